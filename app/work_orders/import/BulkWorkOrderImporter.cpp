@@ -21,7 +21,7 @@
 #include "partners/api/PlacesProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/lists/TripListController.h"
@@ -312,9 +312,9 @@ QCoro::Task<Trip> BulkImportSources::createTrip(TripSaveValues values)
 
 QCoro::Task<void> BulkImportSources::syncCarrierAssets(Trip saved)
 {
-    const auto sync = m_account.read(workOrdersExtensionsProvider).syncCarrierAssets;
-    if (sync) {
-        QCoro::Task<void> syncing = sync(m_account, std::move(saved), std::nullopt);
+    const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
+    if (partners) {
+        QCoro::Task<void> syncing = partners->syncCarrierAssets(m_account, std::move(saved), std::nullopt);
         co_await syncing;
     }
 }

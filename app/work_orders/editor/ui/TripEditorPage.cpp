@@ -9,8 +9,11 @@
 #include "work_orders/editor/ui/OrderPartiesCard.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 
-#include "work_orders/api/WorkOrdersExtensions.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -41,7 +44,6 @@
 #include "partners/api/ImportedStopValidation.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
@@ -289,6 +291,9 @@ public:
         : m_page(page),
           m_language(language),
           m_pdfHooks(std::move(pdfHooks)),
+          m_routeSettings(page.m_account.read(workOrderRouteSettingsPoint)),
+          m_driverRoute(page.m_account.read(workOrderDriverRoutePoint)),
+          m_invoicing(page.m_account.read(workOrderInvoicingPoint)),
           m_goods(goodsAssignmentQuestion(&page, language)),
           m_upload(workOrderPdfUpload(page.m_account)),
           m_instructions(driverInstructionsRunner(&page, page.m_account, language, [screen = &page](DriverShareRequest request) {
@@ -301,8 +306,7 @@ public:
     QStringList stopPlanIssueCodes() override { return {}; }
     bool routeLegBusy() override
     {
-        const auto& legBusy = extensions().routeLegBusy;
-        return legBusy && legBusy(m_page.m_account);
+        return m_routeSettings && m_routeSettings->legBusy(m_page.m_account);
     }
     void releaseFocus() override {}
     void showMessage(const QString& text, bool error) override
@@ -335,16 +339,16 @@ public:
     }
     QCoro::Task<bool> publishDriverRoute(QString notice, QString tripId, QString workerId) override
     {
-        const auto publish = extensions().publishDriverRoute;
-        if (!publish)
+        if (!m_driverRoute)
             co_return false;
-        QCoro::Task<bool> publishing = publish(m_page.m_account, std::move(notice), std::move(tripId), std::move(workerId));
+        QCoro::Task<bool> publishing = m_driverRoute->publish(m_page.m_account, std::move(notice), std::move(tripId), std::move(workerId));
         co_return co_await std::move(publishing);
     }
     std::optional<QString> routePublishErrorText() override
     {
-        const auto& error = extensions().routePublishErrorText;
-        return error ? error(m_page.m_account, m_language) : std::nullopt;
+        if (!m_routeSettings)
+            return std::nullopt;
+        return m_routeSettings->errorText(m_page.m_account, m_language);
     }
     QCoro::Task<std::optional<Trip>> runDriverInstructions(Trip trip) override
     {
@@ -360,18 +364,19 @@ public:
     }
     void openInvoiceEditor(const Trip& trip) override
     {
-        const auto& open = extensions().openInvoiceEditor;
-        if (!open)
+        if (!m_invoicing)
             throw StateError(QStringLiteral("The invoice editor is not available"));
-        open(m_page.m_context, trip);
+        m_invoicing->openInvoiceEditor(m_page.m_context, trip);
     }
 
 private:
-    const WorkOrdersExtensions& extensions() const { return m_page.m_account.read(workOrdersExtensionsProvider); }
-
     TripEditorPage& m_page;
     Language m_language;
     std::optional<SaveWithPdfHooks> m_pdfHooks;
+    // What the routing and finance areas offer the editor; null where no module does.
+    std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
+    std::shared_ptr<WorkOrderDriverRoute> m_driverRoute;
+    std::shared_ptr<WorkOrderInvoicing> m_invoicing;
     std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> m_goods;
     ImportedDocumentAttacher::Upload m_upload;
     std::function<QCoro::Task<std::optional<Trip>>(Trip)> m_instructions;
@@ -383,7 +388,8 @@ public:
     TripEditorPageStart(TripEditorPage& page, Language language)
         : TripEditorStartServices(page.m_account, customerRecordLookups(page.m_account.read(customersRepositoryProvider))),
           m_page(&page),
-          m_language(language)
+          m_language(language),
+          m_routeSettings(page.m_account.read(workOrderRouteSettingsPoint))
     {
     }
 
@@ -394,13 +400,13 @@ public:
     }
     void resetRouteLegs() override
     {
-        if (const auto& reset = account().read(workOrdersExtensionsProvider).resetRouteLegs)
-            reset(account());
+        if (m_routeSettings)
+            m_routeSettings->reset(account());
     }
     QCoro::Task<void> restoreSavedPlan(Trip trip) override
     {
-        if (const auto restore = account().read(workOrdersExtensionsProvider).restoreSavedPlan) {
-            QCoro::Task<void> restoring = restore(account(), std::move(trip));
+        if (m_routeSettings) {
+            QCoro::Task<void> restoring = m_routeSettings->restoreSavedPlan(account(), std::move(trip));
             co_await std::move(restoring);
         }
     }
@@ -416,6 +422,7 @@ public:
 private:
     QPointer<TripEditorPage> m_page;
     Language m_language;
+    std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
 };
 
 TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams params, QWidget* parent)
@@ -475,16 +482,15 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         m_editor->tripId = m_params.tripId;
 
     const Language language = AppStrings::of(parent ? parent : this).language();
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    const std::shared_ptr<WorkOrderRouteSettings> routeSettings = m_account.read(workOrderRouteSettingsPoint);
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
     WorkOrderSaveHooks save;
-    if (const auto& store = extensions.saveRouteSettings)
-        save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
-    if (const auto& status = extensions.routeSettingsStatus) {
-        save.routeSettingsBlocker = [this, status] {
-            const WorkOrdersExtensions::RouteSettingsStatus now = status(m_account);
+    if (routeSettings) {
+        save.saveRouteSettings = [this, routeSettings](const Trip& saved) { return routeSettings->save(m_account, saved); };
+        save.routeSettingsBlocker = [this, routeSettings] {
+            const WorkOrderRouteSettings::Status now = routeSettings->status(m_account);
             return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
         };
     }
@@ -1063,10 +1069,10 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
 
 QWidget* TripEditorPage::trailerField(QWidget* parent)
 {
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (!extensions.trailerField)
+    const std::shared_ptr<WorkOrderEditorFields> fields = m_account.read(workOrderEditorFieldsPoint);
+    if (!fields)
         return boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), parent, m_keep);
-    EditorTrailerField field = extensions.trailerField(m_account,
+    EditorTrailerField field = fields->trailerField(m_account,
         [this](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
             // A fleet trailer is kept as the record the live list holds; a typed plate as its text.
             std::optional<Truck> trailer;
@@ -1191,16 +1197,16 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    // The route area's own panels, each left out while no route module fills its hook.
+    const std::shared_ptr<WorkOrderEditorRouteViews> routeViews = m_account.read(workOrderEditorRouteViewsPoint);
+    // The route area's own panels, each left out while no module offers the route views.
     const auto place = [layout](QWidget* panel) {
         if (panel)
             layout->addWidget(panel);
     };
-    if (extensions.editorRouteStatus)
-        place(extensions.editorRouteStatus(m_context, compact, body));
+    if (routeViews)
+        place(routeViews->routeStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
-    QWidget* compactMap = compact && extensions.editorRouteMap ? extensions.editorRouteMap(m_context, true, body) : nullptr;
+    QWidget* compactMap = compact && routeViews ? routeViews->routeMap(m_context, true, body) : nullptr;
     auto* stepColumn = new RouteStepColumn(m_account, std::move(inputs), compactMap, body);
     TripStopsSection* stops = stepColumn->stops();
     connect(stops, &TripStopsSection::addActivityRequested, this, [this] { addStop(*m_editor, m_draft); });
@@ -1210,10 +1216,9 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
             [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
     });
     layout->addWidget(stepColumn);
-    if (extensions.editorRoutingProvider)
-        place(extensions.editorRoutingProvider(m_context, body));
-    if (extensions.editorTruckAccess) {
-        place(extensions.editorTruckAccess(
+    if (routeViews) {
+        place(routeViews->routingProvider(m_context, body));
+        place(routeViews->truckAccess(
             m_context, [this](QWidget* context) { return chooseDeliveryEntrance(context, m_account); },
             [this](int rowIndex, const AddressSelection& entrance) {
                 if (rowIndex < 0 || rowIndex >= m_draft.rows().size())
@@ -1227,9 +1232,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
                 m_draft.setRow(rowIndex, row);
             },
             body));
-    }
-    if (extensions.editorPassThroughPlaces) {
-        place(extensions.editorPassThroughPlaces(
+        place(routeViews->passThroughPlaces(
             m_context, [this](QWidget* context, QList<ActivityFormRow> rows) { return choosePassThroughPlace(context, m_account, std::move(rows)); },
             body));
     }
@@ -1475,8 +1478,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     const int width = std::max(640, m_content->width());
     const int mapWidth = std::min(std::clamp(static_cast<int>(0.36 * width), 280, 720), std::max(width - 360, 240));
     QWidget* rail = nullptr;
-    if (const auto& routeMap = m_account.read(workOrdersExtensionsProvider).editorRouteMap)
-        rail = routeMap(m_context, false, page);
+    if (const std::shared_ptr<WorkOrderEditorRouteViews> routeViews = m_account.read(workOrderEditorRouteViewsPoint))
+        rail = routeViews->routeMap(m_context, false, page);
     if (rail) {
         // The route module's map follows the draft by itself.
         m_map = nullptr;
