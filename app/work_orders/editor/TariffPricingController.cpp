@@ -312,11 +312,11 @@ QCoro::Task<bool> waitForTariffPrice(QPointer<TariffPricingController> controlle
 
 } // namespace
 
-void bindTariffPricingHooks(TripEditorActionHooks& hooks, TariffPricingController& controller)
+std::function<QCoro::Task<bool>()> bindTariffPricingHooks(WorkOrderSaveHooks& save, TariffPricingController& controller)
 {
     QPointer<TariffPricingController> guarded(&controller);
-    hooks.save.tariffPricingSettled = [guarded] { return !guarded || guarded->isTariffPricingSettled(); };
-    hooks.awaitBaumitPriceBeforeSave = [guarded] { return waitForTariffPrice(guarded); };
+    save.tariffPricingSettled = [guarded] { return !guarded || guarded->isTariffPricingSettled(); };
+    return [guarded] { return waitForTariffPrice(guarded); };
 }
 
 const Provider<TariffPricingController> tariffPricingControllerProvider{"tariffPricingController", ProviderScope::account,

@@ -161,11 +161,11 @@ private:
     AsyncGuard m_guard;
 };
 
-struct TripEditorActionHooks;
+struct WorkOrderSaveHooks;
 
-// The editor's saves wait for the controller's price (awaitBaumitPriceBeforeSave) and are held back
-// while it is not settled (the save's tariffPricingSettled).
-void bindTariffPricingHooks(TripEditorActionHooks& hooks, TariffPricingController& controller);
+// The editor's saves are held back while the controller's price is not settled (the save's
+// tariffPricingSettled); the returned wait is what the screen's awaitTariffPrice runs.
+std::function<QCoro::Task<bool>()> bindTariffPricingHooks(WorkOrderSaveHooks& save, TariffPricingController& controller);
 
 // The editor's controller over the account's route draft and signed-in user; it lives while the
 // editor watches it.

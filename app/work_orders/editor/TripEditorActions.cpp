@@ -68,7 +68,7 @@ struct SaveInputs {
 SaveInputs readInputs(TripEditorActionContext& context)
 {
     ProviderContainer& c = context.editor.container();
-    return SaveInputs{c.read(editorTruckProvider), c.read(editorTrailerProvider), context.hooks.routeRows(),
+    return SaveInputs{c.read(editorTruckProvider), c.read(editorTrailerProvider), context.services->routeRows(),
         c.read(editorTruckPlateProvider), c.read(editorTrailerPlateProvider)};
 }
 
@@ -92,7 +92,7 @@ WorkOrderSaveRequest requestFor(TripEditorActionContext& context, const SaveInpu
 void showSaveFailure(TripEditorActionContext& context, const std::exception_ptr& failure)
 {
     if (context.editor.mounted())
-        context.hooks.showMessage(workOrderSaveErrorMessage(failure, context.language), true);
+        context.services->showMessage(workOrderSaveErrorMessage(failure, context.language), true);
 }
 
 // The price settled and the field being edited committed; false when the action must stop (a
@@ -100,14 +100,14 @@ void showSaveFailure(TripEditorActionContext& context, const std::exception_ptr&
 QCoro::Task<bool> settleBeforeSave(TripEditorActionContext& context)
 {
     const AsyncGuard::Ticket alive = context.editor.ticket();
-    if (!co_await context.hooks.awaitBaumitPriceBeforeSave())
+    if (!co_await context.services->awaitTariffPrice())
         co_return false;
-    context.hooks.releaseFocus();
+    context.services->releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
     co_return alive && context.editor.mounted();
 }
 
-QCoro::Task<bool> notificationsAllowSave(TripEditorActionHooks& hooks)
+QCoro::Task<bool> notificationsAllowSave(TripEditorActionServices& hooks)
 {
     if (!co_await hooks.prepareArrivalNotificationSettings())
         co_return false;
@@ -125,8 +125,10 @@ TripEditorValidatorContext validatorContext(TripEditorActionContext& context)
     v.signedInUserId = context.signedInUserId;
     v.language = context.language;
     v.mounted = [editor, alive] { return alive && editor->mounted(); };
-    v.showMessage = context.hooks.showMessage;
-    v.incompleteActivitiesDialog = context.hooks.confirmIncompleteActivities;
+    v.showMessage = [services = context.services](const QString& text, bool error) { services->showMessage(text, error); };
+    v.incompleteActivitiesDialog = [services = context.services](QList<IncompleteActivity> activities) {
+        return services->confirmIncompleteActivities(std::move(activities));
+    };
     return v;
 }
 
@@ -148,7 +150,7 @@ QCoro::Task<Trip> saveAndAttach(TripEditorActionContext& context, TripEditorVali
 QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
 {
     TripEditorState& editor = context.editor;
-    TripEditorActionHooks& hooks = context.hooks;
+    TripEditorActionServices& hooks = *context.services;
     const AsyncGuard::Ticket alive = editor.ticket();
     if (!co_await settleBeforeSave(context))
         co_return;
@@ -157,7 +159,7 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
         co_return;
     }
     const SaveInputs in = readInputs(context);
-    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), hooks.save);
+    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), context.save);
     const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, hooks.stopPlanIssueCodes());
     if (checked.error) {
         hooks.showMessage(*checked.error, true);
@@ -216,7 +218,7 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
 QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool sendToDriverApp)
 {
     TripEditorState& editor = context.editor;
-    TripEditorActionHooks& hooks = context.hooks;
+    TripEditorActionServices& hooks = *context.services;
     const Language language = context.language;
     const AsyncGuard::Ticket alive = editor.ticket();
     if (!co_await settleBeforeSave(context))
@@ -237,7 +239,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         }
     }
     const SaveInputs in = readInputs(context);
-    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), hooks.save);
+    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), context.save);
     const QString plate = plateOf(in.truck, in.typedTruckPlate);
     if (plate.isEmpty() && !(in.typedTruckPlate && !in.typedTruckPlate->isEmpty())) {
         hooks.showMessage(kPlateRequired.pick(language), true);
@@ -341,8 +343,8 @@ std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const
 
 QCoro::Task<void> TripEditorActions::save()
 {
-    if (m_context.hooks.routeLegBusy()) {
-        m_context.hooks.showMessage(kFinishRouteBeforeSaving.pick(m_context.language), true);
+    if (m_context.services->routeLegBusy()) {
+        m_context.services->showMessage(kFinishRouteBeforeSaving.pick(m_context.language), true);
         co_return;
     }
     // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
@@ -368,7 +370,7 @@ QCoro::Task<void> TripEditorActions::saveForDriver(bool sendToDriverApp)
 
 QCoro::Task<void> TripEditorActions::saveAndGeneratePdf()
 {
-    const std::function<QCoro::Task<void>()> body = [this]() { return m_context.hooks.saveWorkOrderWithPdf(*this); };
+    const std::function<QCoro::Task<void>()> body = [this]() { return m_context.services->saveWorkOrderWithPdf(*this); };
     co_await underSavingFlag(m_context.editor, body);
 }
 
@@ -376,20 +378,21 @@ QCoro::Task<void> TripEditorActions::createInvoiceFromTrip()
 {
     TripEditorState& editor = m_context.editor;
     const AsyncGuard::Ticket alive = editor.ticket();
-    if (!co_await m_context.hooks.awaitBaumitPriceBeforeSave())
+    if (!co_await m_context.services->awaitTariffPrice())
         co_return;
     if (!alive || !editor.mounted())
         co_return;
     const std::optional<QList<ActivityFormRow>> rows =
-        invoiceSourceRows(editor, m_context.hooks.routeRows(), m_context.language, m_context.hooks.showMessage);
+        invoiceSourceRows(editor, m_context.services->routeRows(), m_context.language,
+            [services = m_context.services](const QString& text, bool error) { services->showMessage(text, error); });
     if (!rows)
         co_return;
     try {
         const Trip unsaved = buildUnsavedTripForInvoice(editor, *rows, m_context.clock);
         if (editor.mounted())
-            m_context.hooks.openInvoiceEditor(unsaved);
+            m_context.services->openInvoiceEditor(unsaved);
     } catch (const std::exception& error) {
-        m_context.hooks.showMessage(kErrorProcessingInvoice.pick(m_context.language) + QString::fromUtf8(error.what()), true);
+        m_context.services->showMessage(kErrorProcessingInvoice.pick(m_context.language) + QString::fromUtf8(error.what()), true);
     }
 }
 
@@ -404,12 +407,15 @@ QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& conte
     const AsyncGuard::Ticket alive = editor.ticket();
     TripsRepository* repository = &context.repository;
     const ImportedDocumentAttacher::Link link = [repository](QString id, QString url) { return repository->updateTripPdfUrl(id, url); };
-    const Trip linked = co_await attacher->attachTo(link, saved, context.hooks.uploadWorkOrderPdf);
+    const ImportedDocumentAttacher::Upload upload = [services = context.services](QString number, QByteArray document) {
+        return services->uploadWorkOrderPdf(std::move(number), std::move(document));
+    };
+    const Trip linked = co_await attacher->attachTo(link, saved, upload);
     if (alive && editor.mounted()) {
         editor.pendingImport.reset();
         editor.primaryFile.reset();
         editor.applySavedTrip(linked);
-        context.hooks.replaceInLoadedLists(linked);
+        context.services->replaceInLoadedLists(linked);
     }
     co_return linked;
 }

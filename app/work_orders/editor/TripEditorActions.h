@@ -4,8 +4,8 @@
 // driver") over the form model: the checks in their order, the one save, the hand-over of the
 // saved work order to the editor, the imported document attached once, and what each action does
 // afterwards. The screen, dialogs, route legs, tariff price, notification checks, goods question,
-// driver route and instructions are other features'; they enter through TripEditorActionHooks,
-// whose defaults let the action go on.
+// driver route and instructions are other features'; they enter through the screen's
+// TripEditorActionServices.
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TextPair.h"
@@ -23,6 +23,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -40,57 +41,49 @@ std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const
 
 class TripEditorActions;
 
-struct TripEditorActionHooks {
-    // Waits for a tariff price being worked out; false stops the action (it says why itself).
-    std::function<QCoro::Task<bool>()> awaitBaumitPriceBeforeSave = []() -> QCoro::Task<bool> { co_return true; };
-    // Commits the field being edited.
-    std::function<void()> releaseFocus = [] {};
-    // Whether a route leg is being recalculated.
-    std::function<bool()> routeLegBusy = [] { return false; };
+// The screen's part of the editor's actions: its rows, messages and questions, and the features
+// the actions hand over to (route legs, tariff price, notification checks, driver route and
+// instructions, the PDF save, the invoice editor, the loaded lists).
+class TripEditorActionServices {
+public:
+    virtual ~TripEditorActionServices() = default;
+
     // The route draft's rows and the codes of open stop-plan issues of a document import.
-    std::function<QList<ActivityFormRow>()> routeRows = [] { return QList<ActivityFormRow>(); };
-    std::function<QStringList()> stopPlanIssueCodes = [] { return QStringList(); };
-    // The two notification checks; false stops (they show their own messages).
-    std::function<QCoro::Task<bool>()> prepareArrivalNotificationSettings = []() -> QCoro::Task<bool> { co_return true; };
-    std::function<QCoro::Task<bool>()> validateArrivalGeofenceSettings = []() -> QCoro::Task<bool> { co_return true; };
-    // Whether goods not assigned to any stop may be saved so (ids the rows carry are ignored).
-    std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> confirmGoodsAssignment =
-        [](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> { co_return true; };
-    // The "Save anyway" question about partly filled stops.
-    std::function<QCoro::Task<bool>(QList<IncompleteActivity>)> confirmIncompleteActivities =
-        [](QList<IncompleteActivity>) -> QCoro::Task<bool> { co_return true; };
-    // Stores the imported document for the work-order number; its address or none.
-    ImportedDocumentAttacher::Upload uploadWorkOrderPdf = [](QString, QByteArray) -> QCoro::Task<std::optional<QString>> {
-        co_return std::nullopt;
-    };
-    // Puts a work order changed after the save into the loaded lists.
-    std::function<void(const Trip&)> replaceInLoadedLists = [](const Trip&) {};
-    // Records the route price in the background.
-    std::function<void(const Trip&)> startRoutePriceHistory = [](const Trip&) {};
+    virtual QList<ActivityFormRow> routeRows() = 0;
+    virtual QStringList stopPlanIssueCodes() = 0;
+    // Whether a route leg is being recalculated.
+    virtual bool routeLegBusy() = 0;
+    // Commits the field being edited.
+    virtual void releaseFocus() = 0;
     // A 4-second message, as an error or plain.
-    std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
+    virtual void showMessage(const QString& text, bool error) = 0;
     // Back in the router, or to "/transport/work-orders" when there is nothing to go back to.
-    std::function<void()> leaveEditor = [] {};
+    virtual void leaveEditor() = 0;
+    // Waits for a tariff price being worked out; false stops the action (it says why itself).
+    virtual QCoro::Task<bool> awaitTariffPrice() = 0;
+    // The two notification checks; false stops (they show their own messages).
+    virtual QCoro::Task<bool> prepareArrivalNotificationSettings() = 0;
+    virtual QCoro::Task<bool> validateArrivalGeofenceSettings() = 0;
+    // Whether goods not assigned to any stop may be saved so (ids the rows carry are ignored).
+    virtual QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoodsIds) = 0;
+    // The "Save anyway" question about partly filled stops.
+    virtual QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity> activities) = 0;
+    // Stores the imported document for the work-order number; its address or none.
+    virtual QCoro::Task<std::optional<QString>> uploadWorkOrderPdf(QString tripNumber, QByteArray document) = 0;
+    // Puts a work order changed after the save into the loaded lists.
+    virtual void replaceInLoadedLists(const Trip& trip) = 0;
+    // Records the route price in the background.
+    virtual void startRoutePriceHistory(const Trip& saved) = 0;
     // Publishes the saved route to the driver's app; false with the route error's text, if any.
-    std::function<QCoro::Task<bool>(QString notice, QString tripId, QString workerId)> publishDriverRoute =
-        [](QString, QString, QString) -> QCoro::Task<bool> { co_return false; };
-    std::function<std::optional<QString>()> routePublishErrorText = [] { return std::optional<QString>(); };
+    virtual QCoro::Task<bool> publishDriverRoute(QString notice, QString tripId, QString workerId) = 0;
+    virtual std::optional<QString> routePublishErrorText() = 0;
     // Prepares the driver instructions; an updated work order when they changed it.
-    std::function<QCoro::Task<std::optional<Trip>>(Trip)> runDriverInstructions =
-        [](Trip) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; };
-    // The save with the transport-order PDF: its checks, the save, the PDF stored and opened. The
-    // default refuses, so that nothing claims a PDF that was never made.
-    std::function<QCoro::Task<void>(TripEditorActions&)> saveWorkOrderWithPdf = [](TripEditorActions&) -> QCoro::Task<void> {
-        throw StateError(QStringLiteral("Work-order PDFs are not available"));
-        co_return;
-    };
-    // Opens the invoice editor for a new outgoing invoice of this one (unsaved) work order; throws
-    // when no invoice editor is there.
-    std::function<void(const Trip&)> openInvoiceEditor = [](const Trip&) {
-        throw StateError(QStringLiteral("The invoice editor is not available"));
-    };
-    // The steps of the save itself that other features own.
-    WorkOrderSaveHooks save;
+    virtual QCoro::Task<std::optional<Trip>> runDriverInstructions(Trip trip) = 0;
+    // The save with the transport-order PDF: its checks, the save, the PDF stored and opened.
+    virtual QCoro::Task<void> saveWorkOrderWithPdf(TripEditorActions& actions) = 0;
+    // Opens the invoice editor for a new outgoing invoice of this one (unsaved) work order;
+    // throws when no invoice editor is there.
+    virtual void openInvoiceEditor(const Trip& trip) = 0;
 };
 
 struct TripEditorActionContext {
@@ -99,7 +92,9 @@ struct TripEditorActionContext {
     Clock& clock;
     QString signedInUserId;
     Language language = Language::english;
-    TripEditorActionHooks hooks;
+    std::shared_ptr<TripEditorActionServices> services;
+    // The steps of the save itself that other features own.
+    WorkOrderSaveHooks save;
 };
 
 // The editor's save actions, each through a TripEditorValidator of its own. The object must

@@ -55,30 +55,58 @@ PricingConfiguration loadedPricing(const Trip& trip)
 
 } // namespace
 
+TripEditorStartServices::TripEditorStartServices(ProviderContainer& account, LoadedRecordLookups lookups)
+    : m_account(account), m_lookups(std::move(lookups))
+{
+}
+
+QCoro::Task<void> TripEditorStartServices::restoreSavedPlan(Trip)
+{
+    co_return;
+}
+
+QCoro::Task<bool> TripEditorStartServices::applyImport(int)
+{
+    co_return false;
+}
+
+QCoro::Task<std::optional<CommentTemplate>> TripEditorStartServices::loadDefaultComment()
+{
+    co_return co_await loadDefaultWorkOrderComment(m_account);
+}
+
+QCoro::Task<void> TripEditorStartServices::recordTemplateUse(QString templateId)
+{
+    CommentTemplateController& controller = m_account.read(commentTemplateControllerProvider);
+    co_await controller.recordCommentTemplateUsageQuietly(templateId);
+}
+
+void TripEditorStartServices::rememberRecent(const QString& tripId)
+{
+    rememberRecentRecord(m_account, HomeRecordType::workOrder, tripId);
+}
+
+ForwarderDefaultNotifier& TripEditorStartServices::forwarderDefault()
+{
+    return m_account.read(forwarderDefaultProvider);
+}
+
 TripEditorStart::TripEditorStart(TripEditorState& editor, TripsRepository& repository, RouteDraftController* draft,
-    Language language, TripEditorStartHooks hooks)
-    : m_editor(editor), m_repository(repository), m_draft(draft), m_language(language), m_hooks(std::move(hooks))
+    Language language, std::unique_ptr<TripEditorStartServices> services)
+    : m_editor(editor), m_repository(repository), m_draft(draft), m_language(language), m_services(std::move(services))
 {
 }
 
 QCoro::Task<std::optional<CommentTemplate>> TripEditorStart::defaultComment()
 {
-    if (m_hooks.loadDefaultComment) {
-        auto loading = m_hooks.loadDefaultComment();
-        co_return co_await std::move(loading);
-    }
-    co_return co_await loadDefaultWorkOrderComment(m_editor.container());
+    auto loading = m_services->loadDefaultComment();
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<void> TripEditorStart::recordUse(QString templateId)
 {
     try {
-        if (m_hooks.recordTemplateUse) {
-            co_await m_hooks.recordTemplateUse(templateId);
-        } else {
-            CommentTemplateController& controller = m_editor.container().read(commentTemplateControllerProvider);
-            co_await controller.recordCommentTemplateUsageQuietly(templateId);
-        }
+        co_await m_services->recordTemplateUse(templateId);
     } catch (const std::exception& error) {
         // A lost count is not worth a message.
         qDebug().noquote() << u"Comment template usage was not recorded: "_qs + QString::fromUtf8(error.what());
@@ -87,9 +115,7 @@ QCoro::Task<void> TripEditorStart::recordUse(QString templateId)
 
 QCoro::Task<bool> TripEditorStart::prepareForm()
 {
-    ForwarderDefaultNotifier& forwarderDefault =
-        m_hooks.forwarderDefault ? m_hooks.forwarderDefault() : m_editor.container().read(forwarderDefaultProvider);
-    co_return co_await prepareNewWorkOrderForm(m_editor, forwarderDefault);
+    co_return co_await prepareNewWorkOrderForm(m_editor, m_services->forwarderDefault());
 }
 
 QCoro::Task<void> TripEditorStart::startAdding()
@@ -144,13 +170,10 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
     c.set(editorImportBusyProvider, true);
     std::exception_ptr failure;
     bool applied = false;
-    if (m_hooks.applyImport) {
-        try {
-            co_await m_hooks.applyImport(m_editor.loadGeneration());
-            applied = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        applied = co_await m_services->applyImport(m_editor.loadGeneration());
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!alive)
         co_return false;
@@ -158,7 +181,7 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
         m_editor.importApplied = true;
     c.set(editorImportBusyProvider, false);
     if (failure && m_editor.mounted())
-        m_hooks.showError(failureText(failure));
+        m_services->showError(failureText(failure));
     m_editor.requestRebuild();
     co_return applied;
 }
@@ -193,10 +216,8 @@ QCoro::Task<bool> TripEditorStart::finishEditing(QString tripId, bool remember)
     if (!alive || !m_editor.mounted())
         co_return false;
     if (loaded) {
-        if (remember && m_hooks.rememberRecent)
-            m_hooks.rememberRecent(tripId);
-        else if (remember)
-            rememberRecentRecord(m_editor.container(), HomeRecordType::workOrder, tripId);
+        if (remember)
+            m_services->rememberRecent(tripId);
         m_editor.markPristine();
     } else {
         m_editor.isInitializing = false;
@@ -220,7 +241,7 @@ QCoro::Task<bool> TripEditorStart::loadTrip(QString tripId)
     }
     if (failure && alive && m_editor.isCurrentLoad(generation)) {
         m_editor.loadErrorMessage = kErrorLoadingWorkOrder.pick(m_language) + failureText(failure);
-        m_hooks.showError(*m_editor.loadErrorMessage);
+        m_services->showError(*m_editor.loadErrorMessage);
     }
     co_return loaded && !failure;
 }
@@ -232,7 +253,7 @@ QCoro::Task<bool> TripEditorStart::loadSteps(QString tripId, int generation)
     ProviderContainer& c = m_editor.container();
     m_editor.resetForm();
     c.set(routeRecalculationPendingProvider, true);
-    m_hooks.resetRouteLegs();
+    m_services->resetRouteLegs();
     c.set(editorLoadedForEditProvider, true);
 
     // Read fresh: a copy from the by-id cache could be older than the row, and its revision would
@@ -263,15 +284,13 @@ QCoro::Task<bool> TripEditorStart::loadSteps(QString tripId, int generation)
 
     syncVehicleFieldsWithTrip(m_editor, trip);
 
-    auto parties = applyLoadedPartiesAndTerms(m_editor, trip, generation, m_hooks.lookups);
+    auto parties = applyLoadedPartiesAndTerms(m_editor, trip, generation, m_services->lookups());
     co_await std::move(parties);
     if (!current())
         co_return false;
-    if (m_hooks.restoreSavedPlan) {
-        co_await m_hooks.restoreSavedPlan(trip);
-        if (!current())
-            co_return false;
-    }
+    co_await m_services->restoreSavedPlan(trip);
+    if (!current())
+        co_return false;
     c.set(routeRecalculationPendingProvider, false);
     m_editor.rebuildStopFieldControllers();
     co_return true;

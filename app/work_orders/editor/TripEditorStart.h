@@ -11,7 +11,7 @@
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -19,6 +19,7 @@
 namespace quorvane {
 
 class ForwarderDefaultNotifier;
+class ProviderContainer;
 class RouteDraftController;
 class TripsRepository;
 
@@ -27,33 +28,48 @@ inline constexpr TextPair kPreparingImportedDocument{"Preparing the imported doc
 inline constexpr TextPair kOpeningWorkOrder{"Opening work order…", "Отваряне на заявката…"};
 inline constexpr TextPair kErrorLoadingWorkOrder{"Error loading work order: ", "Грешка при зареждане на заявката: "};
 
-struct TripEditorStartHooks {
-    // Drops the route legs of an earlier work order.
-    std::function<void()> resetRouteLegs = [] {};
-    // Restores the saved route plan of the loaded work order (and ends the pending restore).
-    std::function<QCoro::Task<void>(Trip)> restoreSavedPlan;
+// What the start reads and calls beside the form. By default the account's comment templates,
+// recent records and forwarder default; the editor page adds its route legs, saved plan, import
+// and messages in a subclass.
+class TripEditorStartServices {
+public:
+    // `lookups`: where the parties, vehicles and contacts of a loaded work order are read from.
+    TripEditorStartServices(ProviderContainer& account, LoadedRecordLookups lookups);
+    virtual ~TripEditorStartServices() = default;
+
     // A 4-second error message.
-    std::function<void(const QString&)> showError = [](const QString&) {};
-    // The default comment template; empty: the company's own (none on any failure).
-    std::function<QCoro::Task<std::optional<CommentTemplate>>()> loadDefaultComment;
-    // Counts one use of the template; empty: through the company's templates.
-    std::function<QCoro::Task<void>(QString templateId)> recordTemplateUse;
-    // Fills the prepared form from the extracted document of an import (the document extraction's
-    // applier); throws when it cannot. Empty: nothing is applied.
-    std::function<QCoro::Task<void>(int generation)> applyImport;
-    // Remembers the opened work order among the recent records; empty: the account's list.
-    std::function<void(const QString& tripId)> rememberRecent;
-    // The device's forwarder default of new work orders; empty: the account's.
-    std::function<ForwarderDefaultNotifier&()> forwarderDefault;
-    // Where the parties, vehicles and contacts of a loaded work order are read from.
-    LoadedRecordLookups lookups;
+    virtual void showError(const QString& text) = 0;
+    // Drops the route legs of an earlier work order; an editor without route legs has none.
+    virtual void resetRouteLegs() {}
+    // Restores the saved route plan of the loaded work order (and ends the pending restore); an
+    // editor without route plans keeps the stops as loaded.
+    virtual QCoro::Task<void> restoreSavedPlan(Trip trip);
+    // Fills the prepared form from the extracted document of an import (the document
+    // extraction's applier); throws when it cannot. False: the editor applies no imports.
+    virtual QCoro::Task<bool> applyImport(int generation);
+    // The company's default comment template (none on any failure).
+    virtual QCoro::Task<std::optional<CommentTemplate>> loadDefaultComment();
+    // Counts one use of the template through the company's templates.
+    virtual QCoro::Task<void> recordTemplateUse(QString templateId);
+    // Remembers the opened work order among the account's recent records.
+    virtual void rememberRecent(const QString& tripId);
+    // The device's forwarder default of new work orders.
+    virtual ForwarderDefaultNotifier& forwarderDefault();
+    const LoadedRecordLookups& lookups() const { return m_lookups; }
+
+protected:
+    ProviderContainer& account() const { return m_account; }
+
+private:
+    ProviderContainer& m_account;
+    LoadedRecordLookups m_lookups;
 };
 
 class TripEditorStart {
 public:
     // `draft` may be null (no route draft: the stops are not loaded into one).
     TripEditorStart(TripEditorState& editor, TripsRepository& repository, RouteDraftController* draft, Language language,
-        TripEditorStartHooks hooks = {});
+        std::unique_ptr<TripEditorStartServices> services);
 
     // The three ways of the first frame.
     QCoro::Task<void> startAdding();
@@ -88,7 +104,7 @@ private:
     TripsRepository& m_repository;
     RouteDraftController* m_draft;
     Language m_language;
-    TripEditorStartHooks m_hooks;
+    std::unique_ptr<TripEditorStartServices> m_services;
 };
 
 } // namespace quorvane

@@ -257,106 +257,133 @@ std::optional<QString> importedRouteProblem(const ImportedStops& stops, const st
     return std::nullopt;
 }
 
-BulkWorkOrderImporter::BulkWorkOrderImporter(ProviderContainer& account, Seams seams, Language language)
-    : m_account(account), m_seams(std::move(seams)), m_language(language)
+std::shared_ptr<TripDocumentExtractor> BulkImportSources::extractor()
 {
+    return m_account.read(tripDocumentExtractorProvider);
 }
 
-BulkWorkOrderImporter::Seams BulkWorkOrderImporter::accountSeams(ProviderContainer& account)
+QCoro::Task<AddressResolution> BulkImportSources::checkAddress(QString text, std::optional<QString> company)
 {
-    ProviderContainer* container = &account;
-    Seams seams;
-    seams.extractor = account.read(tripDocumentExtractorProvider);
-    seams.checkAddress = [container](QString text, std::optional<QString> company) -> QCoro::Task<AddressResolution> {
-        QCoro::Task<AddressResolution> checking =
-            container->read(stopAddressValidatorProvider).validateStopAddress(std::move(text), std::move(company));
-        co_return co_await checking;
-    };
-    seams.loadCustomers = [container]() -> QCoro::Task<QList<Customer>> {
-        QCoro::Task<QList<Customer>> reading = container->read(customersRepositoryProvider).loadCustomers();
-        co_return co_await reading;
-    };
-    seams.loadTrucks = [container]() -> QCoro::Task<QList<Truck>> {
-        QCoro::Task<QList<Truck>> reading = container->read(trucksRepositoryProvider).fetchTrucks();
-        co_return co_await reading;
-    };
-    seams.loadTrailers = [container]() -> QCoro::Task<QList<TrailerCandidate>> {
-        QCoro::Task<QList<Truck>> reading = container->read(trucksRepositoryProvider).fetchTrailers();
-        const QList<Truck> trailers = co_await reading;
-        QList<TrailerCandidate> out;
-        for (const Truck& trailer : trailers)
-            out.append({trailer.id, trailer.plateNumber, std::nullopt});
-        co_return out;
-    };
-    seams.loadWorkers = [container]() -> QCoro::Task<QList<Worker>> {
-        QCoro::Task<QList<Worker>> reading = container->read(workersRepositoryProvider).fetchWorkers();
-        co_return co_await reading;
-    };
-    seams.defaultComment = [container]() -> QCoro::Task<std::optional<QString>> {
-        QCoro::Task<std::optional<CommentTemplate>> reading = container->read(commentTemplateRepositoryProvider).fetchDefaultCommentTemplate();
-        const std::optional<CommentTemplate> found = co_await reading;
-        co_return found ? std::optional<QString>(found->content) : std::nullopt;
-    };
-    seams.createTrip = [container](TripSaveValues values) -> QCoro::Task<Trip> {
-        QCoro::Task<Trip> creating = container->read(tripsRepositoryProvider).createTripWithUniqueNumber(std::move(values));
-        co_return co_await creating;
-    };
-    seams.syncCarrierAssets = [container](Trip saved) -> QCoro::Task<void> {
-        const std::shared_ptr<WorkOrderPartnerServices> partners = container->read(workOrderPartnerServicesPoint);
-        if (partners) {
-            QCoro::Task<void> syncing = partners->syncCarrierAssets(*container, std::move(saved), std::nullopt);
-            co_await syncing;
-        }
-    };
-    seams.forwarderDefault = [container] { return container->read(forwarderDefaultProvider).state(); };
+    QCoro::Task<AddressResolution> checking =
+        m_account.read(stopAddressValidatorProvider).validateStopAddress(std::move(text), std::move(company));
+    co_return co_await checking;
+}
+
+QCoro::Task<QList<Customer>> BulkImportSources::loadCustomers()
+{
+    QCoro::Task<QList<Customer>> reading = m_account.read(customersRepositoryProvider).loadCustomers();
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<Truck>> BulkImportSources::loadTrucks()
+{
+    QCoro::Task<QList<Truck>> reading = m_account.read(trucksRepositoryProvider).fetchTrucks();
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<TrailerCandidate>> BulkImportSources::loadTrailers()
+{
+    QCoro::Task<QList<Truck>> reading = m_account.read(trucksRepositoryProvider).fetchTrailers();
+    const QList<Truck> trailers = co_await reading;
+    QList<TrailerCandidate> out;
+    for (const Truck& trailer : trailers)
+        out.append({trailer.id, trailer.plateNumber, std::nullopt});
+    co_return out;
+}
+
+QCoro::Task<QList<Worker>> BulkImportSources::loadWorkers()
+{
+    QCoro::Task<QList<Worker>> reading = m_account.read(workersRepositoryProvider).fetchWorkers();
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<QString>> BulkImportSources::defaultComment()
+{
+    QCoro::Task<std::optional<CommentTemplate>> reading = m_account.read(commentTemplateRepositoryProvider).fetchDefaultCommentTemplate();
+    const std::optional<CommentTemplate> found = co_await reading;
+    co_return found ? std::optional<QString>(found->content) : std::nullopt;
+}
+
+QCoro::Task<Trip> BulkImportSources::createTrip(TripSaveValues values)
+{
+    QCoro::Task<Trip> creating = m_account.read(tripsRepositoryProvider).createTripWithUniqueNumber(std::move(values));
+    co_return co_await creating;
+}
+
+QCoro::Task<void> BulkImportSources::syncCarrierAssets(Trip saved)
+{
+    const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
+    if (partners) {
+        QCoro::Task<void> syncing = partners->syncCarrierAssets(m_account, std::move(saved), std::nullopt);
+        co_await syncing;
+    }
+}
+
+bool BulkImportSources::forwarderDefault()
+{
+    return m_account.read(forwarderDefaultProvider).state();
+}
+
+ImportedSourceDocument::Operations BulkImportSources::documents()
+{
+    ProviderContainer* container = &m_account;
     ProviderContainer* app = container->parent() ? container->parent() : container;
-    seams.documents.currentGeneration = [app] { return std::uint64_t(app->read(documentSessionProvider).generation()); };
-    seams.documents.upload = [container](QString tripNumber, QByteArray document) -> QCoro::Task<std::optional<QString>> {
+    ImportedSourceDocument::Operations documents;
+    documents.currentGeneration = [app] { return std::uint64_t(app->read(documentSessionProvider).generation()); };
+    documents.upload = [container](QString tripNumber, QByteArray document) -> QCoro::Task<std::optional<QString>> {
         QCoro::Task<std::optional<QString>> storing =
             uploadWorkOrderPdf(container->read(companyDocumentStorageProvider), std::move(tripNumber), std::move(document));
         co_return co_await storing;
     };
-    seams.documents.setPdfUrl = [container](QString tripId, QString url) -> QCoro::Task<Trip> {
+    documents.setPdfUrl = [container](QString tripId, QString url) -> QCoro::Task<Trip> {
         QCoro::Task<Trip> linking = container->read(tripsRepositoryProvider).updateTripPdfUrl(std::move(tripId), std::move(url));
         co_return co_await linking;
     };
-    seams.documents.onAttached = [container, generation = seams.documents.currentGeneration](const Trip& trip) {
+    documents.onAttached = [container, generation = documents.currentGeneration](const Trip& trip) {
         ImportedSourceDocumentRegistry(*container, generation).forgetWorkOrder(trip.id);
         replaceChangedWorkOrder(*container, trip);
         invalidateWorkOrderListPages(*container);
     };
-    return seams;
+    return documents;
+}
+
+void BulkImportSources::progress(QString, QString) {}
+
+BulkWorkOrderImporter::BulkWorkOrderImporter(ProviderContainer& account, std::unique_ptr<BulkImportSources> sources, Language language)
+    : m_account(account), m_sources(std::move(sources)), m_documents(m_sources->documents()), m_language(language)
+{
 }
 
 void BulkWorkOrderImporter::checkSession() const
 {
-    if (!m_seams.documents.currentGeneration || m_seams.documents.currentGeneration() != m_generation)
+    if (!m_documents.currentGeneration || m_documents.currentGeneration() != m_generation)
         throw DocumentStorageSessionChanged();
 }
 
 QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkImportFile> files)
 {
-    m_generation = m_seams.documents.currentGeneration ? m_seams.documents.currentGeneration() : 0;
-    if (!m_seams.extractor)
+    m_generation = m_documents.currentGeneration ? m_documents.currentGeneration() : 0;
+    m_extractor = m_sources->extractor();
+    if (!m_extractor)
         throw StateError(u"Document extraction is not available"_s);
-    m_seams.progress(texts::readingFiles.pick(m_language), texts::processing.pick(m_language).arg(files.size()));
+    m_sources->progress(texts::readingFiles.pick(m_language), texts::processing.pick(m_language).arg(files.size()));
     // The customers decide who ordered each work order: without them the run stops.
-    QCoro::Task<QList<Customer>> customers = m_seams.loadCustomers();
+    QCoro::Task<QList<Customer>> customers = m_sources->loadCustomers();
     m_customers = co_await customers;
     try {
-        QCoro::Task<QList<Truck>> trucks = m_seams.loadTrucks();
+        QCoro::Task<QList<Truck>> trucks = m_sources->loadTrucks();
         m_trucks = co_await trucks;
     } catch (...) {
         m_trucks.clear();
     }
     try {
-        QCoro::Task<QList<TrailerCandidate>> trailers = m_seams.loadTrailers();
+        QCoro::Task<QList<TrailerCandidate>> trailers = m_sources->loadTrailers();
         m_trailers = co_await trailers;
     } catch (...) {
         m_trailers.clear();
     }
     try {
-        QCoro::Task<QList<Worker>> workers = m_seams.loadWorkers();
+        QCoro::Task<QList<Worker>> workers = m_sources->loadWorkers();
         m_workers = co_await workers;
     } catch (...) {
         m_workers.clear();
@@ -364,7 +391,7 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     m_trucksByPlate = trucksByPlate(m_trucks);
     m_trailersByPlate = trailersByPlate(m_trailers);
     try {
-        QCoro::Task<std::optional<QString>> comment = m_seams.defaultComment();
+        QCoro::Task<std::optional<QString>> comment = m_sources->defaultComment();
         m_fallbackComment = trimmedOrNone(co_await comment);
     } catch (...) {
         m_fallbackComment.reset();
@@ -392,7 +419,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
     BulkImportRow row;
     row.fileName = file.name;
     const auto step = [&](const TextPair& text, const QString& detail) {
-        m_seams.progress(text.pick(language).arg(position).arg(count), detail);
+        m_sources->progress(text.pick(language).arg(position).arg(count), detail);
     };
     try {
         step(texts::preparing, texts::preparingDetail.pick(language));
@@ -400,7 +427,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         checkSession();
         // The same document again while its work order waits for it: store it, make nothing new.
         const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        ImportedSourceDocumentRegistry registry(m_account, m_seams.documents.currentGeneration);
+        ImportedSourceDocumentRegistry registry(m_account, m_documents.currentGeneration);
         for (const std::shared_ptr<ImportedSourceDocument>& waiting : registry.pendingDocuments()) {
             if (waiting->contentDigest() != digest)
                 continue;
@@ -408,10 +435,10 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             co_await attaching;
             co_return BulkImportRow::fromPendingDocument(waiting);
         }
-        const PreparedOcrDocument prepared = m_seams.extractor->prepare(bytes, file.name);
+        const PreparedOcrDocument prepared = m_extractor->prepare(bytes, file.name);
         checkSession();
         step(texts::extracting, texts::extractingDetail.pick(language).arg(file.name));
-        QCoro::Task<TripDocumentExtraction> extracting = m_seams.extractor->extract(prepared);
+        QCoro::Task<TripDocumentExtraction> extracting = m_extractor->extract(prepared);
         const TripDocumentExtraction extraction = co_await extracting;
         checkSession();
         if (extraction.failure != TripDocumentExtraction::Failure::none || !extraction.data) {
@@ -424,7 +451,10 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         }
         const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*extraction.data);
         step(texts::validating, texts::validatingDetail.pick(language));
-        QCoro::Task<ImportedStops> building = buildImportedStops(order.activities, m_seams.checkAddress);
+        QCoro::Task<ImportedStops> building = buildImportedStops(order.activities,
+            [sources = m_sources.get()](QString text, std::optional<QString> company) {
+                return sources->checkAddress(std::move(text), std::move(company));
+            });
         const ImportedStops stops = co_await building;
         checkSession();
         if (const std::optional<QString> problem = importedRouteProblem(stops, order.vehiclePlate, language)) {
@@ -441,7 +471,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
                 break;
             }
         const ImportedPartyMatch party = matchImportCustomer(m_customers, fallbackAddress, order.counterparty);
-        const PricingConfiguration pricing = importedPricing(order, m_seams.forwarderDefault && m_seams.forwarderDefault());
+        const PricingConfiguration pricing = importedPricing(order, m_sources->forwarderDefault());
 
         TripSaveValues values;
         values.stops = stops.stops;
@@ -490,17 +520,17 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
 
         step(texts::saving, texts::savingDetail.pick(language));
         checkSession();
-        QCoro::Task<Trip> creating = m_seams.createTrip(std::move(values));
+        QCoro::Task<Trip> creating = m_sources->createTrip(std::move(values));
         const Trip saved = co_await creating;
         auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.bytes, saved, m_generation,
-            m_seams.documents);
-        if (m_seams.documents.currentGeneration && m_seams.documents.currentGeneration() == m_generation)
+            m_documents);
+        if (m_documents.currentGeneration && m_documents.currentGeneration() == m_generation)
             registry.registerDocument(document);
         checkSession();
         std::optional<QString> warning;
-        if (pricing.isForwarder && m_seams.syncCarrierAssets) {
+        if (pricing.isForwarder) {
             try {
-                QCoro::Task<void> syncing = m_seams.syncCarrierAssets(saved);
+                QCoro::Task<void> syncing = m_sources->syncCarrierAssets(saved);
                 co_await syncing;
             } catch (...) {
                 warning = texts::carrierHistory.pick(language);
@@ -540,6 +570,23 @@ void BulkWorkOrderImporter::refreshViews(const QList<Trip>& created)
     refreshWorkOrderViews(account);
 }
 
+namespace {
+
+// The run's steps shown in its progress dialog.
+class DialogImportSources : public BulkImportSources {
+public:
+    DialogImportSources(ProviderContainer& account, std::shared_ptr<ImportProgressNotifier> progress)
+        : BulkImportSources(account), m_progress(std::move(progress))
+    {
+    }
+    void progress(QString step, QString detail) override { m_progress->setStep(step, detail); }
+
+private:
+    std::shared_ptr<ImportProgressNotifier> m_progress;
+};
+
+} // namespace
+
 QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer& account, AttachmentChooser chooser)
 {
     QPointer<QWidget> alive(context);
@@ -547,8 +594,7 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
         co_return;
     const Language language = AppStrings::of(alive).language();
     AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
-    Seams seams = accountSeams(account);
-    const std::function<std::uint64_t()> generation = seams.documents.currentGeneration;
+    const std::function<std::uint64_t()> generation = BulkImportSources(account).documents().currentGeneration;
     // Documents whose work orders wait for them are offered first.
     const ImportedSourceDocumentList waiting = ImportedSourceDocumentRegistry(account, generation).pendingDocuments();
     if (!waiting.isEmpty()) {
@@ -587,8 +633,7 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
     auto progress = std::make_shared<ImportProgressNotifier>(ImportProgressStep{texts::title.pick(language), std::nullopt,
         texts::readingFiles.pick(language)});
     showImportProgressDialog(alive, *progress);
-    seams.progress = [progress](QString step, QString detail) { progress->setStep(step, detail); };
-    BulkWorkOrderImporter importer(account, std::move(seams), language);
+    BulkWorkOrderImporter importer(account, std::make_unique<DialogImportSources>(account, progress), language);
     QList<BulkImportRow> rows;
     std::optional<QString> failure;
     try {

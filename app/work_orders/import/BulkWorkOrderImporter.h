@@ -77,30 +77,41 @@ struct BulkImportFile {
     std::function<QByteArray()> readBytes;
 };
 
+// What a run reads and writes: by default the account's repositories, storage, place checks and
+// extensions. A test gives its own extractor, records or storage in a subclass.
+class BulkImportSources {
+public:
+    explicit BulkImportSources(ProviderContainer& account) : m_account(account) {}
+    virtual ~BulkImportSources() = default;
+
+    // None: document extraction is not available.
+    virtual std::shared_ptr<TripDocumentExtractor> extractor();
+    virtual QCoro::Task<AddressResolution> checkAddress(QString text, std::optional<QString> companyName);
+    // A failure of the customers ends the run; the others load as empty.
+    virtual QCoro::Task<QList<Customer>> loadCustomers();
+    virtual QCoro::Task<QList<Truck>> loadTrucks();
+    virtual QCoro::Task<QList<TrailerCandidate>> loadTrailers();
+    virtual QCoro::Task<QList<Worker>> loadWorkers();
+    virtual QCoro::Task<std::optional<QString>> defaultComment();
+    virtual QCoro::Task<Trip> createTrip(TripSaveValues values);
+    // Records a forwarded order's carrier vehicles and driver; throws when it could not.
+    virtual QCoro::Task<void> syncCarrierAssets(Trip saved);
+    virtual bool forwarderDefault();
+    // The storing of a document and the session it belongs to.
+    virtual ImportedSourceDocument::Operations documents();
+    // Every new step of the run: its text and detail. A run without a progress dialog shows none.
+    virtual void progress(QString step, QString detail);
+
+protected:
+    ProviderContainer& account() const { return m_account; }
+
+private:
+    ProviderContainer& m_account;
+};
+
 class BulkWorkOrderImporter {
 public:
-    struct Seams {
-        std::shared_ptr<TripDocumentExtractor> extractor;
-        ImportAddressCheck checkAddress;
-        // A failure of the customers ends the run; the others load as empty.
-        std::function<QCoro::Task<QList<Customer>>()> loadCustomers;
-        std::function<QCoro::Task<QList<Truck>>()> loadTrucks;
-        std::function<QCoro::Task<QList<TrailerCandidate>>()> loadTrailers;
-        std::function<QCoro::Task<QList<Worker>>()> loadWorkers;
-        std::function<QCoro::Task<std::optional<QString>>()> defaultComment;
-        std::function<QCoro::Task<Trip>(TripSaveValues values)> createTrip;
-        // Records a forwarded order's carrier vehicles and driver; throws when it could not.
-        std::function<QCoro::Task<void>(Trip saved)> syncCarrierAssets;
-        std::function<bool()> forwarderDefault;
-        // The storing of a document and the session it belongs to.
-        ImportedSourceDocument::Operations documents;
-        // Every new step of the run: its text and detail.
-        std::function<void(QString step, QString detail)> progress = [](QString, QString) {};
-    };
-
-    BulkWorkOrderImporter(ProviderContainer& account, Seams seams, Language language);
-    // The account's repositories, storage, place checks and extensions.
-    static Seams accountSeams(ProviderContainer& account);
+    BulkWorkOrderImporter(ProviderContainer& account, std::unique_ptr<BulkImportSources> sources, Language language);
 
     // One result per file, in order. SessionScopeChangedError when the account or company changed
     // meanwhile; a failure to read the customers propagates. After work orders were created the
@@ -117,7 +128,9 @@ private:
     void refreshViews(const QList<Trip>& created);
 
     ProviderContainer& m_account;
-    Seams m_seams;
+    std::unique_ptr<BulkImportSources> m_sources;
+    ImportedSourceDocument::Operations m_documents;
+    std::shared_ptr<TripDocumentExtractor> m_extractor;
     Language m_language;
     std::uint64_t m_generation = 0;
     QList<Customer> m_customers;

@@ -104,97 +104,115 @@ QString buildWorkOrderEmailHtml(const QString& senderName, const QString& recipi
         heading, lang);
 }
 
-WorkOrderEmailServices workOrderEmailServices(ProviderContainer& account, Language language, std::function<bool()> mounted,
-    std::function<QCoro::Task<bool>(Trip)> confirmGoods)
+AccountWorkOrderEmailServices::AccountWorkOrderEmailServices(ProviderContainer& account, Language language, std::function<bool()> mounted)
+    : m_account(account),
+      m_language(language),
+      m_mounted(std::move(mounted)),
+      m_session(account.read(companyDocumentStorageProvider).session()),
+      m_generation(m_session.generation())
 {
-    ProviderContainer* container = &account;
-    WorkOrderEmailServices services;
-    services.language = language;
-    services.clock = &account.clock();
-    services.reloadTrip = [container](QString id) -> QCoro::Task<std::optional<Trip>> {
-        auto reading = container->read(tripsRepositoryProvider).fetchTrip(std::move(id), true);
-        co_return co_await std::move(reading);
-    };
-    services.loadCustomer = [container](QString id) -> QCoro::Task<Customer> {
-        auto reading = container->read(customersRepositoryProvider).getCustomer(std::move(id));
-        co_return co_await std::move(reading);
-    };
-    services.confirmGoods = std::move(confirmGoods);
-    services.loadPdfBytes = [container](QString reference) -> QCoro::Task<std::optional<QByteArray>> {
-        DocumentCache& cache = container->read(documentCacheProvider);
-        if (std::optional<QByteArray> cached = cache.readDocumentCache(reference, kPdfCacheKind))
-            co_return cached;
-        CompanyDocumentStorage& storage = container->read(companyDocumentStorageProvider);
-        const std::uint64_t generation = storage.session().generation();
-        QByteArray bytes;
-        try {
-            auto downloading = storage.downloadDocument(reference);
-            bytes = co_await std::move(downloading);
-        } catch (const DocumentCacheSessionChanged&) {
-            throw;
-        } catch (const std::exception& error) {
-            qWarning().noquote() << u"Work order PDF download failed (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
-            co_return std::nullopt;
-        }
-        if (bytes.isEmpty())
-            co_return std::nullopt;
-        // A session that moved on keeps the bytes out of the next account's cache.
-        cache.tryWriteDocumentCache(reference, bytes, generation, kPdfCacheKind);
-        co_return bytes;
-    };
-    services.senderName = [container]() -> QCoro::Task<std::optional<QString>> {
-        try {
-            auto reading = readFuture(*container, workOrderPdfServiceProvider);
-            WorkOrderPdfService service = co_await std::move(reading);
-            if (service.companyProfile())
-                co_return nonBlank(service.companyProfile()->companyName);
-        } catch (...) {
-        }
-        co_return std::nullopt;
-    };
-    services.sendWithPdf = [container](std::function<void()> guard, QString html, QByteArray pdf, QString fileName, QString subject,
-                               QString recipient) -> QCoro::Task<bool> {
-        auto sending = container->read(gmailServiceProvider).sendEmailWithPdf(std::move(guard), std::move(html), std::move(pdf),
-            std::move(fileName), std::move(subject), std::move(recipient));
-        co_return co_await std::move(sending);
-    };
-    const DocumentSession& session = account.read(companyDocumentStorageProvider).session();
-    const std::uint64_t generation = session.generation();
-    services.guard = [&session, generation, mounted = std::move(mounted)] {
-        if ((mounted && !mounted()) || session.generation() != generation)
-            throw WorkOrderEmailAbandoned();
-    };
-    return services;
 }
 
-QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOrderEmailServices services, Trip trip,
+Clock& AccountWorkOrderEmailServices::clock() const
+{
+    return m_account.clock();
+}
+
+QCoro::Task<std::optional<Trip>> AccountWorkOrderEmailServices::reloadTrip(QString id)
+{
+    auto reading = m_account.read(tripsRepositoryProvider).fetchTrip(std::move(id), true);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<Customer> AccountWorkOrderEmailServices::loadCustomer(QString id)
+{
+    auto reading = m_account.read(customersRepositoryProvider).getCustomer(std::move(id));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<bool> AccountWorkOrderEmailServices::confirmGoods(Trip)
+{
+    co_return true;
+}
+
+QCoro::Task<std::optional<QByteArray>> AccountWorkOrderEmailServices::loadPdfBytes(QString reference)
+{
+    DocumentCache& cache = m_account.read(documentCacheProvider);
+    if (std::optional<QByteArray> cached = cache.readDocumentCache(reference, kPdfCacheKind))
+        co_return cached;
+    CompanyDocumentStorage& storage = m_account.read(companyDocumentStorageProvider);
+    const std::uint64_t generation = storage.session().generation();
+    QByteArray bytes;
+    try {
+        auto downloading = storage.downloadDocument(reference);
+        bytes = co_await std::move(downloading);
+    } catch (const DocumentCacheSessionChanged&) {
+        throw;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << u"Work order PDF download failed (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
+        co_return std::nullopt;
+    }
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    // A session that moved on keeps the bytes out of the next account's cache.
+    cache.tryWriteDocumentCache(reference, bytes, generation, kPdfCacheKind);
+    co_return bytes;
+}
+
+QCoro::Task<std::optional<QString>> AccountWorkOrderEmailServices::senderName()
+{
+    try {
+        auto reading = readFuture(m_account, workOrderPdfServiceProvider);
+        WorkOrderPdfService service = co_await std::move(reading);
+        if (service.companyProfile())
+            co_return nonBlank(service.companyProfile()->companyName);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AccountWorkOrderEmailServices::sendWithPdf(std::function<void()> guard, QString html, QByteArray pdf, QString fileName,
+    QString subject, QString recipient)
+{
+    auto sending = m_account.read(gmailServiceProvider).sendEmailWithPdf(std::move(guard), std::move(html), std::move(pdf),
+        std::move(fileName), std::move(subject), std::move(recipient));
+    co_return co_await std::move(sending);
+}
+
+void AccountWorkOrderEmailServices::guard()
+{
+    if ((m_mounted && !m_mounted()) || m_session.generation() != m_generation)
+        throw WorkOrderEmailAbandoned();
+}
+
+QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, std::shared_ptr<WorkOrderEmailServices> services, Trip trip,
     WorkOrderEmailOptions options)
 {
-    const Language language = services.language;
+    const Language language = services->language();
     controller.rememberMessenger();
     const Trip given = trip;
     try {
-        services.guard();
-        if (options.refreshFirst && services.reloadTrip) {
-            auto reloading = services.reloadTrip(trip.id);
+        services->guard();
+        if (options.refreshFirst) {
+            auto reloading = services->reloadTrip(trip.id);
             std::optional<Trip> fresh = co_await std::move(reloading);
-            services.guard();
+            services->guard();
             if (fresh)
                 trip = std::move(*fresh);
         }
-        if (options.confirmGoods && services.confirmGoods) {
-            auto asking = services.confirmGoods(trip);
+        if (options.confirmGoods) {
+            auto asking = services->confirmGoods(trip);
             const bool goOn = co_await std::move(asking);
-            services.guard();
+            services->guard();
             if (!goOn)
                 co_return;
         }
         const std::optional<QString> contactEmail = nonBlank(trip.contractorEmail);
         std::optional<Customer> customer;
         const bool customerNeeded = options.regeneratePdf || !contactEmail;
-        if (nonBlank(trip.customerId) && customerNeeded && services.loadCustomer) {
+        if (nonBlank(trip.customerId) && customerNeeded) {
             try {
-                auto loading = services.loadCustomer(*trip.customerId);
+                auto loading = services->loadCustomer(*trip.customerId);
                 customer = co_await std::move(loading);
             } catch (const WorkOrderEmailAbandoned&) {
                 throw;
@@ -204,7 +222,7 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOr
                 qWarning().noquote() << u"Could not load linked customer for work-order email (%1)"_qs.arg(
                     QString::fromLatin1(typeid(error).name()));
             }
-            services.guard();
+            services->guard();
         }
         const std::optional<QString> recipient
             = WorkOrderSendController::firstNonBlank({contactEmail, customer ? std::optional(customer->email) : std::nullopt});
@@ -224,7 +242,7 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOr
         if (options.regeneratePdf) {
             auto rendering = controller.regenerateWorkOrderPdf(trip, customer);
             trip = co_await std::move(rendering);
-            services.guard();
+            services->guard();
         } else if (!nonBlank(trip.pdfUrl)) {
             trip.pdfUrl = given.pdfUrl;
         }
@@ -235,14 +253,14 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOr
         }
 
         auto bytes = std::make_shared<std::optional<QByteArray>>();
-        auto downloading = [](WorkOrderEmailServices& s, QString reference, std::shared_ptr<std::optional<QByteArray>> out)
+        auto downloading = [](std::shared_ptr<WorkOrderEmailServices> s, QString reference, std::shared_ptr<std::optional<QByteArray>> out)
             -> QCoro::Task<void> {
-            auto loading = s.loadPdfBytes(std::move(reference));
+            auto loading = s->loadPdfBytes(std::move(reference));
             *out = co_await std::move(loading);
         }(services, *reference, bytes);
-        auto limited = waitWithin(std::move(downloading), *services.clock, controller.pdfDownloadLimit());
+        auto limited = waitWithin(std::move(downloading), services->clock(), controller.pdfDownloadLimit());
         const bool inTime = co_await std::move(limited);
-        services.guard();
+        services->guard();
         if (!inTime) {
             fail(kWorkOrderPdfDownloadTimedOut);
             co_return;
@@ -253,20 +271,20 @@ QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOr
         }
 
         std::optional<QString> sender;
-        if (services.senderName) {
-            auto naming = services.senderName();
+        {
+            auto naming = services->senderName();
             sender = co_await std::move(naming);
-            services.guard();
+            services->guard();
         }
         const QString senderName = sender.value_or(u"Our Company"_qs);
         const QString subject = language == Language::english
             ? u"Work Order %1 from %2"_qs.arg(trip.tripNumber, senderName)
             : u"Заявка за транспорт %1 от %2"_qs.arg(trip.tripNumber, senderName);
         const QString body = buildWorkOrderEmailHtml(senderName, recipientName, language, trip);
-        auto sending = services.sendWithPdf(services.guard, body, **bytes, u"WorkOrder_"_qs + trip.tripNumber + u".pdf"_qs, subject,
+        auto sending = services->sendWithPdf([services] { services->guard(); }, body, **bytes, u"WorkOrder_"_qs + trip.tripNumber + u".pdf"_qs, subject,
             *recipient);
         const bool sent = co_await std::move(sending);
-        services.guard();
+        services->guard();
         controller.hideProgressDialog();
         if (sent)
             controller.showSuccess((language == Language::english ? u"Work order sent successfully to "_qs

@@ -13,7 +13,9 @@
 
 #include <stdexcept>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +23,7 @@
 namespace quorvane {
 
 class Clock;
+class DocumentSession;
 class ProviderContainer;
 
 // The mail document: greeting, the work order's details and vehicle tables, the closing.
@@ -40,27 +43,55 @@ public:
     WorkOrderEmailAbandoned() : std::runtime_error("Work order e-mail abandoned") {}
 };
 
-// What a send reads and calls; `workOrderEmailServices` fills it from the account.
-struct WorkOrderEmailServices {
-    Language language = Language::english;
-    Clock* clock = nullptr;
-    std::function<QCoro::Task<std::optional<Trip>>(QString id)> reloadTrip;
-    std::function<QCoro::Task<Customer>(QString id)> loadCustomer;
+// What a send reads and calls.
+class WorkOrderEmailServices {
+public:
+    virtual ~WorkOrderEmailServices() = default;
+    virtual Language language() const = 0;
+    virtual Clock& clock() const = 0;
+    virtual QCoro::Task<std::optional<Trip>> reloadTrip(QString id) = 0;
+    virtual QCoro::Task<Customer> loadCustomer(QString id) = 0;
     // False: the user went back to assign the goods.
-    std::function<QCoro::Task<bool>(Trip)> confirmGoods;
+    virtual QCoro::Task<bool> confirmGoods(Trip trip) = 0;
     // The stored PDF; none when the download did not answer with its bytes.
-    std::function<QCoro::Task<std::optional<QByteArray>>(QString reference)> loadPdfBytes;
+    virtual QCoro::Task<std::optional<QByteArray>> loadPdfBytes(QString reference) = 0;
     // The sending company's name; none when no profile is at hand.
-    std::function<QCoro::Task<std::optional<QString>>()> senderName;
-    std::function<QCoro::Task<bool>(std::function<void()> guard, QString htmlBody, QByteArray pdf, QString fileName,
-        QString subject, QString recipient)> sendWithPdf;
+    virtual QCoro::Task<std::optional<QString>> senderName() = 0;
+    virtual QCoro::Task<bool> sendWithPdf(std::function<void()> guard, QString htmlBody, QByteArray pdf, QString fileName,
+        QString subject, QString recipient) = 0;
     // Throws WorkOrderEmailAbandoned once the screen is gone or the account's document session
     // moved on.
-    std::function<void()> guard = [] {};
+    virtual void guard() = 0;
 };
 
-WorkOrderEmailServices workOrderEmailServices(ProviderContainer& account, Language language, std::function<bool()> mounted,
-    std::function<QCoro::Task<bool>(Trip)> confirmGoods);
+// The account's work orders, customers, stored documents, company profile and Gmail connection.
+// `mounted` false ends the send quietly. It asks nothing about the goods: a screen that asks
+// overrides confirmGoods.
+class AccountWorkOrderEmailServices : public WorkOrderEmailServices {
+public:
+    AccountWorkOrderEmailServices(ProviderContainer& account, Language language, std::function<bool()> mounted);
+
+    Language language() const override { return m_language; }
+    Clock& clock() const override;
+    QCoro::Task<std::optional<Trip>> reloadTrip(QString id) override;
+    QCoro::Task<Customer> loadCustomer(QString id) override;
+    QCoro::Task<bool> confirmGoods(Trip trip) override;
+    QCoro::Task<std::optional<QByteArray>> loadPdfBytes(QString reference) override;
+    QCoro::Task<std::optional<QString>> senderName() override;
+    QCoro::Task<bool> sendWithPdf(std::function<void()> guard, QString htmlBody, QByteArray pdf, QString fileName, QString subject,
+        QString recipient) override;
+    void guard() override;
+
+protected:
+    ProviderContainer& account() const { return m_account; }
+
+private:
+    ProviderContainer& m_account;
+    Language m_language;
+    std::function<bool()> m_mounted;
+    const DocumentSession& m_session;
+    std::uint64_t m_generation = 0;
+};
 
 inline constexpr TextPair kSendingWorkOrderEmail{"Downloading PDF and sending email...", "Изтегляне на PDF и изпращане на имейл..."};
 inline constexpr TextPair kWorkOrderPdfMissing{"Work order saved but PDF generation failed.",
@@ -73,7 +104,7 @@ inline constexpr TextPair kWorkOrderSendFailed{"Failed to send work order. Pleas
 
 // Ends with exactly one message, the progress dialog closed first; fails only on what none of its
 // steps expects, which the caller reports. A screen that went away ends it quietly.
-QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, WorkOrderEmailServices services, Trip trip,
+QCoro::Task<void> sendWorkOrderEmail(WorkOrderSendController& controller, std::shared_ptr<WorkOrderEmailServices> services, Trip trip,
     WorkOrderEmailOptions options = {});
 
 } // namespace quorvane

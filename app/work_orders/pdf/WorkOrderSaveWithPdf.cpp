@@ -42,12 +42,12 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     SaveWithPdfOptions options)
 {
     TripEditorState& editor = context.editor;
-    TripEditorActionHooks& editorHooks = context.hooks;
+    TripEditorActionServices& editorHooks = *context.services;
     const Language language = context.language;
     const AsyncGuard::Ticket alive = editor.ticket();
     const auto mounted = [&] { return alive && editor.mounted(); };
 
-    if (!co_await editorHooks.awaitBaumitPriceBeforeSave())
+    if (!co_await editorHooks.awaitTariffPrice())
         co_return std::nullopt;
     editorHooks.releaseFocus();
     co_await context.clock.sleep(std::chrono::milliseconds(50));
@@ -69,9 +69,11 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     validatorContext.signedInUserId = context.signedInUserId;
     validatorContext.language = language;
     validatorContext.mounted = mounted;
-    validatorContext.showMessage = editorHooks.showMessage;
-    validatorContext.incompleteActivitiesDialog = editorHooks.confirmIncompleteActivities;
-    TripEditorValidator validator(form, context.repository, validatorContext, editorHooks.save);
+    validatorContext.showMessage = [services = context.services](const QString& text, bool error) { services->showMessage(text, error); };
+    validatorContext.incompleteActivitiesDialog = [services = context.services](QList<IncompleteActivity> activities) {
+        return services->confirmIncompleteActivities(std::move(activities));
+    };
+    TripEditorValidator validator(form, context.repository, validatorContext, context.save);
     const TripValidationResult checked = validator.validateVehicle(truck, rows, typedTruckPlate, true, editorHooks.stopPlanIssueCodes());
     if (checked.error) {
         editorHooks.showMessage(*checked.error, true);

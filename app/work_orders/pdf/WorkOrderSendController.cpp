@@ -81,7 +81,7 @@ QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, SaveWit
         }
     } catch (...) {
         if (alive && editor.mounted())
-            context.hooks.showMessage((context.language == Language::english ? u"Error sending work order: "_qs
+            context.services->showMessage((context.language == Language::english ? u"Error sending work order: "_qs
                                                                               : u"Грешка при изпращане на заявка: "_qs)
                     + failureText(std::current_exception()),
                 true);

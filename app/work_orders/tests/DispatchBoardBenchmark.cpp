@@ -138,7 +138,7 @@ struct Board {
         window.resize(1280, 800);
         auto* layout = new QVBoxLayout(&window);
         const QList<DispatchResourceRow>& rows = model.rows;
-        grid = new DispatchResourceGrid(dispatchBoardGridHooks(&window, context, [] { return 1.0; }, [rows] { return rows; }), &window);
+        grid = new DispatchResourceGrid(dispatchBoardGridParts(&window, context, [] { return 1.0; }, [rows] { return rows; }), &window);
         layout->addWidget(grid);
         window.show();
         grid->setData(model.days, model.rows);

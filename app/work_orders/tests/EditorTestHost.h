@@ -52,23 +52,23 @@ public:
         TripStopsSectionInputs inputs;
         inputs.addressTexts = &editor.stopAddressTexts;
         inputs.companyNameTexts = &editor.stopCompanyNameTexts;
-        inputs.onAddActivity = [this] {
+        stops = new TripStopsSection(m_account, std::move(inputs), page);
+        QObject::connect(stops, &TripStopsSection::addActivityRequested, [this] {
             editor.stopAddressTexts.append(QString());
             editor.stopCompanyNameTexts.append(QString());
             draft.addRow();
-        };
-        inputs.onRemoveActivity = [this](int index) {
+        });
+        QObject::connect(stops, &TripStopsSection::removeActivityRequested, [this](int index) {
             if (draft.rows().size() <= 1)
                 return;
             editor.stopAddressTexts.removeAt(index);
             editor.stopCompanyNameTexts.removeAt(index);
             draft.removeRow(index);
-        };
-        inputs.onEditAppointment = [this](int index) {
+        });
+        QObject::connect(stops, &TripStopsSection::appointmentEditRequested, [this](int index) {
             startOwnedTask(stops, u"editStopAppointment"_qs,
                 [this, index] { return editStopAppointment(stops, draft, index, m_account.clock()); });
-        };
-        stops = new TripStopsSection(m_account, std::move(inputs), page);
+        });
         pageLayout->addWidget(stops);
         pageLayout->addStretch(1);
         return stops;

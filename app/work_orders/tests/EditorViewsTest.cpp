@@ -444,7 +444,7 @@ TEST(EditorViewsTest, DispatchGridPinsTheResourceColumn)
     }
     QWidget* content = nullptr;
     auto window = hostWindow(content, QSize(900, 820));
-    auto* grid = new DispatchResourceGrid({}, content);
+    auto* grid = new DispatchResourceGrid(nullptr, content);
     content->layout()->addWidget(grid);
     window->show();
     grid->setData(days, rows);

@@ -260,13 +260,13 @@ TEST_F(TariffPricingControllerTest, CurrencyAndTimeLimitsFailTheRun)
 
 TEST_F(TariffPricingControllerTest, ASaveWaitsUntilThePriceIsSettled)
 {
-    TripEditorActionHooks hooks;
-    bindTariffPricingHooks(hooks, controller);
+    WorkOrderSaveHooks save;
+    const std::function<QCoro::Task<bool>()> awaitPrice = bindTariffPricingHooks(save, controller);
     controller.refresh();
     std::optional<bool> answer;
-    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await hooks.awaitBaumitPriceBeforeSave(); });
+    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await awaitPrice(); });
     EXPECT_FALSE(answer);
-    EXPECT_FALSE(hooks.save.tariffPricingSettled());
+    EXPECT_FALSE(save.tariffPricingSettled());
     settle();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(*answer);
@@ -275,16 +275,16 @@ TEST_F(TariffPricingControllerTest, ASaveWaitsUntilThePriceIsSettled)
     rows[0].address = u"Quarry"_qs;
     controller.refresh();
     answer.reset();
-    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await hooks.awaitBaumitPriceBeforeSave(); });
+    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await awaitPrice(); });
     settle();
     EXPECT_EQ(answer, false);
     controller.reset();
-    EXPECT_TRUE(hooks.save.tariffPricingSettled());
+    EXPECT_TRUE(save.tariffPricingSettled());
 
     // The editor closing while a save waits answers false.
     controller.refresh();
     answer.reset();
-    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await hooks.awaitBaumitPriceBeforeSave(); });
+    startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await awaitPrice(); });
     controller.dispose();
     QCoreApplication::processEvents();
     EXPECT_EQ(answer, false);

@@ -3,6 +3,7 @@
 // driver actions' refusals, and the Save action after its warnings.
 
 #include "testing/TestSupport.h"
+#include "work_orders/tests/EditorActionServicesFake.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -38,23 +39,32 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     TripEditorState editor(account, std::nullopt, editorHooks);
     editor.resetForm();
     editor.pendingImport = PendingImport{QByteArray("%PDF-1.4"), u"order.pdf"_qs};
-    QStringList messages;
-    int left = 0;
-    int uploads = 0;
-    std::optional<Trip> instructed;
-    TripEditorActionHooks hooks;
-    hooks.routeRows = [&] { return rows; };
-    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
-    hooks.leaveEditor = [&] { ++left; };
-    hooks.uploadWorkOrderPdf = [&](QString number, QByteArray) -> QCoro::Task<std::optional<QString>> {
-        ++uploads;
-        co_return std::optional<QString>(companyId + u"/work_orders/"_qs + number + u".pdf"_qs);
+    // Stores the document under the company's folder; takes note of the instructions' work order.
+    class Screen : public testing::EditorActionServicesFake {
+    public:
+        Screen(const QList<ActivityFormRow>& rows, QString folder) : EditorActionServicesFake(rows), m_folder(std::move(folder)) {}
+        QCoro::Task<std::optional<QString>> uploadWorkOrderPdf(QString number, QByteArray) override
+        {
+            ++uploads;
+            co_return std::optional<QString>(m_folder + u"/work_orders/"_qs + number + u".pdf"_qs);
+        }
+        QCoro::Task<std::optional<Trip>> runDriverInstructions(Trip t) override
+        {
+            instructed = t;
+            co_return std::nullopt;
+        }
+        int uploads = 0;
+        std::optional<Trip> instructed;
+
+    private:
+        QString m_folder;
     };
-    hooks.runDriverInstructions = [&](Trip t) -> QCoro::Task<std::optional<Trip>> {
-        instructed = t;
-        co_return std::nullopt;
-    };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
+    const auto screen = std::make_shared<Screen>(rows, companyId);
+    QStringList& messages = screen->messages;
+    int& left = screen->left;
+    int& uploads = screen->uploads;
+    std::optional<Trip>& instructed = screen->instructed;
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen}; };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip);
@@ -109,7 +119,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(uploads, 1);
 
-    hooks.routeLegBusy = [] { return true; };
+    screen->legBusy = true;
     runTask(TripEditorActions(context()).save());
     EXPECT_EQ(messages, QStringList{u"Finish recalculating the route or discard pending route edits before saving."_qs});
 }
@@ -136,24 +146,35 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     };
     TripEditorState editor(account, std::nullopt, editorHooks);
     editor.resetForm();
-    QStringList messages;
-    int left = 0;
     bool routeSettingsFail = true;
-    TripEditorActionHooks hooks;
-    hooks.routeRows = [&] { return rows; };
-    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
-    hooks.leaveEditor = [&] { ++left; };
-    hooks.save.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
+    // Takes note of every route published to the driver's app.
+    class Screen : public testing::EditorActionServicesFake {
+    public:
+        using EditorActionServicesFake::EditorActionServicesFake;
+        QCoro::Task<bool> publishDriverRoute(QString, QString, QString) override
+        {
+            ++published;
+            co_return true;
+        }
+        int published = 0;
+    };
+    const auto screen = std::make_shared<Screen>(rows);
+    QStringList& messages = screen->messages;
+    int& left = screen->left;
+    WorkOrderSaveHooks save;
+    save.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
         if (routeSettingsFail)
             throw std::runtime_error("route settings store unavailable");
         co_return;
     };
-    hooks.save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>,
+    save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>,
                                                 std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
         throw std::runtime_error("carrier history unavailable");
         co_return std::nullopt;
     };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
+    const auto context = [&] {
+        return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen, save};
+    };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip) << "saved all the same";
@@ -172,11 +193,7 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     driver.userId = userId;
     account.set(editorDriverProvider, std::optional<Worker>(driver));
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CB 5555 EE"_qs));
-    int published = 0;
-    hooks.publishDriverRoute = [&](QString, QString, QString) -> QCoro::Task<bool> {
-        ++published;
-        co_return true;
-    };
+    int& published = screen->published;
     for (const bool failing : {true, false}) {
         SCOPED_TRACE(failing ? "route settings not stored" : "route settings stored");
         routeSettingsFail = failing;

@@ -153,12 +153,24 @@ void BM_LoadSaved30StopWorkOrder(benchmark::State& state)
     TripEditorHooks editorHooks;
     editorHooks.routeDraftRows = [&draft] { return draft.rows(); };
     TripEditorState editor(*s.account, s.trip.id, editorHooks);
-    TripEditorStartHooks hooks;
-    hooks.lookups = customerRecordLookups(s.account->read(customersRepositoryProvider));
-    hooks.forwarderDefault = [&]() -> ForwarderDefaultNotifier& { return forwarderDefault; };
     QStringList errors;
-    hooks.showError = [&](const QString& text) { errors.append(text); };
-    TripEditorStart start(editor, *s.repository, &draft, Language::english, hooks);
+    // The load's messages kept, the device's default of its own.
+    class Services : public TripEditorStartServices {
+    public:
+        Services(ProviderContainer& account, ForwarderDefaultNotifier& forwarderDefault, QStringList& errors)
+            : TripEditorStartServices(account, customerRecordLookups(account.read(customersRepositoryProvider))),
+              m_forwarderDefault(forwarderDefault),
+              m_errors(errors)
+        {
+        }
+        void showError(const QString& text) override { m_errors.append(text); }
+        ForwarderDefaultNotifier& forwarderDefault() override { return m_forwarderDefault; }
+
+    private:
+        ForwarderDefaultNotifier& m_forwarderDefault;
+        QStringList& m_errors;
+    };
+    TripEditorStart start(editor, *s.repository, &draft, Language::english, std::make_unique<Services>(*s.account, forwarderDefault, errors));
     for (auto _ : state) {
         if (!testing::runTask(start.loadTrip(s.trip.id)))
             state.SkipWithError(errors.join(u'\n').toStdString().c_str());

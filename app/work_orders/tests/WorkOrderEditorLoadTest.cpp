@@ -22,22 +22,44 @@ namespace {
 
 class EditorStartTest : public TripsRepositoryTest {
 protected:
-    TripEditorStartHooks hooks()
-    {
-        TripEditorStartHooks h;
-        h.lookups = customerRecordLookups(account.read(customersRepositoryProvider));
-        h.showError = [this](const QString& text) { errors.append(text); };
-        h.rememberRecent = [this](const QString& id) { recent.append(id); };
-        h.forwarderDefault = [this]() -> ForwarderDefaultNotifier& { return forwarderDefault; };
+    // The fixture's messages, recent records, forwarder default and comment templates; an import
+    // runs `import`, when it is given.
+    class Services : public TripEditorStartServices {
+    public:
+        explicit Services(EditorStartTest& test, std::function<QCoro::Task<void>()> import = {})
+            : TripEditorStartServices(test.account, customerRecordLookups(test.account.read(customersRepositoryProvider))),
+              m_test(test),
+              m_import(std::move(import))
+        {
+        }
+        void showError(const QString& text) override { m_test.errors.append(text); }
+        void rememberRecent(const QString& id) override { m_test.recent.append(id); }
+        ForwarderDefaultNotifier& forwarderDefault() override { return m_test.forwarderDefault; }
         // A copy: QCoro moves from what co_return names.
-        h.loadDefaultComment = [this]() -> QCoro::Task<std::optional<CommentTemplate>> {
-            co_return std::optional<CommentTemplate>(defaultComment);
-        };
-        h.recordTemplateUse = [this](QString id) -> QCoro::Task<void> {
-            usedTemplates.append(id);
+        QCoro::Task<std::optional<CommentTemplate>> loadDefaultComment() override
+        {
+            co_return std::optional<CommentTemplate>(m_test.defaultComment);
+        }
+        QCoro::Task<void> recordTemplateUse(QString id) override
+        {
+            m_test.usedTemplates.append(id);
             co_return;
-        };
-        return h;
+        }
+        QCoro::Task<bool> applyImport(int) override
+        {
+            if (!m_import)
+                co_return false;
+            co_await m_import();
+            co_return true;
+        }
+
+    private:
+        EditorStartTest& m_test;
+        std::function<QCoro::Task<void>()> m_import;
+    };
+    std::unique_ptr<TripEditorStartServices> services(std::function<QCoro::Task<void>()> import = {})
+    {
+        return std::make_unique<Services>(*this, std::move(import));
     }
     TripEditorHooks editorHooks()
     {
@@ -73,7 +95,7 @@ TEST_F(EditorStartTest, ASavedWorkOrderLoadsFreshAndSavesUnderTheRevisionCheck)
     const Trip theirs = runTask(colleague.updateTrip(changed, created.id, created.tripNumber, created.updatedAt, true, true));
 
     TripEditorState editor(account, created.id, editorHooks());
-    TripEditorStart start(editor, *repository, &draft, Language::english, hooks());
+    TripEditorStart start(editor, *repository, &draft, Language::english, services());
     ASSERT_TRUE(runTask(start.startEditing(created.id))) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(recent, QStringList{created.id});
@@ -145,7 +167,7 @@ TEST_F(EditorStartTest, ASecondLoadOvertakesTheFirstAndAMissingOneFails)
     const Trip second = runTask(repository->createTripWithUniqueNumber(b));
 
     TripEditorState editor(account, std::nullopt, editorHooks());
-    TripEditorStart start(editor, *repository, &draft, Language::bulgarian, hooks());
+    TripEditorStart start(editor, *repository, &draft, Language::bulgarian, services());
     std::optional<bool> firstResult;
     startOwnedTask(editor.ticket(), u"firstLoad"_qs, [&]() -> QCoro::Task<void> { firstResult = co_await start.loadTrip(first.id); });
     const bool secondResult = runTask(start.loadTrip(second.id));
@@ -180,7 +202,7 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
     defaultComment = CommentTemplate{.id = u"tpl-1"_qs, .name = u"Default"_qs, .content = u"Call before arrival"_qs};
     preferences.values.insert(QString::fromLatin1(kForwarderDefaultPreference), true);
     TripEditorState editor(account, std::nullopt, editorHooks());
-    TripEditorStart start(editor, *repository, &draft, Language::english, hooks());
+    TripEditorStart start(editor, *repository, &draft, Language::english, services());
     runTask(start.startAdding());
     EXPECT_EQ(account.read(editorCommentsProvider), u"Call before arrival"_qs);
     EXPECT_TRUE(account.read(editorIsForwarderProvider)) << "the device's forwarder default";
@@ -216,11 +238,10 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
 TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
 {
     defaultComment = CommentTemplate{.id = u"tpl-1"_qs, .content = u"Default"_qs};
-    TripEditorStartHooks h = hooks();
     QStringList stages;
     bool busyWhileApplying = false;
     TripEditorState* editing = nullptr;
-    h.applyImport = [&](int) -> QCoro::Task<void> {
+    const auto import = [&]() -> QCoro::Task<void> {
         busyWhileApplying = account.read(editorImportBusyProvider);
         stages.append(editing->loadingStageTitle + u" / "_qs + editing->loadingStageDetail.value_or(QString()));
         account.set(editorCustomerNameProvider, std::optional<QString>(u"Imported Ltd"_qs));
@@ -228,7 +249,7 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     };
     TripEditorState editor(account, std::nullopt, editorHooks());
     editing = &editor;
-    TripEditorStart start(editor, *repository, &draft, Language::bulgarian, h);
+    TripEditorStart start(editor, *repository, &draft, Language::bulgarian, services(import));
     runTask(start.startImporting(PendingImport{QByteArray("%PDF"), u"order.pdf"_qs}));
     EXPECT_TRUE(busyWhileApplying);
     EXPECT_EQ(stages, QStringList{u"Отваряне на заявката… / Подготвяне на импортирания документ."_qs});
@@ -244,12 +265,11 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     editor.setSelectedFiles({u"/tmp/cmr.pdf"_qs});
     EXPECT_FALSE(runTask(start.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/order.pdf"_qs)));
     EXPECT_FALSE(editor.importApplied);
-    TripEditorStartHooks failing = hooks();
-    failing.applyImport = [](int) -> QCoro::Task<void> {
+    const auto failing = []() -> QCoro::Task<void> {
         throw StateError(u"The document could not be read"_qs);
         co_return;
     };
-    TripEditorStart failingStart(editor, *repository, &draft, Language::english, failing);
+    TripEditorStart failingStart(editor, *repository, &draft, Language::english, services(failing));
     EXPECT_FALSE(runTask(failingStart.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/cmr.pdf"_qs)));
     EXPECT_EQ(editor.primaryFile, u"/tmp/cmr.pdf"_qs);
     EXPECT_FALSE(account.read(editorImportBusyProvider));

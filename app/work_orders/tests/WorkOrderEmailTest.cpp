@@ -68,45 +68,7 @@ struct SendRun {
         return WorkOrderSendController(hooks);
     }
 
-    WorkOrderEmailServices services(Language language = Language::english)
-    {
-        WorkOrderEmailServices s;
-        s.language = language;
-        s.clock = &clock;
-        s.reloadTrip = [this](QString) -> QCoro::Task<std::optional<Trip>> {
-            ++reloads;
-            co_return std::nullopt;
-        };
-        s.loadCustomer = [this](QString id) -> QCoro::Task<Customer> {
-            ++customerLoads;
-            if (!customer)
-                throw StateError(u"customer "_qs + id);
-            co_return *customer;
-        };
-        s.confirmGoods = [this](Trip) -> QCoro::Task<bool> {
-            ++goodsQuestions;
-            co_return goodsAnswer;
-        };
-        s.loadPdfBytes = [this](QString) -> QCoro::Task<std::optional<QByteArray>> {
-            if (pdfHangs) {
-                auto waiting = QCoro::sleepFor(std::chrono::milliseconds(50));
-                co_await std::move(waiting);
-            }
-            co_return pdfBytes;
-        };
-        s.senderName = []() -> QCoro::Task<std::optional<QString>> { co_return u"Acme & <Sons>"_qs; };
-        s.sendWithPdf = [this](std::function<void()> guard, QString body, QByteArray, QString file, QString subject,
-                            QString to) -> QCoro::Task<bool> {
-            guard();
-            sentBody = body, sentFile = file, sentSubject = subject, sentTo = to;
-            co_return sendAccepted;
-        };
-        s.guard = [this] {
-            if (!mounted)
-                throw WorkOrderEmailAbandoned();
-        };
-        return s;
-    }
+    std::shared_ptr<WorkOrderEmailServices> services(Language language = Language::english);
 
     QStringList texts() const
     {
@@ -116,6 +78,61 @@ struct SendRun {
         return out;
     }
 };
+
+// The send's reads and calls over the run's fakes.
+class FakeEmailServices : public WorkOrderEmailServices {
+public:
+    FakeEmailServices(SendRun& run, Language language) : m_run(run), m_language(language) {}
+
+    Language language() const override { return m_language; }
+    Clock& clock() const override { return m_run.clock; }
+    QCoro::Task<std::optional<Trip>> reloadTrip(QString) override
+    {
+        ++m_run.reloads;
+        co_return std::nullopt;
+    }
+    QCoro::Task<Customer> loadCustomer(QString id) override
+    {
+        ++m_run.customerLoads;
+        if (!m_run.customer)
+            throw StateError(u"customer "_qs + id);
+        co_return *m_run.customer;
+    }
+    QCoro::Task<bool> confirmGoods(Trip) override
+    {
+        ++m_run.goodsQuestions;
+        co_return m_run.goodsAnswer;
+    }
+    QCoro::Task<std::optional<QByteArray>> loadPdfBytes(QString) override
+    {
+        if (m_run.pdfHangs) {
+            auto waiting = QCoro::sleepFor(std::chrono::milliseconds(50));
+            co_await std::move(waiting);
+        }
+        co_return m_run.pdfBytes;
+    }
+    QCoro::Task<std::optional<QString>> senderName() override { co_return u"Acme & <Sons>"_qs; }
+    QCoro::Task<bool> sendWithPdf(std::function<void()> guard, QString body, QByteArray, QString file, QString subject, QString to) override
+    {
+        guard();
+        m_run.sentBody = body, m_run.sentFile = file, m_run.sentSubject = subject, m_run.sentTo = to;
+        co_return m_run.sendAccepted;
+    }
+    void guard() override
+    {
+        if (!m_run.mounted)
+            throw WorkOrderEmailAbandoned();
+    }
+
+private:
+    SendRun& m_run;
+    Language m_language;
+};
+
+std::shared_ptr<WorkOrderEmailServices> SendRun::services(Language language)
+{
+    return std::make_shared<FakeEmailServices>(*this, language);
+}
 
 Customer customerWith(const QString& email, const QString& name)
 {

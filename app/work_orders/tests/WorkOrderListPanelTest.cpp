@@ -123,7 +123,8 @@ protected:
         WorkOrderListPagesTest::TearDown();
     }
 
-    WorkOrderListPanel* openPanel(QSize size, WorkOrderListPanel::Hooks hooks = {})
+    // `services` none: the panel's own.
+    WorkOrderListPanel* openPanel(QSize size, std::function<std::shared_ptr<WorkOrderListServices>(const PageContext&)> services = {})
     {
         window = makeWindow(size);
         new MessageHost(window.get(), systemClock());
@@ -135,7 +136,7 @@ protected:
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.clock = &clock;
         context.chooser = chooser;
-        auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
+        auto* panel = new WorkOrderListPanel(context, services ? services(context) : nullptr, window.get());
         layout->addWidget(panel);
         window->show();
         QCoreApplication::processEvents();
@@ -290,16 +291,23 @@ TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheErr
     } cases[] = {{"ids read", false, 3, false}, {"ids unreadable", true, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkOrderListPanel::Hooks hooks;
-        if (c.failing)
-            hooks.readMatchingIds = [](WorkOrderListQuery) -> QCoro::Task<QList<QString>> {
+        // The ids cannot be read.
+        class Unreadable : public WorkOrderListServices {
+        public:
+            using WorkOrderListServices::WorkOrderListServices;
+            QCoro::Task<QList<QString>> readMatchingIds(WorkOrderListQuery) override
+            {
                 throw std::runtime_error("connection lost");
                 co_return {};
-            };
+            }
+        };
+        std::function<std::shared_ptr<WorkOrderListServices>(const PageContext&)> services;
+        if (c.failing)
+            services = [](const PageContext& context) { return std::make_shared<Unreadable>(context); };
         account->read(tripTableStateProvider).clearSelection();
         account->read(tripListSelectionProvider).clear();
         account->read(workOrderListQueryProvider).setTableFilters(WorkOrderTableFilters{});
-        WorkOrderListPanel* panel = openPanel(QSize(1300, 800), hooks);
+        WorkOrderListPanel* panel = openPanel(QSize(1300, 800), services);
         // The account's own query controller is in place once the first page shows.
         ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
         WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
@@ -420,21 +428,30 @@ TEST_F(WorkOrderListPanelTest, OpenPdfFromARowSaysWhatStoppedIt)
         {"the read has no PDF any more", false, true, "No PDF available"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkOrderListPanel::Hooks hooks;
         std::optional<QString> opened;
-        hooks.pdfSeams.reloadTrip = [&c](QString id) -> QCoro::Task<std::optional<Trip>> {
+        WorkOrderPdfActions::Seams seams;
+        seams.reloadTrip = [&c](QString id) -> QCoro::Task<std::optional<Trip>> {
             if (c.readFails)
                 throw std::runtime_error("connection lost");
             Trip trip;
             trip.id = id;
             co_return trip;
         };
-        hooks.pdfSeams.openStored = [&opened](QString reference) -> QCoro::Task<bool> {
+        seams.openStored = [&opened](QString reference) -> QCoro::Task<bool> {
             opened = reference;
             co_return true;
         };
+        // The PDF actions read and open through the case's seams.
+        class PdfReads : public WorkOrderListServices {
+        public:
+            PdfReads(const PageContext& context, WorkOrderPdfActions::Seams seams) : WorkOrderListServices(context), m_seams(std::move(seams)) {}
+            WorkOrderPdfActions::Seams pdfSeams() override { return m_seams; }
+
+        private:
+            WorkOrderPdfActions::Seams m_seams;
+        };
         account->read(tripsRepositoryProvider).clearPageCaches();
-        openPanel(QSize(1300, 800), hooks);
+        openPanel(QSize(1300, 800), [&seams](const PageContext& context) { return std::make_shared<PdfReads>(context, seams); });
         ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<WorkOrderDataTable>(u"workOrderDataTable"_qs)->rowOf(idOfRow(0))->hasPdf; }));
         QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
         QAction* open = menu->findChild<QAction*>(u"open_pdf"_qs);
@@ -507,9 +524,16 @@ TEST_F(WorkOrderListPanelTest, SelectionBarExportsTheSelectedWorkOrdersToExcel)
     openAccount({customersRepositoryProvider.overrideWith(
         [this](Ref& ref) { return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock()); })});
     QTemporaryDir folder;
-    WorkOrderListPanel::Hooks hooks;
-    hooks.documentsFolder = [&folder] { return folder.path(); };
-    openPanel(QSize(1300, 800), hooks);
+    // The spreadsheets go into the test's folder.
+    class IntoFolder : public WorkOrderListServices {
+    public:
+        IntoFolder(const PageContext& context, QString folder) : WorkOrderListServices(context), m_folder(std::move(folder)) {}
+        QString documentsFolder() override { return m_folder; }
+
+    private:
+        QString m_folder;
+    };
+    openPanel(QSize(1300, 800), [&folder](const PageContext& context) { return std::make_shared<IntoFolder>(context, folder.path()); });
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QStringList numbers{named<QTableView>(u"workOrderListTable"_qs)->model()->index(1, 1).data().toString(),
         named<QTableView>(u"workOrderListTable"_qs)->model()->index(3, 1).data().toString()};
@@ -530,6 +554,20 @@ TEST_F(WorkOrderListPanelTest, SelectionBarExportsTheSelectedWorkOrdersToExcel)
     QStringList expected = numbers;
     expected.sort();
     EXPECT_EQ(written, expected);
+    file.close();
+    ASSERT_TRUE(file.remove());
+
+    // The bar's "Export Filtered Excel": every work order the search leaves, all four here.
+    named<QPushButton>(u"workOrderListExport"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(folder.path()).entryList({u"*.xlsx"_qs}).isEmpty(); }));
+    QFile all(QDir(folder.path()).filePath(QDir(folder.path()).entryList({u"*.xlsx"_qs}).first()));
+    ASSERT_TRUE(waitUntil([&] { return all.size() > 0 && all.open(QIODevice::ReadOnly); }));
+    const std::vector<SpreadsheetReadSheet> filtered = readSpreadsheet(all.readAll());
+    ASSERT_FALSE(filtered.empty());
+    int rows = 0;
+    for (const SpreadsheetReadCell& cell : filtered.front().cells)
+        rows += cell.row > 0 && cell.column == 0 ? 1 : 0;
+    EXPECT_EQ(rows, 4);
 }
 
 TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
@@ -1291,14 +1329,23 @@ TEST_F(WorkOrderSelectionWorkTest, AttachDocumentsGetsTheWholeSelection)
     window.reset();
 
     QStringList handed;
-    WorkOrderListPanel::Hooks hooks;
-    hooks.attachDocuments = [&handed](QWidget*, QList<Trip> trips) -> QCoro::Task<void> {
-        for (const Trip& trip : trips)
-            handed.append(trip.tripNumber);
-        co_return;
+    // The attachment takes note of the work orders it is handed.
+    class Attaching : public WorkOrderListServices {
+    public:
+        Attaching(const PageContext& context, QStringList& handed) : WorkOrderListServices(context), m_handed(handed) {}
+        bool offersAttachDocuments() const override { return true; }
+        QCoro::Task<void> attachDocuments(QWidget*, QList<Trip> trips) override
+        {
+            for (const Trip& trip : trips)
+                m_handed.append(trip.tripNumber);
+            co_return;
+        }
+
+    private:
+        QStringList& m_handed;
     };
     account->read(workOrderListQueryProvider).setPagination(ListPagination{0, 2});
-    openPanel(QSize(599, 800), hooks);
+    openPanel(QSize(599, 800), [&handed](const PageContext& context) { return std::make_shared<Attaching>(context, handed); });
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 2; }));
     EXPECT_TRUE(handed.isEmpty());
     selectExplicit({idOf("W-1"), idOf("W-4")});
@@ -1628,9 +1675,15 @@ namespace {
 TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
 {
     int opened = 0;
-    WorkOrderListPanel::Hooks hooks;
-    hooks.openFilterSheet = [&opened](QWidget*) { ++opened; };
-    openPanel(QSize(420, 800), hooks);
+    class CountingSheet : public WorkOrderListServices {
+    public:
+        CountingSheet(const PageContext& context, int& opened) : WorkOrderListServices(context), m_opened(opened) {}
+        void openFilterSheet(QWidget*) override { ++m_opened; }
+
+    private:
+        int& m_opened;
+    };
+    openPanel(QSize(420, 800), [&opened](const PageContext& context) { return std::make_shared<CountingSheet>(context, opened); });
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && !chipLabels().isEmpty(); }));
     QLabel* body = nullptr;
     for (QLabel* label : window->findChildren<QLabel*>(u"workOrderFilterChipBody"_qs))
@@ -1928,9 +1981,8 @@ TEST(WorkOrderStatusMenu, CancelEntryIsRedAndPassesItsValue)
     ensureFonts();
     std::unique_ptr<QWidget> window = makeWindow(QSize(900, 200));
     QStringList chosen;
-    WorkOrderTableSelectionBar::Actions actions;
-    actions.onStatusSelected = [&chosen](const QString& value) { chosen.append(value); };
-    auto* bar = new WorkOrderTableSelectionBar(2, std::move(actions), window.get());
+    auto* bar = new WorkOrderTableSelectionBar(2, {}, window.get());
+    QObject::connect(bar, &WorkOrderTableSelectionBar::statusSelected, [&chosen](const QString& value) { chosen.append(value); });
     window->show();
     auto* cancel = qobject_cast<QWidgetAction*>(bar->findChild<QAction*>(u"status-cancelled"_qs));
     ASSERT_NE(cancel, nullptr);
@@ -2543,28 +2595,40 @@ protected:
         return o;
     }
 
-    BulkWorkOrderImporter importer()
-    {
-        BulkWorkOrderImporter::Seams seams = BulkWorkOrderImporter::accountSeams(*account);
-        seams.extractor = extractor;
-        seams.forwarderDefault = [this] { return forwarderDefault; };
+    // The account's sources with the fixture's extractor, default, customers, storage and steps.
+    class Sources : public BulkImportSources {
+    public:
+        Sources(BulkWorkOrderImportTest& test) : BulkImportSources(*test.account), m_test(test) {}
+
+        std::shared_ptr<TripDocumentExtractor> extractor() override { return m_test.extractor; }
+        bool forwarderDefault() override { return m_test.forwarderDefault; }
         // The fixture's account has no customers area; the company's customers read straight.
-        seams.loadCustomers = [this]() -> QCoro::Task<QList<Customer>> {
-            CustomersRepository customers(*client, encryption.fields, account->clock());
+        QCoro::Task<QList<Customer>> loadCustomers() override
+        {
+            CustomersRepository customers(*m_test.client, m_test.encryption.fields, m_test.account->clock());
             QCoro::Task<QList<Customer>> reading = customers.loadCustomers();
             co_return co_await reading;
-        };
-        const auto upload = seams.documents.upload;
-        seams.documents.upload = [this, upload](QString number, QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
-            ++uploads;
-            if (storageFails)
-                throw std::runtime_error("storage unavailable");
-            QCoro::Task<std::optional<QString>> storing = upload(std::move(number), std::move(bytes));
-            co_return co_await storing;
-        };
-        seams.progress = [this](QString step, QString) { steps.append(step); };
-        return BulkWorkOrderImporter(*account, std::move(seams), Language::english);
-    }
+        }
+        ImportedSourceDocument::Operations documents() override
+        {
+            ImportedSourceDocument::Operations documents = BulkImportSources::documents();
+            documents.upload = [test = &m_test, upload = documents.upload](QString number, QByteArray bytes)
+                -> QCoro::Task<std::optional<QString>> {
+                ++test->uploads;
+                if (test->storageFails)
+                    throw std::runtime_error("storage unavailable");
+                QCoro::Task<std::optional<QString>> storing = upload(std::move(number), std::move(bytes));
+                co_return co_await storing;
+            };
+            return documents;
+        }
+        void progress(QString step, QString) override { m_test.steps.append(step); }
+
+    private:
+        BulkWorkOrderImportTest& m_test;
+    };
+
+    BulkWorkOrderImporter importer() { return BulkWorkOrderImporter(*account, std::make_unique<Sources>(*this), Language::english); }
 
     static BulkImportFile pdf(const char* name, QByteArray bytes)
     {

@@ -2,6 +2,7 @@
 // question is asked, the PDF is stored under the company and opened, and a second save of the
 // same editor passes the revision check; a missing company profile saves but makes no PDF.
 
+#include "work_orders/tests/EditorActionServicesFake.h"
 #include "core/auth/AccountProviders.h"
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
@@ -50,16 +51,22 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     goods.quantity = 2;
     account.set(editorGoodsProvider, QList<Goods>{goods});
 
-    QStringList messages;
-    QStringList asked;
-    bool continueWithoutGoods = false;
-    TripEditorActionHooks hooks;
-    hooks.routeRows = [&] { return rows; };
-    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
-    hooks.confirmGoodsAssignment = [&](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> {
-        asked.append(u"goods"_qs);
-        co_return continueWithoutGoods;
+    // Asks about the goods with the test's answer.
+    class Screen : public testing::EditorActionServicesFake {
+    public:
+        using EditorActionServicesFake::EditorActionServicesFake;
+        QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity>, QList<Goods>, QSet<QString>) override
+        {
+            asked.append(u"goods"_qs);
+            co_return continueWithoutGoods;
+        }
+        QStringList asked;
+        bool continueWithoutGoods = false;
     };
+    const auto screen = std::make_shared<Screen>(rows);
+    QStringList& messages = screen->messages;
+    QStringList& asked = screen->asked;
+    bool& continueWithoutGoods = screen->continueWithoutGoods;
 
     testing::TempDir temp;
     DocumentSession session;
@@ -83,7 +90,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     };
     pdfHooks.showProgress = [&](const QString& text) { progress.append(text); };
     pdfHooks.refreshWorkOrderViews = [&] { ++refreshed; };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen}; };
 
     // No plate: stopped first, nothing written.
     {
@@ -194,15 +201,20 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
     account.set(editorContractorEmailProvider, std::optional<QString>(u" ops@shipper.bg "_qs));
 
-    QStringList messages;
-    TripEditorActionHooks hooks;
-    hooks.routeRows = [&] { return rows; };
-    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
-    int goodsQuestions = 0;
-    hooks.confirmGoodsAssignment = [&](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> {
-        ++goodsQuestions;
-        co_return true;
+    // Counts the questions about the goods.
+    class Screen : public testing::EditorActionServicesFake {
+    public:
+        using EditorActionServicesFake::EditorActionServicesFake;
+        QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity>, QList<Goods>, QSet<QString>) override
+        {
+            ++goodsQuestions;
+            co_return true;
+        }
+        int goodsQuestions = 0;
     };
+    const auto screen = std::make_shared<Screen>(rows);
+    QStringList& messages = screen->messages;
+    int& goodsQuestions = screen->goodsQuestions;
 
     DocumentCache& cache = account.read(documentCacheProvider);
     CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
@@ -222,12 +234,23 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     WorkOrderSendHooks sendHooks;
     sendHooks.showMessage = [&](const QString& text, QColor colour) { shown.append({text, colour}); };
     sendHooks.openProgressDialog = [&](const QString&, std::function<void()>) { ++dialogs; };
-    WorkOrderEmailServices services = workOrderEmailServices(account, Language::english, [] { return true; }, {});
-    services.senderName = [&]() -> QCoro::Task<std::optional<QString>> { co_return profile->companyName; };
+    // The sender is the profile the PDF service was made with.
+    class ProfileSender : public AccountWorkOrderEmailServices {
+    public:
+        ProfileSender(ProviderContainer& account, QString name)
+            : AccountWorkOrderEmailServices(account, Language::english, [] { return true; }), m_name(std::move(name))
+        {
+        }
+        QCoro::Task<std::optional<QString>> senderName() override { co_return m_name; }
+
+    private:
+        QString m_name;
+    };
+    auto services = std::make_shared<ProfileSender>(account, profile->companyName);
     SendWorkOrderEmail send = [&](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
         co_await sendWorkOrderEmail(controller, services, std::move(trip), WorkOrderEmailOptions{false, false, false});
     };
-    TripEditorActionContext context{editor, *repository, testing::systemClock(), userId, Language::english, hooks};
+    TripEditorActionContext context{editor, *repository, testing::systemClock(), userId, Language::english, screen};
     runTask(saveAndSendWorkOrder(context, pdfHooks, sendHooks, send));
 
     ASSERT_TRUE(editor.keptTrip) << messages.join(u'|').toStdString();

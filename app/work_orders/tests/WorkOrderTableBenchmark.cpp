@@ -117,7 +117,7 @@ void BM_TableScrollFrame(benchmark::State& state)
     QList<TripTableRow> rows;
     for (const Trip& trip : tenThousand())
         rows.append(TripTableRow::fromTrip(std::nullopt, trip));
-    WorkOrderDataTable table(nullptr, {}, {});
+    WorkOrderDataTable table(nullptr, {});
     table.resize(1280, 720);
     table.show();
     table.setRows(rows, rows.size());

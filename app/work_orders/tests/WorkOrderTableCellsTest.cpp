@@ -152,37 +152,30 @@ TEST(WorkOrderTableCells, EffectiveSelection)
     EXPECT_EQ(effectiveWorkOrderSelection(noQuery, ticked).ids, ticked) << "matching mode needs its query";
 }
 
-// The work-order table's entries: the selection's invoice takes no id, the others the row's; an
-// unknown id does nothing.
-TEST(WorkOrderTableCells, RowEntriesReachTheirHandlers)
+// The work-order table's entry codes: each known code names its action; a code no entry uses
+// asks for nothing.
+TEST(WorkOrderTableCells, RowEntryCodesNameTheirActions)
 {
-    QStringList ran;
-    WorkOrderRowActionHandlers handlers;
-    handlers.invoiceSelected = [&] { ran.append(u"invoiceSelected"_qs); };
-    handlers.invoice = [&](const QString& id) { ran.append(u"invoice "_qs + id); };
-    handlers.openPdf = [&](const QString& id) { ran.append(u"openPdf "_qs + id); };
-    handlers.generatePdf = [&](const QString& id) { ran.append(u"generatePdf "_qs + id); };
-    handlers.email = [&](const QString& id) { ran.append(u"email "_qs + id); };
-    handlers.markComplete = [&](const QString& id) { ran.append(u"markComplete "_qs + id); };
     const struct {
-        QString action;
-        QStringList ran;
+        QString code;
+        std::optional<WorkOrderRowAction> action;
     } cases[] = {
-        {u"generate_selected_invoice"_qs, {u"invoiceSelected"_qs}},
-        {u"generate_invoice"_qs, {u"invoice wo-7"_qs}},
-        {u"open_pdf"_qs, {u"openPdf wo-7"_qs}},
-        {u"generate_pdf"_qs, {u"generatePdf wo-7"_qs}},
-        {u"email"_qs, {u"email wo-7"_qs}},
-        {u"mark_complete"_qs, {u"markComplete wo-7"_qs}},
-        {u"archive"_qs, {}},
-        {u"view"_qs, {}},
+        {u"generate_selected_invoice"_qs, WorkOrderRowAction::invoiceSelected},
+        {u"generate_invoice"_qs, WorkOrderRowAction::invoice},
+        {u"open_pdf"_qs, WorkOrderRowAction::openPdf},
+        {u"email"_qs, WorkOrderRowAction::email},
+        {u"mark_complete"_qs, WorkOrderRowAction::markComplete},
+        {u"generate_pdf"_qs, std::nullopt},
+        {u"archive"_qs, std::nullopt},
+        {u"view"_qs, std::nullopt},
     };
-    for (const auto& c : cases) {
-        dispatchWorkOrderRowAction(c.action, u"wo-7"_qs, handlers);
-        EXPECT_EQ(ran, c.ran) << c.action.toStdString();
-        ran.clear();
-    }
-    dispatchWorkOrderRowAction(u"email"_qs, u"wo-7"_qs, WorkOrderRowActionHandlers{});
+    for (const auto& c : cases)
+        EXPECT_EQ(workOrderRowActionOf(c.code), c.action) << c.code.toStdString();
+    // Every entry the menu offers names an action, alone or within a selection.
+    const EffectiveWorkOrderSelection two{{u"wo-7"_qs, u"wo-8"_qs}, 2};
+    for (const EffectiveWorkOrderSelection& selection : {EffectiveWorkOrderSelection{}, two})
+        for (const WorkOrderRowActionEntry& entry : workOrderRowActionEntries(row(u"wo-7"_qs, false, 1, 0, 0, true), selection, Language::english))
+            EXPECT_TRUE(workOrderRowActionOf(entry.code)) << entry.code.toStdString();
 }
 
 } // namespace

@@ -38,8 +38,8 @@ QString stopCardAppointmentText(const ActivityFormRow& row, Language language)
 
 } // namespace
 
-ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent)
-    : QWidget(parent), m_account(account), m_handlers(std::move(handlers))
+ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWidget* parent)
+    : QWidget(parent), m_account(account)
 {
     setObjectName(u"activity-card"_qs);
     auto* outer = new QHBoxLayout(this);
@@ -55,11 +55,9 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     column->setSpacing(10);
 
     StopCardHeader::Handlers header;
-    header.onTypeChanged = [this](ActivityType t) { m_handlers.onTypeChanged(t); };
-    header.onRemove = [this] { m_handlers.onRemove(); };
+    header.onTypeChanged = [this](ActivityType t) { Q_EMIT typeChanged(t); };
+    header.onRemove = [this] { Q_EMIT removeRequested(); };
     header.onAddNote = [this] { openNoteDialog(); };
-    if (m_handlers.onCompletedChanged)
-        header.onCompletedChanged = [this](bool on) { m_handlers.onCompletedChanged(on); };
     m_header = new StopCardHeader(dragHandle, std::move(header), m_card);
     column->addWidget(m_header);
 
@@ -68,21 +66,20 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     m_company->input()->setMinimumHeight(compactControlHeight(this));
     m_companyBlock = labelledField(QString(), QString(), m_company, u"activity-company"_qs, m_card);
     column->addWidget(m_companyBlock);
-    connect(m_company, &CompanyNameSuggestField::changed, this,
-        [this](const std::optional<QString>& text) { m_handlers.onCompanyNameChanged(text); });
+    connect(m_company, &CompanyNameSuggestField::changed, this, &ActivityCard::companyNameChanged);
 
     StopAddressField::Handlers address;
-    address.onPlaceChosen = [this](const PickedStopLocation& p) { m_handlers.onLocationPicked(p); };
-    address.onAddressTyped = [this](const QString& text) { m_handlers.onAddressTextChanged(text); };
-    address.onAddressBookEntryChosen = [this](const Address& a) { m_handlers.onAddressBookEntryPicked(a); };
-    address.onSavedAddressChosen = [this](const CustomerSavedAddress& s) { m_handlers.onCustomerAddressPicked(s); };
+    address.onPlaceChosen = [this](const PickedStopLocation& p) { Q_EMIT locationPicked(p); };
+    address.onAddressTyped = [this](const QString& text) { Q_EMIT addressTextChanged(text); };
+    address.onAddressBookEntryChosen = [this](const Address& a) { Q_EMIT addressBookEntryPicked(a); };
+    address.onSavedAddressChosen = [this](const CustomerSavedAddress& s) { Q_EMIT customerAddressPicked(s); };
     m_address = new StopAddressField(account, m_company->input(), std::move(address), m_card);
     column->addWidget(m_address);
     // The company name's pick fills the address; the address field then reports the entry.
     connect(m_company, &CompanyNameSuggestField::selected, this, [this](const Address& entry) {
         m_address->input()->setText(entry.address);
         m_address->input()->deselect();
-        m_handlers.onAddressBookEntryPicked(entry);
+        Q_EMIT addressBookEntryPicked(entry);
     });
 
     m_appointment = new QPushButton(m_card);
@@ -90,7 +87,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     m_appointment->setProperty("variant", u"outlined"_qs);
     m_appointment->setCursor(Qt::PointingHandCursor);
     m_appointment->setMinimumHeight(compactControlHeight(this));
-    connect(m_appointment, &QPushButton::clicked, this, [this] { m_handlers.onEditAppointment(); });
+    connect(m_appointment, &QPushButton::clicked, this, &ActivityCard::appointmentEditRequested);
     m_appointmentBlock = labelledField(QString(), QString(), m_appointment, u"activity-appointment-block"_qs, m_card);
     column->addWidget(m_appointmentBlock);
 
@@ -102,7 +99,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     m_loadingHintSlot->hide();
     column->addWidget(m_loadingHintSlot);
 
-    m_note = new StopNoteRow([this](const QString& note) { m_handlers.onCommentChanged(note); }, m_card);
+    m_note = new StopNoteRow([this](const QString& note) { Q_EMIT commentChanged(note); }, m_card);
     m_note->hide();
     column->addWidget(m_note);
     retranslate();
@@ -179,7 +176,7 @@ void ActivityCard::setGoodsPanel(QWidget* panel)
 
 void ActivityCard::openNoteDialog()
 {
-    addStopNote(this, m_state.row.address, [this](const QString& note) { m_handlers.onCommentChanged(note); });
+    addStopNote(this, m_state.row.address, [this](const QString& note) { Q_EMIT commentChanged(note); });
 }
 
 void ActivityCard::retranslate()

@@ -2,7 +2,7 @@
 
 // The card of one stop in the editor's stop list: header, company name, address, appointment,
 // note and, where the owner gives them, the goods of the stop. It keeps no business state: every
-// edit goes to its handlers, which turn it into an operation of the route draft.
+// edit is a signal, which the owner turns into an operation of the route draft.
 
 #ifndef Q_MOC_RUN
 #include "work_orders/ui/StopAddressField.h"
@@ -10,7 +10,6 @@
 
 #include <QFrame>
 
-#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -25,21 +24,8 @@ class StopNoteRow;
 class StopTimeline;
 
 class ActivityCard : public QWidget {
+    Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void(ActivityType)> onTypeChanged;
-        std::function<void()> onEditAppointment;
-        std::function<void(const PickedStopLocation&)> onLocationPicked;
-        std::function<void(const QString&)> onAddressTextChanged;
-        std::function<void(const std::optional<QString>&)> onCommentChanged;
-        std::function<void(const std::optional<QString>&)> onCompanyNameChanged;
-        std::function<void(const Address&)> onAddressBookEntryPicked;
-        std::function<void(const CustomerSavedAddress&)> onCustomerAddressPicked;
-        std::function<void()> onRemove;
-        // None: no completion control.
-        std::function<void(bool)> onCompletedChanged;
-    };
-
     struct State {
         ActivityFormRow row;
         int index = 0;
@@ -51,7 +37,7 @@ public:
         QString companyNameText;
     };
 
-    ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent = nullptr);
+    ActivityCard(ProviderContainer& account, QWidget* dragHandle, QWidget* parent = nullptr);
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -62,6 +48,17 @@ public:
     // The goods of the stop, placed by the owner under the note; null removes it.
     void setGoodsPanel(QWidget* panel);
     QWidget* goodsPanel() const { return m_goods; }
+
+Q_SIGNALS:
+    void typeChanged(ActivityType type);
+    void appointmentEditRequested();
+    void locationPicked(const PickedStopLocation& place);
+    void addressTextChanged(const QString& text);
+    void commentChanged(const std::optional<QString>& comment);
+    void companyNameChanged(const std::optional<QString>& name);
+    void addressBookEntryPicked(const Address& entry);
+    void customerAddressPicked(const CustomerSavedAddress& address);
+    void removeRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -75,7 +72,6 @@ private:
     void showLoadingHint(const ActivityFormRow& row);
 
     ProviderContainer& m_account;
-    Handlers m_handlers;
     State m_state;
     bool m_hasState = false;
     StopTimeline* m_timeline = nullptr;

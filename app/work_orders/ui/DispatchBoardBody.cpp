@@ -108,30 +108,50 @@ QCoro::Task<void> runDropTask(QPointer<DispatchBoardBody> body, ProviderContaine
 
 } // namespace
 
-DispatchGridHooks dispatchBoardGridHooks(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
-    std::function<QList<DispatchResourceRow>()> rows)
-{
-    QPointer<QWidget> self(owner);
-    DispatchGridHooks hooks;
-    hooks.cornerHeader = [self]() -> QWidget* { return dispatchResourceColumnHeader(AppStrings::of(self), self); };
-    hooks.dayHeader = [self, board](const QList<QDate>& days) -> QWidget* {
-        return dispatchDayHeaderRow(AppStrings::of(self), days, sofiaToday(board->clock->now()), self);
-    };
-    hooks.resourceCell = [self](const DispatchResourceRow& row, int height) -> QWidget* {
-        return dispatchResourceHeaderCell(AppStrings::of(self), row, height, self);
-    };
-    hooks.dayCells = [self, board, textScale](const DispatchResourceRow& row, int height) -> QWidget* {
-        return new DispatchRowCells(board, row, height, textScale(), self);
-    };
-    hooks.visibleDays = [](QWidget* strip, int first, int last) {
+namespace {
+
+class DispatchBoardGridParts : public DispatchGridParts {
+public:
+    DispatchBoardGridParts(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
+        std::function<QList<DispatchResourceRow>()> rows)
+        : m_owner(owner), m_board(std::move(board)), m_textScale(std::move(textScale)), m_rows(std::move(rows))
+    {
+    }
+
+    QWidget* cornerHeader() override { return dispatchResourceColumnHeader(AppStrings::of(m_owner), m_owner); }
+    QWidget* dayHeader(const QList<QDate>& days) override
+    {
+        return dispatchDayHeaderRow(AppStrings::of(m_owner), days, sofiaToday(m_board->clock->now()), m_owner);
+    }
+    QWidget* resourceCell(const DispatchResourceRow& row, int height) override
+    {
+        return dispatchResourceHeaderCell(AppStrings::of(m_owner), row, height, m_owner);
+    }
+    QWidget* dayCells(const DispatchResourceRow& row, int height) override
+    {
+        return new DispatchRowCells(m_board, row, height, m_textScale(), m_owner);
+    }
+    void showDays(QWidget* strip, int first, int last) override
+    {
         if (auto* cells = qobject_cast<DispatchRowCells*>(strip))
             cells->showDays(first, last);
-    };
-    hooks.compactList = [self, board, textScale, rows]() -> QWidget* {
-        return dispatchCompactResourceList(board, rows(), textScale(), self);
-    };
-    hooks.emptyState = [self, board]() -> QWidget* { return dispatchEmptyState(AppStrings::of(self), board, self); };
-    return hooks;
+    }
+    QWidget* compactList() override { return dispatchCompactResourceList(m_board, m_rows(), m_textScale(), m_owner); }
+    QWidget* emptyState() override { return dispatchEmptyState(AppStrings::of(m_owner), m_board, m_owner); }
+
+private:
+    QPointer<QWidget> m_owner;
+    DispatchBoardContextPtr m_board;
+    std::function<double()> m_textScale;
+    std::function<QList<DispatchResourceRow>()> m_rows;
+};
+
+} // namespace
+
+std::unique_ptr<DispatchGridParts> dispatchBoardGridParts(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
+    std::function<QList<DispatchResourceRow>()> rows)
+{
+    return std::make_unique<DispatchBoardGridParts>(owner, std::move(board), std::move(textScale), std::move(rows));
 }
 
 DispatchSearchField::DispatchSearchField(ProviderContainer& viewContainer, QWidget* parent)
@@ -227,7 +247,7 @@ DispatchBoardBody::DispatchBoardBody(PageContext context, bool standalone, QWidg
     m_reloading->setFixedHeight(3);
     m_reloading->hide();
 
-    m_grid = new DispatchResourceGrid(dispatchBoardGridHooks(this, m_board, [self] { return self->textScale(); },
+    m_grid = new DispatchResourceGrid(dispatchBoardGridParts(this, m_board, [self] { return self->textScale(); },
                                           [self] { return self->m_shown ? self->m_shown->rows : QList<DispatchResourceRow>{}; }),
         this);
 

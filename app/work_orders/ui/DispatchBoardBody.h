@@ -23,11 +23,11 @@ namespace quorvane {
 
 class DispatchResourceGrid;
 class ProviderSubscription;
-struct DispatchGridHooks;
+class DispatchGridParts;
 
-// The board's parts in the resource grid's hooks: corner, day headers, resource cells, the day
-// cells of each row (made as they come into sight), the compact list and the empty state.
-DispatchGridHooks dispatchBoardGridHooks(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
+// The board's parts of the resource grid: corner, day headers, resource cells, the day cells of
+// each row (made as they come into sight), the compact list and the empty state.
+std::unique_ptr<DispatchGridParts> dispatchBoardGridParts(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
     std::function<QList<DispatchResourceRow>()> rows);
 
 // The search field above the board: its text is the board's search text.

@@ -27,58 +27,69 @@ QLabel* plain(const QString& text, const QString& name)
     return label;
 }
 
-DispatchGridHooks withDefaults(DispatchGridHooks hooks)
-{
-    if (!hooks.dayHeader) {
-        hooks.dayHeader = [](const QList<QDate>& days) {
-            auto* strip = new QWidget;
-            auto* row = new QHBoxLayout(strip);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(0);
-            for (const QDate& day : days) {
-                QLabel* label = plain(day.toString(u"ddd dd.MM"_qs), u"dispatch-day-header"_qs);
-                label->setFixedWidth(kDispatchDayColumnWidth);
-                row->addWidget(label);
-            }
-            row->addStretch(1);
-            return strip;
-        };
-    }
-    if (!hooks.cornerHeader)
-        hooks.cornerHeader = [] { return plain(QString(), u"dispatch-corner"_qs); };
-    if (!hooks.dayCells) {
-        hooks.dayCells = [](const DispatchResourceRow& row, int) {
-            auto* strip = new QWidget;
-            auto* layout = new QHBoxLayout(strip);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
-            for (const DispatchDayCell& cell : row.cells) {
-                QLabel* label = plain(cell.workOrderIds.join(u'\n'), u"dispatch-day-cell"_qs);
-                label->setFixedWidth(kDispatchDayColumnWidth);
-                layout->addWidget(label);
-            }
-            layout->addStretch(1);
-            return strip;
-        };
-    }
-    if (!hooks.resourceCell)
-        hooks.resourceCell = [](const DispatchResourceRow& row, int) { return plain(row.resourceId, u"dispatch-resource"_qs); };
-    if (!hooks.compactList)
-        hooks.compactList = [] { return plain(QString(), u"dispatch-compact-list"_qs); };
-    if (!hooks.emptyState)
-        hooks.emptyState = [] { return plain(QString(), u"dispatch-empty"_qs); };
-    return hooks;
-}
-
 } // namespace
 
-DispatchResourceGrid::DispatchResourceGrid(DispatchGridHooks hooks, QWidget* parent)
-    : QWidget(parent), m_hooks(withDefaults(std::move(hooks)))
+QWidget* DispatchGridParts::dayHeader(const QList<QDate>& days)
+{
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (const QDate& day : days) {
+        QLabel* label = plain(day.toString(u"ddd dd.MM"_qs), u"dispatch-day-header"_qs);
+        label->setFixedWidth(kDispatchDayColumnWidth);
+        row->addWidget(label);
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+QWidget* DispatchGridParts::cornerHeader()
+{
+    return plain(QString(), u"dispatch-corner"_qs);
+}
+
+QWidget* DispatchGridParts::dayCells(const DispatchResourceRow& row, int)
+{
+    auto* strip = new QWidget;
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const DispatchDayCell& cell : row.cells) {
+        QLabel* label = plain(cell.workOrderIds.join(u'\n'), u"dispatch-day-cell"_qs);
+        label->setFixedWidth(kDispatchDayColumnWidth);
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+    return strip;
+}
+
+QWidget* DispatchGridParts::resourceCell(const DispatchResourceRow& row, int)
+{
+    return plain(row.resourceId, u"dispatch-resource"_qs);
+}
+
+QWidget* DispatchGridParts::compactList()
+{
+    return plain(QString(), u"dispatch-compact-list"_qs);
+}
+
+QWidget* DispatchGridParts::emptyState()
+{
+    return plain(QString(), u"dispatch-empty"_qs);
+}
+
+void DispatchGridParts::showDays(QWidget*, int, int) {}
+
+DispatchResourceGrid::DispatchResourceGrid(std::unique_ptr<DispatchGridParts> parts, QWidget* parent)
+    : QWidget(parent), m_parts(parts ? std::move(parts) : std::make_unique<DispatchGridParts>())
 {
     setObjectName(u"dispatch-resource-grid"_qs);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
+
+DispatchResourceGrid::~DispatchResourceGrid() = default;
 
 double DispatchResourceGrid::textScale() const
 {
@@ -110,7 +121,7 @@ void DispatchResourceGrid::rebuild()
     else
         m_mode = u"grid"_qs;
     if (m_mode != u"grid"_qs) {
-        m_body = m_mode == u"empty"_qs ? m_hooks.emptyState() : m_hooks.compactList();
+        m_body = m_mode == u"empty"_qs ? m_parts->emptyState() : m_parts->compactList();
         layout()->addWidget(m_body);
         return;
     }
@@ -145,10 +156,10 @@ void DispatchResourceGrid::rebuild()
     m_header = new QWidget(m_viewport);
     m_header->setObjectName(u"dispatch-header-row"_qs);
     m_header->setGeometry(0, 0, contentWidth, kDispatchHeaderHeight);
-    QWidget* strip = m_hooks.dayHeader(m_days);
+    QWidget* strip = m_parts->dayHeader(m_days);
     strip->setParent(m_header);
     strip->setGeometry(kDispatchResourceColumnWidth, 0, contentWidth - kDispatchResourceColumnWidth, kDispatchHeaderHeight);
-    QWidget* corner = m_hooks.cornerHeader();
+    QWidget* corner = m_parts->cornerHeader();
     corner->setParent(m_header);
     corner->setGeometry(0, 0, kDispatchResourceColumnWidth, kDispatchHeaderHeight);
     corner->setAutoFillBackground(true);
@@ -193,12 +204,12 @@ void DispatchResourceGrid::place()
         pinned->move(x, pinned->y());
         pinned->raise();
     }
-    if (m_hooks.visibleDays && !m_days.isEmpty()) {
+    if (!m_days.isEmpty()) {
         const int dayWidth = std::max(1, viewWidth - kDispatchResourceColumnWidth);
         const int firstDay = std::clamp(x / kDispatchDayColumnWidth, 0, int(m_days.size()) - 1);
         const int lastDay = std::clamp((x + dayWidth) / kDispatchDayColumnWidth, firstDay, int(m_days.size()) - 1);
         for (const LiveRow& live : std::as_const(m_live))
-            m_hooks.visibleDays(live.cells, firstDay, lastDay);
+            m_parts->showDays(live.cells, firstDay, lastDay);
     }
 }
 
@@ -231,11 +242,11 @@ void DispatchResourceGrid::syncRows(int top, int bottom)
             continue;
         const int h = int(std::round(m_heights[i]));
         const int rowY = int(m_offsets[i]);
-        QWidget* cells = m_hooks.dayCells(m_rows[i], h);
+        QWidget* cells = m_parts->dayCells(m_rows[i], h);
         cells->setParent(m_list);
         cells->setGeometry(kDispatchResourceColumnWidth, rowY, contentWidth - kDispatchResourceColumnWidth, h);
         cells->show();
-        QWidget* resource = m_hooks.resourceCell(m_rows[i], h);
+        QWidget* resource = m_parts->resourceCell(m_rows[i], h);
         resource->setParent(m_list);
         resource->setGeometry(0, rowY, kDispatchResourceColumnWidth, h);
         resource->setAutoFillBackground(true);

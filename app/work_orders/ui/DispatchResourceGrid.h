@@ -4,34 +4,40 @@
 // resource column and the header pinned while the days and the rows scroll. Row heights come from
 // the data alone. Only the rows (and, through `visibleDays`, the day cells) within sight of the
 // viewport exist as widgets: they are made as they scroll in and dropped as they scroll out. The
-// board's own cells, headers, compact list and empty state are hooks that the board fills; by
-// default they show plain texts.
+// board's own cells, headers, compact list and empty state come from its DispatchGridParts; the
+// plain parts show plain texts.
 
 #include "work_orders/views/DispatchGridLayout.h"
 
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 class QScrollBar;
 
 namespace quorvane {
 
-struct DispatchGridHooks {
-    std::function<QWidget*(const QList<QDate>& days)> dayHeader;
-    std::function<QWidget*()> cornerHeader;
-    std::function<QWidget*(const DispatchResourceRow& row, int height)> dayCells;
-    std::function<QWidget*(const DispatchResourceRow& row, int height)> resourceCell;
-    std::function<QWidget*()> compactList;
-    std::function<QWidget*()> emptyState;
-    // Tells a row's strip of day cells which days (indexes, inclusive) are within sight.
-    std::function<void(QWidget* dayCells, int firstDay, int lastDay)> visibleDays;
+// What the grid places in its cells. Each call makes a new widget, which the grid takes over.
+class DispatchGridParts {
+public:
+    virtual ~DispatchGridParts() = default;
+    virtual QWidget* dayHeader(const QList<QDate>& days);
+    virtual QWidget* cornerHeader();
+    virtual QWidget* dayCells(const DispatchResourceRow& row, int height);
+    virtual QWidget* resourceCell(const DispatchResourceRow& row, int height);
+    virtual QWidget* compactList();
+    virtual QWidget* emptyState();
+    // Tells a row's strip of day cells which days (indexes, inclusive) are within sight; the plain
+    // strip has every day made already.
+    virtual void showDays(QWidget* dayCells, int firstDay, int lastDay);
 };
 
 class DispatchResourceGrid : public QWidget {
 public:
-    explicit DispatchResourceGrid(DispatchGridHooks hooks = {}, QWidget* parent = nullptr);
+    // Null `parts`: the plain parts.
+    explicit DispatchResourceGrid(std::unique_ptr<DispatchGridParts> parts = nullptr, QWidget* parent = nullptr);
+    ~DispatchResourceGrid() override;
 
     void setData(QList<QDate> days, QList<DispatchResourceRow> rows);
     // What the grid shows for its width and data: "empty", "compact" or "grid".
@@ -55,7 +61,7 @@ private:
     void syncRows(int top, int bottom);
     double textScale() const;
 
-    DispatchGridHooks m_hooks;
+    std::unique_ptr<DispatchGridParts> m_parts;
     QList<QDate> m_days;
     QList<DispatchResourceRow> m_rows;
     QList<double> m_heights;

@@ -73,10 +73,7 @@ TripStopsSection::TripStopsSection(ProviderContainer& account, TripStopsSectionI
     m_add->setObjectName(u"add_activity_button"_qs);
     m_add->setProperty("variant", u"filled"_qs);
     m_add->setCursor(Qt::PointingHandCursor);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        if (m_inputs.onAddActivity)
-            m_inputs.onAddActivity();
-    });
+    connect(m_add, &QPushButton::clicked, this, &TripStopsSection::addActivityRequested);
     layout->addWidget(m_add, 0, Qt::AlignHCenter);
 
     m_banner = new QFrame(this);
@@ -171,59 +168,45 @@ QWidget* TripStopsSection::buildCard(int index, QWidget* handle)
         handle->hide();
         return placeholder;
     }
-    // Each handler finds its stop when it runs: the card may have moved since it was built.
-    auto holder = std::make_shared<ActivityCard*>(nullptr);
-    const auto indexOf = [holder] { return (*holder)->index(); };
-    ActivityCard::Handlers bound;
-    bound.onTypeChanged = [this, indexOf](ActivityType t) {
-        setRowAt(indexOf(), [t](ActivityFormRow& row) { row.activity = t; });
-    };
-    bound.onCompanyNameChanged = [this, indexOf](const std::optional<QString>& text) {
-        setEntry(m_inputs.companyNameTexts, indexOf(), text.value_or(QString()));
-        setRowAt(indexOf(), [text](ActivityFormRow& row) { row.companyName = text; });
-    };
-    bound.onCommentChanged = [this, indexOf](const std::optional<QString>& text) {
-        setRowAt(indexOf(), [text](ActivityFormRow& row) { row.comment = text; });
-    };
-    bound.onLocationPicked = [this, indexOf](const PickedStopLocation& p) {
-        setRowAt(indexOf(), [p](ActivityFormRow& row) {
+    // Made inside the list, so that the card and its parts read the screen's language and theme.
+    auto* card = new ActivityCard(m_account, handle, m_list);
+    // Each edit finds its stop when it comes: the card may have moved since it was built.
+    connect(card, &ActivityCard::typeChanged, this,
+        [this, card](ActivityType t) { setRowAt(card->index(), [t](ActivityFormRow& row) { row.activity = t; }); });
+    connect(card, &ActivityCard::companyNameChanged, this, [this, card](const std::optional<QString>& text) {
+        setEntry(m_inputs.companyNameTexts, card->index(), text.value_or(QString()));
+        setRowAt(card->index(), [text](ActivityFormRow& row) { row.companyName = text; });
+    });
+    connect(card, &ActivityCard::commentChanged, this, [this, card](const std::optional<QString>& text) {
+        setRowAt(card->index(), [text](ActivityFormRow& row) { row.comment = text; });
+    });
+    connect(card, &ActivityCard::locationPicked, this, [this, card](const PickedStopLocation& p) {
+        setRowAt(card->index(), [p](ActivityFormRow& row) {
             row.address = p.description;
             row.placeId = p.placeId;
             row.location = p.lat && p.lng ? std::optional<LatLng>(LatLng{*p.lat, *p.lng}) : std::nullopt;
             row.countryCode = p.countryCode;
             row.isCityLevelLocation = p.isCityLevelOnly;
         });
-    };
-    bound.onAddressTextChanged = [this, indexOf](const QString& text) {
+    });
+    connect(card, &ActivityCard::addressTextChanged, this, [this, card](const QString& text) {
         // The editor's text first: the draft's update shows it in the card again.
-        setEntry(m_inputs.addressTexts, indexOf(), text);
-        m_draft.editStopAddressText(indexOf(), text);
-    };
-    bound.onAddressBookEntryPicked = [this, indexOf](const Address& a) {
+        setEntry(m_inputs.addressTexts, card->index(), text);
+        m_draft.editStopAddressText(card->index(), text);
+    });
+    connect(card, &ActivityCard::addressBookEntryPicked, this, [this, card](const Address& a) {
         const std::optional<LatLng> position = a.lat && a.lng ? std::optional<LatLng>(LatLng{*a.lat, *a.lng})
                                                               : std::nullopt;
-        m_draft.applySavedLocation(indexOf(), a.address, a.companyName, a, a.placeId, position);
-    };
-    bound.onCustomerAddressPicked = [this, indexOf](const CustomerSavedAddress& s) {
+        m_draft.applySavedLocation(card->index(), a.address, a.companyName, a, a.placeId, position);
+    });
+    connect(card, &ActivityCard::customerAddressPicked, this, [this, card](const CustomerSavedAddress& s) {
         const std::optional<LatLng> position = s.lat && s.lng ? std::optional<LatLng>(LatLng{*s.lat, *s.lng})
                                                               : std::nullopt;
-        m_draft.applySavedLocation(indexOf(), s.address, s.locationCompanyName.value_or(QString()), std::nullopt,
+        m_draft.applySavedLocation(card->index(), s.address, s.locationCompanyName.value_or(QString()), std::nullopt,
             s.placeId, position);
-    };
-    bound.onEditAppointment = [this, indexOf] {
-        if (m_inputs.onEditAppointment)
-            m_inputs.onEditAppointment(indexOf());
-    };
-    bound.onRemove = [this, indexOf] {
-        if (m_inputs.onRemoveActivity)
-            m_inputs.onRemoveActivity(indexOf());
-    };
-    if (m_inputs.onStopCompletedChanged) {
-        bound.onCompletedChanged = [this, indexOf](bool on) { m_inputs.onStopCompletedChanged(indexOf(), on); };
-    }
-    // Made inside the list, so that the card and its parts read the screen's language and theme.
-    auto* card = new ActivityCard(m_account, handle, std::move(bound), m_list);
-    *holder = card;
+    });
+    connect(card, &ActivityCard::appointmentEditRequested, this, [this, card] { Q_EMIT appointmentEditRequested(card->index()); });
+    connect(card, &ActivityCard::removeRequested, this, [this, card] { Q_EMIT removeActivityRequested(card->index()); });
     // The editor's texts follow the inputs.
     connect(card->addressInput(), &QLineEdit::textChanged, this,
         [this, card](const QString& text) { setEntry(m_inputs.addressTexts, card->index(), text); });
@@ -270,12 +253,9 @@ void TripStopsSection::setRowAt(int index, const std::function<void(ActivityForm
 
 void TripStopsSection::reorder(int from, int to)
 {
-    const QList<ActivityFormRow> before = m_draft.rows();
     moveEntry(m_inputs.addressTexts, from, to);
     moveEntry(m_inputs.companyNameTexts, from, to);
     m_draft.moveRow(from, from < to ? to + 1 : to);
-    if (m_inputs.refreshIfStopsChanged)
-        m_inputs.refreshIfStopsChanged(before);
 }
 
 void TripStopsSection::refreshBanner()

@@ -39,17 +39,11 @@ struct TripStopsSectionInputs {
     QStringList* companyNameTexts = nullptr;
     std::optional<QString> workOrderId;
     std::optional<QString> customerId;
-    std::function<void()> onAddActivity;
-    std::function<void(int index)> onRemoveActivity;
-    std::function<void(int index)> onEditAppointment;
-    // Only with a work-order id: records a stop as completed or not.
-    std::function<void(int index, bool completed)> onStopCompletedChanged;
-    // Called with the stop signature before a reorder, after the draft moved the row; the tariff
-    // feature refreshes its suggestion when the stops it depends on changed.
-    std::function<void(const QList<ActivityFormRow>& before)> refreshIfStopsChanged;
 };
 
+// "Add Activity", a card's remove and appointment are the editor's: the section reports them.
 class TripStopsSection : public QWidget {
+    Q_OBJECT
 public:
     TripStopsSection(ProviderContainer& account, TripStopsSectionInputs inputs, QWidget* parent = nullptr);
     ~TripStopsSection() override;
@@ -66,6 +60,11 @@ public:
 
     // The move of the list: (from, to) with `to` the final index.
     void reorder(int from, int to);
+
+Q_SIGNALS:
+    void addActivityRequested();
+    void removeActivityRequested(int index);
+    void appointmentEditRequested(int index);
 
 protected:
     void changeEvent(QEvent* event) override;

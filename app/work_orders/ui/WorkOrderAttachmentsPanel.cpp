@@ -132,33 +132,27 @@ QWidget* WorkOrderAttachmentsPanel::entryTile(const WorkOrderAttachmentEntry& en
 {
     WorkOrderDocumentRowSetup row;
     row.entry = entry;
-    if (m_setup.onOpen)
-        row.onOpen = [this, entry] { m_setup.onOpen(entry); };
+    if (m_setup.offersOpen)
+        row.onOpen = [this, entry] { Q_EMIT openRequested(entry); };
     row.opener = m_setup.opener;
     if (m_setup.opener) {
         if (!m_files)
             m_files = std::make_unique<TripAttachmentFiles>(m_account.read(companyDocumentStorageProvider));
         row.source = m_files.get();
     }
-    if (entry.kind == WorkOrderAttachmentKind::workOrder && m_setup.onRegeneratePdf)
-        row.onRegenerate = [this] { m_setup.onRegeneratePdf(); };
+    if (entry.kind == WorkOrderAttachmentKind::workOrder && m_setup.offersRegeneratePdf)
+        row.onRegenerate = [this] { Q_EMIT regeneratePdfRequested(); };
     if (entry.kind == WorkOrderAttachmentKind::custom && entry.attachmentId) {
         const QString id = *entry.attachmentId;
-        if (m_setup.deleteAttachment) {
+        if (m_setup.deleteAttachment)
             row.onDelete = [run = m_setup.deleteAttachment, id]() { return run(id); };
-        } else if (m_setup.onDeleteAttachment) {
-            row.onDelete = [run = m_setup.onDeleteAttachment, id]() -> QCoro::Task<void> {
-                run(id);
-                co_return;
-            };
-        }
-        if (m_setup.onEditAttachment) {
+        if (m_setup.offersEdit) {
             row.onEdit = [this, id] {
                 const AsyncValue<QList<TripCustomAttachment>>& state = m_account.read(tripCustomAttachmentsProvider(m_tripId)).state();
                 if (const QList<TripCustomAttachment>* loaded = state.valueOrNull()) {
                     for (const TripCustomAttachment& attachment : *loaded) {
                         if (attachment.id == id)
-                            m_setup.onEditAttachment(attachment);
+                            Q_EMIT editRequested(attachment);
                     }
                 }
             };

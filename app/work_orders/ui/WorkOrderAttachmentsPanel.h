@@ -30,21 +30,20 @@ class TripAttachmentFiles;
 struct WorkOrderAttachmentsPanelSetup {
     // None for a work order not saved yet.
     std::optional<Trip> workOrder;
-    // None: attached files offer no delete; the work-order PDF no regeneration; entries no open.
-    std::function<void(const QString& attachmentId)> onDeleteAttachment;
-    std::function<void()> onRegeneratePdf;
-    std::function<void(const WorkOrderAttachmentEntry& entry)> onOpen;
+    // The deletion of an attached file, awaited: the row asks first and shows its spinner
+    // meanwhile. None: attached files offer no delete.
+    std::function<QCoro::Task<void>(QString attachmentId)> deleteAttachment;
+    // What the owner carries out when the panel asks: the work-order PDF's regeneration, "Edit
+    // Document" on each attached file, opening an entry. Not offered: the rows do not offer it.
+    bool offersRegeneratePdf = false;
+    bool offersEdit = false;
+    bool offersOpen = false;
     bool showHeader = true;
     std::optional<QString> emptyText;
     int topPadding = 24;
     // None: "Attachments".
     std::optional<QString> title;
-    // An awaited deletion: the row asks first and shows its spinner meanwhile; wins over
-    // onDeleteAttachment.
-    std::function<QCoro::Task<void>(QString attachmentId)> deleteAttachment;
-    // "Edit Document" on each attached file.
-    std::function<void(const TripCustomAttachment& attachment)> onEditAttachment;
-    // Without onOpen a tap opens the file through the checked document path with this opener.
+    // Without offersOpen a tap opens the file through the checked document path with this opener.
     SystemOpener* opener = nullptr;
 };
 
@@ -57,6 +56,11 @@ public:
     // The entries shown now, in order.
     const QList<WorkOrderAttachmentEntry>& entries() const { return m_entries; }
     void rebuild();
+
+Q_SIGNALS:
+    void regeneratePdfRequested();
+    void editRequested(const TripCustomAttachment& attachment);
+    void openRequested(const WorkOrderAttachmentEntry& entry);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -247,8 +247,8 @@ QIcon rowActionIcon(WorkOrderRowActionLook look, const AppTheme& theme)
 
 } // namespace
 
-WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), m_account(account), m_callbacks(std::move(callbacks)), m_rows(std::make_shared<const QList<TripTableRow>>())
+WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, QWidget* parent)
+    : QWidget(parent), m_account(account), m_rows(std::make_shared<const QList<TripTableRow>>())
 {
     setObjectName(u"workOrderDataTable"_s);
     GenericTable::Options options;
@@ -274,13 +274,8 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
             list.append({it.key(), it.value()});
         return rowMatchesColumnFilters((*m_rows)[row], list);
     };
-    options.onLoadMore = [this] {
-        if (m_callbacks.loadMore)
-            m_callbacks.loadMore();
-    };
+    options.onLoadMore = [this] { Q_EMIT loadMoreRequested(); };
     options.onQueryChanged = [this](const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending) {
-        if (!m_callbacks.queryChanged)
-            return;
         WorkOrderTableFilters table;
         // In the columns' order, so that one choice gives one query.
         for (const QString& key : kWorkOrderTableColumns)
@@ -288,16 +283,13 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
                 table.columnFilters.append({key, filters.value(key)});
         table.sortColumn = sortColumn;
         table.sortAscending = ascending;
-        m_callbacks.queryChanged(table);
+        Q_EMIT queryChanged(table);
     };
     options.onPreloadFilterOptions = [this]() -> QCoro::Task<void> {
-        if (m_callbacks.requestFilterValues)
-            co_await m_callbacks.requestFilterValues();
+        if (m_filterValuesSource)
+            co_await m_filterValuesSource();
     };
-    options.onToggleSelectAll = [this](const QSet<QString>& ids, bool select) {
-        if (m_callbacks.headerCheckBox)
-            m_callbacks.headerCheckBox(ids, select);
-    };
+    options.onToggleSelectAll = [this](const QSet<QString>& ids, bool select) { Q_EMIT headerCheckBoxToggled(ids, select); };
     options.rowActions = [this](const QString& id) {
         QList<GenericTableRowAction> actions;
         const AppTheme& theme = themeOf(this);
@@ -316,30 +308,23 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
         if (keys[i] != u"truck" && keys[i] != u"trailer" && keys[i] != u"distance")
             m_table->view()->setItemDelegateForColumn(i + 1, new WorkOrderCellDelegate(this, keys[i]));
 
-    connect(m_table, &GenericTable::selectionChanged, this, [this](const QSet<QString>& ids) {
-        if (m_callbacks.tickedChanged)
-            m_callbacks.tickedChanged(ids);
-    });
-    connect(m_table, &GenericTable::rowViewRequested, this, [this](const QString& id) {
-        if (m_callbacks.rowOpened)
-            m_callbacks.rowOpened(id);
-    });
-    connect(m_table, &GenericTable::rowEditRequested, this, [this](const QString& id) {
-        if (m_callbacks.rowEdit)
-            m_callbacks.rowEdit(id);
-    });
-    connect(m_table, &GenericTable::rowDeleteRequested, this, [this](const QString& id) {
-        if (m_callbacks.rowDelete)
-            m_callbacks.rowDelete(id);
-    });
+    connect(m_table, &GenericTable::selectionChanged, this, &WorkOrderDataTable::tickedChanged);
+    connect(m_table, &GenericTable::rowViewRequested, this, &WorkOrderDataTable::rowOpened);
+    connect(m_table, &GenericTable::rowEditRequested, this, &WorkOrderDataTable::rowEditRequested);
+    connect(m_table, &GenericTable::rowDeleteRequested, this, &WorkOrderDataTable::rowDeleteRequested);
     // A single click on a cell opens the row beside the table; the check boxes tick.
     connect(m_table->view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() > 0 && m_callbacks.rowOpened)
-            m_callbacks.rowOpened(index.data(GenericTable::rowIdRole).toString());
+        if (index.column() > 0)
+            Q_EMIT rowOpened(index.data(GenericTable::rowIdRole).toString());
     });
 }
 
 WorkOrderDataTable::~WorkOrderDataTable() = default;
+
+void WorkOrderDataTable::setFilterValuesSource(std::function<QCoro::Task<void>()> source)
+{
+    m_filterValuesSource = std::move(source);
+}
 
 void WorkOrderDataTable::setRows(QList<TripTableRow> rows, qint64 total)
 {
@@ -416,16 +401,26 @@ const QList<WorkOrderRowActionEntry> WorkOrderDataTable::rowActions(const QStrin
 
 void WorkOrderDataTable::runAction(const QString& code, const QString& id)
 {
-    WorkOrderRowActionHandlers handlers;
-    handlers.invoiceSelected = [this] {
-        if (m_callbacks.invoiceSelected)
-            m_callbacks.invoiceSelected(m_selection.ids);
-    };
-    handlers.invoice = m_callbacks.invoiceOne;
-    handlers.openPdf = m_callbacks.openPdf;
-    handlers.email = m_callbacks.email;
-    handlers.markComplete = m_callbacks.markCompleted;
-    dispatchWorkOrderRowAction(code, id, handlers);
+    const std::optional<WorkOrderRowAction> action = workOrderRowActionOf(code);
+    if (!action)
+        return;
+    switch (*action) {
+    case WorkOrderRowAction::invoiceSelected:
+        Q_EMIT invoiceSelectedRequested(m_selection.ids);
+        break;
+    case WorkOrderRowAction::invoice:
+        Q_EMIT invoiceOneRequested(id);
+        break;
+    case WorkOrderRowAction::openPdf:
+        Q_EMIT openPdfRequested(id);
+        break;
+    case WorkOrderRowAction::email:
+        Q_EMIT emailRequested(id);
+        break;
+    case WorkOrderRowAction::markComplete:
+        Q_EMIT markCompletedRequested(id);
+        break;
+    }
 }
 
 } // namespace quorvane

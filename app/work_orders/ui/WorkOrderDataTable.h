@@ -30,27 +30,13 @@ class GenericTable;
 class WorkOrderDataTable : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void(const QString& id)> rowOpened;
-        std::function<void(const QString& id)> rowEdit;
-        std::function<void(const QString& id)> rowDelete;
-        std::function<void(const QString& id)> invoiceOne;
-        std::function<void(const QSet<QString>& ids)> invoiceSelected;
-        std::function<void(const QString& id)> openPdf;
-        std::function<void(const QString& id)> email;
-        std::function<void(const QString& id)> markCompleted;
-        std::function<void(const QSet<QString>& ids)> tickedChanged;
-        // The header's box and Ctrl+A on the table: `select` when no shown row is ticked.
-        std::function<void(const QSet<QString>& visibleIds, bool select)> headerCheckBox;
-        std::function<void(const WorkOrderTableFilters& filters)> queryChanged;
-        std::function<QCoro::Task<void>()> requestFilterValues;
-        std::function<void()> loadMore;
-    };
-
     // `account` gives the stop progress a detail publishes; `preferences` keep widths and hidden
     // columns under the table id.
-    WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, Callbacks callbacks, QWidget* parent = nullptr);
+    WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, QWidget* parent = nullptr);
     ~WorkOrderDataTable() override;
+
+    // What the filter menus await before they open: the owner reads every column's values.
+    void setFilterValuesSource(std::function<QCoro::Task<void>()> source);
 
     void setRows(QList<TripTableRow> rows, qint64 total);
     void setTickedIds(const QSet<QString>& ids);
@@ -73,11 +59,27 @@ public:
     ProviderContainer* account() const { return m_account; }
     const EffectiveWorkOrderSelection& effectiveSelection() const { return m_selection; }
 
+Q_SIGNALS:
+    void rowOpened(const QString& id);
+    void rowEditRequested(const QString& id);
+    void rowDeleteRequested(const QString& id);
+    void invoiceOneRequested(const QString& id);
+    // The row menu's invoice of the whole effective selection.
+    void invoiceSelectedRequested(const QSet<QString>& ids);
+    void openPdfRequested(const QString& id);
+    void emailRequested(const QString& id);
+    void markCompletedRequested(const QString& id);
+    void tickedChanged(const QSet<QString>& ids);
+    // The header's box and Ctrl+A on the table: `select` when no shown row is ticked.
+    void headerCheckBoxToggled(const QSet<QString>& visibleIds, bool select);
+    void queryChanged(const WorkOrderTableFilters& filters);
+    void loadMoreRequested();
+
 private:
     void runAction(const QString& code, const QString& id);
 
     ProviderContainer* m_account;
-    Callbacks m_callbacks;
+    std::function<QCoro::Task<void>()> m_filterValuesSource;
     GenericTable* m_table = nullptr;
     std::shared_ptr<const QList<TripTableRow>> m_rows;
     QHash<QString, int> m_indexById;

@@ -207,33 +207,65 @@ private:
 
 } // namespace
 
-WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(*context.account), m_hooks(std::move(hooks))
+QCoro::Task<QList<QString>> WorkOrderListServices::readMatchingIds(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<QString>> reading = m_context.account->read(tripsRepositoryProvider).fetchMatchingTripIds(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QString WorkOrderListServices::documentsFolder()
+{
+    return standardDocumentsFolder();
+}
+
+WorkOrderPdfActions::Seams WorkOrderListServices::pdfSeams()
+{
+    return {};
+}
+
+bool WorkOrderListServices::offersAttachDocuments() const
+{
+    return bool(m_context.chooser);
+}
+
+QCoro::Task<void> WorkOrderListServices::attachDocuments(QWidget* context, QList<Trip> trips)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    BulkWorkOrderActions actions(context, *m_context.account, files);
+    QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
+    co_await attaching;
+}
+
+void WorkOrderListServices::openFilterSheet(QWidget* from)
+{
+    ProviderContainer* account = m_context.account;
+    startOwnedTask(from, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
+        if (!from)
+            co_return;
+        QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
+        co_await std::move(sheet);
+    });
+}
+
+QCoro::Task<void> WorkOrderListServices::exportWorkOrders(QWidget* context, std::optional<WorkOrderListQuery> query)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    files.documentsFolder = [this] { return documentsFolder(); };
+    QCoro::Task<> exporting = exportWorkOrdersFromList(context, *m_context.account, std::move(query), files);
+    co_await exporting;
+}
+
+WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, std::shared_ptr<WorkOrderListServices> services, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_account(*context.account),
+      m_services(services ? std::move(services) : std::make_shared<WorkOrderListServices>(context))
 {
     setObjectName(u"workOrderListPanel"_s);
-    if (!m_hooks.openFilterSheet) {
-        ProviderContainer* account = &m_account;
-        m_hooks.openFilterSheet = [this, account](QWidget* from) {
-            startOwnedTask(this, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
-                if (!from)
-                    co_return;
-                QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
-                co_await std::move(sheet);
-            });
-        };
-    }
-    if (!m_hooks.attachDocuments && m_context.chooser) {
-        ProviderContainer* account = &m_account;
-        m_hooks.attachDocuments = [account, chooser = m_context.chooser, opener = m_context.opener](QWidget* context,
-                                      QList<Trip> trips) -> QCoro::Task<void> {
-            BulkActionFiles files;
-            files.opener = opener;
-            files.chooser = chooser;
-            BulkWorkOrderActions actions(context, *account, files);
-            QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
-            co_await attaching;
-        };
-    }
     // The page paints its own background, so that it follows the theme wherever it is placed.
     setAutoFillBackground(true);
     // Keeps the realtime listener that empties the caches alive while the list is shown.
@@ -329,11 +361,7 @@ void WorkOrderListPanel::selectAllMatching()
     ProviderContainer* account = &m_account;
     QSet<QString> loaded(m_loadedIds.cbegin(), m_loadedIds.cend());
     QPointer<WorkOrderListPanel> self(this);
-    MatchingIdsReader read = m_hooks.readMatchingIds;
-    if (!read) {
-        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
-        read = [repository](WorkOrderListQuery query) { return repository->fetchMatchingTripIds(std::move(query)); };
-    }
+    const MatchingIdsReader read = [services = m_services](WorkOrderListQuery query) { return services->readMatchingIds(std::move(query)); };
     startOwnedTask(this, u"workOrderSelectAll"_s, [account, loaded, self, read]() -> QCoro::Task<void> {
         const bool complete = co_await selectAllMatchingFromTable(account->read(workOrderListQueryProvider),
             account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
@@ -357,10 +385,7 @@ bool WorkOrderListPanel::selectionActive() const
 
 void WorkOrderListPanel::startNewWorkOrder()
 {
-    if (m_hooks.newWorkOrder)
-        m_hooks.newWorkOrder();
-    else
-        showNewWorkOrderOptions(this, m_context);
+    showNewWorkOrderOptions(this, m_context);
 }
 
 void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)
@@ -472,7 +497,7 @@ void WorkOrderListPanel::exportSelectionToExcel()
         return;
     WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
     WorkbookDestination destination;
-    destination.documentsFolder = m_hooks.documentsFolder ? m_hooks.documentsFolder : std::function<QString()>(standardDocumentsFolder);
+    destination.documentsFolder = [services = m_services] { return services->documentsFolder(); };
     destination.clock = m_context.clock;
     if (SystemOpener* opener = m_context.opener)
         destination.openFile = [opener](const QString& path) { opener->openFile(path); };
@@ -510,6 +535,16 @@ void WorkOrderListPanel::exportSelectionToExcel()
     });
 }
 
+void WorkOrderListPanel::exportWorkOrders(std::optional<WorkOrderListQuery> query)
+{
+    startOwnedTask(this, u"workOrderListExport"_s, [services = m_services, self = QPointer<QWidget>(this), query]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<void> exporting = services->exportWorkOrders(self, query);
+        co_await std::move(exporting);
+    });
+}
+
 void WorkOrderListPanel::exportSelectionToPdf()
 {
     ProviderContainer* account = &m_account;
@@ -526,12 +561,11 @@ void WorkOrderListPanel::exportSelectionToPdf()
 
 void WorkOrderListPanel::attachDocumentsToSelection()
 {
-    const auto attach = m_hooks.attachDocuments;
-    if (!attach)
+    if (!m_services->offersAttachDocuments())
         return;
     QPointer<WorkOrderListPanel> self(this);
-    withSelectedTrips(u"workOrderSelectionAttach"_s, [attach, self](QList<Trip> trips) -> QCoro::Task<void> {
-        QCoro::Task<void> run = attach(self, std::move(trips));
+    withSelectedTrips(u"workOrderSelectionAttach"_s, [services = m_services, self](QList<Trip> trips) -> QCoro::Task<void> {
+        QCoro::Task<void> run = services->attachDocuments(self, std::move(trips));
         co_await std::move(run);
     });
 }
@@ -583,18 +617,35 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
     });
 }
 
+namespace {
+
+// From the list the goods are asked about over the list.
+class ListEmailServices : public AccountWorkOrderEmailServices {
+public:
+    ListEmailServices(QWidget* list, ProviderContainer& account, Language language)
+        : AccountWorkOrderEmailServices(account, language, [list = QPointer<QWidget>(list)] { return !list.isNull(); }), m_list(list)
+    {
+    }
+
+    QCoro::Task<bool> confirmGoods(Trip asked) override
+    {
+        if (!m_list)
+            co_return false;
+        co_return co_await confirmUnassignedGoods(m_list, language(), std::move(asked));
+    }
+
+private:
+    QPointer<QWidget> m_list;
+};
+
+} // namespace
+
 QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
 {
-    QPointer<WorkOrderListPanel> self(this);
     const Language language = AppStrings::of(this).language();
     WorkOrderSendController controller(workOrderSendScreenHooks(this, m_account));
     // From the list the work order is read again, its goods asked about and its PDF made afresh.
-    const WorkOrderEmailServices services = workOrderEmailServices(m_account, language, [self] { return !self.isNull(); },
-        [self, language](Trip asked) -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await confirmUnassignedGoods(self, language, std::move(asked));
-        });
+    auto services = std::make_shared<ListEmailServices>(this, m_account, language);
     QCoro::Task<void> sending = sendWorkOrderEmail(controller, services, std::move(trip));
     co_await std::move(sending);
 }
@@ -709,7 +760,7 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     if (m_account.read(workOrderDriverRoutePoint))
         setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
     QPointer<WorkOrderListPanel> self(this);
-    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
     setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
     if (!shown.pdfUrl.value_or(QString()).isEmpty())
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
@@ -898,20 +949,19 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
     if (!show)
         return;
     if (!m_tableSelectionBar) {
-        WorkOrderTableSelectionBar::Actions actions;
-        actions.onClearSelection = [this] {
+        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, {.attachDocuments = m_services->offersAttachDocuments()}, m_selectionHost);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::clearRequested, this, [this] {
             m_account.read(tripListSelectionProvider).clear();
             m_account.read(tripTableStateProvider).clearSelection();
             m_selectionError = false;
             redraw();
-        };
-        actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
-        actions.onDelete = [this] { deleteSelection(); };
-        actions.onExportExcel = [this] { exportSelectionToExcel(); };
-        actions.onExportPdf = [this] { exportSelectionToPdf(); };
-        if (m_hooks.attachDocuments)
-            actions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
-        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
+        });
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::attachDocumentsRequested, this,
+            &WorkOrderListPanel::attachDocumentsToSelection);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
         m_tableSelectionBar->show();
     }
@@ -982,10 +1032,7 @@ QWidget* WorkOrderListPanel::makeWide()
     auto* exportButton = new QPushButton(strings(listTexts::exportFiltered), page);
     exportButton->setObjectName(u"workOrderListExport"_s);
     translated(exportButton, listTexts::exportFiltered);
-    connect(exportButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.exportWorkOrders)
-            m_hooks.exportWorkOrders(std::nullopt);
-    });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
     bar->addWidget(exportButton);
     auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::add), page);
     add->setObjectName(u"workOrderListAdd"_s);
@@ -1035,27 +1082,28 @@ QWidget* WorkOrderListPanel::makeWide()
     m_tableSelectionBar = nullptr;
     column->addWidget(m_selectionHost);
 
-    WorkOrderDataTable::Callbacks callbacks;
-    callbacks.rowOpened = [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); };
-    callbacks.rowEdit = [this](const QString& id) {
+    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), page);
+    connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
+    connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
         if (m_context.navigate)
             m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
-    };
-    callbacks.rowDelete = [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); };
-    callbacks.invoiceOne = [this](const QString& id) {
+    });
+    connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
+        [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
+    connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
             if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
                 invoicing->openInvoiceEditor(m_context, trip);
         });
-    };
-    callbacks.openPdf = [this](const QString& id) {
+    });
+    connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
-            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
             startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
         });
-    };
-    callbacks.markCompleted = [this](const QString& id) { markCompleted(id); };
-    callbacks.invoiceSelected = [this](const QSet<QString>& ids) {
+    });
+    connect(m_table, &WorkOrderDataTable::markCompletedRequested, this, [this](const QString& id) { markCompleted(id); });
+    connect(m_table, &WorkOrderDataTable::invoiceSelectedRequested, this, [this](const QSet<QString>& ids) {
         if (ids.isEmpty())
             return;
         TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
@@ -1066,17 +1114,17 @@ QWidget* WorkOrderListPanel::makeWide()
             if (self && !trips.isEmpty())
                 self->invoiceTrips(std::move(trips));
         });
-    };
-    callbacks.email = [this](const QString& id) { emailOne(id); };
-    callbacks.requestFilterValues = [this]() { return requestFilterValues(); };
-    callbacks.tickedChanged = [this](const QSet<QString>& ids) {
+    });
+    connect(m_table, &WorkOrderDataTable::emailRequested, this, [this](const QString& id) { emailOne(id); });
+    m_table->setFilterValuesSource([this]() { return requestFilterValues(); });
+    connect(m_table, &WorkOrderDataTable::tickedChanged, this, [this](const QSet<QString>& ids) {
         TripTableStateController& table = m_account.read(tripTableStateProvider);
         if (ids == table.state().selectedTripIds)
             return;
         table.setSelectedTripIds(ids);
         m_account.read(tripListSelectionProvider).selectIds(ids);
-    };
-    callbacks.headerCheckBox = [this](const QSet<QString>&, bool select) {
+    });
+    connect(m_table, &WorkOrderDataTable::headerCheckBoxToggled, this, [this](const QSet<QString>&, bool select) {
         if (select) {
             selectAllMatching();
             return;
@@ -1084,12 +1132,10 @@ QWidget* WorkOrderListPanel::makeWide()
         m_account.read(tripListSelectionProvider).clear();
         m_account.read(tripTableStateProvider).clearSelection();
         m_selectionError = false;
-    };
-    callbacks.queryChanged = [this](const WorkOrderTableFilters& filters) {
-        m_account.read(workOrderListQueryProvider).setTableFilters(filters);
-    };
-    callbacks.loadMore = [this] { loadMore(); };
-    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
+    });
+    connect(m_table, &WorkOrderDataTable::queryChanged, this,
+        [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
+    connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
     m_table->setQueryFilters(m_query.table);
     new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
@@ -1185,10 +1231,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     QAction* exportAction = menu->addAction(strings(listTexts::exportFiltered));
     exportAction->setObjectName(u"moreExport"_s);
     translated(exportAction, listTexts::exportFiltered);
-    connect(exportAction, &QAction::triggered, this, [this] {
-        if (m_hooks.exportWorkOrders)
-            m_hooks.exportWorkOrders(m_account.read(workOrderListQueryProvider).query());
-    });
+    connect(exportAction, &QAction::triggered, this, [this] { exportWorkOrders(m_account.read(workOrderListQueryProvider).query()); });
     QAction* refresh = menu->addAction(strings(listTexts::refresh));
     refresh->setObjectName(u"moreRefresh"_s);
     translated(refresh, listTexts::refresh);
@@ -1200,8 +1243,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
     m_chips = new WorkOrderFilterChipBar(m_account, page);
-    if (m_hooks.openFilterSheet)
-        m_chips->setOnChipTapped([this] { m_hooks.openFilterSheet(this); });
+    m_chips->setOnChipTapped([this] { m_services->openFilterSheet(this); });
     column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
@@ -1218,8 +1260,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     filtersButton->setObjectName(u"workOrderListFilters"_s);
     translated(filtersButton, listTexts::filters);
     connect(filtersButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.openFilterSheet)
-            m_hooks.openFilterSheet(this);
+        m_services->openFilterSheet(this);
     });
     counts->addWidget(filtersButton);
     column->addLayout(counts);
@@ -1239,28 +1280,28 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    WorkOrderSelectionBar::Actions barActions;
-    barActions.onClearSelection = [this] {
+    WorkOrderSelectionOffers offers;
+    offers.invoice = bool(m_account.read(workOrderInvoicingPoint));
+    offers.attachDocuments = m_services->offersAttachDocuments();
+    m_selectionBar = new WorkOrderSelectionBar(offers, page);
+    connect(m_selectionBar, &WorkOrderSelectionBar::clearRequested, this, [this] {
         m_selectionMode = false;
         m_account.read(tripTableStateProvider).clearSelection();
         m_account.read(tripListSelectionProvider).clear();
         redraw();
-    };
-    barActions.onSelectLoaded = [this] {
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectLoadedRequested, this, [this] {
         const QSet<QString> ids(m_loadedIds.cbegin(), m_loadedIds.cend());
         m_account.read(tripTableStateProvider).setSelectedTripIds(ids);
         m_account.read(tripListSelectionProvider).selectIds(ids);
-    };
-    barActions.onSelectAllMatching = [this] { selectAllMatching(); };
-    barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
-    barActions.onExportExcel = [this] { exportSelectionToExcel(); };
-    barActions.onExportPdf = [this] { exportSelectionToPdf(); };
-    if (m_hooks.attachDocuments)
-        barActions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
-    if (m_account.read(workOrderInvoicingPoint))
-        barActions.onInvoice = [this] { invoiceSelection(); };
-    barActions.onDelete = [this] { deleteSelection(); };
-    m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectAllMatchingRequested, this, &WorkOrderListPanel::selectAllMatching);
+    connect(m_selectionBar, &WorkOrderSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+    connect(m_selectionBar, &WorkOrderSelectionBar::attachDocumentsRequested, this, &WorkOrderListPanel::attachDocumentsToSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::invoiceRequested, this, &WorkOrderListPanel::invoiceSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
     column->addWidget(m_selectionBar);
 
     m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);

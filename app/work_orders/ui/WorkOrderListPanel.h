@@ -45,33 +45,46 @@ struct WorkOrderTotalsBarInputs;
 class WorkOrderTableSelectionBar;
 struct Trip;
 
+// What the list does beyond reading its pages: by default the repository's matching ids, the
+// documents folder, the PDF actions' own reads, the bulk attachment (with a file chooser), the
+// filter sheet and the spreadsheet export. A test replaces one of them in a subclass.
+class WorkOrderListServices {
+public:
+    explicit WorkOrderListServices(const PageContext& context) : m_context(context) {}
+    virtual ~WorkOrderListServices() = default;
+
+    // The ids of every work order matching a query.
+    virtual QCoro::Task<QList<QString>> readMatchingIds(WorkOrderListQuery query);
+    // Where the spreadsheets go.
+    virtual QString documentsFolder();
+    // How the PDF actions read the work order and open a stored PDF; empty seams: the account's.
+    virtual WorkOrderPdfActions::Seams pdfSeams();
+    // Attaching documents to the work orders, with its own dialogs and report; not offered
+    // without a file chooser, and then the bars' "Attach Documents" stays disabled.
+    virtual bool offersAttachDocuments() const;
+    virtual QCoro::Task<void> attachDocuments(QWidget* context, QList<Trip> trips);
+    // Chip bodies and the Filters button open the filter sheet over `from`.
+    virtual void openFilterSheet(QWidget* from);
+    // The spreadsheet export; `query` none: what the search filters select, else all matching
+    // the whole query.
+    virtual QCoro::Task<void> exportWorkOrders(QWidget* context, std::optional<WorkOrderListQuery> query);
+
+protected:
+    const PageContext& context() const { return m_context; }
+
+private:
+    PageContext m_context;
+};
+
 class WorkOrderListPanel : public QWidget {
     Q_OBJECT
 public:
     // Width from which the table layout is shown.
     static constexpr int wideFrom = 600;
 
-    struct Hooks {
-        // The spreadsheet export; `query` none: what the search filters select, else all matching
-        // the whole query. None: the export entries do nothing.
-        std::function<void(std::optional<WorkOrderListQuery> query)> exportWorkOrders;
-        // The add buttons; none: the chooser of the ways to create a work order.
-        std::function<void()> newWorkOrder;
-        // The ids of every work order matching a query; none: the repository's.
-        std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)> readMatchingIds;
-        // Where the selection's spreadsheet goes; none: the documents folder, opened with the
-        // page's opener.
-        std::function<QString()> documentsFolder;
-        // How the PDF actions read the work order and open a stored PDF; none: the account's.
-        WorkOrderPdfActions::Seams pdfSeams;
-        // Attaching documents to the selected work orders (with its own dialogs and report);
-        // none: the bars' "Attach Documents" stays disabled.
-        std::function<QCoro::Task<void>(QWidget* context, QList<Trip> trips)> attachDocuments;
-        // Chip bodies and the Filters button open the filter sheet; none: the list's own filter page.
-        std::function<void(QWidget* context)> openFilterSheet;
-    };
-
-    WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
+    // Null `services`: the context's own.
+    explicit WorkOrderListPanel(const PageContext& context, std::shared_ptr<WorkOrderListServices> services = nullptr,
+        QWidget* parent = nullptr);
     ~WorkOrderListPanel() override;
 
     bool isCompact() const;
@@ -96,6 +109,8 @@ public:
     void updateSelectionStatus(const QString& status);
     void exportSelectionToExcel();
     void exportSelectionToPdf();
+    // The spreadsheet of the search's or the query's work orders.
+    void exportWorkOrders(std::optional<WorkOrderListQuery> query);
     void attachDocumentsToSelection();
     // One work order: its invoice editor; several: checked and prepared to go on one invoice.
     void invoiceSelection();
@@ -154,7 +169,7 @@ private:
 
     PageContext m_context;
     ProviderContainer& m_account;
-    Hooks m_hooks;
+    std::shared_ptr<WorkOrderListServices> m_services;
     CompactWideSwitcher* m_switcher = nullptr;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
     std::vector<std::unique_ptr<ProviderSubscription>> m_pageSubscriptions;

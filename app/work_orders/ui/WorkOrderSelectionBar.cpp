@@ -36,7 +36,7 @@ constexpr char16_t listBarUpdateGlyph = 0xe923;
 constexpr char16_t listBarAttachGlyph = 0xe226;
 } // namespace
 
-WorkOrderSelectionBar::WorkOrderSelectionBar(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))
+WorkOrderSelectionBar::WorkOrderSelectionBar(WorkOrderSelectionOffers offers, QWidget* parent) : QFrame(parent), m_offers(offers)
 {
     setObjectName(u"workOrderSelectionBar"_s);
     build();
@@ -69,10 +69,7 @@ void WorkOrderSelectionBar::build()
     auto* clear = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.primary, 18), strings(listBarTexts::clear), this);
     clear->setObjectName(u"workOrderSelectionBarClose"_s);
     clear->setFlat(true);
-    connect(clear, &QPushButton::clicked, this, [this] {
-        if (m_actions.onClearSelection)
-            m_actions.onClearSelection();
-    });
+    connect(clear, &QPushButton::clicked, this, &WorkOrderSelectionBar::clearRequested);
     top->addWidget(clear);
     auto* count = new QLabel(QString::number(m_selected) + strings(listBarTexts::selected), this);
     count->setObjectName(u"workOrderSelectionBarText"_s);
@@ -87,18 +84,12 @@ void WorkOrderSelectionBar::build()
     widen->setSpacing(8);
     auto* loaded = new QPushButton(strings(listBarTexts::loaded), this);
     loaded->setObjectName(u"workOrderSelectLoaded"_s);
-    connect(loaded, &QPushButton::clicked, this, [this] {
-        if (m_actions.onSelectLoaded)
-            m_actions.onSelectLoaded();
-    });
+    connect(loaded, &QPushButton::clicked, this, &WorkOrderSelectionBar::selectLoadedRequested);
     widen->addWidget(loaded);
     if (m_loaded < m_total) {
         auto* all = new QPushButton(strings(listBarTexts::all) + QString::number(m_total), this);
         all->setObjectName(u"workOrderSelectAllMatching"_s);
-        connect(all, &QPushButton::clicked, this, [this] {
-            if (m_actions.onSelectAllMatching)
-                m_actions.onSelectAllMatching();
-        });
+        connect(all, &QPushButton::clicked, this, &WorkOrderSelectionBar::selectAllMatchingRequested);
         widen->addWidget(all);
     }
     widen->addStretch(1);
@@ -115,30 +106,32 @@ void WorkOrderSelectionBar::build()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const bool any = m_selected > 0;
-    const auto action = [&](const QString& name, char16_t glyph, TextPair text, bool danger, const std::function<void()>& run) {
+    const auto action = [&](const QString& name, char16_t glyph, TextPair text, bool danger, bool offered,
+                            void (WorkOrderSelectionBar::*chosen)()) {
         const QColor colour = danger ? theme.scheme.error : theme.scheme.primary;
         auto* button = new QPushButton(materialIconOf(glyph, colour, 18), strings(text), strip);
         button->setObjectName(name);
         button->setFixedHeight(40);
         button->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(cssColor(colour)));
-        button->setEnabled(any && run);
-        connect(button, &QPushButton::clicked, this, [run] {
-            if (run)
-                run();
-        });
+        button->setEnabled(any && offered);
+        if (chosen)
+            connect(button, &QPushButton::clicked, this, chosen);
         row->addWidget(button);
         return button;
     };
-    if (any && m_actions.onInvoice)
-        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, listBarTexts::invoice, false, m_actions.onInvoice);
-    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, listBarTexts::updateStatus, false,
-        m_actions.onStatusSelected ? std::function<void()>([] {}) : std::function<void()>());
+    if (any && m_offers.invoice)
+        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, listBarTexts::invoice, false, true, &WorkOrderSelectionBar::invoiceRequested);
+    // The status button opens its menu; the menu's choice is what it reports.
+    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, listBarTexts::updateStatus, false, true, nullptr);
     status->setToolTip(strings(listBarTexts::updateStatus));
-    attachWorkOrderStatusMenu(status, m_actions.onStatusSelected);
-    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, listBarTexts::attach, false, m_actions.onAttachDocuments);
-    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, listBarTexts::exportPdf, false, m_actions.onExportPdf);
-    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, listBarTexts::exportExcel, false, m_actions.onExportExcel);
-    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, listBarTexts::remove, true, m_actions.onDelete);
+    attachWorkOrderStatusMenu(status, [this](const QString& value) { Q_EMIT statusSelected(value); });
+    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, listBarTexts::attach, false, m_offers.attachDocuments,
+        &WorkOrderSelectionBar::attachDocumentsRequested);
+    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, listBarTexts::exportPdf, false, true,
+        &WorkOrderSelectionBar::exportPdfRequested);
+    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, listBarTexts::exportExcel, false, true,
+        &WorkOrderSelectionBar::exportExcelRequested);
+    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, listBarTexts::remove, true, true, &WorkOrderSelectionBar::deleteRequested);
     row->addStretch(1);
     scroll->setWidget(strip);
     column->addWidget(scroll);

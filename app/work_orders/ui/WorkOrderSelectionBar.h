@@ -2,8 +2,11 @@
 
 // The bar under the narrow work-order list while selection mode is on: clearing, the count,
 // widening the selection to the loaded page or to every match, and the bulk actions on one line
-// that scrolls sideways. An action without a callback, or with nothing selected, is disabled;
-// "Invoice" is left out instead. The screen carries out what is chosen.
+// that scrolls sideways. With nothing selected the actions are disabled; "Invoice" is left out
+// instead, and so it is when not offered; "Attach Documents" not offered stays disabled. The
+// screen carries out what is chosen.
+
+#include "work_orders/ui/WorkOrderTableSelectionBar.h"
 
 #include <QFrame>
 #include <QString>
@@ -17,22 +20,21 @@ namespace quorvane {
 class WorkOrderSelectionBar : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onClearSelection;
-        std::function<void()> onSelectLoaded;
-        std::function<void()> onSelectAllMatching;
-        std::function<void()> onInvoice;
-        // One of "active", "in_progress", "completed", "cancelled".
-        std::function<void(const QString& status)> onStatusSelected;
-        std::function<void()> onAttachDocuments;
-        std::function<void()> onExportPdf;
-        std::function<void()> onExportExcel;
-        std::function<void()> onDelete;
-    };
-
-    explicit WorkOrderSelectionBar(Actions actions, QWidget* parent = nullptr);
+    explicit WorkOrderSelectionBar(WorkOrderSelectionOffers offers, QWidget* parent = nullptr);
     // `selected`: the effective selection's count; "All n" only while fewer than `total` are loaded.
     void setCounts(qint64 selected, qint64 loaded, qint64 total);
+
+Q_SIGNALS:
+    void clearRequested();
+    void selectLoadedRequested();
+    void selectAllMatchingRequested();
+    void invoiceRequested();
+    // One of "active", "in_progress", "completed", "cancelled".
+    void statusSelected(const QString& status);
+    void attachDocumentsRequested();
+    void exportPdfRequested();
+    void exportExcelRequested();
+    void deleteRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -40,7 +42,7 @@ protected:
 private:
     void build();
 
-    Actions m_actions;
+    WorkOrderSelectionOffers m_offers;
     qint64 m_selected = 0;
     qint64 m_loaded = 0;
     qint64 m_total = 0;

@@ -90,8 +90,8 @@ void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QSt
     button->setMenu(menu);
 }
 
-WorkOrderTableSelectionBar::WorkOrderTableSelectionBar(qint64 selectedCount, Actions actions, QWidget* parent)
-    : QFrame(parent), m_count(selectedCount), m_actions(std::move(actions))
+WorkOrderTableSelectionBar::WorkOrderTableSelectionBar(qint64 selectedCount, WorkOrderSelectionOffers offers, QWidget* parent)
+    : QFrame(parent), m_count(selectedCount), m_offers(offers)
 {
     setObjectName(u"workOrderTableSelectionBar"_s);
     setAutoFillBackground(true);
@@ -148,27 +148,25 @@ void WorkOrderTableSelectionBar::build()
     status->setStyleSheet(outline.arg(theme.scheme.outline.name(), theme.scheme.primary.name())
         + u" QPushButton::menu-indicator { image: none; width: 0px; }"_s);
     Q_UNUSED(arrowDropDown);
-    attachWorkOrderStatusMenu(status, [this](const QString& value) {
-        if (m_actions.onStatusSelected)
-            m_actions.onStatusSelected(value);
-    });
+    attachWorkOrderStatusMenu(status, [this](const QString& value) { Q_EMIT statusSelected(value); });
     flow->addWidget(status);
 
-    const auto button = [&](const QString& name, char16_t glyph, TextPair text, bool danger, const std::function<void()>& run) {
+    const auto button = [&](const QString& name, char16_t glyph, TextPair text, bool danger, void (WorkOrderTableSelectionBar::*chosen)()) {
         const QColor color = danger ? theme.scheme.error : theme.scheme.primary;
         auto* b = new QPushButton(materialIconOf(glyph, color, 18), strings(text), group);
         b->setObjectName(name);
         b->setStyleSheet(outline.arg((danger ? theme.scheme.error : theme.scheme.outline).name(), color.name()));
-        connect(b, &QPushButton::clicked, this, [run] {
-            if (run)
-                run();
-        });
+        connect(b, &QPushButton::clicked, this, chosen);
         flow->addWidget(b);
+        return b;
     };
-    button(u"workOrderSelectionAttach"_s, attachGlyph, barTexts::attach, false, m_actions.onAttachDocuments);
-    button(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, barTexts::remove, true, m_actions.onDelete);
-    button(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, barTexts::exportPdf, false, m_actions.onExportPdf);
-    button(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, barTexts::exportExcel, false, m_actions.onExportExcel);
+    button(u"workOrderSelectionAttach"_s, attachGlyph, barTexts::attach, false, &WorkOrderTableSelectionBar::attachDocumentsRequested)
+        ->setEnabled(m_offers.attachDocuments);
+    button(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, barTexts::remove, true, &WorkOrderTableSelectionBar::deleteRequested);
+    button(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, barTexts::exportPdf, false,
+        &WorkOrderTableSelectionBar::exportPdfRequested);
+    button(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, barTexts::exportExcel, false,
+        &WorkOrderTableSelectionBar::exportExcelRequested);
     row->addWidget(group, 1);
 
     auto* close = new QToolButton(this);
@@ -176,10 +174,7 @@ void WorkOrderTableSelectionBar::build()
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
     close->setToolTip(strings(barTexts::clear));
     close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (m_actions.onClearSelection)
-            m_actions.onClearSelection();
-    });
+    connect(close, &QToolButton::clicked, this, &WorkOrderTableSelectionBar::clearRequested);
     row->addWidget(close, 0, Qt::AlignTop);
     m_rebuildPending = false;
 }

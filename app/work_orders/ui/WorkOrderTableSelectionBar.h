@@ -18,22 +18,29 @@ namespace quorvane {
 // cancel entry in red; a choice reports its stored value.
 void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QString& status)> onSelected);
 
+// The bulk actions that depend on what the screen has: "Invoice" needs an invoice editor,
+// "Attach Documents" a file chooser.
+struct WorkOrderSelectionOffers {
+    bool invoice = false;
+    bool attachDocuments = false;
+};
+
 class WorkOrderTableSelectionBar : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onClearSelection;
-        // One of "active", "in_progress", "completed", "cancelled".
-        std::function<void(const QString& status)> onStatusSelected;
-        std::function<void()> onAttachDocuments;
-        std::function<void()> onDelete;
-        std::function<void()> onExportPdf;
-        std::function<void()> onExportExcel;
-    };
-
-    WorkOrderTableSelectionBar(qint64 selectedCount, Actions actions, QWidget* parent = nullptr);
+    // Without `attachDocuments` offered its button stays disabled; the bar offers no invoice.
+    WorkOrderTableSelectionBar(qint64 selectedCount, WorkOrderSelectionOffers offers, QWidget* parent = nullptr);
     void setSelectedCount(qint64 count);
     QString countText() const;
+
+Q_SIGNALS:
+    void clearRequested();
+    // One of "active", "in_progress", "completed", "cancelled".
+    void statusSelected(const QString& status);
+    void attachDocumentsRequested();
+    void deleteRequested();
+    void exportPdfRequested();
+    void exportExcelRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -42,7 +49,7 @@ private:
     void build();
 
     qint64 m_count;
-    Actions m_actions;
+    WorkOrderSelectionOffers m_offers;
     QLabel* m_countLabel = nullptr;
     bool m_rebuildPending = false;
 };

@@ -83,24 +83,19 @@ QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row
     return entries;
 }
 
-void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers)
+std::optional<WorkOrderRowAction> workOrderRowActionOf(const QString& code)
 {
-    if (actionId == u"generate_selected_invoice") {
-        if (handlers.invoiceSelected)
-            handlers.invoiceSelected();
-        return;
-    }
-    const std::pair<const char16_t*, const std::function<void(const QString&)>*> byId[] = {
-        {u"generate_invoice", &handlers.invoice},
-        {u"open_pdf", &handlers.openPdf},
-        {u"generate_pdf", &handlers.generatePdf},
-        {u"email", &handlers.email},
-        {u"mark_complete", &handlers.markComplete},
+    const std::pair<const char16_t*, WorkOrderRowAction> byCode[] = {
+        {u"generate_selected_invoice", WorkOrderRowAction::invoiceSelected},
+        {u"generate_invoice", WorkOrderRowAction::invoice},
+        {u"open_pdf", WorkOrderRowAction::openPdf},
+        {u"email", WorkOrderRowAction::email},
+        {u"mark_complete", WorkOrderRowAction::markComplete},
     };
-    for (const auto& [id, handler] : byId) {
-        if (actionId == QStringView(id) && *handler)
-            (*handler)(workOrderId);
-    }
+    for (const auto& [known, action] : byCode)
+        if (code == QStringView(known))
+            return action;
+    return std::nullopt;
 }
 
 } // namespace quorvane

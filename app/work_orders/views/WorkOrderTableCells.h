@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -69,17 +68,10 @@ struct WorkOrderRowActionEntry {
 QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row, const EffectiveWorkOrderSelection& selection,
     Language language);
 
-// What the work-order table's row entries do: "generate_selected_invoice" invoices the owner's
-// selected work orders (not the row); "generate_invoice", "open_pdf", "generate_pdf", "email" and
-// "mark_complete" act on the row's work order. A missing handler or another id does nothing.
-struct WorkOrderRowActionHandlers {
-    std::function<void()> invoiceSelected;
-    std::function<void(const QString& workOrderId)> invoice;
-    std::function<void(const QString& workOrderId)> openPdf;
-    std::function<void(const QString& workOrderId)> generatePdf;
-    std::function<void(const QString& workOrderId)> email;
-    std::function<void(const QString& workOrderId)> markComplete;
-};
-void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers);
+// What the work-order table's row entries ask for: "generate_selected_invoice" invoices the
+// owner's selected work orders (not the row); "generate_invoice", "open_pdf", "email" and
+// "mark_complete" act on the row's work order. Another code asks for nothing.
+enum class WorkOrderRowAction { invoiceSelected, invoice, openPdf, email, markComplete };
+std::optional<WorkOrderRowAction> workOrderRowActionOf(const QString& code);
 
 } // namespace quorvane

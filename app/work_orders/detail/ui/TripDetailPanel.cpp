@@ -836,15 +836,24 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
         if (m_setup.showAttachments) {
             WorkOrderAttachmentsPanelSetup documents;
             documents.workOrder = trip;
-            documents.onDeleteAttachment = m_setup.onDeleteAttachment;
             documents.opener = m_context.opener;
-            documents.onEditAttachment = [this](const TripCustomAttachment& attachment) { editAttachment(attachment); };
-            if (m_setup.allowAttachmentDeletion && !m_setup.onDeleteAttachment)
+            documents.offersEdit = true;
+            if (const auto& remove = m_setup.onDeleteAttachment) {
+                documents.deleteAttachment = [remove](QString id) -> QCoro::Task<void> {
+                    remove(id);
+                    co_return;
+                };
+            } else if (m_setup.allowAttachmentDeletion) {
                 documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
-            if (m_setup.onGeneratePdf)
-                documents.onRegeneratePdf = [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); };
+            }
+            documents.offersRegeneratePdf = bool(m_setup.onGeneratePdf);
             documents.topPadding = 24;
-            add(new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body));
+            auto* attachments = new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body);
+            connect(attachments, &WorkOrderAttachmentsPanel::editRequested, this,
+                [this](const TripCustomAttachment& attachment) { editAttachment(attachment); });
+            connect(attachments, &WorkOrderAttachmentsPanel::regeneratePdfRequested, this,
+                [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); });
+            add(attachments);
         }
         if (const std::shared_ptr<WorkOrderDriverViews>& drivers = m_context.account->read(workOrderDriverViewsPoint)) {
             if (QWidget* panel = drivers->driverPanel(m_context, trip.id, body))

@@ -38,7 +38,7 @@ private:
     QPushButton* m_save = nullptr;
 };
 
-// Asks about the partly filled stops over `context`; what TripEditorActionHooks'
+// Asks about the partly filled stops over `context`; what TripEditorActionServices'
 // confirmIncompleteActivities takes.
 QCoro::Task<bool> askSaveWithIncompleteActivities(QWidget* context, QList<IncompleteActivity> incomplete);
 

@@ -281,6 +281,150 @@ QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context
     co_return DriverShareResult::shared;
 }
 
+// The page's part of the save actions: its stops, messages and questions, the route area's legs and
+// driver route, the PDF save with a system opener, the invoice editor where finance offers one.
+// The tariff price, the arrival notification checks, the question about partly filled stops and
+// the stop-plan issues hold nothing back here: the editor does not run them.
+class TripEditorPageActions : public TripEditorActionServices {
+public:
+    TripEditorPageActions(TripEditorPage& page, Language language, std::optional<SaveWithPdfHooks> pdfHooks)
+        : m_page(page),
+          m_language(language),
+          m_pdfHooks(std::move(pdfHooks)),
+          m_routeSettings(page.m_account.read(workOrderRouteSettingsPoint)),
+          m_driverRoute(page.m_account.read(workOrderDriverRoutePoint)),
+          m_invoicing(page.m_account.read(workOrderInvoicingPoint)),
+          m_goods(goodsAssignmentQuestion(&page, language)),
+          m_upload(workOrderPdfUpload(page.m_account)),
+          m_instructions(driverInstructionsRunner(&page, page.m_account, language, [screen = &page](DriverShareRequest request) {
+              return shareDriverPdfsToFolder(screen, screen->m_chooseFolder, std::move(request));
+          }))
+    {
+    }
+
+    QList<ActivityFormRow> routeRows() override { return m_page.m_draft.rows(); }
+    QStringList stopPlanIssueCodes() override { return {}; }
+    bool routeLegBusy() override
+    {
+        return m_routeSettings && m_routeSettings->legBusy(m_page.m_account);
+    }
+    void releaseFocus() override {}
+    void showMessage(const QString& text, bool error) override
+    {
+        if (error)
+            showErrorSnackMessage(&m_page, text);
+        else
+            showSnackMessage(&m_page, text);
+    }
+    void leaveEditor() override { m_page.goBack(); }
+    QCoro::Task<bool> awaitTariffPrice() override { co_return true; }
+    QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
+    QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
+    QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoods) override
+    {
+        QCoro::Task<bool> asking = m_goods(std::move(stops), std::move(goods), std::move(rowGoods));
+        co_return co_await std::move(asking);
+    }
+    QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity>) override { co_return true; }
+    QCoro::Task<std::optional<QString>> uploadWorkOrderPdf(QString tripNumber, QByteArray document) override
+    {
+        QCoro::Task<std::optional<QString>> storing = m_upload(std::move(tripNumber), std::move(document));
+        co_return co_await std::move(storing);
+    }
+    void replaceInLoadedLists(const Trip& trip) override { putSavedTripInLoadedLists(m_page.m_account, trip); }
+    // The saved route's price is remembered for the next work order on it; the chips look again.
+    void startRoutePriceHistory(const Trip& saved) override
+    {
+        startRoutePriceHistoryAfterSave(*m_page.m_editor, saved, messagesOf(&m_page), m_language);
+    }
+    QCoro::Task<bool> publishDriverRoute(QString notice, QString tripId, QString workerId) override
+    {
+        if (!m_driverRoute)
+            co_return false;
+        QCoro::Task<bool> publishing = m_driverRoute->publish(m_page.m_account, std::move(notice), std::move(tripId), std::move(workerId));
+        co_return co_await std::move(publishing);
+    }
+    std::optional<QString> routePublishErrorText() override
+    {
+        if (!m_routeSettings)
+            return std::nullopt;
+        return m_routeSettings->errorText(m_page.m_account, m_language);
+    }
+    QCoro::Task<std::optional<Trip>> runDriverInstructions(Trip trip) override
+    {
+        QCoro::Task<std::optional<Trip>> running = m_instructions(std::move(trip));
+        co_return co_await std::move(running);
+    }
+    // Without a system opener nothing claims a PDF that was never made.
+    QCoro::Task<void> saveWorkOrderWithPdf(TripEditorActions& actions) override
+    {
+        if (!m_pdfHooks)
+            throw StateError(QStringLiteral("Work-order PDFs are not available"));
+        co_await quorvane::saveWorkOrderWithPdf(actions.context(), *m_pdfHooks);
+    }
+    void openInvoiceEditor(const Trip& trip) override
+    {
+        if (!m_invoicing)
+            throw StateError(QStringLiteral("The invoice editor is not available"));
+        m_invoicing->openInvoiceEditor(m_page.m_context, trip);
+    }
+
+private:
+    TripEditorPage& m_page;
+    Language m_language;
+    std::optional<SaveWithPdfHooks> m_pdfHooks;
+    // What the routing and finance areas offer the editor; null where no module does.
+    std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
+    std::shared_ptr<WorkOrderDriverRoute> m_driverRoute;
+    std::shared_ptr<WorkOrderInvoicing> m_invoicing;
+    std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> m_goods;
+    ImportedDocumentAttacher::Upload m_upload;
+    std::function<QCoro::Task<std::optional<Trip>>(Trip)> m_instructions;
+};
+
+// The page's part of the start: its messages, the route area's legs and saved plan, the import.
+class TripEditorPageStart : public TripEditorStartServices {
+public:
+    TripEditorPageStart(TripEditorPage& page, Language language)
+        : TripEditorStartServices(page.m_account, customerRecordLookups(page.m_account.read(customersRepositoryProvider))),
+          m_page(&page),
+          m_language(language),
+          m_routeSettings(page.m_account.read(workOrderRouteSettingsPoint))
+    {
+    }
+
+    void showError(const QString& text) override
+    {
+        if (m_page)
+            showErrorSnackMessage(m_page.data(), text);
+    }
+    void resetRouteLegs() override
+    {
+        if (m_routeSettings)
+            m_routeSettings->reset(account());
+    }
+    QCoro::Task<void> restoreSavedPlan(Trip trip) override
+    {
+        if (m_routeSettings) {
+            QCoro::Task<void> restoring = m_routeSettings->restoreSavedPlan(account(), std::move(trip));
+            co_await std::move(restoring);
+        }
+    }
+    QCoro::Task<bool> applyImport(int) override
+    {
+        if (!m_page)
+            co_return false;
+        QCoro::Task<void> applying = m_page->applyImportedDocument(m_language);
+        co_await std::move(applying);
+        co_return true;
+    }
+
+private:
+    QPointer<TripEditorPage> m_page;
+    Language m_language;
+    std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
+};
+
 TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams params, QWidget* parent)
     : QWidget(parent),
       m_context(context),
@@ -338,89 +482,25 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         m_editor->tripId = m_params.tripId;
 
     const Language language = AppStrings::of(parent ? parent : this).language();
-    TripEditorStartHooks startHooks;
-    startHooks.lookups = customerRecordLookups(m_account.read(customersRepositoryProvider));
-    startHooks.showError = [this](const QString& text) { showErrorSnackMessage(this, text); };
     const std::shared_ptr<WorkOrderRouteSettings> routeSettings = m_account.read(workOrderRouteSettingsPoint);
-    if (routeSettings) {
-        startHooks.resetRouteLegs = [this, routeSettings] { routeSettings->reset(m_account); };
-        startHooks.restoreSavedPlan = [this, routeSettings](Trip trip) { return routeSettings->restoreSavedPlan(m_account, std::move(trip)); };
-    }
-    // An import's document, read by the extraction, into the form: the values, then its stops
-    // through the route draft's import (which places what it can).
-    startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
-        const QPointer<TripEditorPage> self(this);
-        if (!m_pendingExtraction && !m_openedExtraction)
-            co_return;
-        const ExtractedWorkOrder order = m_openedExtraction
-            ? *std::exchange(m_openedExtraction, std::nullopt)
-            : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
-        // The stored records are read before the form is touched, so that it is filled in one go.
-        auto loading = loadExtractionRecordLists(m_account);
-        const ExtractionRecordLists records = co_await std::move(loading);
-        if (!self)
-            co_return;
-        const int activities = fillEditorFromExtraction(m_account, order);
-        applyExtractionMatches(m_account, order, records);
-        QList<ImportedStop> stops = importedStopsFromExtraction(order);
-        if (!stops.isEmpty()) {
-            auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
-            co_await std::move(placing);
-        }
-        if (!self)
-            co_return;
-        if (MessageHost* host = MessageHost::of(self))
-            host->showMessage(extractionAppliedMessage(activities, language));
-    };
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
-        std::move(startHooks));
+        std::make_unique<TripEditorPageStart>(*this, language));
 
-    TripEditorActionHooks actionHooks;
-    actionHooks.routeRows = [this] { return m_draft.rows(); };
+    WorkOrderSaveHooks save;
     if (routeSettings) {
-        actionHooks.routeLegBusy = [this, routeSettings] { return routeSettings->legBusy(m_account); };
-        actionHooks.save.saveRouteSettings = [this, routeSettings](const Trip& saved) { return routeSettings->save(m_account, saved); };
-        actionHooks.routePublishErrorText = [this, routeSettings, language] { return routeSettings->errorText(m_account, language); };
-        actionHooks.save.routeSettingsBlocker = [this, routeSettings] {
+        save.saveRouteSettings = [this, routeSettings](const Trip& saved) { return routeSettings->save(m_account, saved); };
+        save.routeSettingsBlocker = [this, routeSettings] {
             const WorkOrderRouteSettings::Status now = routeSettings->status(m_account);
             return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
         };
     }
-    if (const std::shared_ptr<WorkOrderDriverRoute> driverRoute = m_account.read(workOrderDriverRoutePoint)) {
-        actionHooks.publishDriverRoute = [this, driverRoute](QString notice, QString tripId, QString workerId) {
-            return driverRoute->publish(m_account, std::move(notice), std::move(tripId), std::move(workerId));
-        };
-    }
-    actionHooks.showMessage = [this](const QString& text, bool error) {
-        if (error)
-            showErrorSnackMessage(this, text);
-        else
-            showSnackMessage(this, text);
-    };
-    actionHooks.leaveEditor = [this] { goBack(); };
-    // The saved route's price is remembered for the next work order on it; the chips look again.
-    actionHooks.startRoutePriceHistory = [this, language](const Trip& saved) {
-        startRoutePriceHistoryAfterSave(*m_editor, saved,
-            messagesOf(this),
-            language);
-    };
-    if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
-        actionHooks.openInvoiceEditor = [this, invoicing](const Trip& trip) { invoicing->openInvoiceEditor(m_context, trip); };
-    actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
-    actionHooks.uploadWorkOrderPdf = workOrderPdfUpload(m_account);
-    actionHooks.runDriverInstructions = driverInstructionsRunner(this, m_account, language,
-        [this](DriverShareRequest request) { return shareDriverPdfsToFolder(this, m_chooseFolder, std::move(request)); });
-    actionHooks.replaceInLoadedLists = [this](const Trip& trip) { putSavedTripInLoadedLists(m_account, trip); };
+    std::optional<SaveWithPdfHooks> pdfHooks;
     if (m_context.opener) {
-        SaveWithPdfHooks pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
-        actionHooks.saveWorkOrderWithPdf = [pdfHooks](TripEditorActions& actions) -> QCoro::Task<void> {
-            co_await saveWorkOrderWithPdf(actions.context(), pdfHooks);
-        };
+        pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
         // Right after the save nothing is asked, reloaded or rendered again: the save did that.
-        m_emailWorkOrder = [this, pdfHooks, language]() -> QCoro::Task<void> {
+        m_emailWorkOrder = [this, pdfHooks = *pdfHooks, language]() -> QCoro::Task<void> {
             const QPointer<TripEditorPage> page(this);
-            const WorkOrderEmailServices emailServices
-                = workOrderEmailServices(m_account, language, [page] { return !page.isNull(); }, {});
+            auto emailServices = std::make_shared<AccountWorkOrderEmailServices>(m_account, language, [page] { return !page.isNull(); });
             SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
                 co_await sendWorkOrderEmail(controller, emailServices, std::move(trip), WorkOrderEmailOptions{false, false, false});
             };
@@ -430,8 +510,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     }
     const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
-    m_actions = std::make_unique<TripEditorActions>(
-        TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
+    m_actions = std::make_unique<TripEditorActions>(TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock,
+        userId, language, std::make_shared<TripEditorPageActions>(*this, language, std::move(pdfHooks)), std::move(save)});
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
     // An imported document's stops: their texts go into the stop fields (the form is built again
@@ -578,6 +658,33 @@ void TripEditorPage::goBack()
         m_context.router->pop();
     else if (m_context.navigate)
         m_context.navigate(u"/transport/work-orders"_qs, false);
+}
+
+QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
+{
+    // The values, then its stops through the route draft's import (which places what it can).
+    const QPointer<TripEditorPage> self(this);
+    if (!m_pendingExtraction && !m_openedExtraction)
+        co_return;
+    const ExtractedWorkOrder order = m_openedExtraction
+        ? *std::exchange(m_openedExtraction, std::nullopt)
+        : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+    // The stored records are read before the form is touched, so that it is filled in one go.
+    auto loading = loadExtractionRecordLists(m_account);
+    const ExtractionRecordLists records = co_await std::move(loading);
+    if (!self)
+        co_return;
+    const int activities = fillEditorFromExtraction(m_account, order);
+    applyExtractionMatches(m_account, order, records);
+    QList<ImportedStop> stops = importedStopsFromExtraction(order);
+    if (!stops.isEmpty()) {
+        auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
+        co_await std::move(placing);
+    }
+    if (!self)
+        co_return;
+    if (MessageHost* host = MessageHost::of(self))
+        host->showMessage(extractionAppliedMessage(activities, language));
 }
 
 QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
@@ -1086,12 +1193,6 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     inputs.workOrderId = m_editor->tripId ? m_editor->tripId : m_params.tripId;
     if (const std::optional<Customer> customer = m_account.read(editorCustomerProvider))
         inputs.customerId = customer->id;
-    inputs.onAddActivity = [this] { addStop(*m_editor, m_draft); };
-    inputs.onRemoveActivity = [this](int index) { removeStop(*m_editor, m_draft, index); };
-    inputs.onEditAppointment = [this](int index) {
-        startOwnedTask(this, u"editStopAppointment"_qs,
-            [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
-    };
     auto* body = new QWidget(parent);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1106,7 +1207,15 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
         place(routeViews->routeStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
     QWidget* compactMap = compact && routeViews ? routeViews->routeMap(m_context, true, body) : nullptr;
-    layout->addWidget(new RouteStepColumn(m_account, std::move(inputs), compactMap, body));
+    auto* stepColumn = new RouteStepColumn(m_account, std::move(inputs), compactMap, body);
+    TripStopsSection* stops = stepColumn->stops();
+    connect(stops, &TripStopsSection::addActivityRequested, this, [this] { addStop(*m_editor, m_draft); });
+    connect(stops, &TripStopsSection::removeActivityRequested, this, [this](int index) { removeStop(*m_editor, m_draft, index); });
+    connect(stops, &TripStopsSection::appointmentEditRequested, this, [this](int index) {
+        startOwnedTask(this, u"editStopAppointment"_qs,
+            [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
+    });
+    layout->addWidget(stepColumn);
     if (routeViews) {
         place(routeViews->routingProvider(m_context, body));
         place(routeViews->truckAccess(

@@ -117,6 +117,10 @@ private:
     void updateMap();
     bool hasWorkOrderId() const;
     QCoro::Task<bool> saveBeforeLeave();
+    // An import's document, read by the extraction, into the form.
+    QCoro::Task<void> applyImportedDocument(Language language);
+    friend class TripEditorPageStart;
+    friend class TripEditorPageActions;
     void runAction(const char* name, std::function<QCoro::Task<void>()> action);
     // Saves, then e-mails the saved work order to its customer.
     void emailWorkOrder();

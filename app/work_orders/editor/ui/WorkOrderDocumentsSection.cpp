@@ -108,14 +108,20 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
     setup.showHeader = false;
     setup.topPadding = 0;
     setup.emptyText = kNoDocuments.pick(language);
-    setup.onDeleteAttachment = actions.deleteAttachment;
-    setup.opener = actions.opener;
-    if (!actions.opener && actions.open)
-        setup.onOpen = [open = actions.open](const WorkOrderAttachmentEntry& entry) {
-            if (isOpenableLink(entry.url))
-                open(entry.url);
+    if (const auto& remove = actions.deleteAttachment) {
+        setup.deleteAttachment = [remove](QString id) -> QCoro::Task<void> {
+            remove(id);
+            co_return;
         };
-    layout->addWidget(new WorkOrderAttachmentsPanel(account, std::move(setup), this));
+    }
+    setup.opener = actions.opener;
+    setup.offersOpen = !actions.opener && actions.open;
+    auto* attachments = new WorkOrderAttachmentsPanel(account, std::move(setup), this);
+    connect(attachments, &WorkOrderAttachmentsPanel::openRequested, this, [open = actions.open](const WorkOrderAttachmentEntry& entry) {
+        if (isOpenableLink(entry.url))
+            open(entry.url);
+    });
+    layout->addWidget(attachments);
     layout->addWidget(new AttachDocumentsButton(trip->id, trip->tripNumber, actions.attachFiles, this), 0, Qt::AlignLeft);
 }
 
