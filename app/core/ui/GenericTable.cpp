@@ -59,20 +59,28 @@ constexpr TextPair kFiltered{"Filtered: showing %1 of %2 items", "Филтрир
 constexpr TextPair kClearFilters{"Clear All Filters", "Изчисти всички филтри"};
 } // namespace
 
+// What a table shows before its first rows.
+class EmptyGenericTableRows : public GenericTableRows {
+public:
+    int count() const override { return 0; }
+    QString id(int) const override { return {}; }
+    QString text(int, const QString&) const override { return {}; }
+};
+
 // Column 0 holds the selection check boxes; column i + 1 is the table's column i.
 class GenericTableModel : public QAbstractTableModel {
 public:
     GenericTableModel(const QList<GenericTableColumn>& columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns) {}
 
-    void setRows(GenericTableRows rows)
+    void setRows(std::shared_ptr<const GenericTableRows> rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
         fillOrder();
         QSet<QString> kept;
-        for (int i = 0; i < m_rows.count; ++i) {
-            if (m_selected.contains(m_rows.id(i)))
-                kept.insert(m_rows.id(i));
+        for (int i = 0; i < m_rows->count(); ++i) {
+            if (m_selected.contains(m_rows->id(i)))
+                kept.insert(m_rows->id(i));
         }
         m_selected = kept;
         applySort();
@@ -98,21 +106,21 @@ public:
         endResetModel();
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
-    int totalCount() const { return m_rows.count; }
+    int totalCount() const { return m_rows->count(); }
     // The distinct texts of a column over every row, filtered or not, in text order.
     QStringList columnValues(const QString& column) const
     {
         QSet<QString> values;
-        for (int i = 0; i < m_rows.count; ++i)
-            values.insert(m_rows.text(i, column));
+        for (int i = 0; i < m_rows->count(); ++i)
+            values.insert(m_rows->text(i, column));
         QStringList list(values.begin(), values.end());
         std::sort(list.begin(), list.end());
         return list;
     }
-    QString textAt(int row, const QString& column) const { return m_rows.text(row, column); }
+    QString textAt(int row, const QString& column) const { return m_rows->text(row, column); }
     QString sortKeyAt(int row, const QString& column) const
     {
-        return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column);
+        return m_rows->sortKey(row, column);
     }
     void setHighlight(std::optional<QString> id, QColor color)
     {
@@ -140,32 +148,29 @@ public:
             return {};
         const int row = m_order[std::size_t(index.row())];
         if (role == GenericTable::rowIdRole)
-            return m_rows.id(row);
+            return m_rows->id(row);
         if (role == selectedRole)
-            return m_selected.contains(m_rows.id(row));
+            return m_selected.contains(m_rows->id(row));
         if (role == highlightedRole)
-            return m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId;
+            return m_highlightedId && !m_highlightedId->isEmpty() && m_rows->id(row) == *m_highlightedId;
         if (role == rowBackgroundRole)
-            return m_rows.background ? QVariant(m_rows.background(row)) : QVariant();
+            return QVariant(m_rows->background(row));
         if (index.column() == 0)
-            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
-        if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId)
+            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows->id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows->id(row) == *m_highlightedId)
             return m_highlightColor;
         const GenericTableColumn& column = m_columns[index.column() - 1];
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return m_rows.text(row, column.id);
+            return m_rows->text(row, column.id);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
         case secondLineRole:
-            return m_rows.secondLine ? m_rows.secondLine(row, column.id) : QString();
+            return m_rows->secondLine(row, column.id);
         case Qt::ForegroundRole:
-            if (m_rows.textColor) {
-                const QColor color = m_rows.textColor(row, column.id);
-                if (color.isValid())
-                    return color;
-            }
+            if (const QColor color = m_rows->textColor(row, column.id); color.isValid())
+                return color;
             return {};
         default:
             return {};
@@ -197,7 +202,7 @@ public:
         return m_columns[section - 1].label.pick(m_language);
     }
 
-    QString idAt(int shownRow) const { return m_rows.id(m_order[std::size_t(shownRow)]); }
+    QString idAt(int shownRow) const { return m_rows->id(m_order[std::size_t(shownRow)]); }
     const QSet<QString>& selected() const { return m_selected; }
     void setSelected(QSet<QString> ids)
     {
@@ -220,25 +225,25 @@ private:
     void fillOrder()
     {
         m_order.clear();
-        for (int i = 0; i < m_rows.count; ++i) {
+        for (int i = 0; i < m_rows->count(); ++i) {
             if (!m_passes || m_passes(i))
                 m_order.push_back(i);
         }
     }
     void applySort()
     {
-        if (!m_sortColumn || m_rows.count == 0)
+        if (!m_sortColumn || m_rows->count() == 0)
             return;
         const QString column = *m_sortColumn;
-        if (m_rows.compare) {
+        if (m_rows->ordersBy(column)) {
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const int c = m_rows.compare(a, b, column);
+                const int c = m_rows->compare(a, b, column);
                 return m_ascending ? c < 0 : c > 0;
             });
             return;
         }
-        const auto key = [&](int row) { return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column); };
-        std::vector<QString> keys(std::size_t(m_rows.count));
+        const auto key = [&](int row) { return m_rows->sortKey(row, column); };
+        std::vector<QString> keys(std::size_t(m_rows->count()));
         for (int i : m_order)
             keys[std::size_t(i)] = key(i);
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -248,7 +253,7 @@ private:
     }
 
     QList<GenericTableColumn> m_columns;
-    GenericTableRows m_rows;
+    std::shared_ptr<const GenericTableRows> m_rows = std::make_shared<EmptyGenericTableRows>();
     std::vector<int> m_order;
     QSet<QString> m_selected;
     std::optional<QString> m_sortColumn;
@@ -748,7 +753,7 @@ GenericTable::~GenericTable()
     m_view->setModel(nullptr);
 }
 
-void GenericTable::setRows(GenericTableRows rows)
+void GenericTable::setRows(std::shared_ptr<const GenericTableRows> rows)
 {
     m_model->setRows(std::move(rows));
     updateEmptyState();

@@ -73,20 +73,26 @@ struct GenericTableColumn {
 };
 
 // The rows a table shows, by index: identity, the text of a cell, and the sort key of a cell
-// (the text when none is given). A colour for a cell's text is optional.
-struct GenericTableRows {
-    int count = 0;
-    std::function<QString(int row)> id;
-    std::function<QString(int row, const QString& columnId)> text;
-    std::function<QString(int row, const QString& columnId)> sortKey;
-    std::function<QColor(int row, const QString& columnId)> textColor;
-    // The order of two rows by a column (negative: a first), in place of comparing sort keys.
-    std::function<int(int a, int b, const QString& columnId)> compare;
+// (the text unless a subclass gives its own). The rest is what a table may add: the colour of a
+// cell's text, its own order of rows, a second line and a row's own background.
+class GenericTableRows {
+public:
+    virtual ~GenericTableRows() = default;
+    virtual int count() const = 0;
+    virtual QString id(int row) const = 0;
+    virtual QString text(int row, const QString& columnId) const = 0;
+    virtual QString sortKey(int row, const QString& columnId) const { return text(row, columnId); }
+    // Invalid: the table's text colour.
+    virtual QColor textColor(int, const QString&) const { return {}; }
+    // Whether compare() orders the rows by the column, in place of comparing sort keys.
+    virtual bool ordersBy(const QString&) const { return false; }
+    // The order of two rows by a column (negative: a first).
+    virtual int compare(int, int, const QString&) const { return 0; }
     // A second, smaller line under a cell's text (empty: one line).
-    std::function<QString(int row, const QString& columnId)> secondLine;
+    virtual QString secondLine(int, const QString&) const { return {}; }
     // A row's own background (a note's tint), under the selection and highlight; invalid: the
     // table's stripes.
-    std::function<QColor(int row)> background;
+    virtual QColor background(int) const { return {}; }
 };
 
 // The settings holders a table reads and writes; any left out the table makes itself under its
@@ -294,7 +300,7 @@ public:
     explicit GenericTable(Options options, QWidget* parent = nullptr);
     ~GenericTable() override;
 
-    void setRows(GenericTableRows rows);
+    void setRows(std::shared_ptr<const GenericTableRows> rows);
     QSet<QString> selectedIds() const;
     void setSelectedIds(const QSet<QString>& ids);
     bool isColumnHidden(const QString& columnId) const;

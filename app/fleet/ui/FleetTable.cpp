@@ -23,6 +23,27 @@ namespace quorvane {
 namespace {
 // A value over a caption of up to two lines.
 constexpr int kRowHeight = 56;
+
+// The vehicles' rows in the language they were given in.
+class FleetRows : public GenericTableRows {
+public:
+    FleetRows(std::shared_ptr<const QList<FleetTableEntry>> entries, Language language, const Clock* clock)
+        : m_entries(std::move(entries)), m_language(language), m_clock(clock)
+    {
+    }
+    int count() const override { return int(m_entries->size()); }
+    QString id(int row) const override { return (*m_entries)[row].truck.id; }
+    // Now is read as the text is asked for; the table does not refresh as time passes.
+    QString text(int row, const QString& column) const override
+    {
+        return fleetTableText((*m_entries)[row], column, m_language, m_clock->now());
+    }
+
+private:
+    std::shared_ptr<const QList<FleetTableEntry>> m_entries;
+    Language m_language;
+    const Clock* m_clock;
+};
 } // namespace
 
 FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
@@ -115,14 +136,7 @@ void FleetTable::showRows()
 {
     const std::shared_ptr<const QList<FleetTableEntry>> entries = m_entries;
     const Language language = AppStrings::of(this).language();
-    GenericTableRows rows;
-    rows.count = int(entries->size());
-    rows.id = [entries](int row) { return (*entries)[row].truck.id; };
-    rows.text = [entries, language, clock = m_clock](int row, const QString& column) {
-        // Now is read as the text is asked for; the table does not refresh as time passes.
-        return fleetTableText((*entries)[row], column, language, clock->now());
-    };
-    m_table->setRows(std::move(rows));
+    m_table->setRows(std::make_shared<FleetRows>(entries, language, m_clock));
 }
 
 void FleetTable::setSelectedIds(const QSet<QString>& ids)

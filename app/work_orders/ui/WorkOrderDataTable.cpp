@@ -26,6 +26,19 @@ namespace quorvane {
 
 namespace {
 
+// The work orders' table rows: cell texts and sort texts as the rows carry them.
+class WorkOrderTableRows : public GenericTableRows {
+public:
+    explicit WorkOrderTableRows(std::shared_ptr<const QList<TripTableRow>> rows) : m_rows(std::move(rows)) {}
+    int count() const override { return int(m_rows->size()); }
+    QString id(int row) const override { return (*m_rows)[row].id; }
+    QString text(int row, const QString& column) const override { return (*m_rows)[row].cellText(column).value_or(QString()); }
+    QString sortKey(int row, const QString& column) const override { return (*m_rows)[row].sortText(column).value_or(QString()); }
+
+private:
+    std::shared_ptr<const QList<TripTableRow>> m_rows;
+};
+
 constexpr int kPadding = 8;
 // Two lines: a forwarded order's price over its profit, a number over its "Shipper" tag.
 constexpr int kRowHeight = 48;
@@ -348,12 +361,7 @@ void WorkOrderDataTable::setRows(QList<TripTableRow> rows, qint64 total)
     for (int i = 0; i < shared->size(); ++i)
         m_indexById.insert((*shared)[i].id, i);
     m_rows = shared;
-    GenericTableRows table;
-    table.count = int(shared->size());
-    table.id = [shared](int row) { return (*shared)[row].id; };
-    table.text = [shared](int row, const QString& column) { return (*shared)[row].cellText(column).value_or(QString()); };
-    table.sortKey = [shared](int row, const QString& column) { return (*shared)[row].sortText(column).value_or(QString()); };
-    m_table->setRows(std::move(table));
+    m_table->setRows(std::make_shared<WorkOrderTableRows>(shared));
     m_table->setTotalCount(int(total));
 }
 

@@ -44,16 +44,20 @@ struct City {
     QString country;
 };
 
-GenericTableRows rowsOf(const QList<City>& cities)
+// The cities' rows; a test may give its own sort keys, order or backgrounds.
+struct CityRows : GenericTableRows {
+    explicit CityRows(QList<City> cities) : cities(std::move(cities)) {}
+    int count() const override { return int(cities.size()); }
+    QString id(int row) const override { return cities[row].id; }
+    QString text(int row, const QString& column) const override { return column == u"name" ? cities[row].name : cities[row].country; }
+    QString sortKey(int row, const QString& column) const override { return sortKeys.isEmpty() ? text(row, column) : sortKeys[row]; }
+    QList<City> cities;
+    QStringList sortKeys;
+};
+
+std::shared_ptr<CityRows> rowsOf(const QList<City>& cities)
 {
-    auto shared = std::make_shared<QList<City>>(cities);
-    GenericTableRows rows;
-    rows.count = int(cities.size());
-    rows.id = [shared](int row) { return (*shared)[row].id; };
-    rows.text = [shared](int row, const QString& column) {
-        return column == u"name" ? (*shared)[row].name : (*shared)[row].country;
-    };
-    return rows;
+    return std::make_shared<CityRows>(cities);
 }
 
 GenericTable::Options options(testing::MemoryPreferenceStore& preferences, bool sortable)
@@ -444,9 +448,8 @@ TEST(GenericTableTest, ADateColumnsRangeKeepsTheRowsWithinIt)
     GenericTable::Options dated = options(preferences, false);
     dated.dateRangeColumns = {u"country"_qs};
     GenericTable table(dated);
-    GenericTableRows rows = rowsOf(kCities);
-    const QStringList dates{u"2026-03-01T23:30:00Z"_qs, u"2026-03-02"_qs, u"2026-03-31T08:00:00+02:00"_qs, u"—"_qs, u"2026-04-01"_qs};
-    rows.sortKey = [dates](int row, const QString&) { return dates[row]; };
+    auto rows = rowsOf(kCities);
+    rows->sortKeys = {u"2026-03-01T23:30:00Z"_qs, u"2026-03-02"_qs, u"2026-03-31T08:00:00+02:00"_qs, u"—"_qs, u"2026-04-01"_qs};
     table.setRows(std::move(rows));
     const struct {
         QSet<QString> values;
@@ -844,14 +847,31 @@ struct Amount {
     QString total;
 };
 
-GenericTableRows amountRows(const QList<Amount>& amounts)
+// The amounts' rows; `byAmount` orders them by the amount's value (any other column by client),
+// `tinted` gives that row a red background.
+struct AmountRows : GenericTableRows {
+    explicit AmountRows(QList<Amount> amounts) : amounts(std::move(amounts)) {}
+    int count() const override { return int(amounts.size()); }
+    QString id(int row) const override { return amounts[row].id; }
+    QString text(int row, const QString& column) const override { return column == u"client" ? amounts[row].client : amounts[row].total; }
+    bool ordersBy(const QString&) const override { return byAmount; }
+    int compare(int a, int b, const QString& column) const override
+    {
+        if (column != u"total")
+            return QString::compare(amounts[a].client, amounts[b].client);
+        const double x = amounts[a].total.toDouble();
+        const double y = amounts[b].total.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    QColor background(int row) const override { return row == tinted ? QColor(255, 0, 0) : QColor(); }
+    QList<Amount> amounts;
+    bool byAmount = false;
+    int tinted = -1;
+};
+
+std::shared_ptr<AmountRows> amountRows(const QList<Amount>& amounts)
 {
-    auto shared = std::make_shared<QList<Amount>>(amounts);
-    GenericTableRows rows;
-    rows.count = int(amounts.size());
-    rows.id = [shared](int row) { return (*shared)[row].id; };
-    rows.text = [shared](int row, const QString& column) { return column == u"client" ? (*shared)[row].client : (*shared)[row].total; };
-    return rows;
+    return std::make_shared<AmountRows>(amounts);
 }
 
 GenericTable::Options amountOptions(testing::MemoryPreferenceStore& preferences)
@@ -881,14 +901,8 @@ TEST(GenericTableTest, GivenHoldersKeepTheSettingsUnderTheirOwnersKeys)
     TableZoomController zoom(u"invoice_table_zoom.acme"_qs, preferences.factory());
     GenericTable::Options config = amountOptions(preferences);
     config.holders = {&sort, &filters, &widths, &hidden, &zoom};
-    GenericTableRows rows = amountRows(kAmounts);
-    rows.compare = [](int a, int b, const QString& column) {
-        if (column != u"total")
-            return QString::compare(kAmounts[a].client, kAmounts[b].client);
-        const double x = kAmounts[a].total.toDouble();
-        const double y = kAmounts[b].total.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    };
+    auto rows = amountRows(kAmounts);
+    rows->byAmount = true;
     GenericTable table(std::move(config));
     table.setRows(std::move(rows));
     table.resize(600, 300);
@@ -978,8 +992,8 @@ TEST(GenericTableTest, RowsShowStripesSelectionHighlightAndTheirOwnTint)
         config.stripeColor = QColor(u"#F8FAFC"_qs);
         config.sortable = false;
         config.showRowDividers = dividers;
-        GenericTableRows rows = amountRows(kAmounts + QList<Amount>{{u"d"_qs, u"Zoe"_qs, u"1.00"_qs}});
-        rows.background = [](int row) { return row == 3 ? QColor(255, 0, 0) : QColor(); };
+        auto rows = amountRows(kAmounts + QList<Amount>{{u"d"_qs, u"Zoe"_qs, u"1.00"_qs}});
+        rows->tinted = 3;
         QWidget window;
         applyTheme(buildLightTheme(), &window);
         auto* layout = new QVBoxLayout(&window);
