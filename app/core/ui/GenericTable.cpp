@@ -549,9 +549,76 @@ QSize TableHeaderView::sizeHint() const
     return size;
 }
 
+std::optional<bool> GenericTableRules::rowPasses(int, const QHash<QString, QSet<QString>>&) const
+{
+    return std::nullopt;
+}
+
+std::optional<bool> GenericTableRules::isColumnSortable(const QString&) const
+{
+    return std::nullopt;
+}
+
+bool GenericTableRules::preloadsFilterOptions() const
+{
+    return false;
+}
+
+QCoro::Task<void> GenericTableRules::preloadFilterOptions()
+{
+    co_return;
+}
+
+QList<GenericTableRowAction> GenericTableRules::rowActions(const QString&) const
+{
+    return {};
+}
+
+QWidget* GenericTableRules::buildTop(const QStringList&)
+{
+    return nullptr;
+}
+
+std::optional<double> GenericTableRules::leastDraggedWidth(const QString&) const
+{
+    return std::nullopt;
+}
+
+std::optional<double> GenericTableRules::leastStoredWidth(const QString&) const
+{
+    return std::nullopt;
+}
+
+bool GenericTableRules::ownsRowMenu() const
+{
+    return false;
+}
+
+QMenu* GenericTableRules::rowMenu(const QString&, const QPoint&)
+{
+    return nullptr;
+}
+
+QString GenericTableRules::filterValueLabel(const QString&, const QString& value) const
+{
+    return value;
+}
+
+bool GenericTableRules::ordersFilterValues(const QString&) const
+{
+    return false;
+}
+
+int GenericTableRules::compareFilterValues(const QString&, const QString&, const QString&) const
+{
+    return 0;
+}
+
 GenericTable::GenericTable(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
 {
+    if (!m_options.rules)
+        m_options.rules = std::make_shared<GenericTableRules>();
     setObjectName(m_options.tableId);
     const QString& tableId = m_options.tableId;
     ColumnWidthsPreference::Widths defaultWidths;
@@ -692,13 +759,13 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, &GenericTable::refreshHeader);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::refreshHeader);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (!index.isValid() || index.column() == 0 || !m_options.onCellClicked)
+        if (!index.isValid() || index.column() == 0)
             return;
         const QString column = m_options.columns[index.column() - 1].id;
         if (!m_options.clickableColumns.contains(column))
             return;
         const QRect cell = m_view->visualRect(index);
-        m_options.onCellClicked(column, m_model->idAt(index.row()), QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+        emit cellClicked(column, m_model->idAt(index.row()), QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
     });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::checkLoadMore);
     connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenuAt);
@@ -782,8 +849,8 @@ void GenericTable::toggleSelectAll()
         shown.insert(id);
         anySelected = anySelected || m_model->selected().contains(id);
     }
-    if (m_options.onToggleSelectAll) {
-        m_options.onToggleSelectAll(shown, !anySelected);
+    if (m_options.ownerSelectsAll) {
+        emit selectAllRequested(shown, !anySelected);
         updateSelectAll();
         return;
     }
@@ -821,10 +888,8 @@ void GenericTable::placeSelectAll()
 
 void GenericTable::rebuildTop()
 {
-    if (!m_options.topBuilder)
-        return;
     delete m_top;
-    m_top = m_options.topBuilder(shownIds());
+    m_top = m_options.rules->buildTop(shownIds());
     if (m_top)
         m_topHost->layout()->addWidget(m_top);
     m_topHost->setVisible(m_top != nullptr);
@@ -918,8 +983,8 @@ void GenericTable::selectAllVisible()
         if (const QString id = m_model->idAt(row); !id.isEmpty())
             ids.insert(id);
     }
-    if (m_options.onToggleSelectAll) {
-        m_options.onToggleSelectAll(ids, true);
+    if (m_options.ownerSelectsAll) {
+        emit selectAllRequested(ids, true);
         return;
     }
     publishSelection(std::move(ids));
@@ -1022,16 +1087,16 @@ void GenericTable::setTotalCount(std::optional<int> total)
 
 void GenericTable::checkLoadMore()
 {
-    if (!m_options.onLoadMore || !m_hasMore || m_isLoadingMore)
+    if (!m_hasMore || m_isLoadingMore)
         return;
     const QScrollBar* bar = m_view->verticalScrollBar();
     if (bar->maximum() - bar->value() <= 200)
-        m_options.onLoadMore();
+        emit loadMoreRequested();
 }
 
 void GenericTable::notifyQuery()
 {
-    if (!m_state.settingsLoaded || !m_options.onQueryChanged)
+    if (!m_state.settingsLoaded)
         return;
     const TableSort sort = m_state.sort->value();
     QStringList entries;
@@ -1049,7 +1114,7 @@ void GenericTable::notifyQuery()
     if (m_showingQuery)
         return;
     // After the change has been drawn; not once the table is gone.
-    QTimer::singleShot(0, this, [this, filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
+    QTimer::singleShot(0, this, [this, filters, sort] { emit queryChanged(filters, sort.column, sort.ascending); });
 }
 
 QStringList GenericTable::shownIds() const
@@ -1102,12 +1167,12 @@ double GenericTable::columnWidth(const QString& columnId) const
 
 double GenericTable::leastDraggedWidth(const QString& columnId) const
 {
-    return m_options.leastDraggedWidth ? m_options.leastDraggedWidth(columnId) : leastColumnWidth(columnId);
+    return m_options.rules->leastDraggedWidth(columnId).value_or(leastColumnWidth(columnId));
 }
 
 double GenericTable::leastStoredWidth(const QString& columnId) const
 {
-    return m_options.leastStoredWidth ? m_options.leastStoredWidth(columnId) : leastColumnWidth(columnId);
+    return m_options.rules->leastStoredWidth(columnId).value_or(leastColumnWidth(columnId));
 }
 
 QString GenericTable::columnIdAt(int section) const
@@ -1213,8 +1278,8 @@ void GenericTable::showRowMenuAt(const QPoint& position)
 
 QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosition)
 {
-    if (m_options.rowMenu)
-        return m_options.rowMenu(rowId, globalPosition);
+    if (m_options.rules->ownsRowMenu())
+        return m_options.rules->rowMenu(rowId, globalPosition);
     const AppStrings& strings = AppStrings::of(this);
     auto* menu = new QMenu(this);
     menu->setObjectName(m_options.tableId + QStringLiteral("RowMenu"));
@@ -1226,10 +1291,10 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
             emit rowEditRequested(rowId);
         else if (actionId == u"delete")
             emit rowDeleteRequested(rowId);
-        else if (m_options.onRowAction)
-            m_options.onRowAction(actionId, rowId);
+        else
+            emit rowActionTriggered(actionId, rowId);
     };
-    const QList<GenericTableRowAction> actions = m_options.rowActions ? m_options.rowActions(rowId) : QList<GenericTableRowAction>();
+    const QList<GenericTableRowAction> actions = m_options.rules->rowActions(rowId);
     for (const GenericTableRowAction& action : actions)
         menu->addAction(action.icon, action.text.isEmpty() ? strings(action.label) : action.text, this, [run, id = action.id] { run(id); })
             ->setObjectName(action.id);
@@ -1375,21 +1440,17 @@ void GenericTable::applyFilters()
             }
             return true;
         };
-        if (m_options.rowFilter) {
-            passes = [inRanges, filter = m_options.rowFilter, filters](int row) {
-                return inRanges(row) && filter(row, filters);
-            };
-        } else {
-            passes = [inRanges, model, filters, dateColumns = m_options.dateRangeColumns](int row) {
-                if (!inRanges(row))
+        passes = [inRanges, model, filters, rules = m_options.rules, dateColumns = m_options.dateRangeColumns](int row) {
+            if (!inRanges(row))
+                return false;
+            if (const std::optional<bool> own = rules->rowPasses(row, filters))
+                return *own;
+            for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+                if (!dateColumns.contains(it.key()) && !it.value().contains(model->textAt(row, it.key())))
                     return false;
-                for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-                    if (!dateColumns.contains(it.key()) && !it.value().contains(model->textAt(row, it.key())))
-                        return false;
-                }
-                return true;
-            };
-        }
+            }
+            return true;
+        };
     }
     const QList<QString> keys = filters.keys();
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
@@ -1415,17 +1476,16 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     ColumnFilterMenu::Options options;
     if (m_options.filterOptions.contains(columnId)) {
         options.model.options = m_options.filterOptions.value(columnId);
-    } else if (m_options.onPreloadFilterOptions) {
+    } else if (m_options.rules->preloadsFilterOptions()) {
         options.optionsLoader = [this, columnId] { return loadColumnOptions(columnId); };
     } else {
         options.model.options = m_model->columnValues(columnId);
     }
     options.model.selectedValues = columnFilters().value(columnId);
-    if (m_options.filterValueLabel)
-        options.model.labelOf = [label = m_options.filterValueLabel, columnId](const QString& value) { return label(columnId, value); };
-    if (m_options.compareFilterValues) {
-        options.model.compareValues = [compare = m_options.compareFilterValues, columnId](const QString& a, const QString& b) {
-            return compare(columnId, a, b);
+    options.model.labelOf = [rules = m_options.rules, columnId](const QString& value) { return rules->filterValueLabel(columnId, value); };
+    if (m_options.rules->ordersFilterValues(columnId)) {
+        options.model.compareValues = [rules = m_options.rules, columnId](const QString& a, const QString& b) {
+            return rules->compareFilterValues(columnId, a, b);
         };
     }
     options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
@@ -1450,7 +1510,7 @@ bool GenericTable::isColumnSortable(const QString& columnId) const
 {
     if (!m_options.sortable)
         return false;
-    return !m_options.isColumnSortable || m_options.isColumnSortable(columnId).value_or(true);
+    return m_options.rules->isColumnSortable(columnId).value_or(true);
 }
 
 void GenericTable::setFilterOptions(QHash<QString, QStringList> options)
@@ -1463,7 +1523,7 @@ QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
     QPointer<GenericTable> self(this);
     m_loadingColumns.insert(columnId);
     refreshHeader();
-    auto preload = m_options.onPreloadFilterOptions();
+    auto preload = m_options.rules->preloadFilterOptions();
     try {
         co_await std::move(preload);
     } catch (...) {
@@ -1484,12 +1544,12 @@ QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
 
 QCoro::Task<void> GenericTable::preloadFilterOptions()
 {
-    if (m_state.preloadDone || !m_options.onPreloadFilterOptions)
+    if (m_state.preloadDone || !m_options.rules->preloadsFilterOptions())
         co_return;
     QPointer<GenericTable> self(this);
     m_state.preloadDone = true;
     try {
-        auto preload = m_options.onPreloadFilterOptions();
+        auto preload = m_options.rules->preloadFilterOptions();
         co_await std::move(preload);
     } catch (const std::exception& error) {
         qDebug().noquote() << u"Table filter preload failed: "_qs + QString::fromLatin1(typeid(error).name());

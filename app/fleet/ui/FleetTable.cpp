@@ -44,6 +44,28 @@ private:
     Language m_language;
     const Clock* m_clock;
 };
+// The filters go by the texts the cells show, in the table's language and at the clock's now.
+class FleetTableRules : public GenericTableRules {
+public:
+    FleetTableRules(const QWidget& table, const std::shared_ptr<const QList<FleetTableEntry>>& entries, const Clock* const& clock)
+        : m_table(table), m_entries(entries), m_clock(clock)
+    {
+    }
+
+    std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const override
+    {
+        const FleetTableEntry& entry = (*m_entries)[row];
+        const Language language = AppStrings::of(&m_table).language();
+        const Instant now = m_clock->now();
+        return fleetTableColumnFilterMatch(filters, [&](const QString& column) { return fleetTableText(entry, column, language, now); });
+    }
+
+private:
+    const QWidget& m_table;
+    const std::shared_ptr<const QList<FleetTableEntry>>& m_entries;
+    const Clock* const& m_clock;
+};
+
 } // namespace
 
 FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
@@ -64,13 +86,7 @@ FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
     options.sortable = false; // the fleet list query orders the rows
     options.filterable = true;
     options.rowHeight = kRowHeight;
-    options.rowFilter = [this](int row, const QHash<QString, QSet<QString>>& filters) {
-        const FleetTableEntry& entry = (*m_entries)[row];
-        const Language language = AppStrings::of(this).language();
-        const Instant now = m_clock->now();
-        return fleetTableColumnFilterMatch(
-            filters, [&](const QString& column) { return fleetTableText(entry, column, language, now); });
-    };
+    options.rules = std::make_shared<FleetTableRules>(*this, m_entries, m_clock);
     if (m_account) {
         options.preferences = m_account->read(localPreferenceStoreProvider);
         options.zoomKey = scopedPreferenceKey(u"truck_table_zoom", m_account->read(storageScopeKeyProvider));

@@ -258,6 +258,49 @@ QIcon rowActionIcon(WorkOrderRowActionLook look, const AppTheme& theme)
     return {};
 }
 
+// The table's part of the work orders: only the date columns sort, the filters go by the rows'
+// own values, the filter values come from the list query, and a row's menu holds its actions.
+class WorkOrderTableRules : public GenericTableRules {
+public:
+    WorkOrderTableRules(const WorkOrderDataTable& table, const std::shared_ptr<const QList<TripTableRow>>& rows,
+        const WorkOrderDataTable::Callbacks& callbacks)
+        : m_table(table), m_rows(rows), m_callbacks(callbacks)
+    {
+    }
+
+    std::optional<bool> isColumnSortable(const QString& key) const override { return isWorkOrderDateColumn(key); }
+
+    std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const override
+    {
+        QList<std::pair<QString, QSet<QString>>> list;
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+            list.append({it.key(), it.value()});
+        return rowMatchesColumnFilters((*m_rows)[row], list);
+    }
+
+    bool preloadsFilterOptions() const override { return true; }
+
+    QCoro::Task<void> preloadFilterOptions() override
+    {
+        if (m_callbacks.requestFilterValues)
+            co_await m_callbacks.requestFilterValues();
+    }
+
+    QList<GenericTableRowAction> rowActions(const QString& id) const override
+    {
+        QList<GenericTableRowAction> actions;
+        const AppTheme& theme = themeOf(&m_table);
+        for (const WorkOrderRowActionEntry& entry : m_table.rowActions(id))
+            actions.append({entry.code, {}, entry.label, rowActionIcon(entry.look, theme)});
+        return actions;
+    }
+
+private:
+    const WorkOrderDataTable& m_table;
+    const std::shared_ptr<const QList<TripTableRow>>& m_rows;
+    const WorkOrderDataTable::Callbacks& m_callbacks;
+};
+
 } // namespace
 
 WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, Callbacks callbacks, QWidget* parent)
@@ -280,46 +323,31 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
     options.filterable = true;
     options.rowHeight = kRowHeight;
     options.dateRangeColumns = {u"loadingDate"_s, u"deliveryDate"_s};
-    options.isColumnSortable = [](const QString& key) -> std::optional<bool> { return isWorkOrderDateColumn(key); };
-    options.rowFilter = [this](int row, const QHash<QString, QSet<QString>>& filters) {
-        QList<std::pair<QString, QSet<QString>>> list;
-        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
-            list.append({it.key(), it.value()});
-        return rowMatchesColumnFilters((*m_rows)[row], list);
-    };
-    options.onLoadMore = [this] {
+    options.ownerSelectsAll = true;
+    options.rules = std::make_shared<WorkOrderTableRules>(*this, m_rows, m_callbacks);
+    m_table = new GenericTable(std::move(options), this);
+    connect(m_table, &GenericTable::loadMoreRequested, this, [this] {
         if (m_callbacks.loadMore)
             m_callbacks.loadMore();
-    };
-    options.onQueryChanged = [this](const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending) {
-        if (!m_callbacks.queryChanged)
-            return;
-        WorkOrderTableFilters table;
-        // In the columns' order, so that one choice gives one query.
-        for (const QString& key : kWorkOrderTableColumns)
-            if (filters.contains(key))
-                table.columnFilters.append({key, filters.value(key)});
-        table.sortColumn = sortColumn;
-        table.sortAscending = ascending;
-        m_callbacks.queryChanged(table);
-    };
-    options.onPreloadFilterOptions = [this]() -> QCoro::Task<void> {
-        if (m_callbacks.requestFilterValues)
-            co_await m_callbacks.requestFilterValues();
-    };
-    options.onToggleSelectAll = [this](const QSet<QString>& ids, bool select) {
+    });
+    connect(m_table, &GenericTable::queryChanged, this,
+        [this](const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending) {
+            if (!m_callbacks.queryChanged)
+                return;
+            WorkOrderTableFilters table;
+            // In the columns' order, so that one choice gives one query.
+            for (const QString& key : kWorkOrderTableColumns)
+                if (filters.contains(key))
+                    table.columnFilters.append({key, filters.value(key)});
+            table.sortColumn = sortColumn;
+            table.sortAscending = ascending;
+            m_callbacks.queryChanged(table);
+        });
+    connect(m_table, &GenericTable::selectAllRequested, this, [this](const QSet<QString>& ids, bool select) {
         if (m_callbacks.headerCheckBox)
             m_callbacks.headerCheckBox(ids, select);
-    };
-    options.rowActions = [this](const QString& id) {
-        QList<GenericTableRowAction> actions;
-        const AppTheme& theme = themeOf(this);
-        for (const WorkOrderRowActionEntry& entry : rowActions(id))
-            actions.append({entry.code, {}, entry.label, rowActionIcon(entry.look, theme)});
-        return actions;
-    };
-    options.onRowAction = [this](const QString& code, const QString& id) { runAction(code, id); };
-    m_table = new GenericTable(std::move(options), this);
+    });
+    connect(m_table, &GenericTable::rowActionTriggered, this, [this](const QString& code, const QString& id) { runAction(code, id); });
     m_table->view()->setObjectName(u"workOrderListTable"_s);
     m_table->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(this);

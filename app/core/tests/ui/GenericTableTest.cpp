@@ -60,6 +60,42 @@ std::shared_ptr<CityRows> rowsOf(const QList<City>& cities)
     return std::make_shared<CityRows>(cities);
 }
 
+// The owner's part as each test sets it; what a test leaves unset keeps the table's own.
+struct TestRules : GenericTableRules {
+    std::optional<bool> isColumnSortable(const QString& id) const override { return sortable ? sortable(id) : std::nullopt; }
+    bool preloadsFilterOptions() const override { return bool(preload); }
+    QCoro::Task<void> preloadFilterOptions() override { return preload(); }
+    QList<GenericTableRowAction> rowActions(const QString& id) const override
+    {
+        return actions ? actions(id) : QList<GenericTableRowAction>();
+    }
+    QWidget* buildTop(const QStringList& ids) override { return top ? top(ids) : nullptr; }
+    std::optional<double> leastDraggedWidth(const QString& id) const override { return dragged ? std::optional(dragged(id)) : std::nullopt; }
+    std::optional<double> leastStoredWidth(const QString& id) const override { return stored ? std::optional(stored(id)) : std::nullopt; }
+    bool ownsRowMenu() const override { return bool(menu); }
+    QMenu* rowMenu(const QString& id, const QPoint& at) override { return menu(id, at); }
+    QString filterValueLabel(const QString& column, const QString& value) const override { return label ? label(column, value) : value; }
+    bool ordersFilterValues(const QString&) const override { return bool(compare); }
+    int compareFilterValues(const QString& column, const QString& a, const QString& b) const override { return compare(column, a, b); }
+
+    std::function<std::optional<bool>(const QString&)> sortable;
+    std::function<QCoro::Task<void>()> preload;
+    std::function<QList<GenericTableRowAction>(const QString&)> actions;
+    std::function<QWidget*(const QStringList&)> top;
+    std::function<double(const QString&)> dragged;
+    std::function<double(const QString&)> stored;
+    std::function<QMenu*(const QString&, const QPoint&)> menu;
+    std::function<QString(const QString&, const QString&)> label;
+    std::function<int(const QString&, const QString&, const QString&)> compare;
+};
+
+std::shared_ptr<TestRules> rulesOf(GenericTable::Options& options)
+{
+    auto rules = std::make_shared<TestRules>();
+    options.rules = rules;
+    return rules;
+}
+
 GenericTable::Options options(testing::MemoryPreferenceStore& preferences, bool sortable)
 {
     GenericTable::Options options;
@@ -346,11 +382,11 @@ TEST(GenericTableTest, ScrollingNearTheEndAsksForMoreWhileNoPageIsLoading)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options paged = options(preferences, false);
     int asked = 0;
-    paged.onLoadMore = [&] { ++asked; };
     QList<City> many;
     for (int i = 0; i < 60; ++i)
         many.append({QString::number(i), u"City %1"_qs.arg(i), u"BG"_qs});
     GenericTable table(paged);
+    QObject::connect(&table, &GenericTable::loadMoreRequested, [&] { ++asked; });
     table.setRows(rowsOf(many));
     table.resize(600, 400);
     table.show();
@@ -394,10 +430,9 @@ TEST(GenericTableTest, TheQueryListenerHearsEachChangeOfFiltersAndSortOnce)
         bool ascending;
     };
     QList<Query> heard;
-    querying.onQueryChanged = [&](const QHash<QString, QSet<QString>>& filters, const QString& column, bool ascending) {
-        heard.append({filters, column, ascending});
-    };
     GenericTable table(querying);
+    QObject::connect(&table, &GenericTable::queryChanged,
+        [&](const QHash<QString, QSet<QString>>& filters, const QString& column, bool ascending) { heard.append({filters, column, ascending}); });
     table.setRows(rowsOf(kCities));
     table.setColumnFilter(u"country"_qs, {u"BG"_qs});
     QCoreApplication::processEvents();
@@ -558,9 +593,9 @@ TEST(GenericTableTest, TheSelectAllBoxSelectsOrClearsTheShownRows)
         testing::MemoryPreferenceStore preferences;
         GenericTable::Options config = options(preferences, false);
         std::optional<std::pair<QSet<QString>, bool>> asked;
-        if (c.ownerToggles)
-            config.onToggleSelectAll = [&](const QSet<QString>& ids, bool select) { asked = std::pair{ids, select}; };
+        config.ownerSelectsAll = c.ownerToggles;
         GenericTable table(std::move(config));
+        QObject::connect(&table, &GenericTable::selectAllRequested, [&](const QSet<QString>& ids, bool select) { asked = std::pair{ids, select}; });
         table.setRows(rowsOf(kCities));
         table.setColumnFilter(u"country"_qs, {u"BG"_qs, u"AT"_qs});
         table.resize(600, 400);
@@ -596,14 +631,15 @@ TEST(GenericTableTest, ARowsMenuRunsTheOwnersEntriesAndItsOwnThree)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = options(preferences, false);
     QStringList ran;
-    config.rowActions = [](const QString& rowId) {
+    rulesOf(config)->actions = [](const QString& rowId) {
         QList<GenericTableRowAction> actions{{u"open_pdf"_qs, {"Open PDF", "Отвори PDF"}}};
         if (rowId == u"2")
             actions.append({u"edit"_qs, {"Change", "Промени"}});
         return actions;
     };
-    config.onRowAction = [&](const QString& actionId, const QString& rowId) { ran.append(actionId + u'@' + rowId); };
     GenericTable table(std::move(config));
+    QObject::connect(&table, &GenericTable::rowActionTriggered,
+        [&](const QString& actionId, const QString& rowId) { ran.append(actionId + u'@' + rowId); });
     table.setRows(rowsOf(kCities));
     table.resize(600, 400);
     table.show();
@@ -648,12 +684,13 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = options(preferences, true);
     config.filterable = false;
-    config.isColumnSortable = [](const QString& id) -> std::optional<bool> {
+    const auto rules = rulesOf(config);
+    rules->sortable = [](const QString& id) -> std::optional<bool> {
         if (id == u"country")
             return false;
         return std::nullopt;
     };
-    config.topBuilder = [](const QStringList& shownIds) {
+    rules->top = [](const QStringList& shownIds) -> QWidget* {
         auto* label = new QLabel(u"%1 shown"_qs.arg(shownIds.size()));
         label->setObjectName(u"cityTotals"_qs);
         return label;
@@ -685,7 +722,7 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
 
     testing::MemoryPreferenceStore menuPreferences;
     GenericTable::Options filterable = options(menuPreferences, true);
-    filterable.isColumnSortable = [](const QString& id) { return std::optional<bool>(id != u"country"); };
+    rulesOf(filterable)->sortable = [](const QString& id) { return std::optional<bool>(id != u"country"); };
     GenericTable menus(std::move(filterable));
     menus.setRows(rowsOf(kCities));
     menus.show();
@@ -710,7 +747,7 @@ TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
     int requests = 0;
     bool fail = true;
     GenericTable* owner = nullptr;
-    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+    rulesOf(config)->preload = [&]() -> QCoro::Task<void> {
         ++requests;
         if (fail)
             throw std::runtime_error("offline");
@@ -929,8 +966,9 @@ TEST(GenericTableTest, ADraggedColumnStopsAtItsDragMinimumAndIsStoredAtItsStored
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
-    config.leastDraggedWidth = [](const QString& id) { return id == u"client" ? 84.0 : 59.0; };
-    config.leastStoredWidth = [](const QString& id) { return id == u"client" ? 129.0 : 59.0; };
+    const auto rules = rulesOf(config);
+    rules->dragged = [](const QString& id) { return id == u"client" ? 84.0 : 59.0; };
+    rules->stored = [](const QString& id) { return id == u"client" ? 129.0 : 59.0; };
     GenericTable table(std::move(config));
     table.setRows(amountRows(kAmounts));
     table.resize(700, 300);
@@ -960,16 +998,16 @@ TEST(GenericTableTest, TheOwnersRowMenuAndClickableCellsReplaceTheTablesOwn)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
     QStringList asked;
-    config.rowMenu = [&](const QString& rowId, const QPoint&) {
+    rulesOf(config)->menu = [&](const QString& rowId, const QPoint&) {
         asked.append(u"menu@"_qs + rowId);
         return static_cast<QMenu*>(nullptr);
     };
     config.clickableColumns = {u"status"_qs};
-    config.onCellClicked = [&](const QString& column, const QString& rowId, const QRect& cell) {
+    GenericTable table(std::move(config));
+    QObject::connect(&table, &GenericTable::cellClicked, [&](const QString& column, const QString& rowId, const QRect& cell) {
         asked.append(column + u'@' + rowId);
         EXPECT_FALSE(cell.isEmpty());
-    };
-    GenericTable table(std::move(config));
+    });
     table.setRows(amountRows(kAmounts));
     table.resize(700, 300);
     table.show();
@@ -1032,13 +1070,14 @@ TEST(GenericTableTest, FilterMenusShowTheOwnersLabelsInItsOrderAndAHeadingSpinne
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
-    config.filterValueLabel = [](const QString& column, const QString& value) {
+    const auto rules = rulesOf(config);
+    rules->label = [](const QString& column, const QString& value) {
         return column == u"status" ? (value == u"paid" ? u"Paid"_qs : u"Sent"_qs) : value;
     };
-    config.compareFilterValues = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
+    rules->compare = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
     bool release = false;
     GenericTable* owner = nullptr;
-    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+    rules->preload = [&]() -> QCoro::Task<void> {
         while (!release)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         owner->setFilterOptions({{u"status"_qs, {u"paid"_qs, u"sent"_qs}}});
