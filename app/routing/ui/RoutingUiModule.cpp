@@ -32,11 +32,12 @@ void registerRoutingUiModule(AppModules& modules)
             TrafficBansScreen::Dependencies deps;
             deps.account = context.account;
             deps.opener = context.opener;
-            deps.navigate = [navigate = context.navigate](const QString& location) {
+            auto* screen = new TrafficBansScreen(std::move(deps));
+            QObject::connect(screen, &TrafficBansScreen::navigationRequested, screen, [navigate = context.navigate](const QString& location) {
                 if (navigate)
                     navigate(location, false);
-            };
-            return new TrafficBansScreen(std::move(deps));
+            });
+            return screen;
         },
         AppModules::PageFrame::navigation);
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
