@@ -61,6 +61,7 @@ void registerPeopleModule(AppModules& modules)
         materialIcon::peopleOutline, QStringLiteral("/people")});
     navigation.add(NavigationPlace::more, 30, {"moreMenuAdvances", {"Advances", "Аванси"}, materialIcon::payments,
         materialIcon::payments, QStringLiteral("/people/advances"), true});
+    navigation.addMoreSummary(20, {"People", "Хора"});
     navigation.selectTabFor(QStringLiteral("/people"), "navTabMore");
     modules.addPage(QStringLiteral("/people"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new PeopleHubScreen(context) : nullptr;

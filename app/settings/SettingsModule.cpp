@@ -108,6 +108,8 @@ void registerSettingsModule(AppModules& modules)
         materialIcon::personOutline, QStringLiteral("/settings/personal"), false, true});
     navigation.add(NavigationPlace::more, 50, {"moreMenuSettings", {"Settings", "Настройки"}, materialIcon::settings,
         materialIcon::settings, QStringLiteral("/settings")});
+    navigation.addMoreSummary(10, {"Profile", "Профил"});
+    navigation.addMoreSummary(50, {"settings", "Настройки"});
     navigation.selectTabFor(QStringLiteral("/profile"), "navTabMore");
     navigation.selectTabFor(QStringLiteral("/settings"), "navTabMore");
     for (SettingsSection section : {SettingsSection::overview, SettingsSection::personal, SettingsSection::company,

@@ -35,6 +35,21 @@ std::vector<NavigationDestination> NavigationEntries::destinations(NavigationPla
     return out;
 }
 
+void NavigationEntries::addMoreSummary(int rank, TextPair name)
+{
+    m_moreSummary.emplace_back(rank, name);
+}
+
+std::vector<TextPair> NavigationEntries::moreSummary() const
+{
+    std::vector<std::pair<int, TextPair>> ranked = m_moreSummary;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TextPair> out;
+    for (const auto& [rank, name] : ranked)
+        out.push_back(name);
+    return out;
+}
+
 QString NavigationEntries::tabForLocation(const QString& path) const
 {
     for (const auto& [prefix, tab] : m_tabPrefixes) {

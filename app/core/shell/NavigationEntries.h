@@ -34,6 +34,9 @@ public:
     // Locations at or under `prefix` (whole path segments count) select the bottom-bar tab named
     // `tabObjectName`; the More tab is "navTabMore".
     void selectTabFor(const QString& prefix, const char* tabObjectName);
+    // A name the More sheet's subtitle lists among what lives there, by rank like the entries.
+    void addMoreSummary(int rank, TextPair name);
+    std::vector<TextPair> moreSummary() const;
 
     std::vector<NavigationDestination> destinations(NavigationPlace place) const;
     const NavigationDestination* sideFooter() const { return m_hasFooter ? &m_footer : nullptr; }
@@ -51,6 +54,7 @@ private:
     NavigationDestination m_footer{};
     bool m_hasFooter = false;
     std::vector<std::pair<QString, QString>> m_tabPrefixes;
+    std::vector<std::pair<int, TextPair>> m_moreSummary;
 };
 
 } // namespace quorvane

@@ -201,7 +201,8 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    auto* subtitle = new QLabel(strings(navigationTexts::moreSubtitle), header);
+    auto* subtitle = new QLabel(moreSheetSubtitle(state.entries(), strings.language()), header);
+    subtitle->setObjectName(QStringLiteral("moreMenuSubtitle"));
     subtitle->setFont(theme.font(TextStyleRole::bodySmall));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     subtitle->setWordWrap(true);

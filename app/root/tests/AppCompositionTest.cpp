@@ -265,6 +265,9 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
     expectEntries(entries.destinations(NavigationPlace::more), {{"moreMenuProfile", "Profile", "/settings/personal", false, true},
         {"moreMenuPeople", "People", "/people"}, {"moreMenuAdvances", "Advances", "/people/advances", true},
         {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuSettings", "Settings", "/settings"}});
+    // The More sheet's subtitle names what the modules put there.
+    EXPECT_EQ(moreSheetSubtitle(entries, Language::english), u"Profile, People, Tachograph and settings live here."_qs);
+    EXPECT_EQ(moreSheetSubtitle(entries, Language::bulgarian), u"Профил, Хора, Тахо и Настройки са тук."_qs);
 
     // Every entry leads to a route of the table.
     std::vector<NavigationDestination> all = entries.destinations(NavigationPlace::side);
@@ -282,4 +285,5 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_TRUE(modules.navigation().destinations(NavigationPlace::side).empty());
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
+    EXPECT_EQ(moreSheetSubtitle(modules.navigation(), Language::english), QString()) << "no module names what lives under More";
 }

@@ -641,6 +641,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
         if (more->isVisible())
             click(more);
     ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(w, "moreMenuSubtitle")->text(), QStringLiteral("Profile, People, Tachograph and settings live here."));
     for (const NavigationDestination& entry : entries.destinations(NavigationPlace::more)) {
         if (entry.advancesOnly)
             continue;
