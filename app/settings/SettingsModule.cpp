@@ -105,7 +105,7 @@ void registerSettingsModule(AppModules& modules)
     navigation.setSideFooter({"sideNavSettings", {"Settings", "Настройки"}, materialIcon::settings, materialIcon::settings,
         QStringLiteral("/settings")});
     navigation.add(NavigationPlace::more, 10, {"moreMenuProfile", {"Profile", "Профил"}, materialIcon::personOutline,
-        materialIcon::personOutline, QStringLiteral("/settings/personal"), false, true});
+        materialIcon::personOutline, QStringLiteral("/settings/personal"), nullptr, true});
     navigation.add(NavigationPlace::more, 50, {"moreMenuSettings", {"Settings", "Настройки"}, materialIcon::settings,
         materialIcon::settings, QStringLiteral("/settings")});
     navigation.addMoreSummary(10, {"Profile", "Профил"});

@@ -50,6 +50,17 @@ std::vector<TextPair> NavigationEntries::moreSummary() const
     return out;
 }
 
+std::vector<const Provider<bool>*> NavigationEntries::visibilityRules() const
+{
+    std::vector<const Provider<bool>*> rules;
+    for (const Ranked& entry : m_entries) {
+        const Provider<bool>* rule = entry.destination.shownWhile;
+        if (rule && std::find(rules.begin(), rules.end(), rule) == rules.end())
+            rules.push_back(rule);
+    }
+    return rules;
+}
+
 QString NavigationEntries::tabForLocation(const QString& path) const
 {
     for (const auto& [prefix, tab] : m_tabPrefixes) {

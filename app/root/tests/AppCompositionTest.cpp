@@ -247,7 +247,7 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
             EXPECT_STREQ(actual[i].objectName, expected[i].objectName);
             EXPECT_EQ(actual[i].label.english(), QString::fromUtf8(expected[i].english));
             EXPECT_EQ(actual[i].path, QString::fromLatin1(expected[i].path));
-            EXPECT_EQ(actual[i].advancesOnly, expected[i].advancesOnly);
+            EXPECT_EQ(actual[i].shownWhile != nullptr, expected[i].advancesOnly);
             EXPECT_EQ(actual[i].push, expected[i].push);
         }
     };
