@@ -31,7 +31,13 @@ Code:
     core's own wrappers; everything else starts its work through startOwnedTask;
   - area ui code builds no bare QLabel: a label comes from the UI kit (plainTextLabel,
     richTextLabel), or its text format is set on it, so that text from data is never drawn as
-    markup.
+    markup;
+  - callback-bag: no struct or class of a product header under app/ holds 5 or more std::function
+    data members (an alias of std::function declared in the same header counts as one). Areas meet
+    through typed interfaces and pages' events are signals, so that a contribution nobody fills
+    cannot pass unseen. The bags that were there when the rule came in are listed in
+    scripts/callback-bag-baseline.txt ("header: Outer::Name | members"); that list only shrinks: a
+    listed bag that grew past its count fails, and one that is gone or under 5 must leave it.
 
 A violation that is kept on purpose is listed in scripts/architecture-exceptions.txt, one a line:
 "where | rule | reason", where is a file or a library; an entry that matches nothing fails too.
@@ -90,6 +96,15 @@ PRODUCT_TOPS = ('app', 'backend', 'host', 'plugins')
 NOT_PRODUCT = {'tests', 'testing', 'harness', 'bench', 'benchmarks'}
 
 EXCEPTIONS = os.path.join('scripts', 'architecture-exceptions.txt')
+
+BAG_BASELINE = os.path.join('scripts', 'callback-bag-baseline.txt')
+BAG_LIMIT = 5
+# The head of a struct or class with a body; a template's "class T" is no head, nor "enum class".
+TYPE_HEAD = re.compile(r'(?<![<,\w])(?<![<,]\s)(?<!enum\s)\b(?:struct|class)\s+((?:\w+\s+)*?)(\w+)(?:\s+final)?'
+                       r'\s*(?::(?!:)[^;{}()]*)?\{')
+FUNCTION_ALIAS = re.compile(r'\busing\s+(\w+)\s*=\s*(?:::)?std::function\s*<|\btypedef\s+(?:::)?std::function\s*<[^;]*>\s*(\w+)\s*;')
+ACCESS = re.compile(r'^\s*(?:(?:public|private|protected)\s*:|Q_OBJECT\b|Q_GADGET\b)\s*')
+MEMBER_TYPE = re.compile(r'^(?:(?:mutable|const|static|inline)\s+)*(?:::)?(std::function\s*<|(\w+)\b)')
 
 
 def product_files(root, top):
@@ -337,6 +352,132 @@ def check_labels(tree, violations):
                                f'{name or "an unnamed label"}: use plainTextLabel or richTextLabel (core/ui/TextLabels.h)'))
 
 
+def member_statements(code, start):
+    """The statements directly in the body that opens at code[start] ("{"), each with its offset;
+    nested bodies shown as "{}"; a function's body ends its statement, an initializer's does not."""
+    statements, current, begin, depth, i = [], [], None, 1, start + 1
+    while i < len(code) and depth > 0:
+        c = code[i]
+        if c == '{':
+            depth += 1
+            if depth == 2:
+                current.append('{}')
+        elif c == '}':
+            depth -= 1
+            if depth == 1:
+                rest = code[i + 1:i + 80].lstrip()
+                if not rest.startswith((';', ',', ')')):
+                    statements.append((begin, ''.join(current)))
+                    current, begin = [], None
+        elif depth == 1:
+            if c == ';':
+                statements.append((begin, ''.join(current)))
+                current, begin = [], None
+            else:
+                if begin is None and not c.isspace():
+                    begin = i
+                current.append(c)
+        i += 1
+    return statements
+
+
+def function_members(statements, aliases):
+    """How many of the statements declare a std::function data member (not a function returning one)."""
+    count = 0
+    for _, statement in statements:
+        statement = statement.strip()
+        while True:
+            stripped = ACCESS.sub('', statement, count=1)
+            if stripped == statement:
+                break
+            statement = stripped
+        match = MEMBER_TYPE.match(statement)
+        if not match or (match.group(2) and match.group(2) not in aliases):
+            continue
+        rest = statement[match.end():]
+        if match.group(1).startswith('std::function'):
+            depth = 1
+            for k, c in enumerate(rest):
+                depth += {'<': 1, '>': -1}.get(c, 0)
+                if depth == 0:
+                    rest = rest[k + 1:]
+                    break
+            else:
+                continue
+        declarator = re.split(r'[={]', rest, 1)[0]
+        if '(' in declarator or not re.fullmatch(r'\s*\w+\s*(?:\[[^\]]*\]\s*)?(?:,\s*\w+\s*)*', declarator):
+            continue
+        count += declarator.count(',') + 1
+    return count
+
+
+def callback_bags(tree):
+    """(header, qualified name, line, std::function members) of each bag of 5 or more in app/'s
+    product headers."""
+    bags = []
+    for path in tree.files:
+        if not path.startswith('app/') or not path.endswith('.h'):
+            continue
+        code = tree.code(path)
+        if 'function' not in code:
+            continue
+        aliases = {a or b for a, b in FUNCTION_ALIAS.findall(code)}
+        bodies = []
+        for match in TYPE_HEAD.finditer(code):
+            name = match.group(2)
+            opened = match.end() - 1
+            statements = member_statements(code, opened)
+            depth, end = 0, opened
+            for end in range(opened, len(code)):
+                depth += {'{': 1, '}': -1}.get(code[end], 0)
+                if depth == 0:
+                    break
+            outer = [n for (s, e, n) in bodies if s < opened < e]
+            bodies.append((opened, end, '::'.join(outer + [name])))
+            members = function_members(statements, aliases)
+            if members >= BAG_LIMIT:
+                bags.append((path, bodies[-1][2], line_of(code, match.start()), members))
+    return bags
+
+
+def read_bag_baseline(root):
+    path = os.path.join(root, BAG_BASELINE)
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    for number, row in enumerate(open(path, encoding='utf-8').read().splitlines(), 1):
+        if not row.strip() or row.lstrip().startswith('#'):
+            continue
+        match = re.fullmatch(r'\s*([^:|\s]+):\s*([\w:]+)\s*\|\s*(\d+)\s*', row)
+        entries.append((number, match.group(1), match.group(2), int(match.group(3))) if match else (number, None, None, row))
+    return entries
+
+
+def check_callback_bags(tree, violations):
+    listed = {}
+    for number, header, name, limit in read_bag_baseline(tree.root):
+        if header is None:
+            violations.append((f'{BAG_BASELINE}:{number}', 'callback-bag', f'not "header: Name | members": {limit}'))
+        else:
+            listed[(header, name)] = (number, limit)
+    found = set()
+    for header, name, line, members in callback_bags(tree):
+        found.add((header, name))
+        entry = listed.get((header, name))
+        if entry is None:
+            violations.append((f'{header}:{line}', 'callback-bag',
+                               f'{name} holds {members} std::function members: give the behaviour a typed interface '
+                               f'(core/runtime/MeetingPoint.h) and make widget events signals'))
+        elif members > entry[1]:
+            violations.append((f'{header}:{line}', 'callback-bag',
+                               f'{name} holds {members} std::function members, more than the {entry[1]} of '
+                               f'{BAG_BASELINE}:{entry[0]}'))
+    for (header, name), (number, _) in sorted(listed.items(), key=lambda item: item[1][0]):
+        if (header, name) not in found:
+            violations.append((f'{BAG_BASELINE}:{number}', 'callback-bag',
+                               f'{header}: {name} is gone or under {BAG_LIMIT} members: take it out of the baseline, which only shrinks'))
+
+
 def check_links(libraries, tree, violations):
     areas = tree.areas
     api_holders = collections.defaultdict(set)
@@ -475,6 +616,7 @@ def main():
     check_clock(tree, violations)
     check_detached(tree, violations)
     check_labels(tree, violations)
+    check_callback_bags(tree, violations)
     violations = apply_exceptions(root, violations)
     for where, rule, detail in violations:
         print(f'{where}: {rule}: {detail}')

@@ -55,14 +55,14 @@ void registerInsightsModule(AppModules& modules)
             co_await std::move(opening);
         };
         HomeQueueListPage::Dependencies dependencies = homeQueuePageDependencies(*context.account, *category, std::move(open));
-        if (context.router && context.router->canPop()) {
-            QPointer<AppRouter> router(context.router);
-            dependencies.back = [router] {
-                if (router)
-                    router->pop();
-            };
-        }
-        return new HomeQueueListPage(std::move(dependencies));
+        dependencies.canGoBack = context.router && context.router->canPop();
+        auto* page = new HomeQueueListPage(std::move(dependencies));
+        QPointer<AppRouter> router(context.router);
+        QObject::connect(page, &HomeQueueListPage::backRequested, page, [router] {
+            if (router)
+                router->pop();
+        });
+        return page;
     }, AppModules::PageFrame::navigation);
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;

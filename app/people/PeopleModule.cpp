@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "domain/workers/AdvancesGate.h"
 #include "insights/api/HomeActionRunner.h"
 #include "people/ui/WorkerDialogs.h"
 #include "fleet/api/FleetExtensions.h"
@@ -56,11 +57,12 @@ void registerPeopleModule(AppModules& modules)
     navigation.add(NavigationPlace::side, 60, {"sideNavPeople", {"People", "Персонал"}, materialIcon::people,
         materialIcon::people, QStringLiteral("/people")});
     navigation.add(NavigationPlace::side, 70, {"sideNavAdvances", {"Advances", "Аванси"}, materialIcon::payments,
-        materialIcon::payments, QStringLiteral("/people/advances"), true});
+        materialIcon::payments, QStringLiteral("/people/advances"), &advancesMenuVisibleProvider});
     navigation.add(NavigationPlace::more, 20, {"moreMenuPeople", {"People", "Персонал"}, materialIcon::peopleOutline,
         materialIcon::peopleOutline, QStringLiteral("/people")});
     navigation.add(NavigationPlace::more, 30, {"moreMenuAdvances", {"Advances", "Аванси"}, materialIcon::payments,
-        materialIcon::payments, QStringLiteral("/people/advances"), true});
+        materialIcon::payments, QStringLiteral("/people/advances"), &advancesMenuVisibleProvider});
+    navigation.addMoreSummary(20, {"People", "Хора"});
     navigation.selectTabFor(QStringLiteral("/people"), "navTabMore");
     modules.addPage(QStringLiteral("/people"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new PeopleHubScreen(context) : nullptr;

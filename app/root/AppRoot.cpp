@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
+#include "core/models/CompanyRecords.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/runtime/BackgroundTask.h"
@@ -21,7 +22,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UpdateBannerHost.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
-#include "domain/workers/AdvancesGate.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
@@ -141,7 +141,7 @@ AppRoot::~AppRoot()
     if (BackendClient* client = m_services.backendClient())
         client->abortInFlight();
     m_profileSubscription.reset();
-    m_advancesSubscription.reset();
+    m_ruleSubscriptions.clear();
     m_companySubscription.reset();
     {
         // Nobody is told: the menus still alive (a page popped but not yet deleted) would build
@@ -359,7 +359,7 @@ void AppRoot::updateNavigationAccount()
 void AppRoot::followAccount()
 {
     m_profileSubscription.reset();
-    m_advancesSubscription.reset();
+    m_ruleSubscriptions.clear();
     m_companySubscription.reset();
     m_accountFeeds.clear();
     if (ProviderContainer* account = m_result->account->container()) {
@@ -382,16 +382,17 @@ void AppRoot::followAccount()
         } catch (const std::exception& error) {
             qWarning("profile: %s", error.what());
         }
-        // Both menus offer Advances only while the membership opens the gate. The gate is read
-        // again once the change that invalidated it has run its course, not inside it.
-        m_advancesSubscription = account->listen(advancesMenuVisibleProvider, [this] {
-            QMetaObject::invokeMethod(this, &AppRoot::updateAdvances, Qt::QueuedConnection);
-        });
+        // The entries the modules show by a rule of the account follow it. A rule is read again
+        // once the change that invalidated it has run its course, not inside it.
+        for (const Provider<bool>* rule : m_services.navigation().entries().visibilityRules())
+            m_ruleSubscriptions.push_back(account->listen(*rule, [this] {
+                QMetaObject::invokeMethod(this, &AppRoot::updateShownEntries, Qt::QueuedConnection);
+            }));
     } else {
         m_services.navigation().setAvatarView({});
     }
     updateNavigationAccount();
-    updateAdvances();
+    updateShownEntries();
     // Not inside the account's change: the page is replaced once that has run its course.
     if (m_pageWaitsForAccount)
         QMetaObject::invokeMethod(this, &AppRoot::rebuildPageThatWaitedForAccount, Qt::QueuedConnection);
@@ -443,10 +444,12 @@ void AppRoot::retirePages()
     }, Qt::QueuedConnection);
 }
 
-void AppRoot::updateAdvances()
+void AppRoot::updateShownEntries()
 {
     ProviderContainer* account = m_result->account->container();
-    m_services.navigation().setAdvancesVisible(account && account->read(advancesMenuVisibleProvider));
+    NavigationState& navigation = m_services.navigation();
+    for (const Provider<bool>* rule : navigation.entries().visibilityRules())
+        navigation.setRuleOpen(rule, account && account->read(*rule));
 }
 
 void AppRoot::resetAccountState()

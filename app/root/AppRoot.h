@@ -75,7 +75,7 @@ private:
     void rebuildPageThatWaitedForAccount();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
-    void updateAdvances();
+    void updateShownEntries();
     void retirePages();
 
     AppServices& m_services;
@@ -114,7 +114,7 @@ private:
     bool m_firstAuthEvent = true;
     std::vector<std::function<void()>> m_resetHooks;
     std::unique_ptr<ProviderSubscription> m_profileSubscription;
-    std::unique_ptr<ProviderSubscription> m_advancesSubscription;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_ruleSubscriptions;
     std::unique_ptr<ProviderSubscription> m_companySubscription;
     // The company the open pages were built for.
     std::optional<QString> m_pagesCompany;

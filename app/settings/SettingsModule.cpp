@@ -105,9 +105,11 @@ void registerSettingsModule(AppModules& modules)
     navigation.setSideFooter({"sideNavSettings", {"Settings", "Настройки"}, materialIcon::settings, materialIcon::settings,
         QStringLiteral("/settings")});
     navigation.add(NavigationPlace::more, 10, {"moreMenuProfile", {"Profile", "Профил"}, materialIcon::personOutline,
-        materialIcon::personOutline, QStringLiteral("/settings/personal"), false, true});
+        materialIcon::personOutline, QStringLiteral("/settings/personal"), nullptr, true});
     navigation.add(NavigationPlace::more, 50, {"moreMenuSettings", {"Settings", "Настройки"}, materialIcon::settings,
         materialIcon::settings, QStringLiteral("/settings")});
+    navigation.addMoreSummary(10, {"Profile", "Профил"});
+    navigation.addMoreSummary(50, {"settings", "Настройки"});
     navigation.selectTabFor(QStringLiteral("/profile"), "navTabMore");
     navigation.selectTabFor(QStringLiteral("/settings"), "navTabMore");
     for (SettingsSection section : {SettingsSection::overview, SettingsSection::personal, SettingsSection::company,

@@ -20,6 +20,7 @@ void registerTachographModule(AppModules& modules)
         materialIcon::timer, QStringLiteral("/tacho")});
     navigation.add(NavigationPlace::more, 40, {"moreMenuTacho", {"Tacho", "Тахо"}, materialIcon::timer, materialIcon::timer,
         QStringLiteral("/tacho")});
+    navigation.addMoreSummary(40, {"Tachograph", "Тахо"});
     navigation.selectTabFor(QStringLiteral("/tacho"), "navTabMore");
 }
 

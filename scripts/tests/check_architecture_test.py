@@ -35,6 +35,24 @@ CLEAN = {
     'backend/server/core/ServerClock.cpp': 'qint64 ServerClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }\n',
     'backend/server/storage/Files.cpp': 'auto hourAgo = QDateTime::currentDateTimeUtc();\n',
     'host/main.cpp': 'SystemClock::instance();\n',
+    # Four callbacks, functions that return one, a vector of them and a test's bag: no bag.
+    'app/fleet/ui/FleetCard.h': 'using Click = std::function<void()>;\n'
+                                'struct FleetCardHooks {\n'
+                                '    std::function<void()> onOpen;\n'
+                                '    std::function<bool(const QString&)> confirm = [](const QString&) { return true; };\n'
+                                '    Click onClose;\n'
+                                'public:\n'
+                                '    mutable std::function<QCoro::Task<std::optional<int>>(int, QString)> load{};\n'
+                                '    std::function<void()> opener() const;\n'
+                                '    std::function<void()> closer() const { return {}; }\n'
+                                '    std::vector<std::function<void()>> listeners;\n'
+                                '};\n'
+                                'template <class T> struct Box { std::function<void()> a, b; };\n',
+    'app/fleet/tests/FleetFakes.h': 'struct Fakes {\n' + ''.join(f'    std::function<void()> f{i};\n' for i in range(6)) + '};\n',
+    # A bag that came before the rule, kept at its count.
+    'app/people/ui/Roster.h': 'class Roster {\n    struct Hooks {\n'
+                              + ''.join(f'        std::function<void(int)> on{i} = [](int) {{}};\n' for i in range(5)) + '    };\n};\n',
+    'scripts/callback-bag-baseline.txt': '# bags before the rule\napp/people/ui/Roster.h: Roster::Hooks | 5\n',
     'scripts/architecture-exceptions.txt': '# kept on purpose\n'
                                            'backend/server/storage/Files.cpp | the system clock outside its seam | file times are the real clock\n',
 }
@@ -102,6 +120,15 @@ PLANTED = [
     ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Form.cpp': 'layout->addWidget(new QLabel(s(kTitle), this));\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/people/ui/Card.cpp': 'm_title = new QLabel;\nm_other->setTextFormat(Qt::PlainText);\n'}, []),
     ('a plain QLabel without a text format in area ui code', {'app/people/ui/Row.cpp': 'QLabel caption(text);\n'}, []),
+    ('callback-bag', {'app/fleet/ui/FleetCard.h': CLEAN['app/fleet/ui/FleetCard.h'].replace(
+        'public:\n', 'public:\n    Click onPin;\n')}, []),
+    ('callback-bag', {'app/fleet/ui/FleetCard.h': CLEAN['app/fleet/ui/FleetCard.h'].replace('a, b;', 'a, b, c, d, e;')}, []),
+    ('callback-bag', {'app/core/ui/Table.h': 'namespace ui {\nclass Table : public QWidget {\n    Q_OBJECT\npublic:\n    struct Options {\n'
+                      + ''.join(f'        std::function<QString(const Row&)> text{i};\n' for i in range(5)) + '    };\n};\n}\n'}, []),
+    ('callback-bag', {'app/people/ui/Roster.h': CLEAN['app/people/ui/Roster.h'].replace('    };', '        std::function<void()> more;\n    };')}, []),
+    ('callback-bag', {'app/people/ui/Roster.h': CLEAN['app/people/ui/Roster.h'].replace('on4', 'other').replace(
+        'std::function<void(int)> other = [](int) {};', 'int other = 0;')}, []),
+    ('callback-bag', {'scripts/callback-bag-baseline.txt': CLEAN['scripts/callback-bag-baseline.txt'] + 'app/fleet/ui/FleetCard.h: Gone | 9\n'}, []),
     ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']
                                              + 'app/fleet/logic/FleetList.cpp | the system clock outside its seam | gone\n'}, []),
     ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']

@@ -70,7 +70,7 @@ QCoro::Task<void> LiveRowWatcher::refresh()
     std::exception_ptr failure;
     std::optional<Json> value;
     try {
-        auto read = m_config.fetch();
+        auto read = m_config.source->fetch();
         value = co_await std::move(read);
     } catch (...) {
         failure = std::current_exception();
@@ -88,34 +88,34 @@ QCoro::Task<void> LiveRowWatcher::refresh()
             failure = std::current_exception();
         }
     }
-    if (failure && m_config.onError)
-        m_config.onError(failure);
+    if (failure)
+        emit failed(failure);
 }
 
 void LiveRowWatcher::deliver(const Json& value)
 {
     if (m_closed)
         return;
-    if (m_config.accept)
-        m_config.accept(value);
-    if (m_config.onValue)
-        m_config.onValue(value);
+    m_config.source->accept(value);
+    emit valueArrived(value);
 }
 
 void LiveRowWatcher::subscribe()
 {
-    if (m_closed || m_stream || !m_config.live)
+    if (m_closed || m_stream)
         return;
     QPointer<LiveRowWatcher> self(this);
     try {
-        std::unique_ptr<LiveRowStream> stream = m_config.live();
+        std::unique_ptr<LiveRowStream> stream = m_config.source->live();
+        if (!stream)
+            return;
         LiveRowStream* raw = stream.get();
         m_stream = std::move(stream);
         raw->open(LiveRowStream::Handlers{
             .data = [self](const Json& rows) { if (self) self->liveData(rows); },
             .error = [self](std::exception_ptr error) { if (self) self->liveError(error); },
             .done = [self] { if (self) self->liveDone(); },
-            .joined = [self] { if (self && !self->m_closed && self->m_config.onLiveState) self->m_config.onLiveState(true); },
+            .joined = [self] { if (self && !self->m_closed) emit self->liveStateChanged(true); },
         });
     } catch (...) {
         if (m_stream)
@@ -130,7 +130,7 @@ void LiveRowWatcher::liveData(const Json& rows)
     if (m_closed)
         return;
     try {
-        deliver(m_config.readLive ? m_config.readLive(rows) : rows);
+        deliver(m_config.source->readLive(rows));
     } catch (...) {
         liveError(std::current_exception());
         return;
@@ -142,16 +142,13 @@ void LiveRowWatcher::liveError(std::exception_ptr error)
 {
     if (m_closed)
         return;
-    if (m_config.onLiveState)
-        m_config.onLiveState(false);
+    emit liveStateChanged(false);
     try {
         std::rethrow_exception(error);
     } catch (const RealtimeSubscriptionError& unavailable) {
-        if (m_config.onLiveUnavailable)
-            m_config.onLiveUnavailable(unavailable);
+        emit liveUnavailable(unavailable);
     } catch (...) {
-        if (m_config.onError)
-            m_config.onError(error);
+        emit failed(error);
     }
     ensurePolling();
     startRefresh();
@@ -161,8 +158,7 @@ void LiveRowWatcher::liveDone()
 {
     if (m_closed)
         return;
-    if (m_config.onLiveState)
-        m_config.onLiveState(false);
+    emit liveStateChanged(false);
     if (auto stream = std::move(m_stream))
         stream->cancel();
     ensurePolling();

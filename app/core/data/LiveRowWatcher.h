@@ -56,6 +56,21 @@ public:
     virtual void cancel() = 0;
 };
 
+// The row a watcher follows: how it is read, its live stream, and which values are its.
+class LiveRowSource {
+public:
+    virtual ~LiveRowSource() = default;
+    // Reads the value once over HTTP.
+    virtual QCoro::Task<Json> fetch() = 0;
+    // A new stream of the row; null: the watcher only reads over HTTP.
+    virtual std::unique_ptr<LiveRowStream> live() = 0;
+    // The value of one live event (its rows); throws for an event that holds no usable value.
+    virtual Json readLive(const Json& rows) = 0;
+    // Refuses a value that is not the watched row's (throws); runs before every delivery.
+    virtual void accept(const Json& value) = 0;
+};
+
+// The values and failures go out as signals; connect them before start().
 class LiveRowWatcher : public QObject {
     Q_OBJECT
 public:
@@ -63,21 +78,7 @@ public:
     static constexpr Clock::Duration kResubscribeDelay{5000};
 
     struct Config {
-        // Reads the value once over HTTP.
-        std::function<QCoro::Task<Json>()> fetch;
-        // A new stream of the row; none means the watcher only reads over HTTP.
-        std::function<std::unique_ptr<LiveRowStream>()> live;
-        // The value of one live event (its rows); throws for an event that holds no usable value.
-        std::function<Json(const Json& rows)> readLive;
-        // Refuses a value that is not the watched row's (throws); runs before every delivery.
-        std::function<void(const Json& value)> accept;
-        // Where the values and failures go.
-        std::function<void(const Json& value)> onValue;
-        std::function<void(std::exception_ptr error)> onError;
-        // The subscription failed; the watcher falls back to HTTP.
-        std::function<void(const RealtimeSubscriptionError& error)> onLiveUnavailable;
-        // Whether the live stream carries changes now.
-        std::function<void(bool live)> onLiveState;
+        std::unique_ptr<LiveRowSource> source;
         // Whether start() reads before it subscribes (false: the owner has just read the row).
         bool readFirst = true;
         Clock::Duration refreshInterval = kRefreshInterval;
@@ -99,6 +100,14 @@ public:
     bool isSubscribed() const { return m_stream != nullptr; }
     bool isRefreshing() const { return m_refreshing; }
     int liveEventCount() const { return m_liveEvents; }
+
+signals:
+    void valueArrived(const quorvane::Json& value);
+    void failed(std::exception_ptr error);
+    // The subscription failed; the watcher falls back to HTTP.
+    void liveUnavailable(const quorvane::RealtimeSubscriptionError& error);
+    // Whether the live stream carries changes now.
+    void liveStateChanged(bool live);
 
 private:
     QCoro::Task<void> run();

@@ -35,6 +35,32 @@ std::vector<NavigationDestination> NavigationEntries::destinations(NavigationPla
     return out;
 }
 
+void NavigationEntries::addMoreSummary(int rank, TextPair name)
+{
+    m_moreSummary.emplace_back(rank, name);
+}
+
+std::vector<TextPair> NavigationEntries::moreSummary() const
+{
+    std::vector<std::pair<int, TextPair>> ranked = m_moreSummary;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TextPair> out;
+    for (const auto& [rank, name] : ranked)
+        out.push_back(name);
+    return out;
+}
+
+std::vector<const Provider<bool>*> NavigationEntries::visibilityRules() const
+{
+    std::vector<const Provider<bool>*> rules;
+    for (const Ranked& entry : m_entries) {
+        const Provider<bool>* rule = entry.destination.shownWhile;
+        if (rule && std::find(rules.begin(), rules.end(), rule) == rules.end())
+            rules.push_back(rule);
+    }
+    return rules;
+}
+
 QString NavigationEntries::tabForLocation(const QString& path) const
 {
     for (const auto& [prefix, tab] : m_tabPrefixes) {

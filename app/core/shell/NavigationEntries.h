@@ -8,6 +8,9 @@
 
 namespace quorvane {
 
+template<typename T>
+class Provider;
+
 // One destination of a navigation menu.
 struct NavigationDestination {
     const char* objectName;
@@ -15,7 +18,8 @@ struct NavigationDestination {
     char16_t icon;
     char16_t selectedIcon; // the filled form where the bar shows one
     QString path;          // empty: not a navigation (the More tab)
-    bool advancesOnly = false; // shown only while the Advances entries are offered
+    // The module's rule over the signed-in account: shown only while it answers true (none: always).
+    const Provider<bool>* shownWhile = nullptr;
     bool push = false;     // opened above the current screen instead of replacing it
 };
 
@@ -34,6 +38,11 @@ public:
     // Locations at or under `prefix` (whole path segments count) select the bottom-bar tab named
     // `tabObjectName`; the More tab is "navTabMore".
     void selectTabFor(const QString& prefix, const char* tabObjectName);
+    // A name the More sheet's subtitle lists among what lives there, by rank like the entries.
+    void addMoreSummary(int rank, TextPair name);
+    std::vector<TextPair> moreSummary() const;
+    // The distinct rules the destinations are shown by, in the order first added.
+    std::vector<const Provider<bool>*> visibilityRules() const;
 
     std::vector<NavigationDestination> destinations(NavigationPlace place) const;
     const NavigationDestination* sideFooter() const { return m_hasFooter ? &m_footer : nullptr; }
@@ -51,6 +60,7 @@ private:
     NavigationDestination m_footer{};
     bool m_hasFooter = false;
     std::vector<std::pair<QString, QString>> m_tabPrefixes;
+    std::vector<std::pair<int, TextPair>> m_moreSummary;
 };
 
 } // namespace quorvane

@@ -59,20 +59,28 @@ constexpr TextPair kFiltered{"Filtered: showing %1 of %2 items", "Филтрир
 constexpr TextPair kClearFilters{"Clear All Filters", "Изчисти всички филтри"};
 } // namespace
 
+// What a table shows before its first rows.
+class EmptyGenericTableRows : public GenericTableRows {
+public:
+    int count() const override { return 0; }
+    QString id(int) const override { return {}; }
+    QString text(int, const QString&) const override { return {}; }
+};
+
 // Column 0 holds the selection check boxes; column i + 1 is the table's column i.
 class GenericTableModel : public QAbstractTableModel {
 public:
     GenericTableModel(const QList<GenericTableColumn>& columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns) {}
 
-    void setRows(GenericTableRows rows)
+    void setRows(std::shared_ptr<const GenericTableRows> rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
         fillOrder();
         QSet<QString> kept;
-        for (int i = 0; i < m_rows.count; ++i) {
-            if (m_selected.contains(m_rows.id(i)))
-                kept.insert(m_rows.id(i));
+        for (int i = 0; i < m_rows->count(); ++i) {
+            if (m_selected.contains(m_rows->id(i)))
+                kept.insert(m_rows->id(i));
         }
         m_selected = kept;
         applySort();
@@ -98,21 +106,21 @@ public:
         endResetModel();
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
-    int totalCount() const { return m_rows.count; }
+    int totalCount() const { return m_rows->count(); }
     // The distinct texts of a column over every row, filtered or not, in text order.
     QStringList columnValues(const QString& column) const
     {
         QSet<QString> values;
-        for (int i = 0; i < m_rows.count; ++i)
-            values.insert(m_rows.text(i, column));
+        for (int i = 0; i < m_rows->count(); ++i)
+            values.insert(m_rows->text(i, column));
         QStringList list(values.begin(), values.end());
         std::sort(list.begin(), list.end());
         return list;
     }
-    QString textAt(int row, const QString& column) const { return m_rows.text(row, column); }
+    QString textAt(int row, const QString& column) const { return m_rows->text(row, column); }
     QString sortKeyAt(int row, const QString& column) const
     {
-        return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column);
+        return m_rows->sortKey(row, column);
     }
     void setHighlight(std::optional<QString> id, QColor color)
     {
@@ -140,32 +148,29 @@ public:
             return {};
         const int row = m_order[std::size_t(index.row())];
         if (role == GenericTable::rowIdRole)
-            return m_rows.id(row);
+            return m_rows->id(row);
         if (role == selectedRole)
-            return m_selected.contains(m_rows.id(row));
+            return m_selected.contains(m_rows->id(row));
         if (role == highlightedRole)
-            return m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId;
+            return m_highlightedId && !m_highlightedId->isEmpty() && m_rows->id(row) == *m_highlightedId;
         if (role == rowBackgroundRole)
-            return m_rows.background ? QVariant(m_rows.background(row)) : QVariant();
+            return QVariant(m_rows->background(row));
         if (index.column() == 0)
-            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
-        if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId)
+            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows->id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows->id(row) == *m_highlightedId)
             return m_highlightColor;
         const GenericTableColumn& column = m_columns[index.column() - 1];
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return m_rows.text(row, column.id);
+            return m_rows->text(row, column.id);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
         case secondLineRole:
-            return m_rows.secondLine ? m_rows.secondLine(row, column.id) : QString();
+            return m_rows->secondLine(row, column.id);
         case Qt::ForegroundRole:
-            if (m_rows.textColor) {
-                const QColor color = m_rows.textColor(row, column.id);
-                if (color.isValid())
-                    return color;
-            }
+            if (const QColor color = m_rows->textColor(row, column.id); color.isValid())
+                return color;
             return {};
         default:
             return {};
@@ -197,7 +202,7 @@ public:
         return m_columns[section - 1].label.pick(m_language);
     }
 
-    QString idAt(int shownRow) const { return m_rows.id(m_order[std::size_t(shownRow)]); }
+    QString idAt(int shownRow) const { return m_rows->id(m_order[std::size_t(shownRow)]); }
     const QSet<QString>& selected() const { return m_selected; }
     void setSelected(QSet<QString> ids)
     {
@@ -220,25 +225,25 @@ private:
     void fillOrder()
     {
         m_order.clear();
-        for (int i = 0; i < m_rows.count; ++i) {
+        for (int i = 0; i < m_rows->count(); ++i) {
             if (!m_passes || m_passes(i))
                 m_order.push_back(i);
         }
     }
     void applySort()
     {
-        if (!m_sortColumn || m_rows.count == 0)
+        if (!m_sortColumn || m_rows->count() == 0)
             return;
         const QString column = *m_sortColumn;
-        if (m_rows.compare) {
+        if (m_rows->ordersBy(column)) {
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const int c = m_rows.compare(a, b, column);
+                const int c = m_rows->compare(a, b, column);
                 return m_ascending ? c < 0 : c > 0;
             });
             return;
         }
-        const auto key = [&](int row) { return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column); };
-        std::vector<QString> keys(std::size_t(m_rows.count));
+        const auto key = [&](int row) { return m_rows->sortKey(row, column); };
+        std::vector<QString> keys(std::size_t(m_rows->count()));
         for (int i : m_order)
             keys[std::size_t(i)] = key(i);
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -248,7 +253,7 @@ private:
     }
 
     QList<GenericTableColumn> m_columns;
-    GenericTableRows m_rows;
+    std::shared_ptr<const GenericTableRows> m_rows = std::make_shared<EmptyGenericTableRows>();
     std::vector<int> m_order;
     QSet<QString> m_selected;
     std::optional<QString> m_sortColumn;
@@ -544,9 +549,76 @@ QSize TableHeaderView::sizeHint() const
     return size;
 }
 
+std::optional<bool> GenericTableRules::rowPasses(int, const QHash<QString, QSet<QString>>&) const
+{
+    return std::nullopt;
+}
+
+std::optional<bool> GenericTableRules::isColumnSortable(const QString&) const
+{
+    return std::nullopt;
+}
+
+bool GenericTableRules::preloadsFilterOptions() const
+{
+    return false;
+}
+
+QCoro::Task<void> GenericTableRules::preloadFilterOptions()
+{
+    co_return;
+}
+
+QList<GenericTableRowAction> GenericTableRules::rowActions(const QString&) const
+{
+    return {};
+}
+
+QWidget* GenericTableRules::buildTop(const QStringList&)
+{
+    return nullptr;
+}
+
+std::optional<double> GenericTableRules::leastDraggedWidth(const QString&) const
+{
+    return std::nullopt;
+}
+
+std::optional<double> GenericTableRules::leastStoredWidth(const QString&) const
+{
+    return std::nullopt;
+}
+
+bool GenericTableRules::ownsRowMenu() const
+{
+    return false;
+}
+
+QMenu* GenericTableRules::rowMenu(const QString&, const QPoint&)
+{
+    return nullptr;
+}
+
+QString GenericTableRules::filterValueLabel(const QString&, const QString& value) const
+{
+    return value;
+}
+
+bool GenericTableRules::ordersFilterValues(const QString&) const
+{
+    return false;
+}
+
+int GenericTableRules::compareFilterValues(const QString&, const QString&, const QString&) const
+{
+    return 0;
+}
+
 GenericTable::GenericTable(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
 {
+    if (!m_options.rules)
+        m_options.rules = std::make_shared<GenericTableRules>();
     setObjectName(m_options.tableId);
     const QString& tableId = m_options.tableId;
     ColumnWidthsPreference::Widths defaultWidths;
@@ -687,13 +759,13 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, &GenericTable::refreshHeader);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::refreshHeader);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (!index.isValid() || index.column() == 0 || !m_options.onCellClicked)
+        if (!index.isValid() || index.column() == 0)
             return;
         const QString column = m_options.columns[index.column() - 1].id;
         if (!m_options.clickableColumns.contains(column))
             return;
         const QRect cell = m_view->visualRect(index);
-        m_options.onCellClicked(column, m_model->idAt(index.row()), QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+        emit cellClicked(column, m_model->idAt(index.row()), QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
     });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::checkLoadMore);
     connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenuAt);
@@ -748,7 +820,7 @@ GenericTable::~GenericTable()
     m_view->setModel(nullptr);
 }
 
-void GenericTable::setRows(GenericTableRows rows)
+void GenericTable::setRows(std::shared_ptr<const GenericTableRows> rows)
 {
     m_model->setRows(std::move(rows));
     updateEmptyState();
@@ -777,8 +849,8 @@ void GenericTable::toggleSelectAll()
         shown.insert(id);
         anySelected = anySelected || m_model->selected().contains(id);
     }
-    if (m_options.onToggleSelectAll) {
-        m_options.onToggleSelectAll(shown, !anySelected);
+    if (m_options.ownerSelectsAll) {
+        emit selectAllRequested(shown, !anySelected);
         updateSelectAll();
         return;
     }
@@ -816,10 +888,8 @@ void GenericTable::placeSelectAll()
 
 void GenericTable::rebuildTop()
 {
-    if (!m_options.topBuilder)
-        return;
     delete m_top;
-    m_top = m_options.topBuilder(shownIds());
+    m_top = m_options.rules->buildTop(shownIds());
     if (m_top)
         m_topHost->layout()->addWidget(m_top);
     m_topHost->setVisible(m_top != nullptr);
@@ -913,8 +983,8 @@ void GenericTable::selectAllVisible()
         if (const QString id = m_model->idAt(row); !id.isEmpty())
             ids.insert(id);
     }
-    if (m_options.onToggleSelectAll) {
-        m_options.onToggleSelectAll(ids, true);
+    if (m_options.ownerSelectsAll) {
+        emit selectAllRequested(ids, true);
         return;
     }
     publishSelection(std::move(ids));
@@ -1017,16 +1087,16 @@ void GenericTable::setTotalCount(std::optional<int> total)
 
 void GenericTable::checkLoadMore()
 {
-    if (!m_options.onLoadMore || !m_hasMore || m_isLoadingMore)
+    if (!m_hasMore || m_isLoadingMore)
         return;
     const QScrollBar* bar = m_view->verticalScrollBar();
     if (bar->maximum() - bar->value() <= 200)
-        m_options.onLoadMore();
+        emit loadMoreRequested();
 }
 
 void GenericTable::notifyQuery()
 {
-    if (!m_state.settingsLoaded || !m_options.onQueryChanged)
+    if (!m_state.settingsLoaded)
         return;
     const TableSort sort = m_state.sort->value();
     QStringList entries;
@@ -1044,7 +1114,7 @@ void GenericTable::notifyQuery()
     if (m_showingQuery)
         return;
     // After the change has been drawn; not once the table is gone.
-    QTimer::singleShot(0, this, [this, filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
+    QTimer::singleShot(0, this, [this, filters, sort] { emit queryChanged(filters, sort.column, sort.ascending); });
 }
 
 QStringList GenericTable::shownIds() const
@@ -1097,12 +1167,12 @@ double GenericTable::columnWidth(const QString& columnId) const
 
 double GenericTable::leastDraggedWidth(const QString& columnId) const
 {
-    return m_options.leastDraggedWidth ? m_options.leastDraggedWidth(columnId) : leastColumnWidth(columnId);
+    return m_options.rules->leastDraggedWidth(columnId).value_or(leastColumnWidth(columnId));
 }
 
 double GenericTable::leastStoredWidth(const QString& columnId) const
 {
-    return m_options.leastStoredWidth ? m_options.leastStoredWidth(columnId) : leastColumnWidth(columnId);
+    return m_options.rules->leastStoredWidth(columnId).value_or(leastColumnWidth(columnId));
 }
 
 QString GenericTable::columnIdAt(int section) const
@@ -1208,8 +1278,8 @@ void GenericTable::showRowMenuAt(const QPoint& position)
 
 QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosition)
 {
-    if (m_options.rowMenu)
-        return m_options.rowMenu(rowId, globalPosition);
+    if (m_options.rules->ownsRowMenu())
+        return m_options.rules->rowMenu(rowId, globalPosition);
     const AppStrings& strings = AppStrings::of(this);
     auto* menu = new QMenu(this);
     menu->setObjectName(m_options.tableId + QStringLiteral("RowMenu"));
@@ -1221,10 +1291,10 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
             emit rowEditRequested(rowId);
         else if (actionId == u"delete")
             emit rowDeleteRequested(rowId);
-        else if (m_options.onRowAction)
-            m_options.onRowAction(actionId, rowId);
+        else
+            emit rowActionTriggered(actionId, rowId);
     };
-    const QList<GenericTableRowAction> actions = m_options.rowActions ? m_options.rowActions(rowId) : QList<GenericTableRowAction>();
+    const QList<GenericTableRowAction> actions = m_options.rules->rowActions(rowId);
     for (const GenericTableRowAction& action : actions)
         menu->addAction(action.icon, action.text.isEmpty() ? strings(action.label) : action.text, this, [run, id = action.id] { run(id); })
             ->setObjectName(action.id);
@@ -1370,21 +1440,17 @@ void GenericTable::applyFilters()
             }
             return true;
         };
-        if (m_options.rowFilter) {
-            passes = [inRanges, filter = m_options.rowFilter, filters](int row) {
-                return inRanges(row) && filter(row, filters);
-            };
-        } else {
-            passes = [inRanges, model, filters, dateColumns = m_options.dateRangeColumns](int row) {
-                if (!inRanges(row))
+        passes = [inRanges, model, filters, rules = m_options.rules, dateColumns = m_options.dateRangeColumns](int row) {
+            if (!inRanges(row))
+                return false;
+            if (const std::optional<bool> own = rules->rowPasses(row, filters))
+                return *own;
+            for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+                if (!dateColumns.contains(it.key()) && !it.value().contains(model->textAt(row, it.key())))
                     return false;
-                for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-                    if (!dateColumns.contains(it.key()) && !it.value().contains(model->textAt(row, it.key())))
-                        return false;
-                }
-                return true;
-            };
-        }
+            }
+            return true;
+        };
     }
     const QList<QString> keys = filters.keys();
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
@@ -1410,17 +1476,16 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     ColumnFilterMenu::Options options;
     if (m_options.filterOptions.contains(columnId)) {
         options.model.options = m_options.filterOptions.value(columnId);
-    } else if (m_options.onPreloadFilterOptions) {
+    } else if (m_options.rules->preloadsFilterOptions()) {
         options.optionsLoader = [this, columnId] { return loadColumnOptions(columnId); };
     } else {
         options.model.options = m_model->columnValues(columnId);
     }
     options.model.selectedValues = columnFilters().value(columnId);
-    if (m_options.filterValueLabel)
-        options.model.labelOf = [label = m_options.filterValueLabel, columnId](const QString& value) { return label(columnId, value); };
-    if (m_options.compareFilterValues) {
-        options.model.compareValues = [compare = m_options.compareFilterValues, columnId](const QString& a, const QString& b) {
-            return compare(columnId, a, b);
+    options.model.labelOf = [rules = m_options.rules, columnId](const QString& value) { return rules->filterValueLabel(columnId, value); };
+    if (m_options.rules->ordersFilterValues(columnId)) {
+        options.model.compareValues = [rules = m_options.rules, columnId](const QString& a, const QString& b) {
+            return rules->compareFilterValues(columnId, a, b);
         };
     }
     options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
@@ -1445,7 +1510,7 @@ bool GenericTable::isColumnSortable(const QString& columnId) const
 {
     if (!m_options.sortable)
         return false;
-    return !m_options.isColumnSortable || m_options.isColumnSortable(columnId).value_or(true);
+    return m_options.rules->isColumnSortable(columnId).value_or(true);
 }
 
 void GenericTable::setFilterOptions(QHash<QString, QStringList> options)
@@ -1458,7 +1523,7 @@ QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
     QPointer<GenericTable> self(this);
     m_loadingColumns.insert(columnId);
     refreshHeader();
-    auto preload = m_options.onPreloadFilterOptions();
+    auto preload = m_options.rules->preloadFilterOptions();
     try {
         co_await std::move(preload);
     } catch (...) {
@@ -1479,12 +1544,12 @@ QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
 
 QCoro::Task<void> GenericTable::preloadFilterOptions()
 {
-    if (m_state.preloadDone || !m_options.onPreloadFilterOptions)
+    if (m_state.preloadDone || !m_options.rules->preloadsFilterOptions())
         co_return;
     QPointer<GenericTable> self(this);
     m_state.preloadDone = true;
     try {
-        auto preload = m_options.onPreloadFilterOptions();
+        auto preload = m_options.rules->preloadFilterOptions();
         co_await std::move(preload);
     } catch (const std::exception& error) {
         qDebug().noquote() << u"Table filter preload failed: "_qs + QString::fromLatin1(typeid(error).name());

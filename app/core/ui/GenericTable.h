@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QAction;
 class QKeyEvent;
 class QCheckBox;
@@ -73,20 +75,62 @@ struct GenericTableColumn {
 };
 
 // The rows a table shows, by index: identity, the text of a cell, and the sort key of a cell
-// (the text when none is given). A colour for a cell's text is optional.
-struct GenericTableRows {
-    int count = 0;
-    std::function<QString(int row)> id;
-    std::function<QString(int row, const QString& columnId)> text;
-    std::function<QString(int row, const QString& columnId)> sortKey;
-    std::function<QColor(int row, const QString& columnId)> textColor;
-    // The order of two rows by a column (negative: a first), in place of comparing sort keys.
-    std::function<int(int a, int b, const QString& columnId)> compare;
+// (the text unless a subclass gives its own). The rest is what a table may add: the colour of a
+// cell's text, its own order of rows, a second line and a row's own background.
+class GenericTableRows {
+public:
+    virtual ~GenericTableRows() = default;
+    virtual int count() const = 0;
+    virtual QString id(int row) const = 0;
+    virtual QString text(int row, const QString& columnId) const = 0;
+    virtual QString sortKey(int row, const QString& columnId) const { return text(row, columnId); }
+    // Invalid: the table's text colour.
+    virtual QColor textColor(int, const QString&) const { return {}; }
+    // Whether compare() orders the rows by the column, in place of comparing sort keys.
+    virtual bool ordersBy(const QString&) const { return false; }
+    // The order of two rows by a column (negative: a first).
+    virtual int compare(int, int, const QString&) const { return 0; }
     // A second, smaller line under a cell's text (empty: one line).
-    std::function<QString(int row, const QString& columnId)> secondLine;
+    virtual QString secondLine(int, const QString&) const { return {}; }
     // A row's own background (a note's tint), under the selection and highlight; invalid: the
     // table's stripes.
-    std::function<QColor(int row)> background;
+    virtual QColor background(int) const { return {}; }
+};
+
+// What an owner adds to a table's own behaviour. Each answer the base gives keeps the table's
+// own, as each entry says; an owner overrides what it decides itself.
+class GenericTableRules {
+public:
+    virtual ~GenericTableRules() = default;
+    // Whether a row passes the column filters (column id to allowed texts); none: each filtered
+    // column's text is one of its allowed texts. Date-range columns are applied before.
+    virtual std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const;
+    // Whether the column offers sorting in its menu and on a header click (none: it does).
+    virtual std::optional<bool> isColumnSortable(const QString& columnId) const;
+    // Whether preloadFilterOptions() fills the option lists (setFilterOptions), which the table
+    // then asks for once the pointer enters a header cell of a column without a list or its menu
+    // opens; otherwise a column without a list offers the texts of the rows given.
+    virtual bool preloadsFilterOptions() const;
+    virtual QCoro::Task<void> preloadFilterOptions();
+    // Entries at the top of a row's menu; one other than "view", "edit" and "delete" comes out as
+    // rowActionTriggered with the row's id.
+    virtual QList<GenericTableRowAction> rowActions(const QString& rowId) const;
+    // A widget above the header, made anew for each change of the shown rows (their ids in the
+    // order shown); none: nothing there.
+    virtual QWidget* buildTop(const QStringList& shownIds);
+    // The least width of a column while its edge is dragged and the least width stored (none:
+    // status 75, actions 80, any other 50 for both).
+    virtual std::optional<double> leastDraggedWidth(const QString& columnId) const;
+    virtual std::optional<double> leastStoredWidth(const QString& columnId) const;
+    // Whether rowMenu() replaces the row's menu (View, Edit, Delete and the entries above): it
+    // opens the owner's own at the pointer and returns it.
+    virtual bool ownsRowMenu() const;
+    virtual QMenu* rowMenu(const QString& rowId, const QPoint& globalPosition);
+    // The label of a column's value in its filter menu (the value itself), and whether
+    // compareFilterValues orders them there (otherwise they go by text).
+    virtual QString filterValueLabel(const QString& columnId, const QString& value) const;
+    virtual bool ordersFilterValues(const QString& columnId) const;
+    virtual int compareFilterValues(const QString& columnId, const QString& a, const QString& b) const;
 };
 
 // The settings holders a table reads and writes; any left out the table makes itself under its
@@ -224,37 +268,18 @@ public:
         bool persistSortAndFilters = false;
         PreferenceStoreFactory preferences;
         bool filterable = false;
-        // Whether a row passes the column filters (column id to allowed texts); none: each
-        // filtered column's text is one of its allowed texts.
-        std::function<bool(int row, const QHash<QString, QSet<QString>>& filters)> rowFilter;
         // Columns whose filter is a date range ("range:<from>:<to>", dates as yyyy-MM-dd, an empty
         // side open): the table applies it to the column's sort key (else its text) read as a date
-        // or date-time; a row whose value is no date is left out. rowFilter sees the whole map.
+        // or date-time; a row whose value is no date is left out. rowPasses sees the whole map.
         QStringList dateRangeColumns;
-        // Asked for the next page when the user scrolls within 200 pixels of the end while the
-        // owner has more and is not loading already.
-        std::function<void()> onLoadMore;
-        // Every change of the column filters or the sort (a sort column that is empty: none), after
-        // the stored settings were read; the same filters and sort again are not passed on.
-        std::function<void(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending)> onQueryChanged;
-        // Whether the column offers sorting in its menu and on a header click (none: it does).
-        std::function<std::optional<bool>(const QString& columnId)> isColumnSortable;
         // The complete option lists of the column filter menus, by column id; a column without
         // an entry offers the texts of the rows given.
         QHash<QString, QStringList> filterOptions;
-        // Asks the owner to fill the option lists (setFilterOptions), once the pointer enters a
-        // header cell of a column without a list or its menu opens.
-        std::function<QCoro::Task<void>()> onPreloadFilterOptions;
-        // When given, the select-all box and Ctrl+A pass the shown rows' ids here (select: add
-        // them) instead of changing the selection themselves.
-        std::function<void(const QSet<QString>& ids, bool select)> onToggleSelectAll;
-        // Entries at the top of a row's menu; an entry other than "view", "edit" and "delete" is
-        // passed to onRowAction with the row's id.
-        std::function<QList<GenericTableRowAction>(const QString& rowId)> rowActions;
-        std::function<void(const QString& actionId, const QString& rowId)> onRowAction;
-        // A widget above the header, made anew for each change of the shown rows (their ids in
-        // the order shown); none: nothing there.
-        std::function<QWidget*(const QStringList& shownIds)> topBuilder;
+        // When set, the select-all box and Ctrl+A hand the shown rows' ids out as
+        // selectAllRequested (select: add them) instead of changing the selection themselves.
+        bool ownerSelectsAll = false;
+        // The owner's part; none: the table's own behaviour throughout.
+        std::shared_ptr<GenericTableRules> rules;
         // The zoom bar; the zoom is kept under this preference key (none: no zoom).
         QString zoomKey;
         // At zoom 1.0; taller rows for cells drawn on more than one line.
@@ -265,25 +290,13 @@ public:
         std::optional<TextPair> emptyText;
         std::optional<TextPair> filterBarText;
         GenericTableHolders holders;
-        // The least width of a column while its edge is dragged and the least width stored
-        // (none: status 75, actions 80, any other 50 for both).
-        std::function<double(const QString& columnId)> leastDraggedWidth;
-        std::function<double(const QString& columnId)> leastStoredWidth;
-        // Replaces the row's menu (View, Edit, Delete and the entries above): opens the owner's own
-        // at the pointer and returns it.
-        std::function<QMenu*(const QString& rowId, const QPoint& globalPosition)> rowMenu;
         // A 1 px line under each row instead of the stripes; the stripe colour of odd rows
         // (invalid: the surface tint at about 5 %).
         bool showRowDividers = false;
         QColor stripeColor;
-        // A click on a cell of these columns goes here (the status cell opens its menu) and does
-        // not open the row; the rectangle is the cell's, in global coordinates.
+        // A click on a cell of these columns comes out as cellClicked (the status cell opens its
+        // menu) and does not open the row.
         QStringList clickableColumns;
-        std::function<void(const QString& columnId, const QString& rowId, const QRect& cell)> onCellClicked;
-        // The labels of a column's values in its filter menu, and their order there (none: the
-        // value itself, by text).
-        std::function<QString(const QString& columnId, const QString& value)> filterValueLabel;
-        std::function<int(const QString& columnId, const QString& a, const QString& b)> compareFilterValues;
         // The header's resize handle drawn as a thin bar.
         bool thinResizeHandle = false;
     };
@@ -294,7 +307,7 @@ public:
     explicit GenericTable(Options options, QWidget* parent = nullptr);
     ~GenericTable() override;
 
-    void setRows(GenericTableRows rows);
+    void setRows(std::shared_ptr<const GenericTableRows> rows);
     QSet<QString> selectedIds() const;
     void setSelectedIds(const QSet<QString>& ids);
     bool isColumnHidden(const QString& columnId) const;
@@ -361,6 +374,17 @@ signals:
     void rowEditRequested(const QString& id);
     void rowDeleteRequested(const QString& id);
     void columnFiltersChanged();
+    // The user scrolled within 200 pixels of the end while the owner has more and is not loading.
+    void loadMoreRequested();
+    // Every change of the column filters or the sort (a sort column that is empty: none), after
+    // the stored settings were read; the same filters and sort again are not passed on.
+    void queryChanged(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending);
+    // With ownerSelectsAll: the shown rows' ids, to add (select) or to take out.
+    void selectAllRequested(const QSet<QString>& ids, bool select);
+    // A row menu entry of the owner's rowActions.
+    void rowActionTriggered(const QString& actionId, const QString& rowId);
+    // A cell of a clickable column; the rectangle is the cell's, in global coordinates.
+    void cellClicked(const QString& columnId, const QString& rowId, const QRect& cell);
 
 protected:
     void changeEvent(QEvent* event) override;

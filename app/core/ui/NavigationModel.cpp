@@ -23,6 +23,20 @@ int tabIndexForLocation(const NavigationEntries& entries, const QString& path)
     return 0;
 }
 
+QString moreSheetSubtitle(const NavigationEntries& entries, Language language)
+{
+    const std::vector<TextPair> names = entries.moreSummary();
+    if (names.empty())
+        return {};
+    QString text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? navigationTexts::moreSubtitleLastJoin.pick(language) : QStringLiteral(", ");
+        text += names[i].pick(language);
+    }
+    return text + navigationTexts::moreSubtitleEnd.pick(language);
+}
+
 QString versionLabelText(const QString& version, const QString& buildNumber)
 {
     if (buildNumber.isEmpty())

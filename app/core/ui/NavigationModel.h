@@ -27,13 +27,17 @@ std::vector<NavigationDestination> bottomBarTabs(const NavigationEntries& entrie
 // tab claims highlights the first.
 int tabIndexForLocation(const NavigationEntries& entries, const QString& path);
 
+// The More sheet's subtitle from the modules' names: "A, B and C live here."; empty without any.
+QString moreSheetSubtitle(const NavigationEntries& entries, Language language);
+
 // "v1.2.3+45", or "v1.2.3" without a build number.
 QString versionLabelText(const QString& version, const QString& buildNumber);
 
 namespace navigationTexts {
 inline constexpr TextPair more{"More", "Още"};
-inline constexpr TextPair moreSubtitle{"Profile, People, Tachograph and settings live here.",
-                                       "Профил, Хора, Тахо и Настройки са тук."};
+// The More sheet's subtitle around the names the modules give.
+inline constexpr TextPair moreSubtitleLastJoin{" and ", " и "};
+inline constexpr TextPair moreSubtitleEnd{" live here.", " са тук."};
 inline constexpr TextPair versionLoading{"…", "…"};
 inline constexpr TextPair versionUnavailable{"Version unavailable", "Версията не е достъпна"};
 inline constexpr TextPair user{"User", "Потребител"};

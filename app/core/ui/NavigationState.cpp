@@ -26,11 +26,19 @@ void NavigationState::setAvatarView(AvatarView view)
     emit changed();
 }
 
-void NavigationState::setAdvancesVisible(bool visible)
+bool NavigationState::isShown(const NavigationDestination& destination) const
 {
-    if (visible == m_advancesVisible)
+    return !destination.shownWhile || m_openRules.contains(destination.shownWhile);
+}
+
+void NavigationState::setRuleOpen(const Provider<bool>* rule, bool open)
+{
+    if (open == m_openRules.contains(rule))
         return;
-    m_advancesVisible = visible;
+    if (open)
+        m_openRules.insert(rule);
+    else
+        m_openRules.remove(rule);
     emit changed();
 }
 

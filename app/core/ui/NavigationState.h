@@ -3,6 +3,7 @@
 #include "core/shell/NavigationEntries.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -43,8 +44,10 @@ public:
     const NavigationEntries& entries() const { return m_entries; }
     void setEntries(NavigationEntries entries) { m_entries = std::move(entries); }
 
-    bool advancesVisible() const { return m_advancesVisible; }
-    void setAdvancesVisible(bool visible);
+    // Whether a destination shows: one with a rule only while the root has found the rule open
+    // for the signed-in account.
+    bool isShown(const NavigationDestination& destination) const;
+    void setRuleOpen(const Provider<bool>* rule, bool open);
 
     // Whether a location has a built screen (the root asks its page registry); without a test
     // every location counts. Entries without a screen are shown disabled.
@@ -66,7 +69,7 @@ private:
     std::optional<QString> m_profileName;
     AvatarView m_avatarView;
     quint64 m_avatarGeneration = 0;
-    bool m_advancesVisible = false;
+    QSet<const Provider<bool>*> m_openRules;
     Availability m_availability;
     std::optional<QString> m_versionLabel;
     NavigationEntries m_entries;

@@ -201,7 +201,8 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    auto* subtitle = new QLabel(strings(navigationTexts::moreSubtitle), header);
+    auto* subtitle = new QLabel(moreSheetSubtitle(state.entries(), strings.language()), header);
+    subtitle->setObjectName(QStringLiteral("moreMenuSubtitle"));
     subtitle->setFont(theme.font(TextStyleRole::bodySmall));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     subtitle->setWordWrap(true);
@@ -214,7 +215,7 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     options.scrollable = true;
     QList<QPushButton*> rows;
     for (const NavigationDestination& entry : state.entries().destinations(NavigationPlace::more)) {
-        if (entry.advancesOnly && !state.advancesVisible())
+        if (!state.isShown(entry))
             continue;
         auto* row = new QPushButton(content);
         row->setObjectName(QString::fromLatin1(entry.objectName));
@@ -477,7 +478,7 @@ void SideNavigation::rebuild()
         if (!available)
             widget->setToolTip(strings(navigationTexts::notAvailable));
         else
-            widget->setToolTip(collapsed || destination->advancesOnly ? strings(destination->label) : QString());
+            widget->setToolTip(collapsed || destination->shownWhile ? strings(destination->label) : QString());
         m_itemIcons[i]->setEnabled(available);
         if (auto* glyph = qobject_cast<MaterialIconLabel*>(m_itemIcons[i])) {
             QColor dimmed = theme.scheme.onSurface;
@@ -486,8 +487,8 @@ void SideNavigation::rebuild()
         }
         m_itemLabels[i]->setEnabled(available);
         widget->setStyleSheet(navigationItemStyle(theme));
-        if (destination->advancesOnly)
-            widget->setVisible(m_state.advancesVisible());
+        if (destination->shownWhile)
+            widget->setVisible(m_state.isShown(*destination));
     }
     const bool expanded = m_state.sidebarExpanded();
     for (const char* name : {"sideNavToggleCompact", "sideNavToggle"}) {

@@ -23,6 +23,49 @@ namespace quorvane {
 namespace {
 // A value over a caption of up to two lines.
 constexpr int kRowHeight = 56;
+
+// The vehicles' rows in the language they were given in.
+class FleetRows : public GenericTableRows {
+public:
+    FleetRows(std::shared_ptr<const QList<FleetTableEntry>> entries, Language language, const Clock* clock)
+        : m_entries(std::move(entries)), m_language(language), m_clock(clock)
+    {
+    }
+    int count() const override { return int(m_entries->size()); }
+    QString id(int row) const override { return (*m_entries)[row].truck.id; }
+    // Now is read as the text is asked for; the table does not refresh as time passes.
+    QString text(int row, const QString& column) const override
+    {
+        return fleetTableText((*m_entries)[row], column, m_language, m_clock->now());
+    }
+
+private:
+    std::shared_ptr<const QList<FleetTableEntry>> m_entries;
+    Language m_language;
+    const Clock* m_clock;
+};
+// The filters go by the texts the cells show, in the table's language and at the clock's now.
+class FleetTableRules : public GenericTableRules {
+public:
+    FleetTableRules(const QWidget& table, const std::shared_ptr<const QList<FleetTableEntry>>& entries, const Clock* const& clock)
+        : m_table(table), m_entries(entries), m_clock(clock)
+    {
+    }
+
+    std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const override
+    {
+        const FleetTableEntry& entry = (*m_entries)[row];
+        const Language language = AppStrings::of(&m_table).language();
+        const Instant now = m_clock->now();
+        return fleetTableColumnFilterMatch(filters, [&](const QString& column) { return fleetTableText(entry, column, language, now); });
+    }
+
+private:
+    const QWidget& m_table;
+    const std::shared_ptr<const QList<FleetTableEntry>>& m_entries;
+    const Clock* const& m_clock;
+};
+
 } // namespace
 
 FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
@@ -43,13 +86,7 @@ FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
     options.sortable = false; // the fleet list query orders the rows
     options.filterable = true;
     options.rowHeight = kRowHeight;
-    options.rowFilter = [this](int row, const QHash<QString, QSet<QString>>& filters) {
-        const FleetTableEntry& entry = (*m_entries)[row];
-        const Language language = AppStrings::of(this).language();
-        const Instant now = m_clock->now();
-        return fleetTableColumnFilterMatch(
-            filters, [&](const QString& column) { return fleetTableText(entry, column, language, now); });
-    };
+    options.rules = std::make_shared<FleetTableRules>(*this, m_entries, m_clock);
     if (m_account) {
         options.preferences = m_account->read(localPreferenceStoreProvider);
         options.zoomKey = scopedPreferenceKey(u"truck_table_zoom", m_account->read(storageScopeKeyProvider));
@@ -115,14 +152,7 @@ void FleetTable::showRows()
 {
     const std::shared_ptr<const QList<FleetTableEntry>> entries = m_entries;
     const Language language = AppStrings::of(this).language();
-    GenericTableRows rows;
-    rows.count = int(entries->size());
-    rows.id = [entries](int row) { return (*entries)[row].truck.id; };
-    rows.text = [entries, language, clock = m_clock](int row, const QString& column) {
-        // Now is read as the text is asked for; the table does not refresh as time passes.
-        return fleetTableText((*entries)[row], column, language, clock->now());
-    };
-    m_table->setRows(std::move(rows));
+    m_table->setRows(std::make_shared<FleetRows>(entries, language, m_clock));
 }
 
 void FleetTable::setSelectedIds(const QSet<QString>& ids)

@@ -159,8 +159,7 @@ VehicleTypeChips::VehicleTypeChips(const std::optional<QString>& category, bool 
     layout->addStretch(1);
 }
 
-VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorStepperState& state, bool busy,
-    const VehicleEditorSectionActions& actions, QWidget* parent)
+VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleEditorBasicInfoStep"));
@@ -171,11 +170,9 @@ VehicleEditorBasicInfoStep::VehicleEditorBasicInfoStep(const VehicleEditorSteppe
     plate->addAction(materialIconOf(0xe558, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     TextInputFormatterValidator::install(plate, UpperCaseTextFormatter());
     plate->setText(state.plate);
-    connect(plate, &QLineEdit::textChanged, this, [edited = actions.plateEdited](const QString& text) {
-        if (edited)
-            edited(text);
-    });
-    auto* chips = new VehicleTypeChips(state.category, busy, actions.categoryChosen, this);
+    connect(plate, &QLineEdit::textChanged, this, &VehicleEditorBasicInfoStep::plateEdited);
+    auto* chips = new VehicleTypeChips(state.category, busy,
+        [this](const std::optional<QString>& category) { emit categoryChosen(category); }, this);
     QWidget* plateBox = labelledField(strings(fleetTexts::plateNumber) + u" *"_qs, plate, this);
     QWidget* chipsBox = labelledField(strings(kSectionVehicleType), chips, this);
     bareColumn(this)->addWidget(
@@ -257,7 +254,7 @@ VehicleYearDropdown::VehicleYearDropdown(ProviderContainer* account, std::option
 }
 
 VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, const VehicleEditorStepperState& state,
-    const AsyncValue<QList<VehicleMakeOption>>* makes, bool busy, const VehicleEditorSectionActions& actions, QWidget* parent)
+    const AsyncValue<QList<VehicleMakeOption>>* makes, bool busy, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleEditorDetailsStep"));
@@ -278,7 +275,8 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             label->setStyleSheet(u"color: "_qs + cssColor(themeOf(parent ? parent : this).scheme.error) + u';');
             children.append(label);
         } else {
-            children.append(new VehicleMakeSearchField(*makes->valueOrNull(), state.makeKey, state.makeName, busy, actions.makeChosen, this));
+            children.append(new VehicleMakeSearchField(*makes->valueOrNull(), state.makeKey, state.makeName, busy,
+                [this](const std::optional<QString>& key, const std::optional<QString>& name) { emit makeChosen(key, name); }, this));
         }
     }
     if (state.makeKey) {
@@ -286,30 +284,24 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             auto* model = new VehicleModelField(account, this);
             model->setText(state.modelName.value_or(QString()));
             model->watch(*state.category, *state.makeKey);
-            connect(model, &VehicleModelField::modelChosen, this, [chosen = actions.modelChosen](const VehicleModelOption& option) {
-                if (chosen)
-                    chosen(option);
-            });
+            connect(model, &VehicleModelField::modelChosen, this, &VehicleEditorDetailsStep::modelChosen);
             children.append(labelledField(strings(fleetTexts::model), model, this));
         }
-        children.append(new VehicleYearDropdown(account, state.year, busy, actions.yearChosen, this));
+        children.append(new VehicleYearDropdown(account, state.year, busy,
+            [this](std::optional<qint64> year) { emit yearChosen(year); }, this));
         if (!state.isTrailer() && account) {
             QComboBox* operatorBox = vehicleChoiceBox(u"vehicleOperatorField"_qs, {}, {}, this);
             fillOperatorChoices(operatorBox, *account, state.operatorId, state.operatorName);
-            connect(operatorBox, &QComboBox::activated, this, [operatorBox, chosen = actions.operatorChosen] {
+            connect(operatorBox, &QComboBox::activated, this, [this, operatorBox] {
                 const QString id = operatorBox->currentData().toString();
-                if (chosen)
-                    chosen(id.isEmpty() ? std::nullopt : std::optional(id),
-                        id.isEmpty() ? std::nullopt : std::optional(operatorBox->currentText()));
+                emit operatorChosen(id.isEmpty() ? std::nullopt : std::optional(id),
+                    id.isEmpty() ? std::nullopt : std::optional(operatorBox->currentText()));
             });
             children.append(labelledField(strings(fleetTexts::operatorName), operatorBox, this));
             m_operator = operatorBox;
             // Of what the field reports the trailer id is kept (none for a typed plate).
             auto* trailer = new TrailerPickerField(account, std::nullopt,
-                [chosen = actions.trailerChosen](const std::optional<QString>& trailerId, const std::optional<QString>&) {
-                    if (chosen)
-                        chosen(trailerId);
-                },
+                [this](const std::optional<QString>& trailerId, const std::optional<QString>&) { emit trailerChosen(trailerId); },
                 !busy, this);
             trailer->setSelectedTrailerId(state.trailerId,
                 state.loadedVehicle ? state.loadedVehicle->trailerPlateNumber : std::nullopt);
@@ -443,22 +435,22 @@ VehicleOtherSpecsCard::VehicleOtherSpecsCard(bool trailer, EmissionClass emissio
     buildExpandableCard(this, QStringLiteral("vehicleOtherSpecsCard"), kSectionInfoIcon, strings(kSectionOtherSpecs), summary, body);
 }
 
-VehicleEditorSpecsStep::VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy,
-    const VehicleEditorSectionActions& actions, QWidget* parent)
+VehicleEditorSpecsStep::VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleEditorSpecsStep"));
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const bool trailer = state.isTrailer();
     QVBoxLayout* layout = bareColumn(this);
-    auto* chips = new VehicleProfilePresetChips(trailer, state.profileKey, busy, actions.presetChosen, this);
+    auto* chips = new VehicleProfilePresetChips(trailer, state.profileKey, busy, [this](const QString& key) { emit presetChosen(key); }, this);
     layout->addWidget(new FormSection(strings(kSectionProfileTitle), strings(kSectionProfileSubtitle), {chips}, false, this));
     if (state.isCustomProfile()) {
-        layout->addWidget(new VehicleDimensionsCard(trailer, state.technical, busy, actions.numberEdited, this));
-        layout->addWidget(new VehicleWeightsCard(state.technical, busy, actions.numberEdited, this));
+        const auto edited = [this](VehicleDimensionField field, const QString& digits) { emit numberEdited(field, digits); };
+        layout->addWidget(new VehicleDimensionsCard(trailer, state.technical, busy, edited, this));
+        layout->addWidget(new VehicleWeightsCard(state.technical, busy, edited, this));
     }
     layout->addWidget(new VehicleOtherSpecsCard(trailer, state.technical.emissionClass, state.technical.axleCount, busy,
-        actions.emissionChosen, actions.axleCountChosen, this));
+        [this](EmissionClass value) { emit emissionChosen(value); }, [this](AxleCount value) { emit axleCountChosen(value); }, this));
     layout->addStretch(1);
     setEnabled(!busy);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The sections of the three steps of the narrow vehicle editor and the controls they are made of.
-// Each shows values the editor's state holds and reports changes through callbacks; the editor
+// Each shows values the editor's state holds and reports changes through its signals; the editor
 // stores them and builds the step anew. While the editor is busy every control is disabled.
 
 #ifndef Q_MOC_RUN
@@ -23,21 +23,8 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// What the sections report; the editor stores each change in its state.
-struct VehicleEditorSectionActions {
-    std::function<void(const QString&)> plateEdited;
-    std::function<void(const std::optional<QString>&)> categoryChosen;
-    // A make of the list, or (none, none) when the field was cleared.
-    std::function<void(const std::optional<QString>&, const std::optional<QString>&)> makeChosen;
-    std::function<void(const VehicleModelOption&)> modelChosen;
-    std::function<void(std::optional<qint64>)> yearChosen;
-    std::function<void(const std::optional<QString>&, const std::optional<QString>&)> operatorChosen;
-    std::function<void(const std::optional<QString>&)> trailerChosen;
-    std::function<void(const QString&)> presetChosen;
-    std::function<void(QString VehicleDimensions::*, const QString&)> numberEdited;
-    std::function<void(EmissionClass)> emissionChosen;
-    std::function<void(AxleCount)> axleCountChosen;
-};
+// One of the technical values typed as digits.
+using VehicleDimensionField = QString VehicleDimensions::*;
 
 // One choice chip per category (truck, car, trailer); tapping the chosen one reports none.
 class VehicleTypeChips : public QWidget {
@@ -51,8 +38,11 @@ public:
 class VehicleEditorBasicInfoStep : public QWidget {
     Q_OBJECT
 public:
-    VehicleEditorBasicInfoStep(const VehicleEditorStepperState& state, bool busy, const VehicleEditorSectionActions& actions,
-        QWidget* parent = nullptr);
+    VehicleEditorBasicInfoStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent = nullptr);
+
+signals:
+    void plateEdited(const QString& plate);
+    void categoryChosen(const std::optional<QString>& category);
 };
 
 // The make, searched in the list by any part of its name. It never takes a key by itself: only a
@@ -79,10 +69,17 @@ class VehicleEditorDetailsStep : public QWidget {
     Q_OBJECT
 public:
     VehicleEditorDetailsStep(ProviderContainer* account, const VehicleEditorStepperState& state,
-        const AsyncValue<QList<VehicleMakeOption>>* makes, bool busy, const VehicleEditorSectionActions& actions,
-        QWidget* parent = nullptr);
+        const AsyncValue<QList<VehicleMakeOption>>* makes, bool busy, QWidget* parent = nullptr);
     // The operator picker, whose entries follow the live workers; null when not shown.
     QComboBox* operatorBox() const { return m_operator; }
+
+signals:
+    // A make of the list, or (none, none) when the field was cleared.
+    void makeChosen(const std::optional<QString>& key, const std::optional<QString>& name);
+    void modelChosen(const VehicleModelOption& model);
+    void yearChosen(std::optional<qint64> year);
+    void operatorChosen(const std::optional<QString>& id, const std::optional<QString>& name);
+    void trailerChosen(const std::optional<QString>& trailerId);
 
 private:
     QPointer<QComboBox> m_operator;
@@ -135,8 +132,13 @@ public:
 class VehicleEditorSpecsStep : public QWidget {
     Q_OBJECT
 public:
-    VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy, const VehicleEditorSectionActions& actions,
-        QWidget* parent = nullptr);
+    VehicleEditorSpecsStep(const VehicleEditorStepperState& state, bool busy, QWidget* parent = nullptr);
+
+signals:
+    void presetChosen(const QString& key);
+    void numberEdited(quorvane::VehicleDimensionField field, const QString& digits);
+    void emissionChosen(quorvane::EmissionClass value);
+    void axleCountChosen(quorvane::AxleCount value);
 };
 
 } // namespace quorvane

@@ -153,71 +153,67 @@ void VehicleEditorStepper::rebuild()
     refreshFromScope(page);
 }
 
-VehicleEditorSectionActions VehicleEditorStepper::sectionActions()
+QWidget* VehicleEditorStepper::buildStep()
 {
     // Every change is stored in the state; one that changes what the step shows builds it anew
     // once the event that caused it has finished.
-    VehicleEditorSectionActions actions;
-    actions.plateEdited = [this](const QString& text) {
-        m_state.plate = text;
-        if (m_page)
-            m_page->setCanGoForward(m_state.canContinue());
-    };
-    actions.categoryChosen = [this](const std::optional<QString>& category) {
-        if (m_state.busy)
-            return;
-        m_state.toggleCategory(category);
-        watchMakes();
-        scheduleRebuild();
-    };
-    actions.makeChosen = [this](const std::optional<QString>& key, const std::optional<QString>& name) {
-        if (m_state.busy)
-            return;
-        m_state.chooseMake(key, name);
-        if (m_page)
-            m_page->setCanGoForward(m_state.canContinue());
-        scheduleRebuild();
-    };
-    actions.modelChosen = [this](const VehicleModelOption& model) { m_state.chooseModel(model); };
-    actions.yearChosen = [this](std::optional<qint64> year) { m_state.year = year; };
-    actions.operatorChosen = [this](const std::optional<QString>& id, const std::optional<QString>& name) {
-        m_state.operatorId = id;
-        m_state.operatorName = name;
-    };
-    actions.trailerChosen = [this](const std::optional<QString>& id) { m_state.trailerId = id; };
-    actions.presetChosen = [this](const QString& key) {
+    m_operator = nullptr;
+    if (m_state.step == 0) {
+        auto* basic = new VehicleEditorBasicInfoStep(m_state, m_state.busy, this);
+        connect(basic, &VehicleEditorBasicInfoStep::plateEdited, this, [this](const QString& text) {
+            m_state.plate = text;
+            if (m_page)
+                m_page->setCanGoForward(m_state.canContinue());
+        });
+        connect(basic, &VehicleEditorBasicInfoStep::categoryChosen, this, [this](const std::optional<QString>& category) {
+            if (m_state.busy)
+                return;
+            m_state.toggleCategory(category);
+            watchMakes();
+            scheduleRebuild();
+        });
+        return basic;
+    }
+    if (m_state.step == 1) {
+        auto* details = new VehicleEditorDetailsStep(m_account, m_state, makes(), m_state.busy, this);
+        m_operator = details->operatorBox();
+        connect(details, &VehicleEditorDetailsStep::makeChosen, this,
+            [this](const std::optional<QString>& key, const std::optional<QString>& name) {
+                if (m_state.busy)
+                    return;
+                m_state.chooseMake(key, name);
+                if (m_page)
+                    m_page->setCanGoForward(m_state.canContinue());
+                scheduleRebuild();
+            });
+        connect(details, &VehicleEditorDetailsStep::modelChosen, this, [this](const VehicleModelOption& model) { m_state.chooseModel(model); });
+        connect(details, &VehicleEditorDetailsStep::yearChosen, this, [this](std::optional<qint64> year) { m_state.year = year; });
+        connect(details, &VehicleEditorDetailsStep::operatorChosen, this,
+            [this](const std::optional<QString>& id, const std::optional<QString>& name) {
+                m_state.operatorId = id;
+                m_state.operatorName = name;
+            });
+        connect(details, &VehicleEditorDetailsStep::trailerChosen, this, [this](const std::optional<QString>& id) { m_state.trailerId = id; });
+        return details;
+    }
+    auto* specs = new VehicleEditorSpecsStep(m_state, m_state.busy, this);
+    connect(specs, &VehicleEditorSpecsStep::presetChosen, this, [this](const QString& key) {
         if (m_state.busy)
             return;
         m_state.applyPreset(key);
         scheduleRebuild();
-    };
-    actions.numberEdited = [this](QString VehicleDimensions::*member, const QString& digits) { m_state.technical.*member = digits; };
-    actions.emissionChosen = [this](EmissionClass value) {
+    });
+    connect(specs, &VehicleEditorSpecsStep::numberEdited, this,
+        [this](VehicleDimensionField field, const QString& digits) { m_state.technical.*field = digits; });
+    connect(specs, &VehicleEditorSpecsStep::emissionChosen, this, [this](EmissionClass value) {
         m_state.technical.emissionClass = value;
         scheduleRebuild();
-    };
-    actions.axleCountChosen = [this](AxleCount value) {
+    });
+    connect(specs, &VehicleEditorSpecsStep::axleCountChosen, this, [this](AxleCount value) {
         m_state.technical.axleCount = value;
         scheduleRebuild();
-    };
-    return actions;
-}
-
-QWidget* VehicleEditorStepper::buildStep()
-{
-    const VehicleEditorSectionActions actions = sectionActions();
-    m_operator = nullptr;
-    switch (m_state.step) {
-    case 0:
-        return new VehicleEditorBasicInfoStep(m_state, m_state.busy, actions, this);
-    case 1: {
-        auto* details = new VehicleEditorDetailsStep(m_account, m_state, makes(), m_state.busy, actions, this);
-        m_operator = details->operatorBox();
-        return details;
-    }
-    default:
-        return new VehicleEditorSpecsStep(m_state, m_state.busy, actions, this);
-    }
+    });
+    return specs;
 }
 
 QCoro::Task<void> VehicleEditorStepper::goNext()

@@ -25,7 +25,6 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class StepPage;
-struct VehicleEditorSectionActions;
 
 // The vehicle form of narrow windows in three steps: plate and type, then make, model, year,
 // operator and trailer, then the profile preset and the technical values. A step is left forward
@@ -59,8 +58,7 @@ private:
     // once the event that caused it has finished.
     void scheduleRebuild();
     void rebuild();
-    VehicleEditorSectionActions sectionActions();
-    // The current step's section.
+    // The current step's section, its changes stored in the state.
     QWidget* buildStep();
     void watchMakes();
     const AsyncValue<QList<VehicleMakeOption>>* makes() const;

@@ -44,18 +44,28 @@ HomeQueuePage queueOf(qint64 total, qint64 offset)
     return page;
 }
 
+// The reads and the opening as each test scripts them.
+struct ScriptedQueue : HomeQueueSource {
+    QCoro::Task<HomeQueuePage> loadPage(qint64 offset) override { return read(offset); }
+    void invalidate() override { drop(); }
+    QCoro::Task<void> open(HomeRecordSummary record) override { return opener(std::move(record)); }
+    std::function<QCoro::Task<HomeQueuePage>(qint64)> read;
+    std::function<void()> drop;
+    std::function<QCoro::Task<void>(HomeRecordSummary)> opener;
+};
+
 TEST(HomeQueueListPage, PagesTwentyFiveAtATimeWithTheRangeAndTheButtonsAtTheEdges)
 {
     qint64 total = 0;
     QList<qint64> offsets;
     int invalidations = 0;
-    HomeQueueListPage::Dependencies deps;
-    deps.category = HomeQueueCategory::missingPaperwork;
-    deps.loadPage = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+    auto queue = std::make_shared<ScriptedQueue>();
+    queue->read = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
         offsets.append(offset);
         co_return queueOf(total, offset);
     };
-    deps.invalidate = [&] { ++invalidations; };
+    queue->drop = [&] { ++invalidations; };
+    const HomeQueueListPage::Dependencies deps{HomeQueueCategory::missingPaperwork, queue};
     auto window = testing::makeWindow(QSize(800, 700));
     const auto pageWith = [&](qint64 records) {
         total = records;
@@ -176,14 +186,15 @@ TEST(HomeQueueListPage, AFailedReadOffersRetryAndARecordOpensOnceItsFailureTold)
     QAction release;
     QStringList opened;
     bool openFails = true;
-    HomeQueueListPage::Dependencies deps;
-    deps.loadPage = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+    auto queue = std::make_shared<ScriptedQueue>();
+    queue->read = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
         if (fail)
             throw std::runtime_error("function dashboard_home_queue failed");
         co_return queueOf(3, offset);
     };
-    deps.invalidate = [&] { ++invalidations; };
-    deps.open = [&](HomeRecordSummary record) -> QCoro::Task<void> {
+    queue->drop = [&] { ++invalidations; };
+    const HomeQueueListPage::Dependencies deps{HomeQueueCategory::drafts, queue};
+    queue->opener = [&](HomeRecordSummary record) -> QCoro::Task<void> {
         opened.append(record.recordId);
         co_await qCoro(&release, &QAction::triggered);
         if (openFails)

@@ -81,9 +81,9 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    if (m_deps.back) {
+    if (m_deps.canGoBack) {
         auto* back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
-        connect(back, &QToolButton::clicked, this, [this] { m_deps.back(); });
+        connect(back, &QToolButton::clicked, this, &HomeQueueListPage::backRequested);
         bar->addWidget(back);
     }
     QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
@@ -100,8 +100,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     refresh->setToolTip(strings(homeQueueTexts::refresh));
     refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refresh, &QToolButton::clicked, this, [this] {
-        if (m_deps.invalidate)
-            m_deps.invalidate();
+        m_deps.source->invalidate();
         reload();
     });
     bar->addWidget(refresh);
@@ -146,8 +145,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* retry = new QPushButton(strings(homeQueueTexts::retry), error);
     retry->setObjectName(u"homeQueueRetry"_s);
     connect(retry, &QPushButton::clicked, this, [this] {
-        if (m_deps.invalidate)
-            m_deps.invalidate();
+        m_deps.source->invalidate();
         reload();
     });
     errorColumn->addWidget(retry, 0, Qt::AlignLeft);
@@ -201,9 +199,7 @@ QCoro::Task<void> HomeQueueListPage::load()
     std::optional<HomeQueuePage> page;
     QString failure;
     try {
-        if (!m_deps.loadPage)
-            throw std::runtime_error("no queue reader");
-        auto reading = m_deps.loadPage(m_offset);
+        auto reading = m_deps.source->loadPage(m_offset);
         page = co_await std::move(reading);
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -239,7 +235,9 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
             line->setFrameShadow(QFrame::Plain);
             m_list->addWidget(line);
         }
-        m_list->addWidget(new HomeRecordTile(page.items[i], true, m_deps.open, m_list->parentWidget()));
+        m_list->addWidget(new HomeRecordTile(
+            page.items[i], true, [source = m_deps.source](HomeRecordSummary record) { return source->open(std::move(record)); },
+            m_list->parentWidget()));
     }
     m_range->setText(homeQueueRangeText(m_offset, page.items.size(), page.totalCount, strings.language()));
     m_previous->setEnabled(m_offset != 0);
@@ -247,12 +245,17 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
     m_states->setCurrentIndex(2);
 }
 
-HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& account, HomeQueueCategory category,
-    std::function<QCoro::Task<void>(HomeRecordSummary)> open)
-{
-    HomeQueueListPage::Dependencies deps;
-    deps.category = category;
-    deps.loadPage = [&account, category](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+namespace {
+class AccountHomeQueue : public HomeQueueSource {
+public:
+    AccountHomeQueue(ProviderContainer& account, HomeQueueCategory category, std::function<QCoro::Task<void>(HomeRecordSummary)> open)
+        : m_account(account), m_category(category), m_open(std::move(open))
+    {
+    }
+
+    QCoro::Task<HomeQueuePage> loadPage(qint64 offset) override
+    {
+        ProviderContainer& account = m_account;
         auto profile = account.listen(currentProfileProvider);
         auto company = account.listen(profileCompanyIdProvider);
         while (!account.read(profileCompanyIdProvider)) {
@@ -260,12 +263,28 @@ HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& acc
             co_await std::move(changed);
         }
         const HomeScope scope{.companyId = *account.read(profileCompanyIdProvider), .userId = account.read(accountUserIdProvider)};
-        const HomeQueueKey key{.request = {.category = category, .limit = kHomeQueuePageSize, .offset = offset}, .scope = scope};
+        const HomeQueueKey key{.request = {.category = m_category, .limit = kHomeQueuePageSize, .offset = offset}, .scope = scope};
         auto reading = readFuture(account, homeQueuePageProvider(key));
         co_return co_await std::move(reading);
-    };
-    deps.invalidate = [&account] { detail::invalidateFutureFamily(account, homeQueuePageProvider); };
-    deps.open = std::move(open);
+    }
+
+    void invalidate() override { detail::invalidateFutureFamily(m_account, homeQueuePageProvider); }
+
+    QCoro::Task<void> open(HomeRecordSummary record) override { return m_open(std::move(record)); }
+
+private:
+    ProviderContainer& m_account;
+    HomeQueueCategory m_category;
+    std::function<QCoro::Task<void>(HomeRecordSummary)> m_open;
+};
+} // namespace
+
+HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& account, HomeQueueCategory category,
+    std::function<QCoro::Task<void>(HomeRecordSummary)> open)
+{
+    HomeQueueListPage::Dependencies deps;
+    deps.category = category;
+    deps.source = std::make_shared<AccountHomeQueue>(account, category, std::move(open));
     return deps;
 }
 

@@ -26,24 +26,34 @@ inline constexpr qint64 kHomeQueuePageSize = 25;
 // "1–25 of 40"; "0–0 of 0" for an empty page.
 QString homeQueueRangeText(qint64 offset, qsizetype shown, qint64 total, Language language);
 
+// What the queue page reads and does.
+class HomeQueueSource {
+public:
+    virtual ~HomeQueueSource() = default;
+    // The page at an offset (limit 25).
+    virtual QCoro::Task<HomeQueuePage> loadPage(qint64 offset) = 0;
+    // Refresh and Retry: every page of every queue reloads when next read.
+    virtual void invalidate() = 0;
+    // Opens a record in its editor; a failure is shown, the row can be tapped again.
+    virtual QCoro::Task<void> open(HomeRecordSummary record) = 0;
+};
+
 class HomeQueueListPage : public QWidget {
     Q_OBJECT
 public:
     struct Dependencies {
         HomeQueueCategory category = HomeQueueCategory::drafts;
-        // The page at an offset (limit 25).
-        std::function<QCoro::Task<HomeQueuePage>(qint64 offset)> loadPage;
-        // Refresh and Retry: every page of every queue reloads when next read.
-        std::function<void()> invalidate;
-        // Opens a record in its editor; a failure is shown, the row can be tapped again.
-        std::function<QCoro::Task<void>(HomeRecordSummary)> open;
-        // Back to the page below, when the page was pushed; no back button without it.
-        std::function<void()> back;
+        std::shared_ptr<HomeQueueSource> source;
+        // The page was pushed: its back button asks for the page below (backRequested).
+        bool canGoBack = false;
     };
 
     explicit HomeQueueListPage(Dependencies dependencies, QWidget* parent = nullptr);
     qint64 offset() const { return m_offset; }
     void reload();
+
+signals:
+    void backRequested();
 
 private:
     QCoro::Task<void> load();

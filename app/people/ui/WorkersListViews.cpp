@@ -93,8 +93,8 @@ void WorkerSearchField::follow()
     }
 }
 
-WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerListActions actions, QWidget* parent)
-    : QFrame(parent), m_actions(std::move(actions))
+WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerRemoval remove, QWidget* parent)
+    : QFrame(parent), m_remove(std::move(remove))
 {
     setObjectName(QStringLiteral("workersMasterPane"));
     setProperty("card", true);
@@ -119,15 +119,13 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerListActio
     layout->addWidget(m_rows, 1);
     onWorker(m_rows, &ItemListView::tapped, m_model, this, [this](const Worker& worker, int area) {
         if (area == WorkerRowDelegate::edit) {
-            if (m_actions.edit)
-                m_actions.edit(worker);
+            emit editRequested(worker);
         } else if (area == WorkerRowDelegate::remove) {
-            if (m_actions.remove)
-                startOwnedTask(this, QStringLiteral("workerRowDelete"), [this, worker]() -> QCoro::Task<void> {
-                    co_await m_actions.remove(worker);
-                });
-        } else if (m_actions.select) {
-            m_actions.select(worker);
+            startOwnedTask(this, QStringLiteral("workerRowDelete"), [this, worker]() -> QCoro::Task<void> {
+                co_await m_remove(worker);
+            });
+        } else {
+            emit selectRequested(worker);
         }
     });
 }
@@ -139,8 +137,8 @@ void WorkersMasterPane::setWorkers(const QList<Worker>& workers, const std::opti
     m_model->setSelectedId(selectedId);
 }
 
-CompactWorkersList::CompactWorkersList(ProviderContainer& account, WorkerListActions actions, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions))
+CompactWorkersList::CompactWorkersList(ProviderContainer& account, WorkerRemoval remove, QWidget* parent)
+    : QWidget(parent), m_remove(std::move(remove))
 {
     setObjectName(QStringLiteral("compactWorkersList"));
     auto* layout = new QVBoxLayout(this);
@@ -151,12 +149,10 @@ CompactWorkersList::CompactWorkersList(ProviderContainer& account, WorkerListAct
     m_cards->setItemGap(4);
     layout->addWidget(m_cards, 1);
     onWorker(m_cards, &ItemListView::tapped, m_model, this, [this](const Worker& worker, int area) {
-        if (area == WorkerRowDelegate::edit) {
-            if (m_actions.edit)
-                m_actions.edit(worker);
-        } else if (m_actions.open) {
-            m_actions.open(worker);
-        }
+        if (area == WorkerRowDelegate::edit)
+            emit editRequested(worker);
+        else
+            emit openRequested(worker);
     });
     connect(m_cards, &ItemListView::swiped, this, [this](const QModelIndex& index) {
         const QString id = index.data(WorkerListModel::idRole).toString();
@@ -173,12 +169,12 @@ QCoro::Task<void> CompactWorkersList::swipeToDelete(QString workerId)
 {
     QPointer<CompactWorkersList> self(this);
     const Worker* found = m_model->workerAt(m_model->rowOfWorker(workerId));
-    if (!found || !m_actions.remove) {
+    if (!found) {
         m_cards->springBack();
         co_return;
     }
     const Worker worker = *found;
-    auto remove = m_actions.remove;
+    auto remove = m_remove;
     const bool deleted = co_await remove(worker);
     if (!self)
         co_return;
@@ -188,8 +184,8 @@ QCoro::Task<void> CompactWorkersList::swipeToDelete(QString workerId)
         self->m_cards->springBack();
 }
 
-NarrowWorkersList::NarrowWorkersList(SystemOpener* opener, WorkerListActions actions, QWidget* parent)
-    : QWidget(parent), m_opener(opener), m_actions(std::move(actions))
+NarrowWorkersList::NarrowWorkersList(SystemOpener* opener, QWidget* parent)
+    : QWidget(parent), m_opener(opener)
 {
     setObjectName(QStringLiteral("narrowWorkersList"));
     auto* layout = new QVBoxLayout(this);
@@ -223,14 +219,12 @@ void NarrowWorkersList::tap(const Worker& worker, int area)
         openEmailComposer(m_opener, worker.email.value_or(QString()));
         break;
     case WorkerCardDelegate::more:
-        if (m_actions.showActions)
-            m_actions.showActions(worker);
+        emit actionsRequested(worker);
         break;
     case WorkerCardDelegate::inertAction:
         break;
     default:
-        if (m_actions.open)
-            m_actions.open(worker);
+        emit openRequested(worker);
         break;
     }
 }
@@ -246,8 +240,7 @@ void NarrowWorkersList::longPress(const Worker& worker, int area)
         break;
     case ItemDelegate::body:
     case WorkerCardDelegate::name:
-        if (m_actions.showActions)
-            m_actions.showActions(worker);
+        emit actionsRequested(worker);
         break;
     default:
         break;

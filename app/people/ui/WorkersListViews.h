@@ -40,25 +40,22 @@ private:
     std::unique_ptr<ProviderSubscription> m_subscription;
 };
 
-struct WorkerListActions {
-    std::function<void(const Worker&)> select;
-    std::function<void(const Worker&)> edit;
-    // Answers true only when the worker was deleted.
-    std::function<QCoro::Task<bool>(Worker)> remove;
-    std::function<void(const Worker&)> open;
-    // The narrow cards' more button and long press.
-    std::function<void(const Worker&)> showActions;
-};
+// Deletes a worker after asking; answers true only when the worker was deleted.
+using WorkerRemoval = std::function<QCoro::Task<bool>(Worker)>;
 
 class WorkersMasterPane : public QFrame {
     Q_OBJECT
 public:
-    WorkersMasterPane(ProviderContainer& account, WorkerListActions actions, QWidget* parent = nullptr);
+    WorkersMasterPane(ProviderContainer& account, WorkerRemoval remove, QWidget* parent = nullptr);
     void setWorkers(const QList<Worker>& workers, const std::optional<QString>& selectedId);
     ItemListView* rows() const { return m_rows; }
 
+signals:
+    void selectRequested(const Worker& worker);
+    void editRequested(const Worker& worker);
+
 private:
-    WorkerListActions m_actions;
+    WorkerRemoval m_remove;
     QLabel* m_total;
     WorkerListModel* m_model;
     ItemListView* m_rows;
@@ -67,15 +64,19 @@ private:
 class CompactWorkersList : public QWidget {
     Q_OBJECT
 public:
-    CompactWorkersList(ProviderContainer& account, WorkerListActions actions, QWidget* parent = nullptr);
+    CompactWorkersList(ProviderContainer& account, WorkerRemoval remove, QWidget* parent = nullptr);
     void setWorkers(const QList<Worker>& workers);
     ItemListView* cards() const { return m_cards; }
     // A completed swipe of the worker's card: it leaves the list only when the deletion answered
     // true, else it slides back.
     QCoro::Task<void> swipeToDelete(QString workerId);
 
+signals:
+    void editRequested(const Worker& worker);
+    void openRequested(const Worker& worker);
+
 private:
-    WorkerListActions m_actions;
+    WorkerRemoval m_remove;
     WorkerListModel* m_model;
     ItemListView* m_cards;
 };
@@ -86,16 +87,20 @@ private:
 class NarrowWorkersList : public QWidget {
     Q_OBJECT
 public:
-    NarrowWorkersList(SystemOpener* opener, WorkerListActions actions, QWidget* parent = nullptr);
+    NarrowWorkersList(SystemOpener* opener, QWidget* parent = nullptr);
     void setWorkers(const QList<Worker>& workers);
     ItemListView* cards() const { return m_cards; }
+
+signals:
+    void openRequested(const Worker& worker);
+    // The more button and a long press on the card.
+    void actionsRequested(const Worker& worker);
 
 private:
     void tap(const Worker& worker, int area);
     void longPress(const Worker& worker, int area);
 
     SystemOpener* m_opener;
-    WorkerListActions m_actions;
     WorkerListModel* m_model;
     ItemListView* m_cards;
 };

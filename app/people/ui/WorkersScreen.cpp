@@ -318,17 +318,14 @@ void WorkersScreen::build()
     // The lists.
     m_content = new QWidget(m_states);
     auto* contentLayout = new QHBoxLayout(m_content);
-    WorkerListActions actions;
-    actions.select = [this](const Worker& worker) {
-        m_selectedId = worker.id;
-        refresh();
-    };
-    actions.edit = [this](const Worker& worker) { edit(worker); };
-    actions.remove = [this](Worker worker) { return remove(std::move(worker)); };
-    actions.open = [this](const Worker& worker) { openSheet(worker); };
-    actions.showActions = [this](const Worker& worker) { openActions(worker); };
+    const WorkerRemoval removal = [this](Worker worker) { return remove(std::move(worker)); };
     if (m_layout == WorkersLayout::wide) {
-        m_master = new WorkersMasterPane(account, actions, m_content);
+        m_master = new WorkersMasterPane(account, removal, m_content);
+        connect(m_master, &WorkersMasterPane::selectRequested, this, [this](const Worker& worker) {
+            m_selectedId = worker.id;
+            refresh();
+        });
+        connect(m_master, &WorkersMasterPane::editRequested, this, &WorkersScreen::edit);
         contentLayout->addWidget(m_master, 3);
         m_detailCard = new QFrame(m_content);
         m_detailCard->setObjectName(QStringLiteral("workerDetailCard"));
@@ -338,11 +335,15 @@ void WorkersScreen::build()
         m_detailLayout->setContentsMargins(0, 0, 0, 0);
         contentLayout->addWidget(m_detailCard, 7);
     } else if (m_layout == WorkersLayout::compact) {
-        m_compact = new CompactWorkersList(account, actions, m_content);
+        m_compact = new CompactWorkersList(account, removal, m_content);
+        connect(m_compact, &CompactWorkersList::editRequested, this, &WorkersScreen::edit);
+        connect(m_compact, &CompactWorkersList::openRequested, this, &WorkersScreen::openSheet);
         contentLayout->addWidget(m_compact);
     } else {
         contentLayout->setContentsMargins(0, 0, 0, 0);
-        m_narrow = new NarrowWorkersList(m_context.opener, actions, m_content);
+        m_narrow = new NarrowWorkersList(m_context.opener, m_content);
+        connect(m_narrow, &NarrowWorkersList::openRequested, this, &WorkersScreen::openSheet);
+        connect(m_narrow, &NarrowWorkersList::actionsRequested, this, &WorkersScreen::openActions);
         contentLayout->addWidget(m_narrow);
     }
     m_states->addWidget(m_content);

@@ -258,7 +258,7 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
             EXPECT_STREQ(actual[i].objectName, expected[i].objectName);
             EXPECT_EQ(actual[i].label.english(), QString::fromUtf8(expected[i].english));
             EXPECT_EQ(actual[i].path, QString::fromLatin1(expected[i].path));
-            EXPECT_EQ(actual[i].advancesOnly, expected[i].advancesOnly);
+            EXPECT_EQ(actual[i].shownWhile != nullptr, expected[i].advancesOnly);
             EXPECT_EQ(actual[i].push, expected[i].push);
         }
     };
@@ -276,6 +276,9 @@ TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
     expectEntries(entries.destinations(NavigationPlace::more), {{"moreMenuProfile", "Profile", "/settings/personal", false, true},
         {"moreMenuPeople", "People", "/people"}, {"moreMenuAdvances", "Advances", "/people/advances", true},
         {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuSettings", "Settings", "/settings"}});
+    // The More sheet's subtitle names what the modules put there.
+    EXPECT_EQ(moreSheetSubtitle(entries, Language::english), u"Profile, People, Tachograph and settings live here."_qs);
+    EXPECT_EQ(moreSheetSubtitle(entries, Language::bulgarian), u"Профил, Хора, Тахо и Настройки са тук."_qs);
 
     // Every entry leads to a route of the table.
     std::vector<NavigationDestination> all = entries.destinations(NavigationPlace::side);
@@ -293,6 +296,7 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_TRUE(modules.navigation().destinations(NavigationPlace::side).empty());
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
+    EXPECT_EQ(moreSheetSubtitle(modules.navigation(), Language::english), QString()) << "no module names what lives under More";
 }
 
 // What other areas add to the work-order screens reaches them from each owning area's module; the

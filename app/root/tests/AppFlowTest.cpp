@@ -657,7 +657,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
 
     const auto checkEntries = [&](const std::vector<NavigationDestination>& entries, bool wide) {
         for (const NavigationDestination& entry : entries) {
-            if (entry.path.isEmpty() || entry.advancesOnly)
+            if (entry.path.isEmpty() || entry.shownWhile)
                 continue;
             SCOPED_TRACE(entry.objectName);
             app.router().go(QStringLiteral("/dashboard"));
@@ -698,8 +698,9 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
         if (more->isVisible())
             click(more);
     ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(w, "moreMenuSubtitle")->text(), QStringLiteral("Profile, People, Tachograph and settings live here."));
     for (const NavigationDestination& entry : entries.destinations(NavigationPlace::more)) {
-        if (entry.advancesOnly)
+        if (entry.shownWhile)
             continue;
         auto* row = find<QPushButton>(w, entry.objectName);
         ASSERT_NE(row, nullptr) << entry.objectName;

@@ -33,6 +33,41 @@ Json singleRow(const Json& rows)
 
 } // namespace company_routing_settings_watch
 
+namespace {
+// The company's settings row: its routing provider, read and followed.
+class RoutingSettingsRow : public LiveRowSource {
+public:
+    RoutingSettingsRow(BackendClient& client, QString companyId) : m_client(client), m_companyId(std::move(companyId)) {}
+
+    QCoro::Task<Json> fetch() override
+    {
+        auto query = m_client.from(u"company_settings"_s)
+                         .select(u"company_id,routing_provider,updated_at"_s)
+                         .eq(u"company_id"_s, m_companyId)
+                         .execute();
+        const Json rows = co_await std::move(query);
+        co_return company_routing_settings_watch::singleRow(rows);
+    }
+
+    std::unique_ptr<LiveRowStream> live() override
+    {
+        return std::make_unique<RealtimeRowStream>(m_client.realtime(), u"company_settings"_s, u"id"_s, u"company_id"_s, m_companyId);
+    }
+
+    Json readLive(const Json& rows) override { return company_routing_settings_watch::singleRow(rows); }
+
+    void accept(const Json& row) override
+    {
+        if (records::fromJson<CompanyRoutingSettings>(row).companyId != m_companyId)
+            throw StateError(u"Routing settings belong to another company."_s);
+    }
+
+private:
+    BackendClient& m_client;
+    QString m_companyId;
+};
+} // namespace
+
 CompanyRoutingSettingsWatch::CompanyRoutingSettingsWatch(BackendClient& client, CompanyMembershipRepository& memberships,
     Clock& clock, QObject* parent)
     : QObject(parent), m_client(client), m_memberships(memberships), m_clock(clock)
@@ -72,38 +107,16 @@ QCoro::Task<void> CompanyRoutingSettingsWatch::begin()
         co_return;
     }
     const QString companyId = member->companyId;
-    BackendClient* client = &m_client;
-    QPointer<CompanyRoutingSettingsWatch> self(this);
     LiveRowWatcher::Config config;
-    config.fetch = [client, companyId]() -> QCoro::Task<Json> {
-        auto query = client->from(u"company_settings"_s)
-                         .select(u"company_id,routing_provider,updated_at"_s)
-                         .eq(u"company_id"_s, companyId)
-                         .execute();
-        const Json rows = co_await std::move(query);
-        co_return company_routing_settings_watch::singleRow(rows);
-    };
-    config.live = [client, companyId] {
-        return std::make_unique<RealtimeRowStream>(client->realtime(), u"company_settings"_s, u"id"_s, u"company_id"_s, companyId);
-    };
-    config.readLive = [](const Json& rows) { return company_routing_settings_watch::singleRow(rows); };
-    config.accept = [companyId](const Json& row) {
-        if (records::fromJson<CompanyRoutingSettings>(row).companyId != companyId)
-            throw StateError(u"Routing settings belong to another company."_s);
-    };
-    config.onValue = [self](const Json& row) {
-        if (self)
-            self->setValue(records::fromJson<CompanyRoutingSettings>(row));
-    };
-    config.onError = [self](std::exception_ptr error) {
-        if (self)
-            self->setFailure(error);
-    };
-    config.onLiveUnavailable = [](const RealtimeSubscriptionError& error) {
+    config.source = std::make_unique<RoutingSettingsRow>(m_client, companyId);
+    m_watcher = std::make_unique<LiveRowWatcher>(m_clock, std::move(config));
+    connect(m_watcher.get(), &LiveRowWatcher::valueArrived, this,
+        [this](const Json& row) { setValue(records::fromJson<CompanyRoutingSettings>(row)); });
+    connect(m_watcher.get(), &LiveRowWatcher::failed, this, &CompanyRoutingSettingsWatch::setFailure);
+    connect(m_watcher.get(), &LiveRowWatcher::liveUnavailable, this, [](const RealtimeSubscriptionError& error) {
         qDebug().noquote() << "Company routing live updates unavailable: " + error.statusText()
                 + ". Refreshing settings through HTTP.";
-    };
-    m_watcher = std::make_unique<LiveRowWatcher>(m_clock, std::move(config));
+    });
     m_watcher->start();
 }
 

@@ -15,27 +15,46 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-DriverOrderSendCoordinator::DriverOrderSendCoordinator(Seams seams) : m_seams(std::move(seams)) {}
+namespace {
+class AccountSeams : public DriverOrderSendCoordinator::Seams {
+public:
+    AccountSeams(TripsRepository& trips, RoutePlanRepository& plans) : m_trips(trips), m_plans(plans) {}
 
-DriverOrderSendCoordinator::Seams DriverOrderSendCoordinator::accountSeams(TripsRepository& trips, RoutePlanRepository& plans)
-{
-    Seams seams;
-    seams.readTrip = [&trips](QString id) { return trips.fetchTrip(std::move(id), true); };
-    seams.savedPlanFingerprint = [&plans](QString id) -> QCoro::Task<std::optional<QString>> {
-        QCoro::Task<std::optional<SavedRoutePlan>> loading = plans.loadRoutePlan(std::move(id));
+    QCoro::Task<std::optional<Trip>> readTrip(QString id) override { return m_trips.fetchTrip(std::move(id), true); }
+
+    QCoro::Task<std::optional<QString>> savedPlanFingerprint(QString id) override
+    {
+        QCoro::Task<std::optional<SavedRoutePlan>> loading = m_plans.loadRoutePlan(std::move(id));
         const std::optional<SavedRoutePlan> saved = co_await std::move(loading);
         if (!saved)
             co_return std::nullopt;
         co_return saved->plan.fingerprint;
-    };
-    seams.driverSnapshot = [](const Trip& trip) { return buildDriverRouteSnapshot(trip); };
-    seams.publish = [&plans](QString summary, QString planFingerprint, QString requestId, Trip trip, QString driverId,
-                        Json snapshot) {
-        return publishSavedDriverRoute(plans, std::move(summary), std::move(planFingerprint), std::move(requestId), std::move(trip),
+    }
+
+    Json driverSnapshot(const Trip& trip) override { return buildDriverRouteSnapshot(trip); }
+
+    QCoro::Task<QString> publish(QString summary, QString planFingerprint, QString requestId, Trip trip, QString driverId,
+        Json snapshot) override
+    {
+        return publishSavedDriverRoute(m_plans, std::move(summary), std::move(planFingerprint), std::move(requestId), std::move(trip),
             std::move(driverId), std::move(snapshot));
-    };
-    seams.forgetTrip = [&trips](const QString& id) { trips.invalidateTrip(id); };
-    return seams;
+    }
+
+    void forgetTrip(const QString& id) override { m_trips.invalidateTrip(id); }
+
+    QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+private:
+    TripsRepository& m_trips;
+    RoutePlanRepository& m_plans;
+};
+} // namespace
+
+DriverOrderSendCoordinator::DriverOrderSendCoordinator(std::unique_ptr<Seams> seams) : m_seams(std::move(seams)) {}
+
+std::unique_ptr<DriverOrderSendCoordinator::Seams> DriverOrderSendCoordinator::accountSeams(TripsRepository& trips, RoutePlanRepository& plans)
+{
+    return std::make_unique<AccountSeams>(trips, plans);
 }
 
 bool DriverOrderSendCoordinator::isSending(const QString& workOrderId) const
@@ -61,28 +80,27 @@ QCoro::Task<QString> DriverOrderSendCoordinator::sendOnce(QString workOrderId, Q
 
 QCoro::Task<QString> DriverOrderSendCoordinator::send(QString workOrderId, QString changeSummary)
 {
-    QCoro::Task<std::optional<Trip>> reading = m_seams.readTrip(workOrderId);
+    QCoro::Task<std::optional<Trip>> reading = m_seams->readTrip(workOrderId);
     const std::optional<Trip> trip = co_await std::move(reading);
     if (!trip || EnumReader<TripStatusEnum>::read(trip->status) == TripStatusEnum::cancelled)
         throw StateError(u"driver_order_unavailable"_s);
     const QString driverId = trip->driverId.value_or(QString()).trimmed();
     if (driverId.isEmpty())
         throw StateError(u"driver_select_linked"_s);
-    QCoro::Task<std::optional<QString>> planReading = m_seams.savedPlanFingerprint(workOrderId);
+    QCoro::Task<std::optional<QString>> planReading = m_seams->savedPlanFingerprint(workOrderId);
     const std::optional<QString> plan = co_await std::move(planReading);
     if (!plan)
         throw StateError(u"saved_route_save_first"_s);
-    const Json snapshot = m_seams.driverSnapshot ? m_seams.driverSnapshot(*trip) : Json::object();
+    const Json snapshot = m_seams->driverSnapshot(*trip);
     const QString fingerprint = canonicalJsonFingerprint(Json::array({trip->id.toStdString(),
         routePlanRevisionText(trip->updatedAt).toStdString(), driverId.toStdString(), plan->toStdString(), snapshot,
         changeSummary.toStdString()}));
     const QString requestId = requestIdFor(fingerprint);
-    QCoro::Task<QString> publishing = m_seams.publish(changeSummary, *plan, requestId, *trip, driverId, snapshot);
+    QCoro::Task<QString> publishing = m_seams->publish(changeSummary, *plan, requestId, *trip, driverId, snapshot);
     // A failure keeps the request id: the same data sent again is the same request.
     const QString answer = co_await std::move(publishing);
     forgetRequest(fingerprint);
-    if (m_seams.forgetTrip)
-        m_seams.forgetTrip(workOrderId);
+    m_seams->forgetTrip(workOrderId);
     co_return answer;
 }
 
@@ -91,7 +109,7 @@ QString DriverOrderSendCoordinator::requestIdFor(const QString& fingerprint)
     for (const auto& [key, id] : m_requestIds)
         if (key == fingerprint)
             return id;
-    const QString id = m_seams.newRequestId ? m_seams.newRequestId() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = m_seams->newRequestId();
     m_requestIds.append({fingerprint, id});
     while (m_requestIds.size() > maxRememberedRequests)
         m_requestIds.removeFirst();

@@ -27,24 +27,27 @@ class TripsRepository;
 
 class DriverOrderSendCoordinator {
 public:
-    // What a send reads and calls; the account's repositories by default.
-    struct Seams {
+    // What a send reads and calls: the account's repositories (accountSeams), or a test's fake.
+    class Seams {
+    public:
+        virtual ~Seams() = default;
         // The work order as stored now (not from a cache).
-        std::function<QCoro::Task<std::optional<Trip>>(QString id)> readTrip;
+        virtual QCoro::Task<std::optional<Trip>> readTrip(QString id) = 0;
         // The fingerprint of the work order's saved route plan; none without one.
-        std::function<QCoro::Task<std::optional<QString>>(QString id)> savedPlanFingerprint;
-        std::function<Json(const Trip& trip)> driverSnapshot;
-        std::function<QCoro::Task<QString>(QString summary, QString planFingerprint, QString requestId, Trip trip,
-            QString driverId, Json snapshot)>
-            publish;
-        std::function<void(const QString& id)> forgetTrip;
-        std::function<QString()> newRequestId;
+        virtual QCoro::Task<std::optional<QString>> savedPlanFingerprint(QString id) = 0;
+        virtual Json driverSnapshot(const Trip& trip) = 0;
+        virtual QCoro::Task<QString> publish(QString summary, QString planFingerprint, QString requestId, Trip trip, QString driverId,
+            Json snapshot) = 0;
+        // A send went through: the cached work order is read again.
+        virtual void forgetTrip(const QString& id) = 0;
+        // A fresh request id.
+        virtual QString newRequestId() = 0;
     };
 
     static constexpr int maxRememberedRequests = 32;
 
-    explicit DriverOrderSendCoordinator(Seams seams);
-    static Seams accountSeams(TripsRepository& trips, RoutePlanRepository& plans);
+    explicit DriverOrderSendCoordinator(std::unique_ptr<Seams> seams);
+    static std::unique_ptr<Seams> accountSeams(TripsRepository& trips, RoutePlanRepository& plans);
 
     // The running send of the work order, else a new one; the procedure's answer. Fails with the
     // state error "driver_order_unavailable", "driver_select_linked" or "saved_route_save_first".
@@ -60,7 +63,7 @@ private:
     QString requestIdFor(const QString& fingerprint);
     void forgetRequest(const QString& fingerprint);
 
-    Seams m_seams;
+    std::unique_ptr<Seams> m_seams;
     QList<std::pair<QString, QString>> m_requestIds;
     QHash<QString, std::shared_ptr<SharedFlight<QString>>> m_inFlight;
 };

@@ -97,24 +97,42 @@ const ProviderFamily<std::shared_ptr<RouteComparisonRefresh>, RouteComparisonRef
     "routeComparisonRefresh", ProviderScope::account,
     [](Ref&, const RouteComparisonRefreshKey&) { return std::make_unique<std::shared_ptr<RouteComparisonRefresh>>(); }};
 
-std::function<QCoro::Task<std::optional<RouteComparison>>(Trip, std::optional<Instant>, std::optional<Instant>, bool)>
-routeComparisonLoader(ProviderContainer& account, RouteComparisonFetchPolicy policy)
-{
-    return [&account, policy, alive = account.lifetimeTicket()](Trip trip, std::optional<Instant> windowStart,
-               std::optional<Instant> windowEnd, bool refresh) -> QCoro::Task<std::optional<RouteComparison>> {
-        if (!alive)
+namespace {
+class AccountRouteComparisons : public RouteComparisonSource {
+public:
+    AccountRouteComparisons(ProviderContainer& account, RouteComparisonFetchPolicy policy)
+        : m_account(account), m_policy(policy), m_alive(account.lifetimeTicket())
+    {
+    }
+
+    QCoro::Task<std::optional<RouteComparison>> compare(Trip trip, std::optional<Instant> windowStart, std::optional<Instant> windowEnd,
+        bool refresh) override
+    {
+        if (!m_alive)
             co_return std::nullopt;
+        ProviderContainer& account = m_account;
         const RouteComparisonRefreshKey key{trip.id, trip.updatedAt, windowStart, windowEnd};
         if (refresh)
             account.set(routeComparisonRefreshProvider(key), std::make_shared<RouteComparisonRefresh>());
         const std::shared_ptr<RouteComparisonRefresh> marker = account.read(routeComparisonRefreshProvider(key));
-        RouteComparisonRequest request{std::move(trip), windowStart, windowEnd, policy, marker};
+        RouteComparisonRequest request{std::move(trip), windowStart, windowEnd, m_policy, marker};
         // Retry after a failure asks again rather than reading the same failure.
         if (account.read(routeComparisonProvider(request)).hasError())
             account.invalidate(routeComparisonProvider(request));
         auto reading = readFuture(account, routeComparisonProvider(std::move(request)));
         co_return co_await std::move(reading);
-    };
+    }
+
+private:
+    ProviderContainer& m_account;
+    RouteComparisonFetchPolicy m_policy;
+    AsyncGuard::Ticket m_alive;
+};
+} // namespace
+
+std::shared_ptr<RouteComparisonSource> routeComparisonLoader(ProviderContainer& account, RouteComparisonFetchPolicy policy)
+{
+    return std::make_shared<AccountRouteComparisons>(account, policy);
 }
 
 } // namespace quorvane

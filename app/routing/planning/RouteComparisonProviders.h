@@ -90,9 +90,18 @@ QCoro::Task<std::optional<RouteComparison>> computeRouteComparison(RouteComparis
 extern const FutureProviderFamily<std::optional<RouteComparison>, RouteComparisonRequest> routeComparisonProvider;
 extern const ProviderFamily<std::shared_ptr<RouteComparisonRefresh>, RouteComparisonRefreshKey> routeComparisonRefreshProvider;
 
+// The comparison of a work order over the GPS window; `refresh`: the history is fetched again and
+// a missing plan rebuilt.
+class RouteComparisonSource {
+public:
+    virtual ~RouteComparisonSource() = default;
+    virtual QCoro::Task<std::optional<RouteComparison>> compare(Trip trip, std::optional<Instant> windowStart,
+        std::optional<Instant> windowEnd, bool refresh) = 0;
+};
+
 // The comparison card's loader over the two providers of `account` (the signed-in account's
 // container): `refresh` stores a new marker first; a member that failed is loaded again.
-std::function<QCoro::Task<std::optional<RouteComparison>>(Trip, std::optional<Instant>, std::optional<Instant>, bool)>
-routeComparisonLoader(ProviderContainer& account, RouteComparisonFetchPolicy policy = RouteComparisonFetchPolicy::cachedOnly);
+std::shared_ptr<RouteComparisonSource> routeComparisonLoader(ProviderContainer& account,
+    RouteComparisonFetchPolicy policy = RouteComparisonFetchPolicy::cachedOnly);
 
 } // namespace quorvane

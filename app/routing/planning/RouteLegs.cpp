@@ -24,6 +24,7 @@
 
 #include <QDebug>
 #include <QObject>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -337,8 +338,8 @@ WorkOrderRoutingEngine workOrderRoutingEngineOf(const std::optional<RoutingProvi
 
 // --- the controller ---
 
-RouteLegsController::RouteLegsController(RouteDraftController& draft, Clock& clock, RouteLegsHooks hooks)
-    : m_draft(draft), m_clock(clock), m_hooks(std::move(hooks)), m_owner(std::make_unique<QObject>())
+RouteLegsController::RouteLegsController(RouteDraftController& draft, Clock& clock, std::unique_ptr<RouteLegsServices> services)
+    : m_draft(draft), m_clock(clock), m_services(std::move(services)), m_owner(std::make_unique<QObject>())
 {
     m_draftListener = m_draft.addListener([this] { syncWithDraft(); });
 }
@@ -406,14 +407,14 @@ Json RouteLegsController::rowSignature(const ActivityFormRow& row)
 
 Json RouteLegsController::profileSummary() const
 {
-    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+    const TruckVehicleProfile profile = m_services->vehicleProfile();
     return Json::array({truckVehicleRoutingRequest(profile), profile.profile, profile.avoidTolls, profile.trailerCount,
         enumName(profile.routingMode)});
 }
 
 QString RouteLegsController::routeSignature(std::optional<WorkOrderRoutingEngine> engine) const
 {
-    const WorkOrderRoutingEngine used = engine ? *engine : (m_hooks.engine ? m_hooks.engine() : WorkOrderRoutingEngine::ptv);
+    const WorkOrderRoutingEngine used = engine ? *engine : m_services->engine();
     Json rows = Json::array();
     for (const ActivityFormRow& row : currentRows())
         rows.push_back(rowSignature(row));
@@ -422,7 +423,7 @@ QString RouteLegsController::routeSignature(std::optional<WorkOrderRoutingEngine
 
 QString RouteLegsController::legSignature(const RouteLegOptions& leg, const ActivityFormRow& from, const ActivityFormRow& to) const
 {
-    const WorkOrderRoutingEngine engine = m_hooks.engine ? m_hooks.engine() : WorkOrderRoutingEngine::ptv;
+    const WorkOrderRoutingEngine engine = m_services->engine();
     Json shape = Json::array();
     for (const RouteManipulationPoint& p : leg.shapePoints)
         shape.push_back(route_legs::shapePointJson(p));
@@ -575,8 +576,7 @@ void RouteLegsController::scheduleAutoLoad()
         const auto living = alive.lock();
         if (!living || !*living || draftBusy())
             return;
-        if (m_hooks.loadAlternatives)
-            m_hooks.loadAlternatives(std::nullopt, false);
+        m_services->loadAlternatives(*this, std::nullopt, false);
     });
 }
 
@@ -620,7 +620,7 @@ void RouteLegsController::scheduleTollEstimate(int legIndex, bool force)
     publish(std::move(next));
     const QString signature = routeSignature();
     const int generation = m_alternativesGeneration;
-    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+    const TruckVehicleProfile profile = m_services->vehicleProfile();
     const QList<ActivityFormRow> rows = currentRows();
     const Instant now = m_clock.now().toUtc();
     const Instant departure = legIndex < rows.size() ? editor_route_calculation::departureOf(rows[legIndex], now) : now;
@@ -647,11 +647,11 @@ QCoro::Task<void> RouteLegsController::runTollEstimate(int legIndex, std::shared
     int generation, TruckVehicleProfile profile, Instant departure, RouteResult route)
 {
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(m_owner.get());
-    if (isTollRequestCurrent(legIndex, token, signature, generation, route) && m_hooks.estimateTolls) {
+    if (isTollRequestCurrent(legIndex, token, signature, generation, route) && m_services->pricesTolls()) {
         std::optional<RouteResult> estimate;
         bool failed = false;
         try {
-            auto pricing = m_hooks.estimateTolls(route, departure, profile);
+            auto pricing = m_services->estimateTolls(route, departure, profile);
             estimate = co_await std::move(pricing);
         } catch (const std::exception& e) {
             failed = true;
@@ -707,7 +707,8 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
     const QString before = routeSignature();
     m_applyingLegRoute = true;
     try {
-        applyLegRoute(m_draft, legIndex, shapePoints, route, m_hooks.deriveApproaches, m_hooks.setPricingTotalKilometers);
+        RouteLegsServices* services = m_services.get();
+        applyLegRoute(m_draft, legIndex, shapePoints, route, {}, [services](double kilometres) { services->setPricingTotalKilometers(kilometres); });
     } catch (...) {
         m_applyingLegRoute = false;
         throw;
@@ -724,8 +725,7 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
 void RouteLegsController::selectAlternative(int legIndex, int value)
 {
     if (value >= kSectionChoiceBase) {
-        if (m_hooks.applyShapingChoice)
-            m_hooks.applyShapingChoice(legIndex, (value - kSectionChoiceBase) / 16, (value - kSectionChoiceBase) % 16);
+        m_services->applyShapingChoice(*this, legIndex, (value - kSectionChoiceBase) / 16, (value - kSectionChoiceBase) % 16);
         return;
     }
     syncWithDraft();
@@ -841,6 +841,73 @@ void RouteLegsController::cacheLegOptions(const QString& legSignature, RouteLegO
 
 namespace quorvane {
 
+namespace {
+// The editor's legs over the signed-in account: its vehicle profile and pricing, the company's
+// routing, its stored route plans and its work orders.
+class AccountRouteLegsServices : public RouteLegsServices {
+public:
+    AccountRouteLegsServices(ProviderContainer& account, CompanyRoutingClient& routing, RoutePlanRepository& plans,
+        std::shared_ptr<RouteAlternativesService> search, std::function<WorkOrderRoutingEngine()> engine)
+        : m_account(account), m_routing(routing), m_plans(plans), m_search(std::move(search)), m_engine(std::move(engine))
+    {
+    }
+
+    TruckVehicleProfile vehicleProfile() override { return m_account.read(editorVehicleProfileProvider); }
+    WorkOrderRoutingEngine engine() override { return m_engine(); }
+    bool pricesTolls() const override { return true; }
+    QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile) override
+    {
+        return m_routing.estimateTolls(std::move(route), departure, std::move(profile));
+    }
+    void loadAlternatives(RouteLegsController& legs, std::optional<int> forcedLeg, bool refresh) override
+    {
+        RouteLegsController* owner = &legs;
+        startOwnedTask(legs.lifetime(), u"loadPtvAlternatives"_s,
+            [owner, forcedLeg, refresh] { return owner->loadPtvAlternatives(forcedLeg, refresh); });
+    }
+    void applyShapingChoice(RouteLegsController& legs, int leg, int section, int variant) override
+    {
+        RouteLegsController* owner = &legs;
+        startOwnedTask(legs.lifetime(), u"applyShapingChoice"_s,
+            [owner, leg, section, variant] { return owner->applyShapingChoice(leg, section, variant); });
+    }
+    void setPricingTotalKilometers(double kilometres) override { EditorPricingNotifier(m_account).setPricingTotalKilometers(kilometres); }
+    QCoro::Task<std::optional<SavedRoutePlan>> loadRoutePlan(QString tripId) override { return m_plans.loadRoutePlan(std::move(tripId)); }
+    QCoro::Task<void> saveRoutePlan(QString tripId, Instant updatedAt, RouteSnapshot snapshot) override
+    {
+        return m_plans.saveRoutePlan(std::move(tripId), updatedAt, std::move(snapshot));
+    }
+    void setVehicleProfile(const TruckVehicleProfile& profile) override { m_account.set(editorVehicleProfileProvider, profile); }
+    void setRestoring(bool restoring) override { m_account.set(savedPlanRestoringProvider, restoring); }
+    Json driverSnapshot(const Trip& trip) override { return buildDriverRouteSnapshot(trip); }
+    bool editorPlanDiffers(const Trip& saved) override { return editorDriverPlanDiffers(m_account, saved); }
+    QCoro::Task<QString> publishSavedDriverRoute(QString summary, QString fingerprint, QString requestId, Trip trip, QString workerId,
+        Json snapshot) override
+    {
+        return quorvane::publishSavedDriverRoute(m_plans, std::move(summary), std::move(fingerprint), std::move(requestId), std::move(trip),
+            std::move(workerId), std::move(snapshot));
+    }
+    // The assignment list follows the new route version through its realtime feed.
+    void driverRoutePublished(const QString& tripId) override { m_account.read(tripsRepositoryProvider).invalidateTrip(tripId); }
+    QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    bool searchesLegs() const override { return true; }
+    QCoro::Task<QList<RouteLegOptions>> searchLegRoutes(QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,
+        QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile, QMap<int, RouteResult> initial,
+        std::function<void(const RouteLegOptions&)> onProgress) override
+    {
+        return m_search->searchLegRoutes(std::move(rows), std::move(isCurrent), std::move(legs), std::move(shapePoints), std::move(profile),
+            std::move(initial), std::move(onProgress));
+    }
+
+private:
+    ProviderContainer& m_account;
+    CompanyRoutingClient& m_routing;
+    RoutePlanRepository& m_plans;
+    std::shared_ptr<RouteAlternativesService> m_search;
+    std::function<WorkOrderRoutingEngine()> m_engine;
+};
+} // namespace
+
 std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
 {
     RouteDraftController& draft = ref.watch(routeDraftProvider);
@@ -851,31 +918,7 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
         const CompanyRoutingSettings* current = settings->current();
         return workOrderRoutingEngineOf(current ? std::optional(current->provider) : std::nullopt);
     };
-    RouteLegsHooks hooks;
-    hooks.vehicleProfile = [account] { return account->read(editorVehicleProfileProvider); };
-    hooks.engine = engine;
-    hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) {
-        return routing->estimateTolls(std::move(route), departure, std::move(profile));
-    };
-    hooks.setPricingTotalKilometers = [account](double kilometres) {
-        EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
-    };
     RoutePlanRepository* plans = &ref.watch(routePlanRepositoryProvider);
-    hooks.loadRoutePlan = [plans](QString tripId) { return plans->loadRoutePlan(std::move(tripId)); };
-    hooks.saveRoutePlan = [plans](QString tripId, Instant updatedAt, RouteSnapshot snapshot) {
-        return plans->saveRoutePlan(std::move(tripId), updatedAt, std::move(snapshot));
-    };
-    hooks.setVehicleProfile = [account](const TruckVehicleProfile& profile) { account->set(editorVehicleProfileProvider, profile); };
-    hooks.setRestoring = [account](bool restoring) { account->set(savedPlanRestoringProvider, restoring); };
-    hooks.driverSnapshot = [](const Trip& trip) { return buildDriverRouteSnapshot(trip); };
-    hooks.editorPlanDiffers = [account](const Trip& saved) { return editorDriverPlanDiffers(*account, saved); };
-    hooks.publishSavedDriverRoute = [plans](QString summary, QString fingerprint, QString requestId, Trip trip, QString workerId,
-                                        Json snapshot) {
-        return publishSavedDriverRoute(*plans, std::move(summary), std::move(fingerprint), std::move(requestId), std::move(trip),
-            std::move(workerId), std::move(snapshot));
-    };
-    // The assignment list follows the new route version through its realtime feed.
-    hooks.driverRoutePublished = [account](const QString& tripId) { account->read(tripsRepositoryProvider).invalidateTrip(tripId); };
     // Each leg search goes through the company's routes; a stop the truck cannot reach is
     // approached through the approach search on the same client.
     Clock* clock = &ref.clock();
@@ -893,22 +936,9 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
             auto leg = approach.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, profile);
             co_return co_await std::move(leg);
         });
-    hooks.searchLegRoutes = [search](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,
-                                QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile, QMap<int, RouteResult> initial,
-                                std::function<void(const RouteLegOptions&)> onProgress) {
-        return search->searchLegRoutes(std::move(rows), std::move(isCurrent), std::move(legs), std::move(shapePoints), std::move(profile),
-            std::move(initial), std::move(onProgress));
-    };
-    auto controller = std::make_unique<RouteLegsController>(draft, ref.clock(), std::move(hooks));
+    auto controller = std::make_unique<RouteLegsController>(draft, ref.clock(),
+        std::make_unique<AccountRouteLegsServices>(*account, *routing, *plans, std::move(search), engine));
     RouteLegsController* legs = controller.get();
-    RouteLegsHooks filled = legs->hooks();
-    filled.loadAlternatives = [legs](std::optional<int> forcedLeg, bool refresh) {
-        startOwnedTask(legs->lifetime(), u"loadPtvAlternatives"_s, [legs, forcedLeg, refresh] { return legs->loadPtvAlternatives(forcedLeg, refresh); });
-    };
-    filled.applyShapingChoice = [legs](int leg, int section, int variant) {
-        startOwnedTask(legs->lifetime(), u"applyShapingChoice"_s, [legs, leg, section, variant] { return legs->applyShapingChoice(leg, section, variant); });
-    };
-    legs->setHooks(std::move(filled));
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
     // The legs are routed for the truck with its trailer and goods: each of them changes the route.
     auto inputs = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>(

@@ -5,7 +5,7 @@
 // shaping and the chosen route's toll estimate. It watches the route draft, the vehicle profile and
 // the company's routing engine, drops every choice when the routing inputs change, and writes a
 // chosen route back into the leg's first row. Loading alternatives and applying a section choice
-// are other features' work: they enter through RouteLegsHooks.
+// are other features' work: they enter through RouteLegsServices.
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
@@ -84,42 +84,47 @@ void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteM
     const std::function<QList<WaypointApproach>(const ActivityFormRow& from, const ActivityFormRow& to, const RouteResult&)>& approaches = {},
     const std::function<void(double)>& setPricingTotalKilometers = {});
 
-struct RouteLegsHooks {
-    std::function<TruckVehicleProfile()> vehicleProfile;
-    std::function<WorkOrderRoutingEngine()> engine;
+class RouteLegsController;
+
+// What the legs controller reads and calls beyond the draft: the account's routing and editor
+// (routeLegsProvider's), or a test's fake.
+class RouteLegsServices {
+public:
+    virtual ~RouteLegsServices() = default;
+    virtual TruckVehicleProfile vehicleProfile() = 0;
+    virtual WorkOrderRoutingEngine engine() = 0;
+    // Whether estimateTolls prices a route; without it the routes keep the tolls they came with.
+    virtual bool pricesTolls() const = 0;
     // The route with its toll price.
-    std::function<QCoro::Task<RouteResult>(RouteResult, Instant, TruckVehicleProfile)> estimateTolls;
-    // Loads the alternatives of every leg (or of one, forced); left empty until loading exists.
-    std::function<void(std::optional<int> forcedLeg, bool refresh)> loadAlternatives;
-    // Applies variant `variant` of section `section` of a leg.
-    std::function<void(int leg, int section, int variant)> applyShapingChoice;
-    std::function<void(double)> setPricingTotalKilometers;
-    // The approach points of a chosen leg (deriveWaypointApproaches when empty).
-    std::function<QList<WaypointApproach>(const ActivityFormRow& from, const ActivityFormRow& to, const RouteResult&)> deriveApproaches;
-    // The stored plan of a work order and its save (RoutePlanRepository's); empty: no plan exists
-    // and nothing is stored.
-    std::function<QCoro::Task<std::optional<SavedRoutePlan>>(QString tripId)> loadRoutePlan;
-    std::function<QCoro::Task<void>(QString tripId, Instant updatedAt, RouteSnapshot snapshot)> saveRoutePlan;
+    virtual QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile) = 0;
+    // Loads the alternatives of every leg (or of one, forced) of `legs`.
+    virtual void loadAlternatives(RouteLegsController& legs, std::optional<int> forcedLeg, bool refresh) = 0;
+    // Applies variant `variant` of section `section` of a leg of `legs`.
+    virtual void applyShapingChoice(RouteLegsController& legs, int leg, int section, int variant) = 0;
+    virtual void setPricingTotalKilometers(double kilometres) = 0;
+    // The stored plan of a work order and its save.
+    virtual QCoro::Task<std::optional<SavedRoutePlan>> loadRoutePlan(QString tripId) = 0;
+    virtual QCoro::Task<void> saveRoutePlan(QString tripId, Instant updatedAt, RouteSnapshot snapshot) = 0;
     // Puts a restored vehicle profile into the editor.
-    std::function<void(const TruckVehicleProfile&)> setVehicleProfile;
+    virtual void setVehicleProfile(const TruckVehicleProfile& profile) = 0;
     // Mirrors `restoring` for screens that wait for the restore.
-    std::function<void(bool)> setRestoring;
+    virtual void setRestoring(bool restoring) = 0;
     // Publishing to the driver: the driver snapshot of a saved work order, whether the editor now
     // shows other stops or goods than the saved work order, the call, and what follows a success
     // (the assignment list and the work-order caches read again).
-    std::function<Json(const Trip&)> driverSnapshot;
-    std::function<bool(const Trip& saved)> editorPlanDiffers;
-    std::function<QCoro::Task<QString>(QString summary, QString planFingerprint, QString requestId, Trip trip, QString workerId,
-        Json driverSnapshot)>
-        publishSavedDriverRoute;
-    std::function<void(const QString& tripId)> driverRoutePublished;
-    // A fresh UUID v4 text; empty: QUuid's.
-    std::function<QString()> newRequestId;
-    // The search of the given legs (RouteAlternativesService.searchLegRoutes); empty: no loads.
-    std::function<QCoro::Task<QList<RouteLegOptions>>(QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,
-        QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile, QMap<int, RouteResult> initialRoutes,
-        std::function<void(const RouteLegOptions&)> onProgress)>
-        searchLegRoutes;
+    virtual Json driverSnapshot(const Trip& trip) = 0;
+    virtual bool editorPlanDiffers(const Trip& saved) = 0;
+    virtual QCoro::Task<QString> publishSavedDriverRoute(QString summary, QString planFingerprint, QString requestId, Trip trip,
+        QString workerId, Json driverSnapshot) = 0;
+    virtual void driverRoutePublished(const QString& tripId) = 0;
+    // A fresh UUID v4 text.
+    virtual QString newRequestId() = 0;
+    // Whether searchLegRoutes searches legs; without it nothing loads.
+    virtual bool searchesLegs() const = 0;
+    // The search of the given legs (RouteAlternativesService.searchLegRoutes).
+    virtual QCoro::Task<QList<RouteLegOptions>> searchLegRoutes(QList<ActivityFormRow> rows, std::function<bool()> isCurrent,
+        QSet<int> legs, QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile,
+        QMap<int, RouteResult> initialRoutes, std::function<void(const RouteLegOptions&)> onProgress) = 0;
 };
 
 // The unresolved truck access of a stop: a city-level location, truck-access entries stored for
@@ -146,14 +151,12 @@ public:
     // Selection values from here on encode a section variant: 1000 + 16 x section + variant.
     static constexpr int kSectionChoiceBase = 1000;
 
-    RouteLegsController(RouteDraftController& draft, Clock& clock, RouteLegsHooks hooks);
+    RouteLegsController(RouteDraftController& draft, Clock& clock, std::unique_ptr<RouteLegsServices> services);
     ~RouteLegsController();
     RouteLegsController(const RouteLegsController&) = delete;
     RouteLegsController& operator=(const RouteLegsController&) = delete;
 
     const RouteLegsState& state() const { return m_state; }
-    const RouteLegsHooks& hooks() const { return m_hooks; }
-    void setHooks(RouteLegsHooks hooks) { m_hooks = std::move(hooks); }
     int addListener(std::function<void()> listener);
     void removeListener(int id) { m_listeners.remove(id); }
 
@@ -290,7 +293,7 @@ private:
 
     RouteDraftController& m_draft;
     Clock& m_clock;
-    RouteLegsHooks m_hooks;
+    std::unique_ptr<RouteLegsServices> m_services;
     // Owns the toll estimates: they end with the controller.
     std::unique_ptr<QObject> m_owner;
     RouteLegsState m_state;

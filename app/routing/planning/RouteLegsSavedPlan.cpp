@@ -29,8 +29,7 @@ std::optional<QString> snapshotFingerprint(const std::optional<Json>& snapshot)
 
 void RouteLegsController::reset()
 {
-    if (m_hooks.setRestoring)
-        m_hooks.setRestoring(true);
+    m_services->setRestoring(true);
     m_restoring = true;
     ++m_restoreGeneration;
     m_autoLoadTimer.cancel();
@@ -63,10 +62,8 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
     std::exception_ptr failure;
     try {
         std::optional<SavedRoutePlan> saved;
-        if (m_hooks.loadRoutePlan) {
-            auto loading = m_hooks.loadRoutePlan(trip.id);
-            saved = co_await std::move(loading);
-        }
+        auto loading = m_services->loadRoutePlan(trip.id);
+        saved = co_await std::move(loading);
         if (!current())
             co_return;
         m_loadedPlanWorkOrderId = trip.id;
@@ -76,11 +73,10 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
         const QList<ActivityFormRow> rows = currentRows();
         QList<RouteLegOptions> legs;
         if (!saved) {
-            const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+            const TruckVehicleProfile profile = m_services->vehicleProfile();
             legs = buildRouteSnapshot(rows, profile, {}).restoreLegOptions(rows);
         } else {
-            if (m_hooks.setVehicleProfile)
-                m_hooks.setVehicleProfile(saved->plan.profile);
+            m_services->setVehicleProfile(saved->plan.profile);
             legs = saved->plan.restoreLegOptions(rows);
             if (legs.isEmpty()) {
                 // The stops moved since: fresh legs with the stored profile; the next save stores
@@ -109,15 +105,13 @@ QCoro::Task<void> RouteLegsController::restoreSavedPlan(Trip trip)
             publish(std::move(next));
         } catch (...) {
             m_restoring = false;
-            if (m_hooks.setRestoring)
-                m_hooks.setRestoring(false);
+            m_services->setRestoring(false);
             throw;
         }
     }
     if (current()) {
         m_restoring = false;
-        if (m_hooks.setRestoring)
-            m_hooks.setRestoring(false);
+        m_services->setRestoring(false);
     }
 }
 
@@ -146,12 +140,12 @@ QCoro::Task<void> RouteLegsController::prepareSavedRoute()
         const QList<ActivityFormRow> rows = currentRows();
         const Instant now = m_clock.now().toUtc();
         const Instant departure = j < rows.size() ? editor_route_calculation::departureOf(rows[j], now) : now;
-        const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+        const TruckVehicleProfile profile = m_services->vehicleProfile();
         std::exception_ptr failure;
         try {
-            if (!m_hooks.estimateTolls)
+            if (!m_services->pricesTolls())
                 throw StateError(u"Route inputs changed while preparing the saved route."_s);
-            auto pricing = m_hooks.estimateTolls(route, departure, profile);
+            auto pricing = m_services->estimateTolls(route, departure, profile);
             const RouteResult estimate = co_await std::move(pricing);
             const RouteResult* still = *alive && generation == m_alternativesGeneration && routeSignature() == signature &&
                                                j < m_state.legs.size()
@@ -235,7 +229,7 @@ QCoro::Task<void> RouteLegsController::persistRoutePlan(Trip trip)
             renumbered.append(std::move(copy));
         }
     }
-    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+    const TruckVehicleProfile profile = m_services->vehicleProfile();
     // Built afresh each time: the comparison below is by fingerprint, not by identity.
     const auto snapshot = std::make_shared<const RouteSnapshot>(buildRouteSnapshot(ordered, profile, renumbered));
     if (m_loadedPlanWorkOrderId == trip.id && m_savedPlanFingerprint == snapshot->fingerprint) {
@@ -243,10 +237,8 @@ QCoro::Task<void> RouteLegsController::persistRoutePlan(Trip trip)
         co_return;
     }
     try {
-        if (m_hooks.saveRoutePlan) {
-            auto saving = m_hooks.saveRoutePlan(trip.id, trip.updatedAt, *snapshot);
-            co_await std::move(saving);
-        }
+        auto saving = m_services->saveRoutePlan(trip.id, trip.updatedAt, *snapshot);
+        co_await std::move(saving);
     } catch (...) {
         if (*alive) {
             m_saveFailed = true;
@@ -304,7 +296,7 @@ QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString
 
 QString RouteLegsController::driverSnapshotFingerprint(const Trip& trip) const
 {
-    return canonicalJsonFingerprint(m_hooks.driverSnapshot ? m_hooks.driverSnapshot(trip) : Json::object());
+    return canonicalJsonFingerprint(m_services->driverSnapshot(trip));
 }
 
 QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QString workOrderId, QString workerId)
@@ -331,24 +323,22 @@ QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QStri
         const Trip saved = *m_rememberedWorkOrder;
         if (saved.driverId.value_or(QString()) != workerId)
             throw saveFirst();
-        if (m_hooks.editorPlanDiffers && m_hooks.editorPlanDiffers(saved))
+        if (m_services->editorPlanDiffers(saved))
             throw saveFirst();
-        const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+        const TruckVehicleProfile profile = m_services->vehicleProfile();
         if (buildRouteSnapshot(currentRows(), profile, m_state.legs).fingerprint != *m_savedPlanFingerprint)
             throw saveFirst();
 
-        const Json snapshot = m_hooks.driverSnapshot ? m_hooks.driverSnapshot(saved) : Json::object();
+        const Json snapshot = m_services->driverSnapshot(saved);
         const QString fingerprint = *m_savedPlanFingerprint;
         const QString key = canonicalJsonFingerprint(Json::array({saved.id.toStdString(),
             routePlanRevisionText(saved.updatedAt).toStdString(), workerId.toStdString(), fingerprint.toStdString(), snapshot,
             summary.toStdString()}));
         if (m_publishRequestKey != key) {
             m_publishRequestKey = key;
-            m_publishRequestId = m_hooks.newRequestId ? m_hooks.newRequestId() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_publishRequestId = m_services->newRequestId();
         }
-        if (!m_hooks.publishSavedDriverRoute)
-            throw StateError(QString::fromLatin1(kSaveFirst));
-        auto publishing = m_hooks.publishSavedDriverRoute(summary, fingerprint, *m_publishRequestId, saved, workerId, snapshot);
+        auto publishing = m_services->publishSavedDriverRoute(summary, fingerprint, *m_publishRequestId, saved, workerId, snapshot);
         const QString answer = co_await std::move(publishing);
         if (!*alive)
             co_return true;
@@ -357,8 +347,7 @@ QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QStri
         m_publishedWorkerId = workerId;
         m_rememberedWorkOrder = saved;
         m_driverRouteOutdated = false;
-        if (m_hooks.driverRoutePublished)
-            m_hooks.driverRoutePublished(saved.id);
+        m_services->driverRoutePublished(saved.id);
         if (!*alive)
             co_return true;
         RouteLegsState next = m_state;

@@ -26,29 +26,33 @@ struct FakeBackend {
     // While set, a publish waits until it is triggered.
     QAction* hold = nullptr;
 
-    DriverOrderSendCoordinator::Seams seams()
-    {
-        DriverOrderSendCoordinator::Seams s;
-        s.readTrip = [this](QString id) -> QCoro::Task<std::optional<Trip>> {
-            co_return trips.contains(id) ? std::optional<Trip>(trips.value(id)) : std::nullopt;
-        };
-        s.savedPlanFingerprint = [this](QString id) -> QCoro::Task<std::optional<QString>> {
-            co_return plans.contains(id) ? std::optional<QString>(plans.value(id)) : std::nullopt;
-        };
-        s.driverSnapshot = [](const Trip& trip) { return Json{{"stops", trip.activities.size()}}; };
-        s.publish = [this](QString, QString, QString requestId, Trip, QString, Json) -> QCoro::Task<QString> {
-            ++publishes;
-            requestIds.append(requestId);
-            if (hold)
-                co_await qCoro(hold, &QAction::triggered);
-            if (failing)
+    struct Seams : DriverOrderSendCoordinator::Seams {
+        explicit Seams(FakeBackend& backend) : b(backend) {}
+        QCoro::Task<std::optional<Trip>> readTrip(QString id) override
+        {
+            co_return b.trips.contains(id) ? std::optional<Trip>(b.trips.value(id)) : std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> savedPlanFingerprint(QString id) override
+        {
+            co_return b.plans.contains(id) ? std::optional<QString>(b.plans.value(id)) : std::nullopt;
+        }
+        Json driverSnapshot(const Trip& trip) override { return Json{{"stops", trip.activities.size()}}; }
+        QCoro::Task<QString> publish(QString, QString, QString requestId, Trip, QString, Json) override
+        {
+            ++b.publishes;
+            b.requestIds.append(requestId);
+            if (b.hold)
+                co_await qCoro(b.hold, &QAction::triggered);
+            if (b.failing)
                 throw StateError(u"publish failed"_qs);
-            co_return u"version-"_qs + QString::number(publishes);
-        };
-        s.forgetTrip = [](const QString&) {};
-        s.newRequestId = [this] { return u"request-"_qs + QString::number(++nextId); };
-        return s;
-    }
+            co_return u"version-"_qs + QString::number(b.publishes);
+        }
+        void forgetTrip(const QString&) override {}
+        QString newRequestId() override { return u"request-"_qs + QString::number(++b.nextId); }
+        FakeBackend& b;
+    };
+
+    std::unique_ptr<DriverOrderSendCoordinator::Seams> seams() { return std::make_unique<Seams>(*this); }
 
     void addWorkOrder(const QString& id, const QString& driver = u"driver-1"_qs)
     {

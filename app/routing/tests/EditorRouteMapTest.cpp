@@ -6,6 +6,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/planning/EditorRouteMap.h"
 #include "routing/tests/RouteTestRows.h"
+#include "routing/tests/ScriptedLegServices.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -239,7 +240,7 @@ RouteResult straightRoute(LatLng from, LatLng to)
 struct ShapingFixture {
     testing::ManualClock clock;
     RouteDraftController draft{clock};
-    RouteLegsController legs{draft, clock, RouteLegsHooks{}};
+    RouteLegsController legs{draft, clock, std::make_unique<testing::ScriptedLegServices>()};
 
     ShapingFixture()
     {

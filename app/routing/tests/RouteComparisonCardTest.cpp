@@ -8,6 +8,7 @@
 #include "core/ui/MapTileSource.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "routing/planning/RouteComparisonProviders.h"
 #include "routing/ui/RouteComparisonCard.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -61,22 +62,30 @@ protected:
         source = testing::fakeTileSource(tiles, clock);
     }
 
+    // Each comparison answers one second later on the manual clock: the fixture's answer, or its
+    // failure.
+    struct Answers : RouteComparisonSource {
+        explicit Answers(RouteComparisonCardTest& test) : t(test) {}
+        QCoro::Task<std::optional<RouteComparison>> compare(Trip trip, std::optional<Instant>, std::optional<Instant>, bool refresh) override
+        {
+            t.requests.append(refresh);
+            co_await t.clock.sleep(1s);
+            if (t.fail)
+                throw StateError(u"GPS history could not be read"_s);
+            if (!t.answer)
+                co_return std::nullopt;
+            RouteComparison comparison = *t.answer;
+            comparison.tripId = trip.id;
+            co_return comparison;
+        }
+        RouteComparisonCardTest& t;
+    };
+
     RouteComparisonCard* show(QWidget& window)
     {
         RouteComparisonCard::Dependencies deps;
         deps.map = {source.get(), &overlays, nullptr, {}};
-        // Each comparison answers one second later on the manual clock.
-        deps.compare = [this](Trip trip, std::optional<Instant>, std::optional<Instant>, bool refresh) -> QCoro::Task<std::optional<RouteComparison>> {
-            requests.append(refresh);
-            co_await clock.sleep(1s);
-            if (fail)
-                throw StateError(u"GPS history could not be read"_s);
-            if (!answer)
-                co_return std::nullopt;
-            RouteComparison comparison = *answer;
-            comparison.tripId = trip.id;
-            co_return comparison;
-        };
+        deps.compare = std::make_shared<Answers>(*this);
         auto* card = new RouteComparisonCard(std::move(deps), &window);
         card->setGeometry(window.rect());
         window.show();

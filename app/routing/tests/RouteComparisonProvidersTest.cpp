@@ -22,7 +22,7 @@ TEST_F(RouteComparisonProvidersTest, WithoutGpsHistoryOnlyThePlannedLineIsShown)
     auto container = accountContainer(false);
     const Trip trip = readTrip(*container);
     auto compare = routeComparisonLoader(*container, RouteComparisonFetchPolicy::allowBackfill);
-    const std::optional<RouteComparison> comparison = runTask(compare(trip, std::nullopt, std::nullopt, true));
+    const std::optional<RouteComparison> comparison = runTask(compare->compare(trip, std::nullopt, std::nullopt, true));
     ASSERT_TRUE(comparison);
     EXPECT_EQ(comparison->tripId, tripId);
     EXPECT_EQ(comparison->plannedPoints.size(), 3);
@@ -38,7 +38,7 @@ TEST_F(RouteComparisonProvidersTest, StoredHistoryIsComparedAndRefreshFetchesOnc
     const Trip trip = readTrip(*container);
     auto compare = routeComparisonLoader(*container);
 
-    const std::optional<RouteComparison> first = runTask(compare(trip, std::nullopt, std::nullopt, false));
+    const std::optional<RouteComparison> first = runTask(compare->compare(trip, std::nullopt, std::nullopt, false));
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isAnalysable());
     ASSERT_EQ(first->offRouteSections.size(), 1);
@@ -47,16 +47,16 @@ TEST_F(RouteComparisonProvidersTest, StoredHistoryIsComparedAndRefreshFetchesOnc
 
     // The same request again is the comparison already made.
     const int reads = stored.reads;
-    EXPECT_TRUE(runTask(compare(trip, std::nullopt, std::nullopt, false)));
+    EXPECT_TRUE(runTask(compare->compare(trip, std::nullopt, std::nullopt, false)));
     EXPECT_EQ(stored.reads, reads);
 
     // "Refresh from GPS": one fetch from the provider, then the marker is spent.
-    EXPECT_TRUE(runTask(compare(trip, std::nullopt, std::nullopt, true)));
+    EXPECT_TRUE(runTask(compare->compare(trip, std::nullopt, std::nullopt, true)));
     EXPECT_EQ(account.historyCalls, 1);
     const RouteComparisonRefreshKey key{trip.id, trip.updatedAt, std::nullopt, std::nullopt};
     ASSERT_TRUE(container->read(routeComparisonRefreshProvider(key)));
     EXPECT_FALSE(container->read(routeComparisonRefreshProvider(key))->pending());
-    EXPECT_TRUE(runTask(compare(trip, std::nullopt, std::nullopt, false)));
+    EXPECT_TRUE(runTask(compare->compare(trip, std::nullopt, std::nullopt, false)));
     EXPECT_EQ(account.historyCalls, 1);
 
     // A colleague's save: the new revision is a new comparison, read from the stores again.
@@ -64,7 +64,7 @@ TEST_F(RouteComparisonProvidersTest, StoredHistoryIsComparedAndRefreshFetchesOnc
         Json::array({tripId.toStdString()}));
     const Trip newer = readTrip(*container);
     ASSERT_NE(newer.updatedAt, trip.updatedAt);
-    EXPECT_TRUE(runTask(compare(newer, std::nullopt, std::nullopt, false)));
+    EXPECT_TRUE(runTask(compare->compare(newer, std::nullopt, std::nullopt, false)));
     EXPECT_GT(stored.reads, reads);
 }
 

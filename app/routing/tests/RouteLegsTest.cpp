@@ -13,6 +13,7 @@
 #include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RouteTimes.h"
+#include "routing/tests/ScriptedLegServices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -96,8 +97,8 @@ struct LegsFixture {
     int tollEstimates = 0;
     QList<QList<int>> shapingChoices;
     QList<double> kilometres;
-    RouteLegsController legs{draft, clock,
-        RouteLegsHooks{
+    testing::ScriptedLegServices* services = new testing::ScriptedLegServices(
+        testing::LegScript{
             .vehicleProfile = [this] { return profile; },
             .engine = [this] { return engine; },
             .estimateTolls = [this](RouteResult route, Instant at, TruckVehicleProfile p) {
@@ -107,8 +108,8 @@ struct LegsFixture {
             .loadAlternatives = [this](std::optional<int>, bool) { ++loads; },
             .applyShapingChoice = [this](int leg, int section, int variant) { shapingChoices.append({leg, section, variant}); },
             .setPricingTotalKilometers = [this](double km) { kilometres.append(km); },
-            .deriveApproaches = {},
-        }};
+        });
+    RouteLegsController legs{draft, clock, std::unique_ptr<RouteLegsServices>(services)};
 
     LegsFixture() { calculation.install(); }
 
@@ -606,13 +607,13 @@ struct LoadFixture : LegsFixture {
         clock);
     LoadFixture()
     {
-        RouteLegsHooks hooks = legs.hooks();
+        testing::LegScript hooks = services->script;
         hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
                                     QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
                                     std::function<void(const RouteLegOptions&)> progress) {
             return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
         };
-        legs.setHooks(std::move(hooks));
+        services->script = std::move(hooks);
         legs.enableAlternatives();
     }
 };
@@ -673,7 +674,7 @@ TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
     LoadFixture f;
     // Every search's shaping of leg 0, as the controller hands it over.
     QList<QList<RouteManipulationPoint>> searched;
-    RouteLegsHooks hooks = f.legs.hooks();
+    testing::LegScript hooks = f.services->script;
     hooks.searchLegRoutes = [&f, &searched](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
                                 QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
                                 std::function<void(const RouteLegOptions&)> progress) {
@@ -681,7 +682,7 @@ TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
             searched.append(shaping.value(0));
         return f.search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
     };
-    f.legs.setHooks(std::move(hooks));
+    f.services->script = std::move(hooks);
     f.routeStops();
     runTask(f.legs.loadPtvAlternatives());
     ASSERT_EQ(f.legs.state().legs.size(), 2);
@@ -725,7 +726,7 @@ TEST(RouteLegsLoad, SectionsOfALegSteeredBySectionPointsComeFromAnUnshapedSearch
     LoadFixture f;
     // Compared routes (as the hybrid marks them) keep no sections until a section choice exists.
     QList<QList<RouteManipulationPoint>> searched;
-    RouteLegsHooks hooks = f.legs.hooks();
+    testing::LegScript hooks = f.services->script;
     hooks.searchLegRoutes = [&f, &searched](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
                                 QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
                                 std::function<void(const RouteLegOptions&)> progress) -> QCoro::Task<QList<RouteLegOptions>> {
@@ -739,7 +740,7 @@ TEST(RouteLegsLoad, SectionsOfALegSteeredBySectionPointsComeFromAnUnshapedSearch
         }
         co_return found;
     };
-    f.legs.setHooks(std::move(hooks));
+    f.services->script = std::move(hooks);
     f.routeStops();
     runTask(f.legs.loadPtvAlternatives());
     ASSERT_EQ(f.legs.state().legs.size(), 2);
@@ -767,7 +768,7 @@ struct ShapingFixture : LoadFixture {
 
     ShapingFixture()
     {
-        RouteLegsHooks hooks = legs.hooks();
+        testing::LegScript hooks = services->script;
         hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
                                     QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
                                     std::function<void(const RouteLegOptions&)> progress) {
@@ -775,7 +776,7 @@ struct ShapingFixture : LoadFixture {
                 searched.append(shaping.value(0));
             return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
         };
-        legs.setHooks(std::move(hooks));
+        services->script = std::move(hooks);
     }
     void load()
     {

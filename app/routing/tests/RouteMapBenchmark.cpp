@@ -92,7 +92,7 @@ struct Scene {
         MapTileSettings settings;
         settings.host = tiles.host();
         source = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 512);
-        view = std::make_unique<RouteMapView>(RouteMapView::Dependencies{source.get(), &overlays, nullptr, {}}, RouteMapCallbacks{});
+        view = std::make_unique<RouteMapView>(RouteMapView::Dependencies{source.get(), &overlays, nullptr, {}});
         view->resize(kViewSize);
         view->show();
         render(0);

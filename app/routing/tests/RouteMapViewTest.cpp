@@ -108,15 +108,15 @@ protected:
 
     RouteMapView* show(QWidget& window, RouteMapInputs inputs, bool liveTraffic = false)
     {
-        RouteMapCallbacks callbacks;
-        callbacks.onRetry = [this] { ++calls.retries; };
-        callbacks.onResetShaping = [this] { ++calls.resets; };
-        callbacks.onDiscardPendingEdits = [this] { ++calls.discards; };
-        callbacks.onSelectAlternative = [this](int leg, int alternative) { calls.selected.append({leg, alternative}); };
-        callbacks.onShapeRequested = [this](const RouteShapeRequest& request) { calls.shapes.append(request); };
-        callbacks.onShapePointMoved = [this](int leg, int point, LatLng at, int radius) { calls.moved.append({leg, point, at, radius}); };
-        callbacks.onShapePointRemoved = [this](int leg, int point) { calls.removed.append({leg, point}); };
-        auto* view = new RouteMapView({source.get(), &overlays, &opener, [liveTraffic] { return liveTraffic; }}, callbacks, &window);
+        auto* view = new RouteMapView({source.get(), &overlays, &opener, [liveTraffic] { return liveTraffic; }}, &window);
+        QObject::connect(view, &RouteMapView::retryRequested, [this] { ++calls.retries; });
+        QObject::connect(view, &RouteMapView::resetShapingRequested, [this] { ++calls.resets; });
+        QObject::connect(view, &RouteMapView::discardPendingEditsRequested, [this] { ++calls.discards; });
+        QObject::connect(view, &RouteMapView::alternativeSelected, [this](int leg, int alternative) { calls.selected.append({leg, alternative}); });
+        QObject::connect(view, &RouteMapView::shapeRequested, [this](const RouteShapeRequest& request) { calls.shapes.append(request); });
+        QObject::connect(view, &RouteMapView::shapePointMoved,
+            [this](int leg, int point, LatLng at, int radius) { calls.moved.append({leg, point, at, radius}); });
+        QObject::connect(view, &RouteMapView::shapePointRemoved, [this](int leg, int point) { calls.removed.append({leg, point}); });
         view->setGeometry(window.rect());
         window.show();
         view->setInputs(std::move(inputs));
@@ -403,7 +403,7 @@ TEST_F(RouteMapViewTest, SatelliteAndThematicLayersFollowTheOverlayState)
     auto window = testing::makeWindow(QSize(900, 620));
     RouteMapView::Dependencies deps{source.get(), &overlays, &opener, {}};
     deps.layers = &layers;
-    auto* view = new RouteMapView(deps, RouteMapCallbacks{}, window.get());
+    auto* view = new RouteMapView(deps, window.get());
     view->setGeometry(window->rect());
     window->show();
     view->setInputs(inputsWith(editingState()));

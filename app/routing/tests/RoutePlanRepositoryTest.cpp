@@ -14,6 +14,7 @@
 #include "routing/planning/CanonicalJson.h"
 #include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/tests/ScriptedLegServices.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "settings/api/TrafficBanAlertCodes.h"
 #include "core/auth/AccountProviders.h"
@@ -469,8 +470,8 @@ protected:
     QList<TruckVehicleProfile> restoredProfiles;
     QList<bool> restoringSeen;
     int saves = 0;
-    RouteLegsController legs{draft, clock,
-        RouteLegsHooks{
+    testing::ScriptedLegServices* services = new testing::ScriptedLegServices(
+        testing::LegScript{
             .vehicleProfile = [this] { return profile; },
             .engine = [] { return WorkOrderRoutingEngine::ptv; },
             .loadRoutePlan = [this](QString id) { return plans.loadRoutePlan(std::move(id)); },
@@ -496,8 +497,8 @@ protected:
                     std::move(worker), std::move(snap));
             },
             .driverRoutePublished = [this](const QString& id) { publishedTrips.append(id); },
-            .newRequestId = {},
-        }};
+        });
+    RouteLegsController legs{draft, clock, std::unique_ptr<RouteLegsServices>(services)};
     bool editorDiffers = false;
     QStringList requestIds;
     QStringList publishedTrips;

@@ -96,8 +96,8 @@ protected:
         TrafficBansScreen::Dependencies deps;
         deps.account = account.get();
         deps.opener = &opener;
-        deps.navigate = [this](const QString& location) { navigations.append(location); };
         auto* screen = new TrafficBansScreen(std::move(deps), &window);
+        QObject::connect(screen, &TrafficBansScreen::navigationRequested, [this](const QString& location) { navigations.append(location); });
         screen->resize(window.size());
         window.show();
         EXPECT_TRUE(testing::eventuallyChild(screen, "trafficBanWarningsCard", [](QWidget*) { return true; }, 15000));

@@ -1,6 +1,7 @@
 #include "routing/ui/RouteComparisonCard.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "routing/planning/RouteComparisonProviders.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -293,7 +294,7 @@ void RouteComparisonCard::load(bool refresh)
             std::optional<RouteComparison> result;
             bool failed = false;
             try {
-                auto task = compare(trip, from, to, refresh);
+                auto task = compare->compare(trip, from, to, refresh);
                 result = co_await task;
             } catch (...) {
                 failed = true;

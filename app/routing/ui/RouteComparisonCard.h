@@ -27,6 +27,8 @@ class QToolButton;
 
 namespace quorvane {
 
+class RouteComparisonSource;
+
 // The sections dialog: a heading, how to read the markers, a card per section of the first five
 // and the count of the smaller rest; "Close" ends it.
 QDialog* showOffRouteSectionsDialog(QWidget* context, const QList<OffRouteSection>& sections);
@@ -36,11 +38,8 @@ class RouteComparisonCard : public QFrame {
 public:
     struct Dependencies {
         RouteMapView::Dependencies map;
-        // The comparison of a work order over the GPS window; `refresh`: the history is fetched
-        // again and a missing plan rebuilt. None: there is nothing to compare.
-        std::function<QCoro::Task<std::optional<RouteComparison>>(Trip trip, std::optional<Instant> windowStart,
-            std::optional<Instant> windowEnd, bool refresh)>
-            compare;
+        // None: there is nothing to compare.
+        std::shared_ptr<RouteComparisonSource> compare;
     };
     enum class State { loading, error, none, comparison };
 

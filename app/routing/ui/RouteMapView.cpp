@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -445,8 +446,8 @@ void MapOverlaysSheet::sync()
     }
 }
 
-RouteMapView::RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(deps)), m_callbacks(std::move(callbacks))
+RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
+    : QWidget(parent), m_deps(std::move(deps))
 {
     setObjectName(u"routeMapView"_s);
     m_map = new TileMapWidget(*m_deps.tiles, this);
@@ -662,10 +663,8 @@ void RouteMapView::rebuildPanel()
             if (chip.hasViolations)
                 button->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 16));
             styleChip(button, chip);
-            connect(button, &QPushButton::clicked, this, [this, leg = chip.legIndex, alternative = chip.alternativeIndex] {
-                if (m_callbacks.onSelectAlternative)
-                    m_callbacks.onSelectAlternative(leg, alternative);
-            });
+            connect(button, &QPushButton::clicked, this,
+                [this, leg = chip.legIndex, alternative = chip.alternativeIndex] { emit alternativeSelected(leg, alternative); });
             chipRow->addWidget(button);
         }
         chipRow->addStretch(1);
@@ -688,10 +687,7 @@ void RouteMapView::rebuildPanel()
         reset->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 20));
         reset->setToolTip(s(routeMapTexts::reset));
         reset->setEnabled(model.actionsEnabled);
-        connect(reset, &QToolButton::clicked, this, [this] {
-            if (m_callbacks.onResetShaping)
-                m_callbacks.onResetShaping();
-        });
+        connect(reset, &QToolButton::clicked, this, &RouteMapView::resetShapingRequested);
         statusRow->addWidget(reset, 0, Qt::AlignTop);
     }
     m_panelLayout->addLayout(statusRow);
@@ -703,20 +699,14 @@ void RouteMapView::rebuildPanel()
             discard->setObjectName(u"routeDiscardPendingEdits"_s);
             discard->setFlat(true);
             discard->setEnabled(model.actionsEnabled);
-            connect(discard, &QPushButton::clicked, this, [this] {
-                if (m_callbacks.onDiscardPendingEdits)
-                    m_callbacks.onDiscardPendingEdits();
-            });
+            connect(discard, &QPushButton::clicked, this, &RouteMapView::discardPendingEditsRequested);
             actions->addWidget(discard);
         }
         auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(routeMapTexts::retry), m_panel);
         retry->setObjectName(u"routeOptionsRetry"_s);
         retry->setFlat(true);
         retry->setEnabled(model.actionsEnabled);
-        connect(retry, &QPushButton::clicked, this, [this] {
-            if (m_callbacks.onRetry)
-                m_callbacks.onRetry();
-        });
+        connect(retry, &QPushButton::clicked, this, &RouteMapView::retryRequested);
         actions->addWidget(retry);
         m_panelLayout->addLayout(actions);
     }
@@ -882,17 +872,17 @@ void RouteMapView::handleAlternativeSelected(const QJsonObject& event)
 {
     const std::optional<RouteAlternativeChoice> choice =
         acceptAlternativeSelection(m_inputs.editing ? &*m_inputs.editing : nullptr, event);
-    if (choice && m_callbacks.onSelectAlternative)
-        m_callbacks.onSelectAlternative(choice->legIndex, choice->alternativeIndex);
+    if (choice)
+        emit alternativeSelected(choice->legIndex, choice->alternativeIndex);
 }
 
 void RouteMapView::handleShapeRequested(const QJsonObject& event)
 {
     const std::optional<RouteShapeEvent> shape = acceptShapeRequest(event);
-    if (!shape || !m_callbacks.onShapeRequested)
+    if (!shape || !isSignalConnected(QMetaMethod::fromSignal(&RouteMapView::shapeRequested)))
         return;
     if (!shape->needsConfirmation) {
-        m_callbacks.onShapeRequested(shape->request);
+        emit shapeRequested(shape->request);
         return;
     }
     QPointer<RouteMapView> self(this);
@@ -901,22 +891,22 @@ void RouteMapView::handleShapeRequested(const QJsonObject& event)
         const AppStrings& s = AppStrings::of(self);
         const std::optional<bool> confirmed =
             co_await showConfirmDialog(self, s(routeMapTexts::viaTitle), s(routeMapTexts::viaText), s(routeMapTexts::via));
-        if (self && confirmed == true && self->m_callbacks.onShapeRequested)
-            self->m_callbacks.onShapeRequested(request);
+        if (self && confirmed == true)
+            emit self->shapeRequested(request);
     });
 }
 
 void RouteMapView::handleShapePointMoved(const QJsonObject& event)
 {
     const std::optional<RouteShapePointMove> move = acceptShapePointMove(event);
-    if (move && m_callbacks.onShapePointMoved)
-        m_callbacks.onShapePointMoved(move->legIndex, move->pointIndex, move->position, move->radiusMeters);
+    if (move)
+        emit shapePointMoved(move->legIndex, move->pointIndex, move->position, move->radiusMeters);
 }
 
 void RouteMapView::handleShapePointSelected(const QJsonObject& event)
 {
     const std::optional<std::pair<int, int>> point = acceptShapePointRemoval(event);
-    if (!point || !m_callbacks.onShapePointRemoved)
+    if (!point || !isSignalConnected(QMetaMethod::fromSignal(&RouteMapView::shapePointRemoved)))
         return;
     QPointer<RouteMapView> self(this);
     const auto [leg, index] = *point;
@@ -924,8 +914,8 @@ void RouteMapView::handleShapePointSelected(const QJsonObject& event)
         const AppStrings& s = AppStrings::of(self);
         const std::optional<bool> confirmed = co_await showConfirmDialog(
             self, s(routeMapTexts::removePointTitle), s(routeMapTexts::removePointText), s(routeMapTexts::remove));
-        if (self && confirmed == true && self->m_callbacks.onShapePointRemoved)
-            self->m_callbacks.onShapePointRemoved(leg, index);
+        if (self && confirmed == true)
+            emit self->shapePointRemoved(leg, index);
     });
 }
 
@@ -1110,7 +1100,7 @@ void RouteComparisonMap::setComparison(const RouteComparison& comparison, const 
     }
     m_tripId = comparison.tripId;
     if (any && !m_view) {
-        m_view = new RouteMapView(m_deps, RouteMapCallbacks{}, this);
+        m_view = new RouteMapView(m_deps, this);
         m_view->setObjectName(u"routeComparisonRouteMap"_s);
         m_view->setMinimumHeight(160);
         m_column->insertWidget(0, m_view, 1);

@@ -3,7 +3,7 @@
 // The map of one work order's route: the stops, the legs, the alternatives the dispatcher may pick
 // and the shaping points, over the application's tile map; the route options panel with its chips,
 // errors and legend; the layers, satellite and Street View buttons. The view never changes a route:
-// every choice becomes one of its callbacks, and the screen that placed it binds them.
+// every choice becomes one of its signals, and the screen that placed it connects them.
 
 #ifndef Q_MOC_RUN
 #include "core/ui/TileMapWidget.h"
@@ -41,17 +41,6 @@ inline const QColor streetViewOn{0xFB, 0xBC, 0x04};
 inline const QColor plannedComparison{0x1E, 0x88, 0xE5};
 inline const QColor actualPath{0xD4, 0x51, 0x08};
 } // namespace routeMapColors
-
-// Any callback may be absent; its control then does nothing.
-struct RouteMapCallbacks {
-    std::function<void()> onRetry;
-    std::function<void()> onResetShaping;
-    std::function<void()> onDiscardPendingEdits;
-    std::function<void(int leg, int alternative)> onSelectAlternative;
-    std::function<void(const RouteShapeRequest&)> onShapeRequested;
-    std::function<void(int leg, int point, LatLng position, int radiusMeters)> onShapePointMoved;
-    std::function<void(int leg, int point)> onShapePointRemoved;
-};
 
 // The lines and markers the map draws for a set of inputs (alternatives selectable by id
 // "option:<index of the option>", shaping points "shape:<leg>:<point>").
@@ -98,7 +87,7 @@ public:
         // The satellite and thematic tile layers the overlay state switches; none: streets only.
         MapLayerTiles* layers = nullptr;
     };
-    RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent = nullptr);
+    explicit RouteMapView(Dependencies deps, QWidget* parent = nullptr);
     ~RouteMapView() override;
 
     void setInputs(RouteMapInputs inputs);
@@ -108,13 +97,24 @@ public:
     // How often the map's lines were replaced (a change of busy flags alone replaces nothing).
     int mapUpdates() const { return m_mapUpdates; }
 
-    // The map's events, checked as any outside input before they reach a callback.
+    // The map's events, checked as any outside input before they become a signal.
     void handleAlternativeSelected(const QJsonObject& event);
     void handleShapeRequested(const QJsonObject& event);
     void handleShapePointMoved(const QJsonObject& event);
     void handleShapePointSelected(const QJsonObject& event);
     void toggleStreetView();
     void openLayersSheet();
+
+signals:
+    // What the user chose on the map or its panel. Adding or removing a shaping point asks first,
+    // and only where something is connected to hear it.
+    void retryRequested();
+    void resetShapingRequested();
+    void discardPendingEditsRequested();
+    void alternativeSelected(int leg, int alternative);
+    void shapeRequested(const quorvane::RouteShapeRequest& request);
+    void shapePointMoved(int leg, int point, quorvane::LatLng position, int radiusMeters);
+    void shapePointRemoved(int leg, int point);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -136,7 +136,6 @@ private:
     void showTextDialog(const QString& name, const QString& title, const QString& content);
 
     Dependencies m_deps;
-    RouteMapCallbacks m_callbacks;
     RouteMapInputs m_inputs;
     bool m_hasInputs = false;
     QString m_panelKey;

@@ -146,11 +146,12 @@ void registerRoutingUiModule(AppModules& modules)
             TrafficBansScreen::Dependencies deps;
             deps.account = context.account;
             deps.opener = context.opener;
-            deps.navigate = [navigate = context.navigate](const QString& location) {
+            auto* screen = new TrafficBansScreen(std::move(deps));
+            QObject::connect(screen, &TrafficBansScreen::navigationRequested, screen, [navigate = context.navigate](const QString& location) {
                 if (navigate)
                     navigate(location, false);
-            };
-            return new TrafficBansScreen(std::move(deps));
+            });
+            return screen;
         },
         AppModules::PageFrame::navigation);
     modules.implement(workOrderEditorRouteViewsPoint, [](Ref&) { return std::make_unique<EditorRouteViews>(); });

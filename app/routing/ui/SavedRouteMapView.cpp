@@ -210,7 +210,7 @@ SavedRouteMapView::SavedRouteMapView(Trip trip, RouteMapView::Dependencies deps,
         area->addStretch(1);
     area->addWidget(m_noLine);
     if (m_summary.hasRoute() || hasMarkers) {
-        m_map = new RouteMapView(std::move(deps), RouteMapCallbacks{}, m_mapArea);
+        m_map = new RouteMapView(std::move(deps), m_mapArea);
         RouteMapInputs inputs;
         inputs.markers = m_summary.markers;
         if (m_summary.hasRoute())

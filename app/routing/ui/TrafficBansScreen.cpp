@@ -396,8 +396,8 @@ void TrafficBansScreen::rebuildWarnings()
             QStringLiteral("trafficBanWarningsEmpty"), box));
     QPointer<TrafficBansScreen> self(this);
     auto openTrip = [self](const QString& id) {
-        if (self && self->m_deps.navigate && !id.isEmpty())
-            self->m_deps.navigate(QStringLiteral("/transport/work-orders/edit-trip/") + id);
+        if (self && !id.isEmpty())
+            emit self->navigationRequested(QStringLiteral("/transport/work-orders/edit-trip/") + id);
     };
     for (const TrafficBanWarningGroup& group : view.visible)
         column->addWidget(new WarningGroupEntry(group, openTrip, box));

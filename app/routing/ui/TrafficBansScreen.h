@@ -32,8 +32,6 @@ public:
     struct Dependencies {
         ProviderContainer* account = nullptr;
         SystemOpener* opener = nullptr;
-        // Replaces the current location.
-        std::function<void(const QString& location)> navigate;
     };
     explicit TrafficBansScreen(Dependencies deps, QWidget* parent = nullptr);
     ~TrafficBansScreen() override;
@@ -43,6 +41,10 @@ public:
     bool isNarrow() const;
     // Invalidates the calendar, the work orders and the warnings.
     void refresh();
+
+signals:
+    // A warning's work order was tapped: its editor replaces the current location.
+    void navigationRequested(const QString& location);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -72,7 +72,7 @@ WorkOrderRouteMapPanel::WorkOrderRouteMapPanel(RouteMapView::Dependencies deps, 
     setObjectName(u"workOrderRouteMapPanel"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new RouteMapView(std::move(deps), m_actions.map, this);
+    m_view = new RouteMapView(std::move(deps), this);
     layout->addWidget(m_view);
     if (m_actions.openFullscreen) {
         m_fullscreen = new QToolButton(this);
@@ -186,7 +186,6 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
     // The border stays visible around the map, which paints to its own edges.
     frameLayout->setContentsMargins(1, 1, 1, 1);
     WorkOrderRouteMapPanel::Actions actions;
-    actions.map = callbacks();
     // Once per legs controller: a map shown again later does not switch hidden choices back on.
     actions.enableAlternatives = [this] { m_watch->ensureLegs().noteMapShown(); };
     if (place != EditorRouteMapPlace::fullWindow) {
@@ -196,6 +195,7 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
         };
     }
     m_panel = new WorkOrderRouteMapPanel(m_deps, std::move(actions), m_frame);
+    follow(m_panel->mapView());
     frameLayout->addWidget(m_panel);
     if (compact)
         m_frame->setFixedHeight(kCompactHeight);
@@ -225,49 +225,42 @@ void EditorRouteMapSection::rebuild()
     m_panel->setInputs(m_model.inputs, m_model.enablesAlternatives);
 }
 
-RouteMapCallbacks EditorRouteMapSection::callbacks()
+void EditorRouteMapSection::follow(RouteMapView* view)
 {
     // The shaping edits are coroutines of the legs controller; each runs owned by the section, so
     // closing the editor mid-load drops it.
-    QPointer<EditorRouteMapSection> self(this);
-    const auto run = [self](const char* name, std::function<QCoro::Task<void>()> make) {
-        if (self)
-            startOwnedTask(self.data(), QString::fromLatin1(name), std::move(make));
+    const auto run = [this](const char* name, std::function<QCoro::Task<void>()> make) {
+        startOwnedTask(this, QString::fromLatin1(name), std::move(make));
     };
-    RouteMapCallbacks callbacks;
-    callbacks.onRetry = [this, run] {
+    connect(view, &RouteMapView::retryRequested, this, [this, run] {
         if (m_model.retryRecalculates) {
             m_watch->draft().restartCalculation();
             return;
         }
         RouteLegsController* legs = &m_watch->ensureLegs();
         run("routeMapRetry", [legs] { return legs->loadPtvAlternatives(std::nullopt, true); });
-    };
-    callbacks.onResetShaping = [this, run] {
+    });
+    connect(view, &RouteMapView::resetShapingRequested, this, [this, run] {
         RouteLegsController* legs = &m_watch->ensureLegs();
         run("routeMapClearShaping", [legs] { return legs->clearAllShaping(); });
-    };
-    callbacks.onDiscardPendingEdits = [this] {
-        m_watch->ensureLegs().resetRouteChoices();
-    };
-    callbacks.onSelectAlternative = [this](int leg, int alternative) {
-        m_watch->ensureLegs().selectAlternative(leg, alternative);
-    };
-    callbacks.onShapeRequested = [this, run](const RouteShapeRequest& request) {
+    });
+    connect(view, &RouteMapView::discardPendingEditsRequested, this, [this] { m_watch->ensureLegs().resetRouteChoices(); });
+    connect(view, &RouteMapView::alternativeSelected, this,
+        [this](int leg, int alternative) { m_watch->ensureLegs().selectAlternative(leg, alternative); });
+    connect(view, &RouteMapView::shapeRequested, this, [this, run](const RouteShapeRequest& request) {
         RouteLegsController* legs = &m_watch->ensureLegs();
         run("routeMapAddShapingPoint", [legs, request] {
             return legs->addShapingPoint(request.legIndex, request.position, double(request.radiusMeters), request.routeFraction);
         });
-    };
-    callbacks.onShapePointMoved = [this, run](int leg, int point, LatLng position, int radius) {
+    });
+    connect(view, &RouteMapView::shapePointMoved, this, [this, run](int leg, int point, LatLng position, int radius) {
         RouteLegsController* legs = &m_watch->ensureLegs();
         run("routeMapMoveShapingPoint", [legs, leg, point, position, radius] { return legs->moveShapingPoint(leg, point, position, double(radius)); });
-    };
-    callbacks.onShapePointRemoved = [this, run](int leg, int point) {
+    });
+    connect(view, &RouteMapView::shapePointRemoved, this, [this, run](int leg, int point) {
         RouteLegsController* legs = &m_watch->ensureLegs();
         run("routeMapRemoveShapingPoint", [legs, leg, point] { return legs->removeShapingPoint(leg, point); });
-    };
-    return callbacks;
+    });
 }
 
 void EditorRouteMapSection::changeEvent(QEvent* event)

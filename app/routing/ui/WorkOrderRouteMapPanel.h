@@ -36,7 +36,6 @@ class WorkOrderRouteMapPanel : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        RouteMapCallbacks map;
         // Switches the legs' alternatives on; called after the first frame shown with the flag set.
         std::function<void()> enableAlternatives;
         // Empty: no full-window button (the panel is the full-window map).
@@ -92,7 +91,8 @@ private:
     void showPendingText();
     // The rail stands as tall as the window less its frame.
     void fitRailHeight();
-    RouteMapCallbacks callbacks();
+    // The map's choices go to the legs controller.
+    void follow(RouteMapView* view);
 
     ProviderContainer& m_account;
     RouteMapView::Dependencies m_deps;

@@ -95,6 +95,45 @@ QCoro::Task<void> CompanySettingsFeed::reload()
     emit changed();
 }
 
+namespace {
+// The company's settings rows, read and followed; a row of another company is refused.
+class SettingsRows : public LiveRowSource {
+public:
+    SettingsRows(BackendClient& client, QString companyId) : m_client(client), m_companyId(std::move(companyId)) {}
+
+    QCoro::Task<Json> fetch() override
+    {
+        auto read = m_client.from(QStringLiteral("company_settings"))
+                        .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
+                        .eq(QStringLiteral("company_id"), m_companyId)
+                        .execute();
+        co_return co_await std::move(read);
+    }
+
+    std::unique_ptr<LiveRowStream> live() override
+    {
+        return std::make_unique<RealtimeRowStream>(m_client.realtime(), QStringLiteral("company_settings"), QStringLiteral("id"),
+            QStringLiteral("company_id"), m_companyId);
+    }
+
+    Json readLive(const Json& rows) override { return rows; }
+
+    void accept(const Json& rows) override
+    {
+        if (!rows.is_array())
+            throw StateError(QStringLiteral("Company settings are unavailable."));
+        for (const Json& row : rows) {
+            if (!row.is_object() || row.value("company_id", std::string()) != m_companyId.toStdString())
+                throw StateError(QStringLiteral("Company settings are unavailable."));
+        }
+    }
+
+private:
+    BackendClient& m_client;
+    QString m_companyId;
+};
+} // namespace
+
 void CompanySettingsFeed::follow(const QString& companyId)
 {
     if (m_watcher && m_followedCompany == companyId)
@@ -103,41 +142,14 @@ void CompanySettingsFeed::follow(const QString& companyId)
         m_watcher->close();
     m_followedCompany = companyId;
     m_subscribed = false;
-    BackendClient* client = &m_client;
-    QPointer<CompanySettingsFeed> self(this);
     LiveRowWatcher::Config config;
     // The feed has just read the row; the watcher re-reads only while the live stream is down.
     config.readFirst = false;
-    config.fetch = [client, companyId]() -> QCoro::Task<Json> {
-        auto read = client->from(QStringLiteral("company_settings"))
-                        .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
-                        .eq(QStringLiteral("company_id"), companyId)
-                        .execute();
-        co_return co_await std::move(read);
-    };
-    config.live = [client, companyId] {
-        return std::make_unique<RealtimeRowStream>(client->realtime(), QStringLiteral("company_settings"),
-            QStringLiteral("id"), QStringLiteral("company_id"), companyId);
-    };
-    config.accept = [companyId](const Json& rows) {
-        if (!rows.is_array())
-            throw StateError(QStringLiteral("Company settings are unavailable."));
-        for (const Json& row : rows) {
-            if (!row.is_object() || row.value("company_id", std::string()) != companyId.toStdString())
-                throw StateError(QStringLiteral("Company settings are unavailable."));
-        }
-    };
-    config.onValue = [self](const Json& rows) {
-        if (self)
-            self->applyLiveRows(rows);
-    };
-    // A failed re-read keeps the values as they were: the next one, or the live stream, follows.
-    config.onError = [](std::exception_ptr) {};
-    config.onLiveState = [self](bool live) {
-        if (self)
-            self->m_subscribed = live;
-    };
+    config.source = std::make_unique<SettingsRows>(m_client, companyId);
     m_watcher = std::make_unique<LiveRowWatcher>(m_clock, std::move(config));
+    connect(m_watcher.get(), &LiveRowWatcher::valueArrived, this, &CompanySettingsFeed::applyLiveRows);
+    // A failed re-read keeps the values as they were: the next one, or the live stream, follows.
+    connect(m_watcher.get(), &LiveRowWatcher::liveStateChanged, this, [this](bool live) { m_subscribed = live; });
     m_watcher->start();
 }
 

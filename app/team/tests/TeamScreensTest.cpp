@@ -114,38 +114,44 @@ class OnboardingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::ensureFonts(); }
 
-    OnboardingPorts ports()
-    {
-        OnboardingPorts p;
-        p.hasCompanyMembership = [this]() -> QCoro::Task<bool> {
-            if (holdCheck)
-                co_await hold.wait();
-            if (checkFails)
+    // Answers from the fixture's fields and notes what the screen asked for.
+    struct FakeOnboarding : OnboardingPorts {
+        explicit FakeOnboarding(OnboardingScreenTest& test) : t(test) {}
+        QCoro::Task<bool> hasCompanyMembership() override
+        {
+            if (t.holdCheck)
+                co_await t.hold.wait();
+            if (t.checkFails)
                 throw BackendException(u"503"_qs, u"Service temporarily unavailable"_qs);
-            co_return member;
-        };
-        p.refreshAccount = []() -> QCoro::Task<void> { co_return; };
-        p.checkVat = [this](QString country, QString number) -> QCoro::Task<VatCheckResult> {
-            viesCalls << country + u'|' + number;
-            if (viesBusy)
+            co_return t.member;
+        }
+        QCoro::Task<void> refreshAccount() override { co_return; }
+        QCoro::Task<VatCheckResult> checkVat(QString country, QString number) override
+        {
+            t.viesCalls << country + u'|' + number;
+            if (t.viesBusy)
                 throw VatServiceBusyException();
-            co_return vies;
-        };
-        p.createCompanyFromVat = [this](QString address, QString name, QString vat) -> QCoro::Task<QString> {
-            created << QStringList{address, name, vat};
+            co_return t.vies;
+        }
+        QCoro::Task<QString> createCompanyFromVat(QString address, QString name, QString vat) override
+        {
+            t.created << QStringList{address, name, vat};
             co_return u"company-1"_qs;
-        };
-        p.recordVatEvidence = [this](VatCheckResult, QString id) { evidence << id; };
-        p.storeCompanyProfile = [this](VatCheckResult verified, QString vat, QString name, QString address) -> QCoro::Task<void> {
-            storedProfiles << QStringList{vat, name, address, verified.valid ? u"valid"_qs : u"refused"_qs};
-            if (profileStoreFails)
+        }
+        void recordVatEvidence(VatCheckResult, QString id) override { t.evidence << id; }
+        QCoro::Task<void> storeCompanyProfile(VatCheckResult verified, QString vat, QString name, QString address) override
+        {
+            t.storedProfiles << QStringList{vat, name, address, verified.valid ? u"valid"_qs : u"refused"_qs};
+            if (t.profileStoreFails)
                 throw BackendException(u"42501"_qs, u"permission denied"_qs);
             co_return;
-        };
-        p.navigate = [this](QString location) { navigations << location; };
-        p.signOut = [this] { ++signOuts; };
-        return p;
-    }
+        }
+        void navigate(QString location) override { t.navigations << location; }
+        void signOut() override { ++t.signOuts; }
+        OnboardingScreenTest& t;
+    };
+
+    std::unique_ptr<OnboardingPorts> ports() { return std::make_unique<FakeOnboarding>(*this); }
 
     Hold hold;
     bool holdCheck = false;
@@ -448,21 +454,33 @@ protected:
                 storageScopeKeyProvider.overrideWithValue(storageScopeKey(company, a.id))});
     }
 
-    TeamManagementView::Prompts teamPrompts()
-    {
-        TeamManagementView::Prompts p;
-        p.confirm = [](QWidget*, QString, QString, QString) -> QCoro::Task<bool> { co_return true; };
-        p.askInvitation = [this](QWidget*) -> QCoro::Task<std::optional<std::pair<QString, QString>>> {
-            co_return std::pair{invitee, u"member"_qs};
-        };
-        p.showInvitationSent = [this](QWidget*, QString code, QString email) -> QCoro::Task<void> {
-            sentCode = code;
-            sentTo = email;
+    // Says yes, invites the fixture's invitee as a member, keeps the code and the messages, and
+    // answers the member actions sheet with `memberAction`, noting the role it was asked for.
+    struct FakePrompts : TeamPrompts {
+        explicit FakePrompts(TeamFlowTest& test) : test(test) {}
+        QCoro::Task<bool> confirm(QWidget*, QString, QString, QString) override { co_return true; }
+        QCoro::Task<std::optional<std::pair<QString, QString>>> askInvitation(QWidget*) override
+        {
+            co_return std::pair{test.invitee, u"member"_qs};
+        }
+        QCoro::Task<void> showInvitationSent(QWidget*, QString code, QString email) override
+        {
+            test.sentCode = code;
+            test.sentTo = email;
             co_return;
-        };
-        p.showMessage = [this](QWidget*, QString text, bool) { messages << text; };
-        return p;
-    }
+        }
+        void showMessage(QWidget*, QString text, bool) override { test.messages << text; }
+        QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget*, QString role) override
+        {
+            asked << role;
+            co_return memberAction;
+        }
+        TeamFlowTest& test;
+        QStringList asked;
+        std::optional<QString> memberAction;
+    };
+
+    std::shared_ptr<FakePrompts> teamPrompts() { return std::make_shared<FakePrompts>(*this); }
 
     testing::AccountSeed seed;
     testing::ManualClock clock;
@@ -565,19 +583,40 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     TeamRepository ownerTeam(*owner.client);
     auto audit = std::make_shared<BackendVatValidationAudit>(*owner.client);
     QStringList ownerNavigations;
-    OnboardingPorts ports;
-    ports.hasCompanyMembership = [&] { return ownerAccounts.hasCompanyMembership(); };
-    ports.refreshAccount = []() -> QCoro::Task<void> { co_return; };
-    ports.checkVat = [&](QString country, QString number) { return viesClient->checkVatNumberVies(country, number); };
-    ports.createCompanyFromVat = [&](QString address, QString name, QString vat) { return ownerTeam.createCompanyFromVat(address, name, vat); };
-    ports.recordVatEvidence = [&](VatCheckResult result, QString companyId) {
-        startOwnedTask(AsyncGuard::ticketFor(owner.client.get()), u"evidence"_qs,
-            [audit, result, companyId] { return recordVatValidationEvent(audit, result, companyId); });
+    // The owner's own client and repositories, the VIES fake and the audit trail.
+    struct OwnerOnboarding : OnboardingPorts {
+        OwnerOnboarding(AccountRepository& accounts, TeamRepository& team, ViesClient& vies, Account& owner,
+            std::shared_ptr<BackendVatValidationAudit> audit, QStringList& navigations)
+            : accounts(accounts), team(team), vies(vies), owner(owner), audit(std::move(audit)), navigations(navigations)
+        {
+        }
+        QCoro::Task<bool> hasCompanyMembership() override { return accounts.hasCompanyMembership(); }
+        QCoro::Task<void> refreshAccount() override { co_return; }
+        QCoro::Task<VatCheckResult> checkVat(QString country, QString number) override { return vies.checkVatNumberVies(country, number); }
+        QCoro::Task<QString> createCompanyFromVat(QString address, QString name, QString vat) override
+        {
+            return team.createCompanyFromVat(address, name, vat);
+        }
+        void recordVatEvidence(VatCheckResult result, QString companyId) override
+        {
+            startOwnedTask(AsyncGuard::ticketFor(owner.client.get()), u"evidence"_qs,
+                [audit = audit, result, companyId] { return recordVatValidationEvent(audit, result, companyId); });
+        }
+        QCoro::Task<void> storeCompanyProfile(VatCheckResult, QString, QString, QString) override { co_return; }
+        void navigate(QString location) override { navigations << location; }
+        void signOut() override {}
+        AccountRepository& accounts;
+        TeamRepository& team;
+        ViesClient& vies;
+        Account& owner;
+        std::shared_ptr<BackendVatValidationAudit> audit;
+        QStringList& navigations;
     };
-    ports.navigate = [&](QString location) { ownerNavigations << location; };
     {
         auto window = themedWindow(kVariants[0]);
-        auto* screen = new OnboardingScreen(ports, std::nullopt, window.get());
+        auto* screen = new OnboardingScreen(
+            std::make_unique<OwnerOnboarding>(ownerAccounts, ownerTeam, *viesClient, owner, audit, ownerNavigations), std::nullopt,
+            window.get());
         ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }, 20000));
         testing::child<QLineEdit>(screen, "onboardingVat")->setText(u"BG 175 074 752"_qs);
         screen->validateAndCreateCompany();
@@ -613,19 +652,34 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     QSignalSpy membership(&watch, &MembershipWatch::membershipChanged);
     ASSERT_TRUE(testing::eventually([&] { return watch.isSubscribed(); }, 10000));
     QStringList colleagueNavigations;
-    AcceptInvitationPorts joinPorts;
-    joinPorts.signedIn = [] { return true; };
     CompanyMembershipRepository colleagueMemberships(*colleague.client);
     TeamRepository colleagueTeam(*colleague.client);
-    joinPorts.findInvitation = [&](QString code) { return colleagueMemberships.findPendingInvitationByCode(code); };
-    joinPorts.acceptInvitation = [&](QString code) { return colleagueTeam.acceptInvitation(code); };
-    joinPorts.afterJoin = [] {};
-    joinPorts.showMessage = [&](QString text) { messages << text; };
-    joinPorts.navigate = [&](QString location) { colleagueNavigations << location; };
-    joinPorts.now = [] { return testing::systemClock().now(); };
+    // The colleague, signed in, through their own repositories.
+    struct ColleagueJoin : AcceptInvitationPorts {
+        ColleagueJoin(CompanyMembershipRepository& memberships, TeamRepository& team, QStringList& messages, QStringList& navigations)
+            : memberships(memberships), team(team), messages(messages), navigations(navigations)
+        {
+        }
+        bool signedIn() override { return true; }
+        QCoro::Task<std::optional<CompanyInvitation>> findInvitation(QString code) override
+        {
+            return memberships.findPendingInvitationByCode(code);
+        }
+        QCoro::Task<AcceptInvitationResult> acceptInvitation(QString code) override { return team.acceptInvitation(code); }
+        void afterJoin() override {}
+        void showMessage(QString text) override { messages << text; }
+        void navigate(QString location) override { navigations << location; }
+        Instant now() override { return testing::systemClock().now(); }
+        CompanyMembershipRepository& memberships;
+        TeamRepository& team;
+        QStringList& messages;
+        QStringList& navigations;
+    };
     for (const Variant& v : kVariants) {
         auto window = themedWindow(v, QSize(520, 760));
-        auto* screen = new AcceptInvitationScreen(joinPorts, sentCode.toLower(), window.get());
+        auto* screen = new AcceptInvitationScreen(
+            std::make_unique<ColleagueJoin>(colleagueMemberships, colleagueTeam, messages, colleagueNavigations), sentCode.toLower(),
+            window.get());
         screen->resize(window->size());
         window->show();
         ASSERT_TRUE(testing::eventually([&] { return screen->invitation().has_value(); }, 10000));
@@ -661,12 +715,9 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     const QList<CompanyMember> members = owner.account->read(teamMembersProvider).value();
     const CompanyMember joined = *std::find_if(members.begin(), members.end(), [&](const CompanyMember& m) { return m.userId == colleague.id; });
     // The compact form: cards, and the member's actions in a sheet (here answered "admin").
-    QStringList asked;
-    TeamManagementView::Prompts compactPrompts = teamPrompts();
-    compactPrompts.chooseMemberAction = [&](QWidget*, QString role) -> QCoro::Task<std::optional<QString>> {
-        asked << role;
-        co_return u"admin"_qs;
-    };
+    const std::shared_ptr<FakePrompts> compactPrompts = teamPrompts();
+    compactPrompts->memberAction = u"admin"_qs;
+    const QStringList& asked = compactPrompts->asked;
     TeamManagementCompactView* compact = nullptr;
     std::unique_ptr<QWidget> compactWindow;
     for (const Variant& v : kVariants) {

@@ -54,7 +54,7 @@ QString failureOf(const std::exception_ptr& failure)
 }
 } // namespace
 
-AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std::optional<QString> code, QWidget* parent)
+AcceptInvitationScreen::AcceptInvitationScreen(std::unique_ptr<AcceptInvitationPorts> ports, std::optional<QString> code, QWidget* parent)
     : QWidget(parent), m_ports(std::move(ports))
 {
     setObjectName(QStringLiteral("acceptInvitationScreen"));
@@ -146,22 +146,22 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     m_signInText->setWordWrap(true);
     signInLayout->addWidget(m_signInText);
     m_signIn = variantButton(QStringLiteral("invitationSignIn"), QString(), "filled", m_signInBox);
-    connect(m_signIn, &QPushButton::clicked, this, [this] { m_ports.navigate(withInviteCodeQuery(QStringLiteral("/login"))); });
+    connect(m_signIn, &QPushButton::clicked, this, [this] { m_ports->navigate(withInviteCodeQuery(QStringLiteral("/login"))); });
     signInLayout->addWidget(m_signIn);
     m_register = variantButton(QStringLiteral("invitationRegister"), QString(), "outlined", m_signInBox);
-    connect(m_register, &QPushButton::clicked, this, [this] { m_ports.navigate(withInviteCodeQuery(QStringLiteral("/register"))); });
+    connect(m_register, &QPushButton::clicked, this, [this] { m_ports->navigate(withInviteCodeQuery(QStringLiteral("/register"))); });
     signInLayout->addWidget(m_register);
     layout->addWidget(m_signInBox);
 
     m_backToLogin = variantButton(QStringLiteral("invitationBackToLogin"), QString(), "text", column);
-    connect(m_backToLogin, &QPushButton::clicked, this, [this] { m_ports.navigate(QStringLiteral("/")); });
+    connect(m_backToLogin, &QPushButton::clicked, this, [this] { m_ports->navigate(QStringLiteral("/")); });
     layout->addWidget(m_backToLogin, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     scroll->setWidget(page);
 
     CompactPageScaffold::Options options;
     options.body = scroll;
-    options.onBack = [this] { m_ports.navigate(QStringLiteral("/")); };
+    options.onBack = [this] { m_ports->navigate(QStringLiteral("/")); };
     m_frame = new CompactPageScaffold(std::move(options), nullptr, nullptr, this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +170,7 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     if (code)
         m_code->setText(*code);
     refresh();
-    if (code && m_ports.signedIn())
+    if (code && m_ports->signedIn())
         lookUpInvitationCode();
 }
 
@@ -191,7 +191,7 @@ void AcceptInvitationScreen::lookUpInvitationCode()
         return;
     m_errorMessage.reset();
     m_invitation.reset();
-    if (!m_ports.signedIn()) {
+    if (!m_ports->signedIn()) {
         m_lookingUp = false;
         refresh();
         return;
@@ -207,7 +207,7 @@ QCoro::Task<void> AcceptInvitationScreen::runLookUp(QString code)
     std::exception_ptr failure;
     std::optional<CompanyInvitation> found;
     try {
-        found = co_await m_ports.findInvitation(code);
+        found = co_await m_ports->findInvitation(code);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -230,8 +230,8 @@ void AcceptInvitationScreen::acceptEnteredInvitation()
     const QString code = m_code->text().trimmed().toUpper();
     if (code.isEmpty() || m_accepting)
         return;
-    if (!m_ports.signedIn()) {
-        m_ports.navigate(withInviteCodeQuery(QStringLiteral("/login")));
+    if (!m_ports->signedIn()) {
+        m_ports->navigate(withInviteCodeQuery(QStringLiteral("/login")));
         return;
     }
     m_accepting = true;
@@ -246,7 +246,7 @@ QCoro::Task<void> AcceptInvitationScreen::runAccept(QString code)
     std::exception_ptr failure;
     std::optional<AcceptInvitationResult> result;
     try {
-        result = co_await m_ports.acceptInvitation(code);
+        result = co_await m_ports->acceptInvitation(code);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -255,11 +255,9 @@ QCoro::Task<void> AcceptInvitationScreen::runAccept(QString code)
     const AppStrings& s = AppStrings::of(this);
     if (result) {
         if (const auto* joined = std::get_if<AcceptInvitationResultSuccess>(&*result)) {
-            if (m_ports.afterJoin)
-                m_ports.afterJoin();
-            if (m_ports.showMessage)
-                m_ports.showMessage(s(kJoinedAs) + joinedRoleLabel(joined->role, s.language()));
-            m_ports.navigate(QStringLiteral("/dashboard"));
+            m_ports->afterJoin();
+            m_ports->showMessage(s(kJoinedAs) + joinedRoleLabel(joined->role, s.language()));
+            m_ports->navigate(QStringLiteral("/dashboard"));
             co_return;
         }
         m_errorMessage = std::get<AcceptInvitationResultError>(*result).error;
@@ -280,7 +278,7 @@ void AcceptInvitationScreen::changeEvent(QEvent* event)
 void AcceptInvitationScreen::refresh()
 {
     const AppStrings& s = AppStrings::of(this);
-    const bool signedIn = m_ports.signedIn();
+    const bool signedIn = m_ports->signedIn();
     m_frame->setTitle(s(kTitle));
     m_title->setText(s(kHeading));
     m_subtitle->setText(s(kSubtitle));
@@ -296,7 +294,7 @@ void AcceptInvitationScreen::refresh()
         m_company->setText(s(kCompany) + QStringLiteral(": ") + m_invitation->companyName.value_or(s(kInvitationUnknown)));
         m_role->setText(s(kRole) + QStringLiteral(": ") + joinedRoleLabel(m_invitation->role, s.language()));
         m_expires->setText(s(kInvitationExpires) + QStringLiteral(": ")
-            + formatInvitationExpiry(m_invitation->expiresAt, m_ports.now(), s.language()));
+            + formatInvitationExpiry(m_invitation->expiresAt, m_ports->now(), s.language()));
     }
     m_accept->setVisible(m_invitation.has_value() && signedIn);
     m_accept->setText(s(kAccept));

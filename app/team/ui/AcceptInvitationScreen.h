@@ -13,7 +13,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -30,21 +30,24 @@ class BusyButton;
 class CompactPageScaffold;
 class ErrorBanner;
 
-struct AcceptInvitationPorts {
-    std::function<bool()> signedIn;
-    std::function<QCoro::Task<std::optional<CompanyInvitation>>(QString code)> findInvitation;
-    std::function<QCoro::Task<AcceptInvitationResult>(QString code)> acceptInvitation;
+// What the invitation screen reads and does beyond itself.
+class AcceptInvitationPorts {
+public:
+    virtual ~AcceptInvitationPorts() = default;
+    virtual bool signedIn() = 0;
+    virtual QCoro::Task<std::optional<CompanyInvitation>> findInvitation(QString code) = 0;
+    virtual QCoro::Task<AcceptInvitationResult> acceptInvitation(QString code) = 0;
     // After a join: the membership, team lists and profile reload.
-    std::function<void()> afterJoin;
-    std::function<void(QString text)> showMessage;
-    std::function<void(QString location)> navigate;
-    std::function<Instant()> now;
+    virtual void afterJoin() = 0;
+    virtual void showMessage(QString text) = 0;
+    virtual void navigate(QString location) = 0;
+    virtual Instant now() = 0;
 };
 
 class AcceptInvitationScreen : public QWidget {
     Q_OBJECT
 public:
-    AcceptInvitationScreen(AcceptInvitationPorts ports, std::optional<QString> code, QWidget* parent = nullptr);
+    AcceptInvitationScreen(std::unique_ptr<AcceptInvitationPorts> ports, std::optional<QString> code, QWidget* parent = nullptr);
 
     void lookUpInvitationCode();
     void acceptEnteredInvitation();
@@ -64,7 +67,7 @@ private:
     QCoro::Task<void> runAccept(QString code);
     void refresh();
 
-    AcceptInvitationPorts m_ports;
+    std::unique_ptr<AcceptInvitationPorts> m_ports;
     CompactPageScaffold* m_frame;
     QLabel* m_title;
     QLabel* m_subtitle;

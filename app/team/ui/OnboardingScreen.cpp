@@ -93,11 +93,12 @@ QLabel* fieldLabel(QLineEdit* edit)
 
 } // namespace
 
-OnboardingScreen::OnboardingScreen(OnboardingPorts ports, std::optional<QString> inviteCode, QWidget* parent)
+OnboardingScreen::OnboardingScreen(std::unique_ptr<OnboardingPorts> ports, std::optional<QString> inviteCode, QWidget* parent)
     : QWidget(parent), m_ports(std::move(ports))
 {
     setObjectName(QStringLiteral("onboardingScreen"));
-    m_gate = new CompanyAccessGate({m_ports.hasCompanyMembership, m_ports.refreshAccount},
+    OnboardingPorts* steps = m_ports.get();
+    m_gate = new CompanyAccessGate({[steps] { return steps->hasCompanyMembership(); }, [steps] { return steps->refreshAccount(); }},
         [this] { return AppStrings::of(this).language(); }, this);
 
     m_stack = new QStackedWidget;
@@ -108,8 +109,7 @@ OnboardingScreen::OnboardingScreen(OnboardingPorts ports, std::optional<QString>
     m_signOut = variantButton(QStringLiteral("onboardingSignOut"), QString(), "text", nullptr);
     m_signOut->setIcon(materialIconOf(teamIcons::logout, themeOf(this).scheme.primary, 18));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
-        if (m_ports.signOut)
-            m_ports.signOut();
+        m_ports->signOut();
     });
     CompactPageScaffold::Options options;
     options.body = m_stack;
@@ -122,8 +122,7 @@ OnboardingScreen::OnboardingScreen(OnboardingPorts ports, std::optional<QString>
 
     connect(m_gate, &CompanyAccessGate::stateChanged, this, &OnboardingScreen::showState);
     connect(m_gate, &CompanyAccessGate::memberFound, this, [this] {
-        if (m_ports.navigate)
-            m_ports.navigate(QStringLiteral("/dashboard"));
+        m_ports->navigate(QStringLiteral("/dashboard"));
     });
 
     if (inviteCode) {
@@ -336,8 +335,7 @@ void OnboardingScreen::openAcceptInvitation()
         query.addQueryItem(QStringLiteral("code"), code);
         location += u'?' + query.toString(QUrl::FullyEncoded);
     }
-    if (m_ports.navigate)
-        m_ports.navigate(location);
+    m_ports->navigate(location);
 }
 
 void OnboardingScreen::setCreating(bool creating)
@@ -370,7 +368,7 @@ QCoro::Task<void> OnboardingScreen::runCreate()
         // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
         const QString country = vat.left(2);
         const QString number = vat.mid(2);
-        const VatCheckResult result = co_await m_ports.checkVat(country, number);
+        const VatCheckResult result = co_await m_ports->checkVat(country, number);
         if (!ticket)
             co_return;
         if (!result.valid)
@@ -392,25 +390,21 @@ QCoro::Task<void> OnboardingScreen::runCreate()
             m_gate->setErrorMessage(strings(kManual));
             co_return;
         }
-        const QString companyId = co_await m_ports.createCompanyFromVat(*address, name, vat);
+        const QString companyId = co_await m_ports->createCompanyFromVat(*address, name, vat);
         if (!ticket)
             co_return;
-        if (m_ports.recordVatEvidence)
-            m_ports.recordVatEvidence(result, companyId);
-        co_await m_ports.refreshAccount();
+        m_ports->recordVatEvidence(result, companyId);
+        co_await m_ports->refreshAccount();
         if (!ticket)
             co_return;
-        if (m_ports.storeCompanyProfile) {
-            try {
-                co_await m_ports.storeCompanyProfile(result, vat, name, *address);
-            } catch (...) {
-            }
-            if (!ticket)
-                co_return;
+        try {
+            co_await m_ports->storeCompanyProfile(result, vat, name, *address);
+        } catch (...) {
         }
+        if (!ticket)
+            co_return;
         // The button stays busy while the screen leaves.
-        if (m_ports.navigate)
-            m_ports.navigate(QStringLiteral("/dashboard"));
+        m_ports->navigate(QStringLiteral("/dashboard"));
         co_return;
     } catch (const VatServiceBusyException&) {
         failure = strings(kBusy);

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,27 +29,31 @@ class CompactPageScaffold;
 class ErrorBanner;
 class OnboardingChoiceCard;
 
-struct OnboardingPorts {
-    std::function<QCoro::Task<bool>()> hasCompanyMembership;
+// What the onboarding screen does beyond itself: the account's membership and the company's
+// creation, the VIES check, the evidence, the new owner's profile, and where it goes next.
+class OnboardingPorts {
+public:
+    virtual ~OnboardingPorts() = default;
+    virtual QCoro::Task<bool> hasCompanyMembership() = 0;
     // Invalidates the membership and reloads the account state (the profile).
-    std::function<QCoro::Task<void>()> refreshAccount;
+    virtual QCoro::Task<void> refreshAccount() = 0;
     // The VIES check: a valid result, or a VatCheckException / VatServiceBusyException.
-    std::function<QCoro::Task<VatCheckResult>(QString countryCode, QString number)> checkVat;
+    virtual QCoro::Task<VatCheckResult> checkVat(QString countryCode, QString number) = 0;
     // The new company's id.
-    std::function<QCoro::Task<QString>(QString address, QString name, QString vat)> createCompanyFromVat;
+    virtual QCoro::Task<QString> createCompanyFromVat(QString address, QString name, QString vat) = 0;
     // Started without waiting; its failures are its own.
-    std::function<void(VatCheckResult result, QString companyId)> recordVatEvidence;
+    virtual void recordVatEvidence(VatCheckResult result, QString companyId) = 0;
     // Stores the new owner's company profile from the details VIES confirmed, once the account is
     // open. Its failure leaves the company created; Settings then asks for the number again.
-    std::function<QCoro::Task<void>(VatCheckResult verified, QString vat, QString name, QString address)> storeCompanyProfile;
-    std::function<void(QString location)> navigate;
-    std::function<void()> signOut;
+    virtual QCoro::Task<void> storeCompanyProfile(VatCheckResult verified, QString vat, QString name, QString address) = 0;
+    virtual void navigate(QString location) = 0;
+    virtual void signOut() = 0;
 };
 
 class OnboardingScreen : public QWidget {
     Q_OBJECT
 public:
-    OnboardingScreen(OnboardingPorts ports, std::optional<QString> inviteCode, QWidget* parent = nullptr);
+    OnboardingScreen(std::unique_ptr<OnboardingPorts> ports, std::optional<QString> inviteCode, QWidget* parent = nullptr);
 
     CompanyAccessGate& gate() { return *m_gate; }
     bool showsManualCompanyFields() const { return m_showManualFields; }
@@ -72,7 +76,7 @@ private:
     void setCreating(bool creating);
     QCoro::Task<void> runCreate();
 
-    OnboardingPorts m_ports;
+    std::unique_ptr<OnboardingPorts> m_ports;
     CompanyAccessGate* m_gate;
     CompactPageScaffold* m_frame;
     QPushButton* m_signOut;

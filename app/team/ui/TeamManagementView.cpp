@@ -120,48 +120,71 @@ bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMemb
     return member.role != u"owner" && member.userId != self->userId;
 }
 
-TeamManagementView::Prompts TeamManagementView::defaultPrompts()
-{
-    Prompts prompts;
-    prompts.confirm = [](QWidget* context, QString title, QString message, QString confirm) {
+namespace {
+// The wide form: alert dialogs; the member actions come in their sheet all the same.
+class DialogTeamPrompts : public TeamPrompts {
+public:
+    QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QString confirm) override
+    {
         return askAlertConfirmation(context, title, message, confirm);
-    };
-    prompts.askInvitation = [](QWidget* context) { return askInviteTeamMember(context); };
-    prompts.showInvitationSent = [](QWidget* context, QString code, QString email) {
+    }
+    QCoro::Task<std::optional<std::pair<QString, QString>>> askInvitation(QWidget* context) override
+    {
+        return askInviteTeamMember(context);
+    }
+    QCoro::Task<void> showInvitationSent(QWidget* context, QString code, QString email) override
+    {
         return showInvitationSentDialog(context, code, email);
-    };
-    prompts.showMessage = showTeamMessage;
-    return prompts;
-}
+    }
+    void showMessage(QWidget* context, QString text, bool error) override { showTeamMessage(context, text, error); }
+    QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString role) override
+    {
+        return quorvane::chooseMemberAction(context, role);
+    }
+};
 
-TeamManagementView::Prompts TeamManagementCompactView::defaultPrompts()
-{
-    Prompts prompts;
-    prompts.confirm = [](QWidget* context, QString title, QString message, QString confirm) -> QCoro::Task<bool> {
+// The compact form: the confirmations as sheets (showConfirmDialog), the form and the code as
+// bottom sheets.
+class SheetTeamPrompts : public DialogTeamPrompts {
+public:
+    QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QString confirm) override
+    {
         const std::optional<bool> answer = co_await showConfirmDialog(context, title, message, confirm);
         co_return answer == true;
-    };
-    prompts.askInvitation = [](QWidget* context) { return askInviteTeamMemberSheet(context); };
-    prompts.showInvitationSent = [](QWidget* context, QString code, QString email) {
+    }
+    QCoro::Task<std::optional<std::pair<QString, QString>>> askInvitation(QWidget* context) override
+    {
+        return askInviteTeamMemberSheet(context);
+    }
+    QCoro::Task<void> showInvitationSent(QWidget* context, QString code, QString email) override
+    {
         return showInvitationSentSheet(context, code, email);
-    };
-    prompts.showMessage = showTeamMessage;
-    prompts.chooseMemberAction = [](QWidget* context, QString role) { return chooseMemberAction(context, role); };
-    return prompts;
+    }
+};
+} // namespace
+
+std::shared_ptr<TeamPrompts> TeamManagementView::defaultPrompts()
+{
+    return std::make_shared<DialogTeamPrompts>();
 }
 
-TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts prompts, QWidget* parent)
+std::shared_ptr<TeamPrompts> TeamManagementCompactView::defaultPrompts()
+{
+    return std::make_shared<SheetTeamPrompts>();
+}
+
+TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, QWidget* parent)
     : TeamManagementView(account, std::move(prompts), false, parent)
 {
 }
 
-TeamManagementCompactView::TeamManagementCompactView(ProviderContainer& account, Prompts prompts, QWidget* parent)
+TeamManagementCompactView::TeamManagementCompactView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, QWidget* parent)
     : TeamManagementView(account, std::move(prompts), true, parent)
 {
     setObjectName(QStringLiteral("teamManagementCompactView"));
 }
 
-TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts prompts, bool compact, QWidget* parent)
+TeamManagementView::TeamManagementView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, bool compact, QWidget* parent)
     : QWidget(parent), m_account(account), m_prompts(std::move(prompts)), m_compact(compact)
 {
     setObjectName(QStringLiteral("teamManagementView"));
@@ -359,12 +382,10 @@ void TeamManagementView::showMemberMenu(const CompanyMember& member, const QRect
 
 void TeamManagementView::openMemberActions(const CompanyMember& member)
 {
-    if (!m_prompts.chooseMemberAction)
-        return;
     run(QStringLiteral("memberActions"), [this, member]() -> QCoro::Task<void> {
         const auto ticket = m_guard.ticket();
         const QString role = member.role;
-        const std::optional<QString> action = co_await m_prompts.chooseMemberAction(this, role);
+        const std::optional<QString> action = co_await m_prompts->chooseMemberAction(this, role);
         // The sheet has closed before the chosen action starts.
         if (!ticket || !action)
             co_return;
@@ -496,11 +517,11 @@ void TeamManagementView::changeMemberRole(const CompanyMember& member, const QSt
         if (!ticket)
             co_return;
         if (failure) {
-            m_prompts.showMessage(this, s(kRoleFailed) + errorTextOf(failure), true);
+            m_prompts->showMessage(this, s(kRoleFailed) + errorTextOf(failure), true);
             co_return;
         }
         m_account.invalidate(teamMembersProvider);
-        m_prompts.showMessage(this,
+        m_prompts->showMessage(this,
             s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
                           : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label),
             false);
@@ -516,7 +537,7 @@ void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
         // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
         const QString title = s(kRemove);
         const QString question = s(kRemoveQuestionStart) + name + s(kRemoveQuestionEnd);
-        const bool yes = co_await m_prompts.confirm(this, title, question, title);
+        const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
         std::exception_ptr failure;
@@ -528,11 +549,11 @@ void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
         if (!ticket)
             co_return;
         if (failure) {
-            m_prompts.showMessage(this, s(kRemoveFailed) + errorTextOf(failure), true);
+            m_prompts->showMessage(this, s(kRemoveFailed) + errorTextOf(failure), true);
             co_return;
         }
         m_account.invalidate(teamMembersProvider);
-        m_prompts.showMessage(this,
+        m_prompts->showMessage(this,
             s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name) : QStringLiteral("%1 е премахнат от екипа").arg(name),
             false);
     });
@@ -545,7 +566,7 @@ void TeamManagementView::confirmAndRevokeInvitation(const CompanyInvitation& inv
         const AppStrings& s = AppStrings::of(this);
         const QString title = s(kRevoke);
         const QString question = s(kRevokeQuestion) + invitation.invitedEmail + u'?';
-        const bool yes = co_await m_prompts.confirm(this, title, question, title);
+        const bool yes = co_await m_prompts->confirm(this, title, question, title);
         if (!ticket || !yes)
             co_return;
         std::exception_ptr failure;
@@ -557,11 +578,11 @@ void TeamManagementView::confirmAndRevokeInvitation(const CompanyInvitation& inv
         if (!ticket)
             co_return;
         if (failure) {
-            m_prompts.showMessage(this, s(kRevokeFailed) + errorTextOf(failure), true);
+            m_prompts->showMessage(this, s(kRevokeFailed) + errorTextOf(failure), true);
             co_return;
         }
         m_account.invalidate(pendingInvitationsProvider);
-        m_prompts.showMessage(this, s(kRevoked), false);
+        m_prompts->showMessage(this, s(kRevoked), false);
     });
 }
 
@@ -569,7 +590,7 @@ void TeamManagementView::startInvitation()
 {
     run(QStringLiteral("inviteTeamMember"), [this]() -> QCoro::Task<void> {
         const auto ticket = m_guard.ticket();
-        const std::optional<std::pair<QString, QString>> form = co_await m_prompts.askInvitation(this);
+        const std::optional<std::pair<QString, QString>> form = co_await m_prompts->askInvitation(this);
         if (!ticket || !form)
             co_return;
         const AppStrings& s = AppStrings::of(this);
@@ -585,17 +606,17 @@ void TeamManagementView::startInvitation()
         if (!ticket)
             co_return;
         if (!result) {
-            m_prompts.showMessage(this, s(kInviteFailed) + errorTextOf(failure), true);
+            m_prompts->showMessage(this, s(kInviteFailed) + errorTextOf(failure), true);
             co_return;
         }
         if (const auto* error = std::get_if<InvitationResultError>(&*result)) {
-            m_prompts.showMessage(this, error->error, true);
+            m_prompts->showMessage(this, error->error, true);
             co_return;
         }
         m_account.invalidate(pendingInvitationsProvider);
         const QString code = std::get<InvitationResultSuccess>(*result).inviteCode;
         const QString email = form->first;
-        co_await m_prompts.showInvitationSent(this, code, email);
+        co_await m_prompts->showInvitationSent(this, code, email);
     });
 }
 

@@ -39,22 +39,27 @@ class TeamMemberListModel;
 // Whether the signed-in user (own row `self`) may change or remove `member`.
 bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMember& member);
 
+// What the team section asks the user and tells them: the confirmation (true only for yes), the
+// invitation form (e-mail trimmed and role, or none when cancelled), the dialog that shows a new
+// code, a message, and the member actions sheet ("admin", "member", "remove" or none). The wide
+// form's dialogs and the compact form's sheets are its two implementations.
+class TeamPrompts {
+public:
+    virtual ~TeamPrompts() = default;
+    virtual QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QString confirm) = 0;
+    virtual QCoro::Task<std::optional<std::pair<QString, QString>>> askInvitation(QWidget* context) = 0;
+    virtual QCoro::Task<void> showInvitationSent(QWidget* context, QString code, QString email) = 0;
+    virtual void showMessage(QWidget* context, QString text, bool error) = 0;
+    virtual QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString role) = 0;
+};
+
 class TeamManagementView : public QWidget {
     Q_OBJECT
 public:
-    // Seams for what asks the user: the confirmation (true only for yes), the invitation form
-    // (e-mail trimmed and role, or none when cancelled) and the dialog that shows a new code.
-    struct Prompts {
-        std::function<QCoro::Task<bool>(QWidget* context, QString title, QString message, QString confirm)> confirm;
-        std::function<QCoro::Task<std::optional<std::pair<QString, QString>>>(QWidget* context)> askInvitation;
-        std::function<QCoro::Task<void>(QWidget* context, QString code, QString email)> showInvitationSent;
-        std::function<void(QWidget* context, QString text, bool error)> showMessage;
-        // Compact form only: the member actions sheet ("admin", "member", "remove" or none).
-        std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString role)> chooseMemberAction;
-    };
-    static Prompts defaultPrompts();
+    // The wide form's dialogs.
+    static std::shared_ptr<TeamPrompts> defaultPrompts();
 
-    TeamManagementView(ProviderContainer& account, Prompts prompts, QWidget* parent = nullptr);
+    TeamManagementView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, QWidget* parent = nullptr);
     ~TeamManagementView() override;
 
     void refreshTeamData();
@@ -69,7 +74,7 @@ public:
     ItemListView* memberList() const { return m_memberList; }
 
 protected:
-    TeamManagementView(ProviderContainer& account, Prompts prompts, bool compact, QWidget* parent);
+    TeamManagementView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, bool compact, QWidget* parent);
     void changeEvent(QEvent* event) override;
 
 private:
@@ -86,7 +91,7 @@ private:
     QCoro::Task<void> fetchAvatar(QString address);
 
     ProviderContainer& m_account;
-    Prompts m_prompts;
+    std::shared_ptr<TeamPrompts> m_prompts;
     bool m_compact;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QLabel* m_membersTitle;
@@ -109,8 +114,8 @@ class TeamManagementCompactView : public TeamManagementView {
     Q_OBJECT
 public:
     // The confirmations as sheets (showConfirmDialog), the form and the code as bottom sheets.
-    static Prompts defaultPrompts();
-    TeamManagementCompactView(ProviderContainer& account, Prompts prompts, QWidget* parent = nullptr);
+    static std::shared_ptr<TeamPrompts> defaultPrompts();
+    TeamManagementCompactView(ProviderContainer& account, std::shared_ptr<TeamPrompts> prompts, QWidget* parent = nullptr);
 };
 
 } // namespace quorvane

@@ -46,73 +46,107 @@ QCoro::Task<ProviderContainer*> accountOnceOpen(QPointer<AccountSession> session
     co_return openAccount(session.data());
 }
 
+// Where a page sends the user: the shell's navigation, or nowhere when the page stands alone.
+void goTo(const PageContext& context, const QString& location)
+{
+    if (context.navigate)
+        context.navigate(location, false);
+}
+
 // The page may be built before the signed-in account's container is open (the redirect after a
 // sign-in runs first), so every port looks the account up when it runs; what needs only the
 // session goes through the application's container.
-OnboardingPorts onboardingPorts(const PageContext& context)
-{
-    ProviderContainer& app = *context.app;
-    AccountSession* session = context.session;
-    BackendClient& client = app.read(backendClientProvider);
-    TeamRepository& team = app.read(sessionTeamRepositoryProvider);
-    OnboardingPorts ports;
-    ports.hasCompanyMembership = [&app] { return app.read(accountRepositoryProvider).hasCompanyMembership(); };
-    ports.refreshAccount = [session]() -> QCoro::Task<void> {
-        ProviderContainer* account = openAccount(session);
+class AccountOnboarding : public OnboardingPorts {
+public:
+    explicit AccountOnboarding(const PageContext& context)
+        : m_context(context), m_app(*context.app), m_session(context.session), m_client(m_app.read(backendClientProvider)),
+          m_team(m_app.read(sessionTeamRepositoryProvider))
+    {
+    }
+
+    QCoro::Task<bool> hasCompanyMembership() override { return m_app.read(accountRepositoryProvider).hasCompanyMembership(); }
+
+    QCoro::Task<void> refreshAccount() override
+    {
+        ProviderContainer* account = openAccount(m_session);
         if (!account)
             co_return;
         account->invalidate(currentCompanyMemberProvider);
         ProfileController& profile = account->read(profileControllerProvider);
         co_await profile.refresh();
-    };
-    ports.checkVat = [session = QPointer<AccountSession>(session)](QString country, QString number) -> QCoro::Task<VatCheckResult> {
-        auto opening = accountOnceOpen(session);
+    }
+
+    QCoro::Task<VatCheckResult> checkVat(QString country, QString number) override
+    {
+        auto opening = accountOnceOpen(m_session);
         ProviderContainer* account = co_await std::move(opening);
         if (!account)
             throw AccountError(QStringLiteral("User not authenticated"));
         ViesClient& vies = account->read(viesClientProvider);
         co_return co_await vies.checkVatNumberVies(country, number);
-    };
-    ports.createCompanyFromVat = [&team](QString address, QString name, QString vat) {
-        return team.createCompanyFromVat(address, name, vat);
-    };
-    ports.recordVatEvidence = [session, &app, &client](VatCheckResult result, QString companyId) {
-        ProviderContainer* account = openAccount(session);
+    }
+
+    QCoro::Task<QString> createCompanyFromVat(QString address, QString name, QString vat) override
+    {
+        return m_team.createCompanyFromVat(address, name, vat);
+    }
+
+    void recordVatEvidence(VatCheckResult result, QString companyId) override
+    {
+        ProviderContainer* account = openAccount(m_session);
         std::shared_ptr<VatValidationAuditSink> writer = account ? account->read(vatValidationAuditSinkProvider)
-                                                                 : app.read(sessionVatValidationAuditSinkProvider);
-        startOwnedTask(AsyncGuard::ticketFor(&client), QStringLiteral("vatEvidence"),
+                                                                 : m_app.read(sessionVatValidationAuditSinkProvider);
+        startOwnedTask(AsyncGuard::ticketFor(&m_client), QStringLiteral("vatEvidence"),
             [writer, result, companyId] { return recordVatValidationEvent(writer, result, companyId); });
-    };
-    ports.storeCompanyProfile = [session](VatCheckResult verified, QString vat, QString name,
-                                    QString address) -> QCoro::Task<void> {
-        ProviderContainer* account = openAccount(session);
+    }
+
+    QCoro::Task<void> storeCompanyProfile(VatCheckResult verified, QString vat, QString name, QString address) override
+    {
+        ProviderContainer* account = openAccount(m_session);
         if (!account)
             co_return;
         co_await storeOnboardingCompanyProfile(*account, vat, name, address, verified);
-    };
-    ports.navigate = [navigate = context.navigate](const QString& location) {
-        if (navigate)
-            navigate(location, false);
-    };
-    ports.signOut = context.signOut;
-    return ports;
-}
+    }
+
+    void navigate(QString location) override { goTo(m_context, location); }
+
+    void signOut() override
+    {
+        if (m_context.signOut)
+            m_context.signOut();
+    }
+
+private:
+    PageContext m_context;
+    ProviderContainer& m_app;
+    QPointer<AccountSession> m_session;
+    BackendClient& m_client;
+    TeamRepository& m_team;
+};
 
 // As above, the account is looked up when a port runs; "signed in" is the backend client's own
 // session.
-AcceptInvitationPorts invitationPorts(const PageContext& context)
-{
-    ProviderContainer& app = *context.app;
-    AccountSession* session = context.session;
-    AcceptInvitationPorts ports;
-    BackendClient& client = app.read(backendClientProvider);
-    ports.signedIn = [&client] { return client.auth().currentUser().has_value(); };
-    CompanyMembershipRepository& memberships = app.read(sessionMembershipRepositoryProvider);
-    TeamRepository& team = app.read(sessionTeamRepositoryProvider);
-    ports.findInvitation = [&memberships](QString code) { return memberships.findPendingInvitationByCode(code); };
-    ports.acceptInvitation = [&team](QString code) { return team.acceptInvitation(code); };
-    ports.afterJoin = [session] {
-        ProviderContainer* account = openAccount(session);
+class AccountInvitation : public AcceptInvitationPorts {
+public:
+    explicit AccountInvitation(const PageContext& context)
+        : m_context(context), m_session(context.session), m_client(context.app->read(backendClientProvider)),
+          m_memberships(context.app->read(sessionMembershipRepositoryProvider)),
+          m_team(context.app->read(sessionTeamRepositoryProvider))
+    {
+    }
+
+    bool signedIn() override { return m_client.auth().currentUser().has_value(); }
+
+    QCoro::Task<std::optional<CompanyInvitation>> findInvitation(QString code) override
+    {
+        return m_memberships.findPendingInvitationByCode(code);
+    }
+
+    QCoro::Task<AcceptInvitationResult> acceptInvitation(QString code) override { return m_team.acceptInvitation(code); }
+
+    void afterJoin() override
+    {
+        ProviderContainer* account = openAccount(m_session);
         if (!account)
             return;
         account->invalidate(currentCompanyMemberProvider);
@@ -120,25 +154,35 @@ AcceptInvitationPorts invitationPorts(const PageContext& context)
         account->invalidate(pendingInvitationsProvider);
         ProfileController& profile = account->read(profileControllerProvider);
         startOwnedTask(&profile, QStringLiteral("profileRefresh"), [&profile] { return profile.refresh(); });
-    };
-    ports.showMessage = context.showMessage;
-    ports.navigate = [navigate = context.navigate](const QString& location) {
-        if (navigate)
-            navigate(location, false);
-    };
-    ports.now = [&client] { return client.clock().now(); };
-    return ports;
-}
+    }
+
+    void showMessage(QString text) override
+    {
+        if (m_context.showMessage)
+            m_context.showMessage(text);
+    }
+
+    void navigate(QString location) override { goTo(m_context, location); }
+
+    Instant now() override { return m_client.clock().now(); }
+
+private:
+    PageContext m_context;
+    QPointer<AccountSession> m_session;
+    BackendClient& m_client;
+    CompanyMembershipRepository& m_memberships;
+    TeamRepository& m_team;
+};
 
 } // namespace
 
 void registerTeamPages(AppModules& modules)
 {
     modules.addPage(QStringLiteral("/onboarding"), [](const PageContext& context, const RouterState& state) -> QWidget* {
-        return new OnboardingScreen(onboardingPorts(context), state.query(QStringLiteral("inviteCode")));
+        return new OnboardingScreen(std::make_unique<AccountOnboarding>(context), state.query(QStringLiteral("inviteCode")));
     });
     modules.addPage(QStringLiteral("/accept-invitation"), [](const PageContext& context, const RouterState& state) -> QWidget* {
-        return new AcceptInvitationScreen(invitationPorts(context), state.query(QStringLiteral("code")));
+        return new AcceptInvitationScreen(std::make_unique<AccountInvitation>(context), state.query(QStringLiteral("code")));
     });
 }
 

@@ -26,6 +26,19 @@ namespace quorvane {
 
 namespace {
 
+// The work orders' table rows: cell texts and sort texts as the rows carry them.
+class WorkOrderTableRows : public GenericTableRows {
+public:
+    explicit WorkOrderTableRows(std::shared_ptr<const QList<TripTableRow>> rows) : m_rows(std::move(rows)) {}
+    int count() const override { return int(m_rows->size()); }
+    QString id(int row) const override { return (*m_rows)[row].id; }
+    QString text(int row, const QString& column) const override { return (*m_rows)[row].cellText(column).value_or(QString()); }
+    QString sortKey(int row, const QString& column) const override { return (*m_rows)[row].sortText(column).value_or(QString()); }
+
+private:
+    std::shared_ptr<const QList<TripTableRow>> m_rows;
+};
+
 constexpr int kPadding = 8;
 // Two lines: a forwarded order's price over its profit, a number over its "Shipper" tag.
 constexpr int kRowHeight = 48;
@@ -245,6 +258,49 @@ QIcon rowActionIcon(WorkOrderRowActionLook look, const AppTheme& theme)
     return {};
 }
 
+// The table's part of the work orders: only the date columns sort, the filters go by the rows'
+// own values, the filter values come from the list query, and a row's menu holds its actions.
+class WorkOrderTableRules : public GenericTableRules {
+public:
+    WorkOrderTableRules(const WorkOrderDataTable& table, const std::shared_ptr<const QList<TripTableRow>>& rows,
+        const std::function<QCoro::Task<void>()>& filterValuesSource)
+        : m_table(table), m_rows(rows), m_filterValuesSource(filterValuesSource)
+    {
+    }
+
+    std::optional<bool> isColumnSortable(const QString& key) const override { return isWorkOrderDateColumn(key); }
+
+    std::optional<bool> rowPasses(int row, const QHash<QString, QSet<QString>>& filters) const override
+    {
+        QList<std::pair<QString, QSet<QString>>> list;
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+            list.append({it.key(), it.value()});
+        return rowMatchesColumnFilters((*m_rows)[row], list);
+    }
+
+    bool preloadsFilterOptions() const override { return true; }
+
+    QCoro::Task<void> preloadFilterOptions() override
+    {
+        if (m_filterValuesSource)
+            co_await m_filterValuesSource();
+    }
+
+    QList<GenericTableRowAction> rowActions(const QString& id) const override
+    {
+        QList<GenericTableRowAction> actions;
+        const AppTheme& theme = themeOf(&m_table);
+        for (const WorkOrderRowActionEntry& entry : m_table.rowActions(id))
+            actions.append({entry.code, {}, entry.label, rowActionIcon(entry.look, theme)});
+        return actions;
+    }
+
+private:
+    const WorkOrderDataTable& m_table;
+    const std::shared_ptr<const QList<TripTableRow>>& m_rows;
+    const std::function<QCoro::Task<void>()>& m_filterValuesSource;
+};
+
 } // namespace
 
 WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, QWidget* parent)
@@ -267,38 +323,23 @@ WorkOrderDataTable::WorkOrderDataTable(ProviderContainer* account, PreferenceSto
     options.filterable = true;
     options.rowHeight = kRowHeight;
     options.dateRangeColumns = {u"loadingDate"_s, u"deliveryDate"_s};
-    options.isColumnSortable = [](const QString& key) -> std::optional<bool> { return isWorkOrderDateColumn(key); };
-    options.rowFilter = [this](int row, const QHash<QString, QSet<QString>>& filters) {
-        QList<std::pair<QString, QSet<QString>>> list;
-        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
-            list.append({it.key(), it.value()});
-        return rowMatchesColumnFilters((*m_rows)[row], list);
-    };
-    options.onLoadMore = [this] { Q_EMIT loadMoreRequested(); };
-    options.onQueryChanged = [this](const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending) {
-        WorkOrderTableFilters table;
-        // In the columns' order, so that one choice gives one query.
-        for (const QString& key : kWorkOrderTableColumns)
-            if (filters.contains(key))
-                table.columnFilters.append({key, filters.value(key)});
-        table.sortColumn = sortColumn;
-        table.sortAscending = ascending;
-        Q_EMIT queryChanged(table);
-    };
-    options.onPreloadFilterOptions = [this]() -> QCoro::Task<void> {
-        if (m_filterValuesSource)
-            co_await m_filterValuesSource();
-    };
-    options.onToggleSelectAll = [this](const QSet<QString>& ids, bool select) { Q_EMIT headerCheckBoxToggled(ids, select); };
-    options.rowActions = [this](const QString& id) {
-        QList<GenericTableRowAction> actions;
-        const AppTheme& theme = themeOf(this);
-        for (const WorkOrderRowActionEntry& entry : rowActions(id))
-            actions.append({entry.code, {}, entry.label, rowActionIcon(entry.look, theme)});
-        return actions;
-    };
-    options.onRowAction = [this](const QString& code, const QString& id) { runAction(code, id); };
+    options.ownerSelectsAll = true;
+    options.rules = std::make_shared<WorkOrderTableRules>(*this, m_rows, m_filterValuesSource);
     m_table = new GenericTable(std::move(options), this);
+    connect(m_table, &GenericTable::loadMoreRequested, this, &WorkOrderDataTable::loadMoreRequested);
+    connect(m_table, &GenericTable::queryChanged, this,
+        [this](const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending) {
+            WorkOrderTableFilters table;
+            // In the columns' order, so that one choice gives one query.
+            for (const QString& key : kWorkOrderTableColumns)
+                if (filters.contains(key))
+                    table.columnFilters.append({key, filters.value(key)});
+            table.sortColumn = sortColumn;
+            table.sortAscending = ascending;
+            Q_EMIT queryChanged(table);
+        });
+    connect(m_table, &GenericTable::selectAllRequested, this, &WorkOrderDataTable::headerCheckBoxToggled);
+    connect(m_table, &GenericTable::rowActionTriggered, this, [this](const QString& code, const QString& id) { runAction(code, id); });
     m_table->view()->setObjectName(u"workOrderListTable"_s);
     m_table->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(this);
@@ -333,12 +374,7 @@ void WorkOrderDataTable::setRows(QList<TripTableRow> rows, qint64 total)
     for (int i = 0; i < shared->size(); ++i)
         m_indexById.insert((*shared)[i].id, i);
     m_rows = shared;
-    GenericTableRows table;
-    table.count = int(shared->size());
-    table.id = [shared](int row) { return (*shared)[row].id; };
-    table.text = [shared](int row, const QString& column) { return (*shared)[row].cellText(column).value_or(QString()); };
-    table.sortKey = [shared](int row, const QString& column) { return (*shared)[row].sortText(column).value_or(QString()); };
-    m_table->setRows(std::move(table));
+    m_table->setRows(std::make_shared<WorkOrderTableRows>(shared));
     m_table->setTotalCount(int(total));
 }
 

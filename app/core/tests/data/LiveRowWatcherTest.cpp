@@ -88,33 +88,44 @@ struct WatcherFixture {
     WatcherFixture()
     {
         LiveRowWatcher::Config config;
-        config.fetch = [this] { return read.fetch(); };
-        config.live = [this] {
-            auto stream = std::make_unique<ScriptedStream>();
-            stream->failToOpen = std::exchange(failNextOpen, false);
-            streams.append(stream.get());
-            return stream;
-        };
-        config.readLive = [](const Json& rows) {
-            if (!rows.is_array() || rows.size() != 1)
-                throw StateError(QStringLiteral("one row"));
-            return rows[0];
-        };
-        config.accept = [](const Json& row) {
-            if (row.value("company", "") != "c1")
-                throw StateError(QStringLiteral("another company"));
-        };
-        config.onValue = [this](const Json& v) { values.append(v); };
-        config.onError = [this](std::exception_ptr e) {
+        config.source = std::make_unique<Source>(*this);
+        watcher = std::make_unique<LiveRowWatcher>(clock, std::move(config));
+        QObject::connect(watcher.get(), &LiveRowWatcher::valueArrived, [this](const Json& v) { values.append(v); });
+        QObject::connect(watcher.get(), &LiveRowWatcher::failed, [this](std::exception_ptr e) {
             try {
                 std::rethrow_exception(e);
             } catch (const AppError& error) {
                 errors.append(error.message());
             }
-        };
-        config.onLiveUnavailable = [this](const RealtimeSubscriptionError& e) { unavailable.append(e.statusText()); };
-        watcher = std::make_unique<LiveRowWatcher>(clock, std::move(config));
+        });
+        QObject::connect(watcher.get(), &LiveRowWatcher::liveUnavailable,
+            [this](const RealtimeSubscriptionError& e) { unavailable.append(e.statusText()); });
     }
+
+    // The scripted read and streams; one row of company "c1" is the watched row.
+    struct Source : LiveRowSource {
+        explicit Source(WatcherFixture& fixture) : f(fixture) {}
+        QCoro::Task<Json> fetch() override { return f.read.fetch(); }
+        std::unique_ptr<LiveRowStream> live() override
+        {
+            auto stream = std::make_unique<ScriptedStream>();
+            stream->failToOpen = std::exchange(f.failNextOpen, false);
+            f.streams.append(stream.get());
+            return stream;
+        }
+        Json readLive(const Json& rows) override
+        {
+            if (!rows.is_array() || rows.size() != 1)
+                throw StateError(QStringLiteral("one row"));
+            return rows[0];
+        }
+        void accept(const Json& row) override
+        {
+            if (row.value("company", "") != "c1")
+                throw StateError(QStringLiteral("another company"));
+        }
+        WatcherFixture& f;
+    };
 
     static Json row(int version) { return Json{{"company", "c1"}, {"v", version}}; }
     void settle() { QCoreApplication::processEvents(); }

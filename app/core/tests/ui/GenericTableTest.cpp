@@ -44,16 +44,56 @@ struct City {
     QString country;
 };
 
-GenericTableRows rowsOf(const QList<City>& cities)
+// The cities' rows; a test may give its own sort keys, order or backgrounds.
+struct CityRows : GenericTableRows {
+    explicit CityRows(QList<City> cities) : cities(std::move(cities)) {}
+    int count() const override { return int(cities.size()); }
+    QString id(int row) const override { return cities[row].id; }
+    QString text(int row, const QString& column) const override { return column == u"name" ? cities[row].name : cities[row].country; }
+    QString sortKey(int row, const QString& column) const override { return sortKeys.isEmpty() ? text(row, column) : sortKeys[row]; }
+    QList<City> cities;
+    QStringList sortKeys;
+};
+
+std::shared_ptr<CityRows> rowsOf(const QList<City>& cities)
 {
-    auto shared = std::make_shared<QList<City>>(cities);
-    GenericTableRows rows;
-    rows.count = int(cities.size());
-    rows.id = [shared](int row) { return (*shared)[row].id; };
-    rows.text = [shared](int row, const QString& column) {
-        return column == u"name" ? (*shared)[row].name : (*shared)[row].country;
-    };
-    return rows;
+    return std::make_shared<CityRows>(cities);
+}
+
+// The owner's part as each test sets it; what a test leaves unset keeps the table's own.
+struct TestRules : GenericTableRules {
+    std::optional<bool> isColumnSortable(const QString& id) const override { return sortable ? sortable(id) : std::nullopt; }
+    bool preloadsFilterOptions() const override { return bool(preload); }
+    QCoro::Task<void> preloadFilterOptions() override { return preload(); }
+    QList<GenericTableRowAction> rowActions(const QString& id) const override
+    {
+        return actions ? actions(id) : QList<GenericTableRowAction>();
+    }
+    QWidget* buildTop(const QStringList& ids) override { return top ? top(ids) : nullptr; }
+    std::optional<double> leastDraggedWidth(const QString& id) const override { return dragged ? std::optional(dragged(id)) : std::nullopt; }
+    std::optional<double> leastStoredWidth(const QString& id) const override { return stored ? std::optional(stored(id)) : std::nullopt; }
+    bool ownsRowMenu() const override { return bool(menu); }
+    QMenu* rowMenu(const QString& id, const QPoint& at) override { return menu(id, at); }
+    QString filterValueLabel(const QString& column, const QString& value) const override { return label ? label(column, value) : value; }
+    bool ordersFilterValues(const QString&) const override { return bool(compare); }
+    int compareFilterValues(const QString& column, const QString& a, const QString& b) const override { return compare(column, a, b); }
+
+    std::function<std::optional<bool>(const QString&)> sortable;
+    std::function<QCoro::Task<void>()> preload;
+    std::function<QList<GenericTableRowAction>(const QString&)> actions;
+    std::function<QWidget*(const QStringList&)> top;
+    std::function<double(const QString&)> dragged;
+    std::function<double(const QString&)> stored;
+    std::function<QMenu*(const QString&, const QPoint&)> menu;
+    std::function<QString(const QString&, const QString&)> label;
+    std::function<int(const QString&, const QString&, const QString&)> compare;
+};
+
+std::shared_ptr<TestRules> rulesOf(GenericTable::Options& options)
+{
+    auto rules = std::make_shared<TestRules>();
+    options.rules = rules;
+    return rules;
 }
 
 GenericTable::Options options(testing::MemoryPreferenceStore& preferences, bool sortable)
@@ -342,11 +382,11 @@ TEST(GenericTableTest, ScrollingNearTheEndAsksForMoreWhileNoPageIsLoading)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options paged = options(preferences, false);
     int asked = 0;
-    paged.onLoadMore = [&] { ++asked; };
     QList<City> many;
     for (int i = 0; i < 60; ++i)
         many.append({QString::number(i), u"City %1"_qs.arg(i), u"BG"_qs});
     GenericTable table(paged);
+    QObject::connect(&table, &GenericTable::loadMoreRequested, [&] { ++asked; });
     table.setRows(rowsOf(many));
     table.resize(600, 400);
     table.show();
@@ -390,10 +430,9 @@ TEST(GenericTableTest, TheQueryListenerHearsEachChangeOfFiltersAndSortOnce)
         bool ascending;
     };
     QList<Query> heard;
-    querying.onQueryChanged = [&](const QHash<QString, QSet<QString>>& filters, const QString& column, bool ascending) {
-        heard.append({filters, column, ascending});
-    };
     GenericTable table(querying);
+    QObject::connect(&table, &GenericTable::queryChanged,
+        [&](const QHash<QString, QSet<QString>>& filters, const QString& column, bool ascending) { heard.append({filters, column, ascending}); });
     table.setRows(rowsOf(kCities));
     table.setColumnFilter(u"country"_qs, {u"BG"_qs});
     QCoreApplication::processEvents();
@@ -444,9 +483,8 @@ TEST(GenericTableTest, ADateColumnsRangeKeepsTheRowsWithinIt)
     GenericTable::Options dated = options(preferences, false);
     dated.dateRangeColumns = {u"country"_qs};
     GenericTable table(dated);
-    GenericTableRows rows = rowsOf(kCities);
-    const QStringList dates{u"2026-03-01T23:30:00Z"_qs, u"2026-03-02"_qs, u"2026-03-31T08:00:00+02:00"_qs, u"—"_qs, u"2026-04-01"_qs};
-    rows.sortKey = [dates](int row, const QString&) { return dates[row]; };
+    auto rows = rowsOf(kCities);
+    rows->sortKeys = {u"2026-03-01T23:30:00Z"_qs, u"2026-03-02"_qs, u"2026-03-31T08:00:00+02:00"_qs, u"—"_qs, u"2026-04-01"_qs};
     table.setRows(std::move(rows));
     const struct {
         QSet<QString> values;
@@ -555,9 +593,9 @@ TEST(GenericTableTest, TheSelectAllBoxSelectsOrClearsTheShownRows)
         testing::MemoryPreferenceStore preferences;
         GenericTable::Options config = options(preferences, false);
         std::optional<std::pair<QSet<QString>, bool>> asked;
-        if (c.ownerToggles)
-            config.onToggleSelectAll = [&](const QSet<QString>& ids, bool select) { asked = std::pair{ids, select}; };
+        config.ownerSelectsAll = c.ownerToggles;
         GenericTable table(std::move(config));
+        QObject::connect(&table, &GenericTable::selectAllRequested, [&](const QSet<QString>& ids, bool select) { asked = std::pair{ids, select}; });
         table.setRows(rowsOf(kCities));
         table.setColumnFilter(u"country"_qs, {u"BG"_qs, u"AT"_qs});
         table.resize(600, 400);
@@ -593,14 +631,15 @@ TEST(GenericTableTest, ARowsMenuRunsTheOwnersEntriesAndItsOwnThree)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = options(preferences, false);
     QStringList ran;
-    config.rowActions = [](const QString& rowId) {
+    rulesOf(config)->actions = [](const QString& rowId) {
         QList<GenericTableRowAction> actions{{u"open_pdf"_qs, {"Open PDF", "Отвори PDF"}}};
         if (rowId == u"2")
             actions.append({u"edit"_qs, {"Change", "Промени"}});
         return actions;
     };
-    config.onRowAction = [&](const QString& actionId, const QString& rowId) { ran.append(actionId + u'@' + rowId); };
     GenericTable table(std::move(config));
+    QObject::connect(&table, &GenericTable::rowActionTriggered,
+        [&](const QString& actionId, const QString& rowId) { ran.append(actionId + u'@' + rowId); });
     table.setRows(rowsOf(kCities));
     table.resize(600, 400);
     table.show();
@@ -645,12 +684,13 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = options(preferences, true);
     config.filterable = false;
-    config.isColumnSortable = [](const QString& id) -> std::optional<bool> {
+    const auto rules = rulesOf(config);
+    rules->sortable = [](const QString& id) -> std::optional<bool> {
         if (id == u"country")
             return false;
         return std::nullopt;
     };
-    config.topBuilder = [](const QStringList& shownIds) {
+    rules->top = [](const QStringList& shownIds) -> QWidget* {
         auto* label = new QLabel(u"%1 shown"_qs.arg(shownIds.size()));
         label->setObjectName(u"cityTotals"_qs);
         return label;
@@ -682,7 +722,7 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
 
     testing::MemoryPreferenceStore menuPreferences;
     GenericTable::Options filterable = options(menuPreferences, true);
-    filterable.isColumnSortable = [](const QString& id) { return std::optional<bool>(id != u"country"); };
+    rulesOf(filterable)->sortable = [](const QString& id) { return std::optional<bool>(id != u"country"); };
     GenericTable menus(std::move(filterable));
     menus.setRows(rowsOf(kCities));
     menus.show();
@@ -707,7 +747,7 @@ TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
     int requests = 0;
     bool fail = true;
     GenericTable* owner = nullptr;
-    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+    rulesOf(config)->preload = [&]() -> QCoro::Task<void> {
         ++requests;
         if (fail)
             throw std::runtime_error("offline");
@@ -844,14 +884,31 @@ struct Amount {
     QString total;
 };
 
-GenericTableRows amountRows(const QList<Amount>& amounts)
+// The amounts' rows; `byAmount` orders them by the amount's value (any other column by client),
+// `tinted` gives that row a red background.
+struct AmountRows : GenericTableRows {
+    explicit AmountRows(QList<Amount> amounts) : amounts(std::move(amounts)) {}
+    int count() const override { return int(amounts.size()); }
+    QString id(int row) const override { return amounts[row].id; }
+    QString text(int row, const QString& column) const override { return column == u"client" ? amounts[row].client : amounts[row].total; }
+    bool ordersBy(const QString&) const override { return byAmount; }
+    int compare(int a, int b, const QString& column) const override
+    {
+        if (column != u"total")
+            return QString::compare(amounts[a].client, amounts[b].client);
+        const double x = amounts[a].total.toDouble();
+        const double y = amounts[b].total.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    QColor background(int row) const override { return row == tinted ? QColor(255, 0, 0) : QColor(); }
+    QList<Amount> amounts;
+    bool byAmount = false;
+    int tinted = -1;
+};
+
+std::shared_ptr<AmountRows> amountRows(const QList<Amount>& amounts)
 {
-    auto shared = std::make_shared<QList<Amount>>(amounts);
-    GenericTableRows rows;
-    rows.count = int(amounts.size());
-    rows.id = [shared](int row) { return (*shared)[row].id; };
-    rows.text = [shared](int row, const QString& column) { return column == u"client" ? (*shared)[row].client : (*shared)[row].total; };
-    return rows;
+    return std::make_shared<AmountRows>(amounts);
 }
 
 GenericTable::Options amountOptions(testing::MemoryPreferenceStore& preferences)
@@ -881,14 +938,8 @@ TEST(GenericTableTest, GivenHoldersKeepTheSettingsUnderTheirOwnersKeys)
     TableZoomController zoom(u"invoice_table_zoom.acme"_qs, preferences.factory());
     GenericTable::Options config = amountOptions(preferences);
     config.holders = {&sort, &filters, &widths, &hidden, &zoom};
-    GenericTableRows rows = amountRows(kAmounts);
-    rows.compare = [](int a, int b, const QString& column) {
-        if (column != u"total")
-            return QString::compare(kAmounts[a].client, kAmounts[b].client);
-        const double x = kAmounts[a].total.toDouble();
-        const double y = kAmounts[b].total.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    };
+    auto rows = amountRows(kAmounts);
+    rows->byAmount = true;
     GenericTable table(std::move(config));
     table.setRows(std::move(rows));
     table.resize(600, 300);
@@ -915,8 +966,9 @@ TEST(GenericTableTest, ADraggedColumnStopsAtItsDragMinimumAndIsStoredAtItsStored
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
-    config.leastDraggedWidth = [](const QString& id) { return id == u"client" ? 84.0 : 59.0; };
-    config.leastStoredWidth = [](const QString& id) { return id == u"client" ? 129.0 : 59.0; };
+    const auto rules = rulesOf(config);
+    rules->dragged = [](const QString& id) { return id == u"client" ? 84.0 : 59.0; };
+    rules->stored = [](const QString& id) { return id == u"client" ? 129.0 : 59.0; };
     GenericTable table(std::move(config));
     table.setRows(amountRows(kAmounts));
     table.resize(700, 300);
@@ -946,16 +998,16 @@ TEST(GenericTableTest, TheOwnersRowMenuAndClickableCellsReplaceTheTablesOwn)
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
     QStringList asked;
-    config.rowMenu = [&](const QString& rowId, const QPoint&) {
+    rulesOf(config)->menu = [&](const QString& rowId, const QPoint&) {
         asked.append(u"menu@"_qs + rowId);
         return static_cast<QMenu*>(nullptr);
     };
     config.clickableColumns = {u"status"_qs};
-    config.onCellClicked = [&](const QString& column, const QString& rowId, const QRect& cell) {
+    GenericTable table(std::move(config));
+    QObject::connect(&table, &GenericTable::cellClicked, [&](const QString& column, const QString& rowId, const QRect& cell) {
         asked.append(column + u'@' + rowId);
         EXPECT_FALSE(cell.isEmpty());
-    };
-    GenericTable table(std::move(config));
+    });
     table.setRows(amountRows(kAmounts));
     table.resize(700, 300);
     table.show();
@@ -978,8 +1030,8 @@ TEST(GenericTableTest, RowsShowStripesSelectionHighlightAndTheirOwnTint)
         config.stripeColor = QColor(u"#F8FAFC"_qs);
         config.sortable = false;
         config.showRowDividers = dividers;
-        GenericTableRows rows = amountRows(kAmounts + QList<Amount>{{u"d"_qs, u"Zoe"_qs, u"1.00"_qs}});
-        rows.background = [](int row) { return row == 3 ? QColor(255, 0, 0) : QColor(); };
+        auto rows = amountRows(kAmounts + QList<Amount>{{u"d"_qs, u"Zoe"_qs, u"1.00"_qs}});
+        rows->tinted = 3;
         QWidget window;
         applyTheme(buildLightTheme(), &window);
         auto* layout = new QVBoxLayout(&window);
@@ -1018,13 +1070,14 @@ TEST(GenericTableTest, FilterMenusShowTheOwnersLabelsInItsOrderAndAHeadingSpinne
 {
     testing::MemoryPreferenceStore preferences;
     GenericTable::Options config = amountOptions(preferences);
-    config.filterValueLabel = [](const QString& column, const QString& value) {
+    const auto rules = rulesOf(config);
+    rules->label = [](const QString& column, const QString& value) {
         return column == u"status" ? (value == u"paid" ? u"Paid"_qs : u"Sent"_qs) : value;
     };
-    config.compareFilterValues = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
+    rules->compare = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
     bool release = false;
     GenericTable* owner = nullptr;
-    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+    rules->preload = [&]() -> QCoro::Task<void> {
         while (!release)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         owner->setFilterOptions({{u"status"_qs, {u"paid"_qs, u"sent"_qs}}});

@@ -79,7 +79,8 @@ TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/tacho"));
     ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet")); }));
 
-    f.state.setAdvancesVisible(true);
+    for (const Provider<bool>* rule : f.state.entries().visibilityRules())
+        f.state.setRuleOpen(rule, true);
     click(child<QPushButton>(bar, "navTabMore"));
     sheet = window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet"));
     ASSERT_NE(sheet, nullptr);
