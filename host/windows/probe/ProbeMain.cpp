@@ -5,12 +5,14 @@
 // Environment:
 //   QUORVANE_PROBE_REPORT    file that gets one line per event (UTF-8), appended
 //   QUORVANE_PROBE_READY=1   the application declares itself ready for recovery links
+//   QUORVANE_PROBE_NOTIFY=1  one desktop notification once the window is up
 //   QUORVANE_PROBE_LINGER_MS how long the stand-in window stays open (closed at once without it);
 //                            a received link closes it too
 #include "DataFolder.h"
 #include "RecoveryHandoff.h"
 #include "WinText.h"
 #include "Win32DesktopRuntimeHost.h"
+#include "WindowsToastSink.h"
 #include "WindowRules.h"
 #include "WindowsHost.h"
 
@@ -95,6 +97,14 @@ WindowRun runStandInWindow(const HostStart& start)
            + " folder=" + utf8FromUtf16(start.dataFolder));
     if (environment(L"QUORVANE_PROBE_READY") == L"1")
         report(host.markRecoveryReady() ? "ready" : "not-ready");
+    WindowsToastSink notifications([&host](const std::wstring& itemId) {
+        report("activated " + utf8FromUtf16(itemId));
+        host.activateWindow();
+    });
+    if (environment(L"QUORVANE_PROBE_NOTIFY") == L"1") {
+        const bool shown = notifications.show({L"Quorvane", L"Probe notification", L"Open", L"probe-item"});
+        report(std::string("notified ") + (!shown ? "none" : notifications.usesToasts() ? "toast" : "balloon"));
+    }
     const std::wstring linger = environment(L"QUORVANE_PROBE_LINGER_MS");
     SetTimer(window, kLingerTimer, linger.empty() ? 0 : UINT(std::wcstoul(linger.c_str(), nullptr, 10)), nullptr);
     runMessageLoop();

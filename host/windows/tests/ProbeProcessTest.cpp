@@ -40,11 +40,12 @@ bool contains(const std::string& text, const std::string& part)
 class Probe {
 public:
     Probe(const TempFolder& folder, const std::wstring& name, const std::wstring& commandLineTail, bool ready,
-          int lingerMs, const std::wstring& executable = probePath())
+          int lingerMs, const std::wstring& executable = probePath(), bool notify = false)
         : m_report(folder / (name + L".txt"))
     {
         ScopedVariable report(L"QUORVANE_PROBE_REPORT", m_report.c_str());
         ScopedVariable readyMark(L"QUORVANE_PROBE_READY", ready ? L"1" : nullptr);
+        ScopedVariable notification(L"QUORVANE_PROBE_NOTIFY", notify ? L"1" : nullptr);
         ScopedVariable linger(L"QUORVANE_PROBE_LINGER_MS", std::to_wstring(lingerMs).c_str());
         ScopedVariable data(L"QUORVANE_DATA_FOLDER", (folder / L"data").c_str());
         std::wstring commandLine = L"\"" + executable + L"\" " + commandLineTail;
@@ -98,10 +99,12 @@ private:
 TEST(ProbeProcess, SecondStartHandsTheLinkToTheReadyFirst)
 {
     TempFolder folder;
-    Probe first(folder, L"first", L"", true, 30000);
+    Probe first(folder, L"first", L"", true, 30000, probePath(), true);
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitForReport("ready", 20000)) << first.report();
     EXPECT_TRUE(contains(first.report(), "window arguments=0 running=0"));
+    // No toast runtime under wine: the notification is a tray balloon.
+    EXPECT_TRUE(first.waitForReport("notified balloon", 5000)) << first.report();
 
     Probe second(folder, L"second", L"\"" + utf16FromUtf8(kLink) + L"\"", false, 0);
     EXPECT_EQ(second.exitCode(10000), 0);
