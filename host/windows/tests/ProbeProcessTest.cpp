@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace quorvane::win;
@@ -36,27 +37,42 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// One start of the probe with its own report file and environment.
+struct ProbeOptions {
+    std::wstring arguments; // the command line after the program
+    bool ready = false;
+    int lingerMs = 0;
+    std::wstring executable = probePath();
+    bool notify = false;
+    std::optional<std::wstring> dataFolder; // else a folder of the test's own
+};
+
+// One start of the probe with its own report file, standard output and environment.
 class Probe {
 public:
-    Probe(const TempFolder& folder, const std::wstring& name, const std::wstring& commandLineTail, bool ready,
-          int lingerMs, const std::wstring& executable = probePath(), bool notify = false)
-        : m_report(folder / (name + L".txt"))
+    Probe(const TempFolder& folder, const std::wstring& name, const ProbeOptions& options)
+        : m_report(folder / (name + L".txt")), m_output(folder / (name + L".out"))
     {
         ScopedVariable report(L"QUORVANE_PROBE_REPORT", m_report.c_str());
-        ScopedVariable readyMark(L"QUORVANE_PROBE_READY", ready ? L"1" : nullptr);
-        ScopedVariable notification(L"QUORVANE_PROBE_NOTIFY", notify ? L"1" : nullptr);
-        ScopedVariable linger(L"QUORVANE_PROBE_LINGER_MS", std::to_wstring(lingerMs).c_str());
-        ScopedVariable data(L"QUORVANE_DATA_FOLDER", (folder / L"data").c_str());
-        std::wstring commandLine = L"\"" + executable + L"\" " + commandLineTail;
+        ScopedVariable readyMark(L"QUORVANE_PROBE_READY", options.ready ? L"1" : nullptr);
+        ScopedVariable notification(L"QUORVANE_PROBE_NOTIFY", options.notify ? L"1" : nullptr);
+        ScopedVariable linger(L"QUORVANE_PROBE_LINGER_MS", std::to_wstring(options.lingerMs).c_str());
+        ScopedVariable data(L"QUORVANE_DATA_FOLDER", options.dataFolder.value_or(folder / L"data").c_str());
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE output = CreateFileW(m_output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::wstring commandLine = L"\"" + options.executable + L"\" " + options.arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &process)) {
+        if (CreateProcessW(options.executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &process)) {
             CloseHandle(process.hThread);
             m_process = process.hProcess;
         }
+        CloseHandle(output);
     }
     ~Probe()
     {
@@ -69,6 +85,7 @@ public:
 
     bool started() const { return m_process != nullptr; }
     std::string report() const { return readAll(m_report); }
+    std::string output() const { return readAll(m_output); }
     bool waitForReport(const std::string& line, DWORD limitMs) const
     {
         const ULONGLONG end = GetTickCount64() + limitMs;
@@ -91,6 +108,7 @@ public:
 
 private:
     std::wstring m_report;
+    std::wstring m_output;
     HANDLE m_process = nullptr;
 };
 
@@ -99,14 +117,14 @@ private:
 TEST(ProbeProcess, SecondStartHandsTheLinkToTheReadyFirst)
 {
     TempFolder folder;
-    Probe first(folder, L"first", L"", true, 30000, probePath(), true);
+    Probe first(folder, L"first", {.ready = true, .lingerMs = 30000, .notify = true});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitForReport("ready", 20000)) << first.report();
     EXPECT_TRUE(contains(first.report(), "window arguments=0 running=0"));
     // No toast runtime under wine: the notification is a tray balloon.
     EXPECT_TRUE(first.waitForReport("notified balloon", 5000)) << first.report();
 
-    Probe second(folder, L"second", L"\"" + utf16FromUtf8(kLink) + L"\"", false, 0);
+    Probe second(folder, L"second", {.arguments = L"\"" + utf16FromUtf8(kLink) + L"\""});
     EXPECT_EQ(second.exitCode(10000), 0);
     EXPECT_FALSE(contains(second.report(), "window")) << second.report();
     EXPECT_TRUE(first.waitForReport("link " + kLink + "\n", 5000)) << first.report();
@@ -121,7 +139,7 @@ TEST(ProbeProcess, SecondStartsThatOpenTheirOwnWindow)
     const std::wstring copy = folder / L"elsewhere\\quorvane_windows_probe.exe";
     ASSERT_TRUE(CopyFileW(probePath().c_str(), copy.c_str(), FALSE));
 
-    Probe first(folder, L"first", L"", true, 60000);
+    Probe first(folder, L"first", {.ready = true, .lingerMs = 60000});
     ASSERT_TRUE(first.waitForReport("ready", 20000)) << first.report();
     struct Case {
         const wchar_t* name;
@@ -139,7 +157,7 @@ TEST(ProbeProcess, SecondStartsThatOpenTheirOwnWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8FromUtf16(c.name));
-        Probe second(folder, c.name, c.arguments, false, 0, c.executable);
+        Probe second(folder, c.name, {.arguments = c.arguments, .executable = c.executable});
         EXPECT_EQ(second.exitCode(20000), 0);
         EXPECT_TRUE(contains(second.report(), c.window)) << second.report();
     }
@@ -149,11 +167,11 @@ TEST(ProbeProcess, SecondStartsThatOpenTheirOwnWindow)
 TEST(ProbeProcess, WithoutAReadyWindowTheLinkFailsAfterThreeSeconds)
 {
     TempFolder folder;
-    Probe first(folder, L"first", L"", false, 60000);
+    Probe first(folder, L"first", {.lingerMs = 60000});
     ASSERT_TRUE(first.waitForReport("window", 20000)) << first.report();
 
     const ULONGLONG begin = GetTickCount64();
-    Probe second(folder, L"second", L"\"" + utf16FromUtf8(kLink) + L"\"", false, 0);
+    Probe second(folder, L"second", {.arguments = L"\"" + utf16FromUtf8(kLink) + L"\""});
     EXPECT_EQ(second.exitCode(20000), 1);
     const ULONGLONG elapsed = GetTickCount64() - begin;
     EXPECT_GE(elapsed, 3000u);
@@ -165,28 +183,21 @@ TEST(ProbeProcess, WithoutAReadyWindowTheLinkFailsAfterThreeSeconds)
     EXPECT_FALSE(contains(second.report(), "window")) << second.report();
 }
 
-TEST(ProbeProcess, StartFailsWhereTheDataFolderCannotBeMade)
+TEST(ProbeProcess, StandardOutputAndTheDataFolder)
 {
     TempFolder folder;
+    Probe started(folder, L"started", {});
+    EXPECT_EQ(started.exitCode(20000), 0);
+    EXPECT_TRUE(contains(started.output(), "[WindowsRunner] COM initialized as STA.\r\n")) << started.output();
+    EXPECT_TRUE(contains(started.report(), "folder=" + utf8FromUtf16(folder / L"data"))) << started.report();
+
     ASSERT_TRUE(writeFile(folder / L"a-file", "x"));
-    ScopedVariable data(L"QUORVANE_DATA_FOLDER", (folder / L"a-file\\data").c_str());
-    const std::wstring report = folder / L"report.txt";
-    ScopedVariable reportTo(L"QUORVANE_PROBE_REPORT", report.c_str());
-    std::wstring commandLine = L"\"" + probePath() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(probePath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, 20000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(code, 1u);
-    EXPECT_TRUE(contains(readAll(report), "error Quorvane startup failed|Quorvane could not create or write its data "
-                                          "folder."))
-        << readAll(report);
+    Probe refused(folder, L"refused", {.dataFolder = folder / L"a-file\\data"});
+    EXPECT_EQ(refused.exitCode(20000), 1);
+    EXPECT_TRUE(contains(refused.report(), "error Quorvane startup failed|Quorvane could not create or write its data "
+                                           "folder."))
+        << refused.report();
+    EXPECT_FALSE(contains(refused.report(), "window")) << refused.report();
 }
 
 TEST(ProbeProcess, ExecutableResources)
