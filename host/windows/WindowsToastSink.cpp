@@ -112,7 +112,7 @@ void release(T*& pointer)
 
 // Receives a toast's activation on a thread of the runtime and posts its arguments to the sink's
 // window, whose thread hands them on.
-class ActivatedHandler : public IUnknown {
+class ActivatedHandler final : public IUnknown {
 public:
     explicit ActivatedHandler(HWND window) : m_window(window) {}
 
@@ -155,7 +155,8 @@ public:
     }
 
 private:
-    virtual ~ActivatedHandler() = default;
+    // Not virtual: the delegate's binary layout is IUnknown's three methods and Invoke, nothing more.
+    ~ActivatedHandler() = default;
     HWND m_window;
     LONG m_references = 1;
 };

@@ -53,6 +53,13 @@ LRESULT CALLBACK standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     switch (message) {
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the rectangle the system suggests.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_TIMER:
         if (wParam == kLingerTimer)
             DestroyWindow(window);
