@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the architecture and that nothing declared is left unreached,
-# builds everything and runs every test. Tests are switched on whatever the build folder was
-# configured with before, and a run that finds no test fails.
+# builds everything and runs every test, then the tests of the Windows host's layer under wine
+# (scripts/test-windows.sh). Tests are switched on whatever the build folder was configured with
+# before, and a run that finds no test fails.
 # QUORVANE_CHECK_INCLUDES=1 (as CI runs it) also checks, before the tests, that every source compiles
 # on its own, which the unity batches do not show (scripts/check-includes.py).
 set -euo pipefail
@@ -23,3 +24,5 @@ cd "$QUORVANE_BUILD_DIR"
 # crash at sign-out and the slowest suites a passing time-out on a loaded machine. Every first
 # failure stays in the log.
 ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)"
+# The Win32 layer of the Windows host: its own cross build, its tests under wine.
+bash "$QUORVANE_ROOT/scripts/test-windows.sh"
