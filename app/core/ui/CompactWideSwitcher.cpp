@@ -7,6 +7,8 @@
 #include <QResizeEvent>
 #include <QStackedLayout>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -52,6 +54,21 @@ QWidget* CompactWideSwitcher::placed(QWidget* form)
 }
 
 void CompactWideSwitcher::applyLayout(PageLayout layout)
+{
+    // Making or placing a form may resize the page (a form's size, a refresh that lays the page
+    // out): that width is applied once the form is in place, so that it never makes a second one.
+    if (m_applying) {
+        m_pendingLayout = layout;
+        return;
+    }
+    m_applying = true;
+    applyLayoutNow(layout);
+    while (m_pendingLayout)
+        applyLayoutNow(*std::exchange(m_pendingLayout, std::nullopt));
+    m_applying = false;
+}
+
+void CompactWideSwitcher::applyLayoutNow(PageLayout layout)
 {
     if (layout == m_layout && (layout != PageLayout::compact || m_compact))
         return;

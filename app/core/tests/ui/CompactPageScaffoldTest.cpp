@@ -284,6 +284,44 @@ TEST(CompactWideSwitcher, WideMadeAnewLivesAloneAndIsNotRebuiltForLookChanges)
     EXPECT_EQ(switcher->shownPage(), made[2].data());
 }
 
+// A form whose making or placing resizes the page (its own size, a refresh that lays the page out)
+// must not make a second compact form: the page's new width is applied once the form is in place.
+TEST(CompactWideSwitcher, AResizeWhileAFormIsMadeOrPlacedMakesOneCompactForm)
+{
+    for (const auto wideForm : {CompactWideSwitcher::WideForm::kept, CompactWideSwitcher::WideForm::madeAnew}) {
+        for (const bool whilePlaced : {false, true}) {
+            SCOPED_TRACE(std::string(wideForm == CompactWideSwitcher::WideForm::kept ? "kept" : "made anew")
+                + (whilePlaced ? ", resized while placed" : ", resized while made"));
+            QWidget page;
+            QList<QPointer<QWidget>> compacts;
+            const auto resize = [&](int width) {
+                QResizeEvent event(QSize(width, 700), page.size());
+                QApplication::sendEvent(&page, &event);
+            };
+            auto* switcher = new CompactWideSwitcher(&page, {.makeWide = [&] { return new QWidget(&page); },
+                                                                .makeCompact = [&] {
+                                                                    auto* form = new QWidget(&page);
+                                                                    compacts.append(form);
+                                                                    if (!whilePlaced && compacts.size() == 1)
+                                                                        resize(560);
+                                                                    return form;
+                                                                },
+                                                                .placed = [&](QWidget* form) {
+                                                                    if (whilePlaced && compacts.value(0) == form)
+                                                                        resize(560);
+                                                                },
+                                                                .wide = wideForm});
+            resize(599);
+            EXPECT_EQ(compacts.size(), 1);
+            EXPECT_EQ(switcher->layout(), PageLayout::compact);
+            EXPECT_EQ(switcher->shownPage(), compacts.value(0).data());
+            resize(800);
+            EXPECT_EQ(switcher->compactPage(), nullptr);
+            EXPECT_EQ(compacts.size(), 1);
+        }
+    }
+}
+
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
 {
     ScaffoldFixture f;
