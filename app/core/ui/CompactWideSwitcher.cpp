@@ -48,6 +48,11 @@ QWidget* CompactWideSwitcher::shownPage() const
 
 QWidget* CompactWideSwitcher::placed(QWidget* form)
 {
+    // The page's width chooses the form, so no form holds the page (and the window) wider than
+    // the width it was chosen for: a wide form's least width would keep a narrow window wide.
+    QSizePolicy policy = form->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    form->setSizePolicy(policy);
     if (m_forms.placed)
         m_forms.placed(form);
     return form;

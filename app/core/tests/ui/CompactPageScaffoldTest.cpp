@@ -322,6 +322,30 @@ TEST(CompactWideSwitcher, AResizeWhileAFormIsMadeOrPlacedMakesOneCompactForm)
     }
 }
 
+// The page's width chooses the form: a form whose contents are wider than the narrow width never
+// holds the page (and its window) that wide, so that the window can narrow to the compact form.
+TEST(CompactWideSwitcher, NoFormHoldsThePageWiderThanItsWidth)
+{
+    for (const auto wideForm : {CompactWideSwitcher::WideForm::kept, CompactWideSwitcher::WideForm::madeAnew}) {
+        SCOPED_TRACE(wideForm == CompactWideSwitcher::WideForm::kept ? "kept" : "made anew");
+        QWidget page;
+        const auto form = [&] {
+            auto* made = new QWidget(&page);
+            auto* row = new QHBoxLayout(made);
+            auto* field = new QWidget(made);
+            field->setFixedWidth(790);
+            row->addWidget(field);
+            return made;
+        };
+        auto* switcher = new CompactWideSwitcher(&page, {.makeWide = form, .makeCompact = form, .wide = wideForm});
+        EXPECT_LT(page.minimumSizeHint().width(), 560) << "the wide form";
+        QResizeEvent narrow(QSize(560, 700), page.size());
+        QApplication::sendEvent(&page, &narrow);
+        ASSERT_EQ(switcher->layout(), PageLayout::compact);
+        EXPECT_LT(page.minimumSizeHint().width(), 560) << "the compact form";
+    }
+}
+
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
 {
     ScaffoldFixture f;
