@@ -13,10 +13,13 @@ namespace quorvane {
 
 QCoro::Task<Company> CompanyRepository::loadCurrentCompany()
 {
-    const QString userId = requireCurrentUserId(m_client);
+    // The client outlives the account; this repository may end with it (a sign-out) while the
+    // profile is read, so nothing of it is read after the first wait.
+    BackendClient& client = m_client;
+    const QString userId = requireCurrentUserId(client);
     std::exception_ptr failure;
     try {
-        const Json profile = co_await m_client.from(QStringLiteral("profiles"))
+        const Json profile = co_await client.from(QStringLiteral("profiles"))
                                  .select(QStringLiteral("company_id"))
                                  .eq(QStringLiteral("id"), userId)
                                  .single()
@@ -24,7 +27,7 @@ QCoro::Task<Company> CompanyRepository::loadCurrentCompany()
         const auto companyId = profile.find("company_id");
         if (companyId == profile.end() || !companyId->is_string() || companyId->get_ref<const std::string&>().empty())
             throw AccountError(QStringLiteral("User is not assigned to a company"));
-        const Json row = co_await m_client.from(QStringLiteral("companies"))
+        const Json row = co_await client.from(QStringLiteral("companies"))
                              .select(QStringLiteral("*"))
                              .eq(QStringLiteral("id"), QString::fromStdString(companyId->get<std::string>()))
                              .single()

@@ -6,7 +6,9 @@
 // dropped. A refresh of the container (ProviderContainer::refreshAll) runs the load again while
 // the last value stays, and publishes its outcome only when it brings other data; a value that
 // nothing listens to or depends on is dropped instead. The load function takes its Ref BY VALUE
-// (a Ref& parameter would dangle after the first co_await, so it does not compile):
+// (a Ref& parameter would dangle after the first co_await, so it does not compile). A family's
+// load may take its parameter as `const P&`: each load is given its own copy, which stays until the
+// load's coroutine ended, also when the member was disposed while it waited:
 //
 //     // in a .cpp; the header says `extern const FutureProvider<Company> companyProvider;`
 //     const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace quorvane {
 
@@ -38,17 +41,24 @@ struct FutureLoads {
     std::uint64_t started = 0;
 };
 
+// `arguments` holds what the load was given (a family's parameter) until the load's frame ended.
 template<typename T>
-QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task, std::shared_ptr<FutureLoads> loads, bool refresh)
+QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task, std::shared_ptr<FutureLoads> loads, bool refresh,
+                              std::shared_ptr<const void> arguments)
 {
     const auto ticket = ref.ticket();
     const std::uint64_t load = ++loads->started;
     std::optional<AsyncValue<T>> outcome;
-    try {
-        outcome.emplace(AsyncValue<T>::data(co_await task));
-    } catch (...) {
-        outcome.emplace(AsyncValue<T>::failure(std::current_exception()));
+    {
+        // Destroyed, with the load's frame, at the end of this block: before `arguments`.
+        QCoro::Task<T> running = std::move(task);
+        try {
+            outcome.emplace(AsyncValue<T>::data(co_await running));
+        } catch (...) {
+            outcome.emplace(AsyncValue<T>::failure(std::current_exception()));
+        }
     }
+    arguments.reset();
     if (!ticket || load != loads->started)
         co_return;
     if (refresh) {
@@ -67,12 +77,23 @@ QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task, std::shared_ptr<Futu
     ref.setSelf(std::move(*outcome));
 }
 
+// Starts one load. Each load gets its own copy of the arguments, kept until its task ended: the
+// load, and whatever it hands them on to by reference, may read them after any co_await, however
+// soon the member is disposed (invalidated, expired, its container ended) or refreshed again.
+template<typename T, typename Load, typename... Args>
+void runLoad(Ref& ref, const Load& load, const std::shared_ptr<FutureLoads>& loads, bool refresh, const Args&... args)
+{
+    auto arguments = std::make_shared<const std::tuple<Args...>>(args...);
+    auto task = std::apply([&](const Args&... kept) { return load(Ref(ref), kept...); }, *arguments);
+    detachSelfContained(publishWhenDone<T>(ref, std::move(task), loads, refresh, std::move(arguments)));
+}
+
 template<typename T, typename Load, typename... Args>
 AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
 {
     auto loads = std::make_shared<FutureLoads>();
     // When the task ends synchronously, setSelf during the create replaces the loading state.
-    detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, false));
+    runLoad<T>(ref, load, loads, false, args...);
     // A refresh loads again while the last value stays shown; a value that nothing uses is
     // dropped instead, to be loaded when it is next read. `load` belongs to the provider, a global
     // that outlives every container.
@@ -81,7 +102,7 @@ AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
             ref.invalidateSelf();
             return;
         }
-        detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, true));
+        runLoad<T>(ref, load, loads, true, args...);
     });
     return AsyncValue<T>::loading();
 }

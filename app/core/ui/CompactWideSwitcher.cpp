@@ -7,6 +7,8 @@
 #include <QResizeEvent>
 #include <QStackedLayout>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -46,12 +48,32 @@ QWidget* CompactWideSwitcher::shownPage() const
 
 QWidget* CompactWideSwitcher::placed(QWidget* form)
 {
+    // The page's width chooses the form, so no form holds the page (and the window) wider than
+    // the width it was chosen for: a wide form's least width would keep a narrow window wide.
+    QSizePolicy policy = form->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    form->setSizePolicy(policy);
     if (m_forms.placed)
         m_forms.placed(form);
     return form;
 }
 
 void CompactWideSwitcher::applyLayout(PageLayout layout)
+{
+    // Making or placing a form may resize the page (a form's size, a refresh that lays the page
+    // out): that width is applied once the form is in place, so that it never makes a second one.
+    if (m_applying) {
+        m_pendingLayout = layout;
+        return;
+    }
+    m_applying = true;
+    applyLayoutNow(layout);
+    while (m_pendingLayout)
+        applyLayoutNow(*std::exchange(m_pendingLayout, std::nullopt));
+    m_applying = false;
+}
+
+void CompactWideSwitcher::applyLayoutNow(PageLayout layout)
 {
     if (layout == m_layout && (layout != PageLayout::compact || m_compact))
         return;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QStackedLayout;
@@ -60,6 +61,7 @@ protected:
 
 private:
     void applyLayout(PageLayout layout);
+    void applyLayoutNow(PageLayout layout);
     void switchAlone(bool compact);
     void rebuildWide();
     QWidget* placed(QWidget* form);
@@ -72,6 +74,8 @@ private:
     QWidget* m_wide = nullptr;
     QPointer<QWidget> m_compact;
     bool m_rebuildPending = false;
+    bool m_applying = false;
+    std::optional<PageLayout> m_pendingLayout;
 };
 
 } // namespace quorvane

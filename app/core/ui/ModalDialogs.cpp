@@ -357,6 +357,13 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
         content->setParent(m_panel);
         layout->addWidget(content, 1);
     }
+    if (m_options.showCancelButton) {
+        QPushButton* cancel = variantButton(QStringLiteral("bottomSheetCancel"),
+            AppStrings::of(window)(modalDialogsTexts::cancel), "text", m_panel);
+        cancel->setMinimumHeight(48);
+        connect(cancel, &QPushButton::clicked, this, &AppBottomSheet::dismiss);
+        actions.prepend(cancel);
+    }
     if (!actions.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);

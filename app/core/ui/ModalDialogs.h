@@ -85,6 +85,8 @@ public:
         QString title; // plain text
         bool scrollable = true;
         bool showCloseButton = true;
+        // A "Cancel" button under the content (before the actions) that ends the sheet with none.
+        bool showCancelButton = false;
         double maxHeightFactor = 0.9;
     };
 

@@ -45,6 +45,11 @@ struct FinanceRowFilter {
     bool byTransactionDate = false;
 };
 
+// A read that waited (on the backend, on the company key) finds its repository gone when the account
+// ended meanwhile (a sign-out): StateError "The account ended while its documents were loading."
+// once `repository` expired. Called after each wait, before the repository is touched again.
+void throwIfAccountEnded(const AsyncGuard::Ticket& repository);
+
 // The ids of the rows of `table` that have a line dated from `from` to the end of `to`.
 using FindDocumentIdsByLineDate = std::function<QCoro::Task<QList<QString>>(QString table, QDate from, QDate to)>;
 QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QString table, QDate from, QDate to);

@@ -51,6 +51,16 @@ QCoro::Task<Json> outgoingInvoiceHistory(BackendClient& client, QString company,
 using namespace std::chrono_literals;
 
 constexpr auto kListLifetime = 300s;
+
+// Parses the rows of a paged read while the repository lives: pages that arrive after its account
+// ended are not parsed through it.
+FinanceRecordParser<Invoice> guardedInvoiceParser(const InvoiceRepository* repository, AsyncGuard::Ticket alive)
+{
+    return [repository, alive](Json row) {
+        throwIfAccountEnded(alive);
+        return repository->parseInvoiceRow(std::move(row));
+    };
+}
 constexpr std::size_t kMaxCachedPages = 32;
 const QString kInvoiceSelect = QStringLiteral("*, invoice_line_items(*)");
 const QString kSummarySelect = QStringLiteral(
@@ -217,6 +227,12 @@ QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QSt
     co_return ids;
 }
 
+void throwIfAccountEnded(const AsyncGuard::Ticket& repository)
+{
+    if (!repository.isValid())
+        throw StateError(u"The account ended while its documents were loading."_qs);
+}
+
 QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
     QString select, QString table, FinanceRowsPaging paging, FindDocumentIdsByLineDate findByLineDate)
 {
@@ -374,15 +390,18 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::getInvoices()
 
 QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::uint64_t generation = m_listGeneration;
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
     // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
-    const FinanceRecordParser<Invoice> parseRow = [this](Json row) { return parseInvoiceRow(std::move(row)); };
+    const FinanceRecordParser<Invoice> parseRow = guardedInvoiceParser(this, alive);
     auto reading = fetchFinanceRowsPaged(m_client, parseRow, kInvoiceSelect, u"invoices"_qs, paging);
     QList<Invoice> list = co_await std::move(reading);
+    throwIfAccountEnded(alive);
     std::sort(list.begin(), list.end(), newestFirst);
     if (generation == m_listGeneration) {
         m_cachedList = list;
@@ -521,11 +540,13 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoiceSummaries()
     }
     if (m_listFlight->isRunning())
         co_return co_await getInvoices();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    const FinanceRecordParser<Invoice> parseRow = [this](Json row) { return parseInvoiceRow(std::move(row)); };
+    const FinanceRecordParser<Invoice> parseRow = guardedInvoiceParser(this, alive);
     auto reading = fetchFinanceRowsPaged(m_client, parseRow, kSummarySelect, u"invoices"_qs, paging);
     co_return co_await std::move(reading);
 }
@@ -545,9 +566,12 @@ QCoro::Task<QString> InvoiceRepository::currentCompanyId()
 QCoro::Task<FinanceDocumentPage> InvoiceRepository::readInvoicePage(InvoiceRepository* self, int limit,
     std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId)
 {
+    const AsyncGuard::Ticket alive = self->m_lifetime.ticket();
     CompanyKeyLoader loader(self->m_client, self->m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
-    const std::function<QCoro::Task<FinanceDocument>(Json)> parseRow = [self](Json row) -> QCoro::Task<FinanceDocument> {
+    throwIfAccountEnded(alive);
+    const std::function<QCoro::Task<FinanceDocument>(Json)> parseRow = [self, alive](Json row) -> QCoro::Task<FinanceDocument> {
+        throwIfAccountEnded(alive);
         auto parsing = self->parseInvoiceRow(std::move(row));
         co_return co_await std::move(parsing);
     };
@@ -570,6 +594,7 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
         flight = std::make_shared<SharedFlight<FinanceDocumentPage>>();
         m_pages->inFlight.insert(key, flight);
     }
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::uint64_t generation = m_pageGeneration;
     std::exception_ptr failure;
     FinanceDocumentPage page;
@@ -584,6 +609,7 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
     } catch (...) {
         failure = std::current_exception();
     }
+    throwIfAccountEnded(alive);
     if (m_pages->inFlight.value(key) == flight)
         m_pages->inFlight.remove(key);
     if (failure)
@@ -634,7 +660,9 @@ QCoro::Task<QList<TripInvoiceLink>> InvoiceRepository::fetchTripInvoiceLinks(std
     }
     if (wanted.isEmpty())
         co_return {};
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString company = co_await currentCompanyId();
+    throwIfAccountEnded(alive);
     QCoro::Task<Json> reading = outgoingInvoiceHistory(
         m_client, company, u"id, company_id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs);
     const Json rows = co_await std::move(reading);
@@ -643,7 +671,9 @@ QCoro::Task<QList<TripInvoiceLink>> InvoiceRepository::fetchTripInvoiceLinks(std
 
 QCoro::Task<QHash<QString, QString>> InvoiceRepository::fetchInvoiceNumbersByTrip()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString company = co_await currentCompanyId();
+    throwIfAccountEnded(alive);
     QCoro::Task<Json> reading = outgoingInvoiceHistory(
         m_client, company, u"id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs);
     const Json rows = co_await std::move(reading);

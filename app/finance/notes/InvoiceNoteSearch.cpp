@@ -82,6 +82,7 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return {};
+    const AsyncGuard::Ticket alive = invoices.lifetime();
     BackendClient& client = invoices.client();
     CompanyKeyLoader loader(client, fields.service());
     co_await ensureFinanceEncryptionReady(loader);
@@ -127,6 +128,7 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
         for (const Json& row : named)
             kept.add(row);
     }
+    throwIfAccountEnded(alive);
     std::vector<QCoro::Task<Invoice>> parsing;
     parsing.reserve(kept.order.size());
     for (const QString& id : kept.order)
@@ -155,15 +157,18 @@ QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, c
     const AsyncGuard::Ticket alive = invoices.lifetime();
     CompanyKeyLoader loader(invoices.client(), fields.service());
     co_await ensureFinanceEncryptionReady(loader);
-    // A sign-out while the company key loaded ends the account and this repository with it.
-    if (!alive.isValid())
-        throw StateError(u"The account ended while its invoices were loading."_qs);
+    // A sign-out while the company key or a page loaded ends the account and this repository with it.
+    throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.filter = filter;
     InvoiceRepository* repository = &invoices;
-    co_return co_await fetchFinanceRowsPaged(invoices.client(),
-        [repository](Json row) { return repository->parseInvoiceRow(std::move(row)); }, kSearchInvoiceSelect, u"invoices"_qs,
-        std::move(paging));
+    BackendClient& client = invoices.client();
+    const FinanceRecordParser<Invoice> parseRow = [repository, alive](Json row) {
+        throwIfAccountEnded(alive);
+        return repository->parseInvoiceRow(std::move(row));
+    };
+    auto reading = fetchFinanceRowsPaged(client, parseRow, kSearchInvoiceSelect, u"invoices"_qs, std::move(paging));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<InvoiceNumberLookup> findByInvoiceNumber(InvoiceRepository& invoices, const FieldEncryption& fields,
@@ -174,8 +179,10 @@ QCoro::Task<InvoiceNumberLookup> findByInvoiceNumber(InvoiceRepository& invoices
         const QString trimmed = number.trimmed();
         if (trimmed.isEmpty())
             co_return lookup;
+        const AsyncGuard::Ticket alive = invoices.lifetime();
         CompanyKeyLoader loader(invoices.client(), fields.service());
         co_await ensureFinanceEncryptionReady(loader);
+        throwIfAccountEnded(alive);
         // An outgoing and a supplier invoice may share a number; a cancelled invoice is no
         // original to adjust.
         const Json rows = co_await invoices.client().from(u"invoices"_qs).select(kSearchInvoiceSelect)
@@ -186,6 +193,7 @@ QCoro::Task<InvoiceNumberLookup> findByInvoiceNumber(InvoiceRepository& invoices
             lookup.outcome = InvoiceNumberLookup::Outcome::ambiguous;
             co_return lookup;
         }
+        throwIfAccountEnded(alive);
         lookup.invoice = co_await invoices.parseInvoiceRow(rows[0]);
         lookup.outcome = InvoiceNumberLookup::Outcome::found;
     } catch (...) {

@@ -267,8 +267,10 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getAll()
 template <typename Note>
 QCoro::Task<QList<Note>> NotesRepository<Note>::loadAllOnce()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const std::uint64_t generation = m_generation;
     QList<Note> list = co_await fetchAll();
+    throwIfAccountEnded(alive);
     if (generation == m_generation) {
         m_cachedList = list;
         m_cachedAt = m_client.clock().now();
@@ -279,12 +281,13 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::loadAllOnce()
 template <typename Note>
 QCoro::Task<QList<Note>> NotesRepository<Note>::fetchAll()
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client,
-        [this](Json row) { return parseRow(std::move(row)); }, std::move(paging));
+    QList<Note> notes = co_await fetchNoteRowsPaged<Note>(m_client, guardedParser(alive), std::move(paging));
     std::stable_sort(notes.begin(), notes.end(), newestFirst<Note>);
     co_return notes;
 }
@@ -292,12 +295,23 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::fetchAll()
 template <typename Note>
 QCoro::Task<QList<Note>> NotesRepository<Note>::fetchFiltered(FinanceRowFilter filter)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     FinanceRowsPaging paging;
     paging.filter = filter;
-    co_return co_await fetchNoteRowsPaged<Note>(m_client, [this](Json row) { return parseRow(std::move(row)); },
-        std::move(paging));
+    BackendClient& client = m_client;
+    co_return co_await fetchNoteRowsPaged<Note>(client, guardedParser(alive), std::move(paging));
+}
+
+template <typename Note>
+std::function<QCoro::Task<Note>(Json)> NotesRepository<Note>::guardedParser(AsyncGuard::Ticket alive) const
+{
+    return [this, alive](Json row) {
+        throwIfAccountEnded(alive);
+        return parseRow(std::move(row));
+    };
 }
 
 template <typename Note>
@@ -345,10 +359,13 @@ template <typename Note>
 QCoro::Task<std::optional<Note>> NotesRepository<Note>::getById(QString id)
 {
     try {
+        const AsyncGuard::Ticket alive = m_lifetime.ticket();
         CompanyKeyLoader loader(m_client, m_fields.service());
         co_await ensureFinanceEncryptionReady(loader);
+        throwIfAccountEnded(alive);
         const Json row = co_await m_client.from(QLatin1String(NoteTraits<Note>::table))
                              .select(noteSelect<Note>()).eq(u"id"_qs, id).single().execute();
+        throwIfAccountEnded(alive);
         co_return co_await parseRow(row);
     } catch (...) {
         co_return std::nullopt;
@@ -362,15 +379,19 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getByTripId(QString tripId)
     const QString trip = tripId.trimmed();
     if (trip.isEmpty())
         co_return {};
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const Json lines = co_await m_client.from(QLatin1String(Traits::lineTable))
                            .select(QLatin1String(Traits::parentColumn)).eq(u"trip_id"_qs, trip).execute();
+    throwIfAccountEnded(alive);
     const QList<QString> ids = noteIdsFromLineRows(lines, Traits::parentColumn);
     if (ids.isEmpty())
         co_return {};
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     const Json rows = co_await m_client.from(QLatin1String(Traits::table)).select(noteSelect<Note>())
                           .in(u"id"_qs, restValues(ids)).execute();
+    throwIfAccountEnded(alive);
     QList<Note> notes;
     for (const Json& row : rows)
         notes.append(co_await parseRow(row));
@@ -383,12 +404,15 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getByOriginalInvoiceNumber(QStri
     using Traits = NoteTraits<Note>;
     if (number.isEmpty())
         co_return {};
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
     const Json rows = co_await m_client.from(QLatin1String(Traits::table)).select(noteSelect<Note>())
                           .eq(u"original_invoice_number"_qs, number)
                           .order(u"created_at"_qs, RestOrder::desc().nullsLast())
                           .execute();
+    throwIfAccountEnded(alive);
     QList<Note> notes;
     for (const Json& row : rows)
         notes.append(co_await parseRow(row));
@@ -714,11 +738,19 @@ template <typename Note>
 QCoro::Task<FinanceDocumentPage> NotesRepository<Note>::fetchPage(int limit, std::optional<Instant> cursorCreatedAt,
     std::optional<QString> cursorId)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     CompanyKeyLoader loader(m_client, m_fields.service());
     co_await ensureFinanceEncryptionReady(loader);
-    co_return co_await fetchFinanceKeysetPage(m_client, QLatin1String(NoteTraits<Note>::table), noteSelect<Note>(),
-        [this](Json row) -> QCoro::Task<FinanceDocument> { co_return co_await parseRow(std::move(row)); }, limit,
-        cursorCreatedAt, cursorId);
+    throwIfAccountEnded(alive);
+    // The parser and the task are named before the wait: GCC 12 destroys the temporaries of an
+    // awaited full expression twice.
+    const std::function<QCoro::Task<Note>(Json)> parseNote = guardedParser(alive);
+    const std::function<QCoro::Task<FinanceDocument>(Json)> parseDocument = [parseNote](Json row) -> QCoro::Task<FinanceDocument> {
+        co_return co_await parseNote(std::move(row));
+    };
+    auto reading = fetchFinanceKeysetPage(m_client, QLatin1String(NoteTraits<Note>::table), noteSelect<Note>(),
+        parseDocument, limit, cursorCreatedAt, cursorId);
+    co_return co_await std::move(reading);
 }
 
 template <typename Note>

@@ -193,6 +193,8 @@ public:
 
 private:
     QCoro::Task<QList<Note>> loadAllOnce();
+    // parseRow for the pages of a read, while this repository lives (see throwIfAccountEnded).
+    std::function<QCoro::Task<Note>(Json)> guardedParser(AsyncGuard::Ticket alive) const;
     QCoro::Task<Json> encryptHeader(Json header) const;
     Note readSaved(Json answer) const;
     QCoro::Task<void> removeStored(QString reference);

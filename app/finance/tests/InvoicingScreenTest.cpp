@@ -314,6 +314,47 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
     });
 }
 
+// A switch of language while the screen is open: the form shown reads its fixed texts again in
+// the new language, the wide one and the compact one alike, and back again.
+TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
+{
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    const auto placeholder = [&](const char* field) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLineEdit* edit = page->findChild<QLineEdit*>(QLatin1String(field));
+        return edit ? edit->placeholderText() : QString();
+    };
+    const auto tooltip = [&](const char* button) {
+        QToolButton* tool = page->findChild<QToolButton*>(QLatin1String(button));
+        return tool ? tool->toolTip() : QString();
+    };
+    struct Step {
+        int width;
+        Language language;
+        const char* field;
+        QString search;
+        QString refresh;
+    };
+    const Step steps[] = {
+        {1200, Language::bulgarian, "invoiceSearchField", u"Търсене на фактури (камион, град, клиент, артикули и т.н.)"_s, u"Обнови"_s},
+        {1200, Language::english, "invoiceSearchField", u"Search invoices (truck, city, client, line items, etc.)"_s, u"Refresh"_s},
+        {420, Language::bulgarian, "invoiceCompactSearchField", u"Търсене на фактури..."_s, {}},
+        {420, Language::english, "invoiceCompactSearchField", u"Search invoices..."_s, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + (step.language == Language::english ? " en" : " bg"));
+        page->resize(step.width, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() == (step.width < 600); }));
+        AppStrings::setScope(window.get(), step.language);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeholder(step.field), step.search);
+        if (!step.refresh.isEmpty())
+            EXPECT_EQ(tooltip("invoiceRefreshButton"), step.refresh);
+        EXPECT_EQ(page->findChildren<QLineEdit*>(QLatin1String(step.field)).size(), 1) << "one form shown";
+    }
+}
+
 int rowOf(const InvoicingScreen& page, const QString& id)
 {
     for (int r = 0; r < page.tableRows().size(); ++r)

@@ -117,7 +117,6 @@ bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLay
 
 QWidget* InvoicingScreen::makeWide()
 {
-    const AppStrings& strings = AppStrings::of(this);
     m_wideOutsideScope = !isInLanguageScope(this);
     const AppTheme& theme = themeOf(this);
     // On the screen from the start, so that what is built inside reads the screen's language.
@@ -129,7 +128,7 @@ QWidget* InvoicingScreen::makeWide()
     auto* bar = new QHBoxLayout;
     auto* search = new QLineEdit(page);
     search->setObjectName(u"invoiceSearchField"_s);
-    search->setPlaceholderText(strings(invoicingTexts::search));
+    word(search, [search](const AppStrings& s) { search->setPlaceholderText(s(invoicingTexts::search)); });
     search->setClearButtonEnabled(true);
     search->addAction(materialIconOf(searchGlyph, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     search->setText(m_deps.model->searchText());
@@ -141,17 +140,21 @@ QWidget* InvoicingScreen::makeWide()
 
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
-    sortButton->setToolTip(strings(invoicingTexts::sort));
+    word(sortButton, [sortButton](const AppStrings& s) { sortButton->setToolTip(s(invoicingTexts::sort)); });
     sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
     sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sortButton->setPopupMode(QToolButton::InstantPopup);
     sortButton->setMaximumWidth(260);
     auto* menu = new QMenu(sortButton);
     menu->setObjectName(u"invoiceSortMenu"_s);
-    QAction* heading = menu->addAction(strings(invoicingTexts::sortBy));
+    QAction* heading = menu->addAction(QString());
+    word(heading, [heading](const AppStrings& s) { heading->setText(s(invoicingTexts::sortBy)); });
     heading->setEnabled(false);
     for (InvoiceListSortField field : kSortFields) {
-        QAction* action = menu->addAction(invoiceSortColumnLabel(invoiceSortColumnKey(field), strings.language()));
+        QAction* action = menu->addAction(QString());
+        word(action, [action, field](const AppStrings& s) {
+            action->setText(invoiceSortColumnLabel(invoiceSortColumnKey(field), s.language()));
+        });
         action->setObjectName(u"sortBy_"_s + invoiceSortColumnKey(field));
         connect(action, &QAction::triggered, this, [this, field] { sortBy(field); });
     }
@@ -163,7 +166,7 @@ QWidget* InvoicingScreen::makeWide()
     bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, this));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
-    refreshButton->setToolTip(strings(invoicingTexts::refresh));
+    word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(invoicingTexts::refresh)); });
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
     bar->addWidget(refreshButton);
@@ -173,13 +176,14 @@ QWidget* InvoicingScreen::makeWide()
     more->setPopupMode(QToolButton::InstantPopup);
     auto* moreMenu = new QMenu(more);
     moreMenu->setObjectName(u"invoiceMoreMenu"_s);
-    QAction* exportAll = moreMenu->addAction(strings(invoicingTexts::exportAll));
+    QAction* exportAll = moreMenu->addAction(QString());
+    word(exportAll, [exportAll](const AppStrings& s) { exportAll->setText(s(invoicingTexts::exportAll)); });
     exportAll->setObjectName(u"moreMenu_export_all"_s);
     connect(exportAll, &QAction::triggered, this, [this] {
         showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::exportAllMessage));
     });
-    QAction* columns = moreMenu->addAction(materialIconOf(columnsGlyph, theme.scheme.onSurface, 20),
-        strings(invoicingTexts::columnSettings));
+    QAction* columns = moreMenu->addAction(materialIconOf(columnsGlyph, theme.scheme.onSurface, 20), QString());
+    word(columns, [columns](const AppStrings& s) { columns->setText(s(invoicingTexts::columnSettings)); });
     columns->setObjectName(u"moreMenu_column_settings"_s);
     connect(columns, &QAction::triggered, this, [this] {
         if (m_deps.viewMode->mode() != InvoiceViewMode::table) {
@@ -205,17 +209,23 @@ QWidget* InvoicingScreen::makeWide()
     linkRow->addStretch(1);
     m_workOrderLinks = new QComboBox(page);
     m_workOrderLinks->setFixedWidth(320);
-    m_workOrderLinks->setAccessibleName(strings(invoicingTexts::workOrderLinks));
-    m_workOrderLinks->setToolTip(strings(invoicingTexts::workOrderLinks));
-    m_workOrderLinks->addItem(strings(invoicingTexts::linksAll), u"all"_s);
-    m_workOrderLinks->addItem(strings(invoicingTexts::linked), u"linked"_s);
-    m_workOrderLinks->addItem(strings(invoicingTexts::unlinked), u"unlinked"_s);
+    m_workOrderLinks->addItem(QString(), u"all"_s);
+    m_workOrderLinks->addItem(QString(), u"linked"_s);
+    m_workOrderLinks->addItem(QString(), u"unlinked"_s);
+    word(m_workOrderLinks, [links = m_workOrderLinks](const AppStrings& s) {
+        links->setAccessibleName(s(invoicingTexts::workOrderLinks));
+        links->setToolTip(s(invoicingTexts::workOrderLinks));
+        links->setItemText(0, s(invoicingTexts::linksAll));
+        links->setItemText(1, s(invoicingTexts::linked));
+        links->setItemText(2, s(invoicingTexts::unlinked));
+    });
     connect(m_workOrderLinks, &QComboBox::activated, this, [this](int index) {
         const QString value = m_workOrderLinks->itemData(index).toString();
         m_deps.settings->filters().setColumnFilter(QString::fromUtf16(workOrderLinkFilterKey),
             value == u"all" ? QSet<QString>() : QSet<QString>{value});
     });
-    auto* linkLabel = plainTextLabel(strings(invoicingTexts::workOrderLinks), page);
+    auto* linkLabel = plainTextLabel(page);
+    word(linkLabel, [linkLabel](const AppStrings& s) { linkLabel->setText(s(invoicingTexts::workOrderLinks)); });
     linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
     linkRow->addWidget(linkLabel);
     linkRow->addWidget(m_workOrderLinks);
@@ -233,7 +243,7 @@ QWidget* InvoicingScreen::makeWide()
     banner->addWidget(m_filterBannerText, 1);
     auto* clear = new QToolButton(m_filterBanner);
     clear->setObjectName(u"invoiceClearFilters"_s);
-    clear->setText(strings(invoicingTexts::clearFilters));
+    word(clear, [clear](const AppStrings& s) { clear->setText(s(invoicingTexts::clearFilters)); });
     clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 16));
     clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
@@ -258,7 +268,8 @@ QWidget* InvoicingScreen::makeWide()
     error->setObjectName(u"invoiceListErrorView"_s);
     auto* errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
-    auto* errorTitle = new QLabel(strings(invoicingTexts::loadError), error);
+    auto* errorTitle = new QLabel(error);
+    word(errorTitle, [errorTitle](const AppStrings& s) { errorTitle->setText(s(invoicingTexts::loadError)); });
     errorTitle->setTextFormat(Qt::PlainText);
     errorTitle->setAlignment(Qt::AlignHCenter);
     QPalette errorPalette = errorTitle->palette();
@@ -394,6 +405,20 @@ QWidget* InvoicingScreen::makeWide()
     return page;
 }
 
+void InvoicingScreen::word(QObject* target, std::function<void(const AppStrings&)> set)
+{
+    set(AppStrings::of(this));
+    m_wordings.push_back({QPointer<QObject>(target), std::move(set)});
+}
+
+void InvoicingScreen::reword()
+{
+    std::erase_if(m_wordings, [](const Wording& wording) { return wording.target.isNull(); });
+    const AppStrings& strings = AppStrings::of(this);
+    for (const Wording& wording : m_wordings)
+        wording.set(strings);
+}
+
 FinanceDocumentAddMenu* InvoicingScreen::makeAddMenu()
 {
     if (m_deps.offers.addActions.isEmpty())
@@ -414,9 +439,10 @@ QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& 
         return nullptr;
     auto* button = new QToolButton(page);
     button->setObjectName(name);
-    const QString text = AppStrings::of(this)(invoicingTexts::recurring);
-    button->setToolTip(text);
-    button->setAccessibleName(text);
+    word(button, [button](const AppStrings& s) {
+        button->setToolTip(s(invoicingTexts::recurring));
+        button->setAccessibleName(s(invoicingTexts::recurring));
+    });
     button->setIcon(materialIconOf(repeatGlyph, themeOf(this).scheme.onSurface, 22));
     connect(button, &QToolButton::clicked, this, &InvoicingScreen::recurringInvoicesRequested);
     return button;
@@ -424,14 +450,13 @@ QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& 
 
 QWidget* InvoicingScreen::makeCompact()
 {
-    const AppStrings& strings = AppStrings::of(this);
     auto* page = new QWidget;
     page->setObjectName(u"invoicingCompact"_s);
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(page);
     auto* search = new QLineEdit(page);
     search->setObjectName(u"invoiceCompactSearchField"_s);
-    search->setPlaceholderText(strings(invoicingTexts::compactSearch));
+    word(search, [search](const AppStrings& s) { search->setPlaceholderText(s(invoicingTexts::compactSearch)); });
     search->setClearButtonEnabled(true);
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
@@ -483,7 +508,7 @@ QWidget* InvoicingScreen::makeCompact()
         create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
         create->setIconSize(QSize(24, 24));
         create->setFixedSize(56, 56);
-        create->setAccessibleName(strings(invoicingTexts::create));
+        word(create, [create](const AppStrings& s) { create->setAccessibleName(s(invoicingTexts::create)); });
         create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(themeOf(this).scheme.primary)));
         connect(create, &QToolButton::clicked, this, &InvoicingScreen::showCreateSheet);
         auto* floating = new QHBoxLayout;
@@ -1009,9 +1034,11 @@ void InvoicingScreen::changeEvent(QEvent* event)
     if (event->type() != QEvent::LanguageChange)
         return;
     // Built before it joined the window (as the shell builds its pages), the wide form reads its
-    // fixed texts again, once, in the window's language.
+    // fixed texts again, once, in the window's language; later switches reword the form shown.
     if (m_switcher && m_switcher->widePage() && m_wideOutsideScope && isInLanguageScope(this))
         m_switcher->remakeWide();
+    else
+        reword();
     refresh();
 }
 

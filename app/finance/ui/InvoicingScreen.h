@@ -22,6 +22,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +37,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
 class Clock;
 class TableHeaderView;
 class TableZoomControl;
@@ -160,6 +164,9 @@ private:
     // None without `addDocument`.
     FinanceDocumentAddMenu* makeAddMenu();
     void refresh();
+    // Sets a fixed text of a form now and again at each change of language while `target` lives.
+    void word(QObject* target, std::function<void(const AppStrings&)> set);
+    void reword();
     void showRowMenu(const QPoint& position);
     void showColumnFilter(int section);
     void sortBy(InvoiceListSortField field);
@@ -197,6 +204,13 @@ private:
     // The wide form was built before the screen joined a language scope (the window's): its
     // fixed texts were read in English whatever the window's language.
     bool m_wideOutsideScope = false;
+    // The fixed texts of the forms: set when a form is made, and again at each change of language
+    // for as long as their widget lives.
+    struct Wording {
+        QPointer<QObject> target;
+        std::function<void(const AppStrings&)> set;
+    };
+    std::vector<Wording> m_wordings;
     QWidget* m_progressCard = nullptr;
     std::optional<int> m_selectionAnchor;
     std::optional<InvoiceProgressOverlay> m_progress;

@@ -109,6 +109,8 @@ WorkersLayout workersLayoutFor(int width)
 WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("workersScreen"));
+    // The width chooses the layout: the wider layouts' least widths never hold the window wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout = workersLayoutFor(parent ? parent->width() : width());

@@ -170,9 +170,9 @@ public:
     void checkScreen()
     {
         if (windowWidth && app.window().width() != windowWidth) {
-            // Not a failure of this sweep's kind (the desktop window never gets this narrow), but
-            // told: the page does not fit the compact frame.
-            note(QStringLiteral("%1 widens the window to %2 px").arg(describe(page())).arg(app.window().width()));
+            // A page chooses its layout from the width it is given: one that holds the window
+            // wider does not fit the compact frame.
+            fault(QStringLiteral("%1 widens the window to %2 px").arg(describe(page())).arg(app.window().width()));
             app.window().resize(windowWidth, app.window().height());
             settle(100);
         }
@@ -381,7 +381,7 @@ public:
                 if (b->isVisible() && b->isEnabled() && shownText(b) == QStringLiteral("Cancel"))
                     button = b;
             if (!button) {
-                note(QStringLiteral("no Cancel on %1").arg(describe(surface)));
+                fault(QStringLiteral("no Cancel on %1").arg(describe(surface)));
                 return closeSurface(surface, false);
             }
             app.click(button);

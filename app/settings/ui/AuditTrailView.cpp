@@ -138,6 +138,9 @@ AuditTrailView::AuditTrailView(ProviderContainer& account, std::optional<QString
     : QWidget(parent), m_account(account)
 {
     setObjectName(QStringLiteral("auditTrailView"));
+    // The width chooses the bar's and the body's arrangement: the wide bar's fixed fields never
+    // hold the window wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_state = std::make_unique<AuditTrailViewState>(m_account.read(auditRepositoryProvider),
         m_account.read(backendClientProvider).clock(), [this] { return currentScopeKey(); }, std::move(entityType),
         std::move(entityId));

@@ -238,6 +238,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountEditorSheet(QWidget* cont
     options.title = editing ? strings({"Edit Bank Account", "Редактирай банкова сметка"})
                             : strings({"Add Bank Account", "Добави банкова сметка"});
     options.maxHeightFactor = 1.0;
+    options.showCancelButton = true;
     auto shown = showAppBottomSheet(context, content, options);
     const std::optional<QVariant> closed = co_await std::move(shown);
     if (!closed)

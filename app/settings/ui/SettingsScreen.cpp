@@ -120,6 +120,8 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, follow));
         m_subscriptions.push_back(m_context.account->listen(isPlatformAdminProvider, follow));
     }
+    // The width chooses the form: the wide form's sidebar and sections never hold the window wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_wide = width() >= kWideBreakpoint;
     rebuild();
     if (m_anchor && !m_anchor->isEmpty())

@@ -279,6 +279,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMemberSheet
         co_return std::nullopt;
     AppBottomSheet::Options options;
     options.title = AppStrings::of(context)(kInviteTitle);
+    options.showCancelButton = true;
     const std::optional<QVariant> value = co_await showAppBottomSheet(context, new InviteMemberSheet(context), options);
     const QStringList pair = value ? value->toStringList() : QStringList();
     if (pair.size() != 2)

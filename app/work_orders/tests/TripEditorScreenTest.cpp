@@ -40,6 +40,7 @@
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/goods/GoodsEditing.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
@@ -77,6 +78,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -537,6 +539,60 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 9000 XX"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(), u"420"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
+}
+
+// Each stop's button that assigns goods lies where the user sees it: scrolled to, the widget at its
+// centre is the button itself, never the section below it; also once goods are added and assigned
+// while the editor is open, which makes the stops' panels grow.
+TEST_F(TripEditorScreenTest, EachStopsAssignButtonIsUncoveredAtEveryWideWidth)
+{
+    TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
+    Goods pallets{};
+    pallets.id = u"g-1"_qs;
+    pallets.quantity = 33;
+    pallets.type = GoodsType::palletized;
+    pallets.weight = 12000;
+    v.goods = QList<Goods>{pallets};
+    v.stops[0].assignedGoodsIds = QList<QString>{u"g-1"_qs};
+    const Trip saved = runTask(repository->createTripWithNumber(v, u"A-1"_qs));
+    const auto checkButtons = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto* scroll = named<QScrollArea>(u"work-order-sections"_qs);
+        ASSERT_NE(scroll, nullptr);
+        const QList<QPushButton*> buttons = window->findChildren<QPushButton*>(u"stop-goods-assign"_qs);
+        ASSERT_EQ(buttons.size(), 2);
+        for (QPushButton* button : buttons) {
+            scroll->ensureWidgetVisible(button, 0, 40);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(button->isVisibleTo(window.get()));
+            const QPoint centre = button->mapTo(window.get(), button->rect().center());
+            QWidget* hit = window->childAt(centre);
+            EXPECT_TRUE(hit == button || button->isAncestorOf(hit))
+                << "at the centre of " << button->text().toStdString() << ": "
+                << (hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")" : "nothing");
+        }
+    };
+    for (const QSize size : {QSize(1280, 900), QSize(1024, 768), QSize(900, 768), QSize(700, 768), QSize(600, 768)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPage* page = openPage(size, {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        ASSERT_TRUE(eventually([&] { return window->findChildren<QPushButton*>(u"stop-goods-assign"_qs).size() == 2; }));
+        QTest::qWait(50);
+        checkButtons("as loaded");
+        Goods boxes = pallets;
+        for (int i = 2; i <= 4; ++i) {
+            boxes.id = u"g-"_qs + QString::number(i);
+            boxes.quantity = i;
+            addGoodsLine(*account, boxes);
+            assignGoodsToStop(account->read(routeDraftProvider), 1, boxes.id);
+        }
+        QTest::qWait(50);
+        ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"stop-goods-chip"_qs).size() == 4; }));
+        QTest::qWait(50);
+        checkButtons("with goods added and assigned");
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 TEST_F(TripEditorScreenTest, LeavingWithUnsavedChangesAsks)

@@ -148,6 +148,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     column->addSpacing(24);
     AppBottomSheet::Options options;
     options.showCloseButton = false;
+    options.showCancelButton = true;
     auto* sheet = new AppBottomSheet(opener->window(), content, options);
     sheet->setObjectName(u"newWorkOrderOptionsSheet"_s);
     *sheetOf = sheet;

@@ -172,6 +172,10 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
+    QPushButton* cancel = variantButton(u"workOrderFilterSheetCancel"_s, strings(sheetTexts::cancel), "text", this);
+    cancel->setMinimumHeight(48);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    footer->addWidget(cancel);
     QPushButton* show = variantButton(u"workOrderFilterSheetShowResults"_s, strings(sheetTexts::showResults), "filled", this);
     show->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));
     show->setMinimumHeight(48);

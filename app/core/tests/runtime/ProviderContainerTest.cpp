@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace std::chrono_literals;
 using namespace quorvane;
 using quorvane::testing::ManualClock;
@@ -313,6 +315,76 @@ TEST_F(ProviderContainerTest, FutureProvidersPublishLoadsAndDropStaleOnes)
     auto failed = memberFamily(-1);
     EXPECT_TRUE(container.read(failed).hasError());
     EXPECT_THROW(quorvane::testing::runTask(readFuture(container, failed)), std::invalid_argument);
+}
+
+namespace {
+
+// A family parameter that knows whether it is still alive where a load reads it.
+std::set<const void*> liveProbes;
+struct Probe {
+    explicit Probe(int id) : id(id) { liveProbes.insert(this); }
+    Probe(const Probe& other) : id(other.id) { liveProbes.insert(this); }
+    Probe& operator=(const Probe&) = delete;
+    ~Probe() { liveProbes.erase(this); }
+    friend bool operator==(const Probe& a, const Probe& b) { return a.id == b.id; }
+    int id;
+};
+std::size_t qHash(const Probe& probe, std::size_t seed) { return ::qHash(probe.id, seed); }
+
+// What each load found of its parameter after its wait: its id, or -1 when it was freed.
+std::vector<int> probesRead;
+int readProbe(const Probe& probe)
+{
+    return liveProbes.contains(&probe) ? probe.id : -1;
+}
+QCoro::Task<int> readProbeAfter(Clock& clock, const Probe& probe)
+{
+    co_await clock.sleep(1s);
+    probesRead.push_back(readProbe(probe));
+    co_return probe.id;
+}
+inline const FutureProviderFamily<int, Probe> probeFamily{"probe", [](Ref ref, const Probe& probe) -> QCoro::Task<int> {
+    co_await ref.clock().sleep(1s);
+    probesRead.push_back(readProbe(probe));
+    co_return probe.id;
+}};
+// A load that is no coroutine itself and hands its parameter on by reference.
+inline const FutureProviderFamily<int, Probe> handedOnProbeFamily{"handedOnProbe", [](Ref ref, const Probe& probe) {
+    return readProbeAfter(ref.clock(), probe);
+}};
+
+} // namespace
+
+// A load may wait as long as it likes: the member it loads for may be disposed meanwhile (a screen
+// closed, the account ended), and its parameter still reads as it was given.
+TEST_F(ProviderContainerTest, AFamilyLoadReadsItsParameterAfterItsMemberWasDisposed)
+{
+    struct Case {
+        const char* what;
+        const FutureProviderFamily<int, Probe>* family;
+        bool refreshFirst;
+    };
+    for (const Case& c : {Case{"the first load", &probeFamily, false},
+             Case{"a refresh's load", &probeFamily, true},
+             Case{"a load that hands the parameter on", &handedOnProbeFamily, false}}) {
+        SCOPED_TRACE(c.what);
+        probesRead.clear();
+        ProviderContainer container({}, clock);
+        if (c.refreshFirst) {
+            auto listening = container.listen((*c.family)(Probe(7)), [] {});
+            clock.advance(1s);
+            ASSERT_EQ(container.read((*c.family)(Probe(7))).value(), 7);
+            container.refreshAll();
+        } else {
+            EXPECT_TRUE(container.read((*c.family)(Probe(7))).isLoading());
+        }
+        probesRead.clear();
+        container.invalidate(static_cast<const ProviderFamily<AsyncValue<int>, Probe>&>(*c.family));
+        ASSERT_FALSE(container.exists((*c.family)(Probe(7))));
+        clock.advance(1s);
+        EXPECT_EQ(probesRead, std::vector<int>{7});
+    }
+    EXPECT_TRUE(liveProbes.empty()) << "each load's copy goes when the load ended";
 }
 
 namespace {

@@ -284,6 +284,68 @@ TEST(CompactWideSwitcher, WideMadeAnewLivesAloneAndIsNotRebuiltForLookChanges)
     EXPECT_EQ(switcher->shownPage(), made[2].data());
 }
 
+// A form whose making or placing resizes the page (its own size, a refresh that lays the page out)
+// must not make a second compact form: the page's new width is applied once the form is in place.
+TEST(CompactWideSwitcher, AResizeWhileAFormIsMadeOrPlacedMakesOneCompactForm)
+{
+    for (const auto wideForm : {CompactWideSwitcher::WideForm::kept, CompactWideSwitcher::WideForm::madeAnew}) {
+        for (const bool whilePlaced : {false, true}) {
+            SCOPED_TRACE(std::string(wideForm == CompactWideSwitcher::WideForm::kept ? "kept" : "made anew")
+                + (whilePlaced ? ", resized while placed" : ", resized while made"));
+            QWidget page;
+            QList<QPointer<QWidget>> compacts;
+            const auto resize = [&](int width) {
+                QResizeEvent event(QSize(width, 700), page.size());
+                QApplication::sendEvent(&page, &event);
+            };
+            auto* switcher = new CompactWideSwitcher(&page, {.makeWide = [&] { return new QWidget(&page); },
+                                                                .makeCompact = [&] {
+                                                                    auto* form = new QWidget(&page);
+                                                                    compacts.append(form);
+                                                                    if (!whilePlaced && compacts.size() == 1)
+                                                                        resize(560);
+                                                                    return form;
+                                                                },
+                                                                .placed = [&](QWidget* form) {
+                                                                    if (whilePlaced && compacts.value(0) == form)
+                                                                        resize(560);
+                                                                },
+                                                                .wide = wideForm});
+            resize(599);
+            EXPECT_EQ(compacts.size(), 1);
+            EXPECT_EQ(switcher->layout(), PageLayout::compact);
+            EXPECT_EQ(switcher->shownPage(), compacts.value(0).data());
+            resize(800);
+            EXPECT_EQ(switcher->compactPage(), nullptr);
+            EXPECT_EQ(compacts.size(), 1);
+        }
+    }
+}
+
+// The page's width chooses the form: a form whose contents are wider than the narrow width never
+// holds the page (and its window) that wide, so that the window can narrow to the compact form.
+TEST(CompactWideSwitcher, NoFormHoldsThePageWiderThanItsWidth)
+{
+    for (const auto wideForm : {CompactWideSwitcher::WideForm::kept, CompactWideSwitcher::WideForm::madeAnew}) {
+        SCOPED_TRACE(wideForm == CompactWideSwitcher::WideForm::kept ? "kept" : "made anew");
+        QWidget page;
+        const auto form = [&] {
+            auto* made = new QWidget(&page);
+            auto* row = new QHBoxLayout(made);
+            auto* field = new QWidget(made);
+            field->setFixedWidth(790);
+            row->addWidget(field);
+            return made;
+        };
+        auto* switcher = new CompactWideSwitcher(&page, {.makeWide = form, .makeCompact = form, .wide = wideForm});
+        EXPECT_LT(page.minimumSizeHint().width(), 560) << "the wide form";
+        QResizeEvent narrow(QSize(560, 700), page.size());
+        QApplication::sendEvent(&page, &narrow);
+        ASSERT_EQ(switcher->layout(), PageLayout::compact);
+        EXPECT_LT(page.minimumSizeHint().width(), 560) << "the compact form";
+    }
+}
+
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
 {
     ScaffoldFixture f;

@@ -9,6 +9,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -19,7 +20,9 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -70,6 +73,18 @@ protected:
                           "values ($1, gen_random_uuid()::text, $2, $2, $3) returning id::text"_qs,
                    nlohmann::json::array({companyId.toStdString(), due.toString(Qt::ISODate).toStdString(), status.toStdString()}))
             .value_or(QString());
+    }
+    // A sent invoice to Acme in euros, stored through the account's repository.
+    Invoice storeSentInvoice(const QString& number, const QString& issued, const QString& due)
+    {
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        invoice.issueDate = *Instant::parseIso(issued);
+        invoice.dueDate = *Instant::parseIso(due);
+        invoice.clientName = u"Acme"_qs;
+        invoice.status = InvoiceStatus::sent;
+        invoice.currency = u"EUR"_qs;
+        return runTask(account->read(invoiceRepositoryProvider).createInvoice(invoice));
     }
     QString status(const QString& id)
     {
@@ -156,15 +171,7 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
 TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices)
 {
     ProviderContainer& container = openAccount(testing::systemClock());
-    InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
-    Invoice original;
-    original.invoiceNumber = u"ORIG-1"_qs;
-    original.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-    original.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
-    original.clientName = u"Acme"_qs;
-    original.status = InvoiceStatus::sent;
-    original.currency = u"EUR"_qs;
-    runTask(invoices.createInvoice(original));
+    storeSentInvoice(u"ORIG-1"_qs, u"2025-03-01"_qs, u"2025-03-31"_qs);
     CreditNote note;
     note.creditNoteNumber = u"CN-77"_qs;
     note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
@@ -200,6 +207,63 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
     ASSERT_TRUE(restart.succeeded()) << restart.failureMessage.toStdString();
     ASSERT_EQ(restart.creditNotes.size(), 1);
     EXPECT_EQ(restart.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 3, 31));
+}
+
+// A sign-out while the account's finance documents are read: each read was started and is waiting
+// for the backend when the account ends, and ends then with the account's end, not by reading
+// its rows through the ended account's repositories.
+TEST_F(NoteProvidersTest, ASignOutWhileFinanceDocumentsAreReadEndsEachRead)
+{
+    FinanceRowFilter period;
+    period.issuedFrom = QDate(2025, 3, 1);
+    period.issuedTo = QDate(2025, 3, 31);
+    const auto documents = [](QCoro::Task<QList<FinanceAnalyticsDocument>> task) -> QCoro::Task<qsizetype> {
+        co_return (co_await std::move(task)).size();
+    };
+    const auto invoices = [](QCoro::Task<QList<Invoice>> task) -> QCoro::Task<qsizetype> {
+        co_return (co_await std::move(task)).size();
+    };
+    const auto page = [](QCoro::Task<FinanceDocumentPage> task) -> QCoro::Task<qsizetype> {
+        co_return (co_await std::move(task)).items.size();
+    };
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<qsizetype>(ProviderContainer&)>>> reads{
+        {"the analytics of the lists", [&](ProviderContainer& account) {
+             return documents(account.read(financeAnalyticsRepositoryProvider).loadDocuments());
+         }},
+        {"the analytics of a period", [&](ProviderContainer& account) {
+             return documents(account.read(financeAnalyticsRepositoryProvider).loadDocuments(std::nullopt, {}, period));
+         }},
+        {"the search by number", [&](ProviderContainer& account) {
+             return invoices(searchInvoicesByNumber(account.read(invoiceRepositoryProvider),
+                 account.read(fieldEncryptionProvider), u"CN-9"_qs));
+         }},
+        {"a page of the invoices", [&](ProviderContainer& account) {
+             return page(account.read(invoiceRepositoryProvider).fetchInvoicePage(20, std::nullopt, std::nullopt));
+         }},
+        {"a page of the credit notes", [&](ProviderContainer& account) {
+             return page(account.read(creditNotesRepositoryProvider).fetchPage(20, std::nullopt, std::nullopt));
+         }},
+    };
+    {
+        ProviderContainer& container = openAccount(testing::systemClock());
+        storeSentInvoice(u"CN-9-ORIGINAL"_qs, u"2025-03-02"_qs, u"2025-03-30"_qs);
+        insertNote(u"sent"_qs, QDate(2025, 3, 20));
+        for (const auto& [what, read] : reads)
+            EXPECT_GT(runTask(read(container)), 0) << what << ": read while the account is open";
+        account.reset();
+    }
+    for (const auto& [what, read] : reads) {
+        SCOPED_TRACE(what);
+        ProviderContainer& container = openAccount(testing::systemClock());
+        QCoro::Task<qsizetype> reading = read(container);
+        account.reset(); // the sign-out, while the read waits for its first answer
+        try {
+            runTask(std::move(reading));
+            ADD_FAILURE() << "the read went on after its account ended";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), u"The account ended while its documents were loading."_qs);
+        }
+    }
 }
 
 TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadAgain)
