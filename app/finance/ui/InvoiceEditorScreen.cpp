@@ -884,12 +884,301 @@ private:
     InvoicePreviewPaneModel m_model;
 };
 
-} // namespace
-
-InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
+QCoro::Task<void> generateAndOpenPdf(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
-    if (!context.account)
-        return nullptr;
+    QCoro::Task<std::optional<Invoice>> generating = generateEditorPdf(state, controller);
+    co_await generating;
+}
+
+// E-mail stores the form first, with a PDF made when none is stored, so what goes out is what
+// is saved.
+QCoro::Task<void> emailEditorInvoice(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    QCoro::Task<std::optional<Invoice>> preparing = prepareInvoiceForEmail(controller,
+        state->account->read(invoiceRepositoryProvider),
+        [state, &controller]() { return generateEditorPdf(state, controller, false); },
+        [state, &controller]() { return saveEditor(state, controller); }, [state] { return !state->page.isNull(); },
+        [state](const QString& text, bool error) { state->message(text, error); }, state->language());
+    const std::optional<Invoice> saved = co_await preparing;
+    if (!saved || !state->page)
+        co_return;
+    QCoro::Task<bool> sending =
+        emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
+    const bool sent = co_await sending;
+    // What went out is where the form now starts.
+    if (sent && state->page)
+        state->page->controller().retakeSnapshot();
+}
+
+QCoro::Task<void> lookupEditorVatNumber(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QPointer<QWidget> context)
+{
+    EditorVatLookup editor(state, controller, context.data());
+    QCoro::Task<void> looking = lookupInvoiceVatNumber(*state->account, editor);
+    co_await looking;
+}
+
+QCoro::Task<std::optional<double>> convertForEditor(std::shared_ptr<ScreenState> state, QString from, QString to, double amount)
+{
+    try {
+        QCoro::Task<double> converting =
+            state->account->read(exchangeRateServiceProvider).convert(std::move(from), std::move(to), amount);
+        co_return co_await converting;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QWidget* makeEditorPreview(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, QWidget* parent)
+{
+    auto* binding = new EditorPreview(*state->account, controller, parent);
+    CompanyDetailsBanner* banner = makeCompanyDetailsBanner(*state->account, controller, parent);
+    // A render follows the profile load the banner reads.
+    QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
+    auto* pane = new InvoicePreviewPane(binding->model(), [binding, editor = QPointer<InvoiceEditorController>(&controller)] {
+        binding->model().refreshNow(binding->request());
+        // The waiting quiet period ends now; the request it then makes equals this one.
+        if (editor)
+            editor->flushPreview();
+    }, parent);
+    binding->setParent(pane);
+    pane->setBanner(banner);
+    banner->refresh();
+    return pane;
+}
+
+QCoro::Task<QList<TripInvoiceLink>> readWorkOrderInvoiceLinks(
+    std::shared_ptr<ScreenState> state, std::optional<QString> excluded, QList<QString> ids)
+{
+    QCoro::Task<QList<TripInvoiceLink>> reading =
+        state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<Trip>> searchEditorWorkOrders(std::shared_ptr<ScreenState> state, QString query)
+{
+    QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
+    co_return co_await reading;
+}
+
+QList<InvoiceCustomAttachment> readAddedAttachments(const std::shared_ptr<ScreenState>& state, const QString& invoiceId)
+{
+    ProviderContainer& account = *state->account;
+    if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
+        state->attachmentsInvoiceId = invoiceId;
+        state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
+            if (state->page)
+                state->page->attachmentsChanged();
+        });
+    }
+    const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
+    return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
+}
+
+WorkOrderAttachmentsRead readWorkOrderAttachments(const std::shared_ptr<ScreenState>& state, const QString& tripId)
+{
+    ProviderContainer& account = *state->account;
+    TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
+    ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
+    if (!watch.keep)
+        watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
+    // A list read again after an invalidation is a new one: it is followed too.
+    if (watch.connected != &list && state->page) {
+        watch.connected = &list;
+        QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
+            if (state->page)
+                state->page->attachmentsChanged();
+        });
+    }
+    WorkOrderAttachmentsRead read;
+    if (list.state().hasValue())
+        read.files = list.state().value();
+    else if (list.state().hasError())
+        read.error = financeErrorText(list.state().error());
+    else
+        read.loading = true;
+    return read;
+}
+
+QCoro::Task<bool> confirmAttachmentDeletion(std::shared_ptr<ScreenState> state, QPointer<QWidget> context, QString title)
+{
+    const Language language = state->language();
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context.data(),
+        TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
+        TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
+            + title + u"\"?"_s,
+        TextPair{"Delete", "Изтрий"}.pick(language));
+    co_return (co_await asking).value_or(false);
+}
+
+QCoro::Task<void> deleteEditorAttachment(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QString attachmentId)
+{
+    if (!controller.isSaved())
+        co_return;
+    const QString invoiceId = *controller.savedInvoice()->id;
+    QCoro::Task<bool> deleting =
+        deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
+    co_await deleting;
+}
+
+QCoro::Task<void> addAttachmentsToSaved(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QPointer<QWidget> context)
+{
+    if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
+        co_return;
+    QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
+    co_await adding;
+}
+
+// The editor's services over the signed-in account.
+class AccountInvoiceEditorServices final : public InvoiceEditorPageServices {
+public:
+    AccountInvoiceEditorServices(std::shared_ptr<ScreenState> state, std::function<void()> leave)
+        : m_state(std::move(state)), m_leave(std::move(leave))
+    {
+    }
+
+    Clock& clock() override { return *m_state->clock; }
+    QCoro::Task<void> prepare() override { return prepareEditor(m_state); }
+    QString describeFailure(std::exception_ptr failure, Language language) override
+    {
+        return describeLinkedWorkOrdersError(failure, language);
+    }
+    QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController& controller) override
+    {
+        return saveEditor(m_state, controller);
+    }
+    QCoro::Task<void> printInvoice(InvoiceEditorController& controller) override
+    {
+        return printEditorInvoice(m_state, controller);
+    }
+    QCoro::Task<void> generatePdf(InvoiceEditorController& controller) override
+    {
+        return generateAndOpenPdf(m_state, controller);
+    }
+    QCoro::Task<void> emailInvoice(InvoiceEditorController& controller) override
+    {
+        return emailEditorInvoice(m_state, controller);
+    }
+    QCoro::Task<void> lookupVatNumber(InvoiceEditorController& controller, QWidget* context) override
+    {
+        return lookupEditorVatNumber(m_state, controller, context);
+    }
+    std::optional<InvoiceClientTextField> makeClientNameField(const QString& text, std::function<void(const QString&)> typed,
+        std::function<void(const Customer&)> chosen, QWidget* parent) override
+    {
+        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
+        if (!extensions.clientNameField)
+            return std::nullopt;
+        return extensions.clientNameField(*m_state->account, text, std::move(typed), std::move(chosen), parent);
+    }
+    std::optional<InvoiceClientTextField> makeMolField(const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent) override
+    {
+        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
+        if (!extensions.molField)
+            return std::nullopt;
+        return extensions.molField(*m_state->account, text, std::move(customerId), std::move(typed), parent);
+    }
+    QWidget* makeCategoryField(std::optional<QString> current, PaymentType paymentType,
+        std::function<void(const QString&)> picked, QWidget* parent) override
+    {
+        auto* field = new InvoiceCategoryPicker(*m_state->account, std::move(current), paymentType, parent);
+        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
+        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state = m_state] {
+            if (state->page)
+                openInvoiceCategoriesDialog(state->page.data(), *state->account);
+        });
+        return field;
+    }
+    QWidget* makeTemplateButtons(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) override
+    {
+        return makeInvoiceTemplateButtons(*m_state->account, notes, std::move(loaded), parent);
+    }
+    QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) override
+    {
+        return convertForEditor(m_state, std::move(from), std::move(to), amount);
+    }
+    QWidget* makePreview(InvoiceEditorController& controller, QWidget* parent) override
+    {
+        return makeEditorPreview(m_state, controller, parent);
+    }
+    QWidget* makeCompanyDetailsBanner(InvoiceEditorController& controller, QWidget* parent) override
+    {
+        return quorvane::makeCompanyDetailsBanner(*m_state->account, controller, parent);
+    }
+    QWidget* makePaymentsPanel(const Invoice& invoice, QWidget* parent) override
+    {
+        return new InvoicePaymentsPanel(invoice, paymentsSource(m_state), parent);
+    }
+    WorkOrderAttachmentsRead workOrderAttachments(const QString& tripId) override
+    {
+        return readWorkOrderAttachments(m_state, tripId);
+    }
+    QList<InvoiceCustomAttachment> addedAttachments(const QString& invoiceId) override
+    {
+        return readAddedAttachments(m_state, invoiceId);
+    }
+    void openAttachment(const QString& fileUrl, const std::optional<QString>& bucket,
+        const std::optional<QString>& path) override
+    {
+        if (!m_state->page)
+            return;
+        startOwnedTask(m_state->page.data(), u"invoiceOpenAttachment"_s, [state = m_state, fileUrl, bucket, path] {
+            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
+        });
+    }
+    QCoro::Task<bool> confirmDeleteAttachment(QWidget* context, QString title) override
+    {
+        return confirmAttachmentDeletion(m_state, context, std::move(title));
+    }
+    QCoro::Task<void> deleteAttachment(InvoiceEditorController& controller, QString attachmentId) override
+    {
+        return deleteEditorAttachment(m_state, controller, std::move(attachmentId));
+    }
+    QCoro::Task<void> addAttachments(InvoiceEditorController& controller, QWidget* context) override
+    {
+        return addAttachmentsToSaved(m_state, controller, context);
+    }
+    QCoro::Task<QList<TripInvoiceLink>> fetchWorkOrderInvoiceLinks(std::optional<QString> excludedInvoiceId,
+        QList<QString> tripIds) override
+    {
+        return readWorkOrderInvoiceLinks(m_state, std::move(excludedInvoiceId), std::move(tripIds));
+    }
+    QCoro::Task<QList<Trip>> searchWorkOrders(QString query) override
+    {
+        return searchEditorWorkOrders(m_state, std::move(query));
+    }
+    QCoro::Task<void> importWorkOrdersForPeriod(QWidget* context) override
+    {
+        return quorvane::importWorkOrdersForPeriod(m_state, context);
+    }
+    QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() override { return readWorkOrderLineOptions(m_state); }
+    void navigate(const QString& route) override
+    {
+        if (m_state->context.navigate)
+            m_state->context.navigate(route, false);
+    }
+    void leave() override
+    {
+        if (m_leave)
+            m_leave();
+        else if (m_state->context.router && m_state->context.router->canPop())
+            m_state->context.router->pop();
+        else if (m_state->context.navigate)
+            m_state->context.navigate(u"/finance/invoicing"_s, false);
+    }
+    AppRouter* router() override { return m_state->context.router; }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    // Close in the place of going back; none: back, or the invoicing list.
+    std::function<void()> m_leave;
+};
+
+std::shared_ptr<ScreenState> screenStateFor(const PageContext& context, const InvoiceEditorRouteInputs& inputs)
+{
     auto state = std::make_shared<ScreenState>();
     state->account = context.account;
     state->context = context;
@@ -898,226 +1187,48 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->mayStore = inputs.mayStore;
     state->saved = inputs.saved;
     state->clock = context.clock ? context.clock : &context.account->clock();
-    if (inputs.invoice && inputs.invoice->id)
-        rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
+    return state;
+}
 
+InvoiceEditorPageParams pageParamsFor(const InvoiceEditorRouteInputs& inputs)
+{
     InvoiceEditorPageParams params;
     params.invoice = inputs.invoice;
     params.paymentType = inputs.paymentType.value_or(inputs.invoice ? inputs.invoice->paymentType : PaymentType::debit);
     params.hasOriginalDocument = inputs.originalDocument.has_value();
+    return params;
+}
 
-    InvoiceEditorPageServices services;
-    services.clock = context.clock ? context.clock : &context.account->clock();
-    services.prepare = [state]() -> QCoro::Task<void> {
-        QCoro::Task<void> preparing = prepareEditor(state);
-        co_await preparing;
-    };
-    services.describeFailure = describeLinkedWorkOrdersError;
-    services.save = [state](InvoiceEditorController& controller) -> QCoro::Task<std::optional<Invoice>> {
-        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
-        co_return co_await saving;
-    };
-    services.generatePdf = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<Invoice>> generating = generateEditorPdf(state, controller);
-        co_await generating;
-    };
-    services.printInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<void> printing = printEditorInvoice(state, controller);
-        co_await printing;
-    };
-    // E-mail stores the form first, with a PDF made when none is stored, so what goes out is what
-    // is saved.
-    services.emailInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<Invoice>> preparing = prepareInvoiceForEmail(controller,
-            state->account->read(invoiceRepositoryProvider),
-            [state, &controller]() { return generateEditorPdf(state, controller, false); },
-            [state, &controller]() { return saveEditor(state, controller); }, [state] { return !state->page.isNull(); },
-            [state](const QString& text, bool error) { state->message(text, error); }, state->language());
-        const std::optional<Invoice> saved = co_await preparing;
-        if (!saved || !state->page)
-            co_return;
-        QCoro::Task<bool> sending =
-            emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
-        const bool sent = co_await sending;
-        // What went out is where the form now starts.
-        if (sent && state->page)
-            state->page->controller().retakeSnapshot();
-    };
-    services.lookupVatNumber = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
-        EditorVatLookup editor(state, controller, context);
-        QCoro::Task<void> looking = lookupInvoiceVatNumber(*state->account, editor);
-        co_await looking;
-    };
-    const FinanceExtensions& extensions = context.account->read(financeExtensionsProvider);
-    if (extensions.clientNameField) {
-        services.makeClientNameField = [state, make = extensions.clientNameField](const QString& text,
-                                           std::function<void(const QString&)> typed,
-                                           std::function<void(const Customer&)> chosen, QWidget* parent) {
-            return make(*state->account, text, std::move(typed), std::move(chosen), parent);
-        };
-    }
-    if (extensions.molField) {
-        services.makeMolField = [state, make = extensions.molField](const QString& text, std::optional<QString> customerId,
-                                    std::function<void(const QString&)> typed, QWidget* parent) {
-            return make(*state->account, text, std::move(customerId), std::move(typed), parent);
-        };
-    }
-    services.makeCategoryField = [state](std::optional<QString> current, PaymentType paymentType,
-                                     std::function<void(const QString&)> picked, QWidget* parent) -> QWidget* {
-        auto* field = new InvoiceCategoryPicker(*state->account, std::move(current), paymentType, parent);
-        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
-        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state] {
-            if (state->page)
-                openInvoiceCategoriesDialog(state->page.data(), *state->account);
-        });
-        return field;
-    };
-    services.makeTemplateButtons = [state](InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) {
-        return makeInvoiceTemplateButtons(*state->account, notes, std::move(loaded), parent);
-    };
-    services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
-        try {
-            QCoro::Task<double> converting =
-                state->account->read(exchangeRateServiceProvider).convert(std::move(from), std::move(to), amount);
-            co_return co_await converting;
-        } catch (...) {
-            co_return std::nullopt;
-        }
-    };
-    services.makePreview = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
-        auto* binding = new EditorPreview(*state->account, controller, parent);
-        CompanyDetailsBanner* banner = makeCompanyDetailsBanner(*state->account, controller, parent);
-        // A render follows the profile load the banner reads.
-        QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
-        auto* pane = new InvoicePreviewPane(binding->model(), [binding, editor = QPointer<InvoiceEditorController>(&controller)] {
-            binding->model().refreshNow(binding->request());
-            // The waiting quiet period ends now; the request it then makes equals this one.
-            if (editor)
-                editor->flushPreview();
-        }, parent);
-        binding->setParent(pane);
-        pane->setBanner(banner);
-        banner->refresh();
-        return pane;
-    };
-    services.makeCompanyDetailsBanner = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
-        return makeCompanyDetailsBanner(*state->account, controller, parent);
-    };
-    services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
-        return new InvoicePaymentsPanel(invoice, paymentsSource(state), parent);
-    };
-    services.fetchWorkOrderInvoiceLinks = [state](std::optional<QString> excluded,
-                                              QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
-        QCoro::Task<QList<TripInvoiceLink>> reading =
-            state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
-        co_return co_await reading;
-    };
-    services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
-        QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
-        co_return co_await reading;
-    };
-    services.addedAttachments = [state](const QString& invoiceId) -> QList<InvoiceCustomAttachment> {
-        ProviderContainer& account = *state->account;
-        if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
-            state->attachmentsInvoiceId = invoiceId;
-            state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
-                if (state->page)
-                    state->page->attachmentsChanged();
-            });
-        }
-        const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
-        return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
-    };
-    services.workOrderAttachments = [state](const QString& tripId) -> WorkOrderAttachmentsRead {
-        ProviderContainer& account = *state->account;
-        TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
-        ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
-        if (!watch.keep)
-            watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
-        // A list read again after an invalidation is a new one: it is followed too.
-        if (watch.connected != &list && state->page) {
-            watch.connected = &list;
-            QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
-                if (state->page)
-                    state->page->attachmentsChanged();
-            });
-        }
-        WorkOrderAttachmentsRead read;
-        if (list.state().hasValue())
-            read.files = list.state().value();
-        else if (list.state().hasError())
-            read.error = financeErrorText(list.state().error());
-        else
-            read.loading = true;
-        return read;
-    };
-    services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
-                                  const std::optional<QString>& path) {
-        if (!state->page)
-            return;
-        startOwnedTask(state->page.data(), u"invoiceOpenAttachment"_s, [state, fileUrl, bucket, path] {
-            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
-        });
-    };
-    services.confirmDeleteAttachment = [state](QWidget* context, QString title) -> QCoro::Task<bool> {
-        const Language language = state->language();
-        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context,
-            TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
-            TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
-                + title + u"\"?"_s,
-            TextPair{"Delete", "Изтрий"}.pick(language));
-        co_return (co_await asking).value_or(false);
-    };
-    services.deleteAttachment = [state](InvoiceEditorController& controller, QString attachmentId) -> QCoro::Task<void> {
-        if (!controller.isSaved())
-            co_return;
-        const QString invoiceId = *controller.savedInvoice()->id;
-        QCoro::Task<bool> deleting =
-            deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
-        co_await deleting;
-    };
-    services.addAttachments = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
-        if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
-            co_return;
-        QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
-        co_await adding;
-    };
-    services.importWorkOrdersForPeriod = [state](QWidget* context) -> QCoro::Task<void> {
-        QCoro::Task<void> importing = importWorkOrdersForPeriod(state, context);
-        co_await importing;
-    };
-    services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
-        QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
-        co_return co_await reading;
-    };
-    services.navigate = [state](const QString& route) {
-        if (state->context.navigate)
-            state->context.navigate(route, false);
-    };
-    services.leave = [state, leave = inputs.leave] {
-        if (leave)
-            leave();
-        else if (state->context.router && state->context.router->canPop())
-            state->context.router->pop();
-        else if (state->context.navigate)
-            state->context.navigate(u"/finance/invoicing"_s, false);
-    };
-    services.router = context.router;
-
-    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), parent);
-    state->page = page;
-    // Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+// Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+void applyDefaultTemplateOnceReady(std::shared_ptr<ScreenState> state)
+{
     auto templateTried = std::make_shared<bool>(false);
-    QObject::connect(&page->controller(), &InvoiceEditorController::stateChanged, page, [state, templateTried] {
-        if (*templateTried || !state->page)
-            return;
-        const InvoiceEditorController& controller = state->page->controller();
-        if (controller.isPreparing() || controller.hasPreparationError())
-            return;
-        *templateTried = true;
-        if (!controller.isSaved())
-            startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
-    });
+    QObject::connect(&state->page->controller(), &InvoiceEditorController::stateChanged, state->page.data(),
+        [state, templateTried] {
+            if (*templateTried || !state->page)
+                return;
+            const InvoiceEditorController& controller = state->page->controller();
+            if (controller.isPreparing() || controller.hasPreparationError())
+                return;
+            *templateTried = true;
+            if (!controller.isSaved())
+                startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
+        });
+}
+
+} // namespace
+
+InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
+{
+    if (!context.account)
+        return nullptr;
+    if (inputs.invoice && inputs.invoice->id)
+        rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
+    std::shared_ptr<ScreenState> state = screenStateFor(context, inputs);
+    auto* page = new InvoiceEditorPage(pageParamsFor(inputs),
+        std::make_unique<AccountInvoiceEditorServices>(state, inputs.leave), parent);
+    state->page = page;
+    applyDefaultTemplateOnceReady(state);
     // An imported invoice under review links the work orders it was matched to as they are.
     if (inputs.invoice) {
         for (const Trip& trip : inputs.workOrders)
