@@ -36,6 +36,7 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
+#include "finance/tests/RecordingRegistrationSurface.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
@@ -1735,17 +1736,10 @@ TEST_F(InvoiceEditorScreenTest, RegistrationStopsOnMergeCyclesArchivedTargetsAnd
         page->fields().clientName.setText(c.clientName);
         page->fields().clientVatNumber.setText(c.vat);
         page->fields().clientEik.setText(c.eik);
-        QStringList reported;
-        QStringList shown;
-        CustomerRegistrationHooks hooks;
-        hooks.showMessage = [&](const QString& text) { shown << text; };
-        hooks.report = [&](std::exception_ptr failure) -> QCoro::Task<void> {
-            reported << failureText(failure);
-            co_return;
-        };
-        runTask(registerInvoiceCustomer(page->controller(), customers, std::move(hooks)));
-        EXPECT_EQ(reported, QStringList{c.failure});
-        EXPECT_TRUE(shown.isEmpty()) << "no success message";
+        testing::RecordingRegistrationSurface surface;
+        runTask(registerInvoiceCustomer(page->controller(), customers, surface));
+        EXPECT_EQ(surface.reported, QStringList{c.failure});
+        EXPECT_TRUE(surface.shown.isEmpty()) << "no success message";
         EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
         EXPECT_EQ(runTask(customers.loadCustomers(true)).size(), before) << "nothing written";
     }

@@ -360,114 +360,230 @@ QCoro::Task<void> applyDefaultTemplate(std::shared_ptr<ScreenState> state)
     co_await counting;
 }
 
+// The company profile of a PDF; throws when there is none.
+QCoro::Task<CompanyProfile> readCompanyProfile(std::shared_ptr<ScreenState> state, Language language)
+{
+    const auto readProfile = state->account->read(financeCompanyProfileProvider);
+    QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
+    const std::optional<CompanyProfile> profile = co_await reading;
+    if (!profile)
+        throw StateError(screenTexts::noProfile.pick(language));
+    co_return *profile;
+}
+
+// The stored PDF opened from the document cache.
+QCoro::Task<void> openStoredEditorPdf(std::shared_ptr<ScreenState> state, QString fileUrl, Language language)
+{
+    SystemOpener* opener = state->context.opener;
+    if (!opener)
+        co_return;
+    CompanyDocumentStorage* storage = &state->account->read(companyDocumentStorageProvider);
+    DocumentCache* cache = &state->account->read(documentCacheProvider);
+    QCoro::Task<void> opening = openInvoiceEditorPdf(*cache,
+        [storage, cache](QString reference) { return loadStoredInvoicePdf(*storage, cache, std::move(reference)); },
+        [opener](const QString& path) { return opener->openFile(path); }, std::move(fileUrl),
+        [state](const QString& text) { state->message(text, true); }, language);
+    co_await opening;
+}
+
+// A registration's failure: logged, and reported while the account lives.
+QCoro::Task<void> reportRegistrationFailure(
+    std::shared_ptr<ScreenState> state, AsyncGuard::Ticket alive, std::exception_ptr failure)
+{
+    qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+    if (!alive)
+        co_return;
+    QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
+        u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
+    co_await reporting;
+}
+
+// The registration as the editor's screen sees it, in the session it began in.
+class EditorRegistrationSurface final : public CustomerRegistrationSurface {
+public:
+    EditorRegistrationSurface(std::shared_ptr<ScreenState> state, bool announce)
+        : m_state(std::move(state)), m_language(m_state->language()), m_scope(captureScope(*m_state)),
+          m_alive(m_state->account->lifetimeTicket()), m_announce(announce)
+    {
+    }
+
+    Language language() const override { return m_language; }
+    void checkStillActive() override { m_scope->ensureCurrent(); }
+    bool mounted() const override { return !m_state->page.isNull(); }
+    void customersChanged() override
+    {
+        // The account may end (sign-out) while the registration's request is on its way.
+        if (!m_alive)
+            return;
+        m_state->account->invalidate(customersListProvider);
+        m_state->account->invalidate(customerCountProvider);
+    }
+    bool announcesNewCustomer() const override { return m_announce; }
+    void showMessage(const QString& text) override { m_state->message(text, false); }
+    QCoro::Task<void> report(std::exception_ptr failure) override
+    {
+        return reportRegistrationFailure(m_state, m_alive, failure);
+    }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    Language m_language;
+    std::shared_ptr<CompanySessionScope> m_scope;
+    AsyncGuard::Ticket m_alive;
+    bool m_announce;
+};
+
 // The client made a customer of the register after a save; failures are reported, not shown.
 QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify)
 {
     if (!state->page)
         co_return;
-    CustomerRegistrationHooks hooks;
-    hooks.language = state->language();
-    auto scope = captureScope(*state);
-    hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
-    hooks.mounted = [state] { return !state->page.isNull(); };
-    // The account may end (sign-out) while the registration's request is on its way.
-    const AsyncGuard::Ticket alive = state->account->lifetimeTicket();
-    hooks.customersChanged = [state, alive] {
-        if (!alive)
-            return;
-        state->account->invalidate(customersListProvider);
-        state->account->invalidate(customerCountProvider);
-    };
-    hooks.showMessage = [state](const QString& text) { state->message(text, false); };
-    hooks.report = [state, alive](std::exception_ptr failure) -> QCoro::Task<void> {
-        qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
-        if (!alive)
-            co_return;
-        QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
-            u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
-        co_await reporting;
-    };
-    hooks.notify = notify;
+    EditorRegistrationSurface surface(state, notify);
     QCoro::Task<void> registering = registerInvoiceCustomer(state->page->controller(),
-        state->account->read(customersRepositoryProvider), std::move(hooks));
+        state->account->read(customersRepositoryProvider), surface);
     co_await registering;
 }
 
-InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
+// The company's switch for the payment-term question; none (and said) when it could not be read.
+QCoro::Task<std::optional<bool>> readAttachmentPaymentTermsEnabled(std::shared_ptr<ScreenState> state)
 {
-    InvoiceSaveHooks hooks;
-    hooks.language = state->language();
-    hooks.showMessage = [state](const QString& text, bool error) { state->message(text, error); };
-    hooks.mounted = [state] { return !state->page.isNull(); };
-    auto scope = captureScope(*state);
-    hooks.checkStillActive = [scope, state] {
-        scope->ensureCurrent();
-        if (!state->page)
-            throw SessionScopeChangedError();
+    const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
+    try {
+        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
+        co_return co_await reading;
+    } catch (...) {
+        state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermStart(std::shared_ptr<ScreenState> state, QDate proposed)
+{
+    if (!state->page)
+        co_return std::nullopt;
+    Clock& clock = *state->clock;
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
+        choosePaymentTermStart(state->page.data(), proposed, today, clock);
+    co_return co_await asking;
+}
+
+// The save and Generate PDF as the editor's screen runs them: the messages and questions over the
+// page, the progress dialog while the write runs, in the session the run began in.
+class EditorWriteSurface final : public InvoicePdfSurface {
+public:
+    struct Run {
+        // Generate PDF announces a new customer of the register; the save does not.
+        bool announceNewCustomer = false;
+        bool openStoredPdf = false;
     };
-    hooks.confirmPriceDifference = [state](QList<WorkOrderAmountMismatch> mismatches,
-                                       QString currency) -> QCoro::Task<bool> {
-        if (!state->page)
+
+    EditorWriteSurface(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, Run run)
+        : m_state(std::move(state)), m_controller(&controller), m_run(run), m_language(m_state->language()),
+          m_scope(captureScope(*m_state))
+    {
+        if (m_state->page && m_state->page->controller().hasPendingOriginalDocument())
+            m_pendingDocument = m_state->originalDocument;
+    }
+
+    Language language() const override { return m_language; }
+    void showMessage(const QString& text, bool error) override { m_state->message(text, error); }
+    bool mounted() const override { return !m_state->page.isNull(); }
+    void checkStillActive() override
+    {
+        m_scope->ensureCurrent();
+        if (!m_state->page)
+            throw SessionScopeChangedError();
+    }
+    QCoro::Task<bool> confirmPriceDifference(QList<WorkOrderAmountMismatch> mismatches, QString currency) override
+    {
+        if (!m_state->page)
             co_return false;
-        QDialog* dialog = buildWorkOrderPriceDifferenceDialog(state->page.data(), mismatches, currency);
+        QDialog* dialog = buildWorkOrderPriceDifferenceDialog(m_state->page.data(), mismatches, currency);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QCoro::Task<int> waiting = openAndAwait(dialog);
         co_return (co_await waiting) == QDialog::Accepted;
-    };
-    hooks.confirmAlreadyInvoiced = [state](QList<TripInvoiceLink> links,
-                                       QHash<QString, QString> numbers) -> QCoro::Task<std::optional<bool>> {
-        if (!state->page)
+    }
+    QCoro::Task<std::optional<bool>> confirmAlreadyInvoiced(QList<TripInvoiceLink> links,
+        QHash<QString, QString> numbers) override
+    {
+        if (!m_state->page)
             co_return std::nullopt;
         QCoro::Task<std::optional<bool>> asking =
-            confirmAlreadyInvoicedWorkOrders(state->page.data(), std::move(links), std::move(numbers));
+            confirmAlreadyInvoicedWorkOrders(m_state->page.data(), std::move(links), std::move(numbers));
         co_return co_await asking;
-    };
-    hooks.localDate = [](const Instant& instant) { return instant.toDateTime().toLocalTime().date(); };
-    hooks.attachmentPaymentTermsEnabled = [state]() -> QCoro::Task<std::optional<bool>> {
-        const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
-        try {
-            QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
-            co_return co_await reading;
-        } catch (...) {
-            state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
-            co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<bool>> attachmentPaymentTermsEnabled() override
+    {
+        return readAttachmentPaymentTermsEnabled(m_state);
+    }
+    QCoro::Task<std::optional<Instant>> newestWorkOrderAttachment(QList<QString> ids) override
+    {
+        return newestWorkOrderAttachmentUpload(m_state->account->read(backendClientProvider), std::move(ids));
+    }
+    QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QDate proposed) override
+    {
+        return askPaymentTermStart(m_state, proposed);
+    }
+    void showProgress(const QString& text) override
+    {
+        if (m_state->page)
+            m_progress = showLoadingDialog(m_state->page.data(), text);
+    }
+    void hideProgress() override
+    {
+        closeLoadingDialogOf(m_progress);
+        m_progress.reset();
+    }
+    void putInLoadedLists(const Invoice& saved) override { upsertInvoiceInList(*m_state->account, saved); }
+    QCoro::Task<void> refreshViews(Invoice saved) override { return refreshAfterInvoiceChange(*m_state->account, saved); }
+    QCoro::Task<void> registerCustomer(Invoice) override { return registerClient(m_state, m_run.announceNewCustomer); }
+    QDate localDate(const Instant& instant) const override { return instant.toDateTime().toLocalTime().date(); }
+    std::optional<QByteArray> pendingSourceDocument() const override { return m_pendingDocument; }
+
+    QCoro::Task<CompanyProfile> readProfile() override { return readCompanyProfile(m_state, m_language); }
+    QCoro::Task<bool> confirmCompanyDetails(CompanyProfile profile) override
+    {
+        const DocumentCounterparty party = m_controller ? editorCounterparty(m_controller->fields()) : DocumentCounterparty{};
+        return checkCompanyDetails(m_state, std::move(profile), party,
+            [state = m_state, scope = m_scope] { return state->page && scope->isCurrent(); });
+    }
+    QString pdfLanguage() const override
+    {
+        const InvoiceServicePreferences& preferences = m_state->account->read(invoiceServicePreferencesProvider);
+        return (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
+    }
+    QString paymentMethod() const override
+    {
+        const InvoiceServicePreferences& preferences = m_state->account->read(invoiceServicePreferencesProvider);
+        return (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+    }
+    void showFailure(const QString& text) override
+    {
+        if (!m_state->page)
+            return;
+        MessageHost* host = MessageHost::of(m_state->page.data());
+        if (!host) {
+            m_state->message(text, true);
+            return;
         }
-    };
-    hooks.newestWorkOrderAttachment = [state](QList<QString> ids) -> QCoro::Task<std::optional<Instant>> {
-        QCoro::Task<std::optional<Instant>> reading =
-            newestWorkOrderAttachmentUpload(state->account->read(backendClientProvider), std::move(ids));
-        co_return co_await reading;
-    };
-    hooks.choosePaymentTermStart = [state](QDate proposed) -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
-        if (!state->page)
-            co_return std::nullopt;
-        Clock& clock = *state->clock;
-        const QDate today = clock.now().toDateTime().toLocalTime().date();
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
-            choosePaymentTermStart(state->page.data(), proposed, today, clock);
-        co_return co_await asking;
-    };
-    hooks.putInLoadedLists = [state](const Invoice& saved) { upsertInvoiceInList(*state->account, saved); };
-    hooks.refreshViews = [state](Invoice saved) -> QCoro::Task<void> {
-        QCoro::Task<void> refreshing = refreshAfterInvoiceChange(*state->account, saved);
-        co_await refreshing;
-    };
-    hooks.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
-        QCoro::Task<void> registering = registerClient(state, false);
-        co_await registering;
-    };
-    // The progress dialog over the editor while the write runs.
-    auto progress = std::make_shared<std::shared_ptr<LoadingDialogHandle>>();
-    hooks.showProgress = [state, progress](const QString& text) {
-        if (state->page)
-            *progress = showLoadingDialog(state->page.data(), text);
-    };
-    hooks.hideProgress = [progress] { closeLoadingDialogOf(*progress); };
-    hooks.pendingSourceDocument = state->page && state->page->controller().hasPendingOriginalDocument()
-        ? state->originalDocument
-        : std::nullopt;
-    return hooks;
-}
+        MessageExtras extras;
+        extras.actionText = copyErrorText(m_language);
+        extras.action = [text] { QGuiApplication::clipboard()->setText(text); };
+        host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(7), std::move(extras));
+    }
+    bool opensStoredPdf() const override { return m_run.openStoredPdf && m_state->context.opener; }
+    QCoro::Task<void> openPdf(QString fileUrl) override { return openStoredEditorPdf(m_state, std::move(fileUrl), m_language); }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    QPointer<InvoiceEditorController> m_controller;
+    Run m_run;
+    Language m_language;
+    std::shared_ptr<CompanySessionScope> m_scope;
+    std::optional<QByteArray> m_pendingDocument;
+    std::shared_ptr<LoadingDialogHandle> m_progress;
+};
 
 // The files the user picked for the saved invoice, stored with the chosen payment-term start.
 QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QString invoiceId, QPointer<QWidget> context)
@@ -486,14 +602,13 @@ QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QStri
     InvoiceAttachmentSurface surface;
     surface.screen = attachmentSurface(state);
     surface.choosePaymentTermOverride = [state]() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
-        InvoiceSaveHooks hooks = saveHooks(state);
-        QCoro::Task<std::optional<bool>> reading = hooks.attachmentPaymentTermsEnabled();
+        QCoro::Task<std::optional<bool>> reading = readAttachmentPaymentTermsEnabled(state);
         const std::optional<bool> asks = co_await reading;
         if (!asks)
             co_return std::nullopt;
         if (!*asks)
             co_return PaymentTermStartChoice{};
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = hooks.choosePaymentTermStart(QDate());
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = askPaymentTermStart(state, QDate());
         co_return co_await asking;
     };
     surface.invoiceChanged = [state](const Invoice& invoice) {
@@ -606,10 +721,10 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
             true);
         co_return std::nullopt;
     }
-    InvoiceSaveHooks hooks = saveHooks(state);
-    const bool hadDocument = hooks.pendingSourceDocument.has_value();
+    EditorWriteSurface surface(state, controller, {});
+    const bool hadDocument = surface.pendingSourceDocument().has_value();
     QCoro::Task<std::optional<Invoice>> saving = runInvoiceSave(controller, state->account->read(invoiceRepositoryProvider),
-        state->account->read(invoiceServiceProvider), std::move(hooks));
+        state->account->read(invoiceServiceProvider), surface);
     std::optional<Invoice> saved = co_await saving;
     if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
         state->originalDocument.reset();
@@ -628,62 +743,9 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
 QCoro::Task<std::optional<Invoice>> generateEditorPdf(
     std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, bool openAfter = true)
 {
-    const Language language = state->language();
-    InvoicePdfGenerationHooks hooks;
-    hooks.save = saveHooks(state);
-    hooks.save.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
-        QCoro::Task<void> registering = registerClient(state, true);
-        co_await registering;
-    };
-    hooks.readProfile = [state, language]() -> QCoro::Task<CompanyProfile> {
-        const auto readProfile = state->account->read(financeCompanyProfileProvider);
-        QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
-        const std::optional<CompanyProfile> profile = co_await reading;
-        if (!profile)
-            throw StateError(screenTexts::noProfile.pick(language));
-        co_return *profile;
-    };
-    auto scope = captureScope(*state);
-    hooks.confirmCompanyDetails = [state, scope, &controller](CompanyProfile profile) -> QCoro::Task<bool> {
-        QCoro::Task<bool> checking = checkCompanyDetails(state, std::move(profile), editorCounterparty(controller.fields()),
-            [state, scope] { return state->page && scope->isCurrent(); });
-        co_return co_await checking;
-    };
-    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-    hooks.pdfLanguage = [&preferences] {
-        return (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
-    };
-    hooks.paymentMethod = [&preferences] {
-        return (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
-    };
-    hooks.showFailure = [state, language](const QString& text) {
-        if (!state->page)
-            return;
-        MessageHost* host = MessageHost::of(state->page.data());
-        if (!host) {
-            state->message(text, true);
-            return;
-        }
-        MessageExtras extras;
-        extras.actionText = copyErrorText(language);
-        extras.action = [text] { QGuiApplication::clipboard()->setText(text); };
-        host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(7), std::move(extras));
-    };
-    hooks.openAfter = openAfter;
-    if (state->context.opener) {
-        hooks.openPdf = [state, language](QString fileUrl) -> QCoro::Task<void> {
-            SystemOpener* opener = state->context.opener;
-            CompanyDocumentStorage* storage = &state->account->read(companyDocumentStorageProvider);
-            DocumentCache* cache = &state->account->read(documentCacheProvider);
-            QCoro::Task<void> opening = openInvoiceEditorPdf(*cache,
-                [storage, cache](QString reference) { return loadStoredInvoicePdf(*storage, cache, std::move(reference)); },
-                [opener](const QString& path) { return opener->openFile(path); }, std::move(fileUrl),
-                [state](const QString& text) { state->message(text, true); }, language);
-            co_await opening;
-        };
-    }
+    EditorWriteSurface surface(state, controller, {.announceNewCustomer = true, .openStoredPdf = openAfter});
     QCoro::Task<std::optional<Invoice>> generating = runInvoicePdfGeneration(controller,
-        state->account->read(invoiceRepositoryProvider), state->account->read(invoiceServiceProvider), std::move(hooks));
+        state->account->read(invoiceRepositoryProvider), state->account->read(invoiceServiceProvider), surface);
     std::optional<Invoice> stored = co_await generating;
     if (stored && stored->paymentType == PaymentType::credit && state->page) {
         QCoro::Task<void> resetting = followStoredInvoicesWithFullServiceReminders(*state->account, state->page.data(),
