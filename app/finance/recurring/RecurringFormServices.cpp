@@ -19,30 +19,26 @@ RecurringFormServices recurringFormServices(ProviderContainer& account)
     InvoiceRepository* invoices = &account.read(invoiceRepositoryProvider);
     s.loadInvoice = [invoices](QString id) { return invoices->fetchInvoiceWithLines(std::move(id)); };
     s.loadProfile = account.read(financeCompanyProfileProvider);
-    const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
-    s.numberingMode = preferences.numberingMode
-        ? preferences.numberingMode
-        : []() -> QCoro::Task<InvoiceNumberingMode> { co_return InvoiceNumberingMode::monthly; };
-    s.lastUsedNumber = preferences.lastUsedNumber
-        ? preferences.lastUsedNumber
-        : []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; };
+    ProviderContainer* container = &account;
+    s.numberingMode = [container] { return container->read(invoiceServicePreferencesProvider).numberingMode(); };
+    s.lastUsedNumber = [container] { return container->read(invoiceServicePreferencesProvider).lastUsedNumber(); };
     InvoicePdfBuilder* builder = &account.read(invoicePdfBuilderProvider);
-    s.renderPdf = [builder, preferences](Invoice invoice, CompanyProfile profile, QString language,
+    s.renderPdf = [builder, container](Invoice invoice, CompanyProfile profile, QString language,
                       bool recurringTemplate) -> QCoro::Task<QByteArray> {
+        const InvoiceServicePreferences& preferences = container->read(invoiceServicePreferencesProvider);
         InvoicePdfOptions options;
         options.language = language;
-        options.paymentMethod = preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt;
-        options.showAmountInWords = (preferences.showAmountInWords ? preferences.showAmountInWords() : std::nullopt).value_or(true);
-        options.showPaymentTerms = (preferences.showPaymentTerms ? preferences.showPaymentTerms() : std::nullopt).value_or(true);
+        options.paymentMethod = preferences.paymentMethod();
+        options.showAmountInWords = preferences.showAmountInWords().value_or(true);
+        options.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
         options.isRecurringTemplate = recurringTemplate;
         QCoro::Task<QByteArray> building = builder->build(std::move(invoice), std::move(profile), options);
         co_return co_await std::move(building);
     };
     BackendClient* client = &account.read(backendClientProvider);
     s.today = [client] { return sofiaToday(client->clock().now()); };
-    ProviderContainer* container = &account;
     s.schedulesChanged = [container] { container->invalidate(recurringSchedulesProvider); };
-    const std::optional<QString> language = preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt;
+    const std::optional<QString> language = account.read(invoiceServicePreferencesProvider).invoiceLanguage();
     s.defaultLanguage = language.value_or(QStringLiteral("en"));
     return s;
 }

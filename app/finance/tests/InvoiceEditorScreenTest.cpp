@@ -36,6 +36,7 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/tests/RecordingRegistrationSurface.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
@@ -140,6 +141,8 @@ protected:
         registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         addAppOverrides(appOverrides);
+        // The invoicing preferences with nothing stored: monthly numbering, English PDFs.
+        appOverrides.push_back(testing::fixedInvoicePreferences());
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
         // The document cache shares the session the storage reads in.
@@ -497,12 +500,25 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
         }));
     auto language = std::make_shared<QString>(u"en"_s);
     QObject preferenceSwitch;
-    InvoiceServicePreferences preferences;
-    preferences.invoiceLanguage = [language] { return std::optional(*language); };
-    preferences.watchPdfPreferences = [&preferenceSwitch](QObject* context, std::function<void()> changed) {
-        QObject::connect(&preferenceSwitch, &QObject::objectNameChanged, context, [changed] { changed(); });
+    // The language the test switches, told through the switch's name.
+    class SwitchedPreferences final : public testing::FixedInvoicePreferences {
+    public:
+        SwitchedPreferences(std::shared_ptr<QString> language, QObject& switcher)
+            : m_language(std::move(language)), m_switch(switcher)
+        {
+        }
+        std::optional<QString> invoiceLanguage() const override { return *m_language; }
+        void watchPdfPreferences(QObject* context, std::function<void()> changed) const override
+        {
+            QObject::connect(&m_switch, &QObject::objectNameChanged, context, [changed] { changed(); });
+        }
+
+    private:
+        std::shared_ptr<QString> m_language;
+        QObject& m_switch;
     };
-    account->set(invoiceServicePreferencesProvider, preferences);
+    account->set(invoiceServicePreferencesProvider,
+        std::unique_ptr<InvoiceServicePreferences>(std::make_unique<SwitchedPreferences>(language, preferenceSwitch)));
 
     InvoiceEditorPage* page = openThroughRoute({.invoice = seeded(u"LIVE-0001"_s)});
     ASSERT_NE(page, nullptr);

@@ -293,8 +293,6 @@ CompanyDetailsBanner* makeCompanyDetailsBanner(ProviderContainer& account, Invoi
 QCoro::Task<WorkOrderLineOptions> readWorkOrderLineOptions(std::shared_ptr<ScreenState> state)
 {
     const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-    if (!preferences.workOrderLineOptions)
-        co_return WorkOrderLineOptions{};
     QCoro::Task<WorkOrderLineOptions> reading = preferences.workOrderLineOptions();
     co_return co_await reading;
 }
@@ -550,13 +548,11 @@ public:
     }
     QString pdfLanguage() const override
     {
-        const InvoiceServicePreferences& preferences = m_state->account->read(invoiceServicePreferencesProvider);
-        return (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
+        return m_state->account->read(invoiceServicePreferencesProvider).invoiceLanguage().value_or(u"en"_s);
     }
     QString paymentMethod() const override
     {
-        const InvoiceServicePreferences& preferences = m_state->account->read(invoiceServicePreferencesProvider);
-        return (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+        return m_state->account->read(invoiceServicePreferencesProvider).paymentMethod().value_or(u"none"_s);
     }
     void showFailure(const QString& text) override
     {
@@ -791,9 +787,8 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
     std::shared_ptr<LoadingDialogHandle> progress;
     try {
         const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-        const QString pdfLanguage =
-            (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
-        const QString method = (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+        const QString pdfLanguage = preferences.invoiceLanguage().value_or(u"en"_s);
+        const QString method = preferences.paymentMethod().value_or(u"none"_s);
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, state->account->read(invoiceServiceProvider));
         Invoice invoice = co_await composing;
         invoice.isCopy = false;

@@ -52,21 +52,19 @@ struct NoteScreenKeep {
     std::unique_ptr<PrintService> printer;
 };
 
-QCoro::Task<NotePdfPreferences> readNotePdfPreferences(InvoiceServicePreferences preferences)
+QCoro::Task<NotePdfPreferences> readNotePdfPreferences(ProviderContainer* account)
 {
+    const InvoiceServicePreferences& preferences = account->read(invoiceServicePreferencesProvider);
     NotePdfPreferences loaded;
-    if (preferences.invoiceLanguage)
-        loaded.language = preferences.invoiceLanguage().value_or(u"en"_s);
-    if (preferences.showAmountInWords)
-        loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
-    if (preferences.showPaymentTerms)
-        loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
-    if (preferences.numberingMode) {
+    loaded.language = preferences.invoiceLanguage().value_or(u"en"_s);
+    loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+    loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+    {
         auto reading = preferences.numberingMode();
         loaded.numberingMode = co_await std::move(reading);
     }
-    if (loaded.numberingMode == InvoiceNumberingMode::consecutive && preferences.lastUsedNumber) {
-        auto reading = preferences.lastUsedNumber();
+    if (loaded.numberingMode == InvoiceNumberingMode::consecutive) {
+        auto reading = account->read(invoiceServicePreferencesProvider).lastUsedNumber();
         loaded.lastUsedNumber = (co_await std::move(reading)).value_or(0);
     }
     co_return loaded;
@@ -144,7 +142,7 @@ QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorSta
 // hears of the save: a new note is created (numbered by the company's numbering preferences when
 // it has no number), a stored one updated.
 template <typename Note>
-QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, InvoiceServicePreferences preferences, Note note,
+QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, Note note,
     std::optional<QByteArray> pdf = std::nullopt)
 {
     constexpr bool credit = std::is_same_v<Note, CreditNote>;
@@ -159,7 +157,7 @@ QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, InvoiceSe
         auto updating = controller.update(std::move(note), std::move(pdf));
         co_return co_await std::move(updating);
     }
-    auto reading = readNotePdfPreferences(preferences);
+    auto reading = readNotePdfPreferences(account);
     const NotePdfPreferences prefs = co_await std::move(reading);
     auto creating = controller.create(std::move(note), prefs.lastUsedNumber, prefs.numberingMode, std::move(pdf));
     co_return co_await std::move(creating);
@@ -206,9 +204,7 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
 
     NotePdfAccountServices pdf;
     pdf.loadProfile = account.read(financeCompanyProfileProvider);
-    pdf.preferences = [preferences = account.read(invoiceServicePreferencesProvider)] {
-        return readNotePdfPreferences(preferences);
-    };
+    pdf.preferences = [container = &account] { return readNotePdfPreferences(container); };
     pdf.credits = &account.read(creditNotesRepositoryProvider);
     pdf.debits = &account.read(debitNotesRepositoryProvider);
     pdf.renderer = &account.read(notePdfRendererProvider);
@@ -244,9 +240,8 @@ QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget*
     ProviderContainer* account = context.account;
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<Note>>();
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<Note> handler = [account, preferences](Note note) -> QCoro::Task<Note> {
-        return storeNoteThroughMutation(account, preferences, std::move(note));
+    NoteSaveHandler<Note> handler = [account](Note note) -> QCoro::Task<Note> {
+        return storeNoteThroughMutation(account, std::move(note));
     };
     if (initial)
         initial->id.reset();
@@ -303,11 +298,10 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
     if (note.id)
         rememberRecentRecord(*account, HomeRecordType::creditNote, note.id);
     const bool imported = sourceDocument.has_value() && !note.id;
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
+    NoteSaveHandler<CreditNote> handler = [account, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
         // A stored PDF is never replaced by the source document.
         const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
-        return storeNoteThroughMutation(account, preferences, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
+        return storeNoteThroughMutation(account, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<CreditNote>>();
@@ -336,9 +330,8 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
     if (note.id)
         rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<DebitNote> handler = [account, preferences](DebitNote edited) -> QCoro::Task<DebitNote> {
-        return storeNoteThroughMutation(account, preferences, std::move(edited));
+    NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
+        return storeNoteThroughMutation(account, std::move(edited));
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<DebitNote>>();
