@@ -42,6 +42,7 @@ public:
     {
     }
 
+    // As below: the account's preferences, not this object, are read after a wait.
     QCoro::Task<InvoiceNumberingMode> numberingMode() const override
     {
         LocalPreference* mode = m_mode;
@@ -70,17 +71,23 @@ public:
     // default the user changed.
     QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const override
     {
-        const std::array<LocalPreference*, 5> awaited{m_lineComment, m_lineTruck, m_lineNumber, m_lineUnit, m_language};
+        // The preferences themselves are the account's; this object is not touched after a wait.
+        LocalPreference* comment = m_lineComment;
+        LocalPreference* truck = m_lineTruck;
+        LocalPreference* number = m_lineNumber;
+        LocalPreference* unit = m_lineUnit;
+        LocalPreference* language = m_language;
+        const std::array<LocalPreference*, 5> awaited{comment, truck, number, unit, language};
         for (LocalPreference* preference : awaited) {
             if (!preference->isLoaded())
                 co_await preference->load();
         }
         WorkOrderLineOptions options;
-        options.includeLoadComment = m_lineComment->boolValue();
-        options.includeTruck = m_lineTruck->boolValue();
-        options.includeNumber = m_lineNumber->boolValue();
-        options.documentLanguage = m_language->value().isEmpty() ? QStringLiteral("en") : m_language->value();
-        options.quantityType = enumFromName<InvoiceQuantityType>(m_lineUnit->value()).value_or(InvoiceQuantityType::none);
+        options.includeLoadComment = comment->boolValue();
+        options.includeTruck = truck->boolValue();
+        options.includeNumber = number->boolValue();
+        options.documentLanguage = language->value().isEmpty() ? QStringLiteral("en") : language->value();
+        options.quantityType = enumFromName<InvoiceQuantityType>(unit->value()).value_or(InvoiceQuantityType::none);
         co_return options;
     }
 

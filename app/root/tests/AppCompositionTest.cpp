@@ -1,14 +1,17 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
-// and only what the registered modules add.
+// and only what the registered modules add; the collaborators one area requires of another.
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
+#include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
+#include "settings/SettingsModule.h"
 #include "testing/AppComposition.h"
+#include "testing/TestSupport.h"
 
 #include <QHash>
 
@@ -282,4 +285,24 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_TRUE(modules.navigation().destinations(NavigationPlace::side).empty());
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
+}
+
+// Invoices are numbered and laid out with the settings area's invoicing preferences: finance
+// without that area does not start, and says what is missing.
+TEST(AppModules, FinanceWithoutTheSettingsAreaDoesNotStart)
+{
+    for (const bool withSettings : {false, true}) {
+        SCOPED_TRACE(withSettings);
+        AppModules modules;
+        registerFinanceModule(modules);
+        if (withSettings)
+            registerSettingsModule(modules);
+        QStringList missing;
+        try {
+            ProviderContainer container(modules.appOverrides(), quorvane::testing::systemClock(), modules.requiredPoints());
+        } catch (const MissingOverrideError& error) {
+            missing = error.names();
+        }
+        EXPECT_EQ(missing.contains(QStringLiteral("invoiceServicePreferences")), !withSettings) << missing.join(u", ").toStdString();
+    }
 }
