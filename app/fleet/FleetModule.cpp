@@ -22,12 +22,137 @@
 #include "fleet/ui/VehicleFormPage.h"
 #include "fleet/ui/WorkOrderListParts.h"
 #include "partners/api/PartnersExtensions.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
 
 #include <QLineEdit>
 #include <QPointer>
 
 namespace quorvane {
+
+namespace {
+
+// The transport hub's stand-in for a card whose list could not be loaded.
+class HubLoadErrorCard : public TransportHubLoadErrorCard {
+public:
+    QWidget* make(std::function<void()> retry, QWidget* parent) const override
+    {
+        auto* card = new ListLoadErrorCard(parent);
+        QObject::connect(card, &ListLoadErrorCard::retryRequested, card, [retry = std::move(retry)] {
+            if (retry)
+                retry();
+        });
+        return card;
+    }
+};
+
+class FleetEditorFields : public WorkOrderEditorFields {
+public:
+    EditorPartyField partyField(EditorPartyField::Texts texts, EditorPartyField::Suggestions suggestions, int pauseMs,
+        QWidget* parent) const override
+    {
+        auto* field = new PartySearchField(PartySearchField::Texts{texts.hint, texts.searchTooltip}, parent);
+        if (suggestions)
+            field->setSuggestionRule(std::move(suggestions), pauseMs);
+        auto* events = new EditorPartyFieldEvents(field);
+        QObject::connect(field, &PartySearchField::textEdited, events, &EditorPartyFieldEvents::typed);
+        QObject::connect(field, &PartySearchField::customerChosen, events, &EditorPartyFieldEvents::chosen);
+        QObject::connect(field, &PartySearchField::searchPressed, events, &EditorPartyFieldEvents::searchPressed);
+        QObject::connect(field, &PartySearchField::cleared, events, &EditorPartyFieldEvents::cleared);
+        QObject::connect(field, &PartySearchField::widthChanged, events, &EditorPartyFieldEvents::widthChanged);
+        EditorPartyField made;
+        made.widget = field;
+        made.input = field->lineEdit();
+        made.events = events;
+        made.setCustomers = [field](const AsyncValue<QList<Customer>>& customers) { field->setCustomers(customers); };
+        made.hideSuggestions = [field] { field->hideSuggestions(); };
+        return made;
+    }
+
+    EditorPartyContact partyContact(EditorPartyContact::Texts texts, QWidget* parent) const override
+    {
+        auto* section = new PartyContactSection(
+            PartyContactSection::Texts{texts.title, texts.pickerHint, texts.emptyNote, texts.nameLabel, texts.nameHint}, parent);
+        auto* events = new EditorPartyContactEvents(section);
+        QObject::connect(section, &PartyContactSection::contactSelected, events, &EditorPartyContactEvents::selected);
+        QObject::connect(section, &PartyContactSection::contactCleared, events, &EditorPartyContactEvents::cleared);
+        QObject::connect(section, &PartyContactSection::nameChanged, events, &EditorPartyContactEvents::nameChanged);
+        QObject::connect(section, &PartyContactSection::phoneChanged, events, &EditorPartyContactEvents::phoneChanged);
+        QObject::connect(section, &PartyContactSection::emailChanged, events, &EditorPartyContactEvents::emailChanged);
+        EditorPartyContact made;
+        made.widget = section;
+        made.name = section->nameField();
+        made.phone = section->phoneField();
+        made.email = section->emailField();
+        made.events = events;
+        made.setLoading = [section](bool loading) { section->setLoading(loading); };
+        made.setContacts = [section](const QList<CustomerContractor>& contacts, const std::optional<QString>& selected) {
+            section->setContacts(contacts, selected);
+        };
+        made.setUnsavedContact = [section](bool unsaved) { section->setUnsavedContact(unsaved); };
+        made.setTexts = [section](const QString& name, const QString& phone, const QString& email) {
+            section->setContactTexts(name, phone, email);
+        };
+        return made;
+    }
+
+    EditorTrailerField trailerField(ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent) const override
+    {
+        auto* field = new TrailerPickerField(&account, std::nullopt, std::move(changed), true, parent);
+        EditorTrailerField made;
+        made.widget = field;
+        made.input = field->input();
+        made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
+            field->setSelectedTrailerId(trailerId, plate);
+        };
+        made.setCustomerId = [field](const std::optional<QString>& customerId) { field->setCustomerId(customerId); };
+        return made;
+    }
+
+    QCoro::Task<std::optional<int>> selectionSheet(QWidget* context, TextPair title, EditorSelectionLoad load) const override
+    {
+        QPointer<QWidget> alive(context);
+        if (!alive)
+            co_return std::nullopt;
+        auto* sheet = new SearchablePickerSheet(title, context->window());
+        sheet->setMinimumHeight(std::max(240, int(context->window()->height() * 0.6) - 48));
+        auto chosen = std::make_shared<std::optional<int>>();
+        QPointer<SearchablePickerSheet> shown(sheet);
+        QObject::connect(sheet, &SearchablePickerSheet::selected, sheet, [sheet, chosen](int index) {
+            *chosen = index;
+            finishEnclosingSheet(sheet, QVariant(index));
+        });
+        sheet->showLoading();
+        // The rows arrive while the sheet is open; a late answer for a closed sheet is dropped.
+        startOwnedTask(sheet, QStringLiteral("selectionSheetLoad"), [shown, load]() -> QCoro::Task<void> {
+            QList<EditorSelectionEntry> rows;
+            try {
+                auto loading = load();
+                rows = co_await loading;
+            } catch (...) {
+                if (shown)
+                    shown->showError(failureText(std::current_exception()));
+                co_return;
+            }
+            if (!shown)
+                co_return;
+            QList<PickerEntry> entries;
+            for (const EditorSelectionEntry& row : rows)
+                entries.append(PickerEntry{row.label, row.secondLine});
+            shown->setEntries(entries);
+        });
+        AppBottomSheet::Options options;
+        options.scrollable = false;
+        options.maxHeightFactor = 0.9;
+        auto showing = showAppBottomSheet(context, sheet, options);
+        const std::optional<QVariant> ended = co_await showing;
+        if (!ended)
+            co_return std::nullopt;
+        co_return *chosen;
+    }
+};
+
+} // namespace
 
 void registerFleetModule(AppModules& modules)
 {
@@ -55,17 +180,7 @@ void registerFleetModule(AppModules& modules)
     modules.addPage(QStringLiteral("/transport/fleet/trucks/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id")), state.query(QStringLiteral("section")));
     }, AppModules::PageFrame::navigation);
-    // The dashboard's maintenance rows name the service the way the fleet's own views do.
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.hubLoadErrorCard = [](std::function<void()> retry, QWidget* parent) -> QWidget* {
-            auto* card = new ListLoadErrorCard(parent);
-            QObject::connect(card, &ListLoadErrorCard::retryRequested, card, [retry = std::move(retry)] {
-                if (retry)
-                    retry();
-            });
-            return card;
-        };
-    });
+    modules.implement(transportHubLoadErrorCardPoint, [](Ref&) { return std::make_unique<HubLoadErrorCard>(); });
     // A stored full-service invoice starts the serviced trucks' reminders again.
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.resetFullServiceReminders = [](ProviderContainer& account, QWidget* screen,
@@ -91,115 +206,14 @@ void registerFleetModule(AppModules& modules)
             co_return co_await std::move(resetting);
         };
     });
+    // The dashboard's maintenance rows name the service the way the fleet's own views do.
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
             return maintenanceTypeLabel(language, type, custom);
         };
     });
     // The work-order editor's party fields and contact blocks are the fleet's party widgets.
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.partyField = [](EditorPartyField::Texts texts, EditorPartyField::Suggestions suggestions, int pauseMs,
-                                    EditorPartyField::Events events, QWidget* parent) {
-            auto* field = new PartySearchField(PartySearchField::Texts{texts.hint, texts.searchTooltip}, parent);
-            if (suggestions)
-                field->setSuggestionRule(std::move(suggestions), pauseMs);
-            if (events.typed)
-                QObject::connect(field, &PartySearchField::textEdited, field, events.typed);
-            if (events.chosen)
-                QObject::connect(field, &PartySearchField::customerChosen, field, events.chosen);
-            if (events.searchPressed)
-                QObject::connect(field, &PartySearchField::searchPressed, field, events.searchPressed);
-            if (events.cleared)
-                QObject::connect(field, &PartySearchField::cleared, field, events.cleared);
-            if (events.widthChanged)
-                QObject::connect(field, &PartySearchField::widthChanged, field, events.widthChanged);
-            EditorPartyField made;
-            made.widget = field;
-            made.input = field->lineEdit();
-            made.setCustomers = [field](const AsyncValue<QList<Customer>>& customers) { field->setCustomers(customers); };
-            made.hideSuggestions = [field] { field->hideSuggestions(); };
-            return made;
-        };
-        extensions.selectionSheet = [](QWidget* context, TextPair title, EditorSelectionLoad load) -> QCoro::Task<std::optional<int>> {
-            QPointer<QWidget> alive(context);
-            if (!alive)
-                co_return std::nullopt;
-            auto* sheet = new SearchablePickerSheet(title, context->window());
-            sheet->setMinimumHeight(std::max(240, int(context->window()->height() * 0.6) - 48));
-            auto chosen = std::make_shared<std::optional<int>>();
-            QPointer<SearchablePickerSheet> shown(sheet);
-            QObject::connect(sheet, &SearchablePickerSheet::selected, sheet, [sheet, chosen](int index) {
-                *chosen = index;
-                finishEnclosingSheet(sheet, QVariant(index));
-            });
-            sheet->showLoading();
-            // The rows arrive while the sheet is open; a late answer for a closed sheet is dropped.
-            startOwnedTask(sheet, QStringLiteral("selectionSheetLoad"), [shown, load]() -> QCoro::Task<void> {
-                QList<EditorSelectionEntry> rows;
-                try {
-                    auto loading = load();
-                    rows = co_await loading;
-                } catch (...) {
-                    if (shown)
-                        shown->showError(failureText(std::current_exception()));
-                    co_return;
-                }
-                if (!shown)
-                    co_return;
-                QList<PickerEntry> entries;
-                for (const EditorSelectionEntry& row : rows)
-                    entries.append(PickerEntry{row.label, row.secondLine});
-                shown->setEntries(entries);
-            });
-            AppBottomSheet::Options options;
-            options.scrollable = false;
-            options.maxHeightFactor = 0.9;
-            auto showing = showAppBottomSheet(context, sheet, options);
-            const std::optional<QVariant> ended = co_await showing;
-            if (!ended)
-                co_return std::nullopt;
-            co_return *chosen;
-        };
-        extensions.trailerField = [](ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent) {
-            auto* field = new TrailerPickerField(&account, std::nullopt, std::move(changed), true, parent);
-            EditorTrailerField made;
-            made.widget = field;
-            made.input = field->input();
-            made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
-                field->setSelectedTrailerId(trailerId, plate);
-            };
-            made.setCustomerId = [field](const std::optional<QString>& customerId) { field->setCustomerId(customerId); };
-            return made;
-        };
-        extensions.partyContact = [](EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent) {
-            auto* section = new PartyContactSection(
-                PartyContactSection::Texts{texts.title, texts.pickerHint, texts.emptyNote, texts.nameLabel, texts.nameHint}, parent);
-            if (events.selected)
-                QObject::connect(section, &PartyContactSection::contactSelected, section, events.selected);
-            if (events.cleared)
-                QObject::connect(section, &PartyContactSection::contactCleared, section, events.cleared);
-            if (events.nameChanged)
-                QObject::connect(section, &PartyContactSection::nameChanged, section, events.nameChanged);
-            if (events.phoneChanged)
-                QObject::connect(section, &PartyContactSection::phoneChanged, section, events.phoneChanged);
-            if (events.emailChanged)
-                QObject::connect(section, &PartyContactSection::emailChanged, section, events.emailChanged);
-            EditorPartyContact made;
-            made.widget = section;
-            made.name = section->nameField();
-            made.phone = section->phoneField();
-            made.email = section->emailField();
-            made.setLoading = [section](bool loading) { section->setLoading(loading); };
-            made.setContacts = [section](const QList<CustomerContractor>& contacts, const std::optional<QString>& selected) {
-                section->setContacts(contacts, selected);
-            };
-            made.setUnsavedContact = [section](bool unsaved) { section->setUnsavedContact(unsaved); };
-            made.setTexts = [section](const QString& name, const QString& phone, const QString& email) {
-                section->setContactTexts(name, phone, email);
-            };
-            return made;
-        };
-    });
+    modules.implement(workOrderEditorFieldsPoint, [](Ref&) { return std::make_unique<FleetEditorFields>(); });
     modules.extend(partnersExtensionsProvider, [](PartnersExtensions& extensions) {
         extensions.openTruckAssignment = [](QWidget* context, ProviderContainer& account, const CustomerTruck& truck) {
             if (!truck.truckId)

@@ -7,7 +7,7 @@
 #include "domain/catalogue/HomeEnums.h"
 #include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/TransportHubParts.h"
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/ui/HomeQueueListPage.h"
 
@@ -15,12 +15,19 @@
 
 namespace quorvane {
 
+namespace {
+
+class StatisticsRefresh : public TransportStatisticsRefresh {
+public:
+    void invalidate(ProviderContainer& account) const override { invalidateTransportStatistics(account); }
+};
+
+} // namespace
+
 void registerInsightsModule(AppModules& modules)
 {
     // The transport statistics are dropped with the other dashboards whenever work orders change.
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.invalidateTransportStatistics = [](ProviderContainer& account) { invalidateTransportStatistics(account); };
-    });
+    modules.implement(transportStatisticsRefreshPoint, [](Ref&) { return std::make_unique<StatisticsRefresh>(); });
     modules.addRoute(pageRoute(QStringLiteral("/dashboard"), QStringLiteral("dashboard"), RouteAccess::signedIn));
     modules.addRoute(pageRoute(QStringLiteral("/dashboard/queue/:category"), QStringLiteral("homeQueue"), RouteAccess::signedIn));
     NavigationEntries& navigation = modules.navigation();

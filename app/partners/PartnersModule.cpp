@@ -14,7 +14,7 @@
 #include "partners/ui/GpsLoadingVisitBadge.h"
 #include "partners/ui/MolPickerField.h"
 #include "partners/ui/TextController.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -70,6 +70,19 @@ InvoiceClientTextField invoiceMolField(ProviderContainer& account, const QString
     return {field, field->input(), controllerSetter(controller), setCustomer};
 }
 
+class PartnerWorkOrderServices : public WorkOrderPartnerServices {
+public:
+    QWidget* loadingVisitBadge(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent) const override
+    {
+        return new GpsLoadingVisitBadge(account, address, lat, lng, true, parent);
+    }
+    QCoro::Task<void> syncCarrierAssets(ProviderContainer& account, Trip saved, std::optional<CustomerDriver> carrierDriver) const override
+    {
+        CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
+        co_await sync.syncForwarderCarrierAssets(std::move(saved), std::nullopt, std::move(carrierDriver));
+    }
+};
+
 } // namespace
 
 void registerPartnersModule(AppModules& modules)
@@ -97,17 +110,7 @@ void registerPartnersModule(AppModules& modules)
         extensions.clientNameField = invoiceClientNameField;
         extensions.molField = invoiceMolField;
     });
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.loadingVisitBadge = [](ProviderContainer& account, const QString& address, double lat, double lng,
-                                           QWidget* parent) -> QWidget* {
-            return new GpsLoadingVisitBadge(account, address, lat, lng, true, parent);
-        };
-        extensions.syncCarrierAssets = [](ProviderContainer& account, Trip saved,
-                                           std::optional<CustomerDriver> carrierDriver) -> QCoro::Task<void> {
-            CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
-            co_await sync.syncForwarderCarrierAssets(std::move(saved), std::nullopt, std::move(carrierDriver));
-        };
-    });
+    modules.implement(workOrderPartnerServicesPoint, [](Ref&) { return std::make_unique<PartnerWorkOrderServices>(); });
 }
 
 } // namespace quorvane

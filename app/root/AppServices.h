@@ -2,11 +2,6 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
-#include "core/ui/MapTileSource.h"
-#include "finance/api/ExchangeRateService.h"
-#include "partners/places/PlacesSettings.h"
-#include "partners/vies/ViesClient.h"
-#include "routing/api/RoutingServiceSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -37,43 +32,11 @@ class SettingsPreferenceKeyValueStore;
 struct StartupSettings {
     QUrl backendUrl;
     QString anonKey;
-    // The one company whose members see the Advances entries; empty hides them.
-    QString advancesCompanyId;
-
     // The release feed's origin; empty: this installation is not updated by itself.
     QString releaseHost;
 
-    // The EU VIES service: host, trust root, time-out and retry delay.
-    ViesSettings vies = ViesSettings::defaults();
-    PlacesSettings places;
-    // The raster tile server of every map.
-    MapTileSettings tiles;
-    // The vehicle reference-data service (make and model catalogue), ending in "/refdata"; empty:
-    // the vehicle forms offer their built-in models and free text.
-    QUrl vehicleReferenceDataUrl;
-    // The exchange-rate service of the finance data: host, trust root, time-out.
-    ExchangeRateSettings exchangeRates{QUrl(QStringLiteral("https://v6.exchangerate-api.com")), std::nullopt,
-        std::chrono::milliseconds(15000)};
-    // The truck-routing services' hosts and keys.
-    RoutingServiceSettings routing;
-    // The traffic-ban source's public site (QUORVANE_TRAFFIC_BAN_SITE).
-    QUrl trafficBanSite;
-    // QUORVANE_DOCUMENT_EXTRACTION=fake: invoices and credit notes are read by the in-process
-    // stand-in (canned drafts), on machines without the document extraction service.
-    bool stubDocumentExtraction = false;
-
-    // What hands these settings to the providers that read them: the advances gate, the VIES
-    // client, the place search, the maps' tile source and the vehicle catalogue.
-    std::vector<ProviderOverride> providerOverrides() const;
-
-    // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
-    // QUORVANE_RELEASE_HOST, QUORVANE_EXCHANGE_RATE_HOST, QUORVANE_EXCHANGE_RATE_ROOT_PEM (a PEM
-    // file), and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
-    // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS, and QUORVANE_PLACES_HOST,
-    // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged), and QUORVANE_TILE_HOST
-    // (the map tile server, tiles under "{z}/{x}/{y}.png"), and QUORVANE_REFDATA_URL, and
-    // QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY,
-    // QUORVANE_HERE_HOST and QUORVANE_HERE_KEY (the routing keys: secrets, never logged).
+    // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY and QUORVANE_RELEASE_HOST. The outside services'
+    // settings are read by the areas that use them (their providers' defaults).
     static StartupSettings fromEnvironment();
 };
 

@@ -133,8 +133,6 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
     };
-    for (ProviderOverride& setting : services.settings().providerOverrides())
-        overrides.push_back(std::move(setting));
     // What the areas add: their overrides and what they contribute to each other's screens.
     result->modules = std::make_unique<AppModules>();
     registerAppModules(*result->modules);

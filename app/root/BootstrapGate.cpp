@@ -23,6 +23,13 @@ BootstrapGate::BootstrapGate(AppServices& services, QWidget* parent) : QWidget(p
     connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
 }
 
+BootstrapGate::~BootstrapGate()
+{
+    // The root goes first, while the gate and the window around it are whole (see ~MainWindow).
+    delete m_root;
+    m_root = nullptr;
+}
+
 void BootstrapGate::start()
 {
     if (m_started)

@@ -20,6 +20,7 @@ class BootstrapGate : public QWidget {
     Q_OBJECT
 public:
     explicit BootstrapGate(AppServices& services, QWidget* parent = nullptr);
+    ~BootstrapGate() override;
 
     AppRoot* root() const { return m_root; }
     StartupStatusScreen* statusScreen() const { return m_status; }

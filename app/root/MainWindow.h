@@ -12,6 +12,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(AppServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     BootstrapGate* gate() const { return m_gate; }
 

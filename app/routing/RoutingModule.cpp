@@ -18,7 +18,7 @@
 #include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +47,97 @@ QString editorTruckAccessKey(ProviderContainer& account, const QList<ActivityFor
     const QString engine = account.read(useHereRoutingProvider) ? u"HERE"_qs : QString(enumName(account.read(workOrderRoutingEngineProvider)));
     return truckAccessCacheKey(routedVehicleProfile(account), editorTrailer(account), totalGoodsWeightKg(editorGoods(account)), engine, rows);
 }
+
+// The work order's route settings are the route legs' choices.
+class RouteLegsSettings : public WorkOrderRouteSettings {
+public:
+    void reset(ProviderContainer& account) const override { account.read(routeLegsProvider).reset(); }
+    QCoro::Task<void> restoreSavedPlan(ProviderContainer& account, Trip trip) const override
+    {
+        return account.read(routeLegsProvider).restoreSavedPlan(std::move(trip));
+    }
+    QCoro::Task<void> retrySavedPlanRestore(ProviderContainer& account) const override
+    {
+        return quorvane::retrySavedPlanRestore(account.read(routeLegsProvider));
+    }
+    // Only a controller the editor already made has choices to store.
+    QCoro::Task<void> save(ProviderContainer& account, Trip saved) const override
+    {
+        if (!account.exists(routeLegsProvider))
+            co_return;
+        co_await account.read(routeLegsProvider).persistRoutePlan(std::move(saved));
+    }
+    Status status(ProviderContainer& account) const override
+    {
+        if (!account.exists(routeLegsProvider))
+            return Status{};
+        const RouteLegsController& legs = account.read(routeLegsProvider);
+        return Status{legs.restoreFailed(), legs.isRestoring(), hasBusyRouteLeg(legs.state())};
+    }
+    bool legBusy(ProviderContainer& account) const override { return hasBusyRouteLeg(account.read(routeLegsProvider).state()); }
+    std::optional<QString> errorText(ProviderContainer& account, Language language) const override
+    {
+        if (!account.exists(routeLegsProvider))
+            return std::nullopt;
+        const std::optional<QString>& code = account.read(routeLegsProvider).state().errorCode;
+        if (!code)
+            return std::nullopt;
+        return routeErrorMessage(AppStrings::forLanguage(language), *code);
+    }
+};
+
+class LegsDriverRoute : public WorkOrderDriverRoute {
+public:
+    Status status(ProviderContainer& account, const std::optional<QString>& driverId, const QList<Goods>& goods) const override
+    {
+        const RouteLegsController& legs = account.read(routeLegsProvider);
+        const RouteLegsState& state = legs.state();
+        Status status;
+        status.legCount = static_cast<int>(state.legs.size());
+        status.legsBusy = state.loading || hasBusyRouteLeg(state)
+            || std::any_of(state.legs.cbegin(), state.legs.cend(), [](const RouteLegOptions& leg) { return leg.busy || !leg.complete; });
+        status.publishing = state.publishing;
+        status.restoring = legs.isRestoring();
+        status.restoreFailed = legs.restoreFailed();
+        status.unpublished = isDriverRouteUnpublished(legs, account.read(routeDraftProvider).rows(), goods, driverId);
+        return status;
+    }
+    std::shared_ptr<void> watch(ProviderContainer& account, std::function<void()> changed) const override
+    {
+        RouteLegsController& legs = account.read(routeLegsProvider);
+        RouteDraftController& draft = account.read(routeDraftProvider);
+        auto keep = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
+        keep->push_back(account.listen(routeLegsProvider, [] {}));
+        keep->push_back(account.listen(routeDraftProvider, [] {}));
+        const int legsId = legs.addListener(changed);
+        const int draftId = draft.addListener(changed);
+        return std::shared_ptr<void>(nullptr, [&legs, &draft, legsId, draftId, keep](void*) {
+            legs.removeListener(legsId);
+            draft.removeListener(draftId);
+        });
+    }
+    QCoro::Task<bool> publish(ProviderContainer& account, QString notice, QString tripId, QString workerId) const override
+    {
+        return account.read(routeLegsProvider).publishDriverRoute(std::move(notice), std::move(tripId), std::move(workerId));
+    }
+    QCoro::Task<std::optional<QString>> sendWorkOrder(ProviderContainer& account, QString tripId, Language language) const override
+    {
+        const AppStrings& strings = AppStrings::forLanguage(language);
+        const QString summary = strings(TextPair{"Work order updated by dispatch", "Диспечерът обнови заявката"});
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<QString> sending = account.read(driverOrderSendCoordinatorProvider).sendOnce(tripId, summary);
+            co_await std::move(sending);
+        } catch (const StateError& error) {
+            // A code the route texts do not know reads as it is.
+            failure = routeErrorMessage(strings, error.message());
+        } catch (...) {
+            failure = strings(TextPair{"Failed to send to driver: ", "Грешка при изпращане към шофьора: "})
+                + failureText(std::current_exception());
+        }
+        co_return failure;
+    }
+};
 
 } // namespace routing_module
 
@@ -120,82 +211,8 @@ void registerRoutingModule(AppModules& modules)
             calculation, lookup));
         return draft;
     }));
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.routeLegBusy = [](ProviderContainer& account) { return hasBusyRouteLeg(account.read(routeLegsProvider).state()); };
-        extensions.resetRouteLegs = [](ProviderContainer& account) { account.read(routeLegsProvider).reset(); };
-        extensions.restoreSavedPlan = [](ProviderContainer& account, Trip trip) {
-            return account.read(routeLegsProvider).restoreSavedPlan(std::move(trip));
-        };
-        // Only a controller the editor already made has choices to store.
-        extensions.saveRouteSettings = [](ProviderContainer& account, Trip saved) -> QCoro::Task<void> {
-            if (!account.exists(routeLegsProvider))
-                co_return;
-            co_await account.read(routeLegsProvider).persistRoutePlan(std::move(saved));
-        };
-        extensions.publishDriverRoute = [](ProviderContainer& account, QString notice, QString tripId, QString workerId) {
-            return account.read(routeLegsProvider).publishDriverRoute(std::move(notice), std::move(tripId), std::move(workerId));
-        };
-        extensions.sendWorkOrderToDriverApp = [](ProviderContainer& account, QString tripId,
-                                                   Language language) -> QCoro::Task<std::optional<QString>> {
-            const AppStrings& strings = AppStrings::forLanguage(language);
-            const QString summary = strings(TextPair{"Work order updated by dispatch", "Диспечерът обнови заявката"});
-            std::optional<QString> failure;
-            try {
-                QCoro::Task<QString> sending = account.read(driverOrderSendCoordinatorProvider).sendOnce(tripId, summary);
-                co_await std::move(sending);
-            } catch (const StateError& error) {
-                // A code the route texts do not know reads as it is.
-                failure = routeErrorMessage(strings, error.message());
-            } catch (...) {
-                failure = strings(TextPair{"Failed to send to driver: ", "Грешка при изпращане към шофьора: "})
-                    + failureText(std::current_exception());
-            }
-            co_return failure;
-        };
-        extensions.routePublishErrorText = [](ProviderContainer& account, Language language) -> std::optional<QString> {
-            if (!account.exists(routeLegsProvider))
-                return std::nullopt;
-            const std::optional<QString>& code = account.read(routeLegsProvider).state().errorCode;
-            if (!code)
-                return std::nullopt;
-            return routeErrorMessage(AppStrings::forLanguage(language), *code);
-        };
-        extensions.driverRouteStatus = [](ProviderContainer& account, const std::optional<QString>& driverId, const QList<Goods>& goods) {
-            const RouteLegsController& legs = account.read(routeLegsProvider);
-            const RouteLegsState& state = legs.state();
-            WorkOrdersExtensions::DriverRouteStatus status;
-            status.legCount = static_cast<int>(state.legs.size());
-            status.legsBusy = state.loading || hasBusyRouteLeg(state)
-                || std::any_of(state.legs.cbegin(), state.legs.cend(), [](const RouteLegOptions& leg) { return leg.busy || !leg.complete; });
-            status.publishing = state.publishing;
-            status.restoring = legs.isRestoring();
-            status.restoreFailed = legs.restoreFailed();
-            status.unpublished = isDriverRouteUnpublished(legs, account.read(routeDraftProvider).rows(), goods, driverId);
-            return status;
-        };
-        extensions.watchDriverRoute = [](ProviderContainer& account, std::function<void()> changed) -> std::shared_ptr<void> {
-            RouteLegsController& legs = account.read(routeLegsProvider);
-            RouteDraftController& draft = account.read(routeDraftProvider);
-            auto keep = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
-            keep->push_back(account.listen(routeLegsProvider, [] {}));
-            keep->push_back(account.listen(routeDraftProvider, [] {}));
-            const int legsId = legs.addListener(changed);
-            const int draftId = draft.addListener(changed);
-            return std::shared_ptr<void>(nullptr, [&legs, &draft, legsId, draftId, keep](void*) {
-                legs.removeListener(legsId);
-                draft.removeListener(draftId);
-            });
-        };
-        extensions.retrySavedPlanRestore = [](ProviderContainer& account) {
-            return retrySavedPlanRestore(account.read(routeLegsProvider));
-        };
-        extensions.routeSettingsStatus = [](ProviderContainer& account) {
-            if (!account.exists(routeLegsProvider))
-                return WorkOrdersExtensions::RouteSettingsStatus{};
-            const RouteLegsController& legs = account.read(routeLegsProvider);
-            return WorkOrdersExtensions::RouteSettingsStatus{legs.restoreFailed(), legs.isRestoring(), hasBusyRouteLeg(legs.state())};
-        };
-    });
+    modules.implement(workOrderRouteSettingsPoint, [](Ref&) { return std::make_unique<routing_module::RouteLegsSettings>(); });
+    modules.implement(workOrderDriverRoutePoint, [](Ref&) { return std::make_unique<routing_module::LegsDriverRoute>(); });
 }
 
 } // namespace quorvane

@@ -3,7 +3,7 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
 #include "people/api/PeopleExtensions.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
@@ -16,6 +16,28 @@
 #include "work_orders/ui/WorkOrderListPanel.h"
 
 namespace quorvane {
+
+namespace {
+
+// A work order completed from a list measures its GPS distance and keeps its route.
+class ActualDistanceCapture : public WorkOrderCompletionCapture {
+public:
+    QCoro::Task<void> afterCompletion(ProviderContainer& account, Trip completed) const override
+    {
+        return captureActualDistanceAfterCompletion(account, std::move(completed));
+    }
+};
+
+class CropDialogScanner : public WorkOrderPhotoScanner {
+public:
+    QCoro::Task<bool> cropAndAttach(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+        std::function<QCoro::Task<bool>(QStringList files)> upload) const override
+    {
+        return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
+    }
+};
+
+} // namespace
 
 void registerWorkOrdersModule(AppModules& modules)
 {
@@ -69,17 +91,9 @@ void registerWorkOrdersModule(AppModules& modules)
     // The partners' libraries sit below this area's, so the work orders reach them from here.
     modules.overrideApp(overrideLoadingVisitTrips());
     modules.overrideApp(overrideCustomerTripsService());
-    // A work order completed from a list measures its GPS distance and keeps its route.
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.captureActualDistanceAfterCompletion = [](ProviderContainer& account, Trip completed) {
-            return captureActualDistanceAfterCompletion(account, std::move(completed));
-        };
-        // Photos attached to one work order are cropped into one PDF first.
-        extensions.cropAndAttachImages = [](QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
-                                             std::function<QCoro::Task<bool>(QStringList files)> upload) {
-            return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
-        };
-    });
+    modules.implement(workOrderCompletionCapturePoint, [](Ref&) { return std::make_unique<ActualDistanceCapture>(); });
+    // Photos attached to one work order are cropped into one PDF first.
+    modules.implement(workOrderPhotoScannerPoint, [](Ref&) { return std::make_unique<CropDialogScanner>(); });
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
                                              QWidget* parent) -> DriverDocumentFrame* {

@@ -1,4 +1,5 @@
 #include "core/ui/MapTileSource.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/BackgroundTask.h"
@@ -118,7 +119,12 @@ std::unique_ptr<MapTileSource> makeMapTileSource(Ref& ref)
 
 namespace quorvane {
 
-const Provider<MapTileSettings> mapTileSettingsProvider{"mapTileSettings", [](Ref&) { return MapTileSettings{}; }};
+const Provider<MapTileSettings> mapTileSettingsProvider{"mapTileSettings", [](Ref&) {
+    MapTileSettings settings;
+    if (std::optional<QUrl> host = environmentUrl("QUORVANE_TILE_HOST"))
+        settings.host = *host;
+    return settings;
+}};
 
 const Provider<MapTileSource> mapTileSourceProvider{"mapTileSource", makeMapTileSource};
 

@@ -29,13 +29,15 @@ namespace quorvane {
 // The stored forms of finance documents (FinanceRowJson.cpp): a document day (an instant written
 // as its calendar date), an enumeration whose unknown value or value of another kind fails with
 // ArgumentError naming the supported values, lines in document order, the lines of a note row,
-// an object kept as it is, the legacy single work order folded into the list.
+// an object kept as it is (written as null when it is no object), the legacy single work order
+// folded into the list, a text that is stored trimmed and blank as none.
 struct DocumentDayForm;
 struct DocumentEnumForm;
 struct LinesInDocumentOrderForm;
 struct NoteLinesForm;
 struct JsonObjectForm;
 struct PrimaryTripForm;
+struct TrimmedTextForm;
 
 struct InvoiceLineItem {
     QUORVANE_RECORD(InvoiceLineItem,
@@ -166,7 +168,8 @@ constexpr auto noteJsonFields()
             QUORVANE_JSON_FORM(clientName, records::JsonTextForm), QUORVANE_JSON_FORM(clientMol, records::JsonTextForm),
             QUORVANE_JSON_FORM(clientEmail, records::JsonTextForm), QUORVANE_JSON_FORM(clientAddress, records::JsonTextForm),
             QUORVANE_JSON_FORM(clientVatNumber, records::JsonTextForm),
-            QUORVANE_JSON_FORM(clientPhoneNumber, records::JsonTextForm), QUORVANE_JSON_FORM(notes, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientPhoneNumber, records::JsonTextForm),
+            QUORVANE_JSON_FORM(originalInvoiceNumber, TrimmedTextForm), QUORVANE_JSON_FORM(notes, records::JsonTextForm),
             QUORVANE_JSON_FORM(items, NoteLinesForm), QUORVANE_JSON_LENIENT(paymentType),
             QUORVANE_JSON_FORM(paymentTermStartDate, DocumentDayForm), QUORVANE_JSON_FORM(iban, records::JsonTextForm),
             QUORVANE_JSON_LENIENT(status), QUORVANE_JSON_FORM(exchangeRates, JsonObjectForm)};
@@ -284,6 +287,12 @@ struct DebitNote {
 // takes apart (Invoice::savedApart), the instant field `stampField` ("createdAt", "updatedAt")
 // holding `stamp`.
 Json invoiceHeaderJson(const Invoice& invoice, std::string_view stampField, const Instant& stamp);
+
+// A note's stored form as the save procedure takes it: without what the procedure keeps itself
+// (id, lines, stored file and the other time stamp), the instant field `stampField`
+// ("createdAt", "updatedAt") holding `stamp`.
+template <typename Note>
+Json noteHeaderJson(const Note& note, std::string_view stampField, const Instant& stamp);
 
 // The lines in document order: position, then id (none as the empty text), then input order.
 QList<InvoiceLineItem> sortLineItemsByPosition(QList<InvoiceLineItem> lines);

@@ -299,7 +299,10 @@ struct JsonForm<NoteLinesForm, Dependent> {
 
 template <typename Dependent>
 struct JsonForm<JsonObjectForm, Dependent> {
-    static Json write(const std::optional<Json>& object) { return object ? *object : Json(nullptr); }
+    static Json write(const std::optional<Json>& object)
+    {
+        return object && object->is_object() ? *object : Json(nullptr);
+    }
     static void read(const Json& value, std::optional<Json>& out)
     {
         if (!value.is_object())
@@ -319,6 +322,16 @@ struct JsonForm<PrimaryTripForm, Dependent> {
         if (!trimmed.isEmpty() && !tripIds.contains(trimmed))
             tripIds.append(trimmed);
     }
+};
+
+template <typename Dependent>
+struct JsonForm<TrimmedTextForm, Dependent> {
+    static Json write(const std::optional<QString>& text)
+    {
+        const QString trimmed = text.value_or(QString()).trimmed();
+        return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
+    }
+    static void read(const Json& value, std::optional<QString>& out) { valueFromJson(value, out); }
 };
 
 // A JSON integer only: 31.0 is no day.
@@ -387,3 +400,23 @@ QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CreditNote)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::DebitNote)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RecurringInvoiceSchedule)
 QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RecurringInvoiceRun)
+
+namespace quorvane {
+
+template <typename Note>
+Json noteHeaderJson(const Note& note, std::string_view stampField, const Instant& stamp)
+{
+    Json header = records::toJson(note);
+    for (const std::string_view field : {std::string_view("id"), std::string_view("items"), std::string_view("fileUrl"),
+             std::string_view("createdAt"), std::string_view("updatedAt")}) {
+        if (field != stampField)
+            header.erase(std::string(records::jsonKeyOfField<Note>(field)));
+    }
+    header[std::string(records::jsonKeyOfField<Note>(stampField))] = records::valueToJson(stamp);
+    return header;
+}
+
+template Json noteHeaderJson(const CreditNote&, std::string_view, const Instant&);
+template Json noteHeaderJson(const DebitNote&, std::string_view, const Instant&);
+
+} // namespace quorvane

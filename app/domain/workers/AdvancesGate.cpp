@@ -1,4 +1,5 @@
 #include "domain/workers/AdvancesGate.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 namespace quorvane {
 
@@ -14,7 +15,8 @@ bool advancesMenuVisible(const std::optional<QString>& memberCompanyId, const QS
 
 namespace quorvane {
 
-const Provider<QString> advancesCompanyIdProvider{"advancesCompanyId", [](Ref&) { return QString(); }};
+const Provider<QString> advancesCompanyIdProvider{"advancesCompanyId",
+    [](Ref&) { return environmentText("QUORVANE_ADVANCES_COMPANY_ID"); }};
 
 const Provider<bool> advancesMenuVisibleProvider{"advancesMenuVisible", ProviderScope::account, [](Ref& ref) {
     const QString& companyId = ref.watch(advancesCompanyIdProvider);

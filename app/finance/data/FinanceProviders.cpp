@@ -1,4 +1,5 @@
 #include "finance/api/FinanceProviders.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
@@ -72,7 +73,13 @@ private:
 } // namespace
 
 const Provider<ExchangeRateSettings> exchangeRateSettingsProvider{"exchangeRateSettings", [](Ref&) {
-    return ExchangeRateSettings{QUrl(u"https://v6.exchangerate-api.com"_qs), std::nullopt, 15s};
+    ExchangeRateSettings settings{QUrl(u"https://v6.exchangerate-api.com"_qs), std::nullopt, 15s};
+    if (std::optional<QUrl> host = environmentUrl("QUORVANE_EXCHANGE_RATE_HOST"))
+        settings.host = *host;
+    // An unreadable root trusts nothing: the rates then come from their fallbacks.
+    if (std::optional<QByteArray> root = environmentPem("QUORVANE_EXCHANGE_RATE_ROOT_PEM"))
+        settings.trustRootPem = *root;
+    return settings;
 }};
 
 const Provider<ExchangeRateService> exchangeRateServiceProvider{"exchangeRateService", ProviderScope::account,

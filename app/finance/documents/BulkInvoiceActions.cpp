@@ -61,13 +61,11 @@ QList<Invoice> keepInvoiceRows(const QList<Invoice>& rows)
 bool guardRefuses(ProviderContainer& container, const BulkActionSurface& surface, const QList<Invoice>& visible,
     const QString& operation)
 {
-    if (!surface.rejectNoteRows)
-        return false;
     QList<QString> ids = tickedFinanceDocumentIds(container, visible);
     if (ids.isEmpty())
         for (const Invoice& row : visible)
             ids.append(row.id.value_or(QString()));
-    return surface.rejectNoteRows(ids, operation);
+    return surface.dialogs->rejectNoteRows(ids, operation);
 }
 
 QString invoiceErrorLine(const Invoice& invoice, std::exception_ptr error)
@@ -85,8 +83,8 @@ void reportRun(const BulkActionSurface& surface, const BulkRunOutcome& outcome, 
 {
     if (!surface.screen.mounted())
         return;
-    if (!outcome.errors.isEmpty() && surface.showResult) {
-        surface.showResult({total, outcome.changed, int(outcome.errors.size()), outcome.errors});
+    if (!outcome.errors.isEmpty()) {
+        surface.dialogs->showResult({total, outcome.changed, int(outcome.errors.size()), outcome.errors});
         return;
     }
     showFinanceMessage(surface.screen, success, Tone::success);
@@ -245,7 +243,7 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
 
     const QString progressText = language == Language::english ? u"Generating %1 PDF(s)..."_qs.arg(targets->size())
                                                                : u"Генериране на %1 PDF..."_qs.arg(targets->size());
-    BulkProgressHandle progress = surface.showProgress ? surface.showProgress(progressText) : BulkProgressHandle{};
+    BulkProgressHandle progress = surface.dialogs->showProgress(progressText);
     const std::function<void(QString)> open = [&surface](QString path) {
         if (isOpenableExportFile(path) && surface.screen.openFile)
             surface.screen.openFile(path);
@@ -271,11 +269,9 @@ QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, Bul
     const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
     if (!targets || targets->isEmpty())
         co_return BulkRunOutcome{};
-    if (surface.confirmDelete) {
-        auto confirming = surface.confirmDelete(int(targets->size()));
-        if (!co_await std::move(confirming))
-            co_return BulkRunOutcome{};
-    }
+    auto confirming = surface.dialogs->confirmDelete(int(targets->size()));
+    if (!co_await std::move(confirming))
+        co_return BulkRunOutcome{};
     InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
     const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
         auto deleting = repository.deleteInvoice(invoice.id.value_or(QString()));
@@ -387,21 +383,20 @@ QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, 
         co_return BulkRunOutcome{};
     QList<QString> ids;
     tickedInvoiceIds(container, visibleRows, &ids);
-    if (ids.isEmpty() || !surface.chooseDuplicateOptions)
+    if (ids.isEmpty())
         co_return BulkRunOutcome{};
     auto listing = duplicateTruckPlateChoices(container);
     const QList<QString> plates = co_await std::move(listing);
     if (!surface.screen.mounted())
         co_return BulkRunOutcome{};
-    auto asking = surface.chooseDuplicateOptions(plates, int(ids.size()));
+    auto asking = surface.dialogs->chooseDuplicateOptions(plates, int(ids.size()));
     const std::optional<DuplicateInvoiceOptions> options = co_await std::move(asking);
     if (!options)
         co_return BulkRunOutcome{};
 
-    BulkProgressHandle progress = surface.showProgress
-        ? surface.showProgress(language == Language::english ? u"Duplicating %1 invoice(s)..."_qs.arg(ids.size())
-                                                             : u"Дублиране на %1 фактура(и)..."_qs.arg(ids.size()))
-        : BulkProgressHandle{};
+    BulkProgressHandle progress = surface.dialogs->showProgress(language == Language::english
+            ? u"Duplicating %1 invoice(s)..."_qs.arg(ids.size())
+            : u"Дублиране на %1 фактура(и)..."_qs.arg(ids.size()));
     InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
     BulkRunOutcome outcome;
     QList<Invoice> created;
@@ -435,8 +430,8 @@ QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, 
     auto finishing = finishUntickingRun(container, surface, progress, escaped, !created.isEmpty());
     if (!co_await std::move(finishing))
         co_return outcome;
-    if (!created.isEmpty() && surface.resetFullServiceReminders && surface.screen.mounted()) {
-        auto resetting = surface.resetFullServiceReminders(created);
+    if (!created.isEmpty() && surface.screen.mounted()) {
+        auto resetting = surface.dialogs->resetFullServiceReminders(created);
         co_await std::move(resetting);
         if (!surface.screen.mounted())
             co_return outcome;
@@ -475,7 +470,7 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
     if (guardRefuses(container, surface, visibleRows, u"Bulk attachment upload"_qs))
         co_return BulkRunOutcome{};
     const QSet<QString> ticked = tickedInvoiceIds(container, visibleRows, nullptr);
-    if (ticked.isEmpty() || !surface.pickAttachments)
+    if (ticked.isEmpty())
         co_return BulkRunOutcome{};
     InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
     auto listing = repository.getInvoices();
@@ -486,22 +481,20 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
             targets.append(invoice);
     if (targets.isEmpty() || !surface.screen.mounted())
         co_return BulkRunOutcome{};
-    auto picking = surface.pickAttachments();
+    auto picking = surface.dialogs->pickAttachments();
     const std::optional<PickedInvoiceAttachments> picked = co_await std::move(picking);
     if (!picked || picked->files.isEmpty() || !surface.screen.mounted())
         co_return BulkRunOutcome{};
-    auto choosing = surface.choosePaymentTermOverride();
+    auto choosing = surface.dialogs->choosePaymentTermOverride();
     const std::optional<PaymentTermStartChoice> terms = co_await std::move(choosing);
     if (!terms || !surface.screen.mounted())
         co_return BulkRunOutcome{};
 
     const QString files = QString::number(picked->files.size());
     const QString count = QString::number(targets.size());
-    BulkProgressHandle progress = surface.showProgress
-        ? surface.showProgress(language == Language::english
-                  ? u"Attaching "_qs + files + u" file(s) to "_qs + count + u" selected invoices..."_qs
-                  : u"Прикачване на "_qs + files + u" файл(а) към "_qs + count + u" избрани фактури..."_qs)
-        : BulkProgressHandle{};
+    BulkProgressHandle progress = surface.dialogs->showProgress(language == Language::english
+            ? u"Attaching "_qs + files + u" file(s) to "_qs + count + u" selected invoices..."_qs
+            : u"Прикачване на "_qs + files + u" файл(а) към "_qs + count + u" избрани фактури..."_qs);
     CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
     BackendClient& client = container.read(backendClientProvider);
     const bool restartTerms = terms->choice != InvoiceAttachmentPaymentTermOverrideChoice::keepExisting;
@@ -553,8 +546,8 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
     auto finishing = finishUntickingRun(container, surface, progress, escaped, termsChanged);
     if (!co_await std::move(finishing))
         co_return outcome;
-    if (!outcome.errors.isEmpty() && surface.showResult) {
-        surface.showResult({int(targets.size()), outcome.changed, int(targets.size()) - outcome.changed, outcome.errors});
+    if (!outcome.errors.isEmpty()) {
+        surface.dialogs->showResult({int(targets.size()), outcome.changed, int(targets.size()) - outcome.changed, outcome.errors});
         co_return outcome;
     }
     showFinanceMessage(surface.screen,

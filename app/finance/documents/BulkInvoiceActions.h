@@ -63,28 +63,35 @@ struct BulkActionResult {
     QStringList errors;
 };
 
-// What a bulk action needs of the list's screen besides its messages.
-struct BulkActionSurface {
-    FinanceRowActionSurface screen;
+// The dialogs and checks of the list's screen that a bulk run asks for.
+class BulkActionDialogs {
+public:
+    virtual ~BulkActionDialogs() = default;
     // The note-rows guard: true when it refused the operation (it showed its own message).
     // The row ids it counts: the ticked ones, else the visible ones.
-    std::function<bool(QList<QString> rowIds, QString operation)> rejectNoteRows;
+    virtual bool rejectNoteRows(QList<QString> rowIds, QString operation) = 0;
     // A progress dialog the user can only cancel.
-    std::function<BulkProgressHandle(QString text)> showProgress;
-    std::function<QCoro::Task<bool>(int count)> confirmDelete;
-    std::function<void(BulkActionResult)> showResult;
+    virtual BulkProgressHandle showProgress(QString text) = 0;
+    virtual QCoro::Task<bool> confirmDelete(int count) = 0;
+    // The result dialog of a run with failures.
+    virtual void showResult(BulkActionResult result) = 0;
     // The copies' dates and plate for `count` invoices; none when the dialog was closed.
-    std::function<QCoro::Task<std::optional<DuplicateInvoiceOptions>>(QList<QString> plates, int count)>
-        chooseDuplicateOptions;
+    virtual QCoro::Task<std::optional<DuplicateInvoiceOptions>> chooseDuplicateOptions(QList<QString> plates, int count) = 0;
     // The files to attach and their label; none when the user gave up.
-    std::function<QCoro::Task<std::optional<PickedInvoiceAttachments>>()> pickAttachments;
+    virtual QCoro::Task<std::optional<PickedInvoiceAttachments>> pickAttachments() = 0;
     // Whether the attached files restart the payment terms (keep, today, a day); answers keep at
     // once when the company does not ask; none when the question was not answered.
-    std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>()> choosePaymentTermOverride =
-        []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return PaymentTermStartChoice{}; };
+    virtual QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermOverride() = 0;
     // Invoices the run stored (the duplicates), while the screen is there: the fleet's
-    // full-service reminders follow supplier invoices for a truck's service. Empty: nothing.
-    std::function<QCoro::Task<void>(QList<Invoice> stored)> resetFullServiceReminders;
+    // full-service reminders follow supplier invoices for a truck's service.
+    virtual QCoro::Task<void> resetFullServiceReminders(QList<Invoice> stored) = 0;
+};
+
+// What a bulk action needs of the list's screen: its messages and its dialogs, which outlive
+// the screen for as long as a run holds them.
+struct BulkActionSurface {
+    FinanceRowActionSurface screen;
+    std::shared_ptr<BulkActionDialogs> dialogs;
 };
 
 struct BulkRunOutcome {

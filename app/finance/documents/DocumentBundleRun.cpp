@@ -102,7 +102,7 @@ QCoro::Task<std::optional<ReloadedDocument>> reloadNote(ProviderContainer& accou
 } // namespace
 
 BundleContext accountBundleContext(ProviderContainer& account, DocumentBundler& bundler, CompanyDocumentStorage& storage,
-    DocumentCache* cache, InvoiceEmailService related, BundleRunSettings settings)
+    DocumentCache* cache, std::shared_ptr<InvoiceEmailService> related, BundleRunSettings settings)
 {
     BundleContext context;
     context.bundler = &bundler;

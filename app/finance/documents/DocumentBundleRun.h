@@ -64,7 +64,7 @@ struct BundleContext {
     std::function<QCoro::Task<std::optional<ReloadedDocument>>(Invoice row, bool withPdf)> reloadDocument;
     // The stored PDF (through the document cache); none or empty when there is none.
     std::function<QCoro::Task<std::optional<QByteArray>>(QString reference)> loadDocumentPdf;
-    InvoiceEmailService related;
+    std::shared_ptr<InvoiceEmailService> related;
     DocumentBundler* bundler = nullptr;
     std::function<void()> abortCheck = [] {};
 };
@@ -100,7 +100,7 @@ struct BundleRunSettings {
 // The run's sources in the signed-in account: rows re-read through its repositories (a missing
 // note or invoice PDF rendered and stored), PDFs through `storage` and `cache` (kind "invoice").
 BundleContext accountBundleContext(ProviderContainer& account, DocumentBundler& bundler, CompanyDocumentStorage& storage,
-    DocumentCache* cache, InvoiceEmailService related, BundleRunSettings settings);
+    DocumentCache* cache, std::shared_ptr<InvoiceEmailService> related, BundleRunSettings settings);
 
 // "Invoice_<number>_documents.pdf" (DebitNote_, CreditNote_ for notes).
 QString bundleFileName(const Invoice& row);

@@ -114,14 +114,44 @@ DocumentEmailRequest invoiceEmailRequest(const QString& recipient, const QString
     return request;
 }
 
-InvoiceEmailService accountInvoiceEmailService(ProviderContainer& account)
+namespace {
+
+// The related files over the account's backend: rows through its client, files through its
+// document storage, the work orders through their repositories.
+class AccountInvoiceEmailService final : public InvoiceEmailService {
+public:
+    explicit AccountInvoiceEmailService(ProviderContainer& account)
+        : m_client(account.read(backendClientProvider)), m_trips(account.read(tripsRepositoryProvider)),
+          m_attachments(account.read(tripAttachmentsRepositoryProvider)),
+          m_storage(account.read(companyDocumentStorageProvider))
+    {
+    }
+
+    QCoro::Task<QList<InvoiceCustomAttachment>> loadInvoiceAttachments(QString invoiceId) override
+    {
+        return loadInvoiceCustomAttachments(m_client, std::move(invoiceId));
+    }
+    QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId) override { return m_trips.fetchTrip(std::move(tripId)); }
+    QCoro::Task<QList<TripCustomAttachment>> loadTripAttachments(QString tripId) override
+    {
+        return m_attachments.fetchTripCustomAttachments(std::move(tripId));
+    }
+    QCoro::Task<QByteArray> download(QString reference) override { return m_storage.downloadDocument(std::move(reference)); }
+    QCoro::Task<QUrl> createSignedUrl(QString reference) override { return m_storage.createSignedUrl(std::move(reference)); }
+    Clock* retryClock() override { return &m_client.clock(); }
+
+private:
+    BackendClient& m_client;
+    TripsRepository& m_trips;
+    TripAttachmentsRepository& m_attachments;
+    CompanyDocumentStorage& m_storage;
+};
+
+} // namespace
+
+std::shared_ptr<InvoiceEmailService> accountInvoiceEmailService(ProviderContainer& account)
 {
-    BackendClient& client = account.read(backendClientProvider);
-    TripsRepository* trips = &account.read(tripsRepositoryProvider);
-    TripAttachmentsRepository* attachments = &account.read(tripAttachmentsRepositoryProvider);
-    return invoiceEmailServiceOver(client, &account.read(companyDocumentStorageProvider),
-        [trips](QString id) { return trips->fetchTrip(id); },
-        [attachments](QString id) { return attachments->fetchTripCustomAttachments(id); });
+    return std::make_shared<AccountInvoiceEmailService>(account);
 }
 
 InvoicePdfService accountInvoicePdfService(ProviderContainer& account)
@@ -190,7 +220,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
 
         const QString companyName =
             profile && !profile->companyName.trimmed().isEmpty() ? profile->companyName : u"Our Company"_qs;
-        const InvoiceEmailService related = accountInvoiceEmailService(account);
+        const std::shared_ptr<InvoiceEmailService> related = accountInvoiceEmailService(account);
         auto collecting = collectInvoiceRelatedDocuments(related, current);
         const QList<RelatedDocumentDescriptor> candidates = co_await std::move(collecting);
         busy.close();

@@ -27,7 +27,7 @@ DocumentEmailRequest invoiceEmailRequest(const QString& recipient, const QString
     qint64 pdfSize, const QList<RelatedDocumentDescriptor>& candidates, Language language);
 
 // The related files of invoices in the signed-in account: its rows, work orders and storage.
-InvoiceEmailService accountInvoiceEmailService(ProviderContainer& account);
+std::shared_ptr<InvoiceEmailService> accountInvoiceEmailService(ProviderContainer& account);
 // The e-mail's PDF settings of the account's invoicing preferences.
 InvoicePdfService accountInvoicePdfService(ProviderContainer& account);
 

@@ -34,22 +34,6 @@ qint64 ceilDiv(qint64 a, qint64 b)
 
 } // namespace
 
-InvoiceEmailService invoiceEmailServiceOver(BackendClient& client, CompanyDocumentStorage* storage,
-    std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchTrip,
-    std::function<QCoro::Task<QList<TripCustomAttachment>>(QString)> loadTripAttachments)
-{
-    InvoiceEmailService service;
-    service.loadInvoiceAttachments = [&client](QString id) { return loadInvoiceCustomAttachments(client, id); };
-    service.fetchTrip = std::move(fetchTrip);
-    service.loadTripAttachments = std::move(loadTripAttachments);
-    if (storage) {
-        service.download = [storage](QString reference) { return storage->downloadDocument(reference); };
-        service.createSignedUrl = [storage](QString reference) { return storage->createSignedUrl(reference); };
-    }
-    service.clock = &client.clock();
-    return service;
-}
-
 QString mimeTypeForFileType(const QString& fileType)
 {
     static const QHash<QString, QString> types = {
@@ -133,12 +117,12 @@ QCoro::Task<QList<InvoiceCustomAttachment>> loadInvoiceCustomAttachments(Backend
     co_return out;
 }
 
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceAttachments(InvoiceEmailService service, Invoice invoice)
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceAttachments(std::shared_ptr<InvoiceEmailService> service, Invoice invoice)
 {
     QList<RelatedDocumentDescriptor> out;
-    if (!invoice.id || invoice.id->isEmpty() || !service.loadInvoiceAttachments)
+    if (!invoice.id || invoice.id->isEmpty())
         co_return out;
-    auto loading = service.loadInvoiceAttachments(*invoice.id);
+    auto loading = service->loadInvoiceAttachments(*invoice.id);
     const QList<InvoiceCustomAttachment> rows = co_await std::move(loading);
     for (const InvoiceCustomAttachment& row : rows) {
         RelatedDocumentDescriptor d;
@@ -156,17 +140,16 @@ QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceAttachments(InvoiceE
 
 namespace {
 
-QCoro::Task<QList<RelatedDocumentDescriptor>> documentsOfWorkOrder(InvoiceEmailService service, QString tripId,
+QCoro::Task<QList<RelatedDocumentDescriptor>> documentsOfWorkOrder(std::shared_ptr<InvoiceEmailService> service, QString tripId,
     bool includeAttachments, bool includePdf)
 {
     QList<RelatedDocumentDescriptor> out;
     // Both reads run side by side; a work order that cannot be read contributes nothing.
     std::optional<QCoro::Task<std::optional<Trip>>> tripRead;
-    if (service.fetchTrip)
-        tripRead.emplace(service.fetchTrip(tripId));
+    tripRead.emplace(service->fetchTrip(tripId));
     std::optional<QCoro::Task<QList<TripCustomAttachment>>> attachmentsRead;
-    if (includeAttachments && service.loadTripAttachments)
-        attachmentsRead.emplace(service.loadTripAttachments(tripId));
+    if (includeAttachments)
+        attachmentsRead.emplace(service->loadTripAttachments(tripId));
     std::optional<Trip> trip;
     QList<TripCustomAttachment> attachments;
     try {
@@ -234,7 +217,7 @@ QCoro::Task<void> forEachIndexInParallel(int count, int width, std::function<QCo
 
 } // namespace
 
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectWorkOrderDocuments(InvoiceEmailService service, Invoice invoice,
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectWorkOrderDocuments(std::shared_ptr<InvoiceEmailService> service, Invoice invoice,
     bool includeAttachments, bool includeWorkOrderPdfs)
 {
     const QList<QString> ids = invoiceLinkedTripIds(invoice);
@@ -254,7 +237,7 @@ QCoro::Task<QList<RelatedDocumentDescriptor>> collectWorkOrderDocuments(InvoiceE
     co_return out;
 }
 
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceRelatedDocuments(InvoiceEmailService service,
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceRelatedDocuments(std::shared_ptr<InvoiceEmailService> service,
     Invoice invoice, bool includeWorkOrderPdfs, bool includeAttachments)
 {
     QList<RelatedDocumentDescriptor> out;
@@ -278,16 +261,14 @@ QString descriptorReference(const RelatedDocumentDescriptor& descriptor)
     return descriptor.reference;
 }
 
-QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(InvoiceEmailService service,
+QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(std::shared_ptr<InvoiceEmailService> service,
     RelatedDocumentDescriptor descriptor)
 {
     for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
         QByteArray bytes;
         bool failed = false;
         try {
-            if (!service.download)
-                throw StateError(u"Authenticated document access is unavailable"_qs);
-            auto downloading = service.download(descriptorReference(descriptor));
+            auto downloading = service->download(descriptorReference(descriptor));
             bytes = co_await std::move(downloading);
         } catch (const std::exception&) {
             failed = true;
@@ -298,13 +279,14 @@ QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(InvoiceEmailSer
                 co_return std::nullopt;
             co_return InMemoryFile{bytes, descriptor.fileName, descriptor.mimeType};
         }
-        if (attempt < kDownloadAttempts && service.clock)
-            co_await service.clock->sleep(kRetryStep * attempt);
+        Clock* clock = service->retryClock();
+        if (attempt < kDownloadAttempts && clock)
+            co_await clock->sleep(kRetryStep * attempt);
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(InvoiceEmailService service,
+QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(std::shared_ptr<InvoiceEmailService> service,
     QList<RelatedDocumentDescriptor> descriptors)
 {
     RelatedDocumentDownload result;
@@ -326,11 +308,9 @@ QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(InvoiceEmailServic
     co_return result;
 }
 
-QCoro::Task<QUrl> signedUrlForDescriptor(InvoiceEmailService service, RelatedDocumentDescriptor descriptor)
+QCoro::Task<QUrl> signedUrlForDescriptor(std::shared_ptr<InvoiceEmailService> service, RelatedDocumentDescriptor descriptor)
 {
-    if (!service.createSignedUrl)
-        throw StateError(u"Authenticated document access is unavailable"_qs);
-    auto signing = service.createSignedUrl(descriptorReference(descriptor));
+    auto signing = service->createSignedUrl(descriptorReference(descriptor));
     co_return co_await std::move(signing);
 }
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -55,22 +56,19 @@ struct RelatedDocumentDownload {
     QList<RelatedDocumentDescriptor> failed;
 };
 
-// Where the related files of invoices come from. Each source may be missing: a missing reader
-// gives nothing, a missing download fails every file with "Authenticated document access is
-// unavailable".
-struct InvoiceEmailService {
-    std::function<QCoro::Task<QList<InvoiceCustomAttachment>>(QString invoiceId)> loadInvoiceAttachments;
-    std::function<QCoro::Task<std::optional<Trip>>(QString tripId)> fetchTrip;
-    std::function<QCoro::Task<QList<TripCustomAttachment>>(QString tripId)> loadTripAttachments;
-    std::function<QCoro::Task<QByteArray>(QString reference)> download;
-    std::function<QCoro::Task<QUrl>(QString reference)> createSignedUrl;
-    Clock* clock = nullptr;
+// Where the related files of invoices come from.
+class InvoiceEmailService {
+public:
+    virtual ~InvoiceEmailService() = default;
+    virtual QCoro::Task<QList<InvoiceCustomAttachment>> loadInvoiceAttachments(QString invoiceId) = 0;
+    virtual QCoro::Task<std::optional<Trip>> fetchTrip(QString tripId) = 0;
+    virtual QCoro::Task<QList<TripCustomAttachment>> loadTripAttachments(QString tripId) = 0;
+    // The stored file's bytes; fails when it cannot be read.
+    virtual QCoro::Task<QByteArray> download(QString reference) = 0;
+    virtual QCoro::Task<QUrl> createSignedUrl(QString reference) = 0;
+    // The clock a failed download waits on before it is tried again; none: at once.
+    virtual Clock* retryClock() = 0;
 };
-
-// The service over the account's backend: rows through `client`, files through `storage`.
-InvoiceEmailService invoiceEmailServiceOver(BackendClient& client, CompanyDocumentStorage* storage,
-    std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchTrip,
-    std::function<QCoro::Task<QList<TripCustomAttachment>>(QString)> loadTripAttachments);
 
 QString mimeTypeForFileType(const QString& fileType);
 QString safeWorkOrderNumber(const QString& number);
@@ -86,11 +84,11 @@ bool emailFitsGmailLimits(qint64 mainDocumentSize, const QString& htmlBody, cons
 // Newest upload first; empty on any failure.
 QCoro::Task<QList<InvoiceCustomAttachment>> loadInvoiceCustomAttachments(BackendClient& client, QString invoiceId);
 
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceAttachments(InvoiceEmailService service, Invoice invoice);
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectWorkOrderDocuments(InvoiceEmailService service, Invoice invoice,
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceAttachments(std::shared_ptr<InvoiceEmailService> service, Invoice invoice);
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectWorkOrderDocuments(std::shared_ptr<InvoiceEmailService> service, Invoice invoice,
     bool includeAttachments, bool includeWorkOrderPdfs);
 // The invoice's attachments first, then per linked work order its PDF and its attachments.
-QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceRelatedDocuments(InvoiceEmailService service,
+QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceRelatedDocuments(std::shared_ptr<InvoiceEmailService> service,
     Invoice invoice, bool includeWorkOrderPdfs = true, bool includeAttachments = true);
 
 // The reference a descriptor is read by: its bucket and path when both are known, else its
@@ -98,12 +96,12 @@ QCoro::Task<QList<RelatedDocumentDescriptor>> collectInvoiceRelatedDocuments(Inv
 QString descriptorReference(const RelatedDocumentDescriptor& descriptor);
 
 // Up to 3 attempts, 200 ms and 400 ms apart; an empty file ends at once. None when it failed.
-QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(InvoiceEmailService service,
+QCoro::Task<std::optional<InMemoryFile>> downloadRelatedDocument(std::shared_ptr<InvoiceEmailService> service,
     RelatedDocumentDescriptor descriptor);
 // 4 at a time; both lists keep the input order. Never fails.
-QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(InvoiceEmailService service,
+QCoro::Task<RelatedDocumentDownload> downloadRelatedDocuments(std::shared_ptr<InvoiceEmailService> service,
     QList<RelatedDocumentDescriptor> descriptors);
-QCoro::Task<QUrl> signedUrlForDescriptor(InvoiceEmailService service, RelatedDocumentDescriptor descriptor);
+QCoro::Task<QUrl> signedUrlForDescriptor(std::shared_ptr<InvoiceEmailService> service, RelatedDocumentDescriptor descriptor);
 
 // The stored invoice PDF, from the account's document cache (kind "invoice") when it holds it,
 // else downloaded and cached under the session generation it started in. None on any failure.

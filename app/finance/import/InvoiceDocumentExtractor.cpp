@@ -1,4 +1,6 @@
 #include "finance/import/InvoiceDocumentExtractor.h"
+#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/runtime/AppErrors.h"
 
@@ -9,7 +11,12 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtractorProvider{"invoiceDocumentExtractor",
-    ProviderScope::account, [](Ref&) { return std::shared_ptr<InvoiceDocumentExtractor>(); }};
+    ProviderScope::account, [](Ref&) {
+        // Local runs without the hosted service read documents with the in-process stand-in.
+        if (documentExtractionStandInAsked())
+            return std::shared_ptr<InvoiceDocumentExtractor>(std::make_shared<FakeInvoiceDocumentExtractor>());
+        return std::shared_ptr<InvoiceDocumentExtractor>();
+    }};
 
 namespace {
 

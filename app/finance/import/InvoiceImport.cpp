@@ -39,16 +39,16 @@ CompanySessionScope captureScope(ProviderContainer& account)
     return CompanySessionScope::capture(account.read(backendClientProvider), account.read(encryptionServiceProvider));
 }
 
-bool mounted(const FinanceImportSurface& surface)
+bool mounted(FinanceImportSurface& surface)
 {
-    return !surface.mounted || surface.mounted();
+    return surface.mounted();
 }
 
 // The direction's extensions: a supplier's fuel-card package comes as a ZIP.
-QStringList importExtensions(PaymentType direction, const FinanceImportSurface& surface)
+QStringList importExtensions(PaymentType direction, FinanceImportSurface& surface)
 {
     QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
-    if (direction == PaymentType::credit && surface.importFuelPackage)
+    if (direction == PaymentType::credit && surface.importsFuelPackages())
         extensions.append(u"zip"_s);
     return extensions;
 }
@@ -124,7 +124,7 @@ private:
 
 // Closes the run's progress dialog once, when it was opened.
 struct ProgressCloser {
-    const FinanceImportSurface& surface;
+    FinanceImportSurface& surface;
     bool& open;
     void operator()() const
     {
@@ -151,15 +151,14 @@ QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContai
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(FinanceImportSurface surface, Invoice draft,
+QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<FinanceImportSurface> owned, Invoice draft,
     CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes)
 {
+    FinanceImportSurface& surface = *owned;
     if (!warnings.isEmpty()) {
-        surface.showMessage(invoiceImportTexts::missingFields.pick(surface.language) + u"\n"_s + warnings.join(u'\n'),
+        surface.showMessage(invoiceImportTexts::missingFields.pick(surface.language()) + u"\n"_s + warnings.join(u'\n'),
             ImportMessageTone::warning, kWarningSeconds);
     }
-    if (!surface.openInvoiceEditor)
-        co_return std::nullopt;
     ImportedInvoiceReview review;
     review.paymentType = draft.paymentType;
     review.draft = std::move(draft);
@@ -171,9 +170,10 @@ QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(FinanceImportSurfa
     co_return co_await std::move(opening);
 }
 
-QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     InvoiceImportJob job)
 {
+    FinanceImportSurface& surface = *owned;
     job.scope.ensureCurrent();
     InvoiceRepository& invoices = account.read(invoiceRepositoryProvider);
     auto checking = invoices.findExistingInvoiceForImport(job.draft);
@@ -182,8 +182,6 @@ QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account
     if (!mounted(surface))
         co_return ImportCompletion{};
     if (existing) {
-        if (!surface.askDuplicate)
-            co_return ImportCompletion{};
         auto asking = surface.askDuplicate(existing->invoiceNumber);
         const std::optional<ImportDuplicateChoice> choice = co_await std::move(asking);
         if (!choice || !mounted(surface))
@@ -193,14 +191,14 @@ QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account
             co_return ImportCompletion{std::nullopt, true};
         if (*choice == ImportDuplicateChoice::openExisting) {
             job.scope.ensureCurrent();
-            auto opening = openImportedInvoiceEditor(surface, *existing, job.scope, {}, std::nullopt, {});
+            auto opening = openImportedInvoiceEditor(owned, *existing, job.scope, {}, std::nullopt, {});
             co_await std::move(opening);
             co_return ImportCompletion{};
         }
     }
     if (!mounted(surface))
         co_return ImportCompletion{};
-    auto opening = openImportedInvoiceEditor(surface, job.draft, job.scope, job.warnings,
+    auto opening = openImportedInvoiceEditor(owned, job.draft, job.scope, job.warnings,
         job.document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job.document), job.notes);
     std::optional<Invoice> saved = co_await std::move(opening);
     co_return ImportCompletion{std::move(saved), false};
@@ -212,10 +210,11 @@ QCoro::Task<void> refreshAfterInvoiceImport(ProviderContainer& account, std::opt
     co_await std::move(refreshing);
 }
 
-QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     PaymentType direction)
 {
-    const Language language = surface.language;
+    FinanceImportSurface& surface = *owned;
+    const Language language = surface.language();
     bool progressOpen = false;
     const ProgressCloser closeProgress{surface, progressOpen};
     try {
@@ -228,7 +227,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
         if (!path || path->isEmpty() || !mounted(surface))
             co_return;
         if (path->endsWith(u".zip"_s, Qt::CaseInsensitive)) {
-            if (direction == PaymentType::credit && surface.importFuelPackage) {
+            if (direction == PaymentType::credit && surface.importsFuelPackages()) {
                 auto importing = surface.importFuelPackage(*path);
                 co_await std::move(importing);
             }
@@ -249,7 +248,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
         }
         checkOcrFileType(fileName, language);
         const PreparedInvoiceDocument prepared =
-            prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
+            prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
         scope.ensureCurrent();
         if (!mounted(surface)) {
             closeProgress();
@@ -312,7 +311,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
         }
 
         closeProgress();
-        auto completing = completeImportedInvoice(account, surface, job);
+        auto completing = completeImportedInvoice(account, owned, job);
         const ImportCompletion completion = co_await std::move(completing);
         scope.ensureCurrent();
         if (completion.saved || completion.skipped)
@@ -341,10 +340,11 @@ ImportOverview importOverviewOf(ProviderContainer& account)
 }
 
 QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
-    FinanceImportSurface surface)
+    std::shared_ptr<FinanceImportSurface> owned)
 {
+    FinanceImportSurface& surface = *owned;
     using Rows = std::optional<QList<ImportOverviewRow>>;
-    const Language language = surface.language;
+    const Language language = surface.language();
     bool progressOpen = false;
     const ProgressCloser closeProgress{surface, progressOpen};
     try {
@@ -353,10 +353,8 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         // Documents read earlier are reviewed before new ones are read.
         if (ImportOverview pending = importOverviewOf(account); !pending.rows.isEmpty())
             co_return Rows(std::move(pending.rows));
-        if (!surface.chooseFiles)
-            co_return Rows();
         QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
-        if (surface.importFuelPackage)
+        if (surface.importsFuelPackages())
             extensions.append(u"zip"_s);
         auto choosing = surface.chooseFiles(extensions);
         const QStringList paths = co_await std::move(choosing);
@@ -366,7 +364,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         const auto zip = std::find_if(paths.begin(), paths.end(),
             [](const QString& path) { return path.endsWith(u".zip"_s, Qt::CaseInsensitive); });
         if (zip != paths.end()) {
-            if (surface.importFuelPackage) {
+            if (surface.importsFuelPackages()) {
                 auto importing = surface.importFuelPackage(*zip);
                 co_await std::move(importing);
             }
@@ -404,7 +402,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
                 const PreparedInvoiceDocument prepared =
-                    prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser, language);
+                    prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
                 step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
                 auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
                 const OcrExtractionResult result = co_await std::move(extracting);
@@ -478,7 +476,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             auto refreshing = refreshAfterInvoiceImport(account);
             co_await std::move(refreshing);
             scope.ensureCurrent();
-            if (surface.followStoredInvoices && mounted(surface)) {
+            if (mounted(surface)) {
                 auto following = surface.followStoredInvoices(stored);
                 co_await std::move(following);
             }
@@ -497,9 +495,10 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
     co_return Rows();
 }
 
-QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
     ImportOverview& overview, int index)
 {
+    FinanceImportSurface& surface = *owned;
     if (!overview.scope.isCurrent()) {
         overview.close();
         co_return;
@@ -520,7 +519,7 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportS
         return nullptr;
     };
     try {
-        auto completing = completeImportedInvoice(account, surface, job);
+        auto completing = completeImportedInvoice(account, owned, job);
         const ImportCompletion completion = co_await std::move(completing);
         overview.scope.ensureCurrent();
         if (!mounted(surface)) {
@@ -551,9 +550,10 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportS
     }
 }
 
-QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurface surface)
+QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned)
 {
-    const Language language = surface.language;
+    FinanceImportSurface& surface = *owned;
+    const Language language = surface.language();
     try {
         auto hinting = loadImportCompanyHints(account);
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
@@ -566,7 +566,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurf
                 creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
             checkOcrFileType(fileName, language);
             const PreparedInvoiceDocument prepared =
-                prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
+                prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
             auto extracting = extractDocument(account, prepared, hints, std::nullopt);
@@ -606,10 +606,8 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurf
                     ImportMessageTone::warning, kCreditNoteMessageSeconds);
                 surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::opening.pick(language),
                     creditNoteImportTexts::openingDetail.pick(language), std::nullopt});
-                if (surface.openCreditNoteEditor) {
-                    auto opening = surface.openCreditNoteEditor(note, prepared.stored);
-                    co_await std::move(opening);
-                }
+                auto opening = surface.openCreditNoteEditor(note, prepared.stored);
+                co_await std::move(opening);
             }
         }
         surface.setOverlay(std::nullopt);

@@ -103,37 +103,39 @@ struct InvoiceImportProgress {
 
 enum class ImportMessageTone { plain, warning, error };
 
-// The screen a run belongs to. Every hook may be left empty except chooseFile and readFile.
-struct FinanceImportSurface {
-    Language language = Language::english;
+// The screen a run belongs to.
+class FinanceImportSurface {
+public:
+    virtual ~FinanceImportSurface() = default;
+    virtual Language language() = 0;
     // False once the screen went: the run stops without showing anything.
-    std::function<bool()> mounted = [] { return true; };
+    virtual bool mounted() = 0;
     // One file of the extensions; none when the user chose nothing.
-    std::function<QCoro::Task<std::optional<QString>>(QStringList extensions, QString title, QString prompt)> chooseFile;
+    virtual QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions, QString title, QString prompt) = 0;
     // Throws when the file cannot be read.
-    std::function<QByteArray(const QString& path)> readFile;
+    virtual QByteArray readFile(const QString& path) = 0;
     // Shows the progress (the first call opens it) / closes it once.
-    std::function<void(const InvoiceImportProgress&)> showProgress = [](const InvoiceImportProgress&) {};
-    std::function<void()> closeProgress = [] {};
+    virtual void showProgress(const InvoiceImportProgress& progress) = 0;
+    virtual void closeProgress() = 0;
     // The credit-note import's card over the invoicing screen; none removes it.
-    std::function<void(std::optional<InvoiceImportProgress>)> setOverlay = [](std::optional<InvoiceImportProgress>) {};
-    std::function<void(const QString& text, ImportMessageTone tone, int seconds)> showMessage =
-        [](const QString&, ImportMessageTone, int) {};
+    virtual void setOverlay(std::optional<InvoiceImportProgress> card) = 0;
+    virtual void showMessage(const QString& text, ImportMessageTone tone, int seconds) = 0;
     // "Invoice number <n> already exists...": none when dismissed.
-    std::function<QCoro::Task<std::optional<ImportDuplicateChoice>>(QString number)> askDuplicate;
+    virtual QCoro::Task<std::optional<ImportDuplicateChoice>> askDuplicate(QString number) = 0;
     // The import editor: the saved invoice, or none when closed without saving.
-    std::function<QCoro::Task<std::optional<Invoice>>(ImportedInvoiceReview review)> openInvoiceEditor;
+    virtual QCoro::Task<std::optional<Invoice>> openInvoiceEditor(ImportedInvoiceReview review) = 0;
     // The credit-note editor with the imported note and the document stored with it.
-    std::function<QCoro::Task<std::optional<CreditNote>>(CreditNote note, QByteArray document)> openCreditNoteEditor;
-    // The fuel-card package import; none: ZIP files are not offered.
-    std::function<QCoro::Task<void>(QString path)> importFuelPackage;
+    virtual QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(CreditNote note, QByteArray document) = 0;
+    // Whether an area imports fuel-card packages; without it ZIP files are not offered.
+    virtual bool importsFuelPackages() = 0;
+    virtual QCoro::Task<void> importFuelPackage(QString path) = 0;
     // The batch import's own: several files at once, the progress's Cancel (the document under
     // way is finished, the next one is not read), and what follows the storing of invoices.
-    std::function<QCoro::Task<QStringList>(QStringList extensions)> chooseFiles;
-    std::function<bool()> cancelled = [] { return false; };
-    std::function<QCoro::Task<void>(QList<Invoice> stored)> followStoredInvoices;
+    virtual QCoro::Task<QStringList> chooseFiles(QStringList extensions) = 0;
+    virtual bool cancelled() = 0;
+    virtual QCoro::Task<void> followStoredInvoices(QList<Invoice> stored) = 0;
     // Photos and scans re-encoded before they are kept with the draft; none: the original.
-    OcrImageOptimiser imageOptimiser;
+    virtual OcrImageOptimiser imageOptimiser() = 0;
 };
 
 // The draft linked to the company's work orders, with the warnings of that matching.
@@ -150,11 +152,11 @@ extern const Provider<ImportTripMatcher> importTripMatcherProvider;
 QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContainer& account);
 
 // The whole import of one invoice of `direction`; never throws.
-QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface,
     PaymentType direction);
-QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface,
     InvoiceImportJob job);
-QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(FinanceImportSurface surface, Invoice draft,
+QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<FinanceImportSurface> surface, Invoice draft,
     CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes);
 
 // The lists after an imported invoice was saved: the combined list reloaded (awaited), the live
@@ -211,12 +213,12 @@ inline constexpr OcrFailureTexts ocrFailure{
 // document read, in the order picked; none when nothing was picked, the run stopped or failed
 // (said on the surface).
 QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
-    FinanceImportSurface surface);
+    std::shared_ptr<FinanceImportSurface> surface);
 // The Complete action of row `index`.
-QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
+QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface,
     ImportOverview& overview, int index);
 
 // The OCR import of a received credit note; never throws.
-QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurface surface);
+QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface);
 
 } // namespace quorvane

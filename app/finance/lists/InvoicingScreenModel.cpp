@@ -231,11 +231,10 @@ bool InvoicingScreenModel::allDocumentsComplete() const
 
 void InvoicingScreenModel::requestAllFinanceDocuments()
 {
-    if (hasDrilldown() || !m_deps.loadAllDocuments)
+    if (hasDrilldown() || !m_deps.source)
         return;
     if (m_allDocuments && m_allDocuments->hasError()) {
-        if (m_deps.dropAllDocuments)
-            m_deps.dropAllDocuments();
+        m_deps.source->dropAllDocuments();
         m_allDocuments.reset();
     }
     if (m_allDocuments)
@@ -248,7 +247,7 @@ void InvoicingScreenModel::requestAllFinanceDocuments()
         std::optional<QList<Invoice>> documents;
         std::exception_ptr failure;
         try {
-            documents = co_await m_deps.loadAllDocuments();
+            documents = co_await m_deps.source->loadAllDocuments();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -266,11 +265,11 @@ void InvoicingScreenModel::requestAllFinanceDocuments()
 
 void InvoicingScreenModel::scheduleInvoiceFilterPreload()
 {
-    if (hasDrilldown() || m_allDocuments || m_preloadScheduled || !m_deps.afterFrame)
+    if (hasDrilldown() || m_allDocuments || m_preloadScheduled || !m_deps.source)
         return;
     m_preloadScheduled = true;
     const auto ticket = m_guard.ticket();
-    m_deps.afterFrame([this, ticket] {
+    m_deps.source->afterFrame([this, ticket] {
         if (!ticket)
             return;
         m_preloadScheduled = false;
@@ -292,11 +291,11 @@ void InvoicingScreenModel::afterBuild()
         scheduleInvoiceFilterPreload();
     const FinanceDocumentListState state = listState();
     if (!wantsAllPages() || m_autoLoading || m_autoScheduled || !state.hasMore || state.isLoading || state.isLoadingMore
-        || state.error || !m_deps.afterFrame)
+        || state.error || !m_deps.source)
         return;
     m_autoScheduled = true;
     const auto ticket = m_guard.ticket();
-    m_deps.afterFrame([this, ticket] {
+    m_deps.source->afterFrame([this, ticket] {
         if (!ticket)
             return;
         m_autoScheduled = false;
@@ -386,15 +385,15 @@ QCoro::Task<void> InvoicingScreenModel::refresh()
         m_deps.selection->setSelectAllInProgress(false);
     ++m_allDocumentsGeneration;
     m_allDocuments.reset();
-    if (m_deps.dropAllDocuments)
-        m_deps.dropAllDocuments();
+    if (m_deps.source)
+        m_deps.source->dropAllDocuments();
     emit changed();
     if (m_deps.list)
         co_await m_deps.list->refresh(false);
     if (!ticket)
         co_return;
-    if (m_deps.invalidateSources)
-        m_deps.invalidateSources();
+    if (m_deps.source)
+        m_deps.source->invalidateSources();
 }
 
 } // namespace quorvane

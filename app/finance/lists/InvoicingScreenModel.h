@@ -85,6 +85,22 @@ private:
 qsizetype invoicingTotalCount(bool drilldown, const QString& searchText, qsizetype rowCount,
     std::optional<qint64> invoiceCount, std::optional<qint64> noteCount, const FinanceDocumentListState& state);
 
+// Where the screen's state reads the full document set, what Refresh drops besides the list, and
+// when a frame has been drawn.
+class InvoicingDocumentSource {
+public:
+    virtual ~InvoicingDocumentSource() = default;
+    // The full set of documents (invoices and adapted notes); `dropAllDocuments` makes the next
+    // call load anew.
+    virtual QCoro::Task<QList<Invoice>> loadAllDocuments() = 0;
+    virtual void dropAllDocuments() = 0;
+    // What Refresh drops besides the list and the full set: the counts, the note search and the
+    // finance views.
+    virtual void invalidateSources() = 0;
+    // Runs `callback` once the current frame has been drawn.
+    virtual void afterFrame(std::function<void()> callback) = 0;
+};
+
 class InvoicingScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -94,15 +110,9 @@ public:
         std::optional<FinanceDrilldownDocuments> drilldown;
         FinanceDocumentSelection* selection = nullptr;
         QList<InvoiceTableColumn> columns;
-        // The full set of documents (invoices and adapted notes); `dropAllDocuments` makes the next
-        // call load anew.
-        std::function<QCoro::Task<QList<Invoice>>()> loadAllDocuments;
-        std::function<void()> dropAllDocuments;
-        // What Refresh drops besides the list and the full set: the note caches, the counts, the
-        // note search and the finance views.
-        std::function<void()> invalidateSources;
-        // Runs a callback once the current frame has been drawn.
-        std::function<void(std::function<void()>)> afterFrame;
+        // None: no full set, no preload and no automatic paging (a drill-down set, or a list
+        // paged by hand).
+        InvoicingDocumentSource* source = nullptr;
         Language language = Language::english;
     };
 

@@ -42,8 +42,16 @@ QString noteProfileMissingText(Language language)
 template <typename Note>
 void NotePdfActions<Note>::progress(const TextPair& message)
 {
-    if (m_services.showProgress)
-        m_services.showProgress(message.pick(m_services.language));
+    m_services.screen->showProgress(message.pick(m_services.screen->language()));
+}
+
+template <typename Note>
+NotesRepository<Note>& NotePdfActions<Note>::repository()
+{
+    if constexpr (std::is_same_v<Note, CreditNote>)
+        return m_services.account->credits();
+    else
+        return m_services.account->debits();
 }
 
 template <typename Note>
@@ -51,7 +59,7 @@ QCoro::Task<std::optional<CompanyProfile>> NotePdfActions<Note>::loadProfile()
 {
     // Any failure while loading counts as no profile.
     try {
-        auto loading = m_services.loadProfile();
+        auto loading = m_services.account->loadProfile();
         std::optional<CompanyProfile> profile = co_await std::move(loading);
         co_return profile;
     } catch (...) {
@@ -64,8 +72,11 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
 {
     constexpr bool credit = std::is_same_v<Note, CreditNote>;
     constexpr NoteKind kind = credit ? NoteKind::credit : NoteKind::debit;
-    const auto shown = [this] { return !m_services.isShown || m_services.isShown(); };
-    ProgressCloser closer{m_services.closeProgress};
+    NotePdfScreen& screen = *m_services.screen;
+    const std::shared_ptr<NotePdfScreen> keptScreen = m_services.screen;
+    const auto shown = [&screen] { return screen.isShown(); };
+    ProgressCloser closer{[keptScreen] { keptScreen->closeProgress(); }};
+    const Language language = screen.language();
 
     progress(kGenerating);
     // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression
@@ -73,28 +84,23 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     auto loading = loadProfile();
     const std::optional<CompanyProfile> profile = co_await std::move(loading);
     if (!profile) {
-        if (m_services.closeProgress)
-            m_services.closeProgress();
-        if (shown() && m_services.showMessage)
-            m_services.showMessage(credit ? NoteSnackKind::warning : NoteSnackKind::error,
-                kProfileMissing.pick(m_services.language));
+        screen.closeProgress();
+        if (shown())
+            screen.showMessage(credit ? NoteSnackKind::warning : NoteSnackKind::error, kProfileMissing.pick(language));
         co_return std::nullopt;
     }
-    if (m_services.closeProgress)
-        m_services.closeProgress();
-    if (m_services.ensureDetails) {
-        auto asking = m_services.ensureDetails(*profile, documentCounterparty(built));
-        const bool goOn = co_await std::move(asking);
-        if (!goOn)
-            co_return std::nullopt;
-    }
+    screen.closeProgress();
+    auto asking = screen.ensureDetails(*profile, documentCounterparty(built));
+    const bool goOn = co_await std::move(asking);
+    if (!goOn)
+        co_return std::nullopt;
     if (!shown())
         co_return std::nullopt;
 
     progress(kGenerating);
-    auto reading = m_services.preferences();
+    auto reading = m_services.account->preferences();
     const NotePdfPreferences prefs = co_await std::move(reading);
-    NotesRepository<Note>& repository = *m_services.repository;
+    NotesRepository<Note>& repository = this->repository();
     // A draft is sent once its PDF exists; any other status stays.
     if (built.status == DocumentStatus::draft)
         built.status = DocumentStatus::sent;
@@ -119,29 +125,26 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
         .showPaymentTerms = prefs.showPaymentTerms};
     QCoro::Task<QByteArray> rendering = [&] {
         if constexpr (credit)
-            return renderCreditNotePdfBytes(*m_services.renderer, std::move(input));
+            return renderCreditNotePdfBytes(m_services.account->renderer(), std::move(input));
         else
-            return renderDebitNotePdfBytes(*m_services.renderer, std::move(input));
+            return renderDebitNotePdfBytes(m_services.account->renderer(), std::move(input));
     }();
     QByteArray bytes = co_await std::move(rendering);
     auto storing = repository.save(std::move(toRender), std::move(bytes));
     Note saved = co_await std::move(storing);
     m_lastSaved = saved;
-    if (m_services.refreshViews)
-        m_services.refreshViews();
-    if (m_services.closeProgress)
-        m_services.closeProgress();
+    m_services.account->refreshViews(kind);
+    screen.closeProgress();
 
     const QString fileUrl = saved.fileUrl.value_or(QString());
-    if (shown() && !fileUrl.trimmed().isEmpty() && m_services.openStoredPdf) {
+    if (shown() && !fileUrl.trimmed().isEmpty()) {
         progress(kOpening);
-        auto opening = m_services.openStoredPdf(fileUrl);
+        auto opening = screen.openStoredPdf(fileUrl);
         co_await std::move(opening);
-        if (m_services.closeProgress)
-            m_services.closeProgress();
+        screen.closeProgress();
     }
-    if (shown() && m_services.showMessage)
-        m_services.showMessage(NoteSnackKind::success, notePdfSuccessText(kind, m_services.language));
+    if (shown())
+        screen.showMessage(NoteSnackKind::success, notePdfSuccessText(kind, language));
     co_return saved;
 }
 
@@ -161,13 +164,11 @@ QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool o
     const std::optional<CompanyProfile> profile = co_await std::move(loading);
     if (!profile)
         throw StateError(QStringLiteral("Company profile not found"));
-    if (m_services.ensureDetails) {
-        auto asking = m_services.ensureDetails(*profile, documentCounterparty(note));
-        const bool goOn = co_await std::move(asking);
-        if (!goOn)
-            co_return;
-    }
-    auto reading = m_services.preferences();
+    auto asking = m_services.screen->ensureDetails(*profile, documentCounterparty(note));
+    const bool goOn = co_await std::move(asking);
+    if (!goOn)
+        co_return;
+    auto reading = m_services.account->preferences();
     const NotePdfPreferences prefs = co_await std::move(reading);
     QString number;
     if constexpr (credit)
@@ -184,7 +185,7 @@ QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool o
             .language = prefs.language,
             .showAmountInWords = prefs.showAmountInWords,
             .showPaymentTerms = prefs.showPaymentTerms};
-        NotePdfRenderer* renderer = m_services.renderer;
+        NotePdfRenderer* renderer = &m_services.account->renderer();
         // The bytes are made only when the job is printed.
         std::function<QCoro::Task<QByteArray>()> pdf = [renderer, input]() -> QCoro::Task<QByteArray> {
             QCoro::Task<QByteArray> rendering = [&] {
@@ -195,7 +196,7 @@ QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool o
             }();
             co_return co_await std::move(rendering);
         };
-        auto printing = printPdfDocument(*m_services.printService,
+        auto printing = printPdfDocument(*m_services.account->printService(),
             notePrintJobName(credit ? NoteKind::credit : NoteKind::debit, number, asCopy), std::move(pdf));
         co_await std::move(printing);
     }

@@ -49,32 +49,6 @@ QString text(const Json& row, const char* key)
     return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
 }
 
-Json textOrNull(const std::optional<QString>& value)
-{
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
-
-Json realOrNull(const std::optional<double>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-// The note's date columns hold calendar days: a day sent as an instant would be cut in UTC.
-Json day(const Instant& value)
-{
-    return Json(value.toDateTime().date().toString(Qt::ISODate).toStdString());
-}
-
-Json dayOrNull(const std::optional<Instant>& value)
-{
-    return value ? day(*value) : Json(nullptr);
-}
-
-Json instantOrNull(const std::optional<Instant>& value)
-{
-    return value ? Json(value->toUtc().toIsoUtc().toStdString()) : Json(nullptr);
-}
-
 QDate sofiaToday(const Instant& now)
 {
     return utcToSofiaWallTime(now).toDateTime().date();
@@ -157,49 +131,6 @@ QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function
     co_return notes;
 }
 
-template <typename Note>
-Json notePayload(const Note& n, const char* stampKey, const Instant& now)
-{
-    using Traits = NoteTraits<Note>;
-    Json h = Json::object();
-    h[Traits::numberColumn] = Traits::number(n).toStdString();
-    h["issue_date"] = day(n.issueDate);
-    if constexpr (std::is_same_v<decltype(n.dueDate), Instant>)
-        h["due_date"] = day(n.dueDate);
-    else
-        h["due_date"] = dayOrNull(n.dueDate);
-    h["client_name"] = n.clientName.toStdString();
-    h["client_mol"] = textOrNull(n.clientMol);
-    h["client_eik"] = textOrNull(n.clientEik);
-    h["client_email"] = textOrNull(n.clientEmail);
-    h["client_address"] = textOrNull(n.clientAddress);
-    h["client_vat_number"] = textOrNull(n.clientVatNumber);
-    h["client_phone_number"] = textOrNull(n.clientPhoneNumber);
-    const QString original = n.originalInvoiceNumber.value_or(QString()).trimmed();
-    h["original_invoice_number"] = original.isEmpty() ? Json(nullptr) : Json(original.toStdString());
-    h["reason"] = n.reason.toStdString();
-    h["notes"] = textOrNull(n.notes);
-    if constexpr (std::is_same_v<decltype(n.paymentType), PaymentType>)
-        h["payment_type"] = storedValue(n.paymentType).toStdString();
-    else
-        h["payment_type"] = n.paymentType ? Json(storedValue(*n.paymentType).toStdString()) : Json(nullptr);
-    h["payment_terms"] = textOrNull(n.paymentTerms);
-    h["payment_term_start_date"] = dayOrNull(n.paymentTermStartDate);
-    h["tax_rate"] = n.taxRate;
-    h["tax_amount_override"] = realOrNull(n.taxAmountOverride);
-    h["total_amount_override"] = realOrNull(n.totalAmountOverride);
-    h["source_total_amount"] = realOrNull(n.sourceTotalAmount);
-    h["iban"] = textOrNull(n.iban);
-    h["status"] = storedValue(n.status).toStdString();
-    h["is_copy"] = n.isCopy;
-    const std::optional<Json> rates = financeNoteExchangeRates(n.exchangeRates);
-    h["exchange_rates"] = rates ? *rates : Json(nullptr);
-    h["exchange_rate_date"] = instantOrNull(n.exchangeRateDate);
-    h[stampKey] = now.toUtc().toIsoUtc().toStdString();
-    h["currency"] = n.currency.toStdString();
-    return h;
-}
-
 template <DomainEnum E>
 void checkStoredMember(const Json& answer, const char* key)
 {
@@ -254,13 +185,13 @@ bool isCurrentMonthlyNumber(const QString& number, const Instant& now)
 template <typename Note>
 Json noteCreatePayload(const Note& note, const Instant& now)
 {
-    return notePayload(note, "created_at", now);
+    return noteHeaderJson(note, "createdAt", now);
 }
 
 template <typename Note>
 Json noteSavePayload(const Note& note, const Instant& now)
 {
-    return notePayload(note, "updated_at", now);
+    return noteHeaderJson(note, "updatedAt", now);
 }
 
 template Json noteCreatePayload(const CreditNote&, const Instant&);

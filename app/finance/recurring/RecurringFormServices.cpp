@@ -12,35 +12,54 @@
 
 namespace quorvane {
 
-RecurringFormServices recurringFormServices(ProviderContainer& account)
-{
-    RecurringFormServices s;
-    s.repository = account.read(recurringInvoiceRepositoryProvider);
-    InvoiceRepository* invoices = &account.read(invoiceRepositoryProvider);
-    s.loadInvoice = [invoices](QString id) { return invoices->fetchInvoiceWithLines(std::move(id)); };
-    s.loadProfile = account.read(financeCompanyProfileProvider);
-    ProviderContainer* container = &account;
-    s.numberingMode = [container] { return container->read(invoiceServicePreferencesProvider).numberingMode(); };
-    s.lastUsedNumber = [container] { return container->read(invoiceServicePreferencesProvider).lastUsedNumber(); };
-    InvoicePdfBuilder* builder = &account.read(invoicePdfBuilderProvider);
-    s.renderPdf = [builder, container](Invoice invoice, CompanyProfile profile, QString language,
-                      bool recurringTemplate) -> QCoro::Task<QByteArray> {
-        const InvoiceServicePreferences& preferences = container->read(invoiceServicePreferencesProvider);
+namespace {
+
+class AccountRecurringFormServices final : public RecurringFormServices {
+public:
+    explicit AccountRecurringFormServices(ProviderContainer& account)
+        : m_account(account), m_repository(account.read(recurringInvoiceRepositoryProvider)),
+          m_invoices(account.read(invoiceRepositoryProvider)), m_builder(account.read(invoicePdfBuilderProvider)),
+          m_client(account.read(backendClientProvider)), m_loadProfile(account.read(financeCompanyProfileProvider))
+    {
+    }
+
+    std::shared_ptr<RecurringInvoiceRepository> repository() override { return m_repository; }
+    QCoro::Task<std::optional<Invoice>> loadInvoice(QString id) override { return m_invoices.fetchInvoiceWithLines(std::move(id)); }
+    QCoro::Task<std::optional<CompanyProfile>> loadProfile() override { return m_loadProfile(); }
+    QCoro::Task<InvoiceNumberingMode> numberingMode() override { return preferences().numberingMode(); }
+    QCoro::Task<std::optional<qint64>> lastUsedNumber() override { return preferences().lastUsedNumber(); }
+    QCoro::Task<QByteArray> renderPdf(Invoice invoice, CompanyProfile profile, QString language, bool recurringTemplate) override
+    {
+        const InvoiceServicePreferences& stored = preferences();
         InvoicePdfOptions options;
         options.language = language;
-        options.paymentMethod = preferences.paymentMethod();
-        options.showAmountInWords = preferences.showAmountInWords().value_or(true);
-        options.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+        options.paymentMethod = stored.paymentMethod();
+        options.showAmountInWords = stored.showAmountInWords().value_or(true);
+        options.showPaymentTerms = stored.showPaymentTerms().value_or(true);
         options.isRecurringTemplate = recurringTemplate;
-        QCoro::Task<QByteArray> building = builder->build(std::move(invoice), std::move(profile), options);
-        co_return co_await std::move(building);
-    };
-    BackendClient* client = &account.read(backendClientProvider);
-    s.today = [client] { return sofiaToday(client->clock().now()); };
-    s.schedulesChanged = [container] { container->invalidate(recurringSchedulesProvider); };
-    const std::optional<QString> language = account.read(invoiceServicePreferencesProvider).invoiceLanguage();
-    s.defaultLanguage = language.value_or(QStringLiteral("en"));
-    return s;
+        return m_builder.build(std::move(invoice), std::move(profile), options);
+    }
+    QDate today() override { return sofiaToday(m_client.clock().now()); }
+    void schedulesChanged() override { m_account.invalidate(recurringSchedulesProvider); }
+    QString defaultLanguage() override { return preferences().invoiceLanguage().value_or(QStringLiteral("en")); }
+
+private:
+    // Read at each use: the preferences are the settings area's, not a copy taken when the form opened.
+    const InvoiceServicePreferences& preferences() const { return m_account.read(invoiceServicePreferencesProvider); }
+
+    ProviderContainer& m_account;
+    std::shared_ptr<RecurringInvoiceRepository> m_repository;
+    InvoiceRepository& m_invoices;
+    InvoicePdfBuilder& m_builder;
+    BackendClient& m_client;
+    const std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_loadProfile;
+};
+
+} // namespace
+
+std::shared_ptr<RecurringFormServices> recurringFormServices(ProviderContainer& account)
+{
+    return std::make_shared<AccountRecurringFormServices>(account);
 }
 
 } // namespace quorvane

@@ -10,7 +10,7 @@ namespace quorvane {
 
 using namespace recurringTexts;
 
-RecurringScheduleForm::RecurringScheduleForm(RecurringFormServices services,
+RecurringScheduleForm::RecurringScheduleForm(std::shared_ptr<RecurringFormServices> services,
     std::optional<RecurringInvoiceSchedule> existing)
     : m_services(std::move(services)), m_existing(std::move(existing))
 {
@@ -27,8 +27,9 @@ RecurringScheduleForm::RecurringScheduleForm(RecurringFormServices services,
         language = m_existing->language;
         m_emailTextEdited = true;
     } else {
-        startDate = m_services.today();
-        language = m_services.defaultLanguage.isEmpty() ? QStringLiteral("en") : m_services.defaultLanguage;
+        startDate = m_services->today();
+        const QString stored = m_services->defaultLanguage();
+        language = stored.isEmpty() ? QStringLiteral("en") : stored;
     }
 }
 
@@ -42,12 +43,12 @@ void RecurringScheduleForm::changed()
 
 QDate RecurringScheduleForm::nextDocumentDate() const
 {
-    return scheduleNextRunDate(billingDay, startDate, m_newestMonth, m_services.today());
+    return scheduleNextRunDate(billingDay, startDate, m_newestMonth, m_services->today());
 }
 
 QDate RecurringScheduleForm::firstSelectableDate(bool endDateField) const
 {
-    const QDate today = m_services.today();
+    const QDate today = m_services->today();
     return endDateField && startDate > today ? startDate : today;
 }
 
@@ -60,7 +61,7 @@ QDate RecurringScheduleForm::initialPickerDate(bool endDateField) const
 
 QDate RecurringScheduleForm::lastSelectableDate() const
 {
-    return QDate(m_services.today().year() + 20, 12, 31);
+    return QDate(m_services->today().year() + 20, 12, 31);
 }
 
 void RecurringScheduleForm::setLoading(bool on)
@@ -106,11 +107,11 @@ QCoro::Task<void> RecurringScheduleForm::loadExisting()
     const std::weak_ptr<bool> self = m_alive;
     setLoading(true);
     const QString id = m_existing->id;
-    std::shared_ptr<RecurringInvoiceRepository> repository = m_services.repository;
+    std::shared_ptr<RecurringInvoiceRepository> repository = m_services->repository();
     try {
         // Started together; each is awaited in turn.
         QCoro::Task<Invoice> source = repository->fetchSourceInvoice(id);
-        QCoro::Task<std::optional<CompanyProfile>> profile = m_services.loadProfile();
+        QCoro::Task<std::optional<CompanyProfile>> profile = m_services->loadProfile();
         QCoro::Task<QList<RecurringInvoiceRun>> runs = repository->fetchRuns(id);
         Invoice loadedSource = co_await std::move(source);
         std::optional<CompanyProfile> loadedProfile = co_await std::move(profile);
@@ -138,9 +139,9 @@ QCoro::Task<void> RecurringScheduleForm::chooseSourceInvoice(QString invoiceId)
     m_error.reset();
     setLoading(true);
     try {
-        m_services.repository->scope().assertSameAccount();
-        QCoro::Task<std::optional<Invoice>> invoice = m_services.loadInvoice(invoiceId);
-        QCoro::Task<std::optional<CompanyProfile>> profile = m_services.loadProfile();
+        m_services->repository()->scope().assertSameAccount();
+        QCoro::Task<std::optional<Invoice>> invoice = m_services->loadInvoice(invoiceId);
+        QCoro::Task<std::optional<CompanyProfile>> profile = m_services->loadProfile();
         std::optional<Invoice> loaded = co_await std::move(invoice);
         std::optional<CompanyProfile> loadedProfile = co_await std::move(profile);
         if (!loaded || loaded->items.isEmpty() || loaded->status == InvoiceStatus::cancelled)
@@ -169,7 +170,7 @@ QCoro::Task<QByteArray> RecurringScheduleForm::renderSchedulePdf(bool recurringT
     if (!m_source || !m_profile)
         throw StateError(QStringLiteral("Saved invoice required"));
     const Invoice next = nextRecurringDocument(*m_source, isProforma, nextDocumentDate());
-    QCoro::Task<QByteArray> rendering = m_services.renderPdf(next, *m_profile, language, recurringTemplate);
+    QCoro::Task<QByteArray> rendering = m_services->renderPdf(next, *m_profile, language, recurringTemplate);
     co_return co_await std::move(rendering);
 }
 
@@ -242,9 +243,9 @@ QCoro::Task<std::optional<RecurringInvoiceSchedule>> RecurringScheduleForm::save
             input.numberingMode = m_existing->numberingMode;
             input.minimumNumber = m_existing->minimumNumber;
         } else {
-            QCoro::Task<InvoiceNumberingMode> mode = m_services.numberingMode();
+            QCoro::Task<InvoiceNumberingMode> mode = m_services->numberingMode();
             input.numberingMode = co_await std::move(mode);
-            QCoro::Task<std::optional<qint64>> last = m_services.lastUsedNumber();
+            QCoro::Task<std::optional<qint64>> last = m_services->lastUsedNumber();
             input.minimumNumber = (co_await std::move(last)).value_or(0);
         }
         if (self.expired())
@@ -256,12 +257,12 @@ QCoro::Task<std::optional<RecurringInvoiceSchedule>> RecurringScheduleForm::save
         if (m_sourceReplaced)
             input.sourceInvoice = m_source;
         input.existing = m_existing;
-        std::shared_ptr<RecurringInvoiceRepository> repository = m_services.repository;
-        std::function<void()> schedulesChanged = m_services.schedulesChanged;
+        // The list is told of the save even when the form closed meanwhile.
+        const std::shared_ptr<RecurringFormServices> services = m_services;
+        std::shared_ptr<RecurringInvoiceRepository> repository = services->repository();
         QCoro::Task<RecurringInvoiceSchedule> saving = repository->saveSchedule(std::move(input));
         saved = co_await std::move(saving);
-        if (schedulesChanged)
-            schedulesChanged();
+        services->schedulesChanged();
     } catch (const BackendException& error) {
         if (!self.expired())
             m_error = error.code() == u"40001" ? changedWhileOpen : saveFailed;

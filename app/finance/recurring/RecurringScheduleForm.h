@@ -22,26 +22,30 @@
 
 namespace quorvane {
 
-// What the form reads and calls besides its repository; the account's providers fill it.
-struct RecurringFormServices {
-    std::shared_ptr<RecurringInvoiceRepository> repository;
-    std::function<QCoro::Task<std::optional<Invoice>>(QString)> loadInvoice;
-    std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
-    std::function<QCoro::Task<InvoiceNumberingMode>()> numberingMode;
-    std::function<QCoro::Task<std::optional<qint64>>()> lastUsedNumber;
+// What the form reads and calls: its repository, the invoices, the company and the stored
+// preferences; the account implements it.
+class RecurringFormServices {
+public:
+    virtual ~RecurringFormServices() = default;
+    virtual std::shared_ptr<RecurringInvoiceRepository> repository() = 0;
+    virtual QCoro::Task<std::optional<Invoice>> loadInvoice(QString id) = 0;
+    virtual QCoro::Task<std::optional<CompanyProfile>> loadProfile() = 0;
+    virtual QCoro::Task<InvoiceNumberingMode> numberingMode() = 0;
+    virtual QCoro::Task<std::optional<qint64>> lastUsedNumber() = 0;
     // The invoice PDF layout with the invoice editor's options and the stored PDF preferences.
-    std::function<QCoro::Task<QByteArray>(Invoice, CompanyProfile, QString language, bool recurringTemplate)> renderPdf;
+    virtual QCoro::Task<QByteArray> renderPdf(Invoice invoice, CompanyProfile profile, QString language,
+        bool recurringTemplate) = 0;
     // Today in Europe/Sofia.
-    std::function<QDate()> today;
+    virtual QDate today() = 0;
     // Invalidates the schedule list after a save.
-    std::function<void()> schedulesChanged;
-    // The stored invoice language; "en" when unset.
-    QString defaultLanguage = QStringLiteral("en");
+    virtual void schedulesChanged() = 0;
+    // The stored invoice language; empty when unset.
+    virtual QString defaultLanguage() = 0;
 };
 
 class RecurringScheduleForm {
 public:
-    RecurringScheduleForm(RecurringFormServices services, std::optional<RecurringInvoiceSchedule> existing);
+    RecurringScheduleForm(std::shared_ptr<RecurringFormServices> services, std::optional<RecurringInvoiceSchedule> existing);
     ~RecurringScheduleForm();
     RecurringScheduleForm(const RecurringScheduleForm&) = delete;
     RecurringScheduleForm& operator=(const RecurringScheduleForm&) = delete;
@@ -100,7 +104,7 @@ private:
     void setLoading(bool on);
     void changed();
 
-    RecurringFormServices m_services;
+    std::shared_ptr<RecurringFormServices> m_services;
     std::optional<RecurringInvoiceSchedule> m_existing;
     std::optional<Invoice> m_source;
     std::optional<CompanyProfile> m_profile;

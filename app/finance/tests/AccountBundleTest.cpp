@@ -2,6 +2,7 @@
 // a stored PDF gets one made and stored for the bundle, a stored one comes through the document
 // cache, and another company's row is a document that could not be reloaded.
 
+#include "finance/tests/FakeEmailSources.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/DocumentCache.h"
@@ -45,7 +46,8 @@ TEST(AccountBundle, MissingPdfsAreMadeAndStoredStoredOnesComeFromTheCache)
     DocumentBundler bundler(resources);
     BundleRunSettings settings;
     settings.profile = profile;
-    const BundleContext context = accountBundleContext(*owner.account, bundler, *owner.storage, &cache, {}, settings);
+    const BundleContext context = accountBundleContext(*owner.account, bundler, *owner.storage, &cache,
+        std::make_shared<testing::FakeEmailSources>(), settings);
 
     const Invoice invoice = owner.invoice(u"B-1"_qs);
     ASSERT_FALSE(invoice.fileUrl);

@@ -40,27 +40,62 @@ private:
     QString m_number;
 };
 
-struct BulkScreen {
+// The list's screen as a run sees it: what it was told, and the answers a test gives its dialogs
+// (no guard, delete confirmed, nothing picked, the terms kept unless given).
+struct BulkScreen final : BulkActionDialogs {
     QList<std::pair<QString, Tone>> messages;
     QList<BulkActionResult> results;
     QStringList opened;
     QStringList progress;
     int cancelAfterChecks = -1;
     int checks = 0;
+    std::function<bool(QList<QString>, QString)> guard;
+    std::function<QCoro::Task<std::optional<DuplicateInvoiceOptions>>(QList<QString>, int)> duplicateOptions;
+    std::function<QCoro::Task<std::optional<PickedInvoiceAttachments>>()> attachments;
+    std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>()> paymentTerms;
+    std::function<QCoro::Task<void>(QList<Invoice>)> reminders;
+
     BulkActionSurface surface()
     {
         BulkActionSurface s;
         s.screen.showMessage = [this](QString text, Tone tone) { messages.append({text, tone}); };
         s.screen.openFile = [this](QString path) { opened.append(path); };
-        s.showProgress = [this](QString text) {
-            progress.append(text);
-            BulkProgressHandle handle;
-            handle.cancelled = [this] { return cancelAfterChecks >= 0 && checks++ >= cancelAfterChecks; };
-            return handle;
-        };
-        s.confirmDelete = [](int) -> QCoro::Task<bool> { co_return true; };
-        s.showResult = [this](BulkActionResult r) { results.append(r); };
+        s.dialogs = std::shared_ptr<BulkActionDialogs>(std::shared_ptr<BulkActionDialogs>(), this); // the test owns it
         return s;
+    }
+    bool rejectNoteRows(QList<QString> ids, QString operation) override { return guard && guard(ids, operation); }
+    BulkProgressHandle showProgress(QString text) override
+    {
+        progress.append(text);
+        BulkProgressHandle handle;
+        handle.cancelled = [this] { return cancelAfterChecks >= 0 && checks++ >= cancelAfterChecks; };
+        return handle;
+    }
+    QCoro::Task<bool> confirmDelete(int) override { co_return true; }
+    void showResult(BulkActionResult r) override { results.append(r); }
+    QCoro::Task<std::optional<DuplicateInvoiceOptions>> chooseDuplicateOptions(QList<QString> plates, int count) override
+    {
+        if (!duplicateOptions)
+            return []() -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> { co_return std::nullopt; }();
+        return duplicateOptions(std::move(plates), count);
+    }
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> pickAttachments() override
+    {
+        if (!attachments)
+            return []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> { co_return std::nullopt; }();
+        return attachments();
+    }
+    QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermOverride() override
+    {
+        if (!paymentTerms)
+            return []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return PaymentTermStartChoice{}; }();
+        return paymentTerms();
+    }
+    QCoro::Task<void> resetFullServiceReminders(QList<Invoice> stored) override
+    {
+        if (!reminders)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return reminders(std::move(stored));
     }
 };
 
@@ -189,7 +224,7 @@ TEST_F(BulkInvoiceActionsTest, ExportGoesOnPastAFailureAndStopsWhenCancelled)
     BulkScreen guarded;
     BulkActionSurface s = guarded.surface();
     QList<QString> asked;
-    s.rejectNoteRows = [&](QList<QString> ids, QString operation) {
+    guarded.guard = [&](QList<QString> ids, QString operation) {
         asked = ids;
         return operation == u"Bulk PDF export"_qs;
     };
@@ -301,13 +336,13 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreada
     BulkActionSurface surface = screen.surface();
     QList<QString> offered;
     int askedFor = 0;
-    surface.chooseDuplicateOptions = [&](QList<QString> plates, int n) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+    screen.duplicateOptions = [&](QList<QString> plates, int n) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
         offered = plates;
         askedFor = n;
         co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 2, 4), u"CB 7777 KK"_qs};
     };
     QList<QList<Invoice>> handed;
-    surface.resetFullServiceReminders = [&](QList<Invoice> stored) -> QCoro::Task<void> {
+    screen.reminders = [&](QList<Invoice> stored) -> QCoro::Task<void> {
         handed.append(stored);
         co_return;
     };
@@ -342,7 +377,7 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreada
     EXPECT_EQ(askedFor, 0);
     // The dialog closed: nothing is copied and the selection stays.
     tick({first});
-    surface.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+    screen.duplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
         co_return std::nullopt;
     };
     runTask(bulkDuplicateInvoices(account, surface, visible));
@@ -353,7 +388,7 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreada
     // All copied: the green message, no result dialog.
     BulkScreen clean;
     BulkActionSurface s = clean.surface();
-    s.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+    clean.duplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
         co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 1, 5), std::nullopt};
     };
     runTask(bulkDuplicateInvoices(account, s, visible));
@@ -372,10 +407,10 @@ TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestar
     tick({first, theirs, incoming});
     BulkScreen screen;
     BulkActionSurface surface = screen.surface();
-    surface.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+    screen.attachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
         co_return PickedInvoiceAttachments{twoFiles(), u"Contract"_qs};
     };
-    surface.choosePaymentTermOverride = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+    screen.paymentTerms = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
         co_return PaymentTermStartChoice{InvoiceAttachmentPaymentTermOverrideChoice::today, std::nullopt};
     };
     const BulkRunOutcome outcome = runTask(bulkAttachFilesToInvoices(account, surface, {first, theirs, incoming}));
@@ -405,7 +440,7 @@ TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestar
             *third.id);
     BulkScreen keep;
     BulkActionSurface k = keep.surface();
-    k.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+    keep.attachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
         co_return PickedInvoiceAttachments{{{u"empty.pdf"_qs, QByteArray()}}, std::nullopt};
     };
     const BulkRunOutcome failed = runTask(bulkAttachFilesToInvoices(account, k, visible));
@@ -425,10 +460,10 @@ TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestar
     tick({third});
     BulkScreen cancelled;
     BulkActionSurface c = cancelled.surface();
-    c.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+    cancelled.attachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
         co_return PickedInvoiceAttachments{twoFiles(), std::nullopt};
     };
-    c.choosePaymentTermOverride = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return std::nullopt; };
+    cancelled.paymentTerms = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return std::nullopt; };
     runTask(bulkAttachFilesToInvoices(account, c, visible));
     EXPECT_EQ(attachmentsOf(*third.id), u"0"_qs);
     EXPECT_TRUE(cancelled.progress.isEmpty());
@@ -443,7 +478,7 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicateAndAttachStopBeforeTheNextInvoiceOnc
     BulkScreen duplicating;
     duplicating.cancelAfterChecks = 1;
     BulkActionSurface d = duplicating.surface();
-    d.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+    duplicating.duplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
         co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 2, 4), std::nullopt};
     };
     const BulkRunOutcome copied = runTask(bulkDuplicateInvoices(account, d, visible));
@@ -455,7 +490,7 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicateAndAttachStopBeforeTheNextInvoiceOnc
     BulkScreen attaching;
     attaching.cancelAfterChecks = 1;
     BulkActionSurface a = attaching.surface();
-    a.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+    attaching.attachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
         co_return PickedInvoiceAttachments{twoFiles(), std::nullopt};
     };
     const BulkRunOutcome attached = runTask(bulkAttachFilesToInvoices(account, a, visible));

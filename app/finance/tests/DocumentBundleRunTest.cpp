@@ -2,6 +2,7 @@
 // the progress, each document's own failure message, notes without related files, and the abort
 // that ends the run after its group.
 
+#include "finance/tests/FakeEmailSources.h"
 #include "finance/api/FinanceDocuments.h"
 #include "core/runtime/Clock.h"
 #include "finance/documents/DocumentBundleRun.h"
@@ -52,14 +53,16 @@ struct BundleSources {
             if (abortAfterReloads >= 0 && reloads > abortAfterReloads)
                 throw BulkEmailAbortedError();
         };
-        c.related.fetchTrip = [](QString id) -> QCoro::Task<std::optional<Trip>> {
+        auto related = std::make_shared<testing::FakeEmailSources>();
+        c.related = related;
+        related->trip = [](QString id) -> QCoro::Task<std::optional<Trip>> {
             Trip trip;
             trip.id = id;
             trip.tripNumber = id.mid(2);
             trip.pdfUrl = u"storage://work_order_documents/c1/"_qs + id + u".pdf"_qs;
             co_return trip;
         };
-        c.related.loadTripAttachments = [](QString id) -> QCoro::Task<QList<TripCustomAttachment>> {
+        related->tripAttachments = [](QString id) -> QCoro::Task<QList<TripCustomAttachment>> {
             TripCustomAttachment a;
             a.id = u"a-"_qs + id;
             a.fileUrl = u"storage://work_order_documents/c1/terms.docx"_qs;
@@ -67,7 +70,7 @@ struct BundleSources {
             a.fileType = u"docx"_qs;
             co_return QList<TripCustomAttachment>{a};
         };
-        c.related.download = [this](QString reference) -> QCoro::Task<QByteArray> {
+        related->file = [this](QString reference) -> QCoro::Task<QByteArray> {
             if (std::any_of(failing.begin(), failing.end(), [&](const QString& f) { return reference.contains(f); }))
                 throw std::runtime_error("network");
             if (reference.endsWith(u".docx"_qs))

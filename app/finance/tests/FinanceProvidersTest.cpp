@@ -441,18 +441,28 @@ TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList
     ASSERT_EQ(list.state().invoices.size(), 50);
 
     FinanceDocumentSelection selection;
-    std::vector<std::function<void()>> frame;
-    int fullDrops = 0;
+    // The account's full set, the frame's callbacks held until the test runs them.
+    struct Documents final : InvoicingDocumentSource {
+        explicit Documents(ProviderContainer& account) : account(account) {}
+        QCoro::Task<QList<Invoice>> loadAllDocuments() override { return readFuture(account, allFinanceDocumentsProvider); }
+        void dropAllDocuments() override
+        {
+            ++fullDrops;
+            account.invalidate(allFinanceDocumentsProvider);
+        }
+        void invalidateSources() override {}
+        void afterFrame(std::function<void()> callback) override { frame.push_back(std::move(callback)); }
+        ProviderContainer& account;
+        std::vector<std::function<void()>> frame;
+        int fullDrops = 0;
+    } documents(*owner.account);
+    std::vector<std::function<void()>>& frame = documents.frame;
+    int& fullDrops = documents.fullDrops;
     InvoicingScreenModel::Dependencies deps;
     deps.list = &list;
     deps.selection = &selection;
     deps.columns = invoiceTableColumnLabel(Language::english);
-    deps.loadAllDocuments = [&] { return readFuture(*owner.account, allFinanceDocumentsProvider); };
-    deps.dropAllDocuments = [&] {
-        ++fullDrops;
-        owner.account->invalidate(allFinanceDocumentsProvider);
-    };
-    deps.afterFrame = [&](std::function<void()> callback) { frame.push_back(std::move(callback)); };
+    deps.source = &documents;
     InvoicingScreenModel screen(deps);
     QStringList messages;
     QObject::connect(&screen, &InvoicingScreenModel::message, [&](const QString& text) { messages.append(text); });

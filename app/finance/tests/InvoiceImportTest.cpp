@@ -46,48 +46,75 @@ struct ScreenRecord {
     bool mounted = true;
     QStringList reads;
 
-    FinanceImportSurface surface(ProviderContainer& account, Language language = Language::english)
-    {
-        FinanceImportSurface s;
-        s.language = language;
-        s.mounted = [this] { return mounted; };
-        s.chooseFile = [this](QStringList extensions, QString, QString) -> QCoro::Task<std::optional<QString>> {
-            offeredExtensions.append(extensions);
-            co_return chosen;
-        };
-        s.readFile = [this](const QString& path) {
-            reads.append(path);
-            if (!files.contains(path))
+    // The run's screen over this record; `pickMany` answers the batch import's file choice.
+    struct Surface final : FinanceImportSurface {
+        Surface(ScreenRecord& record, ProviderContainer& account, Language language)
+            : record(record), account(account), shown(language)
+        {
+        }
+        Language language() override { return shown; }
+        bool mounted() override { return record.mounted; }
+        QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions, QString, QString) override
+        {
+            record.offeredExtensions.append(extensions);
+            co_return record.chosen;
+        }
+        QByteArray readFile(const QString& path) override
+        {
+            record.reads.append(path);
+            if (!record.files.contains(path))
                 throw StateError(u"Cannot open "_s + path);
-            return files.value(path);
-        };
-        s.showProgress = [this](const InvoiceImportProgress& step) { progress.append(step); };
-        s.closeProgress = [this] { ++progressClosed; };
-        s.setOverlay = [this](std::optional<InvoiceImportProgress> card) { overlay.append(card); };
-        s.showMessage = [this](const QString& text, ImportMessageTone, int seconds) { messages.append({text, seconds}); };
-        s.askDuplicate = [this](QString number) -> QCoro::Task<std::optional<ImportDuplicateChoice>> {
-            duplicateQuestions.append(number);
-            co_return duplicateAnswer;
-        };
-        ProviderContainer* container = &account;
-        s.openInvoiceEditor = [this, container](ImportedInvoiceReview review) -> QCoro::Task<std::optional<Invoice>> {
-            reviews.append(review);
-            if (!editorSaves || !review.scopeCurrent())
+            return record.files.value(path);
+        }
+        void showProgress(const InvoiceImportProgress& step) override { record.progress.append(step); }
+        void closeProgress() override { ++record.progressClosed; }
+        void setOverlay(std::optional<InvoiceImportProgress> card) override { record.overlay.append(card); }
+        void showMessage(const QString& text, ImportMessageTone, int seconds) override { record.messages.append({text, seconds}); }
+        QCoro::Task<std::optional<ImportDuplicateChoice>> askDuplicate(QString number) override
+        {
+            record.duplicateQuestions.append(number);
+            co_return record.duplicateAnswer;
+        }
+        QCoro::Task<std::optional<Invoice>> openInvoiceEditor(ImportedInvoiceReview review) override
+        {
+            record.reviews.append(review);
+            if (!record.editorSaves || !review.scopeCurrent())
                 co_return std::nullopt;
             Invoice draft = review.draft;
-            auto saving = container->read(invoiceRepositoryProvider).createInvoice(draft);
+            auto saving = account.read(invoiceRepositoryProvider).createInvoice(draft);
             Invoice saved = co_await std::move(saving);
             co_return saved;
-        };
-        s.openCreditNoteEditor = [this](CreditNote note, QByteArray document) -> QCoro::Task<std::optional<CreditNote>> {
-            creditNotes.append({note, document});
+        }
+        QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(CreditNote note, QByteArray document) override
+        {
+            record.creditNotes.append({note, document});
             co_return std::nullopt;
-        };
-        s.importFuelPackage = [this](QString path) -> QCoro::Task<void> {
-            fuelPackages.append(path);
+        }
+        bool importsFuelPackages() override { return true; }
+        QCoro::Task<void> importFuelPackage(QString path) override
+        {
+            record.fuelPackages.append(path);
             co_return;
-        };
-        return s;
+        }
+        QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
+        {
+            if (!pickMany)
+                return []() -> QCoro::Task<QStringList> { co_return QStringList(); }();
+            return pickMany(std::move(extensions));
+        }
+        bool cancelled() override { return false; }
+        QCoro::Task<void> followStoredInvoices(QList<Invoice>) override { co_return; }
+        OcrImageOptimiser imageOptimiser() override { return {}; }
+
+        ScreenRecord& record;
+        ProviderContainer& account;
+        Language shown;
+        std::function<QCoro::Task<QStringList>(QStringList)> pickMany;
+    };
+
+    std::shared_ptr<Surface> surface(ProviderContainer& account, Language language = Language::english)
+    {
+        return std::make_shared<Surface>(*this, account, language);
     }
 };
 
@@ -465,8 +492,8 @@ TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMat
     }));
     extractor->queue(extracted(u"BM-1"_s));
     extractor->queue(extracted(u"BM-2"_s));
-    FinanceImportSurface surface = screen.surface(*owner.account);
-    surface.chooseFiles = [](QStringList) -> QCoro::Task<QStringList> {
+    const auto surface = screen.surface(*owner.account);
+    surface->pickMany = [](QStringList) -> QCoro::Task<QStringList> {
         co_return QStringList{u"/scans/invoice.pdf"_s, u"/scans/photo.PNG"_s};
     };
     const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));

@@ -28,7 +28,8 @@ void settlePanel()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-struct Ledger {
+// The invoice's payments in memory, as the section reads and writes them.
+struct Ledger final : InvoicePaymentsSource {
     InvoicePaymentSummary summary;
     bool failLoad = false;
     bool failRecord = false;
@@ -66,41 +67,43 @@ struct Ledger {
         summary.payments = {cash, gone};
     }
 
-    InvoicePaymentsSource source()
+    // The panel's source, owned by the test.
+    std::shared_ptr<InvoicePaymentsSource> source() { return std::shared_ptr<InvoicePaymentsSource>(std::shared_ptr<Ledger>(), this); }
+
+    QCoro::Task<InvoicePaymentSummary> fetchSummary(QString) override
     {
-        InvoicePaymentsSource s;
-        s.fetchSummary = [this](QString) -> QCoro::Task<InvoicePaymentSummary> {
-            ++loads;
-            if (failLoad)
-                throw std::runtime_error("Invoice payment encryption is unavailable");
-            // A named local: GCC 12 moves out of a member named in co_return.
-            InvoicePaymentSummary copy = summary;
-            co_return copy;
-        };
-        s.recordPayment = [this](qint64 cents, QString, QString, InvoicePaymentMethod, QString, QDate, QString,
-                              QString requestId) -> QCoro::Task<void> {
-            requestIds.append(requestId);
-            if (failRecord)
-                throw std::runtime_error("balance changed");
-            recorded.append(cents);
-            summary.paidTotal += cents;
-            summary.balance -= cents;
-            co_return;
-        };
-        s.voidPayment = [this](QString id) -> QCoro::Task<void> {
-            voided.append(id);
-            co_return;
-        };
-        s.confirmVoid = [](QWidget*) -> QCoro::Task<bool> { co_return true; };
-        s.showMessage = [this](const TextPair& text) { messages.append(text.english()); };
-        s.paymentsChanged = [this]() -> QCoro::Task<void> {
-            ++rereads;
-            co_return;
-        };
-        s.today = [] { return QDate(2025, 6, 10); };
-        s.newRequestId = [this] { return u"request-"_s + QString::number(++ids); };
-        return s;
+        ++loads;
+        if (failLoad)
+            throw std::runtime_error("Invoice payment encryption is unavailable");
+        // A named local: GCC 12 moves out of a member named in co_return.
+        InvoicePaymentSummary copy = summary;
+        co_return copy;
     }
+    QCoro::Task<void> recordPayment(qint64 cents, QString, QString, InvoicePaymentMethod, QString, QDate, QString,
+        QString requestId) override
+    {
+        requestIds.append(requestId);
+        if (failRecord)
+            throw std::runtime_error("balance changed");
+        recorded.append(cents);
+        summary.paidTotal += cents;
+        summary.balance -= cents;
+        co_return;
+    }
+    QCoro::Task<void> voidPayment(QString id) override
+    {
+        voided.append(id);
+        co_return;
+    }
+    QCoro::Task<bool> confirmVoid(QWidget*) override { co_return true; }
+    void showMessage(const TextPair& text) override { messages.append(text.english()); }
+    QCoro::Task<void> paymentsChanged() override
+    {
+        ++rereads;
+        co_return;
+    }
+    QDate today() override { return QDate(2025, 6, 10); }
+    QString newRequestId() override { return u"request-"_s + QString::number(++ids); }
 };
 
 Invoice savedInvoice()

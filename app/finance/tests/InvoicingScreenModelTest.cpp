@@ -81,7 +81,9 @@ struct InvoicePages {
     }
 };
 
-class InvoicingScreenModelTest : public ::testing::Test {
+// The fixture is the model's document source: it counts the loads, drops and invalidations, and
+// holds the frame's callbacks until `endFrame`.
+class InvoicingScreenModelTest : public ::testing::Test, public InvoicingDocumentSource {
 protected:
     void SetUp() override
     {
@@ -103,19 +105,22 @@ protected:
         deps.drilldown = std::move(drilldown);
         deps.selection = &selection;
         deps.columns = invoiceTableColumnLabel(Language::english);
-        deps.loadAllDocuments = [this]() -> QCoro::Task<QList<Invoice>> {
-            ++fullLoads;
-            if (failFullLoad)
-                throw std::runtime_error("offline");
-            // A copy: QCoro's co_return would move a member out.
-            QList<Invoice> all = pages.rows;
-            co_return all;
-        };
-        deps.dropAllDocuments = [this] { ++fullDrops; };
-        deps.invalidateSources = [this] { ++sourceInvalidations; };
-        deps.afterFrame = [this](std::function<void()> callback) { frame.push_back(std::move(callback)); };
+        deps.source = this;
         return std::make_unique<InvoicingScreenModel>(std::move(deps));
     }
+
+    QCoro::Task<QList<Invoice>> loadAllDocuments() override
+    {
+        ++fullLoads;
+        if (failFullLoad)
+            throw std::runtime_error("offline");
+        // A copy: QCoro's co_return would move a member out.
+        QList<Invoice> all = pages.rows;
+        co_return all;
+    }
+    void dropAllDocuments() override { ++fullDrops; }
+    void invalidateSources() override { ++sourceInvalidations; }
+    void afterFrame(std::function<void()> callback) override { frame.push_back(std::move(callback)); }
 
     void endFrame()
     {

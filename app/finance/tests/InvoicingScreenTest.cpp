@@ -13,6 +13,8 @@
 #include "finance/ui/InvoiceFilterSheet.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceSortDirectionDialog.h"
+#include "core/shell/AppStrings.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "finance/ui/InvoiceRowFlows.h"
@@ -118,8 +120,27 @@ FinanceDrilldownDocuments screenDocuments()
     return set;
 }
 
-class InvoicingScreenTest : public ::testing::Test {
+// The fixture answers the screen's questions itself: the sort direction (true, unless the real
+// dialog is wanted) and whatever of the row dialogs a test gives.
+class InvoicingScreenTest : public ::testing::Test, public InvoicingScreenServices {
 protected:
+    QCoro::Task<std::optional<bool>> askSortDirection(QPointer<QWidget> screen, InvoiceListSortField field) override
+    {
+        if (realSortDialog) {
+            const Language language = screen ? AppStrings::of(screen).language() : Language::english;
+            return askInvoiceSortDirection(screen, invoiceSortColumnLabel(invoiceSortColumnKey(field), language));
+        }
+        return []() -> QCoro::Task<std::optional<bool>> { co_return true; }();
+    }
+    QCoro::Task<std::optional<DateTimeRange>> pickDateRange(DateTimeRange) override
+    {
+        ADD_FAILURE() << "no custom range is offered";
+        return []() -> QCoro::Task<std::optional<DateTimeRange>> { co_return std::nullopt; }();
+    }
+    QCoro::Task<RelatedNotes> relatedNotes(Invoice invoice) override { return loadRelatedNotes(std::move(invoice)); }
+    QCoro::Task<QList<Trip>> linkedWorkOrders(Invoice invoice) override { return loadLinkedWorkOrders(std::move(invoice)); }
+    QCoro::Task<std::optional<QString>> deleteInvoice(Invoice invoice) override { return deleteInvoiceRow(std::move(invoice)); }
+
     std::unique_ptr<InvoicingScreen> screen(QWidget* parent)
     {
         InvoicingScreen::Dependencies deps;
@@ -127,6 +148,7 @@ protected:
         deps.settings = &settings;
         deps.selection = &selection;
         deps.viewMode = &viewMode;
+        deps.services = this;
         const auto record = [this](const char* name) {
             return [this, name](const Invoice& row) { ran.append(QString::fromLatin1(name) + u':' + row.id.value_or(QString())); };
         };
@@ -136,22 +158,36 @@ protected:
         deps.actions.viewPdf = record("pdf");
         deps.actions.remove = record("delete");
         deps.actions.openLinkedWorkOrders = record("linked");
-        if (!realSortDialog)
-            deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
-        deps.now = [] { return morningOf(2025, 3, 24); };
         deps.clock = &clock;
-        deps.loadRelatedNotes = loadRelatedNotes;
-        deps.deleteInvoice = deleteInvoice;
-        deps.bulkActions = bulkActions;
-        deps.addDocument = addDocument;
-        deps.addActions = addActions;
+        deps.offers.invoiceActionDialog = bool(loadRelatedNotes);
+        deps.offers.linkedWorkOrders = bool(loadLinkedWorkOrders);
+        deps.offers.confirmedInvoiceDeletion = bool(deleteInvoiceRow);
+        deps.offers.bulkActions = bulkActions;
+        if (addDocument)
+            deps.offers.addActions = addActions;
         deps.actions.changeStatus = changeStatus;
         if (withMarkPaid)
             deps.actions.markPaid = record("paid");
-        deps.loadLinkedWorkOrders = loadLinkedWorkOrders;
-        deps.openWorkOrder = openWorkOrder;
         deps.noteLookup = noteLookup;
-        return std::make_unique<InvoicingScreen>(std::move(deps), parent);
+        auto page = std::make_unique<InvoicingScreen>(std::move(deps), parent);
+        QObject::connect(page.get(), &InvoicingScreen::documentAddRequested, page.get(), [this](NewFinanceDocumentAction action) {
+            if (addDocument)
+                addDocument(action);
+        });
+        QObject::connect(page.get(), &InvoicingScreen::workOrderRequested, page.get(), [this](const QString& id) {
+            if (openWorkOrder)
+                openWorkOrder(id);
+        });
+        QObject::connect(page.get(), &InvoicingScreen::bulkActionRequested, page.get(), [this](InvoiceBulkAction action) {
+            const QString names[] = {u"status"_s, u"attach"_s, u"duplicate"_s, u"pdf"_s, u"excel"_s, u"email"_s, u"delete"_s};
+            if (bulkRan)
+                bulkRan(names[int(action)]);
+        });
+        QObject::connect(page.get(), &InvoicingScreen::bulkStatusRequested, page.get(), [this](InvoiceStatus status) {
+            if (bulkRan)
+                bulkRan(u"status:"_s + storedValue(status));
+        });
+        return page;
     }
 
     // A screen filling `window`, shown, with a message host on the window.
@@ -180,9 +216,10 @@ protected:
     InvoiceViewModeController viewMode{store.factory(), false};
     QStringList ran;
     std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
-    InvoiceDeletion deleteInvoice;
+    InvoiceDeletion deleteInvoiceRow;
     bool realSortDialog = false;
-    InvoiceSelectionBar::Actions bulkActions;
+    QSet<InvoiceBulkAction> bulkActions;
+    std::function<void(const QString&)> bulkRan;
     std::function<void(NewFinanceDocumentAction)> addDocument;
     QList<NewFinanceDocumentAction> addActions;
     std::function<void(const Invoice&, InvoiceStatus)> changeStatus;
@@ -190,7 +227,7 @@ protected:
     std::function<void(QString)> openWorkOrder;
     OriginalInvoiceLookup* noteLookup = nullptr;
     bool withMarkPaid = false;
-    testing::ManualClock clock;
+    testing::ManualClock clock{morningOf(2025, 3, 24)};
     MessageHost* host = nullptr;
 };
 
@@ -408,7 +445,7 @@ TEST_F(InvoicingScreenTest, DeleteInvoiceWaitsForTheAnswerAndReportsARefusal)
     QAction release;
     std::optional<QString> refusal;
     QStringList deleted;
-    deleteInvoice = [&](Invoice invoice) -> QCoro::Task<std::optional<QString>> {
+    deleteInvoiceRow = [&](Invoice invoice) -> QCoro::Task<std::optional<QString>> {
         co_await qCoro(&release, &QAction::triggered);
         if (!refusal)
             deleted.append(invoice.id.value_or(QString()));
@@ -513,6 +550,8 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
     screenDeps.settings = &settings;
     screenDeps.selection = &selection;
     screenDeps.viewMode = &viewMode;
+    screenDeps.services = this;
+    screenDeps.clock = &clock;
     auto window = testing::makeWindow(QSize(1200, 640));
     InvoicingScreen page(std::move(screenDeps), window.get());
     page.setGeometry(window->rect());
@@ -847,9 +886,8 @@ TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUn
 TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
 {
     QStringList ran;
-    bulkActions.updateStatus = [&](InvoiceStatus status) { ran.append(u"status:"_s + storedValue(status)); };
-    bulkActions.duplicate = [&] { ran.append(u"duplicate"_s); };
-    bulkActions.remove = [&] { ran.append(u"delete"_s); };
+    bulkActions = {InvoiceBulkAction::updateStatus, InvoiceBulkAction::duplicate, InvoiceBulkAction::remove};
+    bulkRan = [&](const QString& what) { ran.append(what); };
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(1200, 640));
     auto page = shownScreen(window.get());
@@ -1595,7 +1633,7 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
 // row (the message exists in English only).
 TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
 {
-    bulkActions.remove = [] {};
+    bulkActions = {InvoiceBulkAction::remove};
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(1280, 640));
     auto page = shownScreen(window.get());
@@ -1750,9 +1788,12 @@ TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
     screenDeps.settings = &settings;
     screenDeps.selection = &selection;
     screenDeps.viewMode = &viewMode;
-    screenDeps.loadMore = [&] { ++asked; };
+    screenDeps.services = this;
+    screenDeps.clock = &clock;
+    screenDeps.offers.paging = true;
     auto window = testing::makeWindow(QSize(420, 700));
     InvoicingScreen page(std::move(screenDeps), window.get());
+    QObject::connect(&page, &InvoicingScreen::moreRowsWanted, &page, [&] { ++asked; });
     page.setGeometry(window->rect());
     window->show();
     for (const bool hasMore : {true, false}) {

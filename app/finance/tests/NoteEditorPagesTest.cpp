@@ -106,12 +106,15 @@ DebitNote storedDebit()
     return n;
 }
 
-struct PageHarness {
+// The dialog around the pages: it records the line dialog's and the e-mail's use, answers no date,
+// and makes the debit preview a test gives (none: the page's empty pane).
+struct PageHarness final : NoteEditorPageHost, NoteEmailSender {
     testing::ManualClock clock{kPageNow};
     ScriptedLookup lookup;
     std::unique_ptr<QWidget> window;
     QList<QString> ran;
     int left = 0;
+    std::function<QWidget*(DebitNoteEditorState&, std::function<void()>, QWidget*)> debitPreview;
 
     explicit PageHarness(QSize size = QSize(1200, 900)) : window(testing::makeWindow(size)) { window->show(); }
 
@@ -120,25 +123,43 @@ struct PageHarness {
         NoteEditorPageServices s;
         s.clock = &clock;
         s.lookup = &lookup;
-        s.leave = [this] { ++left; };
-        s.sendByEmail = [this](NoteEditorPage&) -> QCoro::Task<void> {
-            ran.append(u"email"_s);
-            co_return;
-        };
-        s.editLine = [this](QWidget*, std::optional<InvoiceLineItem> line, QString) -> QCoro::Task<std::optional<InvoiceLineItem>> {
-            ran.append(line ? u"edit"_s : u"add"_s);
-            if (line) {
-                line->description = u"Edited"_s;
-                co_return line;
-            }
-            co_return pageItem(u"Added line"_s, 1, InvoiceQuantityType::count, 10);
-        };
+        s.host = std::shared_ptr<NoteEditorPageHost>(std::shared_ptr<PageHarness>(), this);
+        s.email = std::shared_ptr<NoteEmailSender>(std::shared_ptr<PageHarness>(), this);
         return s;
+    }
+
+    QCoro::Task<std::optional<InvoiceLineItem>> editLine(QWidget*, std::optional<InvoiceLineItem> line, QString) override
+    {
+        ran.append(line ? u"edit"_s : u"add"_s);
+        if (line) {
+            line->description = u"Edited"_s;
+            co_return line;
+        }
+        co_return pageItem(u"Added line"_s, 1, InvoiceQuantityType::count, 10);
+    }
+    QCoro::Task<std::optional<QDate>> pickDate(QWidget*, QDate, QDate, QDate) override { co_return std::nullopt; }
+    QWidget* makeDebitPreview(DebitNoteEditorState& state, std::function<void()> refresh, QWidget* parent) override
+    {
+        return debitPreview ? debitPreview(state, std::move(refresh), parent) : nullptr;
+    }
+    QCoro::Task<void> sendByEmail(NoteEditorPage&) override
+    {
+        ran.append(u"email"_s);
+        co_return;
+    }
+
+    // Counts the page's closes.
+    template <typename Page>
+    Page* track(Page* page)
+    {
+        QObject::connect(page, &NoteEditorPage::left, page, [this] { ++left; });
+        return page;
     }
 
     template <typename Page>
     Page* place(Page* page, QSize size)
     {
+        track(page);
         page->setParent(window.get());
         page->setGeometry(QRect(QPoint(0, 0), size));
         page->show();
@@ -164,7 +185,7 @@ TEST(NoteEditorPageTest, ArrangementFollowsTheWindowWidth)
         PageHarness h;
         NoteEditorPageServices services = h.services();
         int previews = 0;
-        services.makeDebitPreview = [&](DebitNoteEditorState&, std::function<void()>, QWidget* parent) {
+        h.debitPreview = [&](DebitNoteEditorState&, std::function<void()>, QWidget* parent) -> QWidget* {
             ++previews;
             auto* pane = new QLabel(u"preview"_s, parent);
             pane->setObjectName(u"debitNoteLivePreviewPane"_s);
@@ -194,7 +215,7 @@ TEST(NoteEditorPageTest, ResizingTheDebitPageKeepsTheTypedValues)
 {
     PageHarness h;
     NoteEditorPageServices services = h.services();
-    services.makeDebitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) {
+    h.debitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) -> QWidget* {
         auto* pane = new QLabel(u"preview"_s, parent);
         pane->setObjectName(u"debitNoteLivePreviewPane"_s);
         return pane;
@@ -213,7 +234,7 @@ TEST(NoteEditorPageTest, ResizingTheDebitPageKeepsTheTypedValues)
 TEST(NoteEditorPageTest, LoadingCoverHoldsEverythingUntilTheFirstFrame)
 {
     PageHarness h;
-    auto* page = new CreditNoteEditorPage({.note = std::nullopt}, {}, {}, h.services(), h.window.get());
+    auto* page = h.track(new CreditNoteEditorPage({.note = std::nullopt}, {}, {}, h.services(), h.window.get()));
     page->resize(1200, 900);
     // Not yet shown: the cover lies over the page and leaving is ignored.
     auto* cover = page->findChild<BusyOverlay*>(u"editorLoadingOverlay"_s);
@@ -369,8 +390,8 @@ TEST(NoteEditorPageTest, SaveHandsOverAndClosesWithTheStoredNote)
         note.creditNoteNumber = u"0000000043"_s;
         co_return note;
     };
-    auto* page = new CreditNoteEditorPage({.note = std::nullopt}, handler,
-        [&](std::optional<CreditNote> note) { returned = note; }, h.services());
+    auto* page = h.track(new CreditNoteEditorPage({.note = std::nullopt}, handler,
+        [&](std::optional<CreditNote> note) { returned = note; }, h.services()));
     QPointer<QDialog> dialog;
     bool dialogDone = false;
     startOwnedTask(h.window.get(), u"openNote"_s, [&]() -> QCoro::Task<void> {
@@ -424,7 +445,7 @@ TEST(NoteEditorPageTest, ActionBarFollowsThePrintingAndSavingFlags)
 
     // Without a mail service the e-mail buttons are there and disabled.
     NoteEditorPageServices withoutMail = h.services();
-    withoutMail.sendByEmail = nullptr;
+    withoutMail.email = nullptr;
     auto* debit = h.place(new DebitNoteEditorPage(storedDebit(), {}, {}, withoutMail), QSize(1200, 900));
     EXPECT_FALSE(child<QPushButton>(debit, "noteEmailButton")->isEnabled());
     delete debit;
@@ -526,7 +547,7 @@ TEST(NoteEditorPageTest, Pictures)
         const QString width = size.width() >= 600 ? u"wide"_s : u"narrow"_s;
         PageHarness h(size);
         NoteEditorPageServices services = h.services();
-        services.makeDebitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) {
+        h.debitPreview = [](DebitNoteEditorState&, std::function<void()>, QWidget* parent) -> QWidget* {
             auto* pane = new QLabel(parent);
             pane->setObjectName(u"debitNoteLivePreviewPane"_s);
             return pane;

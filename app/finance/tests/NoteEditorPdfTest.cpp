@@ -158,31 +158,49 @@ protected:
         testing::closeOpenSurfaces(window.get());
     }
 
+    // The account as the page's PDF runs see it: the fixture's repositories, renderer and printer,
+    // counting the profile loads, the refreshes and the opened files.
+    struct Account final : NotePdfAccountServices {
+        explicit Account(NoteEditorPdfTest& test) : test(test) {}
+        QCoro::Task<std::optional<CompanyProfile>> loadProfile() override
+        {
+            ++test.profileLoads;
+            // A copy: the member stays for the next run.
+            const std::optional<CompanyProfile> loaded = test.profile;
+            co_return loaded;
+        }
+        QCoro::Task<NotePdfPreferences> preferences() override { co_return NotePdfPreferences{}; }
+        CreditNotesRepository& credits() override { return *test.credits; }
+        DebitNotesRepository& debits() override { return *test.debits; }
+        NotePdfRenderer& renderer() override { return test.renderer; }
+        PrintService* printService() override { return &test.printer; }
+        void refreshViews(NoteKind) override { ++test.refreshes; }
+        QCoro::Task<void> openStoredPdf(QString url, QString kind) override
+        {
+            test.opened.append(kind + u' ' + url);
+            co_return;
+        }
+        quint64 sessionGeneration() override { return 0; }
+        NoteEditorPdfTest& test;
+    };
+
+    // The dialog around the page: no line dialog, no date, no preview.
+    struct Host final : NoteEditorPageHost {
+        QCoro::Task<std::optional<InvoiceLineItem>> editLine(QWidget*, std::optional<InvoiceLineItem>, QString) override
+        {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QDate>> pickDate(QWidget*, QDate, QDate, QDate) override { co_return std::nullopt; }
+        QWidget* makeDebitPreview(DebitNoteEditorState&, std::function<void()>, QWidget*) override { return nullptr; }
+    };
+
     NoteEditorPageServices services()
     {
         NoteEditorPageServices s;
         s.clock = &clock;
         s.lookup = &lookup;
-        s.leave = [this] { ++left; };
-        NotePdfAccountServices pdf;
-        pdf.loadProfile = [this]() -> QCoro::Task<std::optional<CompanyProfile>> {
-            ++profileLoads;
-            // A copy: the member stays for the next run.
-            const std::optional<CompanyProfile> loaded = profile;
-            co_return loaded;
-        };
-        pdf.preferences = []() -> QCoro::Task<NotePdfPreferences> { co_return NotePdfPreferences{}; };
-        pdf.credits = credits.get();
-        pdf.debits = debits.get();
-        pdf.renderer = &renderer;
-        pdf.printService = &printer;
-        pdf.refreshCreditViews = [this] { ++refreshes; };
-        pdf.refreshDebitViews = [this] { ++refreshes; };
-        pdf.openStoredPdf = [this](QString url, QString kind) -> QCoro::Task<void> {
-            opened.append(kind + u' ' + url);
-            co_return;
-        };
-        s.pdf = pdf;
+        s.host = std::make_shared<Host>();
+        s.pdf = std::make_shared<Account>(*this);
         return s;
     }
 
@@ -210,6 +228,7 @@ protected:
     template <typename Page>
     Page* show(Page* page)
     {
+        QObject::connect(page, &NoteEditorPage::left, page, [this] { ++left; });
         page->setParent(window.get());
         page->setGeometry(0, 0, 1200, 900);
         page->show();

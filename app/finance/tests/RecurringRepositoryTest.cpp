@@ -264,7 +264,7 @@ TEST_F(RecurringRepositoryTest, TheBackendsNextDateRuleIsTheApplicationsRule)
 }
 
 // The schedule form's operations on the real repository, with a renderer that records what it drew.
-class RecurringFormTest : public RecurringRepositoryTest {
+class RecurringFormTest : public RecurringRepositoryTest, public RecurringFormServices {
 protected:
     void SetUp() override
     {
@@ -272,29 +272,32 @@ protected:
         shared = std::make_shared<RecurringInvoiceRepository>(*client, encryption.service, encryption.fields, *storage);
     }
 
-    RecurringFormServices services()
+    // The form's services, owned by the test.
+    std::shared_ptr<RecurringFormServices> services()
     {
-        RecurringFormServices s;
-        s.repository = shared;
-        s.loadInvoice = [this](QString id) { return invoices->fetchInvoiceWithLines(id); };
-        s.loadProfile = [this]() -> QCoro::Task<std::optional<CompanyProfile>> {
-            if (!hasProfile)
-                co_return std::nullopt;
-            CompanyProfile profile;
-            profile.companyName = u"Превоз ЕООД"_qs;
-            co_return profile;
-        };
-        s.numberingMode = []() -> QCoro::Task<InvoiceNumberingMode> { co_return InvoiceNumberingMode::consecutive; };
-        s.lastUsedNumber = []() -> QCoro::Task<std::optional<qint64>> { co_return 77; };
-        s.renderPdf = [this](Invoice invoice, CompanyProfile, QString language, bool recurringTemplate) -> QCoro::Task<QByteArray> {
-            rendered.append({invoice, language, recurringTemplate});
-            co_return backend::testing::recurringTemplateStandIn(invoice.invoiceNumber.toUtf8());
-        };
-        s.today = [this] { return today; };
-        s.schedulesChanged = [this] { ++listInvalidations; };
-        s.defaultLanguage = u"bg"_qs;
-        return s;
+        return std::shared_ptr<RecurringFormServices>(std::shared_ptr<RecurringFormTest>(), this);
     }
+
+    std::shared_ptr<RecurringInvoiceRepository> repository() override { return shared; }
+    QCoro::Task<std::optional<Invoice>> loadInvoice(QString id) override { return invoices->fetchInvoiceWithLines(id); }
+    QCoro::Task<std::optional<CompanyProfile>> loadProfile() override
+    {
+        if (!hasProfile)
+            co_return std::nullopt;
+        CompanyProfile profile;
+        profile.companyName = u"Превоз ЕООД"_qs;
+        co_return profile;
+    }
+    QCoro::Task<InvoiceNumberingMode> numberingMode() override { co_return InvoiceNumberingMode::consecutive; }
+    QCoro::Task<std::optional<qint64>> lastUsedNumber() override { co_return 77; }
+    QCoro::Task<QByteArray> renderPdf(Invoice invoice, CompanyProfile, QString language, bool recurringTemplate) override
+    {
+        rendered.append({invoice, language, recurringTemplate});
+        co_return backend::testing::recurringTemplateStandIn(invoice.invoiceNumber.toUtf8());
+    }
+    QDate today() override { return todayInSofia; }
+    void schedulesChanged() override { ++listInvalidations; }
+    QString defaultLanguage() override { return u"bg"_qs; }
 
     struct Render {
         Invoice invoice;
@@ -303,7 +306,7 @@ protected:
     };
     std::shared_ptr<RecurringInvoiceRepository> shared;
     QList<Render> rendered;
-    QDate today{2025, 3, 5};
+    QDate todayInSofia{2025, 3, 5};
     bool hasProfile = true;
     int listInvalidations = 0;
 };
@@ -311,7 +314,7 @@ protected:
 TEST_F(RecurringFormTest, ANewScheduleTakesItsSourceDefaultsAndSaves)
 {
     RecurringScheduleForm form(services(), std::nullopt);
-    EXPECT_EQ(form.startDate, today);
+    EXPECT_EQ(form.startDate, todayInSofia);
     EXPECT_EQ(form.billingDay, 1);
     EXPECT_EQ(form.language, u"bg"_qs) << "the stored invoice language";
     EXPECT_EQ(form.nextDocumentDate(), QDate(2025, 4, 1));
@@ -412,7 +415,7 @@ TEST_F(RecurringFormTest, AnEditedScheduleLoadsItsDataKeepsItsTextsAndReportsASt
     EXPECT_FALSE(runTask(without.previewPdf()));
     EXPECT_EQ(without.errorText()->bulgarian(),
         u"Периодичността не можа да се запази. Проверете фактурата източник, връзката с Gmail и датите и опитайте отново."_qs);
-    EXPECT_EQ(without.firstSelectableDate(true), today) << "the start lies before today";
+    EXPECT_EQ(without.firstSelectableDate(true), todayInSofia) << "the start lies before today";
     EXPECT_EQ(without.lastSelectableDate(), QDate(2045, 12, 31));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "finance/documents/RelatedDocuments.h"
+#include "finance/tests/FakeEmailSources.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -98,10 +99,10 @@ TripCustomAttachment tripAttachment(const QString& id, const QString& name, cons
     return a;
 }
 
-InvoiceEmailService fakeSources()
+std::shared_ptr<testing::FakeEmailSources> fakeSources()
 {
-    InvoiceEmailService service;
-    service.loadInvoiceAttachments = [](QString invoiceId) -> QCoro::Task<QList<InvoiceCustomAttachment>> {
+    auto service = std::make_shared<testing::FakeEmailSources>();
+    service->invoiceAttachments = [](QString invoiceId) -> QCoro::Task<QList<InvoiceCustomAttachment>> {
         InvoiceCustomAttachment a;
         a.id = u"ia1"_qs;
         a.invoiceId = invoiceId;
@@ -111,7 +112,7 @@ InvoiceEmailService fakeSources()
         a.fileSize = 99;
         co_return QList<InvoiceCustomAttachment>{a};
     };
-    service.fetchTrip = [](QString id) -> QCoro::Task<std::optional<Trip>> {
+    service->trip = [](QString id) -> QCoro::Task<std::optional<Trip>> {
         if (id == u"t1"_qs)
             co_return tripWith(id, u"WO 12/3"_qs, u"storage://work_order_documents/c1/t1.pdf"_qs);
         if (id == u"t2"_qs)
@@ -120,7 +121,7 @@ InvoiceEmailService fakeSources()
             throw StateError(u"no such work order"_qs);
         co_return std::nullopt;
     };
-    service.loadTripAttachments = [](QString id) -> QCoro::Task<QList<TripCustomAttachment>> {
+    service->tripAttachments = [](QString id) -> QCoro::Task<QList<TripCustomAttachment>> {
         if (id == u"t1"_qs)
             co_return QList<TripCustomAttachment>{tripAttachment(u"a1"_qs, u"cmr.jpg"_qs, u"jpg"_qs)};
         if (id == u"t2"_qs)
@@ -194,9 +195,9 @@ TEST(RelatedDocuments, DownloadsFourAtATimeInInputOrder)
     testing::ManualClock clock;
     int running = 0;
     int most = 0;
-    InvoiceEmailService service;
-    service.clock = &clock;
-    service.download = [&](QString reference) -> QCoro::Task<QByteArray> {
+    auto service = std::make_shared<testing::FakeEmailSources>();
+    service->clock = &clock;
+    service->file = [&](QString reference) -> QCoro::Task<QByteArray> {
         ++running;
         most = std::max(most, running);
         // Later files finish first, so the order of the answer is not the order of completion.
@@ -233,9 +234,9 @@ TEST(RelatedDocuments, RetriesAfter200And400MillisecondsButNotAnEmptyFile)
     QStringList readReferences;
     int failuresLeft = 2;
     bool empty = false;
-    InvoiceEmailService service;
-    service.clock = &clock;
-    service.download = [&](QString reference) -> QCoro::Task<QByteArray> {
+    auto service = std::make_shared<testing::FakeEmailSources>();
+    service->clock = &clock;
+    service->file = [&](QString reference) -> QCoro::Task<QByteArray> {
         attemptsAtMs.append((clock.now().microsSinceEpoch() - start.microsSinceEpoch()) / 1000);
         readReferences.append(reference);
         if (failuresLeft-- > 0)
@@ -266,8 +267,8 @@ TEST(RelatedDocuments, RetriesAfter200And400MillisecondsButNotAnEmptyFile)
     EXPECT_EQ(attemptsAtMs.size(), 1) << "an empty file is not asked for again";
 
     // Without authenticated access every attempt fails.
-    InvoiceEmailService none;
-    none.clock = &clock;
+    auto none = std::make_shared<testing::FakeEmailSources>();
+    none->clock = &clock;
     EXPECT_FALSE(driveOn(clock, downloadRelatedDocument(none, d)));
     EXPECT_THROW(runTask(signedUrlForDescriptor(none, d)), StateError);
 }

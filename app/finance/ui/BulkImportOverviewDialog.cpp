@@ -152,7 +152,7 @@ QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen, std::
     auto overview = std::make_shared<ImportOverview>(importOverviewOf(*account));
     if (rows)
         overview->rows = std::move(*rows);
-    const FinanceImportSurface surface = financeImportSurface(context, over);
+    const std::shared_ptr<FinanceImportSurface> surface = financeImportSurface(context, over);
     const QPointer<BulkImportOverviewDialog> shown = new BulkImportOverviewDialog(overview,
         [account, surface, overview](int index) -> QCoro::Task<void> {
             auto completing = completeOverviewRow(*account, surface, *overview, index);

@@ -106,13 +106,97 @@ bool financeDocumentImportAvailable(ProviderContainer& account)
     return account.read(invoiceDocumentExtractorProvider) != nullptr;
 }
 
-FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<QWidget> over)
-{
-    FinanceImportSurface surface;
-    surface.language = over ? AppStrings::of(over).language() : Language::english;
-    surface.mounted = [over] { return !over.isNull(); };
-    AttachmentChooser chooser = context.chooser;
-    surface.chooseFile = [chooser](QStringList extensions, QString, QString) -> QCoro::Task<std::optional<QString>> {
+namespace {
+
+// The screen of an import run: its chooser, one progress dialog for the run's steps, the credit
+// note's card over the invoicing screen, its messages and dialogs; nothing once it is gone.
+class PageImportSurface final : public FinanceImportSurface {
+public:
+    PageImportSurface(const PageContext& context, QPointer<QWidget> over)
+        : m_context(context), m_over(std::move(over)),
+          m_language(m_over ? AppStrings::of(m_over).language() : Language::english), m_progress(m_over)
+    {
+        // A ZIP of an incoming invoice is a fuel-card package, when an area imports those.
+        if (m_context.account)
+            m_packages = m_context.account->read(financeExtensionsProvider).importEurowagPackage;
+    }
+
+    Language language() override { return m_language; }
+    bool mounted() override { return !m_over.isNull(); }
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions, QString, QString) override
+    {
+        return chooseOne(m_context.chooser, std::move(extensions));
+    }
+    QByteArray readFile(const QString& path) override
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StateError(u"Cannot open the selected file."_s);
+        // The size is checked before anything is read: a large scan is refused, not loaded.
+        if (file.size() > kOcrDocumentMaxBytes)
+            throw ArgumentError(ocrDocumentTexts::tooLarge.pick(m_language));
+        return file.readAll();
+    }
+    void showProgress(const InvoiceImportProgress& progress) override { m_progress.show(progress); }
+    void closeProgress() override { m_progress.close(); }
+    // The credit-note card lies over the invoicing screen, under the editor, until the run ends.
+    void setOverlay(std::optional<InvoiceImportProgress> card) override
+    {
+        if (!m_context.account)
+            return;
+        showInvoiceProgressOverlay(*m_context.account,
+            card ? std::optional<InvoiceProgressOverlay>(InvoiceProgressOverlay{card->title, card->message}) : std::nullopt);
+    }
+    void showMessage(const QString& text, ImportMessageTone tone, int seconds) override
+    {
+        if (!m_over)
+            return;
+        if (MessageHost* host = MessageHost::of(m_over))
+            host->showMessage(text, toneOf(tone), std::chrono::seconds(seconds));
+    }
+    QCoro::Task<std::optional<ImportDuplicateChoice>> askDuplicate(QString number) override
+    {
+        return askDuplicateOver(m_over, std::move(number));
+    }
+    // Its first save ends the review with the stored invoice.
+    QCoro::Task<std::optional<Invoice>> openInvoiceEditor(ImportedInvoiceReview review) override
+    {
+        return reviewOver(m_context, m_over, std::move(review));
+    }
+    QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(CreditNote note, QByteArray document) override
+    {
+        return openNoteOver(m_context, m_over, std::move(note), std::move(document));
+    }
+    bool importsFuelPackages() override { return bool(m_packages); }
+    QCoro::Task<void> importFuelPackage(QString path) override
+    {
+        return importPackageOver(m_context.account, m_over, m_packages, std::move(path));
+    }
+    QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
+    {
+        if (!m_context.chooser)
+            return []() -> QCoro::Task<QStringList> { co_return QStringList(); }();
+        // Only a run that picks many documents can stop between them.
+        m_progress.offerCancel();
+        return m_context.chooser(extensions, true);
+    }
+    bool cancelled() override { return m_progress.cancelled(); }
+    // The stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
+    QCoro::Task<void> followStoredInvoices(QList<Invoice> stored) override
+    {
+        const QPointer<QWidget> over = m_over;
+        return followStoredInvoicesWithFullServiceReminders(*m_context.account, over, std::move(stored),
+            [over](const QString& error) {
+                if (over)
+                    showErrorSnackMessage(over, error);
+            });
+    }
+    // A photo kept with the draft is made smaller; the extraction still reads the original.
+    OcrImageOptimiser imageOptimiser() override { return optimiseImageForExtraction; }
+
+private:
+    static QCoro::Task<std::optional<QString>> chooseOne(AttachmentChooser chooser, QStringList extensions)
+    {
         if (!chooser)
             co_return std::nullopt;
         auto choosing = chooser(extensions, false);
@@ -120,77 +204,52 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
         if (chosen.isEmpty())
             co_return std::nullopt;
         co_return chosen.first();
-    };
-    surface.readFile = [language = surface.language](const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw StateError(u"Cannot open the selected file."_s);
-        // The size is checked before anything is read: a large scan is refused, not loaded.
-        if (file.size() > kOcrDocumentMaxBytes)
-            throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
-        return file.readAll();
-    };
-    // One progress dialog for the run's steps, shared by the surface's copies.
-    const auto progressShown = std::make_shared<ProgressCard>(over);
-    surface.showProgress = [progressShown](const InvoiceImportProgress& progress) { progressShown->show(progress); };
-    surface.closeProgress = [progressShown] { progressShown->close(); };
-    surface.cancelled = [progressShown] { return progressShown->cancelled(); };
-    surface.chooseFiles = [chooser, progressShown](QStringList extensions) -> QCoro::Task<QStringList> {
-        if (!chooser)
-            co_return QStringList();
-        // Only a run that picks many documents can stop between them.
-        progressShown->offerCancel();
-        auto choosing = chooser(extensions, true);
-        co_return co_await std::move(choosing);
-    };
-    // The credit-note card lies over the invoicing screen, under the editor, until the run ends.
-    ProviderContainer* account = context.account;
-    surface.setOverlay = [account](std::optional<InvoiceImportProgress> card) {
-        if (!account)
-            return;
-        showInvoiceProgressOverlay(*account,
-            card ? std::optional<InvoiceProgressOverlay>(InvoiceProgressOverlay{card->title, card->message}) : std::nullopt);
-    };
-    surface.showMessage = [over](const QString& text, ImportMessageTone tone, int seconds) {
-        if (!over)
-            return;
-        if (MessageHost* host = MessageHost::of(over))
-            host->showMessage(text, toneOf(tone), std::chrono::seconds(seconds));
-    };
-    surface.askDuplicate = [over](QString number) -> QCoro::Task<std::optional<ImportDuplicateChoice>> {
+    }
+    static QCoro::Task<std::optional<ImportDuplicateChoice>> askDuplicateOver(QPointer<QWidget> over, QString number)
+    {
         if (!over)
             co_return std::nullopt;
         auto asking = showImportDuplicateDialog(dialogHost(over.data()), number);
         co_return co_await std::move(asking);
-    };
-    // Its first save ends the review with the stored invoice.
-    surface.openInvoiceEditor = [context, over](ImportedInvoiceReview review) -> QCoro::Task<std::optional<Invoice>> {
+    }
+    static QCoro::Task<std::optional<Invoice>> reviewOver(PageContext context, QPointer<QWidget> over,
+        ImportedInvoiceReview review)
+    {
         if (!over)
             co_return std::nullopt;
         auto reviewing = showImportedInvoiceEditorDialog(context, dialogHost(over.data()), std::move(review));
         co_return co_await std::move(reviewing);
-    };
-    // A ZIP of an incoming invoice is a fuel-card package, when an area imports those.
-    if (account) {
-        if (auto packages = account->read(financeExtensionsProvider).importEurowagPackage) {
-            surface.importFuelPackage = [account, over, packages](QString path) -> QCoro::Task<void> {
-                if (!over)
-                    co_return;
-                auto importing = packages(*account, over.data(), QStringList{path});
-                co_await std::move(importing);
-            };
-        }
     }
-    // A photo kept with the draft is made smaller; the extraction still reads the original.
-    surface.imageOptimiser = optimiseImageForExtraction;
-    surface.openCreditNoteEditor = [context, over](CreditNote note, QByteArray document)
-        -> QCoro::Task<std::optional<CreditNote>> {
+    static QCoro::Task<std::optional<CreditNote>> openNoteOver(PageContext context, QPointer<QWidget> over,
+        CreditNote note, QByteArray document)
+    {
         if (!over)
             co_return std::nullopt;
-        auto opening = openCreditNoteEditor(context, over, std::move(note), std::move(document));
+        auto opening = quorvane::openCreditNoteEditor(context, over, std::move(note), std::move(document));
         co_return co_await std::move(opening);
-    };
-    return surface;
+    }
+    static QCoro::Task<void> importPackageOver(ProviderContainer* account, QPointer<QWidget> over,
+        decltype(FinanceExtensions::importEurowagPackage) packages, QString path)
+    {
+        if (!over || !packages)
+            co_return;
+        auto importing = packages(*account, over.data(), QStringList{path});
+        co_await std::move(importing);
+    }
+
+    PageContext m_context;
+    QPointer<QWidget> m_over;
+    Language m_language;
+    // One progress dialog for the run's steps.
+    ProgressCard m_progress;
+    decltype(FinanceExtensions::importEurowagPackage) m_packages;
+};
+
+} // namespace
+
+std::shared_ptr<FinanceImportSurface> financeImportSurface(const PageContext& context, QPointer<QWidget> over)
+{
+    return std::make_shared<PageImportSurface>(context, std::move(over));
 }
 
 QCoro::Task<void> importInvoiceFromDocument(PageContext context, QWidget* screen, PaymentType direction)
@@ -233,17 +292,7 @@ QCoro::Task<void> bulkImportInvoices(PageContext context, QWidget* screen)
     if (!context.account || !over)
         co_return;
     ProviderContainer* account = context.account;
-    FinanceImportSurface surface = financeImportSurface(context, over);
-    // The stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
-    surface.followStoredInvoices = [account, over](QList<Invoice> stored) -> QCoro::Task<void> {
-        auto following = followStoredInvoicesWithFullServiceReminders(*account, over, std::move(stored),
-            [over](const QString& error) {
-                if (over)
-                    showErrorSnackMessage(over, error);
-            });
-        co_await std::move(following);
-    };
-    auto importing = bulkImportInvoices(*account, surface);
+    auto importing = bulkImportInvoices(*account, financeImportSurface(context, over));
     std::optional<QList<ImportOverviewRow>> rows = co_await std::move(importing);
     if (!rows || !over)
         co_return;

@@ -19,7 +19,7 @@ struct PageContext;
 bool financeDocumentImportAvailable(ProviderContainer& account);
 
 // The surface of a run started over `over`: it counts as mounted while `over` lives.
-FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<QWidget> over);
+std::shared_ptr<FinanceImportSurface> financeImportSurface(const PageContext& context, QPointer<QWidget> over);
 
 // The Add menu's invoice: the direction and the way, then the import or the manual editor.
 QCoro::Task<void> startNewInvoice(PageContext context, QWidget* screen);

@@ -16,11 +16,79 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 
 #include <QPointer>
 
 namespace quorvane {
+
+namespace {
+
+class EditorWorkOrderInvoicing : public WorkOrderInvoicing {
+public:
+    void openInvoiceEditor(const PageContext& context, const Trip& workOrder) const override
+    {
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
+    }
+    void openInvoiceEditorForWorkOrders(const PageContext& context, QList<Trip> drafts) const override
+    {
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts));
+    }
+    // The customer invoices that hold each work order, read again after any invoice change.
+    QCoro::Task<QHash<QString, QString>> invoiceNumbersByWorkOrder(ProviderContainer& account) const override
+    {
+        QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
+        co_return co_await std::move(reading);
+    }
+    std::unique_ptr<ProviderSubscription> listenInvoiceNumbers(ProviderContainer& account, std::function<void()> changed) const override
+    {
+        return account.listen(invoiceNumbersByTripProvider, std::move(changed));
+    }
+};
+
+// Files attached to work orders restart payment terms as the company's setting says.
+class PaymentTermRestartQuestion : public AttachmentPaymentTerms {
+public:
+    QCoro::Task<std::optional<std::optional<QDate>>> askRestartDate(QWidget* context, ProviderContainer& account) const override
+    {
+        return askAttachmentPaymentTermDate(context, account);
+    }
+};
+
+class HubFinance : public TransportHubFinance {
+public:
+    void invalidateFinanceViews(ProviderContainer& account) const override { quorvane::invalidateFinanceViews(account); }
+    // The fuel per truck: the documents with a line dated in the period.
+    QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
+    {
+        FinanceRowFilter filter;
+        filter.issuedFrom = sofiaCalendarDay(range.start);
+        filter.issuedTo = sofiaCalendarDay(range.end);
+        filter.byTransactionDate = true;
+        FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, {}, filter);
+        const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+        QList<FuelExpenditureDocument> fuel;
+        for (const FinanceAnalyticsDocument& document : documents) {
+            FuelExpenditureDocument entry;
+            const char* kind = document.kind == FinancialDocumentType::creditNote ? "creditNote"
+                : document.kind == FinancialDocumentType::debitNote            ? "debitNote"
+                                                                                : "invoice";
+            entry.key = QString::fromLatin1(kind) + QStringLiteral(":") + document.id;
+            entry.creditNote = document.kind == FinancialDocumentType::creditNote;
+            entry.paymentType = document.paymentType;
+            entry.analyticsRelevant = document.status.trimmed().compare(QStringLiteral("cancelled"), Qt::CaseInsensitive) != 0;
+            entry.issueDate = document.issueDate;
+            entry.currency = document.currency;
+            entry.exchangeRates = document.exchangeRates;
+            entry.lines = document.items;
+            fuel.append(std::move(entry));
+        }
+        co_return fuel;
+    }
+};
+
+} // namespace
 
 void registerInvoiceEditor(AppModules& modules)
 {
@@ -31,55 +99,9 @@ void registerInvoiceEditor(AppModules& modules)
             inputs = *given;
         return createInvoiceEditorPage(context, std::move(inputs));
     });
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
-            openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
-        };
-        extensions.openInvoiceEditorForWorkOrders = [](const PageContext& context, QList<Trip> drafts) {
-            openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts));
-        };
-        // The customer invoices that hold each work order, read again after any invoice change.
-        extensions.invoiceNumbersByWorkOrder = [](ProviderContainer& account) -> QCoro::Task<QHash<QString, QString>> {
-            QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
-            co_return co_await std::move(reading);
-        };
-        extensions.listenInvoiceNumbers = [](ProviderContainer& account, std::function<void()> changed) {
-            return account.listen(invoiceNumbersByTripProvider, std::move(changed));
-        };
-        extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
-        // Files attached to work orders restart payment terms as the company's setting says.
-        extensions.attachmentPaymentTermDate = [](QWidget* context, ProviderContainer& account) {
-            return askAttachmentPaymentTermDate(context, account);
-        };
-        // The transport hub's fuel per truck: the documents with a line dated in the period.
-        extensions.fuelExpenditureDocuments = [](ProviderContainer& account, DateTimeRange range)
-            -> QCoro::Task<QList<FuelExpenditureDocument>> {
-            FinanceRowFilter filter;
-            filter.issuedFrom = sofiaCalendarDay(range.start);
-            filter.issuedTo = sofiaCalendarDay(range.end);
-            filter.byTransactionDate = true;
-            FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
-            QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, {}, filter);
-            const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-            QList<FuelExpenditureDocument> fuel;
-            for (const FinanceAnalyticsDocument& document : documents) {
-                FuelExpenditureDocument entry;
-                const char* kind = document.kind == FinancialDocumentType::creditNote ? "creditNote"
-                    : document.kind == FinancialDocumentType::debitNote            ? "debitNote"
-                                                                                    : "invoice";
-                entry.key = QString::fromLatin1(kind) + QStringLiteral(":") + document.id;
-                entry.creditNote = document.kind == FinancialDocumentType::creditNote;
-                entry.paymentType = document.paymentType;
-                entry.analyticsRelevant = document.status.trimmed().compare(QStringLiteral("cancelled"), Qt::CaseInsensitive) != 0;
-                entry.issueDate = document.issueDate;
-                entry.currency = document.currency;
-                entry.exchangeRates = document.exchangeRates;
-                entry.lines = document.items;
-                fuel.append(std::move(entry));
-            }
-            co_return fuel;
-        };
-    });
+    modules.implement(workOrderInvoicingPoint, [](Ref&) { return std::make_unique<EditorWorkOrderInvoicing>(); });
+    modules.implement(attachmentPaymentTermsPoint, [](Ref&) { return std::make_unique<PaymentTermRestartQuestion>(); });
+    modules.implement(transportHubFinancePoint, [](Ref&) { return std::make_unique<HubFinance>(); });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
     // open ends when the editor has closed again. One deleted meanwhile fails the open.
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {

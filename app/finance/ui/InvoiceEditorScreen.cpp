@@ -817,53 +817,63 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
     closeLoadingDialogOf(progress);
 }
 
-InvoicePaymentsSource paymentsSource(std::shared_ptr<ScreenState> state)
+// The status may have changed with the payment: the invoice is read again.
+QCoro::Task<void> rereadAfterPayment(std::shared_ptr<ScreenState> state)
 {
-    InvoicePaymentsSource source;
-    InvoicePaymentRepository* payments = &state->account->read(invoicePaymentRepositoryProvider);
-    source.fetchSummary = [payments](QString id) -> QCoro::Task<InvoicePaymentSummary> {
-        QCoro::Task<InvoicePaymentSummary> reading = payments->fetchSummary(std::move(id));
-        co_return co_await reading;
-    };
-    source.recordPayment = [payments](qint64 cents, QString currency, QString id, InvoicePaymentMethod method, QString note,
-                               QDate paidOn, QString reference, QString requestId) -> QCoro::Task<void> {
-        QCoro::Task<void> writing = payments->recordPayment(cents, std::move(currency), std::move(id), method,
-            std::move(note), paidOn, std::move(reference), std::move(requestId));
-        co_await writing;
-    };
-    source.voidPayment = [payments](QString id) -> QCoro::Task<void> {
-        QCoro::Task<void> writing = payments->voidPayment(std::move(id));
-        co_await writing;
-    };
-    source.confirmVoid = [state](QWidget* context) -> QCoro::Task<bool> {
-        const Language language = state->language();
-        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, screenTexts::voidTitle.pick(language),
-            screenTexts::voidText.pick(language), screenTexts::voidConfirm.pick(language));
-        co_return (co_await asking).value_or(false);
-    };
-    source.showMessage = [state](const TextPair& text) { state->message(text.pick(state->language()), false); };
-    // The status may have changed with the payment: the invoice is read again.
-    source.paymentsChanged = [state]() -> QCoro::Task<void> {
-        if (!state->page || !state->page->controller().isSaved())
-            co_return;
-        const QString id = *state->page->controller().savedInvoice()->id;
-        InvoiceRepository& repository = state->account->read(invoiceRepositoryProvider);
-        repository.invalidateCache();
-        QCoro::Task<std::optional<Invoice>> reading = repository.fetchInvoiceWithLines(id);
-        const std::optional<Invoice> fresh = co_await reading;
-        if (!fresh)
-            throw StateError(u"Saved invoice was not found after payment update"_s);
-        if (!state->page)
-            co_return;
-        state->page->fields().status = fresh->status;
-        state->page->controller().setSavedInvoice(*fresh, state->page->controller().hasPendingOriginalDocument());
-        invalidateFinanceViews(*state->account);
-    };
-    Clock* clock = state->context.clock ? state->context.clock : &state->account->clock();
-    source.today = [clock] { return clock->now().toDateTime().toTimeZone(QTimeZone("Europe/Sofia")).date(); };
-    source.newRequestId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    return source;
+    if (!state->page || !state->page->controller().isSaved())
+        co_return;
+    const QString id = *state->page->controller().savedInvoice()->id;
+    InvoiceRepository& repository = state->account->read(invoiceRepositoryProvider);
+    repository.invalidateCache();
+    QCoro::Task<std::optional<Invoice>> reading = repository.fetchInvoiceWithLines(id);
+    const std::optional<Invoice> fresh = co_await reading;
+    if (!fresh)
+        throw StateError(u"Saved invoice was not found after payment update"_s);
+    if (!state->page)
+        co_return;
+    state->page->fields().status = fresh->status;
+    state->page->controller().setSavedInvoice(*fresh, state->page->controller().hasPendingOriginalDocument());
+    invalidateFinanceViews(*state->account);
 }
+
+QCoro::Task<bool> confirmVoidPayment(QWidget* context, Language language)
+{
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, screenTexts::voidTitle.pick(language),
+        screenTexts::voidText.pick(language), screenTexts::voidConfirm.pick(language));
+    co_return (co_await asking).value_or(false);
+}
+
+// The payments section of the saved invoice over the account's payments.
+class EditorPaymentsSource final : public InvoicePaymentsSource {
+public:
+    explicit EditorPaymentsSource(std::shared_ptr<ScreenState> state)
+        : m_state(std::move(state)), m_payments(m_state->account->read(invoicePaymentRepositoryProvider)),
+          m_clock(m_state->context.clock ? *m_state->context.clock : m_state->account->clock())
+    {
+    }
+
+    QCoro::Task<InvoicePaymentSummary> fetchSummary(QString invoiceId) override
+    {
+        return m_payments.fetchSummary(std::move(invoiceId));
+    }
+    QCoro::Task<void> recordPayment(qint64 cents, QString currency, QString invoiceId, InvoicePaymentMethod method,
+        QString note, QDate paidOn, QString reference, QString requestId) override
+    {
+        return m_payments.recordPayment(cents, std::move(currency), std::move(invoiceId), method, std::move(note), paidOn,
+            std::move(reference), std::move(requestId));
+    }
+    QCoro::Task<void> voidPayment(QString paymentId) override { return m_payments.voidPayment(std::move(paymentId)); }
+    QCoro::Task<bool> confirmVoid(QWidget* context) override { return confirmVoidPayment(context, m_state->language()); }
+    void showMessage(const TextPair& text) override { m_state->message(text.pick(m_state->language()), false); }
+    QCoro::Task<void> paymentsChanged() override { return rereadAfterPayment(m_state); }
+    QDate today() override { return m_clock.now().toDateTime().toTimeZone(QTimeZone("Europe/Sofia")).date(); }
+    QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    InvoicePaymentRepository& m_payments;
+    Clock& m_clock;
+};
 
 // The form as the live preview reads it.
 class EditorPreviewForm final : public InvoicePreviewForm {
@@ -1167,7 +1177,7 @@ public:
     }
     QWidget* makePaymentsPanel(const Invoice& invoice, QWidget* parent) override
     {
-        return new InvoicePaymentsPanel(invoice, paymentsSource(m_state), parent);
+        return new InvoicePaymentsPanel(invoice, std::make_shared<EditorPaymentsSource>(m_state), parent);
     }
     WorkOrderAttachmentsRead workOrderAttachments(const QString& tripId) override
     {

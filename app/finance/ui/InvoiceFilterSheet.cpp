@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceFilterSheet.h"
 
+#include "core/runtime/Clock.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -114,8 +116,7 @@ InvoiceFilterSheet::InvoiceFilterSheet(Dependencies dependencies, QWidget* paren
 void InvoiceFilterSheet::set(CompactListFilters filters)
 {
     m_deps.filters = filters;
-    if (m_deps.changed)
-        m_deps.changed(m_deps.filters);
+    emit changed(m_deps.filters);
     // The chips are remade after the tap that changed them has been handled.
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
@@ -169,13 +170,13 @@ void InvoiceFilterSheet::rebuild()
     row(statusChips.mid(6));
 
     m_column->addWidget(sectionTitle(strings(filterTexts::dateRange), this));
-    const Instant now = m_deps.now ? m_deps.now() : Instant();
+    const Instant now = m_deps.clock->now();
     const InvoiceDateChip selected = selectedInvoiceDateChip(f.dateRange, now);
     QList<QPushButton*> dateChips;
     const InvoiceDateChip chips[] = {InvoiceDateChip::all, InvoiceDateChip::today, InvoiceDateChip::currentWeek,
         InvoiceDateChip::currentMonth, InvoiceDateChip::last30Days, InvoiceDateChip::custom};
     for (InvoiceDateChip kind : chips) {
-        if (kind == InvoiceDateChip::custom && !m_deps.pickRange)
+        if (kind == InvoiceDateChip::custom && !m_deps.rangePicker)
             continue;
         QPushButton* c = chip(this, u"dateChip_%1"_s.arg(int(kind)), invoiceDateChipLabel(kind, language), selected == kind);
         connect(c, &QPushButton::clicked, this, [this, kind] {
@@ -184,7 +185,7 @@ void InvoiceFilterSheet::rebuild()
                 return;
             }
             CompactListFilters next = m_deps.filters;
-            next.dateRange = invoiceDateChipRange(kind, m_deps.now ? m_deps.now() : Instant());
+            next.dateRange = invoiceDateChipRange(kind, m_deps.clock->now());
             set(next);
         });
         dateChips.append(c);
@@ -221,9 +222,9 @@ void InvoiceFilterSheet::rebuild()
 QCoro::Task<void> InvoiceFilterSheet::pickCustom()
 {
     QPointer<InvoiceFilterSheet> self(this);
-    const Instant now = m_deps.now ? m_deps.now() : Instant();
+    const Instant now = m_deps.clock->now();
     const DateTimeRange initial = m_deps.filters.dateRange.value_or(DateTimeRange{now.addSecs(-30 * 86400), now});
-    auto picking = m_deps.pickRange(initial);
+    auto picking = m_deps.rangePicker->pickDateRange(initial);
     const std::optional<DateTimeRange> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
@@ -232,10 +233,12 @@ QCoro::Task<void> InvoiceFilterSheet::pickCustom()
     set(next);
 }
 
-QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::Dependencies dependencies)
+QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::Dependencies dependencies,
+    std::function<void(const CompactListFilters&)> changed)
 {
     // Made inside the context first, so that it reads its language and theme from there.
     auto* sheet = new InvoiceFilterSheet(std::move(dependencies), context);
+    QObject::connect(sheet, &InvoiceFilterSheet::changed, sheet, std::move(changed));
     AppBottomSheet::Options options;
     options.title = AppStrings::of(context)(filterTexts::filters);
     auto showing = showAppBottomSheet(context, sheet, options);

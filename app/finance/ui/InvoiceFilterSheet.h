@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class Clock;
+
 // "Filter", or "Filters" with a small dot in the primary colour while filters are active.
 class InvoiceFilterButton : public QPushButton {
     Q_OBJECT
@@ -34,19 +36,29 @@ private:
     bool m_active = false;
 };
 
+// The custom range of the compact filters.
+class InvoiceDateRangePicker {
+public:
+    virtual ~InvoiceDateRangePicker() = default;
+    // None when the picker was dismissed.
+    virtual QCoro::Task<std::optional<DateTimeRange>> pickDateRange(DateTimeRange initial) = 0;
+};
+
 class InvoiceFilterSheet : public QWidget {
     Q_OBJECT
 public:
     struct Dependencies {
         CompactListFilters filters;
         // The clock the date chips count from.
-        std::function<Instant()> now;
-        // The custom range picker (none: the chip is not offered).
-        std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickRange;
-        std::function<void(const CompactListFilters&)> changed;
+        const Clock* clock = nullptr;
+        // None: the custom range chip is not offered.
+        InvoiceDateRangePicker* rangePicker = nullptr;
     };
     explicit InvoiceFilterSheet(Dependencies dependencies, QWidget* parent = nullptr);
     const CompactListFilters& filters() const { return m_deps.filters; }
+
+signals:
+    void changed(const quorvane::CompactListFilters& filters);
 
 private:
     void rebuild();
@@ -57,7 +69,9 @@ private:
     QVBoxLayout* m_column = nullptr;
 };
 
-// The sheet titled "Filters" over the window of `context`; ends when the user closes it.
-QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::Dependencies dependencies);
+// The sheet titled "Filters" over the window of `context`, each change told to `changed`; ends
+// when the user closes it.
+QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::Dependencies dependencies,
+    std::function<void(const CompactListFilters&)> changed);
 
 } // namespace quorvane

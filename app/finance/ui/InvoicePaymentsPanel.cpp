@@ -117,11 +117,11 @@ private:
 
 } // namespace
 
-InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSource source, QWidget* parent)
+InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, std::shared_ptr<InvoicePaymentsSource> source, QWidget* parent)
     : QWidget(parent), m_invoice(std::move(invoice)), m_source(std::move(source))
 {
     setObjectName(u"invoicePaymentsPanel"_s);
-    m_paidOn = m_source.today();
+    m_paidOn = m_source->today();
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -158,13 +158,13 @@ void InvoicePaymentsPanel::reload()
     m_loading = true;
     m_failed = false;
     rebuild();
-    if (!m_source.fetchSummary || !m_invoice.id)
+    if (!m_invoice.id)
         return;
     startOwnedTask(this, u"invoicePaymentSummary"_s, [this, generation, id = *m_invoice.id]() -> QCoro::Task<void> {
         const QPointer<InvoicePaymentsPanel> alive(this);
         std::optional<InvoicePaymentSummary> summary;
         try {
-            QCoro::Task<InvoicePaymentSummary> reading = m_source.fetchSummary(id);
+            QCoro::Task<InvoicePaymentSummary> reading = m_source->fetchSummary(id);
             InvoicePaymentSummary read = co_await reading;
             summary = std::move(read);
         } catch (...) {
@@ -403,19 +403,18 @@ void InvoicePaymentsPanel::savePayment()
         return;
     const qint64 cents = paymentAmountCentsFromText(m_amount);
     if (!isPaymentAmountAllowed(cents, m_summary->balance)) {
-        if (m_source.showMessage)
-            m_source.showMessage(paymentTexts::badAmount);
+        m_source->showMessage(paymentTexts::badAmount);
         return;
     }
     m_busy = true;
     if (!m_requestId)
-        m_requestId = m_source.newRequestId ? m_source.newRequestId() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_requestId = m_source->newRequestId();
     rebuild();
     startOwnedTask(this, u"invoiceRecordPayment"_s, [this, cents]() -> QCoro::Task<void> {
         const QPointer<InvoicePaymentsPanel> alive(this);
         bool failed = false;
         try {
-            QCoro::Task<void> recording = m_source.recordPayment(cents, m_invoice.currency, *m_invoice.id, m_method,
+            QCoro::Task<void> recording = m_source->recordPayment(cents, m_invoice.currency, *m_invoice.id, m_method,
                 m_note, m_paidOn, m_reference, *m_requestId);
             co_await recording;
         } catch (...) {
@@ -426,8 +425,7 @@ void InvoicePaymentsPanel::savePayment()
         if (failed) {
             // The same request id goes with the next try, so the backend sees a repeat.
             m_busy = false;
-            if (m_source.showMessage)
-                m_source.showMessage(paymentTexts::saveFailed);
+            m_source->showMessage(paymentTexts::saveFailed);
             rebuild();
             co_return;
         }
@@ -445,15 +443,14 @@ void InvoicePaymentsPanel::savePayment()
 QCoro::Task<void> InvoicePaymentsPanel::afterChange()
 {
     const QPointer<InvoicePaymentsPanel> alive(this);
+    const std::shared_ptr<InvoicePaymentsSource> source = m_source; // the editor's re-read may outlast the panel
     reload();
-    if (!m_source.paymentsChanged)
-        co_return;
     try {
-        QCoro::Task<void> rereading = m_source.paymentsChanged();
+        QCoro::Task<void> rereading = source->paymentsChanged();
         co_await rereading;
     } catch (...) {
-        if (alive && m_source.showMessage)
-            m_source.showMessage(paymentTexts::loadFailed);
+        if (alive)
+            source->showMessage(paymentTexts::loadFailed);
     }
 }
 
@@ -461,18 +458,15 @@ void InvoicePaymentsPanel::voidPayment(QString paymentId)
 {
     startOwnedTask(this, u"invoiceVoidPayment"_s, [this, paymentId]() -> QCoro::Task<void> {
         const QPointer<InvoicePaymentsPanel> alive(this);
-        bool confirmed = true;
-        if (m_source.confirmVoid) {
-            QCoro::Task<bool> asking = m_source.confirmVoid(this);
-            confirmed = co_await asking;
-        }
+        QCoro::Task<bool> asking = m_source->confirmVoid(this);
+        const bool confirmed = co_await asking;
         if (!alive || !confirmed)
             co_return;
         m_busy = true;
         rebuild();
         bool failed = false;
         try {
-            QCoro::Task<void> voiding = m_source.voidPayment(paymentId);
+            QCoro::Task<void> voiding = m_source->voidPayment(paymentId);
             co_await voiding;
         } catch (...) {
             failed = true;
@@ -481,8 +475,7 @@ void InvoicePaymentsPanel::voidPayment(QString paymentId)
             co_return;
         m_busy = false;
         if (failed) {
-            if (m_source.showMessage)
-                m_source.showMessage(paymentTexts::voidFailed);
+            m_source->showMessage(paymentTexts::voidFailed);
             rebuild();
             co_return;
         }

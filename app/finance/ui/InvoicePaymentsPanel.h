@@ -16,7 +16,7 @@
 #include <QWidget>
 
 #include <exception>
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,27 +29,30 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-struct InvoicePaymentsSource {
-    std::function<QCoro::Task<InvoicePaymentSummary>(QString invoiceId)> fetchSummary;
-    std::function<QCoro::Task<void>(qint64 amountCents, QString currency, QString invoiceId, InvoicePaymentMethod method,
-        QString note, QDate paidOn, QString reference, QString requestId)>
-        recordPayment;
-    std::function<QCoro::Task<void>(QString paymentId)> voidPayment;
+// What the section reads, writes and asks of the editor around it.
+class InvoicePaymentsSource {
+public:
+    virtual ~InvoicePaymentsSource() = default;
+    virtual QCoro::Task<InvoicePaymentSummary> fetchSummary(QString invoiceId) = 0;
+    virtual QCoro::Task<void> recordPayment(qint64 amountCents, QString currency, QString invoiceId,
+        InvoicePaymentMethod method, QString note, QDate paidOn, QString reference, QString requestId) = 0;
+    virtual QCoro::Task<void> voidPayment(QString paymentId) = 0;
     // "Void payment?" with cancel and the filled "Void payment"; true to go on.
-    std::function<QCoro::Task<bool>(QWidget* context)> confirmVoid;
+    virtual QCoro::Task<bool> confirmVoid(QWidget* context) = 0;
     // A 4-second message of the current screen.
-    std::function<void(const TextPair& message)> showMessage;
+    virtual void showMessage(const TextPair& message) = 0;
     // The editor re-reads the saved invoice (its status may have changed).
-    std::function<QCoro::Task<void>()> paymentsChanged;
-    // The company's today, from the account's clock (required): the day a new payment is dated.
-    std::function<QDate()> today;
-    std::function<QString()> newRequestId;
+    virtual QCoro::Task<void> paymentsChanged() = 0;
+    // The company's today, from the account's clock: the day a new payment is dated.
+    virtual QDate today() = 0;
+    // The key that makes a repeated save of one payment record it once.
+    virtual QString newRequestId() = 0;
 };
 
 class InvoicePaymentsPanel : public QWidget {
     Q_OBJECT
 public:
-    InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSource source, QWidget* parent = nullptr);
+    InvoicePaymentsPanel(Invoice invoice, std::shared_ptr<InvoicePaymentsSource> source, QWidget* parent = nullptr);
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
@@ -65,7 +68,7 @@ private:
     QCoro::Task<void> afterChange();
 
     Invoice m_invoice;
-    InvoicePaymentsSource m_source;
+    std::shared_ptr<InvoicePaymentsSource> m_source;
     std::optional<InvoicePaymentSummary> m_summary;
     bool m_loading = false;
     bool m_failed = false;

@@ -260,21 +260,20 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     column->addWidget(plainLabel(strings(rowDialogTexts::chooseAction), body));
 
     const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
-                          std::function<void()> InvoiceActionDialogSeams::*member) {
-        addActionTile(this, body, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
+                          void (InvoiceActionDialog::*told)()) {
+        addActionTile(this, body, column, name, glyph, colour, text,
+            [this, told]() -> std::function<void()> { return [this, told] { emit(this->*told)(); }; });
     };
     tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
-        &InvoiceActionDialogSeams::openPdf);
+        &InvoiceActionDialog::pdfRequested);
     tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
-        &InvoiceActionDialogSeams::edit);
+        &InvoiceActionDialog::editRequested);
     if (m_seams.loadLinkedWorkOrders && !invoiceLinkedTripIds(invoice).isEmpty()) {
         column->addWidget(divider(body));
         column->addWidget(heading(strings(rowDialogTexts::workOrders), body));
         m_workOrders = new LinkedWorkOrdersPanel(m_seams.loadLinkedWorkOrders, [this](QString id) {
-            const std::function<void(QString)> open = m_seams.openWorkOrder;
             accept();
-            if (open)
-                open(id);
+            emit workOrderRequested(id);
         }, body);
         column->addWidget(m_workOrders);
     }
@@ -291,11 +290,8 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
 
 InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& invoice, InvoiceActionDialogSeams seams)
 {
-    if (invoice.fileUrl.value_or(QString()).isEmpty()) {
-        if (seams.edit)
-            seams.edit();
+    if (invoice.fileUrl.value_or(QString()).isEmpty())
         return nullptr;
-    }
     auto* dialog = new InvoiceActionDialog(invoice, std::move(seams), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -23,15 +23,11 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+// What the invoice action dialog reads; what the user picks in it is told by its signals.
 struct InvoiceActionDialogSeams {
     std::function<QCoro::Task<RelatedNotes>()> loadRelatedNotes;
-    // Each runs after the dialog closed.
-    std::function<void()> openPdf;
-    std::function<void()> edit;
     // The invoice's linked work orders, listed when it links any (none: no list).
     std::function<QCoro::Task<QList<Trip>>()> loadLinkedWorkOrders;
-    // Runs after the dialog closed, with the tapped work order's id.
-    std::function<void(QString id)> openWorkOrder;
 };
 
 // The invoice's linked work orders: loading, then one tile per work order (number, route);
@@ -81,6 +77,12 @@ public:
     // None when the invoice links no work order.
     LinkedWorkOrdersPanel* linkedWorkOrders() const { return m_workOrders; }
 
+signals:
+    // Each told after the dialog closed.
+    void pdfRequested();
+    void editRequested();
+    void workOrderRequested(const QString& id);
+
 private:
     InvoiceActionDialogSeams m_seams;
     RelatedNotesPanel* m_notes = nullptr;
@@ -117,8 +119,8 @@ private:
 // A note row with a stored PDF shows the action dialog (returned); one without opens its editor.
 NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, NoteActionDialogSeams seams);
 
-// An invoice without a stored PDF opens in the editor; one with a PDF shows the action dialog
-// (returned; none when the editor was opened).
+// An invoice with a stored PDF shows the action dialog (returned); none for one without, which the
+// caller opens in its editor instead.
 InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& invoice, InvoiceActionDialogSeams seams);
 
 // None on success, else the error's text.

@@ -47,8 +47,8 @@ const InvoiceStatus kBarStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
 } // namespace
 
-InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> clearSelection, QWidget* parent)
-    : QFrame(parent), m_actions(std::move(actions))
+InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidget* parent)
+    : QFrame(parent), m_offered(std::move(offered))
 {
     setObjectName(u"invoiceSelectionBarPanel"_s);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
@@ -93,15 +93,15 @@ InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> 
         QAction* action = menu->addAction(invoiceStatusLabel(status, strings.language()));
         action->setObjectName(u"selectionStatus_"_s + storedValue(status));
         connect(action, &QAction::triggered, this, [this, status] {
-            if (m_actions.updateStatus)
-                m_actions.updateStatus(status);
+            if (m_offered.contains(InvoiceBulkAction::updateStatus))
+                emit statusChosen(status);
         });
     }
     m_status->setMenu(menu);
     row->addWidget(m_status);
-    m_controls.append({m_status, bool(m_actions.updateStatus)});
+    m_controls.append({m_status, m_offered.contains(InvoiceBulkAction::updateStatus)});
 
-    const auto button = [&](const char* name, char16_t glyph, const TextPair& text, const std::function<void()>& run,
+    const auto button = [&](const char* name, char16_t glyph, const TextPair& text, InvoiceBulkAction action,
                             bool destructive = false) {
         const QColor colour = destructive ? theme.scheme.error : theme.scheme.primary;
         auto* b = new QPushButton(materialIconOf(glyph, colour, 18), strings(text), this);
@@ -110,29 +110,27 @@ InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> 
             b->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"_s
                                  .arg(theme.scheme.error.name()));
         }
-        connect(b, &QPushButton::clicked, this, [run] {
-            if (run)
-                run();
+        const bool offered = m_offered.contains(action);
+        connect(b, &QPushButton::clicked, this, [this, action, offered] {
+            if (offered)
+                emit actionRequested(action);
         });
         row->addWidget(b);
-        m_controls.append({b, bool(run)});
+        m_controls.append({b, offered});
         return b;
     };
-    button("selectionAttachFiles", attachGlyph, barTexts::attach, m_actions.attachFiles);
-    m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, m_actions.duplicate);
-    button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, m_actions.exportPdf);
-    button("selectionExportExcel", tableGlyph, barTexts::exportExcel, m_actions.exportExcel);
-    button("selectionEmail", emailGlyph, barTexts::email, m_actions.email);
-    button("selectionDelete", deleteGlyph, barTexts::remove, m_actions.remove, true);
+    button("selectionAttachFiles", attachGlyph, barTexts::attach, InvoiceBulkAction::attachFiles);
+    m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, InvoiceBulkAction::duplicate);
+    button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, InvoiceBulkAction::exportPdf);
+    button("selectionExportExcel", tableGlyph, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
+    button("selectionEmail", emailGlyph, barTexts::email, InvoiceBulkAction::email);
+    button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
     row->addStretch(1);
     auto* clearButton = new QToolButton(this);
     clearButton->setObjectName(u"selectionClear"_s);
     clearButton->setToolTip(strings(barTexts::clear));
     clearButton->setIcon(materialIconOf(closeGlyph, theme.scheme.onPrimaryContainer, 20));
-    connect(clearButton, &QToolButton::clicked, this, [clearSelection] {
-        if (clearSelection)
-            clearSelection();
-    });
+    connect(clearButton, &QToolButton::clicked, this, &InvoiceSelectionBar::clearRequested);
     row->addWidget(clearButton);
     setState(0, false);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The bar over the invoice list while rows are selected: the count (busy while select-all still
-// loads pages), Update Status, the bulk actions and Clear Selection. An action without a handler
-// is disabled.
+// loads pages), Update Status, the bulk actions and Clear Selection. An action the owner does not
+// offer is disabled; the others are told by signals.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -11,7 +11,7 @@
 
 #include <QFrame>
 
-#include <functional>
+#include <QSet>
 
 class QLabel;
 class QPushButton;
@@ -19,24 +19,28 @@ class QToolButton;
 
 namespace quorvane {
 
+// What the bar offers on the selected rows.
+enum class InvoiceBulkAction { updateStatus, attachFiles, duplicate, exportPdf, exportExcel, email, remove };
+
+inline size_t qHash(InvoiceBulkAction action, size_t seed = 0) noexcept
+{
+    return ::qHash(int(action), seed);
+}
+
 class InvoiceSelectionBar : public QFrame {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void(InvoiceStatus)> updateStatus;
-        std::function<void()> attachFiles;
-        std::function<void()> duplicate;
-        std::function<void()> exportPdf;
-        std::function<void()> exportExcel;
-        std::function<void()> email;
-        std::function<void()> remove;
-    };
-
-    InvoiceSelectionBar(Actions actions, std::function<void()> clearSelection, QWidget* parent = nullptr);
+    explicit InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidget* parent = nullptr);
     void setState(qsizetype selectedCount, bool busy);
 
+signals:
+    // An offered action pressed; Update Status tells its status through `statusChosen` instead.
+    void actionRequested(quorvane::InvoiceBulkAction action);
+    void statusChosen(quorvane::InvoiceStatus status);
+    void clearRequested();
+
 private:
-    Actions m_actions;
+    QSet<InvoiceBulkAction> m_offered;
     QLabel* m_count = nullptr;
     QWidget* m_mark = nullptr;
     QWidget* m_busyMark = nullptr;

@@ -15,8 +15,8 @@
 
 namespace quorvane {
 
+class InvoicingPageActions;
 class InvoicingScreenModel;
-class OriginalInvoiceLookup;
 class ProviderSubscription;
 
 class InvoicingPage : public QWidget {
@@ -26,14 +26,15 @@ public:
     ~InvoicingPage() override;
 
 private:
-    // The row menu's, the delete dialog's and the selection bar's handlers.
-    void wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen);
     void buildScreen();
     // The invoice and note counts and the backend's matches of the typed text, into the model.
     void followCountsAndSearch();
 
+    class Documents;
+
     PageContext m_context;
 
+    std::unique_ptr<Documents> m_documents;
     std::unique_ptr<InvoicingScreenModel> m_model;
     QPointer<InvoicingScreen> m_screen;
     QVBoxLayout* m_layout = nullptr;
@@ -48,10 +49,7 @@ private:
     QTimer* m_searchTimer = nullptr;
     QString m_searchedText;
     bool m_rebuildQueued = false;
-    // One bulk e-mail at a time, across screen rebuilds.
-    // The note action dialog's banner looks original invoices up here.
-    std::unique_ptr<OriginalInvoiceLookup> m_noteLookup;
-    std::shared_ptr<bool> m_bulkEmailRunning = std::make_shared<bool>(false);
+    std::unique_ptr<InvoicingPageActions> m_actions;
 };
 
 } // namespace quorvane

@@ -193,7 +193,10 @@ QWidget* InvoicingScreen::makeWide()
     column->addLayout(bar);
 
     // Made inside the screen, whose language and theme it reads, before the layout moves it.
-    m_selectionBar = new InvoiceSelectionBar(m_deps.bulkActions, [selection = m_deps.selection] { selection->clear(); }, this);
+    m_selectionBar = new InvoiceSelectionBar(m_deps.offers.bulkActions, this);
+    connect(m_selectionBar, &InvoiceSelectionBar::clearRequested, m_deps.selection, &FinanceDocumentSelection::clear);
+    connect(m_selectionBar, &InvoiceSelectionBar::actionRequested, this, &InvoicingScreen::bulkActionRequested);
+    connect(m_selectionBar, &InvoiceSelectionBar::statusChosen, this, &InvoicingScreen::bulkStatusRequested);
     column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
@@ -360,7 +363,8 @@ QWidget* InvoicingScreen::makeWide()
         // Told after the menu closed: what the action opens is not opened from inside its popup.
         QTimer::singleShot(0, this, [this, key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
     };
-    grid.loadMore = m_deps.loadMore;
+    if (m_deps.offers.paging)
+        grid.loadMore = [this] { emit moreRowsWanted(); };
     m_grid = new InvoiceCardList(std::move(grid), m_content);
     m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
@@ -392,21 +396,21 @@ QWidget* InvoicingScreen::makeWide()
 
 FinanceDocumentAddMenu* InvoicingScreen::makeAddMenu()
 {
-    if (!m_deps.addDocument || m_deps.addActions.isEmpty())
+    if (m_deps.offers.addActions.isEmpty())
         return nullptr;
     // Made inside the screen, whose language and theme it reads; the form's layout moves it.
     // Told after the menu closed: the document's dialog is not opened from inside its popup.
-    return new FinanceDocumentAddMenu(m_deps.addActions, [self = QPointer<InvoicingScreen>(this)](NewFinanceDocumentAction action) {
+    return new FinanceDocumentAddMenu(m_deps.offers.addActions, [self = QPointer<InvoicingScreen>(this)](NewFinanceDocumentAction action) {
         QTimer::singleShot(0, self, [self, action] {
-            if (self && self->m_deps.addDocument)
-                self->m_deps.addDocument(action);
+            if (self)
+                emit self->documentAddRequested(action);
         });
     }, this);
 }
 
 QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& name)
 {
-    if (!m_deps.openRecurringInvoices)
+    if (!m_deps.offers.recurringInvoices)
         return nullptr;
     auto* button = new QToolButton(page);
     button->setObjectName(name);
@@ -414,7 +418,7 @@ QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& 
     button->setToolTip(text);
     button->setAccessibleName(text);
     button->setIcon(materialIconOf(repeatGlyph, themeOf(this).scheme.onSurface, 22));
-    connect(button, &QToolButton::clicked, this, [open = m_deps.openRecurringInvoices] { open(); });
+    connect(button, &QToolButton::clicked, this, &InvoicingScreen::recurringInvoicesRequested);
     return button;
 }
 
@@ -437,13 +441,15 @@ QWidget* InvoicingScreen::makeCompact()
     connect(m_filterButton, &QPushButton::clicked, this, [this] {
         InvoiceFilterSheet::Dependencies sheet;
         sheet.filters = m_deps.compactFilters;
-        sheet.now = m_deps.now;
-        sheet.pickRange = m_deps.pickDateRange;
-        sheet.changed = [self = QPointer<InvoicingScreen>(this)](const CompactListFilters& filters) {
-            if (self)
-                self->setCompactFilters(filters);
-        };
-        startOwnedTask(this, u"invoiceFilterSheet"_s, [this, sheet] { return showInvoiceFilterSheet(this, sheet); });
+        sheet.clock = m_deps.clock;
+        if (m_deps.offers.customDateRange)
+            sheet.rangePicker = m_deps.services;
+        startOwnedTask(this, u"invoiceFilterSheet"_s, [self = QPointer<InvoicingScreen>(this), sheet] {
+            return showInvoiceFilterSheet(self, sheet, [self](const CompactListFilters& filters) {
+                if (self)
+                    self->setCompactFilters(filters);
+            });
+        });
     });
     searchRow->addWidget(m_filterButton);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
@@ -460,18 +466,18 @@ QWidget* InvoicingScreen::makeCompact()
     scroll->setWidgetResizable(true);
     // The next page near the end of the cards, once per page: never while one loads or none is due.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = scroll->verticalScrollBar()] {
-        if (!m_deps.loadMore || m_deps.model->hasDrilldown())
+        if (!m_deps.offers.paging || m_deps.model->hasDrilldown())
             return;
         const FinanceDocumentListState state = m_deps.model->listState();
         if (state.hasMore && !state.isLoadingMore && bar->value() >= bar->maximum() - 200)
-            m_deps.loadMore();
+            emit moreRowsWanted();
     });
     auto* list = new QWidget(scroll);
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     // The floating add button opens the "Create" sheet; room is left under the last card for it.
-    if (m_deps.addDocument && !m_deps.addActions.isEmpty()) {
+    if (!m_deps.offers.addActions.isEmpty()) {
         auto* create = new QToolButton(page);
         create->setObjectName(u"invoiceCompactCreateButton"_s);
         create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
@@ -532,7 +538,7 @@ void InvoicingScreen::refresh()
         return;
     m_refreshing = true;
     const AppStrings& strings = AppStrings::of(this);
-    const Instant now = m_deps.now ? m_deps.now() : Instant();
+    const Instant now = m_deps.clock->now();
     m_deps.model->setFilters(m_deps.settings->filters().value());
     const FinanceRows rows = m_deps.model->rows();
     const QList<InvoiceTableColumn> all = invoiceTableColumnLabel(strings.language());
@@ -660,7 +666,7 @@ void InvoicingScreen::refresh()
         } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
             // "New Invoice" opens the Create sheet, where the invoice is one choice.
             std::function<void()> create;
-            if (m_deps.addDocument && !m_deps.addActions.isEmpty())
+            if (!m_deps.offers.addActions.isEmpty())
                 create = [self = QPointer<InvoicingScreen>(this)] {
                     if (self)
                         self->showCreateSheet();
@@ -736,15 +742,15 @@ void InvoicingScreen::setNoteListFailures(bool debitNotesFailed, bool creditNote
 
 void InvoicingScreen::showCreateSheet()
 {
-    if (!m_deps.addDocument)
+    if (m_deps.offers.addActions.isEmpty())
         return;
     NewDocumentChooser::Actions actions;
     const auto offer = [this](NewFinanceDocumentAction action) -> std::function<void()> {
-        if (!m_deps.addActions.contains(action))
+        if (!m_deps.offers.addActions.contains(action))
             return {};
         return [self = QPointer<InvoicingScreen>(this), action] {
-            if (self && self->m_deps.addDocument)
-                self->m_deps.addDocument(action);
+            if (self)
+                emit self->documentAddRequested(action);
         };
     };
     actions.onNewInvoice = offer(NewFinanceDocumentAction::invoice);
@@ -756,8 +762,7 @@ void InvoicingScreen::showCreateSheet()
 void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)
 {
     m_deps.compactFilters = filters;
-    if (m_deps.compactFiltersChanged)
-        m_deps.compactFiltersChanged(filters);
+    emit compactFiltersChanged(filters);
     refresh();
 }
 
@@ -783,7 +788,7 @@ void InvoicingScreen::showStates()
         // The grid shows invoices only: with a note row among them the table stays.
         InvoiceCardList::Inputs inputs;
         inputs.rows = m_tableRows;
-        inputs.now = m_deps.now ? m_deps.now() : Instant();
+        inputs.now = m_deps.clock->now();
         const FinanceDocumentListState state = m_deps.model->listState();
         inputs.hasMore = state.hasMore;
         inputs.loadingMore = state.isLoadingMore;
@@ -798,7 +803,7 @@ void InvoicingScreen::wrapInvoiceRowActions()
 {
     m_noteOpen = m_deps.actions.open;
     m_noteRemove = m_deps.actions.remove;
-    if (m_deps.loadRelatedNotes || m_deps.noteLookup) {
+    if (m_deps.offers.invoiceActionDialog || m_deps.noteLookup) {
         m_deps.actions.open = [this](const Invoice& row) {
             if (isNoteRow(row)) {
                 if (!m_deps.noteLookup) {
@@ -826,32 +831,45 @@ void InvoicingScreen::wrapInvoiceRowActions()
                 showNoteActionDialog(this, row, std::move(seams));
                 return;
             }
-            if (!m_deps.loadRelatedNotes) {
+            if (!m_deps.offers.invoiceActionDialog) {
                 if (m_noteOpen)
                     m_noteOpen(row);
                 return;
             }
-            InvoiceActionDialogSeams seams;
-            seams.loadRelatedNotes = [load = m_deps.loadRelatedNotes, row] { return load(row); };
             const FinanceDocumentActions actions = m_deps.actions;
-            if (actions.viewPdf)
-                seams.openPdf = [pdf = actions.viewPdf, row] { pdf(row); };
-            if (actions.edit)
-                seams.edit = [edit = actions.edit, row] { edit(row); };
-            if (m_deps.loadLinkedWorkOrders)
-                seams.loadLinkedWorkOrders = [load = m_deps.loadLinkedWorkOrders, row] { return load(row); };
-            seams.openWorkOrder = m_deps.openWorkOrder;
-            showInvoiceActionDialog(this, row, std::move(seams));
+            InvoiceActionDialogSeams seams;
+            seams.loadRelatedNotes = [services = m_deps.services, row] { return services->relatedNotes(row); };
+            if (m_deps.offers.linkedWorkOrders)
+                seams.loadLinkedWorkOrders = [services = m_deps.services, row] { return services->linkedWorkOrders(row); };
+            InvoiceActionDialog* dialog = showInvoiceActionDialog(this, row, std::move(seams));
+            if (!dialog) {
+                // Without a stored PDF the invoice goes straight to its editor.
+                if (actions.edit)
+                    actions.edit(row);
+                return;
+            }
+            connect(dialog, &InvoiceActionDialog::pdfRequested, this, [pdf = actions.viewPdf, row] {
+                if (pdf)
+                    pdf(row);
+            });
+            connect(dialog, &InvoiceActionDialog::editRequested, this, [edit = actions.edit, row] {
+                if (edit)
+                    edit(row);
+            });
+            connect(dialog, &InvoiceActionDialog::workOrderRequested, this, &InvoicingScreen::workOrderRequested);
         };
     }
-    if (m_deps.deleteInvoice) {
+    if (m_deps.offers.confirmedInvoiceDeletion) {
         m_deps.actions.remove = [this](const Invoice& row) {
             if (isNoteRow(row)) {
                 if (m_noteRemove)
                     m_noteRemove(row);
                 return;
             }
-            startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove = m_deps.deleteInvoice] {
+            const InvoiceDeletion remove = [services = m_deps.services](Invoice invoice) {
+                return services->deleteInvoice(std::move(invoice));
+            };
+            startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove] {
                 return [](QPointer<QWidget> self, Invoice row, InvoiceDeletion remove) -> QCoro::Task<void> {
                     co_await confirmDeleteInvoice(self, row, remove);
                 }(self, row, remove);
@@ -978,13 +996,9 @@ QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)
 void InvoicingScreen::sortBy(InvoiceListSortField field)
 {
     InvoiceListSortSeams seams;
-    seams.askAscending = m_deps.askSortDirection
-        ? m_deps.askSortDirection
-        : std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)>(
-              [self = QPointer<QWidget>(this)](InvoiceListSortField chosen) {
-                  const Language language = self ? AppStrings::of(self).language() : Language::english;
-                  return askInvoiceSortDirection(self, invoiceSortColumnLabel(invoiceSortColumnKey(chosen), language));
-              });
+    seams.askAscending = [services = m_deps.services, self = QPointer<QWidget>(this)](InvoiceListSortField chosen) {
+        return services->askSortDirection(self, chosen);
+    };
     seams.setSort = [settings = m_deps.settings](const QString& column, bool ascending) { settings->sort().update(column, ascending); };
     startOwnedTask(this, u"invoiceSortChoice"_s, [field, seams] { return chooseInvoiceListSort(field, seams); });
 }

@@ -3,7 +3,8 @@
 // The invoicing screen: from 600 px a search bar, the Sort menu, the table/grid switch, the
 // selection count, the totals bar and the invoice table with its row menu; below 600 px a search
 // field, the active filter chips and a list of cards. It draws the screen's state and the table's
-// stored settings, and hands every row action to the given handlers.
+// stored settings, and hands every row action to the given handlers and every request of the page
+// to its signals.
 
 #ifndef Q_MOC_RUN
 #include "finance/editor/InvoiceListSortChoice.h"
@@ -12,14 +13,14 @@
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceDocumentAddMenu.h"
 #include "finance/ui/InvoiceColumnFilterPopup.h"
+#include "finance/ui/InvoiceFilterSheet.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceSelectionBar.h"
 #endif
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -48,6 +49,45 @@ class InvoiceViewModeController;
 class InvoicingScreenModel;
 class OriginalInvoiceLookup;
 
+// What the screen asks of its page and waits for: the Sort menu's direction, the compact filters'
+// custom range (the picker), and what an invoice row's dialogs read and delete.
+class InvoicingScreenServices : public InvoiceDateRangePicker {
+public:
+    // The direction for a field picked in the Sort menu (true: ascending), asked over `screen`;
+    // none when dismissed.
+    virtual QCoro::Task<std::optional<bool>> askSortDirection(QPointer<QWidget> screen, InvoiceListSortField field) = 0;
+    // The notes issued against an invoice, for its action dialog.
+    virtual QCoro::Task<RelatedNotes> relatedNotes(Invoice invoice) = 0;
+    // The work orders an invoice links, listed in its action dialog.
+    virtual QCoro::Task<QList<Trip>> linkedWorkOrders(Invoice invoice) = 0;
+    // The invoice of a row deleted once the user confirmed: none on success, else the error.
+    virtual QCoro::Task<std::optional<QString>> deleteInvoice(Invoice invoice) = 0;
+};
+
+// What the page offers beyond the row actions; what it leaves out, the screen does not show.
+struct InvoicingScreenOffers {
+    // Opening an invoice row shows its action dialog with the notes issued against it (else
+    // `actions.open` runs for every row).
+    bool invoiceActionDialog = false;
+    // The action dialog lists the invoice's linked work orders; a tapped one is told by
+    // `workOrderRequested`.
+    bool linkedWorkOrders = false;
+    // Deleting an invoice row asks first and waits for `deleteInvoice` (else `actions.remove` runs).
+    bool confirmedInvoiceDeletion = false;
+    // The custom range chip of the compact filter sheet.
+    bool customDateRange = false;
+    // The grid's and the compact list's next page, asked for by `moreRowsWanted`.
+    bool paging = false;
+    // The "Recurring invoices" button of both forms, told by `recurringInvoicesRequested`.
+    bool recurringInvoices = false;
+    // The selection bar's bulk actions (the others disabled), told by `bulkActionRequested` and
+    // `bulkStatusRequested`.
+    QSet<InvoiceBulkAction> bulkActions;
+    // The Add menu of both forms and Ctrl+N, with the entries offered (none: no menu), told by
+    // `documentAddRequested`.
+    QList<NewFinanceDocumentAction> addActions;
+};
+
 class InvoicingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -56,38 +96,19 @@ public:
         InvoiceTableSettings* settings = nullptr;
         FinanceDocumentSelection* selection = nullptr;
         InvoiceViewModeController* viewMode = nullptr;
+        InvoicingScreenServices* services = nullptr;
         FinanceDocumentActions actions;
-        // The direction dialog of the Sort menu; none: the "Newest First" / "Oldest First" dialog.
-        std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
-        std::function<Instant()> now;
-        const Clock* clock = nullptr; // the calendars of the table's date filters
+        InvoicingScreenOffers offers;
+        // The time the date chips and the due colours count from, and the calendars of the table's
+        // date filters.
+        const Clock* clock = nullptr;
         QString displayCurrency = QStringLiteral("EUR");
-        // Opening an invoice row shows its action dialog with the notes issued against it (none:
-        // `actions.open` runs for every row).
-        std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
-        // The invoice action dialog lists the invoice's linked work orders through this (none: no
-        // list); a tapped one goes to its editor through `openWorkOrder`.
-        std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
-        std::function<void(QString id)> openWorkOrder;
         // Opening a note row with a stored PDF shows its action dialog, whose banner looks the
         // original invoice up here (none: `actions.open` runs for note rows).
         OriginalInvoiceLookup* noteLookup = nullptr;
-        // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
-        InvoiceDeletion deleteInvoice;
-        // The selection bar's bulk actions, each on the selected rows (none: that button disabled).
-        InvoiceSelectionBar::Actions bulkActions;
-        // The compact list's status, date range and sort, and where their changes go.
+        // The compact list's status, date range and sort; their changes are told by
+        // `compactFiltersChanged`.
         CompactListFilters compactFilters;
-        std::function<void(const CompactListFilters&)> compactFiltersChanged;
-        // The custom range of the compact filter sheet (none: not offered).
-        std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
-        // The grid view's next page, asked for near the end of its cards (none: no paging).
-        std::function<void()> loadMore;
-        // The "Recurring invoices" button of both forms (none: no button).
-        std::function<void()> openRecurringInvoices;
-        // The Add menu of both forms and Ctrl+N, with the entries offered (none: no menu).
-        std::function<void(NewFinanceDocumentAction)> addDocument;
-        QList<NewFinanceDocumentAction> addActions;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -118,6 +139,15 @@ public:
     void setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed);
     // The compact "Create" sheet, as the floating add button and the empty state's button open it.
     void showCreateSheet();
+
+signals:
+    void workOrderRequested(const QString& id);
+    void moreRowsWanted();
+    void recurringInvoicesRequested();
+    void documentAddRequested(quorvane::NewFinanceDocumentAction action);
+    void compactFiltersChanged(const quorvane::CompactListFilters& filters);
+    void bulkActionRequested(quorvane::InvoiceBulkAction action);
+    void bulkStatusRequested(quorvane::InvoiceStatus status);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -5,6 +5,7 @@
 // and documents in FleetMaintenanceAndDocumentProviders.cpp.
 
 #include "fleet/logic/FleetProviders.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
@@ -85,7 +86,8 @@ const Provider<std::shared_ptr<FleetSavedViewsStore>> fleetSavedViewsStoreProvid
 const FutureProvider<QList<FleetSavedView>> fleetSavedViewsProvider{"fleetSavedViews", ProviderScope::account,
     loadFleetSavedViews, Retention::disposeImmediately()};
 
-const Provider<QUrl> vehicleReferenceDataUrlProvider{"vehicleReferenceDataUrl", [](Ref&) { return QUrl(); }};
+const Provider<QUrl> vehicleReferenceDataUrlProvider{"vehicleReferenceDataUrl",
+    [](Ref&) { return QUrl(environmentText("QUORVANE_REFDATA_URL")); }};
 
 const Provider<VehicleReferenceDataClient> vehicleReferenceDataClientProvider{"vehicleReferenceDataClient",
     [](Ref& ref) { return std::make_unique<VehicleReferenceDataClient>(ref.watch(vehicleReferenceDataUrlProvider), ref.clock()); }};

@@ -1,4 +1,5 @@
 #include "partners/api/PlacesProviders.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 namespace quorvane {
 
@@ -12,7 +13,13 @@ std::unique_ptr<PlacesClient> makePlacesClient(Ref& ref)
 
 namespace quorvane {
 
-const Provider<PlacesSettings> placesSettingsProvider{"placesSettings", [](Ref&) { return PlacesSettings{}; }};
+const Provider<PlacesSettings> placesSettingsProvider{"placesSettings", [](Ref&) {
+    PlacesSettings settings;
+    if (std::optional<QUrl> host = environmentUrl("QUORVANE_PLACES_HOST"))
+        settings.host = *host;
+    settings.key = environmentText("QUORVANE_PLACES_KEY");
+    return settings;
+}};
 
 const Provider<PlacesClient> placesClientProvider{"placesClient", makePlacesClient};
 

@@ -5,8 +5,8 @@
 
 namespace quorvane {
 
-// Where the place-search service answers and its key; the start-up sets them from its settings
-// (the key is a secret: never logged).
+// Where the place-search service answers and its key, from QUORVANE_PLACES_HOST and
+// QUORVANE_PLACES_KEY (the key is a secret: never logged).
 struct PlacesSettings {
     QUrl host{QStringLiteral("https://maps.googleapis.com")};
     QString key;

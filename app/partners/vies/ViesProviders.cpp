@@ -1,4 +1,5 @@
 #include "partners/api/ViesProviders.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -30,7 +31,19 @@ QCoro::Task<void> lookupInvoiceVatNumber(ProviderContainer& account, InvoiceVatL
 
 namespace quorvane {
 
-const Provider<ViesSettings> viesSettingsProvider{"viesSettings", [](Ref&) { return ViesSettings::defaults(); }};
+const Provider<ViesSettings> viesSettingsProvider{"viesSettings", [](Ref&) {
+    ViesSettings settings = ViesSettings::defaults();
+    if (std::optional<QUrl> host = environmentUrl("QUORVANE_VIES_HOST"))
+        settings.host = *host;
+    // An unreadable root trusts nothing: VAT checks then fail instead of trusting another root.
+    if (std::optional<QByteArray> root = environmentPem("QUORVANE_VIES_ROOT_PEM"))
+        settings.trustRootPem = *root;
+    if (std::optional<std::chrono::milliseconds> timeout = environmentMilliseconds("QUORVANE_VIES_TIMEOUT_MS", 1))
+        settings.timeout = *timeout;
+    if (std::optional<std::chrono::milliseconds> delay = environmentMilliseconds("QUORVANE_VIES_RETRY_DELAY_MS", 0))
+        settings.retryDelay = *delay;
+    return settings;
+}};
 
 const Provider<std::shared_ptr<VatValidationAuditSink>> vatValidationAuditSinkProvider{
     "vatValidationAuditSink", ProviderScope::account, [](Ref& ref) {

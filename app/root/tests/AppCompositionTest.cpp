@@ -10,8 +10,19 @@
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "settings/SettingsModule.h"
+#include "root/AppModuleList.h"
 #include "testing/AppComposition.h"
+#include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
+#include "work_orders/api/WorkOrderDriverViews.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 
 #include <QHash>
 
@@ -305,4 +316,38 @@ TEST(AppModules, FinanceWithoutTheSettingsAreaDoesNotStart)
         }
         EXPECT_EQ(missing.contains(QStringLiteral("invoiceServicePreferences")), !withSettings) << missing.join(u", ").toStdString();
     }
+}
+
+// What other areas add to the work-order screens reaches them from each owning area's module; the
+// two further ways to create work orders that no area offers stay out (the chooser hides them).
+TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
+{
+    AppModules modules;
+    registerAppModules(modules);
+    quorvane::testing::ManualClock clock;
+    ProviderContainer app(modules.appOverrides(), clock, modules.requiredPoints());
+    const auto offered = [&app](const auto& point) { return app.read(point) != nullptr; };
+    const struct {
+        const char* point;
+        bool offered;
+    } cases[] = {
+        {"route settings (routing)", offered(workOrderRouteSettingsPoint)},
+        {"driver route (routing)", offered(workOrderDriverRoutePoint)},
+        {"editor route views (routing ui)", offered(workOrderEditorRouteViewsPoint)},
+        {"hub route views (routing ui)", offered(transportHubRouteViewsPoint)},
+        {"invoicing (finance)", offered(workOrderInvoicingPoint)},
+        {"attachment payment terms (finance)", offered(attachmentPaymentTermsPoint)},
+        {"hub finance (finance)", offered(transportHubFinancePoint)},
+        {"editor fields (fleet)", offered(workOrderEditorFieldsPoint)},
+        {"hub load error card (fleet)", offered(transportHubLoadErrorCardPoint)},
+        {"partner services (partners)", offered(workOrderPartnerServicesPoint)},
+        {"statistics refresh (insights)", offered(transportStatisticsRefreshPoint)},
+        {"completion capture (work orders)", offered(workOrderCompletionCapturePoint)},
+        {"photo scanner (work orders)", offered(workOrderPhotoScannerPoint)},
+        {"driver views (people)", offered(workOrderDriverViewsPoint)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.offered) << c.point;
+    EXPECT_FALSE(offered(workOrderBulkImportPoint));
+    EXPECT_FALSE(offered(workOrderTariffImportsPoint));
 }

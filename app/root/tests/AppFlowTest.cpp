@@ -21,7 +21,17 @@
 #include "core/util/SofiaTime.h"
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
+#include "core/ui/MapTileSource.h"
+#include "domain/workers/AdvancesGate.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/import/InvoiceDocumentExtractor.h"
+#include "fleet/logic/FleetProviders.h"
+#include "partners/api/PlacesProviders.h"
+#include "partners/api/ViesProviders.h"
+#include "partners/places/PlacesSettings.h"
+#include "routing/api/RoutingServiceSettings.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 #include "root/AppEntry.h"
 #include "root/AppResumeTracker.h"
 #include "root/AppRoot.h"
@@ -170,13 +180,60 @@ TEST(StartupSettings, TheDocumentReadingStandInIsUsedOnlyWhenAskedFor)
     const QByteArray saved = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
     for (const auto& [value, stub] : {std::pair{"fake", true}, std::pair{"hosted", false}, std::pair{"", false}}) {
         qputenv("QUORVANE_DOCUMENT_EXTRACTION", value);
-        const StartupSettings settings = StartupSettings::fromEnvironment();
-        EXPECT_EQ(settings.stubDocumentExtraction, stub) << value;
-        ProviderContainer app(settings.providerOverrides(), quorvane::testing::systemClock());
+        ProviderContainer app({}, quorvane::testing::systemClock());
         ProviderContainer account(app, ProviderScope::account, {});
         EXPECT_EQ(account.read(invoiceDocumentExtractorProvider) != nullptr, stub) << value;
+        EXPECT_EQ(account.read(tripDocumentExtractorProvider) != nullptr, stub) << value;
     }
     qputenv("QUORVANE_DOCUMENT_EXTRACTION", saved);
+}
+
+// Each outside service's host and key come from the environment, read by the area that uses it.
+TEST(StartupSettings, EveryOutsideServiceReadsItsHostAndKeyFromTheEnvironment)
+{
+    const std::vector<std::pair<const char*, const char*>> values{
+        {"QUORVANE_VIES_HOST", "http://127.0.0.1:9001"},
+        {"QUORVANE_VIES_TIMEOUT_MS", "750"},
+        {"QUORVANE_PLACES_HOST", "http://127.0.0.1:9002"},
+        {"QUORVANE_PLACES_KEY", "places-key"},
+        {"QUORVANE_TILE_HOST", "http://127.0.0.1:9003"},
+        {"QUORVANE_REFDATA_URL", "http://127.0.0.1:9004/refdata"},
+        {"QUORVANE_EXCHANGE_RATE_HOST", "http://127.0.0.1:9005"},
+        {"QUORVANE_PTV_HOST", "http://127.0.0.1:9006"},
+        {"QUORVANE_TOMTOM_KEY", "tomtom-key"},
+        {"QUORVANE_HERE_HOST", "http://127.0.0.1:9007"},
+        {"QUORVANE_TRAFFIC_BAN_SITE", "http://127.0.0.1:9008"},
+        {"QUORVANE_ADVANCES_COMPANY_ID", "company-7"},
+    };
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const auto& [name, value] : values) {
+        saved.emplace_back(name, qgetenv(name));
+        qputenv(name, value);
+    }
+    {
+        ProviderContainer app({}, quorvane::testing::systemClock());
+        EXPECT_EQ(app.read(viesSettingsProvider).host, QUrl(QStringLiteral("http://127.0.0.1:9001")));
+        EXPECT_EQ(app.read(viesSettingsProvider).timeout, std::chrono::milliseconds(750));
+        EXPECT_EQ(app.read(placesSettingsProvider).host, QUrl(QStringLiteral("http://127.0.0.1:9002")));
+        EXPECT_EQ(app.read(placesSettingsProvider).key, QStringLiteral("places-key"));
+        EXPECT_EQ(app.read(mapTileSettingsProvider).host, QUrl(QStringLiteral("http://127.0.0.1:9003")));
+        EXPECT_EQ(app.read(vehicleReferenceDataUrlProvider), QUrl(QStringLiteral("http://127.0.0.1:9004/refdata")));
+        EXPECT_EQ(app.read(exchangeRateSettingsProvider).host, QUrl(QStringLiteral("http://127.0.0.1:9005")));
+        EXPECT_EQ(app.read(routingServiceSettingsProvider).ptvHost, QUrl(QStringLiteral("http://127.0.0.1:9006")));
+        EXPECT_EQ(app.read(routingServiceSettingsProvider).tomTomKey, QStringLiteral("tomtom-key"));
+        EXPECT_EQ(app.read(routingServiceSettingsProvider).hereHost, QUrl(QStringLiteral("http://127.0.0.1:9007")));
+        EXPECT_EQ(app.read(trafficBanSiteProvider), QUrl(QStringLiteral("http://127.0.0.1:9008")));
+        EXPECT_EQ(app.read(advancesCompanyIdProvider), QStringLiteral("company-7"));
+    }
+    for (const auto& [name, value] : saved)
+        qputenv(name, value);
+    // Unset, each keeps its built-in default.
+    const QByteArray places = qgetenv("QUORVANE_PLACES_HOST");
+    qunsetenv("QUORVANE_PLACES_HOST");
+    ProviderContainer app({}, quorvane::testing::systemClock());
+    EXPECT_EQ(app.read(placesSettingsProvider).host, PlacesSettings{}.host);
+    if (!places.isEmpty())
+        qputenv("QUORVANE_PLACES_HOST", places);
 }
 
 TEST(AppResumeTracker, OnceForEachReturnFromTheBackground)
@@ -452,7 +509,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
         EXPECT_LT(distanceFromSurface(w, notFound, dark), 24) << (dark ? "dark" : "light");
         for (const char* language : {"en", "bg"}) {
             app.root()->result().locale->setLocale(QString::fromLatin1(language));
-            keepPicture(w, QStringLiteral("not-found-%1-%2").arg(dark ? u"dark"_qs : u"light"_qs, QString::fromLatin1(language)));
+            keepPicture(w, QStringLiteral("not-found-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(language)));
         }
         app.root()->result().locale->setLocale(QStringLiteral("en"));
     }
@@ -672,7 +729,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
                     QCoreApplication::processEvents();
                     keepPicture(w, QStringLiteral("%1-navigation-%2-%3-%4")
                                        .arg(QString::fromLatin1(location + 1).replace(u'/', u'-'), QString::number(width),
-                                           dark ? u"dark"_qs : u"light"_qs, QString::fromLatin1(language)));
+                                           dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(language)));
                 }
             }
             app.root()->result().locale->setLocale(QStringLiteral("en"));
@@ -737,23 +794,23 @@ Trip createWorkOrder(ProviderContainer& account, const QString& number)
 {
     TripSaveValues values;
     TripActivity loading;
-    loading.stopId = u"load"_qs;
+    loading.stopId = QStringLiteral("load");
     loading.type = TripActivityType::loading;
-    loading.dateTime = *Instant::parseIso(u"2026-12-21T08:00:00Z"_qs);
+    loading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-21T08:00:00Z"));
     loading.timeType = TimeType::fixed;
-    loading.address = u"Plovdiv"_qs;
+    loading.address = QStringLiteral("Plovdiv");
     loading.lat = 42.14;
     loading.lng = 24.75;
     TripActivity unloading = loading;
-    unloading.stopId = u"unload"_qs;
+    unloading.stopId = QStringLiteral("unload");
     unloading.type = TripActivityType::unloading;
-    unloading.dateTime = *Instant::parseIso(u"2026-12-22T08:00:00Z"_qs);
-    unloading.address = u"Burgas"_qs;
+    unloading.dateTime = *Instant::parseIso(QStringLiteral("2026-12-22T08:00:00Z"));
+    unloading.address = QStringLiteral("Burgas");
     unloading.lat = 42.50;
     unloading.lng = 27.47;
     values.stops = {loading, unloading};
-    values.customerName = u"Thracian Foods"_qs;
-    values.typedTruckPlate = u"PB 4821 KT"_qs;
+    values.customerName = QStringLiteral("Thracian Foods");
+    values.typedTruckPlate = QStringLiteral("PB 4821 KT");
     return quorvane::testing::runTask(account.read(tripsRepositoryProvider).createTripWithNumber(values, number));
 }
 
@@ -781,7 +838,7 @@ template<typename Predicate>
     }, timeoutMs);
     if (reached)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "messages shown: " << said.join(u" | "_qs).toStdString();
+    return ::testing::AssertionFailure() << "messages shown: " << said.join(QStringLiteral(" | ")).toStdString();
 }
 
 // Clicks the entry `name` of the visible menu `menuName` where it is drawn.
@@ -821,13 +878,13 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 20000));
     ProviderContainer* account = nullptr;
     ASSERT_TRUE(eventually([&] { return (account = app.root()->result().account->container()) != nullptr; }))
-        << app.root()->result().account->userId().value_or(u"none"_qs).toStdString();
+        << app.root()->result().account->userId().value_or(QStringLiteral("none")).toStdString();
     // The company details the documents print, as the settings screen stores them from a VAT number.
     const VatCheck confirmed = [](QString country, QString number) -> QCoro::Task<VatCheckResult> {
         VatCheckResult result;
         result.valid = true;
-        result.companyName = u"Thracian Haulage Ltd"_qs;
-        result.street = u"12 Tsar Boris III Blvd"_qs;
+        result.companyName = QStringLiteral("Thracian Haulage Ltd");
+        result.street = QStringLiteral("12 Tsar Boris III Blvd");
         result.countryCode = country;
         result.vatNumber = number;
         co_return result;
@@ -837,33 +894,33 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     ASSERT_TRUE(eventually([&] {
         try {
             quorvane::testing::runTask(account->read(companyProfileRepositoryProvider)
-                                           .createFromVat(u"BG204676177"_qs, std::nullopt, std::nullopt, confirmed));
+                                           .createFromVat(QStringLiteral("BG204676177"), std::nullopt, std::nullopt, confirmed));
             return true;
         } catch (const std::exception& error) {
             notSaved = QString::fromUtf8(error.what());
             return false;
         }
     })) << notSaved.toStdString();
-    const Trip trip = createWorkOrder(*account, u"TH-7"_qs);
+    const Trip trip = createWorkOrder(*account, QStringLiteral("TH-7"));
     const auto pdfLink = [&] {
         return seed.value(QStringLiteral("select pdf_url from public.trips where id = $1"), nlohmann::json::array({trip.id.toStdString()}))
             .value_or(QString());
     };
 
     // The editor's Generate PDF saves, renders, stores and opens the transport order.
-    app.router().go(u"/transport/work-orders/edit-trip/"_qs + trip.id);
+    app.router().go(QStringLiteral("/transport/work-orders/edit-trip/") + trip.id);
     // Loaded: the number field shows the work order's number.
     QPushButton* generate = nullptr;
     ASSERT_TRUE(eventually([&] {
         QWidget* numberField = find(w, "work-order-number-field");
         QLineEdit* number = numberField ? numberField->findChild<QLineEdit*>() : nullptr;
         generate = find<QPushButton>(w, "work-order-generate-pdf");
-        return number && number->text() == u"TH-7"_qs && generate && generate->isEnabled();
+        return number && number->text() == QStringLiteral("TH-7") && generate && generate->isEnabled();
     }, 20000));
     click(generate);
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 1; }));
     const QString order = openedPdfText(desktop, 0, temp);
-    EXPECT_TRUE(order.contains(u"TH-7"_qs) && order.contains(u"Thracian Haulage Ltd"_qs)) << order.toStdString();
+    EXPECT_TRUE(order.contains(QStringLiteral("TH-7")) && order.contains(QStringLiteral("Thracian Haulage Ltd"))) << order.toStdString();
     EXPECT_FALSE(pdfLink().isEmpty());
 
     // The driver sheet's "Share Bulgarian and English PDFs" writes both into the chosen folder.
@@ -880,22 +937,22 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     click(instructions);
     QPushButton* sharePdfs = nullptr;
     ASSERT_TRUE(eventually([&] { return (sharePdfs = find<QPushButton>(w, "driver-share-pdfs")) != nullptr; }, 20000));
-    EXPECT_EQ(sharePdfs->text(), u"Share Bulgarian and English PDFs"_qs);
+    EXPECT_EQ(sharePdfs->text(), QStringLiteral("Share Bulgarian and English PDFs"));
     click(sharePdfs);
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 2; }));
-    const QStringList written = QDir(shared.path()).entryList({u"*.pdf"_qs}, QDir::Files, QDir::Name);
-    ASSERT_EQ(written.size(), 2) << written.join(u", "_qs).toStdString();
+    const QStringList written = QDir(shared.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2) << written.join(QStringLiteral(", ")).toStdString();
     for (const QString& name : written) {
         QFile file(QDir(shared.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = quorvane::testing::pdfToText(file.readAll(), temp);
-        EXPECT_TRUE(text.contains(u"TH-7"_qs)) << name.toStdString();
-        EXPECT_TRUE(text.contains(name.endsWith(u"_BG.pdf"_qs) ? u"Инструкции за шофьора"_qs : u"Driver Instructions"_qs))
+        EXPECT_TRUE(text.contains(QStringLiteral("TH-7"))) << name.toStdString();
+        EXPECT_TRUE(text.contains(name.endsWith(QStringLiteral("_BG.pdf")) ? QStringLiteral("Инструкции за шофьора") : QStringLiteral("Driver Instructions")))
             << name.toStdString();
     }
 
     // The detail beside the list: its menu's Generate PDF renders and opens the order again.
-    app.router().go(u"/transport/work-orders"_qs);
+    app.router().go(QStringLiteral("/transport/work-orders"));
     QTableView* table = nullptr;
     ASSERT_TRUE(eventually([&] {
         table = find<QTableView>(w, "workOrderListTable");
@@ -908,5 +965,5 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     click(more);
     clickMenuEntry(w, "detailMoreMenu", "pdf");
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
-    EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(u"TH-7"_qs));
+    EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(QStringLiteral("TH-7")));
 }

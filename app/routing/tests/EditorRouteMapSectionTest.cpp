@@ -35,7 +35,7 @@
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,9 +106,9 @@ protected:
     EditorRouteMapSection* section(QWidget& window, bool compact)
     {
         const PageContext context = this->context();
-        const auto& make = account->read(workOrdersExtensionsProvider).editorRouteMap;
-        EXPECT_TRUE(make);
-        auto* widget = qobject_cast<EditorRouteMapSection*>(make(context, compact, &window));
+        const std::shared_ptr<WorkOrderEditorRouteViews> views = account->read(workOrderEditorRouteViewsPoint);
+        EXPECT_TRUE(views);
+        auto* widget = views ? qobject_cast<EditorRouteMapSection*>(views->routeMap(context, compact, &window)) : nullptr;
         EXPECT_NE(widget, nullptr);
         return widget;
     }
@@ -366,12 +366,12 @@ TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndThe
         Json::array({companyId.toStdString()}));
     auto window = testing::makeWindow(QSize(640, 360));
     // The pictures show the page background of the theme, as the application does.
-    const auto& extensions = account->read(workOrdersExtensionsProvider);
-    ASSERT_TRUE(extensions.editorRoutingProvider && extensions.editorRouteStatus);
+    const std::shared_ptr<WorkOrderEditorRouteViews> views = account->read(workOrderEditorRouteViewsPoint);
+    ASSERT_TRUE(views);
     auto* column = new QWidget(window.get());
     auto* layout = new QVBoxLayout(column);
-    auto* provider = qobject_cast<RoutingProviderPanel*>(extensions.editorRoutingProvider(context(), column));
-    auto* status = qobject_cast<EditorRouteStatusPanel*>(extensions.editorRouteStatus(context(), false, column));
+    auto* provider = qobject_cast<RoutingProviderPanel*>(views->routingProvider(context(), column));
+    auto* status = qobject_cast<EditorRouteStatusPanel*>(views->routeStatus(context(), false, column));
     ASSERT_TRUE(provider && status);
     layout->addWidget(provider);
     layout->addWidget(status);
@@ -436,9 +436,9 @@ TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsIt
     std::optional<AddressSelection> answer = AddressSelection{.description = u"Plovdiv, gate 2"_s, .placeId = {}, .lat = 42.1360, .lng = 24.7460};
     int dialogs = 0;
     QList<std::pair<int, QString>> chosen;
-    const auto& make = account->read(workOrdersExtensionsProvider).editorTruckAccess;
-    ASSERT_TRUE(make);
-    QWidget* panel = make(
+    const std::shared_ptr<WorkOrderEditorRouteViews> views = account->read(workOrderEditorRouteViewsPoint);
+    ASSERT_TRUE(views);
+    QWidget* panel = views->truckAccess(
         context(),
         [&](QWidget*) -> QCoro::Task<std::optional<AddressSelection>> {
             ++dialogs;
@@ -497,9 +497,9 @@ TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAnd
     std::optional<std::pair<int, AddressSelection>> answer;
     std::function<void()> during;
     QList<int> rowsSeen;
-    const auto& make = account->read(workOrdersExtensionsProvider).editorPassThroughPlaces;
-    ASSERT_TRUE(make);
-    QWidget* section = make(
+    const std::shared_ptr<WorkOrderEditorRouteViews> views = account->read(workOrderEditorRouteViewsPoint);
+    ASSERT_TRUE(views);
+    QWidget* section = views->passThroughPlaces(
         context(),
         [&](QWidget*, QList<ActivityFormRow> rows) -> QCoro::Task<std::optional<std::pair<int, AddressSelection>>> {
             rowsSeen.append(int(rows.size()));
@@ -578,7 +578,7 @@ TEST_F(EditorRouteMapSectionTest, RoutingModeCardsFollowTheEngineAndWriteTheProf
 {
     auto window = testing::makeWindow(QSize(520, 420));
     auto* column = new QVBoxLayout(window.get());
-    QWidget* cards = account->read(workOrdersExtensionsProvider).editorRoutingMode(context(), window.get());
+    QWidget* cards = account->read(workOrderEditorRouteViewsPoint)->routingMode(context(), window.get());
     ASSERT_NE(cards, nullptr);
     column->addWidget(cards);
     column->addStretch();
@@ -650,7 +650,7 @@ TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountr
     auto window = testing::makeWindow(QSize(520, 260));
     auto* column = new QVBoxLayout(window.get());
     int picks = 0;
-    QWidget* field = account->read(workOrdersExtensionsProvider).editorAvoidCountries(context(), [&](QWidget*) { ++picks; }, window.get());
+    QWidget* field = account->read(workOrderEditorRouteViewsPoint)->avoidCountries(context(), [&](QWidget*) { ++picks; }, window.get());
     ASSERT_NE(field, nullptr);
     column->addWidget(field);
     column->addStretch();
@@ -793,7 +793,7 @@ TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadge
 {
     auto window = testing::makeWindow(QSize(760, 420));
     auto* column = new QVBoxLayout(window.get());
-    QWidget* section = account->read(workOrdersExtensionsProvider).editorRouteRestrictions(context(), window.get());
+    QWidget* section = account->read(workOrderEditorRouteViewsPoint)->routeRestrictions(context(), window.get());
     ASSERT_NE(section, nullptr);
     column->addWidget(section);
     column->addStretch();

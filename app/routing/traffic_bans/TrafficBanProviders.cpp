@@ -1,4 +1,5 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -66,6 +67,7 @@ const FutureProvider<QList<TripTrafficBanAlert>> trafficBanTripAlertsProvider{"t
     },
     Retention::disposeImmediately()};
 
-const Provider<QUrl> trafficBanSiteProvider{"trafficBanSite", ProviderScope::app, [](Ref&) { return QUrl(); }};
+const Provider<QUrl> trafficBanSiteProvider{"trafficBanSite", ProviderScope::app,
+    [](Ref&) { return QUrl(environmentText("QUORVANE_TRAFFIC_BAN_SITE")); }};
 
 } // namespace quorvane

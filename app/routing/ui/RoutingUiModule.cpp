@@ -11,11 +11,125 @@
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 
 #include <QPointer>
 
 namespace quorvane {
+
+namespace {
+
+// Each panel follows the account's route draft by itself.
+class EditorRouteViews : public WorkOrderEditorRouteViews {
+public:
+    QWidget* routeMap(const PageContext& context, bool compact, QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        return new EditorRouteMapSection(*context.account, routeMapDependencies(*context.account, context.opener),
+            compact ? EditorRouteMapPlace::compact : EditorRouteMapPlace::rail, parent);
+    }
+    QWidget* routeStatus(const PageContext& context, bool compact, QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        return new EditorRouteStatusPanel(*context.account, compact, parent);
+    }
+    QWidget* routingProvider(const PageContext& context, QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        const auto navigate = context.navigate;
+        return new RoutingProviderPanel(
+            *context.account,
+            [navigate](const QString& location) {
+                if (navigate)
+                    navigate(location, true);
+            },
+            parent);
+    }
+    QWidget* routingMode(const PageContext& context, QWidget* parent) const override
+    {
+        return context.account ? new RoutingModeCards(*context.account, parent) : nullptr;
+    }
+    QWidget* avoidCountries(const PageContext& context, std::function<void(QWidget* context)> pickCountries, QWidget* parent) const override
+    {
+        return context.account ? new AvoidCountriesField(*context.account, std::move(pickCountries), parent) : nullptr;
+    }
+    QCoro::Task<std::optional<QList<QString>>> chooseAvoidedCountries(QWidget* context, QList<QString> current) const override
+    {
+        return quorvane::chooseAvoidedCountries(context, std::move(current));
+    }
+    QWidget* routeRestrictions(const PageContext& context, QWidget* parent) const override
+    {
+        return context.account ? new RouteRestrictionsSection(*context.account, parent) : nullptr;
+    }
+    QWidget* truckAccess(const PageContext& context, ChooseEntrance chooseEntrance, EntranceChosen entranceChosen,
+        QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        return new TruckAccessPanel(*context.account, {std::move(chooseEntrance), std::move(entranceChosen)}, parent);
+    }
+    QWidget* passThroughPlaces(const PageContext& context, ChoosePlace choosePlace, QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        return new PassThroughPlacesSection(*context.account, std::move(choosePlace), parent);
+    }
+};
+
+class ComparisonCardEmbed : public RouteComparisonEmbed {
+public:
+    explicit ComparisonCardEmbed(RouteComparisonCard* card) : m_card(card) {}
+    QWidget* card() const override { return m_card; }
+    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps) override
+    {
+        if (m_card)
+            m_card->setInputs(workOrder, gps);
+    }
+
+private:
+    QPointer<RouteComparisonCard> m_card;
+};
+
+class HubRouteViews : public TransportHubRouteViews {
+public:
+    QWidget* trafficBans(const PageContext& context, QWidget* parent) const override
+    {
+        if (!context.account)
+            return nullptr;
+        // "View All" is pushed over the hub, so that Back returns to it.
+        const auto navigate = context.navigate;
+        return new TrafficBanOutlookSection(
+            *context.account,
+            [navigate] {
+                if (navigate)
+                    navigate(QStringLiteral("/traffic-bans"), true);
+            },
+            [navigate](const QString& tripId) {
+                if (navigate)
+                    navigate(QStringLiteral("/transport/work-orders/edit-trip/") + tripId, true);
+            },
+            parent);
+    }
+    void invalidateTrafficBans(ProviderContainer& account) const override
+    {
+        account.invalidate(trafficBanCalendarProvider);
+        account.invalidate(trafficBanTripAlertsProvider);
+    }
+    // Stored data only: the detail opens without asking the telematics provider or the routing
+    // engine; "Refresh from GPS" fetches.
+    std::unique_ptr<RouteComparisonEmbed> routeComparison(ProviderContainer& account, QWidget* parent) const override
+    {
+        RouteComparisonCard::Dependencies deps;
+        deps.map = routeMapDependencies(account, nullptr);
+        deps.compare = routeComparisonLoader(account, RouteComparisonFetchPolicy::cachedOnly);
+        return std::make_unique<ComparisonCardEmbed>(new RouteComparisonCard(std::move(deps), parent));
+    }
+};
+
+} // namespace
 
 void registerRoutingUiModule(AppModules& modules)
 {
@@ -39,91 +153,8 @@ void registerRoutingUiModule(AppModules& modules)
             return new TrafficBansScreen(std::move(deps));
         },
         AppModules::PageFrame::navigation);
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        // Stored data only: the detail opens without asking the telematics provider or the
-        // routing engine; "Refresh from GPS" fetches.
-        extensions.routeComparisonCard = [](ProviderContainer& account, QWidget* parent) {
-            RouteComparisonCard::Dependencies deps;
-            deps.map = routeMapDependencies(account, nullptr);
-            deps.compare = routeComparisonLoader(account, RouteComparisonFetchPolicy::cachedOnly);
-            auto* card = new RouteComparisonCard(std::move(deps), parent);
-            WorkOrdersExtensions::RouteComparisonEmbed embed;
-            embed.card = card;
-            embed.setInputs = [card = QPointer<RouteComparisonCard>(card)](const Trip& workOrder,
-                                  const std::optional<TripActualDistanceResult>& gps) {
-                if (card)
-                    card->setInputs(workOrder, gps);
-            };
-            return embed;
-        };
-        extensions.transportHubTrafficBans = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            // "View All" is pushed over the hub, so that Back returns to it.
-            const auto navigate = context.navigate;
-            return new TrafficBanOutlookSection(
-                *context.account,
-                [navigate] {
-                    if (navigate)
-                        navigate(QStringLiteral("/traffic-bans"), true);
-                },
-                [navigate](const QString& tripId) {
-                    if (navigate)
-                        navigate(QStringLiteral("/transport/work-orders/edit-trip/") + tripId, true);
-                },
-                parent);
-        };
-        extensions.invalidateTrafficBans = [](ProviderContainer& account) {
-            account.invalidate(trafficBanCalendarProvider);
-            account.invalidate(trafficBanTripAlertsProvider);
-        };
-        extensions.editorRouteMap = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            return new EditorRouteMapSection(*context.account, routeMapDependencies(*context.account, context.opener),
-                compact ? EditorRouteMapPlace::compact : EditorRouteMapPlace::rail, parent);
-        };
-        extensions.editorRouteStatus = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            return new EditorRouteStatusPanel(*context.account, compact, parent);
-        };
-        extensions.editorTruckAccess = [](const PageContext& context,
-                                           std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget*)> chooseEntrance,
-                                           std::function<void(int, const AddressSelection&)> entranceChosen, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            return new TruckAccessPanel(*context.account, {std::move(chooseEntrance), std::move(entranceChosen)}, parent);
-        };
-        extensions.editorPassThroughPlaces = [](const PageContext& context, PassThroughPlacesSection::ChoosePlace choosePlace,
-                                                 QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            return new PassThroughPlacesSection(*context.account, std::move(choosePlace), parent);
-        };
-        extensions.editorRoutingMode = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            return context.account ? new RoutingModeCards(*context.account, parent) : nullptr;
-        };
-        extensions.editorAvoidCountries = [](const PageContext& context, std::function<void(QWidget*)> pickCountries, QWidget* parent) -> QWidget* {
-            return context.account ? new AvoidCountriesField(*context.account, std::move(pickCountries), parent) : nullptr;
-        };
-        extensions.editorRouteRestrictions = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            return context.account ? new RouteRestrictionsSection(*context.account, parent) : nullptr;
-        };
-        extensions.chooseAvoidedCountries = [](QWidget* context, QList<QString> current) { return chooseAvoidedCountries(context, std::move(current)); };
-        extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            const auto navigate = context.navigate;
-            return new RoutingProviderPanel(
-                *context.account,
-                [navigate](const QString& location) {
-                    if (navigate)
-                        navigate(location, true);
-                },
-                parent);
-        };
-    });
+    modules.implement(workOrderEditorRouteViewsPoint, [](Ref&) { return std::make_unique<EditorRouteViews>(); });
+    modules.implement(transportHubRouteViewsPoint, [](Ref&) { return std::make_unique<HubRouteViews>(); });
 }
 
 } // namespace quorvane

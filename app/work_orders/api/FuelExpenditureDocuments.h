@@ -1,7 +1,7 @@
 #pragma once
 
 // A finance document as the transport hub's fuel figures read it; the finance area hands them in
-// (WorkOrdersExtensions::fuelExpenditureDocuments).
+// (TransportHubFinance::fuelExpenditureDocuments).
 
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/FinanceEnums.h"

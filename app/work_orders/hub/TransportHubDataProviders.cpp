@@ -10,7 +10,8 @@
 #include "fleet/api/FleetDashboardReaders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
@@ -168,14 +169,14 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeR
 QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, DateTimeRange range)
 {
     ref.watch(tripsRefreshProvider);
-    const WorkOrdersExtensions& extensions = ref.watch(workOrdersExtensionsProvider);
+    const std::shared_ptr<TransportHubFinance> finance = ref.watch(transportHubFinancePoint);
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
-    if (!extensions.fuelExpenditureDocuments)
+    if (!finance)
         co_return {};
     ProviderContainer& account = ref.container();
     const AsyncGuard::Ticket alive = account.lifetimeTicket();
-    QCoro::Task<QList<FuelExpenditureDocument>> reading = extensions.fuelExpenditureDocuments(account, range);
+    QCoro::Task<QList<FuelExpenditureDocument>> reading = finance->fuelExpenditureDocuments(account, range);
     const QList<FuelExpenditureDocument> documents = co_await std::move(reading);
     if (!alive)
         co_return {};
@@ -288,9 +289,8 @@ void invalidateWorkOrderDashboardProviders(ProviderContainer& container)
     // The dispatch window is left alone while it loads, as the board's own refresh does.
     if (!container.exists(dispatchWindowTripsProvider) || !container.read(dispatchWindowTripsProvider).loading)
         invalidateFamily(container, dispatchWindowFetchProvider);
-    const WorkOrdersExtensions& extensions = container.read(workOrdersExtensionsProvider);
-    if (extensions.invalidateTransportStatistics)
-        extensions.invalidateTransportStatistics(container);
+    if (const std::shared_ptr<TransportStatisticsRefresh> statistics = container.read(transportStatisticsRefreshPoint))
+        statistics->invalidate(container);
     container.invalidate(expiringDocumentsProvider);
     invalidateFamily(container, fleetMaintenanceSummaryProvider);
     container.invalidate(expiringTruckDocumentsProvider);

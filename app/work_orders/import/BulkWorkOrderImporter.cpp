@@ -21,7 +21,7 @@
 #include "partners/api/PlacesProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/lists/TripListController.h"
@@ -302,9 +302,9 @@ BulkWorkOrderImporter::Seams BulkWorkOrderImporter::accountSeams(ProviderContain
         co_return co_await creating;
     };
     seams.syncCarrierAssets = [container](Trip saved) -> QCoro::Task<void> {
-        const auto sync = container->read(workOrdersExtensionsProvider).syncCarrierAssets;
-        if (sync) {
-            QCoro::Task<void> syncing = sync(*container, std::move(saved), std::nullopt);
+        const std::shared_ptr<WorkOrderPartnerServices> partners = container->read(workOrderPartnerServicesPoint);
+        if (partners) {
+            QCoro::Task<void> syncing = partners->syncCarrierAssets(*container, std::move(saved), std::nullopt);
             co_await syncing;
         }
     };

@@ -1,4 +1,5 @@
 #include "work_orders/import/ExtractedWorkOrder.h"
+#include "core/runtime/EnvironmentSettings.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
@@ -10,7 +11,12 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider{"tripDocumentExtractor",
-    ProviderScope::account, [](Ref&) { return std::shared_ptr<TripDocumentExtractor>(); }};
+    ProviderScope::account, [](Ref&) {
+        // Local runs without the hosted service read documents with the in-process stand-in.
+        if (documentExtractionStandInAsked())
+            return std::shared_ptr<TripDocumentExtractor>(std::make_shared<FakeTripDocumentExtractor>());
+        return std::shared_ptr<TripDocumentExtractor>();
+    }};
 
 ExtractedWorkOrder ExtractedWorkOrder::fromExtraction(const Json& data)
 {

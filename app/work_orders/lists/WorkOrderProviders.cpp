@@ -4,7 +4,8 @@
 // The lists' and the table's providers are in WorkOrderListProviders.cpp.
 
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -74,12 +75,12 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         container->invalidate(dashboardTripSnapshotProvider);
         refreshWorkOrderViews(*container);
     });
-    // A quick edit's carrier history is the partners' business, reached through the extensions.
+    // A quick edit's carrier history is the partners' business, reached through their services.
     controller->setQuickEditFollowUps(
         [container](Trip saved, std::optional<CustomerDriver> carrierDriver) -> QCoro::Task<void> {
-            const auto sync = container->read(workOrdersExtensionsProvider).syncCarrierAssets;
-            if (sync)
-                co_await sync(*container, std::move(saved), std::move(carrierDriver));
+            const std::shared_ptr<WorkOrderPartnerServices> partners = container->read(workOrderPartnerServicesPoint);
+            if (partners)
+                co_await partners->syncCarrierAssets(*container, std::move(saved), std::move(carrierDriver));
         },
         {});
     // A stop change shows in the loaded lists at once (the lists are made for it); after a failure
@@ -96,10 +97,10 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
             refreshActiveTripGpsProviders(*container);
         });
     controller->setCompletionFollowUp([container](Trip completed) -> QCoro::Task<void> {
-        const auto capture = container->read(workOrdersExtensionsProvider).captureActualDistanceAfterCompletion;
+        const std::shared_ptr<WorkOrderCompletionCapture> capture = container->read(workOrderCompletionCapturePoint);
         if (!capture)
             co_return;
-        QCoro::Task<void> capturing = capture(*container, std::move(completed));
+        QCoro::Task<void> capturing = capture->afterCompletion(*container, std::move(completed));
         co_await std::move(capturing);
     });
     controller->setForgetTrip([container](const QString& id) {

@@ -25,6 +25,7 @@
 #include "work_orders/ui/RevenuePerTruckCard.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/ui/TransportHubScreen.h"
 #include "work_orders/hub/ui/FuelByTruckCard.h"
 #include "work_orders/bulk/StoredDocumentRemover.h"
@@ -46,6 +47,39 @@
 
 namespace quorvane::testing {
 namespace {
+
+// A route comparison that is a plain card and records the work orders it is told.
+class RecordedComparison : public RouteComparisonEmbed {
+public:
+    RecordedComparison(QStringList& compared, QWidget* parent) : m_compared(compared), m_card(new QLabel(u"comparison"_qs, parent)) {}
+    QWidget* card() const override { return m_card; }
+    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>&) override { m_compared.append(workOrder.tripNumber); }
+
+private:
+    QStringList& m_compared;
+    QLabel* m_card;
+};
+
+// The routing module's hub parts, with the recorded comparison in place of its own.
+class ComparisonRecordingViews : public TransportHubRouteViews {
+public:
+    ComparisonRecordingViews(std::shared_ptr<TransportHubRouteViews> routing, QStringList& compared, int& cards)
+        : m_routing(std::move(routing)), m_compared(compared), m_cards(cards)
+    {
+    }
+    QWidget* trafficBans(const PageContext& context, QWidget* parent) const override { return m_routing->trafficBans(context, parent); }
+    void invalidateTrafficBans(ProviderContainer& account) const override { m_routing->invalidateTrafficBans(account); }
+    std::unique_ptr<RouteComparisonEmbed> routeComparison(ProviderContainer&, QWidget* parent) const override
+    {
+        ++m_cards;
+        return std::make_unique<RecordedComparison>(m_compared, parent);
+    }
+
+private:
+    std::shared_ptr<TransportHubRouteViews> m_routing;
+    QStringList& m_compared;
+    int& m_cards;
+};
 
 // December 2026, the month of the fixture's loadings, as whole local days.
 DateTimeRange december()
@@ -384,15 +418,8 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     // life, told every record the detail shows.
     QStringList compared;
     int cards = 0;
-    account->read(workOrdersExtensionsProvider).routeComparisonCard = [&](ProviderContainer&, QWidget* parent) {
-        ++cards;
-        WorkOrdersExtensions::RouteComparisonEmbed embed;
-        embed.card = new QLabel(u"comparison"_qs, parent);
-        embed.setInputs = [&](const Trip& workOrder, const std::optional<TripActualDistanceResult>&) {
-            compared.append(workOrder.tripNumber);
-        };
-        return embed;
-    };
+    std::shared_ptr<TransportHubRouteViews>& routing = account->read(transportHubRouteViewsPoint);
+    routing = std::make_shared<ComparisonRecordingViews>(routing, compared, cards);
     // Below 1100 px the figures' cards are stacked, each as wide as the page.
     TransportHubScreen* hub = openHub(QSize(1000, 1000));
     hub->setPeriod(december(), DateRangePreset::custom);

@@ -27,7 +27,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -92,23 +92,6 @@ protected:
         AppModules modules;
         registerEditorScreenModules(modules);
         addModules(modules);
-        // The planned route's state is the routing area's; here the test sets what it reports.
-        modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
-            extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
-                return routeStatus;
-            };
-            // A rebuilt form holds a new panel before the old one goes: each watcher is its own.
-            extensions.watchDriverRoute = [this](ProviderContainer&, std::function<void()> changed) -> std::shared_ptr<void> {
-                const int id = ++lastRouteWatcher;
-                routeWatchers.insert(id, std::move(changed));
-                return std::shared_ptr<void>(nullptr, [this, id](void*) { routeWatchers.remove(id); });
-            };
-            extensions.publishDriverRoute = [this](ProviderContainer&, QString notice, QString tripId, QString workerId)
-                -> QCoro::Task<bool> {
-                publishedRoutes.append({notice, tripId, workerId});
-                co_return publishAnswer;
-            };
-        });
         // The driving-time statuses are the tachograph area's; here the test sets them.
         modules.extend(peopleExtensionsProvider, [this](PeopleExtensions& people) {
             people.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
@@ -116,6 +99,10 @@ protected:
             };
         });
         std::vector<ProviderOverride> appOverrides = editorScreenAppOverrides(modules, tilesFake.host());
+        // The planned route's state is the routing area's; here the test sets what it reports, in
+        // place of the routing module's where a fixture adds it.
+        const std::shared_ptr<WorkOrderDriverRoute> driverRoute = std::make_shared<DriverRouteFake>(*this);
+        appOverrides.push_back(workOrderDriverRoutePoint.overrideWithValue(driverRoute));
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
@@ -332,8 +319,34 @@ protected:
         return found ? found->text() : u"<missing>"_qs;
     }
 
+    // A rebuilt form holds a new panel before the old one goes: each watcher is its own.
+    class DriverRouteFake : public WorkOrderDriverRoute {
+    public:
+        explicit DriverRouteFake(TripEditorScreenTest& test) : m_test(test) {}
+        Status status(ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) const override { return m_test.routeStatus; }
+        std::shared_ptr<void> watch(ProviderContainer&, std::function<void()> changed) const override
+        {
+            TripEditorScreenTest* test = &m_test;
+            const int id = ++test->lastRouteWatcher;
+            test->routeWatchers.insert(id, std::move(changed));
+            return std::shared_ptr<void>(nullptr, [test, id](void*) { test->routeWatchers.remove(id); });
+        }
+        QCoro::Task<bool> publish(ProviderContainer&, QString notice, QString tripId, QString workerId) const override
+        {
+            m_test.publishedRoutes.append({notice, tripId, workerId});
+            co_return m_test.publishAnswer;
+        }
+        QCoro::Task<std::optional<QString>> sendWorkOrder(ProviderContainer&, QString, Language) const override
+        {
+            co_return u"not sent from the editor"_qs;
+        }
+
+    private:
+        TripEditorScreenTest& m_test;
+    };
+
     AppErrorReporter reporter{systemClock()};
-    WorkOrdersExtensions::DriverRouteStatus routeStatus;
+    WorkOrderDriverRoute::Status routeStatus;
     QMap<int, std::function<void()>> routeWatchers;
     int lastRouteWatcher = 0;
     void routeChanged()
@@ -917,7 +930,7 @@ TEST_F(TripEditorScreenTest, DriverRoutePanelPublishesOnlyWhatTheServerWouldTake
     // A leg still calculated, a restore running or failed: disabled; a failed restore offers Retry.
     const struct {
         const char* what;
-        std::function<void(WorkOrdersExtensions::DriverRouteStatus&)> change;
+        std::function<void(WorkOrderDriverRoute::Status&)> change;
     } blocked[] = {
         {"a leg is busy", [](auto& s) { s.legsBusy = true; }},
         {"publishing", [](auto& s) { s.publishing = true; }},

@@ -7,7 +7,8 @@
 #include "core/runtime/SignalWait.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/tests/HeldInvoiceNumbers.h"
 #include "work_orders/ui/WorkOrderInvoiceBadge.h"
 
 #include <QHBoxLayout>
@@ -30,40 +31,13 @@ const Provider<int> invoiceNumbersReloads{"testInvoiceNumbersReloads", [](Ref&) 
 
 // The company's invoice numbers, each read held open until the test answers it.
 struct InvoiceNumbersFake {
-    struct Read {
-        std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
-        QHash<QString, QString> numbers;
-        bool fails = false;
-    };
     ManualClock clock;
     ProviderContainer account{{}, clock};
-    std::deque<Read> reads;
+    std::shared_ptr<HeldInvoiceNumbers> held = std::make_shared<HeldInvoiceNumbers>(invoiceNumbersReloads);
+    std::deque<HeldInvoiceNumbers::Read>& reads = held->reads;
 
-    InvoiceNumbersFake()
-    {
-        WorkOrdersExtensions& extensions = account.read(workOrdersExtensionsProvider);
-        extensions.invoiceNumbersByWorkOrder = [this](ProviderContainer&) -> QCoro::Task<QHash<QString, QString>> {
-            reads.emplace_back();
-            Read& read = reads.back();
-            read.gate->setSingleShot(true);
-            QTimer* gate = read.gate.get();
-            // Woken without the signal, the read (and the fake) has ended.
-            if (!co_await nextSignal(gate, &QTimer::timeout))
-                throw std::runtime_error("the fake ended first");
-            if (read.fails)
-                throw std::runtime_error("invoices unreadable");
-            co_return read.numbers;
-        };
-        extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
-            return container.listen(invoiceNumbersReloads, std::move(changed));
-        };
-    }
-    void answer(std::size_t read, QHash<QString, QString> numbers, bool fails = false)
-    {
-        reads.at(read).numbers = std::move(numbers);
-        reads.at(read).fails = fails;
-        reads.at(read).gate->start(0);
-    }
+    InvoiceNumbersFake() { account.read(workOrderInvoicingPoint) = held; }
+    void answer(std::size_t read, QHash<QString, QString> numbers, bool fails = false) { held->answer(read, std::move(numbers), fails); }
     void reload() { account.invalidate(invoiceNumbersReloads); }
 };
 

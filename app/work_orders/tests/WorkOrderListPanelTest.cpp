@@ -16,7 +16,11 @@
 #include "core/ui/ModalDialogs.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/TripsRepository.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/tests/HeldInvoiceNumbers.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"
@@ -614,6 +618,65 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
 }
 
+// An area that offers the bulk import or tariff-table imports adds them between the document
+// import and the blank work order; each runs once the chooser has closed.
+TEST_F(WorkOrderListPanelTest, TheWaysOtherAreasOfferJoinTheChooser)
+{
+    QStringList ran;
+    class BulkImport : public WorkOrderBulkImport {
+    public:
+        explicit BulkImport(QStringList& ran) : m_ran(ran) {}
+        void run(const PageContext& context) const override { m_ran.append(context.account ? u"bulk"_qs : u"bulk without account"_qs); }
+
+    private:
+        QStringList& m_ran;
+    };
+    class TariffImports : public WorkOrderTariffImports {
+    public:
+        explicit TariffImports(QStringList& ran) : m_ran(ran) {}
+        QList<Option> options(ProviderContainer&) const override
+        {
+            QList<Option> options;
+            for (const char* table : {"Sofia tariffs", "Varna tariffs"}) {
+                const QString name = QString::fromLatin1(table);
+                options.append({{table, table}, {"From the company's table", "От таблицата на фирмата"},
+                    [ran = &m_ran, name](const PageContext&) { ran->append(name); }});
+            }
+            return options;
+        }
+
+    private:
+        QStringList& m_ran;
+    };
+    account->read(workOrderBulkImportPoint) = std::make_shared<BulkImport>(ran);
+    account->read(workOrderTariffImportsPoint) = std::make_shared<TariffImports>(ran);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto open = [&] {
+        named<QPushButton>(u"workOrderListAdd"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        return anywhere(u"newWorkOrderOptionsSheet"_qs);
+    };
+    QStringList ways;
+    for (ChoiceCard* card : open()->findChildren<ChoiceCard*>())
+        if (card->objectName().startsWith(u"newWorkOrder"_qs))
+            ways.append(card->objectName());
+    EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderBulkImport"_qs, u"newWorkOrderTariff0"_qs,
+                        u"newWorkOrderTariff1"_qs, u"newWorkOrderCreate"_qs}));
+    for (const char* way : {"newWorkOrderTariff1", "newWorkOrderBulkImport"}) {
+        QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+        if (!sheet)
+            sheet = open();
+        ASSERT_NE(sheet, nullptr);
+        sheet->findChild<ChoiceCard*>(QString::fromLatin1(way))->click();
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; })) << way;
+    }
+    EXPECT_EQ(ran, (QStringList{u"Varna tariffs"_qs, u"bulk"_qs}));
+    EXPECT_TRUE(navigations.isEmpty());
+    account->read(workOrderBulkImportPoint) = nullptr;
+    account->read(workOrderTariffImportsPoint) = nullptr;
+}
+
 TEST_F(WorkOrderListPanelTest, Pictures)
 {
     openPanel(QSize(1300, 700));
@@ -850,17 +913,50 @@ TEST_F(WorkOrderListBodyTest, SelectionBarWidensAndEnablesByCount)
 namespace quorvane::testing {
 namespace {
 
+// The driver's app from the lists: the work orders sent, answered with what the test holds.
+class DriverAppSends : public WorkOrderDriverRoute {
+public:
+    DriverAppSends(QStringList& sent, const std::optional<QString>& answer) : m_sent(sent), m_answer(answer) {}
+    Status status(ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) const override { return {}; }
+    std::shared_ptr<void> watch(ProviderContainer&, std::function<void()>) const override { return {}; }
+    QCoro::Task<bool> publish(ProviderContainer&, QString, QString, QString) const override { co_return false; }
+    QCoro::Task<std::optional<QString>> sendWorkOrder(ProviderContainer&, QString tripId, Language) const override
+    {
+        m_sent.append(tripId);
+        co_return m_answer;
+    }
+
+private:
+    QStringList& m_sent;
+    const std::optional<QString>& m_answer;
+};
+
+// The invoice editor's openings from the lists: one work order, or the numbers of several.
+class InvoiceEditorOpenings : public WorkOrderInvoicing {
+public:
+    InvoiceEditorOpenings(QStringList& single, QList<QStringList>& together) : m_single(single), m_together(together) {}
+    void openInvoiceEditor(const PageContext&, const Trip& trip) const override { m_single.append(trip.tripNumber); }
+    void openInvoiceEditorForWorkOrders(const PageContext&, QList<Trip> drafts) const override
+    {
+        QStringList numbers = numbersOf(drafts);
+        numbers.sort();
+        m_together.append(numbers);
+    }
+    QCoro::Task<QHash<QString, QString>> invoiceNumbersByWorkOrder(ProviderContainer&) const override { co_return {}; }
+    std::unique_ptr<ProviderSubscription> listenInvoiceNumbers(ProviderContainer&, std::function<void()>) const override { return {}; }
+
+private:
+    QStringList& m_single;
+    QList<QStringList>& m_together;
+};
+
 // Sending from the detail says how it went: the area's own reason, or that the order was sent.
 TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
 {
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const auto kept = extensions.sendWorkOrderToDriverApp;
+    const std::shared_ptr<WorkOrderDriverRoute> kept = account->read(workOrderDriverRoutePoint);
     QStringList sent;
     std::optional<QString> answer = u"Select a linked driver first"_qs;
-    extensions.sendWorkOrderToDriverApp = [&](ProviderContainer&, QString tripId, Language) -> QCoro::Task<std::optional<QString>> {
-        sent.append(tripId);
-        co_return answer;
-    };
+    account->read(workOrderDriverRoutePoint) = std::make_shared<DriverAppSends>(sent, answer);
     openPanel(QSize(1280, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     account->read(tripTableStateProvider).openDetail(idOfRow(1));
@@ -879,7 +975,7 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
     EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
-    extensions.sendWorkOrderToDriverApp = kept;
+    account->read(workOrderDriverRoutePoint) = kept;
 }
 
 const Provider<int> listInvoiceNumbersReloads{"testListInvoiceNumbersReloads", [](Ref&) { return 0; }};
@@ -888,31 +984,11 @@ const Provider<int> listInvoiceNumbersReloads{"testListInvoiceNumbersReloads", [
 // when two reads overlap, the newer one keeps its numbers even if the older one ends later.
 TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
 {
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const auto keptRead = extensions.invoiceNumbersByWorkOrder;
-    const auto keptListen = extensions.listenInvoiceNumbers;
-    struct Read {
-        std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
-        QHash<QString, QString> numbers;
-    };
-    std::deque<Read> reads;
-    extensions.invoiceNumbersByWorkOrder = [&reads](ProviderContainer&) -> QCoro::Task<QHash<QString, QString>> {
-        reads.emplace_back();
-        Read& read = reads.back();
-        read.gate->setSingleShot(true);
-        QTimer* gate = read.gate.get();
-        // Woken without the signal, the read (and the fake) has ended.
-        if (!co_await nextSignal(gate, &QTimer::timeout))
-            throw std::runtime_error("the fake ended first");
-        co_return read.numbers;
-    };
-    extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
-        return container.listen(listInvoiceNumbersReloads, std::move(changed));
-    };
-    const auto answer = [&](std::size_t read, QHash<QString, QString> numbers) {
-        reads.at(read).numbers = std::move(numbers);
-        reads.at(read).gate->start(0);
-    };
+    const std::shared_ptr<WorkOrderInvoicing> kept = account->read(workOrderInvoicingPoint);
+    const auto held = std::make_shared<HeldInvoiceNumbers>(listInvoiceNumbersReloads);
+    std::deque<HeldInvoiceNumbers::Read>& reads = held->reads;
+    account->read(workOrderInvoicingPoint) = held;
+    const auto answer = [&](std::size_t read, QHash<QString, QString> numbers) { held->answer(read, std::move(numbers)); };
     const auto marks = [&] {
         auto* table = window->findChild<WorkOrderDataTable*>();
         return table ? table->invoiceNumbers() : QHash<QString, QString>();
@@ -944,11 +1020,10 @@ TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
     account->invalidate(listInvoiceNumbersReloads);
     QCoreApplication::processEvents();
     EXPECT_EQ(reads.size(), closed) << "a closed list reads nothing";
-    for (Read& read : reads)
+    for (HeldInvoiceNumbers::Read& read : reads)
         read.gate->start(0);
     QCoreApplication::processEvents();
-    extensions.invoiceNumbersByWorkOrder = keptRead;
-    extensions.listenInvoiceNumbers = keptListen;
+    account->read(workOrderInvoicingPoint) = kept;
 }
 
 } // namespace
@@ -1276,16 +1351,10 @@ namespace {
 // own editor, several go on one invoice only when they share a billing customer.
 TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
 {
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const WorkOrdersExtensions kept = extensions;
+    const std::shared_ptr<WorkOrderInvoicing> kept = account->read(workOrderInvoicingPoint);
     QStringList single;
     QList<QStringList> together;
-    extensions.openInvoiceEditor = [&single](const PageContext&, const Trip& trip) { single.append(trip.tripNumber); };
-    extensions.openInvoiceEditorForWorkOrders = [&together](const PageContext&, QList<Trip> drafts) {
-        QStringList numbers = numbersOf(drafts);
-        numbers.sort();
-        together.append(numbers);
-    };
+    account->read(workOrderInvoicingPoint) = std::make_shared<InvoiceEditorOpenings>(single, together);
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const auto invoiceFromRow = [&](const QString& id) {
@@ -1315,7 +1384,7 @@ TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
     named<QPushButton>(u"workOrderSelectionInvoice"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return single.size() == 1; }));
     EXPECT_EQ(single, QStringList{u"W-4"_qs});
-    extensions = kept;
+    account->read(workOrderInvoicingPoint) = kept;
 }
 
 // The row's e-mail entry sends through the one work-order e-mail: a work order whose contact and
@@ -2028,13 +2097,22 @@ TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
 
 TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
 {
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const WorkOrdersExtensions kept = extensions;
+    const std::shared_ptr<AttachmentPaymentTerms> kept = account->read(attachmentPaymentTermsPoint);
     int asked = 0;
-    extensions.attachmentPaymentTermDate = [&asked](QWidget*, ProviderContainer&) -> QCoro::Task<std::optional<std::optional<QDate>>> {
-        ++asked;
-        co_return std::optional<QDate>(QDate(2026, 12, 1));
+    // The terms restart on 1 December 2026.
+    class FirstOfDecember : public AttachmentPaymentTerms {
+    public:
+        explicit FirstOfDecember(int& asked) : m_asked(asked) {}
+        QCoro::Task<std::optional<std::optional<QDate>>> askRestartDate(QWidget*, ProviderContainer&) const override
+        {
+            ++m_asked;
+            co_return std::optional<QDate>(QDate(2026, 12, 1));
+        }
+
+    private:
+        int& m_asked;
     };
+    account->read(attachmentPaymentTermsPoint) = std::make_shared<FirstOfDecember>(asked);
     const QStringList paths{file(u"cmr.pdf"_qs, 0, "%PDF-1.4 cmr"), file(u"note.txt"_qs, 0, "handed over at 14:00")};
     int chosen = 0;
     chooser = [&](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
@@ -2101,14 +2179,13 @@ TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
     EXPECT_EQ(result->findChild<QListWidget*>(u"bulkResultErrors"_qs)->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
     EXPECT_EQ(attachmentsOf("W-4"), before + 2);
     EXPECT_EQ(attachmentsOf("W-4", "and label is null and not is_shared_externally"), 2) << "the file's own name, not shared";
-    extensions = kept;
+    account->read(attachmentPaymentTermsPoint) = kept;
 }
 
 TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
 {
     openPanel(QSize(1300, 800));
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const WorkOrdersExtensions kept = extensions;
+    const std::shared_ptr<WorkOrderPhotoScanner> kept = account->read(workOrderPhotoScannerPoint);
     QStringList uploaded;
     auto upload = [&uploaded](QStringList files) -> QCoro::Task<bool> {
         for (const QString& f : files)
@@ -2137,14 +2214,25 @@ TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
     // Photos go to the scanner with the PDF's name; without a scanner they are kept as they are.
     QStringList scanned;
     QString pdfName;
-    extensions.cropAndAttachImages = [&](QWidget*, QStringList images, QStringList documents, QString name,
-                                         std::function<QCoro::Task<bool>(QStringList)> send) -> QCoro::Task<bool> {
-        for (const QString& f : images)
-            scanned.append(QFileInfo(f).fileName());
-        pdfName = name;
-        QCoro::Task<bool> sending = send(documents);
-        co_return co_await sending;
+    // The scanner notes the photos and the PDF's name and sends the documents on.
+    class NotingScanner : public WorkOrderPhotoScanner {
+    public:
+        NotingScanner(QStringList& scanned, QString& pdfName) : m_scanned(scanned), m_pdfName(pdfName) {}
+        QCoro::Task<bool> cropAndAttach(QWidget*, QStringList images, QStringList documents, QString name,
+            std::function<QCoro::Task<bool>(QStringList)> send) const override
+        {
+            for (const QString& f : images)
+                m_scanned.append(QFileInfo(f).fileName());
+            m_pdfName = name;
+            QCoro::Task<bool> sending = send(documents);
+            co_return co_await sending;
+        }
+
+    private:
+        QStringList& m_scanned;
+        QString& m_pdfName;
     };
+    account->read(workOrderPhotoScannerPoint) = std::make_shared<NotingScanner>(scanned, pdfName);
     const struct {
         std::optional<QString> label;
         std::optional<QString> key;
@@ -2163,11 +2251,11 @@ TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
         EXPECT_EQ(pdfName, QString::fromLatin1(n.name));
     }
     EXPECT_EQ(uploaded.count(u"note.txt"_qs), 3);
-    extensions.cropAndAttachImages = {};
+    account->read(workOrderPhotoScannerPoint) = nullptr;
     uploaded.clear();
     EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPhoto, note}, {}, {}), u"W-1"_qs)));
     EXPECT_EQ(uploaded, (QStringList{u"photo.JPG"_qs, u"note.txt"_qs}));
-    extensions = kept;
+    account->read(workOrderPhotoScannerPoint) = kept;
 }
 
 // The detail's "Attach Documents" stores the chosen files for the work order it shows.
@@ -2201,12 +2289,17 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     const QByteArray png = pngOf(400, 300, Qt::darkCyan);
     const QStringList picked{file(u"page1.png"_qs, 0, png), file(u"page2.png"_qs, 0, png), file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof")};
     chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
-    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
-    const auto kept = extensions.cropAndAttachImages;
-    extensions.cropAndAttachImages = [](QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
-                                         std::function<QCoro::Task<bool>(QStringList files)> upload) {
-        return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
+    const std::shared_ptr<WorkOrderPhotoScanner> kept = account->read(workOrderPhotoScannerPoint);
+    // The application's crop dialog, as the work-order module gives it.
+    class CropDialog : public WorkOrderPhotoScanner {
+    public:
+        QCoro::Task<bool> cropAndAttach(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+            std::function<QCoro::Task<bool>(QStringList files)> upload) const override
+        {
+            return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
+        }
     };
+    account->read(workOrderPhotoScannerPoint) = std::make_shared<CropDialog>();
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString id = idOfRow(0);
@@ -2253,7 +2346,7 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     ASSERT_TRUE(waitUntil([&] { return names().split(u',').contains(merged); })) << names().toStdString();
     EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
     EXPECT_FALSE(names().contains(u"page1.png"_qs)) << "the photos went into the PDF";
-    extensions.cropAndAttachImages = kept;
+    account->read(workOrderPhotoScannerPoint) = kept;
 }
 
 // Files dragged onto the attach dialog: refusals stay in the dialog with their reason, a good drop

@@ -7,7 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
@@ -155,9 +155,9 @@ void ActivityCard::showLoadingHint(const ActivityFormRow& row)
     m_loadingHintPlace = place;
     delete m_loadingHint;
     m_loadingHint = nullptr;
-    const auto& badge = m_account.read(workOrdersExtensionsProvider).loadingVisitBadge;
-    if (place && badge) {
-        m_loadingHint = badge(m_account, row.address, row.location->latitude, row.location->longitude, m_loadingHintSlot);
+    const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
+    if (place && partners) {
+        m_loadingHint = partners->loadingVisitBadge(m_account, row.address, row.location->latitude, row.location->longitude, m_loadingHintSlot);
         static_cast<QHBoxLayout*>(m_loadingHintSlot->layout())->insertWidget(0, m_loadingHint);
     }
     m_loadingHintSlot->setVisible(m_loadingHint != nullptr);

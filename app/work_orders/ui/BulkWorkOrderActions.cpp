@@ -33,7 +33,7 @@
 #include "work_orders/services/WorkOrderStatusService.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/editor/TripCustomAttachments.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
@@ -670,8 +670,8 @@ QCoro::Task<> BulkWorkOrderActions::attachDocuments(QList<Trip> trips)
     if (!picked || !alive)
         co_return;
     std::optional<QDate> paymentDate;
-    if (const auto& ask = account.read(workOrdersExtensionsProvider).attachmentPaymentTermDate) {
-        QCoro::Task<std::optional<std::optional<QDate>>> asking = ask(self.m_context, account);
+    if (const std::shared_ptr<AttachmentPaymentTerms> terms = account.read(attachmentPaymentTermsPoint)) {
+        QCoro::Task<std::optional<std::optional<QDate>>> asking = terms->askRestartDate(self.m_context, account);
         const std::optional<std::optional<QDate>> answer = co_await asking;
         if (!answer || !alive)
             co_return;

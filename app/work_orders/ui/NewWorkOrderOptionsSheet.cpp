@@ -11,7 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/ui/ChoiceCard.h"
 
 #include <QHBoxLayout>
@@ -51,7 +51,8 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
 {
     const AppStrings& strings = AppStrings::of(opener);
     const AppTheme& theme = themeOf(opener);
-    const WorkOrdersExtensions& extensions = context.account->read(workOrdersExtensionsProvider);
+    const std::shared_ptr<WorkOrderBulkImport> bulkImport = context.account->read(workOrderBulkImportPoint);
+    const std::shared_ptr<WorkOrderTariffImports> tariffImports = context.account->read(workOrderTariffImportsPoint);
 
     auto* content = new QWidget;
     content->setObjectName(u"newWorkOrderOptions"_s);
@@ -125,9 +126,9 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     else
         add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
             push("/transport/work-orders/import-trip"));
-    if (extensions.bulkImportWorkOrders)
+    if (bulkImport)
         add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
-            extensions.bulkImportWorkOrders);
+            [bulkImport](const PageContext& c) { bulkImport->run(c); });
     else if (extraction)
         add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
             [guarded](const PageContext& c) {
@@ -136,9 +137,9 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
                     co_await running;
                 });
             });
-    if (extensions.tariffImportOptions) {
+    if (tariffImports) {
         int index = 0;
-        for (const WorkOrdersExtensions::CreateOption& option : extensions.tariffImportOptions(*context.account))
+        for (const WorkOrderTariffImports::Option& option : tariffImports->options(*context.account))
             add(u"newWorkOrderTariff%1"_s.arg(index++), materialIcon::tableChart, theme.scheme.primary, option.title, option.subtitle,
                 option.run);
     }

@@ -15,7 +15,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
@@ -283,13 +285,13 @@ void TransportHubScreen::redrawRevenue()
     const AsyncValue<QList<TruckPeriodRevenue>>& value = m_account.read(truckRevenueForPeriodProvider(revenueRange()));
     const QList<TruckPeriodRevenue> rows = value.hasValue() ? value.value() : QList<TruckPeriodRevenue>{};
     const bool compact = isCompact();
-    const auto& errorCard = m_account.read(workOrdersExtensionsProvider).hubLoadErrorCard;
+    const std::shared_ptr<TransportHubLoadErrorCard> errorCard = m_account.read(transportHubLoadErrorCardPoint);
     // The compact page replaces the card by the error card; the wide one shows an empty list.
     const bool showError = compact && value.hasError() && errorCard;
     if (showError && !m_revenueError) {
         delete m_revenueCard;
         m_revenueCard = nullptr;
-        m_revenueError = errorCard([this] { refresh(); }, m_revenueSlot);
+        m_revenueError = errorCard->make([this] { refresh(); }, m_revenueSlot);
         m_revenueError->setObjectName(u"transportHubRevenueError"_s);
         m_revenueLayout->addWidget(m_revenueError);
         m_revenueError->show();
@@ -334,11 +336,10 @@ void TransportHubScreen::refresh()
     refreshWorkOrderViews(m_account);
     invalidateWorkOrderDashboardProviders(m_account);
     m_account.invalidate(fuelExpenditureByTruckProvider(period().range));
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (extensions.invalidateFinanceViews)
-        extensions.invalidateFinanceViews(m_account);
-    if (extensions.invalidateTrafficBans)
-        extensions.invalidateTrafficBans(m_account);
+    if (const std::shared_ptr<TransportHubFinance> finance = m_account.read(transportHubFinancePoint))
+        finance->invalidateFinanceViews(m_account);
+    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint))
+        routing->invalidateTrafficBans(m_account);
     // The compact page leaves the embedded board to its own refresh.
     if (!isCompact())
         refreshDispatchWindow(m_account);
@@ -523,8 +524,8 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         column->addWidget(reportsCard);
     }
 
-    if (const auto& trafficBans = m_account.read(workOrdersExtensionsProvider).transportHubTrafficBans) {
-        if (QWidget* outlook = trafficBans(m_context, body)) {
+    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint)) {
+        if (QWidget* outlook = routing->trafficBans(m_context, body)) {
             outlook->setObjectName(u"transportHubTrafficBans"_s);
             column->addWidget(outlook);
         }

@@ -7,7 +7,8 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "documents/api/DocumentProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/documents/AttachmentNames.h"
 #include "work_orders/editor/TripCustomAttachments.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
@@ -42,12 +43,12 @@ TripAttachmentHooks workOrderAttachmentHooks(QWidget* context, ProviderContainer
     ProviderContainer* container = &account;
     TripAttachmentHooks hooks;
     hooks.choosePaymentDate = [screen, container]() -> QCoro::Task<std::optional<std::optional<QDate>>> {
-        const auto& ask = container->read(workOrdersExtensionsProvider).attachmentPaymentTermDate;
-        if (!ask)
+        const std::shared_ptr<AttachmentPaymentTerms> terms = container->read(attachmentPaymentTermsPoint);
+        if (!terms)
             co_return std::optional<QDate>();
         if (!screen)
             co_return std::nullopt;
-        QCoro::Task<std::optional<std::optional<QDate>>> asking = ask(screen, *container);
+        QCoro::Task<std::optional<std::optional<QDate>>> asking = terms->askRestartDate(screen, *container);
         co_return co_await asking;
     };
     hooks.upload = workOrderAttachmentUpload(account, [screen](const QString& warning) {
@@ -97,14 +98,14 @@ QCoro::Task<bool> attachPickedDocuments(QWidget* context, ProviderContainer& acc
     }
     if (!alive)
         co_return false;
-    const auto& scan = account.read(workOrdersExtensionsProvider).cropAndAttachImages;
-    if (!scan) {
+    const std::shared_ptr<WorkOrderPhotoScanner> scanner = account.read(workOrderPhotoScannerPoint);
+    if (!scanner) {
         // No scanner to crop with: the photos are kept as they were taken rather than dropped.
         QCoro::Task<bool> uploading = upload(names);
         co_return co_await uploading;
     }
     const QString fileName = mergedDocumentFileName(picked.label, picked.labelKey, workOrderNumber);
-    QCoro::Task<bool> scanning = scan(alive, split.images, split.others, fileName, std::move(upload));
+    QCoro::Task<bool> scanning = scanner->cropAndAttach(alive, split.images, split.others, fileName, std::move(upload));
     co_return co_await scanning;
 }
 

@@ -4,7 +4,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -32,9 +32,8 @@ WorkOrderInvoiceBadge::WorkOrderInvoiceBadge(ProviderContainer& account, QString
 {
     setObjectName(u"workOrderInvoiceBadge"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (extensions.listenInvoiceNumbers)
-        m_watch = extensions.listenInvoiceNumbers(m_account, [this] { read(); });
+    if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+        m_watch = invoicing->listenInvoiceNumbers(m_account, [this] { read(); });
     read();
 }
 
@@ -43,17 +42,17 @@ WorkOrderInvoiceBadge::~WorkOrderInvoiceBadge() = default;
 void WorkOrderInvoiceBadge::read()
 {
     clearChip();
-    const auto reader = m_account.read(workOrdersExtensionsProvider).invoiceNumbersByWorkOrder;
-    if (!reader)
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
+    if (!invoicing)
         return;
     // Only the newest read may fill the mark: a reload that ends before an older read must win.
     const int reading = ++m_reads;
     QPointer<WorkOrderInvoiceBadge> self(this);
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"workOrderInvoiceBadge"_s, [reader, account, self, reading]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"workOrderInvoiceBadge"_s, [invoicing, account, self, reading]() -> QCoro::Task<void> {
         QHash<QString, QString> numbers;
         try {
-            auto task = reader(*account);
+            auto task = invoicing->invoiceNumbersByWorkOrder(*account);
             numbers = co_await std::move(task);
         } catch (...) {
             co_return;

@@ -21,7 +21,8 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/TripState.h"
 #include "work_orders/api/TripsRepository.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -240,8 +241,8 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
     m_keep.push_back(m_account.listen(workOrderListRestoreProvider, [this] { redraw(); }));
     m_account.read(workOrderListRestoreProvider);
     // The invoice marks follow every invoice change while the list is shown.
-    if (const auto& listenNumbers = m_account.read(workOrdersExtensionsProvider).listenInvoiceNumbers)
-        m_keep.push_back(listenNumbers(m_account, [this] { QTimer::singleShot(0, this, [this] { loadInvoiceNumbers(); }); }));
+    if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+        m_keep.push_back(invoicing->listenInvoiceNumbers(m_account, [this] { QTimer::singleShot(0, this, [this] { loadInvoiceNumbers(); }); }));
     // The query's controller is made again when the account's scope arrives: follow the new one.
     const auto followController = [this] {
         connect(&m_account.read(workOrderListQueryProvider), &WorkOrderListQueryController::queryChanged, this, [this] {
@@ -549,19 +550,17 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
 {
     if (trips.isEmpty())
         return;
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
+    if (!invoicing)
+        return;
     if (trips.size() == 1) {
-        if (extensions.openInvoiceEditor)
-            extensions.openInvoiceEditor(m_context, trips.first());
+        invoicing->openInvoiceEditor(m_context, trips.first());
         return;
     }
-    const auto open = extensions.openInvoiceEditorForWorkOrders;
-    if (!open)
-        return;
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
     QPointer<WorkOrderListPanel> self(this);
     const PageContext context = m_context;
-    startOwnedTask(this, u"workOrderInvoiceSelection"_s, [repository, self, trips, open, context]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"workOrderInvoiceSelection"_s, [repository, self, trips, invoicing, context]() -> QCoro::Task<void> {
         const auto say = [&self](const QString& text) {
             if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
                 host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
@@ -576,7 +575,7 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
                 say(invoicingProblemText(preparation, AppStrings::of(self).language()));
                 co_return;
             }
-            open(context, preparation.drafts);
+            invoicing->openInvoiceEditorForWorkOrders(context, preparation.drafts);
         } catch (...) {
             if (self)
                 say(AppStrings::of(self)(listTexts::invoicingFailed));
@@ -700,14 +699,14 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
             m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
     };
     setup.onDelete = [this, shown] { confirmDeleteOne(shown); };
-    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+    if (m_account.read(workOrderInvoicingPoint))
         setup.onInvoice = [this, shown] {
-            if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
-                open(m_context, shown);
+            if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+                invoicing->openInvoiceEditor(m_context, shown);
         };
     if (shown.status != u"completed"_s)
         setup.onMarkCompleted = [this, id] { markCompleted(id); };
-    if (m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp)
+    if (m_account.read(workOrderDriverRoutePoint))
         setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
     QPointer<WorkOrderListPanel> self(this);
     auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
@@ -749,14 +748,14 @@ void WorkOrderListPanel::attachToOne(const Trip& trip)
 
 void WorkOrderListPanel::sendToDriverApp(const QString& id)
 {
-    const auto& send = m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp;
-    if (!send)
+    const std::shared_ptr<WorkOrderDriverRoute> route = m_account.read(workOrderDriverRoutePoint);
+    if (!route)
         return;
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     const Language language = AppStrings::of(this).language();
-    startOwnedTask(this, u"workOrderSendToDriver"_s, [send, account, id, language, self]() -> QCoro::Task<void> {
-        QCoro::Task<std::optional<QString>> sending = send(*account, id, language);
+    startOwnedTask(this, u"workOrderSendToDriver"_s, [route, account, id, language, self]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> sending = route->sendWorkOrder(*account, id, language);
         const std::optional<QString> failure = co_await std::move(sending);
         if (!self)
             co_return;
@@ -867,17 +866,17 @@ bool WorkOrderListPanel::isLoadingMore() const
 
 void WorkOrderListPanel::loadInvoiceNumbers()
 {
-    const auto& read = m_account.read(workOrdersExtensionsProvider).invoiceNumbersByWorkOrder;
-    if (!read)
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
+    if (!invoicing)
         return;
     QPointer<WorkOrderListPanel> self(this);
     ProviderContainer* account = &m_account;
     // Only the newest read may set the marks: a reload that ends before an older read must win.
     const int reading = ++m_invoiceReads;
-    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [read, account, self, reading]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [invoicing, account, self, reading]() -> QCoro::Task<void> {
         QHash<QString, QString> numbers;
         try {
-            auto task = read(*account);
+            auto task = invoicing->invoiceNumbersByWorkOrder(*account);
             numbers = co_await std::move(task);
         } catch (...) {
             // Without the numbers no row shows the invoice mark.
@@ -1045,8 +1044,8 @@ QWidget* WorkOrderListPanel::makeWide()
     callbacks.rowDelete = [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); };
     callbacks.invoiceOne = [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
-            if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
-                open(m_context, trip);
+            if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+                invoicing->openInvoiceEditor(m_context, trip);
         });
     };
     callbacks.openPdf = [this](const QString& id) {
@@ -1258,7 +1257,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     barActions.onExportPdf = [this] { exportSelectionToPdf(); };
     if (m_hooks.attachDocuments)
         barActions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
-    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+    if (m_account.read(workOrderInvoicingPoint))
         barActions.onInvoice = [this] { invoiceSelection(); };
     barActions.onDelete = [this] { deleteSelection(); };
     m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);

@@ -247,7 +247,7 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
     : QWidget(parent), m_kind(kind), m_state(std::move(state)), m_hasId(hasId), m_fileUrl(std::move(fileUrl)),
       m_services(std::move(services))
 {
-    Q_ASSERT(m_services.clock && m_services.lookup);
+    Q_ASSERT(m_services.clock && m_services.lookup && m_services.host);
     setObjectName(kind == NoteKind::credit ? u"creditNoteEditorPage"_s : u"debitNoteEditorPage"_s);
     // A full-window page: it paints its own background over whatever lies below.
     setAutoFillBackground(true);
@@ -269,8 +269,6 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
                 m_closed = true;
                 m_state->close();
                 m_lookupController->close();
-                if (m_services.leave)
-                    m_services.leave();
                 emit left();
                 co_return;
             }},
@@ -404,11 +402,8 @@ void NoteEditorPage::rebuildForm()
         auto* panes = new QHBoxLayout;
         panes->setContentsMargins(0, 0, 0, 0);
         panes->addWidget(buildForm(m_body), 1);
-        QWidget* preview = nullptr;
-        if (m_services.makeDebitPreview) {
-            auto* page = static_cast<DebitNoteEditorPage*>(this);
-            preview = m_services.makeDebitPreview(page->debitState(), [page] { page->refreshPreviewNow(); }, m_body);
-        }
+        auto* page = static_cast<DebitNoteEditorPage*>(this);
+        QWidget* preview = m_services.host->makeDebitPreview(page->debitState(), [page] { page->refreshPreviewNow(); }, m_body);
         if (!preview) {
             preview = new QWidget(m_body);
             preview->setObjectName(u"debitNotePreviewPlaceholder"_s);
@@ -675,12 +670,7 @@ QWidget* NoteEditorPage::buildClientCard(QWidget* parent)
     NoteEditorFields& f = fields();
     QVBoxLayout* column = nullptr;
     QFrame* box = nepCard(strings(nepPt::company), u"noteClientCard"_s, parent, column);
-    QWidget* name = nullptr;
-    if (m_services.makeClientNameField)
-        name = m_services.makeClientNameField(f.clientName,
-            [this](const Customer& customer) { m_state->fillClientFromCustomer(customer); }, box);
-    if (!name)
-        name = nepBoundEdit(f.clientName, u"noteClientNameField"_s, box);
+    QWidget* name = nepBoundEdit(f.clientName, u"noteClientNameField"_s, box);
     column->addWidget(nepLabelled(strings(nepPt::clientName), name, box));
     QLineEdit* email = nepBoundEdit(f.clientEmail, u"noteClientEmailField"_s, box);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -727,13 +717,13 @@ void NoteEditorPage::refreshState()
     if (m_actionBar) {
         m_actionBar->setBusy(a.busy, a.printBusy);
         // Without a mail service the button stays, disabled.
-        if (auto* email = m_actionBar->findChild<QPushButton*>(u"noteEmailButton"_s); email && !m_services.sendByEmail)
+        if (auto* email = m_actionBar->findChild<QPushButton*>(u"noteEmailButton"_s); email && !m_services.email)
             email->setEnabled(false);
     }
     for (const QPointer<QWidget>& w : m_appBarActions) {
         if (!w)
             continue;
-        w->setEnabled(a.saveEnabled && (w->objectName() != u"noteAppBarEmailButton"_s || m_services.sendByEmail));
+        w->setEnabled(a.saveEnabled && (w->objectName() != u"noteAppBarEmailButton"_s || m_services.email));
     }
     if (m_appBarPrint) {
         m_appBarPrint->setVisible(!m_state->isPrinting);
@@ -790,17 +780,13 @@ void NoteEditorPage::closeAfterSave()
     m_closed = true;
     m_state->close();
     m_lookupController->close();
-    if (m_services.leave)
-        m_services.leave();
     emit left();
 }
 
 void NoteEditorPage::addLine()
 {
-    if (!m_services.editLine)
-        return;
     run("noteAddLine", [this, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
-        QCoro::Task<std::optional<InvoiceLineItem>> asking = m_services.editLine(this, std::nullopt, fields().currency);
+        QCoro::Task<std::optional<InvoiceLineItem>> asking = m_services.host->editLine(this, std::nullopt, fields().currency);
         const std::optional<InvoiceLineItem> line = co_await std::move(asking);
         if (!self || m_closed)
             co_return;
@@ -812,11 +798,11 @@ void NoteEditorPage::addLine()
 
 void NoteEditorPage::editLine(qsizetype index)
 {
-    if (!m_services.editLine || index < 0 || index >= fields().lineItems.size())
+    if (index < 0 || index >= fields().lineItems.size())
         return;
     run("noteEditLine", [this, index, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
         QCoro::Task<std::optional<InvoiceLineItem>> asking =
-            m_services.editLine(this, fields().lineForEditing(index), fields().currency);
+            m_services.host->editLine(this, fields().lineForEditing(index), fields().currency);
         const std::optional<InvoiceLineItem> line = co_await std::move(asking);
         if (!self || m_closed || index >= fields().lineItems.size())
             co_return;
@@ -847,15 +833,13 @@ void NoteEditorPage::pickDueDate()
 
 void NoteEditorPage::pickDate(bool issue)
 {
-    if (!m_services.pickDate)
-        return;
     run("notePickDate", [this, issue, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
         const NoteEditorFields& f = fields();
         const std::optional<Instant> current = issue ? std::optional<Instant>(f.issueDate) : f.dueDate;
         const QDate today = nepLocalDay(m_services.clock->now());
         const std::optional<QDate> own = current ? std::optional<QDate>(nepLocalDay(*current)) : std::nullopt;
         const NoteDateRange range = noteDatePickerRange(today, own);
-        QCoro::Task<std::optional<QDate>> asking = m_services.pickDate(this, own.value_or(today), range.first, range.last);
+        QCoro::Task<std::optional<QDate>> asking = m_services.host->pickDate(this, own.value_or(today), range.first, range.last);
         const std::optional<QDate> day = co_await std::move(asking);
         if (!self || m_closed || !day)
             co_return;
@@ -883,7 +867,7 @@ void NoteEditorPage::lookUpOriginalInvoice()
 
 void NoteEditorPage::print()
 {
-    if (m_state->isPrinting || m_state->isInitializing() || !m_services.pdf || !m_services.pdf->printService)
+    if (m_state->isPrinting || m_state->isInitializing() || !m_services.pdf || !m_services.pdf->printService())
         return;
     run("notePrint", [this]() -> QCoro::Task<void> {
         auto printing = runPrint();
@@ -941,68 +925,81 @@ QCoro::Task<bool> askNoteCompanyDetails(QPointer<NoteEditorPage> page, std::func
 
 } // namespace
 
-template <typename Note>
-NotePdfActionServices<Note> NoteEditorPage::pdfActionServices()
-{
-    constexpr bool credit = std::is_same_v<Note, CreditNote>;
-    const NotePdfAccountServices& account = *m_services.pdf;
-    const QPointer<NoteEditorPage> self(this);
-    NotePdfActionServices<Note> s;
-    s.loadProfile = account.loadProfile;
-    s.preferences = account.preferences;
-    if constexpr (credit)
-        s.repository = account.credits;
-    else
-        s.repository = account.debits;
-    s.renderer = account.renderer;
-    s.printService = account.printService;
-    s.refreshViews = credit ? account.refreshCreditViews : account.refreshDebitViews;
-    s.language = language();
-    s.isShown = [self] { return self && !self->isClosed(); };
-    s.showProgress = [self](QString message) {
-        if (!self)
+namespace {
+
+// The page as a PDF run sees it: its progress dialog, messages, stored PDF and details question,
+// in the language it had when the run began; nothing once it is gone or closed.
+class PageNotePdfScreen final : public NotePdfScreen {
+public:
+    PageNotePdfScreen(NoteEditorPage* page, std::shared_ptr<NotePdfAccountServices> account, Language language,
+        std::shared_ptr<LoadingDialogHandle>& progress)
+        : m_page(page), m_account(std::move(account)), m_language(language), m_progress(progress)
+    {
+    }
+
+    bool isShown() override { return m_page && !m_page->isClosed(); }
+    Language language() override { return m_language; }
+    void showProgress(QString message) override
+    {
+        if (!m_page)
             return;
-        closeLoadingDialogOf(self->m_progress);
-        self->m_progress = showLoadingDialog(self, message);
-    };
-    s.closeProgress = [self] {
-        if (self)
-            closeLoadingDialogOf(self->m_progress);
-    };
-    s.showMessage = [self](NoteSnackKind kind, QString text) {
-        if (self)
-            self->showSnack(kind, text);
-    };
-    s.openStoredPdf = [self](QString fileUrl) -> QCoro::Task<void> {
-        if (self) {
-            auto opening = self->openStoredPdf(std::move(fileUrl));
+        closeLoadingDialogOf(m_progress);
+        m_progress = showLoadingDialog(m_page, message);
+    }
+    void closeProgress() override
+    {
+        if (m_page)
+            closeLoadingDialogOf(m_progress);
+    }
+    void showMessage(NoteSnackKind kind, QString text) override
+    {
+        if (m_page)
+            m_page->showSnack(kind, text);
+    }
+    QCoro::Task<void> openStoredPdf(QString fileUrl) override { return openOnPage(m_page, std::move(fileUrl)); }
+    QCoro::Task<bool> ensureDetails(CompanyProfile profile, DocumentCounterparty counterparty) override
+    {
+        const std::shared_ptr<NotePdfAccountServices> account = m_account;
+        return askNoteCompanyDetails(m_page, [account] { return account->sessionGeneration(); }, {}, m_language,
+            std::move(profile), std::move(counterparty));
+    }
+
+private:
+    static QCoro::Task<void> openOnPage(QPointer<NoteEditorPage> page, QString fileUrl)
+    {
+        if (page) {
+            auto opening = page->openStoredPdf(std::move(fileUrl));
             co_await std::move(opening);
         }
-    };
-    const Language lang = language();
-    std::function<quint64()> generation = account.sessionGeneration;
-    if (!generation)
-        generation = [] { return quint64(0); };
-    std::function<QCoro::Task<void>()> openSettings = account.openCompanySettings;
-    s.ensureDetails = [self, generation, openSettings, lang](CompanyProfile profile, DocumentCounterparty counterparty) {
-        return askNoteCompanyDetails(self, generation, openSettings, lang, std::move(profile), std::move(counterparty));
-    };
-    return s;
+    }
+
+    QPointer<NoteEditorPage> m_page;
+    std::shared_ptr<NotePdfAccountServices> m_account;
+    Language m_language;
+    // The page's own handle: read only while the page is there.
+    std::shared_ptr<LoadingDialogHandle>& m_progress;
+};
+
+} // namespace
+
+NotePdfActionServices NoteEditorPage::pdfActionServices()
+{
+    return {m_services.pdf, std::make_shared<PageNotePdfScreen>(this, m_services.pdf, language(), m_progress)};
 }
 
 QCoro::Task<void> NoteEditorPage::openStoredPdf(QString fileUrl, std::optional<QString> cacheKind)
 {
-    if (!m_services.pdf || !m_services.pdf->openStoredPdf)
+    if (!m_services.pdf)
         co_return;
     const QPointer<NoteEditorPage> self(this);
-    const auto generation = m_services.pdf->sessionGeneration;
-    const quint64 before = generation ? generation() : 0;
+    const std::shared_ptr<NotePdfAccountServices> account = m_services.pdf;
+    const quint64 before = account->sessionGeneration();
     QString error;
     try {
         // Opened only while the page and the company that asked are still there.
-        if (!generation || generation() == before)
+        if (account->sessionGeneration() == before)
         {
-            auto opening = m_services.pdf->openStoredPdf(fileUrl,
+            auto opening = account->openStoredPdf(fileUrl,
                 cacheKind.value_or(m_kind == NoteKind::credit ? u"credit-note"_s : u"debit-note"_s));
             co_await std::move(opening);
         }
@@ -1022,7 +1019,7 @@ namespace {
 // The editor's Save & Generate PDF over one run of the PDF actions: the checks, the run, the
 // stored note taken also after a failure, the error, and the close with the saved note.
 template <typename Note, typename Page, typename Adopt>
-QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NotePdfActionServices<Note> services,
+QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NotePdfActionServices services,
     bool storedHasId, Adopt adopt)
 {
     const QPointer<Page> self(page);
@@ -1060,7 +1057,7 @@ QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NoteP
 // The editor's Print: a stored note only; the copies chosen, each rendered from the editor's
 // values; nothing is stored.
 template <typename Note, typename Page, typename Build>
-QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices<Note> services, Build build)
+QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices services, Build build)
 {
     static constexpr TextPair saveFirstCredit{"Please save the credit note before printing.",
         "Моля, запазете кредитното известие преди печат."};
@@ -1102,10 +1099,10 @@ QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices<No
 
 void NoteEditorPage::sendByEmail()
 {
-    if (m_state->isInitializing() || m_state->isSaving || !m_services.sendByEmail)
+    if (m_state->isInitializing() || m_state->isSaving || !m_services.email)
         return;
-    run("noteEmail", [this]() -> QCoro::Task<void> {
-        auto sending = m_services.sendByEmail(*this);
+    run("noteEmail", [this, email = m_services.email]() -> QCoro::Task<void> {
+        auto sending = email->sendByEmail(*this);
         co_await std::move(sending);
     });
 }
@@ -1260,7 +1257,7 @@ void CreditNoteEditorPage::setPaymentType(PaymentType type)
 QCoro::Task<void> CreditNoteEditorPage::runPrint()
 {
     const std::optional<CreditNote>& stored = creditState().storedNote();
-    auto running = runNotePrint<CreditNote>(this, stored && stored->id, pdfActionServices<CreditNote>(), [this] {
+    auto running = runNotePrint<CreditNote>(this, stored && stored->id, pdfActionServices(), [this] {
         const std::optional<CreditNote>& s = creditState().storedNote();
         return buildCreditNoteFromEditor(s->fileUrl, s->id, s->updatedAt, fields());
     });
@@ -1270,7 +1267,7 @@ QCoro::Task<void> CreditNoteEditorPage::runPrint()
 QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
 {
     const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
-    auto running = runNotePdfSave<CreditNote>(this, m_saving.action(), pdfActionServices<CreditNote>(), storedHasId,
+    auto running = runNotePdfSave<CreditNote>(this, m_saving.action(), pdfActionServices(), storedHasId,
         [this](const std::optional<CreditNote>& note) {
             adoptSavedCreditNote(creditState(), note);
             redraw();
@@ -1321,7 +1318,7 @@ void DebitNoteEditorPage::setPaymentType(PaymentType type)
 QCoro::Task<void> DebitNoteEditorPage::runPrint()
 {
     const std::optional<DebitNote>& stored = debitState().storedNote();
-    auto running = runNotePrint<DebitNote>(this, stored && stored->id, pdfActionServices<DebitNote>(),
+    auto running = runNotePrint<DebitNote>(this, stored && stored->id, pdfActionServices(),
         [this] { return buildDebitNoteFromEditor(debitState().storedNote(), fields()); });
     co_await std::move(running);
 }
@@ -1329,7 +1326,7 @@ QCoro::Task<void> DebitNoteEditorPage::runPrint()
 QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()
 {
     const bool storedHasId = debitState().storedNote() && debitState().storedNote()->id;
-    auto running = runNotePdfSave<DebitNote>(this, m_saving.action(), pdfActionServices<DebitNote>(), storedHasId,
+    auto running = runNotePdfSave<DebitNote>(this, m_saving.action(), pdfActionServices(), storedHasId,
         [this](const std::optional<DebitNote>& note) {
             adoptSavedDebitNote(debitState(), note);
             redraw();

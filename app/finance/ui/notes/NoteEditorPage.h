@@ -5,7 +5,7 @@
 // when they are enabled, the loading cover until the first frame, and how the page is left (the
 // unsaved-changes guard). It closes itself after a successful save and hands the stored note to
 // whoever opened it. Work that reaches outside (the line dialog, the date picker, print, PDF,
-// e-mail, the debit preview) comes in through NoteEditorPageServices.
+// e-mail, the debit preview) comes in through NoteEditorPageServices; the page tells `left` when it is closed.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -47,24 +47,25 @@ class NoteLineItemsSection;
 class NoteTotalsCard;
 class UnsavedChangesGuard;
 
-// What Save & Generate PDF needs of the account; the page adds the progress, messages and the
-// details question.
-struct NotePdfAccountServices {
-    std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
-    std::function<QCoro::Task<NotePdfPreferences>()> preferences;
-    CreditNotesRepository* credits = nullptr;
-    DebitNotesRepository* debits = nullptr;
-    NotePdfRenderer* renderer = nullptr;
-    // Print; none: printing is not offered.
-    PrintService* printService = nullptr;
-    std::function<void()> refreshCreditViews;
-    std::function<void()> refreshDebitViews;
-    // A local file of the stored PDF ("credit-note" or "debit-note"), opened with the system's
-    // viewer; fails when it cannot be fetched or opened.
-    std::function<QCoro::Task<void>(QString fileUrl, QString cacheKind)> openStoredPdf;
-    // The document session's generation: a change means another account or company.
-    std::function<quint64()> sessionGeneration;
-    std::function<QCoro::Task<void>()> openCompanySettings;
+// What the page asks of the dialog and the account around it.
+class NoteEditorPageHost {
+public:
+    virtual ~NoteEditorPageHost() = default;
+    // The line dialog: the line to edit (none for a new line) and the note's currency; none when
+    // it was cancelled.
+    virtual QCoro::Task<std::optional<InvoiceLineItem>> editLine(QWidget* context, std::optional<InvoiceLineItem> line,
+        QString currency) = 0;
+    // The date picker within the given days; none when closed without a date.
+    virtual QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last) = 0;
+    // The wide debit page's right pane, given the editor and the forced refresh; none: empty.
+    virtual QWidget* makeDebitPreview(DebitNoteEditorState& state, std::function<void()> refreshNow, QWidget* parent) = 0;
+};
+
+// The page's E-mail.
+class NoteEmailSender {
+public:
+    virtual ~NoteEmailSender() = default;
+    virtual QCoro::Task<void> sendByEmail(NoteEditorPage& page) = 0;
 };
 
 struct NoteEditorPageServices {
@@ -72,27 +73,14 @@ struct NoteEditorPageServices {
     Clock* clock = nullptr;
     // Required: the original-invoice look-up of the form and of the save checks.
     OriginalInvoiceLookup* lookup = nullptr;
-    // The line dialog: the line to edit (none for a new line) and the note's currency; none when
-    // it was cancelled. Without it, Add Item and the pens do nothing.
-    std::function<QCoro::Task<std::optional<InvoiceLineItem>>(QWidget* context, std::optional<InvoiceLineItem> line,
-        QString currency)>
-        editLine;
-    // The date picker within the given days; none when closed without a date.
-    std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate initial, QDate first, QDate last)> pickDate;
+    // Required: the line dialog, the date picker and the debit preview.
+    std::shared_ptr<NoteEditorPageHost> host;
     // The next-number hints of a new note; none: no hint.
     DocumentNumberSuggestions* numberSuggestions = nullptr;
-    // The client name field with its customer suggestions; none: a plain text field.
-    std::function<QWidget*(InvoiceEditorText& name, std::function<void(const Customer&)> chosen, QWidget* parent)>
-        makeClientNameField;
-    // The wide debit page's right pane, given the editor and the forced refresh; none: empty.
-    std::function<QWidget*(DebitNoteEditorState& state, std::function<void()> refreshNow, QWidget* parent)>
-        makeDebitPreview;
-    // Save & Generate PDF; none: the action does nothing.
-    std::optional<NotePdfAccountServices> pdf;
-    // The page's E-mail; none: the action does nothing.
-    std::function<QCoro::Task<void>(NoteEditorPage& page)> sendByEmail;
-    // Closes the page once the guard lets it go (the dialog around it).
-    std::function<void()> leave;
+    // Save & Generate PDF and Print; none: those actions do nothing.
+    std::shared_ptr<NotePdfAccountServices> pdf;
+    // The page's E-mail; none: its buttons are there, disabled.
+    std::shared_ptr<NoteEmailSender> email;
     NavigationGuardRegistry* registry = nullptr;
     AppRouter* router = nullptr;
     // What the services above point into, kept as long as the page.
@@ -174,9 +162,8 @@ protected:
     NoteEditorPageServices& services() { return m_services; }
     virtual QCoro::Task<void> runSaveAndGeneratePdf() = 0;
     virtual QCoro::Task<void> runPrint() = 0;
-    // The screen's part of a Save & Generate PDF run.
-    template <typename Note>
-    NotePdfActionServices<Note> pdfActionServices();
+    // The account's and the screen's part of a Save & Generate PDF run.
+    NotePdfActionServices pdfActionServices();
 
 public:
     // The stored PDF opened from the page; a failure is shown, not passed on.

@@ -163,6 +163,108 @@ QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, Note note
     co_return co_await std::move(creating);
 }
 
+namespace {
+
+// The line dialog, the date picker and the debit preview over the account.
+class AccountNoteEditorHost final : public NoteEditorPageHost {
+public:
+    explicit AccountNoteEditorHost(ProviderContainer& account) : m_account(account) {}
+
+    QCoro::Task<std::optional<InvoiceLineItem>> editLine(QWidget* at, std::optional<InvoiceLineItem> line, QString) override
+    {
+        return showLineItemDialog(at, std::move(line));
+    }
+    QCoro::Task<std::optional<QDate>> pickDate(QWidget* at, QDate initial, QDate first, QDate last) override
+    {
+        return showSingleDateDialog(at, initial, QString(), m_account.clock(), first, last);
+    }
+    QWidget* makeDebitPreview(DebitNoteEditorState& state, std::function<void()>, QWidget* parent) override
+    {
+        return makeDebitNotePreviewPane(m_account, state, parent);
+    }
+
+private:
+    ProviderContainer& m_account;
+};
+
+// The page's E-mail over the account: the stored note mailed, an unsaved one saved first.
+class AccountNoteEmail final : public NoteEmailSender {
+public:
+    explicit AccountNoteEmail(ProviderContainer& account) : m_account(account) {}
+
+    QCoro::Task<void> sendByEmail(NoteEditorPage& page) override { return send(&m_account, &page); }
+
+private:
+    static QCoro::Task<void> send(ProviderContainer* container, NoteEditorPage* page)
+    {
+        if (auto* credit = qobject_cast<CreditNoteEditorPage*>(page)) {
+            auto sending = emailFromNoteEditor<CreditNote>(*container, credit, credit->sourcePdf(),
+                [credit](const std::optional<CreditNote>& note) {
+                    adoptSavedCreditNote(credit->creditState(), note);
+                    credit->redraw();
+                });
+            co_await std::move(sending);
+        } else if (auto* debit = qobject_cast<DebitNoteEditorPage*>(page)) {
+            auto sending = emailFromNoteEditor<DebitNote>(*container, debit, std::nullopt,
+                [debit](const std::optional<DebitNote>& note) {
+                    adoptSavedDebitNote(debit->debitState(), note);
+                    debit->redraw();
+                });
+            co_await std::move(sending);
+        }
+    }
+
+    ProviderContainer& m_account;
+};
+
+// Save & Generate PDF and Print over the account; the stored PDF opens with the system's viewer.
+class AccountNotePdf final : public NotePdfAccountServices {
+public:
+    AccountNotePdf(const PageContext& context, QWidget* over, PrintService* printer)
+        : m_account(*context.account), m_loadProfile(m_account.read(financeCompanyProfileProvider)),
+          m_credits(m_account.read(creditNotesRepositoryProvider)), m_debits(m_account.read(debitNotesRepositoryProvider)),
+          m_renderer(m_account.read(notePdfRendererProvider)), m_printer(printer), m_opener(context.opener), m_at(over)
+    {
+    }
+
+    QCoro::Task<std::optional<CompanyProfile>> loadProfile() override { return m_loadProfile(); }
+    QCoro::Task<NotePdfPreferences> preferences() override { return readNotePdfPreferences(&m_account); }
+    CreditNotesRepository& credits() override { return m_credits; }
+    DebitNotesRepository& debits() override { return m_debits; }
+    NotePdfRenderer& renderer() override { return m_renderer; }
+    PrintService* printService() override { return m_printer; }
+    void refreshViews(NoteKind kind) override
+    {
+        if (kind == NoteKind::credit)
+            refreshCreditNoteViews(m_account);
+        else
+            refreshDebitNoteViews(m_account);
+    }
+    QCoro::Task<void> openStoredPdf(QString fileUrl, QString) override { return open(&m_account, m_opener, m_at, std::move(fileUrl)); }
+    quint64 sessionGeneration() override { return quint64(m_account.read(documentSessionProvider).generation()); }
+
+private:
+    // The document cache checks the copy against its generation and shows its own failures.
+    static QCoro::Task<void> open(ProviderContainer* container, SystemOpener* opener, QPointer<QWidget> at, QString fileUrl)
+    {
+        if (!opener || !at)
+            co_return;
+        auto opening = openDocumentWithSystem(at, fileUrl, container->read(documentFileSourceProvider), *opener);
+        co_await std::move(opening);
+    }
+
+    ProviderContainer& m_account;
+    const std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_loadProfile;
+    CreditNotesRepository& m_credits;
+    DebitNotesRepository& m_debits;
+    NotePdfRenderer& m_renderer;
+    PrintService* m_printer;
+    SystemOpener* m_opener;
+    QPointer<QWidget> m_at;
+};
+
+} // namespace
+
 NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidget* over)
 {
     ProviderContainer& account = *context.account;
@@ -174,55 +276,10 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
     NoteEditorPageServices s;
     s.clock = &account.clock();
     s.lookup = keep->lookup.get();
-    s.pickDate = [clock = &account.clock()](QWidget* at, QDate initial, QDate first, QDate last) {
-        return showSingleDateDialog(at, initial, QString(), *clock, first, last);
-    };
     s.router = context.router;
-    s.editLine = [](QWidget* at, std::optional<InvoiceLineItem> line, QString) {
-        return showLineItemDialog(at, std::move(line));
-    };
-    s.sendByEmail = [container = &account](NoteEditorPage& page) -> QCoro::Task<void> {
-        if (auto* credit = qobject_cast<CreditNoteEditorPage*>(&page)) {
-            auto sending = emailFromNoteEditor<CreditNote>(*container, credit, credit->sourcePdf(),
-                [credit](const std::optional<CreditNote>& note) {
-                    adoptSavedCreditNote(credit->creditState(), note);
-                    credit->redraw();
-                });
-            co_await std::move(sending);
-        } else if (auto* debit = qobject_cast<DebitNoteEditorPage*>(&page)) {
-            auto sending = emailFromNoteEditor<DebitNote>(*container, debit, std::nullopt,
-                [debit](const std::optional<DebitNote>& note) {
-                    adoptSavedDebitNote(debit->debitState(), note);
-                    debit->redraw();
-                });
-            co_await std::move(sending);
-        }
-    };
-    s.makeDebitPreview = [container = &account](DebitNoteEditorState& state, std::function<void()>, QWidget* parent) {
-        return makeDebitNotePreviewPane(*container, state, parent);
-    };
-
-    NotePdfAccountServices pdf;
-    pdf.loadProfile = account.read(financeCompanyProfileProvider);
-    pdf.preferences = [container = &account] { return readNotePdfPreferences(container); };
-    pdf.credits = &account.read(creditNotesRepositoryProvider);
-    pdf.debits = &account.read(debitNotesRepositoryProvider);
-    pdf.renderer = &account.read(notePdfRendererProvider);
-    pdf.printService = keep->printer.get();
-    ProviderContainer* container = &account;
-    pdf.refreshCreditViews = [container] { refreshCreditNoteViews(*container); };
-    pdf.refreshDebitViews = [container] { refreshDebitNoteViews(*container); };
-    pdf.sessionGeneration = [container] { return quint64(container->read(documentSessionProvider).generation()); };
-    SystemOpener* opener = context.opener;
-    const QPointer<QWidget> at(over);
-    pdf.openStoredPdf = [container, opener, at](QString fileUrl, QString) -> QCoro::Task<void> {
-        // The document cache checks the copy against its generation and shows its own failures.
-        if (!opener || !at)
-            co_return;
-        auto opening = openDocumentWithSystem(at, fileUrl, container->read(documentFileSourceProvider), *opener);
-        co_await std::move(opening);
-    };
-    s.pdf = pdf;
+    s.host = std::make_shared<AccountNoteEditorHost>(account);
+    s.email = std::make_shared<AccountNoteEmail>(account);
+    s.pdf = std::make_shared<AccountNotePdf>(context, over, keep->printer.get());
     s.keepAlive = keep;
     return s;
 }

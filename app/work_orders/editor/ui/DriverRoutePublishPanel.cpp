@@ -9,7 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 
@@ -87,9 +87,8 @@ DriverRoutePublishPanel::DriverRoutePublishPanel(ProviderContainer& account, std
     m_retry->setObjectName(u"driver-route-retry"_qs);
     m_retry->setFlat(true);
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-        if (const auto& retry = extensions.retrySavedPlanRestore)
-            startOwnedTask(this, u"retrySavedPlanRestore"_qs, [this, retry] { return retry(m_account); });
+        if (const std::shared_ptr<WorkOrderRouteSettings> settings = m_account.read(workOrderRouteSettingsPoint))
+            startOwnedTask(this, u"retrySavedPlanRestore"_qs, [this, settings] { return settings->retrySavedPlanRestore(m_account); });
     });
     layout->addWidget(m_retry, 0, Qt::AlignLeft);
     m_error = plainTextLabel(QString(), m_body);
@@ -115,9 +114,8 @@ DriverRoutePublishPanel::DriverRoutePublishPanel(ProviderContainer& account, std
     m_keep.push_back(m_account.listen(editorDriverProvider, later));
     m_keep.push_back(m_account.listen(editorGoodsProvider, later));
     connect(&m_account.read(companyControllerProvider), &CompanyController::stateChanged, this, later);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (extensions.watchDriverRoute)
-        m_routeWatch = extensions.watchDriverRoute(m_account, later);
+    if (const std::shared_ptr<WorkOrderDriverRoute> route = m_account.read(workOrderDriverRoutePoint))
+        m_routeWatch = route->watch(m_account, later);
     refresh();
 }
 
@@ -126,16 +124,16 @@ DriverRoutePublishPanel::~DriverRoutePublishPanel() = default;
 void DriverRoutePublishPanel::refresh()
 {
     const Language language = AppStrings::of(this).language();
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    const std::shared_ptr<WorkOrderDriverRoute> route = m_account.read(workOrderDriverRoutePoint);
     const bool truck = m_account.read(editorTruckProvider).has_value();
-    m_body->setVisible(truck && extensions.driverRouteStatus);
-    if (!truck || !extensions.driverRouteStatus)
+    m_body->setVisible(truck && route);
+    if (!truck || !route)
         return;
     const std::optional<Worker> driver = m_account.read(editorDriverProvider);
     const bool linked = driver && driver->isActive && driver->userId && !driver->userId->isEmpty();
     m_linkedDriverId = linked ? std::optional<QString>(driver->id) : std::nullopt;
     m_linkedDriverName = linked ? driver->name : QString();
-    const WorkOrdersExtensions::DriverRouteStatus status = extensions.driverRouteStatus(m_account,
+    const WorkOrderDriverRoute::Status status = route->status(m_account,
         driver ? std::optional<QString>(driver->id) : std::nullopt, m_account.read(editorGoodsProvider));
     const std::optional<Company> company = m_account.read(companyControllerProvider).company();
     const bool appEnabled = company && company->driverAppEnabled;
@@ -147,26 +145,27 @@ void DriverRoutePublishPanel::refresh()
     m_publish->setEnabled(!status.restoring && !status.restoreFailed && !status.legsBusy && !status.publishing
         && m_tripId.has_value() && appEnabled && linked);
     m_retry->setVisible(status.restoreFailed);
-    const std::optional<QString> error = extensions.routePublishErrorText ? extensions.routePublishErrorText(m_account, language)
-                                                                          : std::nullopt;
+    std::optional<QString> error;
+    if (const std::shared_ptr<WorkOrderRouteSettings> settings = m_account.read(workOrderRouteSettingsPoint))
+        error = settings->errorText(m_account, language);
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
 }
 
 void DriverRoutePublishPanel::publish()
 {
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (!extensions.publishDriverRoute || !m_tripId || !m_linkedDriverId || !m_publish->isEnabled())
+    const std::shared_ptr<WorkOrderDriverRoute> route = m_account.read(workOrderDriverRoutePoint);
+    if (!route || !m_tripId || !m_linkedDriverId || !m_publish->isEnabled())
         return;
     const Language language = AppStrings::of(this).language();
     const QString typed = m_summary->toPlainText();
     const QString summary = typed.trimmed().isEmpty() ? kDefaultSummary.pick(language) : typed;
     m_publish->setEnabled(false);
     startOwnedTask(this, u"publishDriverRoute"_qs,
-        [this, publishRoute = extensions.publishDriverRoute, summary, tripId = *m_tripId, workerId = *m_linkedDriverId,
+        [this, route, summary, tripId = *m_tripId, workerId = *m_linkedDriverId,
             name = m_linkedDriverName, language]() -> QCoro::Task<void> {
             QPointer<DriverRoutePublishPanel> alive(this);
-            const bool published = co_await publishRoute(m_account, summary, tripId, workerId);
+            const bool published = co_await route->publish(m_account, summary, tripId, workerId);
             if (!alive)
                 co_return;
             if (MessageHost* host = MessageHost::of(this))

@@ -129,14 +129,13 @@ void OrderPartiesCard::buildRow(RowView& view, QWidget* parent)
     caption->setFont(labelFont(view.block));
     layout->addWidget(caption);
     RowView* v = &view;
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (extensions.partyField) {
-        EditorPartyField::Events events;
-        events.typed = [this, v](const QString& text) { typed(*v, text); };
-        events.chosen = [this, v](const Customer& customer) { picked(*v, customer); };
-        events.searchPressed = [this, row = view.row] { searchPressed(row); };
-        events.cleared = [this, v] { typed(*v, QString()); };
-        view.field = extensions.partyField(texts.field, partyNameSuggestions, kCardTypingPauseMs, std::move(events), view.block);
+    if (const std::shared_ptr<WorkOrderEditorFields> fields = m_account.read(workOrderEditorFieldsPoint)) {
+        view.field = fields->partyField(texts.field, partyNameSuggestions, kCardTypingPauseMs, view.block);
+        EditorPartyFieldEvents* events = view.field.events;
+        connect(events, &EditorPartyFieldEvents::typed, this, [this, v](const QString& text) { typed(*v, text); });
+        connect(events, &EditorPartyFieldEvents::chosen, this, [this, v](const Customer& customer) { picked(*v, customer); });
+        connect(events, &EditorPartyFieldEvents::searchPressed, this, [this, row = view.row] { searchPressed(row); });
+        connect(events, &EditorPartyFieldEvents::cleared, this, [this, v] { typed(*v, QString()); });
         view.input = view.field.input;
         layout->addWidget(view.field.widget);
     } else {

@@ -8,7 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
 #endif
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
 
 #include <QWidget>
 

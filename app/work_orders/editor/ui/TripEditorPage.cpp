@@ -9,8 +9,11 @@
 #include "work_orders/editor/ui/OrderPartiesCard.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 
-#include "work_orders/api/WorkOrdersExtensions.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -41,7 +44,6 @@
 #include "partners/api/ImportedStopValidation.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
@@ -339,11 +341,11 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     TripEditorStartHooks startHooks;
     startHooks.lookups = customerRecordLookups(m_account.read(customersRepositoryProvider));
     startHooks.showError = [this](const QString& text) { showErrorSnackMessage(this, text); };
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (const auto& reset = extensions.resetRouteLegs)
-        startHooks.resetRouteLegs = [this, reset] { reset(m_account); };
-    if (const auto& restore = extensions.restoreSavedPlan)
-        startHooks.restoreSavedPlan = [this, restore](Trip trip) { return restore(m_account, std::move(trip)); };
+    const std::shared_ptr<WorkOrderRouteSettings> routeSettings = m_account.read(workOrderRouteSettingsPoint);
+    if (routeSettings) {
+        startHooks.resetRouteLegs = [this, routeSettings] { routeSettings->reset(m_account); };
+        startHooks.restoreSavedPlan = [this, routeSettings](Trip trip) { return routeSettings->restoreSavedPlan(m_account, std::move(trip)); };
+    }
     // An import's document, read by the extraction, into the form: the values, then its stops
     // through the route draft's import (which places what it can).
     startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
@@ -375,21 +377,18 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
 
     TripEditorActionHooks actionHooks;
     actionHooks.routeRows = [this] { return m_draft.rows(); };
-    if (const auto& legBusy = m_account.read(workOrdersExtensionsProvider).routeLegBusy)
-        actionHooks.routeLegBusy = [this, legBusy] { return legBusy(m_account); };
-    if (const auto& store = extensions.saveRouteSettings)
-        actionHooks.save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
-    if (const auto& publishRoute = extensions.publishDriverRoute) {
-        actionHooks.publishDriverRoute = [this, publishRoute](QString notice, QString tripId, QString workerId) {
-            return publishRoute(m_account, std::move(notice), std::move(tripId), std::move(workerId));
+    if (routeSettings) {
+        actionHooks.routeLegBusy = [this, routeSettings] { return routeSettings->legBusy(m_account); };
+        actionHooks.save.saveRouteSettings = [this, routeSettings](const Trip& saved) { return routeSettings->save(m_account, saved); };
+        actionHooks.routePublishErrorText = [this, routeSettings, language] { return routeSettings->errorText(m_account, language); };
+        actionHooks.save.routeSettingsBlocker = [this, routeSettings] {
+            const WorkOrderRouteSettings::Status now = routeSettings->status(m_account);
+            return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
         };
     }
-    if (const auto& publishError = extensions.routePublishErrorText)
-        actionHooks.routePublishErrorText = [this, publishError, language] { return publishError(m_account, language); };
-    if (const auto& status = extensions.routeSettingsStatus) {
-        actionHooks.save.routeSettingsBlocker = [this, status] {
-            const WorkOrdersExtensions::RouteSettingsStatus now = status(m_account);
-            return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
+    if (const std::shared_ptr<WorkOrderDriverRoute> driverRoute = m_account.read(workOrderDriverRoutePoint)) {
+        actionHooks.publishDriverRoute = [this, driverRoute](QString notice, QString tripId, QString workerId) {
+            return driverRoute->publish(m_account, std::move(notice), std::move(tripId), std::move(workerId));
         };
     }
     actionHooks.showMessage = [this](const QString& text, bool error) {
@@ -405,8 +404,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             messagesOf(this),
             language);
     };
-    if (const auto& openInvoice = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
-        actionHooks.openInvoiceEditor = [this, openInvoice](const Trip& trip) { openInvoice(m_context, trip); };
+    if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+        actionHooks.openInvoiceEditor = [this, invoicing](const Trip& trip) { invoicing->openInvoiceEditor(m_context, trip); };
     actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
     actionHooks.uploadWorkOrderPdf = workOrderPdfUpload(m_account);
     actionHooks.runDriverInstructions = driverInstructionsRunner(this, m_account, language,
@@ -963,10 +962,10 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
 
 QWidget* TripEditorPage::trailerField(QWidget* parent)
 {
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (!extensions.trailerField)
+    const std::shared_ptr<WorkOrderEditorFields> fields = m_account.read(workOrderEditorFieldsPoint);
+    if (!fields)
         return boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), parent, m_keep);
-    EditorTrailerField field = extensions.trailerField(m_account,
+    EditorTrailerField field = fields->trailerField(m_account,
         [this](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
             // A fleet trailer is kept as the record the live list holds; a typed plate as its text.
             std::optional<Truck> trailer;
@@ -1097,21 +1096,20 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    // The route area's own panels, each left out while no route module fills its hook.
+    const std::shared_ptr<WorkOrderEditorRouteViews> routeViews = m_account.read(workOrderEditorRouteViewsPoint);
+    // The route area's own panels, each left out while no module offers the route views.
     const auto place = [layout](QWidget* panel) {
         if (panel)
             layout->addWidget(panel);
     };
-    if (extensions.editorRouteStatus)
-        place(extensions.editorRouteStatus(m_context, compact, body));
+    if (routeViews)
+        place(routeViews->routeStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
-    QWidget* compactMap = compact && extensions.editorRouteMap ? extensions.editorRouteMap(m_context, true, body) : nullptr;
+    QWidget* compactMap = compact && routeViews ? routeViews->routeMap(m_context, true, body) : nullptr;
     layout->addWidget(new RouteStepColumn(m_account, std::move(inputs), compactMap, body));
-    if (extensions.editorRoutingProvider)
-        place(extensions.editorRoutingProvider(m_context, body));
-    if (extensions.editorTruckAccess) {
-        place(extensions.editorTruckAccess(
+    if (routeViews) {
+        place(routeViews->routingProvider(m_context, body));
+        place(routeViews->truckAccess(
             m_context, [this](QWidget* context) { return chooseDeliveryEntrance(context, m_account); },
             [this](int rowIndex, const AddressSelection& entrance) {
                 if (rowIndex < 0 || rowIndex >= m_draft.rows().size())
@@ -1125,9 +1123,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
                 m_draft.setRow(rowIndex, row);
             },
             body));
-    }
-    if (extensions.editorPassThroughPlaces) {
-        place(extensions.editorPassThroughPlaces(
+        place(routeViews->passThroughPlaces(
             m_context, [this](QWidget* context, QList<ActivityFormRow> rows) { return choosePassThroughPlace(context, m_account, std::move(rows)); },
             body));
     }
@@ -1373,8 +1369,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     const int width = std::max(640, m_content->width());
     const int mapWidth = std::min(std::clamp(static_cast<int>(0.36 * width), 280, 720), std::max(width - 360, 240));
     QWidget* rail = nullptr;
-    if (const auto& routeMap = m_account.read(workOrdersExtensionsProvider).editorRouteMap)
-        rail = routeMap(m_context, false, page);
+    if (const std::shared_ptr<WorkOrderEditorRouteViews> routeViews = m_account.read(workOrderEditorRouteViewsPoint))
+        rail = routeViews->routeMap(m_context, false, page);
     if (rail) {
         // The route module's map follows the draft by itself.
         m_map = nullptr;

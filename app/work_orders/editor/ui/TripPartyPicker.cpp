@@ -417,19 +417,19 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    const std::shared_ptr<WorkOrderEditorFields> fields = m_account.read(workOrderEditorFieldsPoint);
     EditorPartyField::Texts texts{kPartySupplierHint, supplier ? kPartySearchSuppliers : kPartySearchShippers};
     // The supplier side of a forwarded order has its own short hint; the others name the party's kind.
     const QString hint = supplier ? strings(kPartySupplierHint)
                                   : partySearchHint(m_forwarder ? strings(kPartyCarrier) : kPartySupplier.english(), strings.language());
     const Side side = view.side;
-    if (extensions.partyField) {
-        EditorPartyField::Events events;
-        events.typed = [this, side](const QString& text) { m_state->typePartyName(side, text); };
-        events.chosen = [this, side](const Customer& customer) { m_state->pickParty(side, customer); };
-        events.searchPressed = [this, side] { searchPressed(side); };
-        events.cleared = [this, side] { m_state->clearParty(side); };
-        view.field = extensions.partyField(texts, partyNameSuggestions, kPartyTypingPauseMs, std::move(events), box);
+    if (fields) {
+        view.field = fields->partyField(texts, partyNameSuggestions, kPartyTypingPauseMs, box);
+        EditorPartyFieldEvents* events = view.field.events;
+        connect(events, &EditorPartyFieldEvents::typed, this, [this, side](const QString& text) { m_state->typePartyName(side, text); });
+        connect(events, &EditorPartyFieldEvents::chosen, this, [this, side](const Customer& customer) { m_state->pickParty(side, customer); });
+        connect(events, &EditorPartyFieldEvents::searchPressed, this, [this, side] { searchPressed(side); });
+        connect(events, &EditorPartyFieldEvents::cleared, this, [this, side] { m_state->clearParty(side); });
         view.input = view.field.input;
         view.fieldBox = view.field.widget;
     } else {
@@ -478,19 +478,18 @@ QWidget* TripPartyPicker::buildContact(SideView& view, QWidget* parent)
     const AppStrings& strings = AppStrings::of(parent);
     const Side side = view.side;
     const EditorPartyContact::Texts texts = side == Side::supplier ? kPartySupplierContact : (m_forwarder ? kPartyCarrierContact : kPartyOwnContact);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
     using Field = WorkOrderPartiesStepState::ContactField;
-    if (extensions.partyContact) {
-        EditorPartyContact::Events events;
-        events.selected = [this, side](const CustomerContractor& contact) {
+    if (const std::shared_ptr<WorkOrderEditorFields> editorFields = m_account.read(workOrderEditorFieldsPoint)) {
+        view.contact = editorFields->partyContact(texts, parent);
+        EditorPartyContactEvents* events = view.contact.events;
+        connect(events, &EditorPartyContactEvents::selected, this, [this, side](const CustomerContractor& contact) {
             side == Side::supplier ? m_state->selectSupplierContact(contact) : m_state->selectCarrierContact(contact);
             refresh();
-        };
-        events.cleared = [this, side] { m_state->clearContact(side); };
-        events.nameChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::name, t); };
-        events.phoneChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::phone, t); };
-        events.emailChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::email, t); };
-        view.contact = extensions.partyContact(texts, std::move(events), parent);
+        });
+        connect(events, &EditorPartyContactEvents::cleared, this, [this, side] { m_state->clearContact(side); });
+        connect(events, &EditorPartyContactEvents::nameChanged, this, [this, side](const QString& t) { m_state->typeContact(side, Field::name, t); });
+        connect(events, &EditorPartyContactEvents::phoneChanged, this, [this, side](const QString& t) { m_state->typeContact(side, Field::phone, t); });
+        connect(events, &EditorPartyContactEvents::emailChanged, this, [this, side](const QString& t) { m_state->typeContact(side, Field::email, t); });
         view.contactBox = view.contact.widget;
     } else {
         auto* box = new QWidget(parent);

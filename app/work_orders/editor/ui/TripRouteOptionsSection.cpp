@@ -8,7 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/EditorScreenRules.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/editor/ui/RouteOptionSelectors.h"
 #include "work_orders/ui/ExcludedCountriesAction.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -210,13 +210,15 @@ QWidget* TripRouteOptionsSection::makeOptions()
     auto* v = new QVBoxLayout(options);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    QWidget* mode = extensions.editorRoutingMode ? extensions.editorRoutingMode(m_context, options) : nullptr;
+    const std::shared_ptr<WorkOrderEditorRouteViews> views = m_account.read(workOrderEditorRouteViewsPoint);
+    QWidget* mode = views ? views->routingMode(m_context, options) : nullptr;
     QWidget* avoid = nullptr;
-    if (extensions.editorAvoidCountries) {
+    if (views) {
         ProviderContainer* account = &m_account;
-        const ExcludedCountryPicker choose = extensions.chooseAvoidedCountries;
-        avoid = extensions.editorAvoidCountries(m_context, [account, choose](QWidget* w) {
+        const ExcludedCountryPicker choose = [views](QWidget* context, QList<QString> current) {
+            return views->chooseAvoidedCountries(context, std::move(current));
+        };
+        avoid = views->avoidCountries(m_context, [account, choose](QWidget* w) {
             startOwnedTask(w, QStringLiteral("pickCountries"), [w, account, choose] { return pickExcludedCountries(w, *account, choose); });
         }, options);
     }
@@ -238,7 +240,7 @@ QWidget* TripRouteOptionsSection::makeOptions()
     divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
     v->addWidget(divider);
     v->addSpacing(24);
-    QWidget* restrictions = extensions.editorRouteRestrictions ? extensions.editorRouteRestrictions(m_context, options) : nullptr;
+    QWidget* restrictions = views ? views->routeRestrictions(m_context, options) : nullptr;
     v->addWidget(restrictions ? restrictions : new RouteRestrictionsPanel(m_account, options));
     return options;
 }

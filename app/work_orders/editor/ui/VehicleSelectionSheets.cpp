@@ -4,7 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderEditorFields.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 
@@ -29,8 +29,8 @@ template <typename T>
 QCoro::Task<std::optional<T>> chooseInSheet(QPointer<QWidget> context, ProviderContainer& account, TextPair title,
     std::function<QCoro::Task<QList<T>>()> load, std::function<EditorSelectionEntry(const T&)> entry)
 {
-    const WorkOrdersExtensions& extensions = account.read(workOrdersExtensionsProvider);
-    if (!context || !extensions.selectionSheet)
+    const std::shared_ptr<WorkOrderEditorFields> fields = account.read(workOrderEditorFieldsPoint);
+    if (!context || !fields)
         co_return std::nullopt;
     auto rows = std::make_shared<SheetRows<T>>();
     EditorSelectionLoad loadRows = [rows, load, entry]() -> QCoro::Task<QList<EditorSelectionEntry>> {
@@ -41,7 +41,7 @@ QCoro::Task<std::optional<T>> chooseInSheet(QPointer<QWidget> context, ProviderC
             entries.append(entry(record));
         co_return entries;
     };
-    auto sheet = extensions.selectionSheet(context, title, std::move(loadRows));
+    auto sheet = fields->selectionSheet(context, title, std::move(loadRows));
     const std::optional<int> chosen = co_await sheet;
     if (!context || !chosen || *chosen < 0 || *chosen >= rows->records.size())
         co_return std::nullopt;
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<T>> chooseInSheet(QPointer<QWidget> context, ProviderC
 
 bool vehicleSelectionSheetsAvailable(ProviderContainer& account)
 {
-    return bool(account.read(workOrdersExtensionsProvider).selectionSheet);
+    return account.read(workOrderEditorFieldsPoint) != nullptr;
 }
 
 QCoro::Task<std::optional<Truck>> browseTrucks(QPointer<QWidget> context, ProviderContainer& account)

@@ -1,6 +1,6 @@
 #pragma once
 // The narrow editor's browse actions of the vehicle step: a selection sheet over the company's
-// vehicles, workers or trailers (the sheet is the fleet's, through WorkOrdersExtensions). The truck
+// vehicles, workers or trailers (the sheet is the fleet's, through WorkOrderEditorFields). The truck
 // comes back for the truck picker to apply; a driver or trailer is written into the form here.
 // Closing a sheet without a choice changes nothing.
 #ifndef Q_MOC_RUN

@@ -318,12 +318,12 @@ LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& acco
     m_layout->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_layout);
     // The comparison card stays across redraws: it compares again only for a new record or window.
-    if (const auto& make = m_account.read(workOrdersExtensionsProvider).routeComparisonCard) {
-        m_comparison = make(m_account, this);
-        if (m_comparison.card) {
-            m_comparison.card->setObjectName(u"varianceRouteComparison"_s);
-            m_comparison.card->setMinimumHeight(360);
-            column->addWidget(m_comparison.card, 1);
+    if (const std::shared_ptr<TransportHubRouteViews> routing = m_account.read(transportHubRouteViewsPoint)) {
+        m_comparison = routing->routeComparison(m_account, this);
+        if (QWidget* card = m_comparison ? m_comparison->card() : nullptr) {
+            card->setObjectName(u"varianceRouteComparison"_s);
+            card->setMinimumHeight(360);
+            column->addWidget(card, 1);
         }
     }
     const auto later = [this] { runOnceNextTurn(this, m_redrawQueued, [this] { redraw(); }); };
@@ -351,8 +351,8 @@ void LiveWorkOrderVarianceDetail::redraw()
     } else {
         m_layout->addWidget(new WorkOrderVarianceDetail(buildTripDistanceVariance(current, result), m_onOpen, m_onBack, this));
     }
-    if (m_comparison.setInputs)
-        m_comparison.setInputs(current, result);
+    if (m_comparison)
+        m_comparison->setInputs(current, result);
     showChildren(this);
 }
 

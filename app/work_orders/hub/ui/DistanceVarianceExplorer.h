@@ -7,7 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "core/models/DateTimeRange.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/hub/DistanceInsights.h"
 #endif
 
@@ -63,7 +63,7 @@ private:
     OpenVarianceWorkOrder m_onOpen;
     std::function<void()> m_onBack;
     QVBoxLayout* m_layout = nullptr;
-    WorkOrdersExtensions::RouteComparisonEmbed m_comparison;
+    std::unique_ptr<RouteComparisonEmbed> m_comparison;
     bool m_redrawQueued = false;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };

@@ -1,8 +1,0 @@
-#include "work_orders/api/WorkOrdersExtensions.h"
-
-namespace quorvane {
-
-const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider{"workOrdersExtensions",
-    [](Ref&) { return WorkOrdersExtensions{}; }};
-
-} // namespace quorvane

@@ -1,0 +1,66 @@
+#pragma once
+
+// The company's invoice numbers for the work-order screens: each read is held open until the test
+// answers it (or fails it), and the numbers are read again whenever `reloads` is invalidated.
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/SignalWait.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
+
+#include <QHash>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+namespace quorvane::testing {
+
+class HeldInvoiceNumbers : public WorkOrderInvoicing {
+public:
+    struct Read {
+        std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
+        QHash<QString, QString> numbers;
+        bool fails = false;
+    };
+
+    explicit HeldInvoiceNumbers(const Provider<int>& reloads) : m_reloads(reloads) {}
+
+    void openInvoiceEditor(const PageContext&, const Trip&) const override {}
+    void openInvoiceEditorForWorkOrders(const PageContext&, QList<Trip>) const override {}
+    QCoro::Task<QHash<QString, QString>> invoiceNumbersByWorkOrder(ProviderContainer&) const override
+    {
+        reads.emplace_back();
+        Read& read = reads.back();
+        read.gate->setSingleShot(true);
+        QTimer* gate = read.gate.get();
+        // Woken without the signal, the read (and the fake) has ended.
+        if (!co_await nextSignal(gate, &QTimer::timeout))
+            throw std::runtime_error("the fake ended first");
+        if (read.fails)
+            throw std::runtime_error("invoices unreadable");
+        co_return read.numbers;
+    }
+    std::unique_ptr<ProviderSubscription> listenInvoiceNumbers(ProviderContainer& container, std::function<void()> changed) const override
+    {
+        return container.listen(m_reloads, std::move(changed));
+    }
+
+    void answer(std::size_t read, QHash<QString, QString> numbers, bool fails = false)
+    {
+        reads.at(read).numbers = std::move(numbers);
+        reads.at(read).fails = fails;
+        reads.at(read).gate->start(0);
+    }
+
+    // Every read so far, the oldest first.
+    mutable std::deque<Read> reads;
+
+private:
+    const Provider<int>& m_reloads;
+};
+
+} // namespace quorvane::testing
