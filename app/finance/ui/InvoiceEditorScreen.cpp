@@ -224,30 +224,46 @@ DocumentCounterparty editorCounterparty(const InvoiceEditorFields& fields)
     return party;
 }
 
-CompanyDetailsCheckSurface companyDetailsSurface(std::shared_ptr<ScreenState> state)
-{
-    CompanyDetailsCheckSurface surface;
-    surface.mounted = [state] { return !state->page.isNull(); };
-    surface.sessionGeneration = [state] { return quint64(state->account->read(documentSessionProvider).generation()); };
-    surface.showDialog = [state](QList<IncompleteDocumentDetails> documents)
-        -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+// The editor's incomplete-details question: asked over the page, the company settings opened
+// through the router when the editor has one.
+class EditorCompanyDetailsCheck final : public CompanyDetailsCheckSurface {
+public:
+    explicit EditorCompanyDetailsCheck(std::shared_ptr<ScreenState> state)
+        : m_state(std::move(state)), m_language(m_state->language())
+    {
+    }
+
+    bool mounted() override { return !m_state->page.isNull(); }
+    quint64 sessionGeneration() override { return quint64(m_state->account->read(documentSessionProvider).generation()); }
+    QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) override
+    {
+        return ask(m_state, std::move(documents));
+    }
+    QCoro::Task<bool> openCompanySettings() override
+    {
+        if (!m_state->context.router)
+            return finishedWith(false);
+        m_state->context.router->push(u"/settings/company"_s);
+        return finishedWith(true);
+    }
+    void showMessage(QString message) override { m_state->message(message, true); }
+    Language language() override { return m_language; }
+
+private:
+    static QCoro::Task<std::optional<CompanyDetailsDialogChoice>> ask(std::shared_ptr<ScreenState> state,
+        QList<IncompleteDocumentDetails> documents)
+    {
         if (!state->page)
             co_return std::nullopt;
         QCoro::Task<std::optional<CompanyDetailsDialogChoice>> asking =
             showCompanyDetailsDialog(state->page.data(), std::move(documents));
         co_return co_await asking;
-    };
-    if (state->context.router) {
-        surface.openCompanySettings = [state]() -> QCoro::Task<void> {
-            if (state->context.router)
-                state->context.router->push(u"/settings/company"_s);
-            co_return;
-        };
     }
-    surface.showMessage = [state](QString message) { state->message(message, true); };
-    surface.language = state->language();
-    return surface;
-}
+    static QCoro::Task<bool> finishedWith(bool opened) { co_return opened; }
+
+    std::shared_ptr<ScreenState> m_state;
+    Language m_language;
+};
 
 // The editor as the attachment actions see it: its messages, waiting dialog and the opener.
 FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
@@ -275,7 +291,8 @@ QCoro::Task<bool> checkCompanyDetails(std::shared_ptr<ScreenState> state, std::o
     DocumentCounterparty party, std::function<bool()> stillValid)
 {
     QCoro::Task<bool> checking =
-        ensureCompanyDetailsComplete(std::move(profile), companyDetailsSurface(state), {std::move(party)}, std::move(stillValid));
+        ensureCompanyDetailsComplete(std::move(profile), std::make_shared<EditorCompanyDetailsCheck>(state), {std::move(party)},
+            std::move(stillValid));
     co_return co_await checking;
 }
 

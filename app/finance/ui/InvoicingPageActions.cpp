@@ -514,15 +514,8 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
     case InvoiceBulkAction::exportPdf: {
         InvoiceExportContext exportContext;
         exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
-        exportContext.companyDetails.mounted = surface.mounted;
-        exportContext.companyDetails.sessionGeneration = [&account] {
-            return quint64(account.read(documentSessionProvider).generation());
-        };
-        exportContext.companyDetails.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
-            return showCompanyDetailsDialog(page, std::move(documents));
-        };
-        exportContext.companyDetails.showMessage = [page](QString message) { showErrorSnackMessage(page, message); };
-        exportContext.companyDetails.language = language;
+        exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(page, surface.mounted,
+            [&account] { return quint64(account.read(documentSessionProvider).generation()); }, language);
         exportContext.folder = QDir::tempPath();
         exportContext.pdf.renderer = account.read(invoicePdfRendererProvider);
         runPageAction(m_page, u"bulkInvoicePdf"_s,
