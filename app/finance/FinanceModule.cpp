@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
@@ -28,6 +29,8 @@ void registerFinanceModule(AppModules& modules)
         return context.account ? new InvoicingPage(context) : nullptr;
     });
     registerInvoiceEditor(modules);
+    // Invoices and notes are numbered and laid out with the invoicing preferences.
+    modules.require(invoiceServicePreferencesProvider);
 }
 
 } // namespace quorvane

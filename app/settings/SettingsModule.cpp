@@ -19,67 +19,99 @@
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"
 
+#include <array>
+
 namespace quorvane {
 namespace {
 
 // The invoicing preferences as the invoice service reads them: a preference that has not loaded
 // yet counts as unset, except the two the numbering waits for.
-InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
-{
-    LocalPreference* mode = &ref.watch(invoiceNumberingModeControllerProvider);
-    LocalPreference* lastUsed = &ref.watch(lastUsedInvoiceNumberControllerProvider);
-    LocalPreference* words = &ref.watch(invoiceAmountInWordsControllerProvider);
-    LocalPreference* terms = &ref.watch(invoicePaymentTermsControllerProvider);
-    LocalPreference* language = &ref.watch(invoiceLanguageControllerProvider);
-    LocalPreference* method = &ref.watch(invoicePaymentMethodControllerProvider);
-    LocalPreference* lineComment = &ref.watch(invoiceLoadCommentControllerProvider);
-    LocalPreference* lineTruck = &ref.watch(invoiceTruckNumberControllerProvider);
-    LocalPreference* lineNumber = &ref.watch(invoiceWorkOrderNumberControllerProvider);
-    LocalPreference* lineUnit = &ref.watch(invoiceQuantityTypeControllerProvider);
-    const auto loadedBool = [](LocalPreference* preference) {
-        return preference->isLoaded() ? std::optional(preference->boolValue()) : std::nullopt;
-    };
-    const auto loadedText = [](LocalPreference* preference) {
-        return preference->isLoaded() && !preference->value().isEmpty() ? std::optional(preference->value()) : std::nullopt;
-    };
-    InvoiceServicePreferences preferences;
-    preferences.numberingMode = [mode]() -> QCoro::Task<InvoiceNumberingMode> {
+class SettingsInvoicePreferences final : public InvoiceServicePreferences {
+public:
+    explicit SettingsInvoicePreferences(Ref& ref)
+        : m_mode(&ref.watch(invoiceNumberingModeControllerProvider)),
+          m_lastUsed(&ref.watch(lastUsedInvoiceNumberControllerProvider)),
+          m_words(&ref.watch(invoiceAmountInWordsControllerProvider)),
+          m_terms(&ref.watch(invoicePaymentTermsControllerProvider)),
+          m_language(&ref.watch(invoiceLanguageControllerProvider)),
+          m_method(&ref.watch(invoicePaymentMethodControllerProvider)),
+          m_lineComment(&ref.watch(invoiceLoadCommentControllerProvider)),
+          m_lineTruck(&ref.watch(invoiceTruckNumberControllerProvider)),
+          m_lineNumber(&ref.watch(invoiceWorkOrderNumberControllerProvider)),
+          m_lineUnit(&ref.watch(invoiceQuantityTypeControllerProvider))
+    {
+    }
+
+    // As below: the account's preferences, not this object, are read after a wait.
+    QCoro::Task<InvoiceNumberingMode> numberingMode() const override
+    {
+        LocalPreference* mode = m_mode;
         if (!mode->isLoaded())
             co_await mode->load();
         co_return mode->value() == u"consecutive" ? InvoiceNumberingMode::consecutive : InvoiceNumberingMode::monthly;
-    };
-    preferences.lastUsedNumber = [lastUsed]() -> QCoro::Task<std::optional<qint64>> {
+    }
+    QCoro::Task<std::optional<qint64>> lastUsedNumber() const override
+    {
+        LocalPreference* lastUsed = m_lastUsed;
         if (!lastUsed->isLoaded())
             co_await lastUsed->load();
         const std::optional<double> number = lastUsed->number();
         co_return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
-    };
-    preferences.showAmountInWords = [words, loadedBool] { return loadedBool(words); };
-    preferences.showPaymentTerms = [terms, loadedBool] { return loadedBool(terms); };
-    preferences.invoiceLanguage = [language, loadedText] { return loadedText(language); };
-    preferences.paymentMethod = [method, loadedText] { return loadedText(method); };
-    preferences.watchPdfPreferences = [words, terms, language, method](QObject* context, std::function<void()> changed) {
-        for (LocalPreference* preference : {words, terms, language, method})
+    }
+    std::optional<bool> showAmountInWords() const override { return loadedBool(m_words); }
+    std::optional<bool> showPaymentTerms() const override { return loadedBool(m_terms); }
+    std::optional<QString> invoiceLanguage() const override { return loadedText(m_language); }
+    std::optional<QString> paymentMethod() const override { return loadedText(m_method); }
+    void watchPdfPreferences(QObject* context, std::function<void()> changed) const override
+    {
+        for (LocalPreference* preference : {m_words, m_terms, m_language, m_method})
             QObject::connect(preference, &LocalPreference::valueChanged, context, [changed] { changed(); });
-    };
+    }
     // Lines made from work orders wait for their settings, so a line is never built with a
     // default the user changed.
-    preferences.workOrderLineOptions = [lineComment, lineTruck, lineNumber, lineUnit,
-                                           language]() -> QCoro::Task<WorkOrderLineOptions> {
-        for (LocalPreference* preference : {lineComment, lineTruck, lineNumber, lineUnit, language}) {
+    QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const override
+    {
+        // The preferences themselves are the account's; this object is not touched after a wait.
+        LocalPreference* comment = m_lineComment;
+        LocalPreference* truck = m_lineTruck;
+        LocalPreference* number = m_lineNumber;
+        LocalPreference* unit = m_lineUnit;
+        LocalPreference* language = m_language;
+        const std::array<LocalPreference*, 5> awaited{comment, truck, number, unit, language};
+        for (LocalPreference* preference : awaited) {
             if (!preference->isLoaded())
                 co_await preference->load();
         }
         WorkOrderLineOptions options;
-        options.includeLoadComment = lineComment->boolValue();
-        options.includeTruck = lineTruck->boolValue();
-        options.includeNumber = lineNumber->boolValue();
+        options.includeLoadComment = comment->boolValue();
+        options.includeTruck = truck->boolValue();
+        options.includeNumber = number->boolValue();
         options.documentLanguage = language->value().isEmpty() ? QStringLiteral("en") : language->value();
-        options.quantityType = enumFromName<InvoiceQuantityType>(lineUnit->value()).value_or(InvoiceQuantityType::none);
+        options.quantityType = enumFromName<InvoiceQuantityType>(unit->value()).value_or(InvoiceQuantityType::none);
         co_return options;
-    };
-    return preferences;
-}
+    }
+
+private:
+    static std::optional<bool> loadedBool(LocalPreference* preference)
+    {
+        return preference->isLoaded() ? std::optional(preference->boolValue()) : std::nullopt;
+    }
+    static std::optional<QString> loadedText(LocalPreference* preference)
+    {
+        return preference->isLoaded() && !preference->value().isEmpty() ? std::optional(preference->value()) : std::nullopt;
+    }
+
+    LocalPreference* m_mode;
+    LocalPreference* m_lastUsed;
+    LocalPreference* m_words;
+    LocalPreference* m_terms;
+    LocalPreference* m_language;
+    LocalPreference* m_method;
+    LocalPreference* m_lineComment;
+    LocalPreference* m_lineTruck;
+    LocalPreference* m_lineNumber;
+    LocalPreference* m_lineUnit;
+};
 
 } // namespace
 
@@ -172,8 +204,8 @@ void registerSettingsModule(AppModules& modules)
     });
     // Invoices are numbered, printed and laid out with the invoicing preferences and the company
     // profile of this area.
-    modules.overrideApp(invoiceServicePreferencesProvider.overrideWith(
-        [](Ref& ref) { return invoicePreferencesOf(ref); }));
+    modules.implement(invoiceServicePreferencesProvider,
+        [](Ref& ref) { return std::make_unique<SettingsInvoicePreferences>(ref); });
     modules.overrideApp(financeCompanyProfileProvider.overrideWith([](Ref& ref) {
         CompanyProfileRepository* profiles = &ref.watch(companyProfileRepositoryProvider);
         return std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profiles]() { return profiles->fetchProfile(); });

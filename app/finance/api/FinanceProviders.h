@@ -4,6 +4,7 @@
 // live invoice count, and what other areas call after finance documents changed.
 
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/MeetingPoint.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/LookupKeys.h"
 #include "finance/api/ExchangeRateService.h"
@@ -41,10 +42,11 @@ extern const Provider<std::shared_ptr<FinanceNoteSource>> creditNoteSourceProvid
 extern const Provider<InvoiceRepository> invoiceRepositoryProvider;
 extern const Provider<InvoicePaymentRepository> invoicePaymentRepositoryProvider;
 
-// The invoice PDF layout (none: PDFs cannot be rendered) and the invoice preferences the service
-// reads; their areas fill them in.
+// The invoice PDF layout (none: PDFs cannot be rendered); its area fills it in.
 extern const Provider<std::shared_ptr<InvoicePdfRenderer>> invoicePdfRendererProvider;
-extern const Provider<InvoiceServicePreferences> invoiceServicePreferencesProvider;
+// The invoice preferences the service and the document screens read, implemented by the settings
+// area; the application does not start without them.
+extern const RequiredPoint<InvoiceServicePreferences> invoiceServicePreferencesProvider;
 // The company profile the PDFs are made with.
 extern const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider;
 extern const Provider<InvoiceService> invoiceServiceProvider;

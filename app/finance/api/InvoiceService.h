@@ -35,23 +35,27 @@ struct WorkOrderLineOptions {
     friend bool operator==(const WorkOrderLineOptions&, const WorkOrderLineOptions&) = default;
 };
 
-// What the service reads of the invoice preferences, each time it needs them.
-struct InvoiceServicePreferences {
+// The invoicing preferences the invoices and notes are numbered and laid out with, read each
+// time they are needed. The settings area implements them (invoiceServicePreferencesProvider).
+class InvoiceServicePreferences {
+public:
+    virtual ~InvoiceServicePreferences() = default;
+
     // Monthly when nothing (or something unknown) is stored.
-    std::function<QCoro::Task<InvoiceNumberingMode>()> numberingMode;
+    virtual QCoro::Task<InvoiceNumberingMode> numberingMode() const = 0;
     // The last number of consecutive numbering; none counts as 0.
-    std::function<QCoro::Task<std::optional<qint64>>()> lastUsedNumber;
+    virtual QCoro::Task<std::optional<qint64>> lastUsedNumber() const = 0;
     // Unset counts as on.
-    std::function<std::optional<bool>()> showAmountInWords;
-    std::function<std::optional<bool>()> showPaymentTerms;
+    virtual std::optional<bool> showAmountInWords() const = 0;
+    virtual std::optional<bool> showPaymentTerms() const = 0;
     // The invoice language ("en" or "bg") and payment method of the PDFs; none when not set.
-    std::function<std::optional<QString>()> invoiceLanguage;
-    std::function<std::optional<QString>()> paymentMethod;
+    virtual std::optional<QString> invoiceLanguage() const = 0;
+    virtual std::optional<QString> paymentMethod() const = 0;
     // Calls `changed` after any of the four PDF preferences above changed (or finished loading),
-    // for as long as `context` lives. Without it nothing is watched.
-    std::function<void(QObject* context, std::function<void()> changed)> watchPdfPreferences;
-    // The line settings of work-order lines once all of them have loaded; without it the defaults.
-    std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
+    // for as long as `context` lives.
+    virtual void watchPdfPreferences(QObject* context, std::function<void()> changed) const = 0;
+    // The line settings of work-order lines once all of them have loaded.
+    virtual QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const = 0;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.
@@ -98,11 +102,12 @@ struct SaveWithPdfOptions {
 class InvoiceService {
 public:
     InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
-        ExchangeRateService& rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
+        ExchangeRateService& rates, const InvoiceServicePreferences& preferences, InvoicePdfRenderer* renderer);
     // `rates` gives the exchange-rate service of the moment: it is made anew when the user's
     // profile changes, and a save under way must not hold the one that went.
     InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
-        std::function<ExchangeRateService&()> rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
+        std::function<ExchangeRateService&()> rates, const InvoiceServicePreferences& preferences,
+        InvoicePdfRenderer* renderer);
 
     InvoiceRepository& repository() const { return m_repository; }
 
@@ -130,7 +135,7 @@ private:
     InvoiceRepository& m_repository;
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_fetchProfile;
     std::function<ExchangeRateService&()> m_rates;
-    InvoiceServicePreferences m_preferences;
+    const InvoiceServicePreferences& m_preferences;
     InvoicePdfRenderer* m_renderer;
 };
 

@@ -115,8 +115,8 @@ const Provider<InvoicePaymentRepository> invoicePaymentRepositoryProvider{"invoi
 const Provider<std::shared_ptr<InvoicePdfRenderer>> invoicePdfRendererProvider{"invoicePdfRenderer",
     ProviderScope::account, [](Ref&) { return std::shared_ptr<InvoicePdfRenderer>(); }};
 
-const Provider<InvoiceServicePreferences> invoiceServicePreferencesProvider{"invoiceServicePreferences",
-    ProviderScope::account, [](Ref&) { return InvoiceServicePreferences{}; }};
+const RequiredPoint<InvoiceServicePreferences> invoiceServicePreferencesProvider{"invoiceServicePreferences",
+    ProviderScope::account};
 
 const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider{
     "financeCompanyProfile", ProviderScope::account, [](Ref&) {

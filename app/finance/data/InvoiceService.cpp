@@ -34,29 +34,25 @@ Instant addCalendarDays(const Instant& start, int days)
 
 InvoiceService::InvoiceService(InvoiceRepository& repository,
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, ExchangeRateService& rates,
-    InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
+    const InvoiceServicePreferences& preferences, InvoicePdfRenderer* renderer)
     : InvoiceService(repository, std::move(fetchProfile), [&rates]() -> ExchangeRateService& { return rates; },
-          std::move(preferences), renderer)
+          preferences, renderer)
 {
 }
 
 InvoiceService::InvoiceService(InvoiceRepository& repository,
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, std::function<ExchangeRateService&()> rates,
-    InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
+    const InvoiceServicePreferences& preferences, InvoicePdfRenderer* renderer)
     : m_repository(repository), m_fetchProfile(std::move(fetchProfile)), m_rates(std::move(rates)),
-      m_preferences(std::move(preferences)), m_renderer(renderer)
+      m_preferences(preferences), m_renderer(renderer)
 {
 }
 
 QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
 {
-    InvoiceNumberingMode mode = InvoiceNumberingMode::monthly;
-    if (m_preferences.numberingMode)
-        mode = co_await m_preferences.numberingMode();
+    const InvoiceNumberingMode mode = co_await m_preferences.numberingMode();
     if (mode == InvoiceNumberingMode::consecutive) {
-        std::optional<qint64> last;
-        if (m_preferences.lastUsedNumber)
-            last = co_await m_preferences.lastUsedNumber();
+        const std::optional<qint64> last = co_await m_preferences.lastUsedNumber();
         co_return co_await m_repository.nextConsecutiveNumber(last.value_or(0));
     }
     co_return co_await m_repository.nextMonthlyNumber(issueDate);
@@ -122,8 +118,8 @@ QCoro::Task<QByteArray> InvoiceService::renderPdf(Invoice invoice, CompanyProfil
     request.profile = std::move(profile);
     request.language = std::move(language);
     request.paymentMethod = std::move(paymentMethod);
-    request.showAmountInWords = m_preferences.showAmountInWords ? m_preferences.showAmountInWords().value_or(true) : true;
-    request.showPaymentTerms = m_preferences.showPaymentTerms ? m_preferences.showPaymentTerms().value_or(true) : true;
+    request.showAmountInWords = m_preferences.showAmountInWords().value_or(true);
+    request.showPaymentTerms = m_preferences.showPaymentTerms().value_or(true);
     co_return co_await m_renderer->render(std::move(request));
 }
 

@@ -43,9 +43,9 @@ QCoro::Task<Invoice> WorkOrderAttachmentFinanceService::regeneratePdfAfterChange
     if (!changed || original.fileUrl.value_or(QString()).trimmed().isEmpty())
         co_return updated;
     InvoiceService& service = m_container.read(invoiceServiceProvider);
-    const InvoiceServicePreferences preferences = m_container.read(invoiceServicePreferencesProvider);
-    const std::optional<QString> language = preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt;
-    const std::optional<QString> method = preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt;
+    const InvoiceServicePreferences& preferences = m_container.read(invoiceServicePreferencesProvider);
+    const std::optional<QString> language = preferences.invoiceLanguage();
+    const std::optional<QString> method = preferences.paymentMethod();
     std::exception_ptr failure;
     try {
         if (!strict) {

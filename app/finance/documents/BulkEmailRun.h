@@ -111,7 +111,7 @@ struct BulkEmailSurface {
     std::function<QCoro::Task<std::optional<BulkEmailOptionsAnswer>>(int count)> showOptions;
     std::function<BulkEmailProgressHandle()> showProgress;
     std::function<void(BulkEmailOverview)> showOverview;
-    CompanyDetailsCheckSurface companyDetails;
+    std::shared_ptr<CompanyDetailsCheckSurface> companyDetails;
     // The encoded size of one ZIP mail.
     qint64 packageLimitBytes = kEmailZipMaxEncodedBytes;
     std::chrono::milliseconds retryPause = std::chrono::seconds(1);

@@ -122,7 +122,7 @@ struct DocumentEmailSurface {
     std::function<QCoro::Task<std::optional<DocumentEmailResult>>(DocumentEmailRequest)> showEmailDialog;
     // The optimised copies shown before sending; true for "Send Email".
     std::function<QCoro::Task<bool>(AttachmentPreparation)> reviewOptimised;
-    CompanyDetailsCheckSurface companyDetails;
+    std::shared_ptr<CompanyDetailsCheckSurface> companyDetails;
     // True once the user pressed Cancel on a waiting dialog: the flow ends quietly at its next check.
     std::function<bool()> cancelled = [] { return false; };
 };

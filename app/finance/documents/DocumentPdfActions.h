@@ -65,7 +65,7 @@ QCoro::Task<CompanyProfile> loadCompanyProfileForDocuments(CompanyProfile given,
 // What the export of one invoice needs besides the screen.
 struct InvoiceExportContext {
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
-    CompanyDetailsCheckSurface companyDetails;
+    std::shared_ptr<CompanyDetailsCheckSurface> companyDetails;
     InvoicePdfService pdf;
     QString folder;
 };

@@ -159,14 +159,10 @@ InvoicePdfService accountInvoicePdfService(ProviderContainer& account)
     InvoicePdfService service;
     service.renderer = account.read(invoicePdfRendererProvider);
     const InvoiceServicePreferences& preferences = account.read(invoiceServicePreferencesProvider);
-    if (preferences.paymentMethod)
-        service.paymentMethod = preferences.paymentMethod().value_or(service.paymentMethod);
-    if (preferences.showAmountInWords)
-        service.showAmountInWords = preferences.showAmountInWords().value_or(true);
-    if (preferences.showPaymentTerms)
-        service.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
-    if (preferences.invoiceLanguage)
-        service.emailLanguage = preferences.invoiceLanguage().value_or(service.emailLanguage);
+    service.paymentMethod = preferences.paymentMethod().value_or(service.paymentMethod);
+    service.showAmountInWords = preferences.showAmountInWords().value_or(true);
+    service.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+    service.emailLanguage = preferences.invoiceLanguage().value_or(service.emailLanguage);
     return service;
 }
 

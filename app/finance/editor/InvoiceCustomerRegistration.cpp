@@ -62,18 +62,14 @@ Customer followMerges(const Customer& start, const QList<Customer>& all)
 
 class Registration {
 public:
-    Registration(InvoiceEditorController& controller, CustomersRepository& customers, CustomerRegistrationHooks hooks)
-        : m_controller(&controller), m_customers(customers), m_hooks(std::move(hooks)),
+    Registration(InvoiceEditorController& controller, CustomersRepository& customers, CustomerRegistrationSurface& surface)
+        : m_controller(&controller), m_customers(customers), m_surface(surface),
           m_values(invoiceClientValues(controller.fields())), m_link(controller.customerLink())
     {
     }
 
-    bool mounted() const { return m_controller && (!m_hooks.mounted || m_hooks.mounted()); }
-    void scopeTest() const
-    {
-        if (m_hooks.checkStillActive)
-            m_hooks.checkStillActive();
-    }
+    bool mounted() const { return m_controller && m_surface.mounted(); }
+    void scopeTest() const { m_surface.checkStillActive(); }
 
     QCoro::Task<void> reconcile()
     {
@@ -158,11 +154,11 @@ public:
             co_await recording;
             scopeTest();
         }
-        if (mounted() && m_hooks.customersChanged)
-            m_hooks.customersChanged();
-        if (created && m_hooks.notify && mounted() && invoiceClientValues(m_controller->fields()) == m_values
-            && m_hooks.showMessage)
-            m_hooks.showMessage(newCustomerSaved.pick(m_hooks.language));
+        if (mounted())
+            m_surface.customersChanged();
+        if (created && m_surface.announcesNewCustomer() && mounted()
+            && invoiceClientValues(m_controller->fields()) == m_values)
+            m_surface.showMessage(newCustomerSaved.pick(m_surface.language()));
     }
 
 private:
@@ -197,7 +193,7 @@ private:
 
     QPointer<InvoiceEditorController> m_controller;
     CustomersRepository& m_customers;
-    CustomerRegistrationHooks m_hooks;
+    CustomerRegistrationSurface& m_surface;
     InvoiceClientValues m_values;
     InvoiceCustomerLink m_link;
 };
@@ -213,12 +209,11 @@ InvoiceClientValues invoiceClientValues(const InvoiceEditorFields& fields)
 }
 
 QCoro::Task<void> registerInvoiceCustomer(InvoiceEditorController& controller, CustomersRepository& customers,
-    CustomerRegistrationHooks hooks)
+    CustomerRegistrationSurface& surface)
 {
     if (invoiceClientValues(controller.fields()).name.isEmpty())
         co_return;
-    auto report = hooks.report;
-    Registration registration(controller, customers, std::move(hooks));
+    Registration registration(controller, customers, surface);
 
     // Registrations over one repository never overlap.
     auto mine = std::make_shared<QPromise<void>>();
@@ -236,9 +231,9 @@ QCoro::Task<void> registerInvoiceCustomer(InvoiceEditorController& controller, C
         failure = std::current_exception();
     }
     mine->finish();
-    if (failure && report) {
+    if (failure) {
         try {
-            QCoro::Task<void> reporting = report(failure);
+            QCoro::Task<void> reporting = surface.report(failure);
             co_await reporting;
         } catch (...) {
             // Nothing more to tell: the registration never fails the invoice.

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -37,24 +36,30 @@ struct InvoiceClientValues {
 };
 InvoiceClientValues invoiceClientValues(const InvoiceEditorFields& fields);
 
-struct CustomerRegistrationHooks {
-    Language language = Language::english;
+// What the registration needs of the editor it runs for. The screen implements it; tests give
+// their own.
+class CustomerRegistrationSurface {
+public:
+    virtual ~CustomerRegistrationSurface() = default;
+
+    virtual Language language() const = 0;
     // Throws when the account, company or key changed since the registration began.
-    std::function<void()> checkStillActive;
-    // Whether the editor is still shown; none counts as shown.
-    std::function<bool()> mounted;
+    virtual void checkStillActive() = 0;
+    // Whether the editor is still shown.
+    virtual bool mounted() const = 0;
     // The customer list and count are read again.
-    std::function<void()> customersChanged;
-    // "New customer saved to customer list", only with `notify`.
-    std::function<void(const QString& text)> showMessage;
+    virtual void customersChanged() = 0;
+    // Whether a new customer is announced ("New customer saved to customer list").
+    virtual bool announcesNewCustomer() const = 0;
+    virtual void showMessage(const QString& text) = 0;
     // Where a failure goes (nothing is shown).
-    std::function<QCoro::Task<void>(std::exception_ptr failure)> report;
-    bool notify = true;
+    virtual QCoro::Task<void> report(std::exception_ptr failure) = 0;
 };
 
-// The registration for the editor's client; never fails (failures go to `report`). Runs after
-// every registration started earlier over the same repository.
+// The registration for the editor's client; never fails (failures go to the surface's report).
+// Runs after every registration started earlier over the same repository; the surface is used
+// until the returned task ends.
 QCoro::Task<void> registerInvoiceCustomer(InvoiceEditorController& controller, CustomersRepository& customers,
-    CustomerRegistrationHooks hooks);
+    CustomerRegistrationSurface& surface);
 
 } // namespace quorvane

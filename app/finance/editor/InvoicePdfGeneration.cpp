@@ -33,25 +33,21 @@ QString copyErrorText(Language language)
 }
 
 QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorController& controller,
-    InvoiceRepository& repository, InvoiceService& service, InvoicePdfGenerationHooks hooks)
+    InvoiceRepository& repository, InvoiceService& service, InvoicePdfSurface& surface)
 {
-    const InvoiceSaveHooks& save = hooks.save;
-    const Language language = save.language;
-    if (!invoiceSourceDocumentReady(controller, repository, service, save))
+    const Language language = surface.language();
+    if (!invoiceSourceDocumentReady(controller, repository, service, surface))
         co_return std::nullopt;
-    const auto mounted = [&save] { return !save.mounted || save.mounted(); };
-    const auto active = [&save] {
-        if (save.checkStillActive)
-            save.checkStillActive();
-    };
-    const auto show = [&save, &mounted](const QString& text, bool error) {
-        if (save.showMessage && mounted())
-            save.showMessage(text, error);
+    const auto mounted = [&surface] { return surface.mounted(); };
+    const auto active = [&surface] { surface.checkStillActive(); };
+    const auto show = [&surface](const QString& text, bool error) {
+        if (surface.mounted())
+            surface.showMessage(text, error);
     };
     bool progressShown = false;
-    const auto hideProgress = [&save, &progressShown] {
-        if (progressShown && save.hideProgress)
-            save.hideProgress();
+    const auto hideProgress = [&surface, &progressShown] {
+        if (progressShown)
+            surface.hideProgress();
         progressShown = false;
     };
 
@@ -59,25 +55,19 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     std::exception_ptr failure;
     try {
         active();
-        QCoro::Task<bool> checking = runInvoiceWriteChecks(controller, repository, service, save, InvoiceWriteKind::pdf);
+        QCoro::Task<bool> checking = runInvoiceWriteChecks(controller, repository, service, surface, InvoiceWriteKind::pdf);
         if (!co_await checking)
             co_return std::nullopt;
 
-        if (!hooks.readProfile)
-            throw StateError(u"No company profile source"_s);
-        QCoro::Task<CompanyProfile> reading = hooks.readProfile();
+        QCoro::Task<CompanyProfile> reading = surface.readProfile();
         const CompanyProfile profile = co_await reading;
         active();
-        if (hooks.confirmCompanyDetails) {
-            QCoro::Task<bool> asking = hooks.confirmCompanyDetails(profile);
-            if (!co_await asking)
-                co_return std::nullopt;
-        }
+        QCoro::Task<bool> asking = surface.confirmCompanyDetails(profile);
+        if (!co_await asking)
+            co_return std::nullopt;
         active();
-        if (save.showProgress) {
-            save.showProgress(pdfTexts::generating.pick(language));
-            progressShown = true;
-        }
+        surface.showProgress(pdfTexts::generating.pick(language));
+        progressShown = true;
 
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, service);
         Invoice invoice = co_await composing;
@@ -85,23 +75,21 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         if (invoice.status == InvoiceStatus::draft)
             invoice.status = InvoiceStatus::sent;
         active();
-        if (save.registerCustomer) {
-            try {
-                QCoro::Task<void> registering = save.registerCustomer(invoice);
-                co_await registering;
-            } catch (const SessionScopeChangedError&) {
-                throw;
-            } catch (...) {
-                // The registration reports its own failures.
-            }
+        try {
+            QCoro::Task<void> registering = surface.registerCustomer(invoice);
+            co_await registering;
+        } catch (const SessionScopeChangedError&) {
+            throw;
+        } catch (...) {
+            // The registration reports its own failures.
         }
 
-        const QString pdfLanguage = hooks.pdfLanguage ? hooks.pdfLanguage() : u"en"_s;
-        const QString method = hooks.paymentMethod ? hooks.paymentMethod() : u"none"_s;
+        const QString pdfLanguage = surface.pdfLanguage();
+        const QString method = surface.paymentMethod();
         active();
         SaveWithPdfOptions options;
         options.profile = profile;
-        options.activeCheck = save.checkStillActive;
+        options.activeCheck = active;
         options.onError = [show](const QString& text) { show(text, true); };
         // Each write the service makes is the editor's saved invoice at once: a later failure must
         // not leave the next action to store a second invoice.
@@ -112,18 +100,15 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         QCoro::Task<Invoice> writing = service.saveWithPdf(std::move(invoice), pdfLanguage, method, std::move(options));
         stored = co_await writing;
 
-        if (save.putInLoadedLists)
-            save.putInLoadedLists(*stored);
-        if (save.refreshViews) {
-            QCoro::Task<void> refreshing = save.refreshViews(*stored);
-            co_await refreshing;
-        }
+        surface.putInLoadedLists(*stored);
+        QCoro::Task<void> refreshing = surface.refreshViews(*stored);
+        co_await refreshing;
         hideProgress();
         if (!mounted())
             co_return std::nullopt;
         show(pdfTexts::generated.pick(language), false);
-        if (hooks.openAfter && hasStoredFile(stored) && hooks.openPdf) {
-            QCoro::Task<void> opening = hooks.openPdf(*stored->fileUrl);
+        if (surface.opensStoredPdf() && hasStoredFile(stored)) {
+            QCoro::Task<void> opening = surface.openPdf(*stored->fileUrl);
             co_await opening;
         }
     } catch (...) {
@@ -131,8 +116,8 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     }
     hideProgress();
     if (failure) {
-        if (hooks.showFailure && mounted())
-            hooks.showFailure(pdfTexts::failed.pick(language) + invoiceSaveErrorText(failure));
+        if (mounted())
+            surface.showFailure(pdfTexts::failed.pick(language) + invoiceSaveErrorText(failure));
         co_return std::nullopt;
     }
     if (stored && mounted())

@@ -3,8 +3,8 @@
 // The invoice editor's Generate PDF: the checks Save makes (with the lines a document must carry),
 // the company details asked for, the invoice stored as sent with its PDF, the lists refreshed and
 // the file opened; and the first half of sending it by e-mail, which makes sure a stored PDF
-// exists and reads the invoice back. Questions, messages and the opening come in through hooks,
-// so the runs need no widgets.
+// exists and reads the invoice back. Questions, messages and the opening come in through an
+// InvoicePdfSurface, so the runs need no widgets.
 
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/TextPair.h"
@@ -24,25 +24,26 @@ class InvoiceEditorController;
 class InvoiceRepository;
 class InvoiceService;
 
-struct InvoicePdfGenerationHooks {
-    // Messages, the mounted and active tests, the price and already-invoiced questions, the
-    // progress dialog, the lists, the views and the customer registration (told to announce a
-    // new customer) as the save has them.
-    InvoiceSaveHooks save;
+// What Generate PDF needs of the editor besides what the save needs (the messages, the mounted
+// and active tests, the price and already-invoiced questions, the progress dialog, the lists, the
+// views and the customer registration, which announces a new customer here).
+class InvoicePdfSurface : public InvoiceSaveSurface {
+public:
     // The company profile; throws ("Company profile not found. Please set up your profile first.")
     // when there is none.
-    std::function<QCoro::Task<CompanyProfile>()> readProfile;
+    virtual QCoro::Task<CompanyProfile> readProfile() = 0;
     // The company-details check for the client as the form shows it; true is the go-ahead.
-    std::function<QCoro::Task<bool>(CompanyProfile profile)> confirmCompanyDetails;
+    virtual QCoro::Task<bool> confirmCompanyDetails(CompanyProfile profile) = 0;
     // The PDF's language and payment-method preferences, read when the PDF is made.
-    std::function<QString()> pdfLanguage;
-    std::function<QString()> paymentMethod;
+    virtual QString pdfLanguage() const = 0;
+    virtual QString paymentMethod() const = 0;
     // The run's own failure, "Error generating PDF: " and the error: error colour, 7 s, with the
     // error offered for copying.
-    std::function<void(const QString& text)> showFailure;
+    virtual void showFailure(const QString& text) = 0;
+    // Whether the stored file is opened once made.
+    virtual bool opensStoredPdf() const = 0;
     // Opens the stored file; its messages are its own.
-    std::function<QCoro::Task<void>(QString fileUrl)> openPdf;
-    bool openAfter = true;
+    virtual QCoro::Task<void> openPdf(QString fileUrl) = 0;
 };
 
 // "Copy error": the action beside a failure that copies its text.
@@ -53,7 +54,7 @@ QString copyErrorText(Language language);
 // write that went through is the controller's saved invoice even when a later step fails, so the
 // next action updates it rather than storing a second invoice.
 QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorController& controller,
-    InvoiceRepository& repository, InvoiceService& service, InvoicePdfGenerationHooks hooks);
+    InvoiceRepository& repository, InvoiceService& service, InvoicePdfSurface& surface);
 
 // Before an e-mail: without a stored file and without a supplier's document on its way to become
 // it, the PDF is generated (not opened); otherwise the invoice is saved. The stored invoice read

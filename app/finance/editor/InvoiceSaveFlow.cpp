@@ -50,9 +50,9 @@ QString savedText(Language language, const QString& number)
 class SaveRun {
 public:
     SaveRun(InvoiceEditorController& controller, InvoiceRepository& repository, InvoiceService& service,
-        InvoiceSaveHooks hooks)
+        InvoiceSaveSurface& surface)
         : m_controller(controller), m_fields(controller.fields()), m_repository(repository), m_service(service),
-          m_hooks(std::move(hooks))
+          m_surface(surface), m_language(surface.language())
     {
     }
 
@@ -70,23 +70,19 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            show(saveTexts::errorSaving.pick(m_hooks.language) + invoiceSaveErrorText(failure), true);
+            show(saveTexts::errorSaving.pick(m_language) + invoiceSaveErrorText(failure), true);
             co_return std::nullopt;
         }
         co_return saved;
     }
 
-    bool mounted() const { return !m_hooks.mounted || m_hooks.mounted(); }
+    bool mounted() const { return m_surface.mounted(); }
     void show(const QString& text, bool error) const
     {
-        if (m_hooks.showMessage && mounted())
-            m_hooks.showMessage(text, error);
+        if (mounted())
+            m_surface.showMessage(text, error);
     }
-    void checkStillActive() const
-    {
-        if (m_hooks.checkStillActive)
-            m_hooks.checkStillActive();
-    }
+    void checkStillActive() const { m_surface.checkStillActive(); }
 
     // The review marks of an import and its number, asked before anything else.
     bool sourceDocumentReady() const
@@ -94,11 +90,11 @@ public:
         if (!m_fields.hasSourceDocument)
             return true;
         if (!m_fields.fieldsToReview.isEmpty()) {
-            show(saveTexts::unreadableDates.pick(m_hooks.language), true);
+            show(saveTexts::unreadableDates.pick(m_language), true);
             return false;
         }
         if (m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-            show(saveTexts::numberRequired.pick(m_hooks.language), true);
+            show(saveTexts::numberRequired.pick(m_language), true);
             return false;
         }
         return true;
@@ -110,18 +106,18 @@ public:
     {
         checkStillActive();
         if (m_fields.clientName.text().trimmed().isEmpty()) {
-            show(saveTexts::clientRequired.pick(m_hooks.language), true);
+            show(saveTexts::clientRequired.pick(m_language), true);
             co_return false;
         }
         const std::optional<Invoice>& stored = m_controller.savedInvoice();
         const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
-        if (kind == InvoiceWriteKind::save && m_hooks.pendingSourceDocument) {
+        if (kind == InvoiceWriteKind::save && m_surface.pendingSourceDocument()) {
             if (!storedId && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-                show(saveTexts::numberRequired.pick(m_hooks.language), true);
+                show(saveTexts::numberRequired.pick(m_language), true);
                 co_return false;
             }
             if (m_fields.lineItems.isEmpty()) {
-                show(saveTexts::oneItem.pick(m_hooks.language), true);
+                show(saveTexts::oneItem.pick(m_language), true);
                 co_return false;
             }
         }
@@ -133,7 +129,7 @@ public:
                 incoming ? typedOrNone(m_fields.clientEik) : std::nullopt,
                 incoming ? typedOrNone(m_fields.clientName) : std::nullopt,
                 incoming ? typedOrNone(m_fields.clientVatNumber) : std::nullopt, storedId, m_fields.paymentType,
-                m_hooks.language == Language::bulgarian ? u"bg"_s : u"en"_s);
+                m_language == Language::bulgarian ? u"bg"_s : u"en"_s);
             if (const std::optional<QString> taken = co_await checking) {
                 show(*taken, true);
                 co_return false;
@@ -150,9 +146,9 @@ public:
         const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(
             m_fields.lineItems, m_fields.paymentType, m_fields.selectedTrips, m_fields.selectedCurrency);
         if (!mismatches.isEmpty()) {
-            if (!mounted() || !m_hooks.confirmPriceDifference)
+            if (!mounted())
                 co_return false;
-            QCoro::Task<bool> asking = m_hooks.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
+            QCoro::Task<bool> asking = m_surface.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
             if (!co_await asking)
                 co_return false;
         }
@@ -204,43 +200,43 @@ public:
         } catch (const SessionScopeChangedError&) {
             throw;
         } catch (...) {
-            show(saveTexts::checkFailed.pick(m_hooks.language), true);
+            show(saveTexts::checkFailed.pick(m_language), true);
             co_return false;
         }
         if (links.isEmpty())
             co_return true;
-        if (!mounted() || !m_hooks.confirmAlreadyInvoiced)
+        if (!mounted())
             co_return false;
         QHash<QString, QString> numbers;
         for (const Trip& trip : m_fields.selectedTrips) {
             if (!trip.tripNumber.isEmpty())
                 numbers.insert(trip.id, trip.tripNumber);
         }
-        QCoro::Task<std::optional<bool>> asking = m_hooks.confirmAlreadyInvoiced(links, numbers);
+        QCoro::Task<std::optional<bool>> asking = m_surface.confirmAlreadyInvoiced(links, numbers);
         co_return (co_await asking).value_or(false);
     }
 
     QCoro::Task<bool> paymentTermStartPasses()
     {
         const QList<QString> ids = linkedTripIds();
-        if (ids.isEmpty() || !m_hooks.attachmentPaymentTermsEnabled || !m_hooks.newestWorkOrderAttachment)
+        if (ids.isEmpty())
             co_return true;
-        QCoro::Task<std::optional<bool>> enabling = m_hooks.attachmentPaymentTermsEnabled();
+        QCoro::Task<std::optional<bool>> enabling = m_surface.attachmentPaymentTermsEnabled();
         const std::optional<bool> enabled = co_await enabling;
         if (!enabled)
             co_return false;
         checkStillActive();
         if (!*enabled)
             co_return true;
-        QCoro::Task<std::optional<Instant>> reading = m_hooks.newestWorkOrderAttachment(ids);
+        QCoro::Task<std::optional<Instant>> reading = m_surface.newestWorkOrderAttachment(ids);
         const std::optional<Instant> newest = co_await reading;
         checkStillActive();
         if (!newest)
             co_return true;
-        const QDate proposed = m_hooks.localDate ? m_hooks.localDate(*newest) : newest->toDateTime().toLocalTime().date();
-        if (!mounted() || !m_hooks.choosePaymentTermStart)
+        const QDate proposed = m_surface.localDate(*newest);
+        if (!mounted())
             co_return false;
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = m_hooks.choosePaymentTermStart(proposed);
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = m_surface.choosePaymentTermStart(proposed);
         const std::optional<PaymentTermStartChoice> answer = co_await asking;
         if (!answer)
             co_return false;
@@ -267,53 +263,41 @@ public:
 
     QCoro::Task<std::optional<Invoice>> persist()
     {
-        if (m_hooks.showProgress)
-            m_hooks.showProgress(saveTexts::saving.pick(m_hooks.language));
+        m_surface.showProgress(saveTexts::saving.pick(m_language));
         Invoice saved;
         try {
             QCoro::Task<Invoice> composing = composeInvoiceFromEditor(m_controller, m_service);
             Invoice composed = co_await composing;
             checkStillActive();
-            QCoro::Task<Invoice> writing = m_service.save(std::move(composed), m_hooks.pendingSourceDocument);
+            QCoro::Task<Invoice> writing = m_service.save(std::move(composed), m_surface.pendingSourceDocument());
             saved = co_await writing;
         } catch (...) {
-            if (m_hooks.hideProgress)
-                m_hooks.hideProgress();
+            m_surface.hideProgress();
             throw;
         }
-        if (m_hooks.hideProgress)
-            m_hooks.hideProgress();
+        m_surface.hideProgress();
 
         // The backend holds the invoice from here on: a failing step after it must not lose the
         // saved invoice, or the next Save would write a second one.
         std::optional<QString> failedStep;
         try {
             checkStillActive();
-            if (m_hooks.putInLoadedLists)
-                m_hooks.putInLoadedLists(saved);
-            if (mounted() && m_hooks.followUp) {
-                QCoro::Task<void> following = m_hooks.followUp(saved);
-                co_await following;
-            }
-            if (m_hooks.refreshViews) {
-                QCoro::Task<void> refreshing = m_hooks.refreshViews(saved);
-                co_await refreshing;
-            }
+            m_surface.putInLoadedLists(saved);
+            QCoro::Task<void> refreshing = m_surface.refreshViews(saved);
+            co_await refreshing;
         } catch (...) {
             failedStep = invoiceSaveErrorText(std::current_exception());
             qWarning().noquote() << u"Invoice saved; optional follow-up failed: "_s + *failedStep;
         }
-        if (m_hooks.registerCustomer) {
-            try {
-                QCoro::Task<void> registering = m_hooks.registerCustomer(saved);
-                co_await registering;
-            } catch (...) {
-                // The registration reports its own failures.
-            }
+        try {
+            QCoro::Task<void> registering = m_surface.registerCustomer(saved);
+            co_await registering;
+        } catch (...) {
+            // The registration reports its own failures.
         }
-        QString message = savedText(m_hooks.language, saved.invoiceNumber);
+        QString message = savedText(m_language, saved.invoiceNumber);
         if (failedStep)
-            message += u'\n' + saveTexts::operationFailed.pick(m_hooks.language) + u": "_s + *failedStep;
+            message += u'\n' + saveTexts::operationFailed.pick(m_language) + u": "_s + *failedStep;
         show(message, failedStep.has_value());
         co_return saved;
     }
@@ -323,7 +307,8 @@ private:
     InvoiceEditorFields& m_fields;
     InvoiceRepository& m_repository;
     InvoiceService& m_service;
-    InvoiceSaveHooks m_hooks;
+    InvoiceSaveSurface& m_surface;
+    const Language m_language;
 };
 
 } // namespace
@@ -427,24 +412,24 @@ std::optional<QString> invoiceLinePdfProblem(const QList<LineItemDraft>& lines)
 }
 
 bool invoiceSourceDocumentReady(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, const InvoiceSaveHooks& hooks)
+    InvoiceService& service, InvoiceSaveSurface& surface)
 {
-    SaveRun run(controller, repository, service, hooks);
+    SaveRun run(controller, repository, service, surface);
     return run.sourceDocumentReady();
 }
 
 QCoro::Task<bool> runInvoiceWriteChecks(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, InvoiceSaveHooks hooks, InvoiceWriteKind kind)
+    InvoiceService& service, InvoiceSaveSurface& surface, InvoiceWriteKind kind)
 {
-    SaveRun run(controller, repository, service, std::move(hooks));
+    SaveRun run(controller, repository, service, surface);
     QCoro::Task<bool> checking = run.checks(kind);
     co_return co_await checking;
 }
 
 QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, InvoiceSaveHooks hooks)
+    InvoiceService& service, InvoiceSaveSurface& surface)
 {
-    SaveRun run(controller, repository, service, std::move(hooks));
+    SaveRun run(controller, repository, service, surface);
     QCoro::Task<std::optional<Invoice>> running = run.run();
     co_return co_await running;
 }

@@ -4,7 +4,7 @@
 // name, the number of an import, a duplicate number, the work-order price difference, work orders
 // another invoice already bills, the payment-term start from the work orders' newest attachment),
 // then the write through InvoiceService and what the application learns afterwards. The questions
-// and messages come in through hooks, so the flow runs without widgets.
+// and messages come in through an InvoiceSaveSurface, so the flow runs without widgets.
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceEnums.h"
@@ -19,7 +19,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -37,40 +36,44 @@ struct PaymentTermStartChoice {
     std::optional<QDate> pickedDate;
 };
 
-struct InvoiceSaveHooks {
-    Language language = Language::english;
+// What the save needs of the editor it runs for: its messages, questions and progress, and what
+// the application learns after the write. The screen implements it; tests give their own.
+class InvoiceSaveSurface {
+public:
+    virtual ~InvoiceSaveSurface() = default;
+
+    // The language the run's messages are in.
+    virtual Language language() const = 0;
     // A 4-second message; `error` draws it in the error colour.
-    std::function<void(const QString& text, bool error)> showMessage;
-    // Whether the editor is still shown; none counts as shown.
-    std::function<bool()> mounted;
+    virtual void showMessage(const QString& text, bool error) = 0;
+    // Whether the editor is still shown.
+    virtual bool mounted() const = 0;
     // Throws (SessionScopeChangedError) when the account, company or key changed since the save began.
-    std::function<void()> checkStillActive;
+    virtual void checkStillActive() = 0;
     // "Save anyway" answers true.
-    std::function<QCoro::Task<bool>(QList<WorkOrderAmountMismatch> mismatches, QString currency)> confirmPriceDifference;
+    virtual QCoro::Task<bool> confirmPriceDifference(QList<WorkOrderAmountMismatch> mismatches, QString currency) = 0;
     // "Invoice anyway" answers true; none when dismissed.
-    std::function<QCoro::Task<std::optional<bool>>(QList<TripInvoiceLink> links, QHash<QString, QString> numbersById)>
-        confirmAlreadyInvoiced;
-    // The company's "attachment_payment_terms_enabled"; none when it could not be read (the hook
-    // told the user, and the save stops). No hook: off.
-    std::function<QCoro::Task<std::optional<bool>>()> attachmentPaymentTermsEnabled;
+    virtual QCoro::Task<std::optional<bool>> confirmAlreadyInvoiced(QList<TripInvoiceLink> links,
+        QHash<QString, QString> numbersById) = 0;
+    // The company's "attachment_payment_terms_enabled"; none when it could not be read (the
+    // surface told the user, and the save stops).
+    virtual QCoro::Task<std::optional<bool>> attachmentPaymentTermsEnabled() = 0;
     // The newest upload time among the work orders' own attachments.
-    std::function<QCoro::Task<std::optional<Instant>>(QList<QString> tripIds)> newestWorkOrderAttachment;
+    virtual QCoro::Task<std::optional<Instant>> newestWorkOrderAttachment(QList<QString> tripIds) = 0;
     // The payment-term question with the proposed day; none when it was not answered.
-    std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>(QDate proposed)> choosePaymentTermStart;
+    virtual QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QDate proposed) = 0;
     // The "Saving invoice..." progress while the write runs.
-    std::function<void(const QString& text)> showProgress;
-    std::function<void()> hideProgress;
-    // After the write, in order: the loaded lists, the follow-up (its failure is reported beside
-    // the success), the views that show invoices, the customer registration (its failure is
-    // ignored here).
-    std::function<void(const Invoice& saved)> putInLoadedLists;
-    std::function<QCoro::Task<void>(Invoice saved)> followUp;
-    std::function<QCoro::Task<void>(Invoice saved)> refreshViews;
-    std::function<QCoro::Task<void>(Invoice saved)> registerCustomer;
+    virtual void showProgress(const QString& text) = 0;
+    virtual void hideProgress() = 0;
+    // After the write, in order: the loaded lists, the views that show invoices, the customer
+    // registration (its failure is ignored here).
+    virtual void putInLoadedLists(const Invoice& saved) = 0;
+    virtual QCoro::Task<void> refreshViews(Invoice saved) = 0;
+    virtual QCoro::Task<void> registerCustomer(Invoice saved) = 0;
     // The local calendar day of an instant (the editor's zone).
-    std::function<QDate(const Instant&)> localDate;
+    virtual QDate localDate(const Instant& instant) const = 0;
     // The supplier's document the editor was opened with, stored with the first save.
-    std::optional<QByteArray> pendingSourceDocument;
+    virtual std::optional<QByteArray> pendingSourceDocument() const = 0;
 };
 
 // "Client name is required": Save and Generate PDF refuse an invoice without a client.
@@ -93,18 +96,18 @@ std::optional<QString> invoiceLinePdfProblem(const QList<LineItemDraft>& lines);
 // An editor opened with a supplier's document: its unreadable dates chosen and its number typed
 // (the message shown otherwise). Other editors are always ready.
 bool invoiceSourceDocumentReady(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, const InvoiceSaveHooks& hooks);
+    InvoiceService& service, InvoiceSaveSurface& surface);
 
 // The checks of a write in their order, the blank line added to an invoice without lines; false
 // when one stopped it. Throws what the active check or a line check throws.
 QCoro::Task<bool> runInvoiceWriteChecks(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, InvoiceSaveHooks hooks, InvoiceWriteKind kind);
+    InvoiceService& service, InvoiceSaveSurface& surface, InvoiceWriteKind kind);
 
 // Runs the checks and the write for the controller's form; the saved invoice, or none when a
 // check stopped it or it failed (the form is left as it was). A write that went through and a
 // later step that failed still give the saved invoice, with both messages shown.
 QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,
-    InvoiceService& service, InvoiceSaveHooks hooks);
+    InvoiceService& service, InvoiceSaveSurface& surface);
 
 // The newest upload time among the own attachments of the work orders; none without any.
 QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds);

@@ -14,37 +14,36 @@ QString actionText(Language language, const char* english, const char* bulgarian
     return TextPair{english, bulgarian}.pick(language);
 }
 
-const FinanceDocumentActions::RowAction* handlerOf(const QString& key, const FinanceDocumentActions& actions)
+std::optional<FinanceRowAction> actionOfKey(const QString& key)
 {
     if (key == u"open" || key == u"view_details")
-        return &actions.open;
+        return FinanceRowAction::open;
     if (key == u"edit")
-        return &actions.edit;
+        return FinanceRowAction::edit;
     if (key == u"duplicate")
-        return &actions.duplicate;
+        return FinanceRowAction::duplicate;
     if (key == u"view_pdf" || key == u"export")
-        return &actions.viewPdf;
+        return FinanceRowAction::viewPdf;
     if (key == u"email")
-        return &actions.email;
+        return FinanceRowAction::email;
     if (key == u"delete")
-        return &actions.remove;
+        return FinanceRowAction::remove;
     if (key == u"open_linked_work_orders")
-        return &actions.openLinkedWorkOrders;
+        return FinanceRowAction::openLinkedWorkOrders;
     if (key == u"toggle_analytics_exclusion")
-        return &actions.toggleAnalyticsExclusion;
+        return FinanceRowAction::toggleAnalyticsExclusion;
     if (key == u"mark_paid")
-        return &actions.markPaid;
-    return nullptr;
+        return FinanceRowAction::markPaid;
+    return std::nullopt;
 }
 
 struct Builder {
-    const FinanceDocumentActions& actions;
+    const QSet<FinanceRowAction>& offered;
     QList<RowMenuEntry> entries;
     void add(const char* key, QString text, bool when = true, bool destructive = false, bool accent = false)
     {
         const QString k = QString::fromLatin1(key);
-        const auto* handler = handlerOf(k, actions);
-        if (when && handler && *handler)
+        if (when && offeredFinanceRowAction(k, offered))
             entries.append({k, std::move(text), destructive, accent});
     }
 };
@@ -59,11 +58,11 @@ bool hasStoredFile(const Invoice& row) { return row.fileUrl && !row.fileUrl->isE
 
 } // namespace
 
-QList<RowMenuEntry> invoiceRowMenuEntries(const Invoice& row, const FinanceDocumentActions& actions, Language language)
+QList<RowMenuEntry> invoiceRowMenuEntries(const Invoice& row, const QSet<FinanceRowAction>& offered, Language language)
 {
     const FinanceDocumentTableType kind = documentKind(row);
     const bool note = kind != FinanceDocumentTableType::invoice;
-    Builder menu{actions};
+    Builder menu{offered};
     menu.add("edit", actionText(language, "Edit", "Редактирай"));
     menu.add("duplicate", kind == FinanceDocumentTableType::debitNote ? actionText(language, "Duplicate Debit Note", "Дублирай дебитно известие")
             : kind == FinanceDocumentTableType::creditNote          ? actionText(language, "Duplicate Credit Note", "Дублирай кредитно известие")
@@ -78,9 +77,9 @@ QList<RowMenuEntry> invoiceRowMenuEntries(const Invoice& row, const FinanceDocum
     return menu.entries;
 }
 
-QList<RowMenuEntry> invoiceCardMenuEntries(const Invoice& row, const FinanceDocumentActions& actions, Language language)
+QList<RowMenuEntry> invoiceCardMenuEntries(const Invoice& row, const QSet<FinanceRowAction>& offered, Language language)
 {
-    Builder menu{actions};
+    Builder menu{offered};
     menu.add("edit", actionText(language, "Edit", "Редактирай"));
     menu.add("export", actionText(language, "Export PDF", "Експорт PDF"));
     menu.add("email", actionText(language, "Email Invoice", "Изпрати по имейл"), row.paymentType == PaymentType::debit, false, true);
@@ -91,10 +90,10 @@ QList<RowMenuEntry> invoiceCardMenuEntries(const Invoice& row, const FinanceDocu
     return menu.entries;
 }
 
-QList<RowMenuEntry> compactRowActionEntries(const Invoice& row, const FinanceDocumentActions& actions, Language language)
+QList<RowMenuEntry> compactRowActionEntries(const Invoice& row, const QSet<FinanceRowAction>& offered, Language language)
 {
     const bool note = isNoteRow(row);
-    Builder sheet{actions};
+    Builder sheet{offered};
     sheet.add("view_details", actionText(language, "View Details", "Виж детайли"));
     sheet.add("edit", actionText(language, "Edit", "Редактирай"));
     sheet.add("mark_paid", actionText(language, "Mark as Paid", "Маркирай като платена"), !note && row.status != InvoiceStatus::paid);
@@ -111,13 +110,12 @@ QString compactRowActionsTitle(const Invoice& row)
     return isNoteRow(row) ? documentKindLabel(row) + u" · "_s + row.invoiceNumber : row.invoiceNumber;
 }
 
-bool dispatchFinanceRowAction(const QString& key, const Invoice& row, const FinanceDocumentActions& actions)
+std::optional<FinanceRowAction> offeredFinanceRowAction(const QString& key, const QSet<FinanceRowAction>& offered)
 {
-    const auto* handler = handlerOf(key, actions);
-    if (!handler || !*handler)
-        return false;
-    (*handler)(row);
-    return true;
+    const std::optional<FinanceRowAction> action = actionOfKey(key);
+    if (!action || !offered.contains(*action))
+        return std::nullopt;
+    return action;
 }
 
 } // namespace quorvane

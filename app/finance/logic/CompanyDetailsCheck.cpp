@@ -123,13 +123,14 @@ QString incompleteDocumentParagraph(const IncompleteDocumentDetails& document, L
     return lines.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> profile, CompanyDetailsCheckSurface surface,
-    QList<DocumentCounterparty> counterparties, std::function<bool()> stillWanted)
+QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> profile,
+    std::shared_ptr<CompanyDetailsCheckSurface> surface, QList<DocumentCounterparty> counterparties,
+    std::function<bool()> stillWanted)
 {
     const auto wanted = [&] { return !stillWanted || stillWanted(); };
-    if (!surface.mounted() || !wanted())
+    if (!surface->mounted() || !wanted())
         co_return false;
-    const quint64 generation = surface.sessionGeneration();
+    const quint64 generation = surface->sessionGeneration();
     QList<IncompleteDocumentDetails> incomplete;
     for (const DocumentCounterparty& counterparty : counterparties)
         if (auto missing = findMissingPdfCompanyFields(profile, counterparty); !missing.empty())
@@ -138,21 +139,22 @@ QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> pro
         co_return true;
 
     // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression twice.
-    auto asking = surface.showDialog(incomplete);
+    auto asking = surface->showDialog(incomplete);
     const std::optional<CompanyDetailsDialogChoice> choice = co_await std::move(asking);
-    if (!surface.mounted() || surface.sessionGeneration() != generation || !wanted())
+    if (!surface->mounted() || surface->sessionGeneration() != generation || !wanted())
         co_return false;
     if (choice == CompanyDetailsDialogChoice::edit) {
         const bool ownMissing = std::any_of(incomplete.begin(), incomplete.end(), [](const IncompleteDocumentDetails& d) {
             return std::any_of(d.missing.begin(), d.missing.end(),
                 [](const MissingPdfCompanyField& m) { return m.party == FinancialPdfCompanyParty::ownCompany; });
         });
-        if (ownMissing && surface.openCompanySettings) {
-            auto editing = surface.openCompanySettings();
-            co_await std::move(editing);
+        bool opened = false;
+        if (ownMissing) {
+            auto editing = surface->openCompanySettings();
+            opened = co_await std::move(editing);
         }
-        else if (surface.showMessage)
-            surface.showMessage(kCompanyDetailsEditorHint.pick(surface.language));
+        if (!opened)
+            surface->showMessage(kCompanyDetailsEditorHint.pick(surface->language()));
     }
     co_return choice == CompanyDetailsDialogChoice::generate;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -63,22 +64,27 @@ inline constexpr TextPair kCompanyDetailsEditorHint{
     "Complete the listed company fields in the document editor, then try again.",
     "Попълнете посочените фирмени данни в редактора на документа и опитайте отново."};
 
-// What the check needs of the screen it runs for.
-struct CompanyDetailsCheckSurface {
-    std::function<bool()> mounted;
+// What the check needs of the screen it runs for; each screen implements it once.
+class CompanyDetailsCheckSurface {
+public:
+    virtual ~CompanyDetailsCheckSurface() = default;
+
+    virtual bool mounted() = 0;
     // The document session's generation; a change means another account or company.
-    std::function<quint64()> sessionGeneration;
+    virtual quint64 sessionGeneration() = 0;
     // Shows the incomplete-details dialog; none when it is closed without a choice.
-    std::function<QCoro::Task<std::optional<CompanyDetailsDialogChoice>>(QList<IncompleteDocumentDetails>)> showDialog;
-    // Opens the company details of the settings and finishes when they are left; none: no router.
-    std::function<QCoro::Task<void>()> openCompanySettings;
-    std::function<void(QString message)> showMessage;
-    Language language = Language::english;
+    virtual QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) = 0;
+    // Opens the company details of the settings and finishes when they are left; false at once
+    // where the screen has no way there (the check then shows the editor hint).
+    virtual QCoro::Task<bool> openCompanySettings() = 0;
+    virtual void showMessage(QString message) = 0;
+    virtual Language language() = 0;
 };
 
 // True when the caller goes on and makes the PDF: nothing is missing, or the user chose to
 // generate anyway while the screen, the session and `stillWanted` held.
-QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> profile, CompanyDetailsCheckSurface surface,
-    QList<DocumentCounterparty> counterparties, std::function<bool()> stillWanted = {});
+QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> profile,
+    std::shared_ptr<CompanyDetailsCheckSurface> surface, QList<DocumentCounterparty> counterparties,
+    std::function<bool()> stillWanted = {});
 
 } // namespace quorvane

@@ -164,15 +164,13 @@ TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
         // Its own PDF step makes the invoice's PDF again when it has one.
         co_return co_await finance->markReceivedAndRefresh(std::move(invoice), start, false, std::move(progress));
     };
-    const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
-    services.loadPdfPreferences = [preferences]() -> QCoro::Task<NotePdfPreferences> {
+    services.loadPdfPreferences = [account = &account]() -> QCoro::Task<NotePdfPreferences> {
+        const InvoiceServicePreferences& preferences = account->read(invoiceServicePreferencesProvider);
         NotePdfPreferences loaded;
-        if (preferences.invoiceLanguage && preferences.invoiceLanguage() == u"bg"_qs)
+        if (preferences.invoiceLanguage() == u"bg"_qs)
             loaded.language = u"bg"_qs;
-        if (preferences.showAmountInWords)
-            loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
-        if (preferences.showPaymentTerms)
-            loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+        loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+        loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
         co_return loaded;
     };
     services.fetchProfile = account.read(financeCompanyProfileProvider);

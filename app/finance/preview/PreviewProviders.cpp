@@ -76,12 +76,12 @@ const ProviderFamily<DebitNotePreviewService, PreviewPaneKey> debitNotePreviewGe
 InvoicePreviewPreferences invoicePreviewPreferencesOf(const InvoiceServicePreferences& stored)
 {
     InvoicePreviewPreferences preferences;
-    if (const std::optional<QString> language = stored.invoiceLanguage ? stored.invoiceLanguage() : std::nullopt)
+    if (const std::optional<QString> language = stored.invoiceLanguage())
         preferences.language = *language;
-    if (const std::optional<QString> method = stored.paymentMethod ? stored.paymentMethod() : std::nullopt)
+    if (const std::optional<QString> method = stored.paymentMethod())
         preferences.paymentMethod = *method;
-    preferences.showAmountInWords = (stored.showAmountInWords ? stored.showAmountInWords() : std::nullopt).value_or(true);
-    preferences.showPaymentTerms = (stored.showPaymentTerms ? stored.showPaymentTerms() : std::nullopt).value_or(true);
+    preferences.showAmountInWords = stored.showAmountInWords().value_or(true);
+    preferences.showPaymentTerms = stored.showPaymentTerms().value_or(true);
     return preferences;
 }
 
@@ -97,9 +97,7 @@ std::optional<CompanyProfile> documentEditorCompanyProfile(ProviderContainer& ac
 
 void watchInvoicePreviewPreferences(ProviderContainer& account, QObject* context, std::function<void()> changed)
 {
-    const InvoiceServicePreferences& stored = account.read(invoiceServicePreferencesProvider);
-    if (stored.watchPdfPreferences)
-        stored.watchPdfPreferences(context, std::move(changed));
+    account.read(invoiceServicePreferencesProvider).watchPdfPreferences(context, std::move(changed));
 }
 
 } // namespace quorvane

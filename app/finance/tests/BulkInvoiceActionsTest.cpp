@@ -10,6 +10,7 @@
 #include "finance/documents/InvoiceAttachmentUpload.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/tests/AnsweringCompanyDetailsCheck.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -191,11 +192,7 @@ TEST_F(BulkInvoiceActionsTest, ExportGoesOnPastAFailureAndStopsWhenCancelled)
     profile.address = u"ul. Vitosha 12, Sofia"_qs;
     profile.vatNumber = u"BG1"_qs;
     context.loadProfile = [profile]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; };
-    context.companyDetails.mounted = [] { return true; };
-    context.companyDetails.sessionGeneration = [] { return quint64(1); };
-    context.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-        co_return CompanyDetailsDialogChoice::generate;
-    };
+    context.companyDetails = std::make_shared<testing::AnsweringCompanyDetailsCheck>();
     context.pdf.renderer = std::make_shared<FailingForNumber>(u"B-1"_qs);
     context.folder = folder.path();
 

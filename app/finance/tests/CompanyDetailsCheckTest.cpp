@@ -137,24 +137,35 @@ struct SurfaceDouble {
     int settingsOpened = 0;
     QStringList messages;
 
-    CompanyDetailsCheckSurface surface()
-    {
-        CompanyDetailsCheckSurface s;
-        s.mounted = [this] { return mounted; };
-        s.sessionGeneration = [this] { return generation; };
-        s.showDialog = [this](QList<IncompleteDocumentDetails> listed) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-            dialogs.append(listed);
-            generation = generationAfterDialog;
+    std::shared_ptr<CompanyDetailsCheckSurface> surface() { return std::make_shared<Surface>(*this); }
+
+private:
+    class Surface final : public CompanyDetailsCheckSurface {
+    public:
+        explicit Surface(SurfaceDouble& screen) : m_screen(screen) {}
+
+        bool mounted() override { return m_screen.mounted; }
+        quint64 sessionGeneration() override { return m_screen.generation; }
+        QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> listed) override
+        {
+            m_screen.dialogs.append(listed);
+            m_screen.generation = m_screen.generationAfterDialog;
+            const std::optional<CompanyDetailsDialogChoice> answer = m_screen.answer;
             co_return answer;
-        };
-        if (hasRouter)
-            s.openCompanySettings = [this]() -> QCoro::Task<void> {
-                ++settingsOpened;
-                co_return;
-            };
-        s.showMessage = [this](QString m) { messages.append(m); };
-        return s;
-    }
+        }
+        QCoro::Task<bool> openCompanySettings() override
+        {
+            if (m_screen.hasRouter)
+                ++m_screen.settingsOpened;
+            const bool opened = m_screen.hasRouter;
+            co_return opened;
+        }
+        void showMessage(QString m) override { m_screen.messages.append(m); }
+        Language language() override { return Language::english; }
+
+    private:
+        SurfaceDouble& m_screen;
+    };
 };
 
 TEST(CompanyDetailsCheck, AwaitedCheckAnswersPerChoice)

@@ -8,6 +8,7 @@
 #include "finance/api/InvoicePdfRenderer.h"
 #include "finance/documents/DocumentPdfActions.h"
 #include "finance/documents/RelatedDocuments.h"
+#include "finance/tests/AnsweringCompanyDetailsCheck.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -255,19 +256,13 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
     profile.companyName = u"Quorvane Transport"_qs;
     profile.address = u"ul. Vitosha 12, Sofia"_qs;
     profile.vatNumber = u"BG123456789"_qs;
-    std::optional<CompanyDetailsDialogChoice> answer;
-    int dialogs = 0;
+    auto details = std::make_shared<testing::AnsweringCompanyDetailsCheck>(std::nullopt);
     InvoiceExportContext context;
     context.loadProfile = [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
         const CompanyProfile copy = profile; // GCC 12 moves from a captured name in co_return
         co_return copy;
     };
-    context.companyDetails.mounted = [] { return true; };
-    context.companyDetails.sessionGeneration = [] { return quint64(1); };
-    context.companyDetails.showDialog = [&](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-        ++dialogs;
-        co_return answer;
-    };
+    context.companyDetails = details;
     context.pdf.renderer = renderer;
     context.pdf.paymentMethod = u"bank"_qs;
     context.pdf.emailLanguage = u"bg"_qs;
@@ -278,11 +273,11 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
 
     ScreenDouble screen;
     EXPECT_EQ(runTask(exportInvoicePdf(screen.surface(), context, invoice)), std::nullopt);
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(details->dialogs, 1);
     EXPECT_TRUE(renderer->requests.isEmpty()) << "cancelled: nothing rendered";
     EXPECT_TRUE(screen.messages.isEmpty()) << "and nothing said";
 
-    answer = CompanyDetailsDialogChoice::generate;
+    details->answer = CompanyDetailsDialogChoice::generate;
     const auto path = runTask(exportInvoicePdf(screen.surface(), context, invoice));
     ASSERT_TRUE(path);
     EXPECT_EQ(QFileInfo(*path).fileName(), u"Invoice_2024_17.pdf"_qs);

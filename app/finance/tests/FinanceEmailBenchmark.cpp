@@ -10,6 +10,7 @@
 #include "finance/documents/BulkEmailRun.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/tests/AnsweringCompanyDetailsCheck.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "settings/api/GmailSending.h"
 #include "settings/tests/GmailBrowserFollower.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     };
     std::optional<BulkEmailOverview> overview;
     surface.showOverview = [&](BulkEmailOverview shown) { overview = shown; };
-    surface.companyDetails.mounted = [] { return true; };
+    surface.companyDetails = std::make_shared<testing::AnsweringCompanyDetailsCheck>();
     const double before = quorvane::testing::peakResidentMegabytes();
     const double run = ms([&] {
         runTask(sendBulkDocumentEmail(account, surface, rows, std::make_shared<bool>(false)), std::chrono::minutes(10));

@@ -16,6 +16,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/tests/AnsweringCompanyDetailsCheck.h"
 #include "finance/documents/PdfBundling.h"
 #include "finance/documents/DocumentEmail.h"
 #include "finance/documents/InvoiceEmailRun.h"
@@ -86,11 +87,8 @@ struct EmailScreen {
             co_return accepted;
         };
         s.cancelled = [this] { return cancelled; };
-        s.companyDetails.mounted = s.screen.mounted;
-        s.companyDetails.sessionGeneration = [] { return quint64(0); };
-        s.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-            co_return CompanyDetailsDialogChoice::generate;
-        };
+        s.companyDetails = std::make_shared<testing::AnsweringCompanyDetailsCheck>(CompanyDetailsDialogChoice::generate,
+            [this] { return mounted(); });
         return s;
     }
 };
@@ -591,11 +589,7 @@ struct BulkMailScreen {
             return handle;
         };
         s.showOverview = [this](BulkEmailOverview shown) { overview = shown; };
-        s.companyDetails.mounted = [] { return true; };
-        s.companyDetails.sessionGeneration = [] { return quint64(0); };
-        s.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-            co_return CompanyDetailsDialogChoice::generate;
-        };
+        s.companyDetails = std::make_shared<testing::AnsweringCompanyDetailsCheck>();
         s.packageLimitBytes = packageLimit;
         s.retryPause = std::chrono::milliseconds(1);
         return s;

@@ -19,6 +19,7 @@
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/api/CustomerCountProvider.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
@@ -266,11 +267,11 @@ TEST(FinanceProviders, AttachmentsSetIncomingInvoicesReceivedAndRestartTheirTerm
     testing::AccountSeed seed;
     auto renderer = std::make_shared<CountingRenderer>();
     std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Attach Transport"_qs};
-    InvoiceServicePreferences preferences;
-    preferences.invoiceLanguage = [] { return std::optional(u"bg"_qs); };
+    testing::FixedInvoicePreferences preferences;
+    preferences.language = u"bg"_qs;
     Member owner(seed, seed.createCompany(u"Attach Transport"_qs), u"owner"_qs, testing::systemClock(),
         {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
-            invoiceServicePreferencesProvider.overrideWithValue(preferences),
+            testing::fixedInvoicePreferences(preferences),
             financeCompanyProfileProvider.overrideWithValue(
                 std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
                     co_return profile;
@@ -320,9 +321,9 @@ TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
     registerFinancePdfModule(modules);
     std::vector<ProviderOverride> extra = modules.appOverrides();
     std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Layout Transport"_qs};
-    InvoiceServicePreferences preferences;
-    preferences.invoiceLanguage = [] { return std::optional(u"en"_qs); };
-    extra.push_back(invoiceServicePreferencesProvider.overrideWithValue(preferences));
+    testing::FixedInvoicePreferences preferences;
+    preferences.language = u"en"_qs;
+    extra.push_back(testing::fixedInvoicePreferences(preferences));
     extra.push_back(financeCompanyProfileProvider.overrideWithValue(
         std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
             co_return profile;

@@ -14,6 +14,7 @@
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/RunTask.h"
 
 #include <QStringList>
@@ -34,7 +35,9 @@ struct FinanceTestMember {
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        std::vector<ProviderOverride> appOverrides{overrideBackendClient(*client), encryption.override()};
+        // The invoicing preferences with nothing stored unless the account's overrides say otherwise.
+        std::vector<ProviderOverride> appOverrides{
+            overrideBackendClient(*client), encryption.override(), fixedInvoicePreferences()};
         appOverrides.insert(appOverrides.end(), appExtra.begin(), appExtra.end());
         app = std::make_unique<ProviderContainer>(std::move(appOverrides), clock);
         std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),

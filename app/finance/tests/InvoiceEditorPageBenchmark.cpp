@@ -5,6 +5,7 @@
 #include "core/tests/ui/OffscreenBenchmarkMain.h"
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/tests/StubInvoiceEditorServices.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "testing/ManualClock.h"
 
@@ -42,11 +43,16 @@ QList<LineItemDraft> benchmarkLines()
 void BM_PageKeystroke(benchmark::State& state)
 {
     testing::ManualClock clock;
-    InvoiceEditorPageServices services;
-    services.clock = &clock;
-    services.convert = [](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
-        co_return convertCurrency(from, to, amount);
+    // The fixed rates, at once.
+    class Services final : public testing::StubInvoiceEditorServices {
+    public:
+        using StubInvoiceEditorServices::StubInvoiceEditorServices;
+        QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) override
+        {
+            co_return convertCurrency(from, to, amount);
+        }
     };
+    auto services = std::make_unique<Services>(clock);
     InvoiceEditorPageParams params;
     params.paymentType = PaymentType::credit;   // no already-invoiced check to wait for
     QWidget window;

@@ -15,6 +15,7 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/preview/InvoicePreview.h"
 #include "finance/ui/InvoicePreviewPane.h"
+#include "finance/tests/StubInvoiceEditorServices.h"
 #include "testing/ManualClock.h"
 
 #include <QCheckBox>
@@ -65,64 +66,92 @@ struct Stage {
     bool failConversion = false;
     std::optional<Invoice> saveAnswer;
 
-    InvoiceEditorPageServices services()
-    {
-        InvoiceEditorPageServices s;
-        s.clock = &clock;
-        s.prepare = [this]() -> QCoro::Task<void> {
-            if (holdPreparation) {
-                gate = std::make_shared<QPromise<void>>();
-                gate->start();
-                auto waiting = gate;
-                co_await waiting->future();
-            }
-            if (failPreparation)
-                throw std::runtime_error("The linked work order was deleted.");
-        };
-        s.save = [this](InvoiceEditorController&) -> QCoro::Task<std::optional<Invoice>> { co_return saveAnswer; };
-        s.printInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
-            ++prints;
-            co_return;
-        };
-        s.emailInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
-            ++emails;
-            co_return;
-        };
-        s.convert = [this](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
-            if (failConversion)
-                throw std::runtime_error("rates unavailable");
-            co_return convertCurrency(from, to, amount) + 0.5;   // told apart from the fixed rates
-        };
-        s.makePreview = [](InvoiceEditorController&, QWidget* parent) {
-            auto* preview = new QLabel(u"preview"_s, parent);
-            preview->setObjectName(u"invoicePreviewStub"_s);
-            return preview;
-        };
-        s.makePaymentsPanel = [](const Invoice&, QWidget* parent) {
-            auto* panel = new QLabel(u"payments"_s, parent);
-            panel->setObjectName(u"invoicePaymentsStub"_s);
-            return panel;
-        };
-        s.leave = [this] { ++leaves; };
-        s.navigate = [this](const QString& route) { routes.append(route); };
-        s.searchWorkOrders = [this](QString query) -> QCoro::Task<QList<Trip>> {
-            searches.append(query);
-            if (failSearch)
-                throw std::runtime_error("offline");
-            QList<Trip> found;
-            for (int i = 1; i <= 3; ++i) {
-                Trip trip;
-                trip.id = u"t"_s + QString::number(i);
-                trip.tripNumber = u"WO-"_s + QString::number(i);
-                if (query.isEmpty() || trip.tripNumber.contains(query))
-                    found.append(trip);
-            }
-            co_return found;
-        };
-        s.addAttachments = [](InvoiceEditorController&, QWidget*) -> QCoro::Task<void> { co_return; };
-        return s;
-    }
+    // Set by a test that drives them: the other invoices of the work orders and the preview.
+    std::function<QCoro::Task<QList<TripInvoiceLink>>(std::optional<QString>, QList<QString>)> links;
+    std::function<QWidget*(QWidget* parent)> preview;
+
+    std::unique_ptr<InvoiceEditorPageServices> services();
 };
+
+// The page's services as the stage answers them.
+class StageServices final : public testing::StubInvoiceEditorServices {
+public:
+    explicit StageServices(Stage& stage) : StubInvoiceEditorServices(stage.clock), m_stage(stage) {}
+
+    QCoro::Task<void> prepare() override
+    {
+        if (m_stage.holdPreparation) {
+            m_stage.gate = std::make_shared<QPromise<void>>();
+            m_stage.gate->start();
+            auto waiting = m_stage.gate;
+            co_await waiting->future();
+        }
+        if (m_stage.failPreparation)
+            throw std::runtime_error("The linked work order was deleted.");
+    }
+    QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController&) override { co_return m_stage.saveAnswer; }
+    QCoro::Task<void> printInvoice(InvoiceEditorController&) override
+    {
+        ++m_stage.prints;
+        co_return;
+    }
+    QCoro::Task<void> emailInvoice(InvoiceEditorController&) override
+    {
+        ++m_stage.emails;
+        co_return;
+    }
+    QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) override
+    {
+        if (m_stage.failConversion)
+            throw std::runtime_error("rates unavailable");
+        co_return convertCurrency(from, to, amount) + 0.5;   // told apart from the fixed rates
+    }
+    QWidget* makePreview(InvoiceEditorController&, QWidget* parent) override
+    {
+        if (m_stage.preview)
+            return m_stage.preview(parent);
+        auto* preview = new QLabel(u"preview"_s, parent);
+        preview->setObjectName(u"invoicePreviewStub"_s);
+        return preview;
+    }
+    QWidget* makePaymentsPanel(const Invoice&, QWidget* parent) override
+    {
+        auto* panel = new QLabel(u"payments"_s, parent);
+        panel->setObjectName(u"invoicePaymentsStub"_s);
+        return panel;
+    }
+    void leave() override { ++m_stage.leaves; }
+    void navigate(const QString& route) override { m_stage.routes.append(route); }
+    QCoro::Task<QList<Trip>> searchWorkOrders(QString query) override
+    {
+        m_stage.searches.append(query);
+        if (m_stage.failSearch)
+            throw std::runtime_error("offline");
+        QList<Trip> found;
+        for (int i = 1; i <= 3; ++i) {
+            Trip trip;
+            trip.id = u"t"_s + QString::number(i);
+            trip.tripNumber = u"WO-"_s + QString::number(i);
+            if (query.isEmpty() || trip.tripNumber.contains(query))
+                found.append(trip);
+        }
+        co_return found;
+    }
+    QCoro::Task<QList<TripInvoiceLink>> fetchWorkOrderInvoiceLinks(std::optional<QString> excluded, QList<QString> ids) override
+    {
+        if (!m_stage.links)
+            return StubInvoiceEditorServices::fetchWorkOrderInvoiceLinks(std::move(excluded), std::move(ids));
+        return m_stage.links(std::move(excluded), std::move(ids));
+    }
+
+private:
+    Stage& m_stage;
+};
+
+std::unique_ptr<InvoiceEditorPageServices> Stage::services()
+{
+    return std::make_unique<StageServices>(*this);
+}
 
 struct Opened {
     std::unique_ptr<QWidget> window;
@@ -242,9 +271,8 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
 {
     auto window = testing::makeWindow(QSize(900, 200));
     int saves = 0;
-    InvoiceEditorActionBar::Actions actions;
-    actions.save = [&] { ++saves; };
-    auto* bar = new InvoiceEditorActionBar(true, std::move(actions), window.get());
+    auto* bar = new InvoiceEditorActionBar(true, window.get());
+    QObject::connect(bar, &InvoiceEditorActionBar::saveRequested, bar, [&] { ++saves; });
     window->show();
     for (const auto& [width, compact] : {std::pair{679, true}, std::pair{680, false}}) {
         bar->resize(width, 60);
@@ -270,7 +298,7 @@ TEST(InvoiceEditorPageTest, ActionBarWrapsLongLabels)
     auto window = testing::makeWindow(QSize(700, 200), Language::bulgarian);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new InvoiceEditorActionBar(true, {}, window.get());
+    auto* bar = new InvoiceEditorActionBar(true, window.get());
     layout->addWidget(bar);
     layout->addStretch(1);
     window->show();
@@ -497,9 +525,8 @@ TEST(InvoiceEditorPageTest, AlreadyInvoicedWorkOrdersAreNoticed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Stage stage;
-        InvoiceEditorPageServices services = stage.services();
         QList<QList<QString>> asked;
-        services.fetchWorkOrderInvoiceLinks = [&](std::optional<QString> excluded,
+        stage.links = [&](std::optional<QString> excluded,
                                                   QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
             EXPECT_FALSE(excluded) << "a new invoice excludes nothing";
             asked.append(ids);
@@ -511,7 +538,7 @@ TEST(InvoiceEditorPageTest, AlreadyInvoicedWorkOrdersAreNoticed)
         auto* layout = new QVBoxLayout(window.get());
         InvoiceEditorPageParams params;
         params.paymentType = c.type;
-        auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+        auto* page = new InvoiceEditorPage(std::move(params), stage.services(), window.get());
         layout->addWidget(page);
         window->show();
         settle();
@@ -728,14 +755,12 @@ Trip pricedWorkOrder(const QString& id, const QString& number, double rate)
 TEST(InvoiceEditorPageTest, WorkOrderSectionLoadingLinkedAndPriceNotice)
 {
     Stage stage;
-    InvoiceEditorPageServices services = stage.services();
-    services.importWorkOrdersForPeriod = [](QWidget*) -> QCoro::Task<void> { co_return; };
     auto window = testing::makeWindow(QSize(1280, 1400));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     InvoiceEditorPageParams params;
     params.paymentType = PaymentType::credit;   // no preview: the form takes the width
-    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+    auto* page = new InvoiceEditorPage(std::move(params), stage.services(), window.get());
     layout->addWidget(page);
     window->show();
     settle();
@@ -995,14 +1020,13 @@ TEST(InvoiceEditorPageTest, Pictures)
             stage.failPreparation = shot.fail;
             InvoicePreviewPaneModel previewModel(
                 [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
-            InvoiceEditorPageServices services = stage.services();
-            services.makePreview = [&](InvoiceEditorController&, QWidget* parent) -> QWidget* {
+            stage.preview = [&](QWidget* parent) -> QWidget* {
                 return new InvoicePreviewPane(previewModel, {}, parent);
             };
             window->resize(shot.size);
             InvoiceEditorPageParams params;
             params.paymentType = shot.type;
-            auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+            auto* page = new InvoiceEditorPage(std::move(params), stage.services(), window.get());
             page->setAutoFillBackground(true);
             page->setGeometry(QRect(QPoint(0, 0), shot.size));
             fillSample(*page);

@@ -36,6 +36,8 @@
 #include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
+#include "finance/tests/FixedInvoicePreferences.h"
+#include "finance/tests/RecordingRegistrationSurface.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
@@ -139,6 +141,8 @@ protected:
         registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         addAppOverrides(appOverrides);
+        // The invoicing preferences with nothing stored: monthly numbering, English PDFs.
+        appOverrides.push_back(testing::fixedInvoicePreferences());
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
         // The document cache shares the session the storage reads in.
@@ -496,12 +500,25 @@ TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALangua
         }));
     auto language = std::make_shared<QString>(u"en"_s);
     QObject preferenceSwitch;
-    InvoiceServicePreferences preferences;
-    preferences.invoiceLanguage = [language] { return std::optional(*language); };
-    preferences.watchPdfPreferences = [&preferenceSwitch](QObject* context, std::function<void()> changed) {
-        QObject::connect(&preferenceSwitch, &QObject::objectNameChanged, context, [changed] { changed(); });
+    // The language the test switches, told through the switch's name.
+    class SwitchedPreferences final : public testing::FixedInvoicePreferences {
+    public:
+        SwitchedPreferences(std::shared_ptr<QString> language, QObject& switcher)
+            : m_language(std::move(language)), m_switch(switcher)
+        {
+        }
+        std::optional<QString> invoiceLanguage() const override { return *m_language; }
+        void watchPdfPreferences(QObject* context, std::function<void()> changed) const override
+        {
+            QObject::connect(&m_switch, &QObject::objectNameChanged, context, [changed] { changed(); });
+        }
+
+    private:
+        std::shared_ptr<QString> m_language;
+        QObject& m_switch;
     };
-    account->set(invoiceServicePreferencesProvider, preferences);
+    account->set(invoiceServicePreferencesProvider,
+        std::unique_ptr<InvoiceServicePreferences>(std::make_unique<SwitchedPreferences>(language, preferenceSwitch)));
 
     InvoiceEditorPage* page = openThroughRoute({.invoice = seeded(u"LIVE-0001"_s)});
     ASSERT_NE(page, nullptr);
@@ -1735,17 +1752,10 @@ TEST_F(InvoiceEditorScreenTest, RegistrationStopsOnMergeCyclesArchivedTargetsAnd
         page->fields().clientName.setText(c.clientName);
         page->fields().clientVatNumber.setText(c.vat);
         page->fields().clientEik.setText(c.eik);
-        QStringList reported;
-        QStringList shown;
-        CustomerRegistrationHooks hooks;
-        hooks.showMessage = [&](const QString& text) { shown << text; };
-        hooks.report = [&](std::exception_ptr failure) -> QCoro::Task<void> {
-            reported << failureText(failure);
-            co_return;
-        };
-        runTask(registerInvoiceCustomer(page->controller(), customers, std::move(hooks)));
-        EXPECT_EQ(reported, QStringList{c.failure});
-        EXPECT_TRUE(shown.isEmpty()) << "no success message";
+        testing::RecordingRegistrationSurface surface;
+        runTask(registerInvoiceCustomer(page->controller(), customers, surface));
+        EXPECT_EQ(surface.reported, QStringList{c.failure});
+        EXPECT_TRUE(surface.shown.isEmpty()) << "no success message";
         EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
         EXPECT_EQ(runTask(customers.loadCustomers(true)).size(), before) << "nothing written";
     }

@@ -590,20 +590,11 @@ QStringList keys(const QList<RowMenuEntry>& entries)
     return out;
 }
 
-TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForActionsWithAHandler)
+TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForOfferedActions)
 {
-    QStringList ran;
-    const auto record = [&](const char* name) { return [&ran, name](const Invoice& row) { ran.append(QString::fromLatin1(name) + u':' + *row.id); }; };
-    FinanceDocumentActions all;
-    all.open = record("open");
-    all.edit = record("edit");
-    all.duplicate = record("duplicate");
-    all.viewPdf = record("pdf");
-    all.email = record("email");
-    all.remove = record("delete");
-    all.openLinkedWorkOrders = record("linked");
-    all.toggleAnalyticsExclusion = record("analytics");
-    all.markPaid = record("paid");
+    const QSet<FinanceRowAction> all = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
+        FinanceRowAction::viewPdf, FinanceRowAction::email, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders,
+        FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid};
 
     Invoice outgoing = invoice(u"inv-1"_s);
     outgoing.fileUrl = u"storage://invoice_files/x.pdf"_s;
@@ -658,15 +649,14 @@ TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForActionsWithAHandler)
     EXPECT_EQ(compactRowActionsTitle(creditRow), u"Credit Note · CN-1"_s);
     EXPECT_EQ(compactRowActionsTitle(outgoing), u"inv-1"_s);
 
-    // Without handlers the entries go; a picked key runs its handler once, an unknown one nothing.
-    FinanceDocumentActions some;
-    some.edit = record("edit");
-    some.remove = record("delete");
+    // What is not offered goes; a picked key names its action only when offered, an unknown one none.
+    const QSet<FinanceRowAction> some = {FinanceRowAction::edit, FinanceRowAction::remove};
     EXPECT_EQ(keys(invoiceRowMenuEntries(outgoing, some, Language::english)), (QStringList{u"edit"_s, u"delete"_s}));
-    EXPECT_TRUE(dispatchFinanceRowAction(u"delete"_s, outgoing, some));
-    EXPECT_FALSE(dispatchFinanceRowAction(u"email"_s, outgoing, some));
-    EXPECT_FALSE(dispatchFinanceRowAction(u"nonsense"_s, outgoing, all));
-    EXPECT_EQ(ran, QStringList{u"delete:inv-1"_s});
+    EXPECT_EQ(offeredFinanceRowAction(u"delete"_s, some), FinanceRowAction::remove);
+    EXPECT_EQ(offeredFinanceRowAction(u"email"_s, some), std::nullopt);
+    EXPECT_EQ(offeredFinanceRowAction(u"nonsense"_s, all), std::nullopt);
+    EXPECT_EQ(offeredFinanceRowAction(u"view_details"_s, all), FinanceRowAction::open);
+    EXPECT_EQ(offeredFinanceRowAction(u"export"_s, all), FinanceRowAction::viewPdf);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
+#include "finance/tests/StubInvoiceEditorServices.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -100,25 +101,40 @@ int main(int argc, char** argv)
         InvoiceEditorPageParams params;
         params.invoice = invoice;
         params.paymentType = PaymentType::debit;
-        InvoiceEditorPageServices services;
-        services.clock = &quorvane::testing::systemClock();
         auto page = std::make_unique<QWidget>();
         QPointer<InvoiceEditorPage> editor;
-        services.prepare = [&]() -> QCoro::Task<void> {
-            InvoiceLinkedWorkOrdersEditor linked;
-            linked.invoice = invoice;
-            linked.editor = editor.data();
-            linked.addLinesFromWorkOrders = [&](const QList<Trip>& workOrders, bool) {
-                if (editor)
-                    editor->controller().addLinesFromWorkOrders(workOrders, WorkOrderLineOptions{});
-            };
-            QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(linked),
-                [&trips](QString id) -> QCoro::Task<std::optional<Trip>> {
-                    QCoro::Task<std::optional<Trip>> reading = trips.fetchTrip(std::move(id), true);
-                    co_return co_await reading;
-                });
-            co_await loading;
+        // The preparation the screen runs: the linked work orders read and their lines added.
+        class Services final : public quorvane::testing::StubInvoiceEditorServices {
+        public:
+            Services(std::optional<Invoice> invoice, QPointer<InvoiceEditorPage>& editor, TripsRepository& trips)
+                : StubInvoiceEditorServices(quorvane::testing::systemClock()), m_invoice(std::move(invoice)),
+                  m_editor(editor), m_trips(trips)
+            {
+            }
+            QCoro::Task<void> prepare() override
+            {
+                InvoiceLinkedWorkOrdersEditor linked;
+                linked.invoice = m_invoice;
+                linked.editor = m_editor.data();
+                linked.addLinesFromWorkOrders = [this](const QList<Trip>& workOrders, bool) {
+                    if (m_editor)
+                        m_editor->controller().addLinesFromWorkOrders(workOrders, WorkOrderLineOptions{});
+                };
+                TripsRepository& trips = m_trips;
+                QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(linked),
+                    [&trips](QString id) -> QCoro::Task<std::optional<Trip>> {
+                        QCoro::Task<std::optional<Trip>> reading = trips.fetchTrip(std::move(id), true);
+                        co_return co_await reading;
+                    });
+                co_await loading;
+            }
+
+        private:
+            std::optional<Invoice> m_invoice;
+            QPointer<InvoiceEditorPage>& m_editor;
+            TripsRepository& m_trips;
         };
+        auto services = std::make_unique<Services>(invoice, editor, trips);
         page->resize(1300, 900);
         editor = new InvoiceEditorPage(std::move(params), std::move(services), page.get());
         editor->resize(1300, 900);

@@ -12,6 +12,7 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/tests/RecordingRegistrationSurface.h"
 #include "partners/tests/CustomerSeeding.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -41,20 +42,11 @@ bool registerClient(CustomersRepository& customers, const QString& name, const Q
     fields.clientName.setText(name);
     fields.clientVatNumber.setText(vat);
     fields.clientAddress.setText(address);
-    bool failed = false;
-    CustomerRegistrationHooks hooks;
-    hooks.notify = false;
-    hooks.report = [&failed](std::exception_ptr failure) -> QCoro::Task<void> {
-        failed = true;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "registration failed: %s\n", e.what());
-        }
-        co_return;
-    };
-    runTask(registerInvoiceCustomer(controller, customers, std::move(hooks)));
-    return !failed && controller.customerLink().linkedCustomerId.has_value();
+    quorvane::testing::RecordingRegistrationSurface surface(false);
+    runTask(registerInvoiceCustomer(controller, customers, surface));
+    for (const QString& failure : surface.reported)
+        std::fprintf(stderr, "registration failed: %s\n", qPrintable(failure));
+    return surface.reported.isEmpty() && controller.customerLink().linkedCustomerId.has_value();
 }
 
 } // namespace

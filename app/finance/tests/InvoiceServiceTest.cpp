@@ -12,6 +12,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -49,11 +50,7 @@ protected:
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
-        InvoiceServicePreferences preferences;
-        preferences.numberingMode = [this]() -> QCoro::Task<InvoiceNumberingMode> { co_return mode; };
-        preferences.lastUsedNumber = [this]() -> QCoro::Task<std::optional<qint64>> { co_return lastUsed; };
-        preferences.showAmountInWords = [] { return std::optional<bool>(); };
-        preferences.showPaymentTerms = [] { return std::optional(false); };
+        preferences.paymentTerms = false;
         service = std::make_unique<InvoiceService>(*repository,
             [this]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; }, rates, preferences, &renderer);
     }
@@ -71,9 +68,9 @@ protected:
     std::unique_ptr<CompanyDocumentStorage> storage;
     std::unique_ptr<InvoiceRepository> repository;
     FakeRenderer renderer;
+    // Monthly numbering until a test changes it.
+    testing::FixedInvoicePreferences preferences;
     std::unique_ptr<InvoiceService> service;
-    InvoiceNumberingMode mode = InvoiceNumberingMode::monthly;
-    std::optional<qint64> lastUsed;
     std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Service Transport"_qs};
     QString companyId;
     QString userId;
@@ -106,11 +103,11 @@ TEST_F(InvoiceServiceTest, SaveWithPdfWritesANewInvoiceTwiceAndReplacesTheOldPdf
 
 TEST_F(InvoiceServiceTest, NumbersInTheCompanysMode)
 {
-    mode = InvoiceNumberingMode::consecutive;
+    preferences.mode = InvoiceNumberingMode::consecutive;
     EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"0000000001"_qs);
-    lastUsed = 41;
+    preferences.lastUsed = 41;
     EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"0000000042"_qs);
-    mode = InvoiceNumberingMode::monthly;
+    preferences.mode = InvoiceNumberingMode::monthly;
     EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"2025030001"_qs);
 
     // A stored invoice renumbered to another's number is refused before anything is written.

@@ -149,15 +149,8 @@ protected:
         deps.selection = &selection;
         deps.viewMode = &viewMode;
         deps.services = this;
-        const auto record = [this](const char* name) {
-            return [this, name](const Invoice& row) { ran.append(QString::fromLatin1(name) + u':' + row.id.value_or(QString())); };
-        };
-        deps.actions.open = record("open");
-        deps.actions.edit = record("edit");
-        deps.actions.duplicate = record("duplicate");
-        deps.actions.viewPdf = record("pdf");
-        deps.actions.remove = record("delete");
-        deps.actions.openLinkedWorkOrders = record("linked");
+        deps.offers.rowActions = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
+            FinanceRowAction::viewPdf, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders};
         deps.clock = &clock;
         deps.offers.invoiceActionDialog = bool(loadRelatedNotes);
         deps.offers.linkedWorkOrders = bool(loadLinkedWorkOrders);
@@ -165,11 +158,24 @@ protected:
         deps.offers.bulkActions = bulkActions;
         if (addDocument)
             deps.offers.addActions = addActions;
-        deps.actions.changeStatus = changeStatus;
+        if (changeStatus)
+            deps.offers.rowActions.insert(FinanceRowAction::changeStatus);
         if (withMarkPaid)
-            deps.actions.markPaid = record("paid");
+            deps.offers.rowActions.insert(FinanceRowAction::markPaid);
         deps.noteLookup = noteLookup;
         auto page = std::make_unique<InvoicingScreen>(std::move(deps), parent);
+        // What the page was asked, by the action's name and the row's id.
+        QObject::connect(page.get(), &InvoicingScreen::rowActionRequested, page.get(), [this](FinanceRowAction action, const Invoice& row) {
+            const QHash<FinanceRowAction, QString> names = {{FinanceRowAction::open, u"open"_s}, {FinanceRowAction::edit, u"edit"_s},
+                {FinanceRowAction::duplicate, u"duplicate"_s}, {FinanceRowAction::viewPdf, u"pdf"_s},
+                {FinanceRowAction::remove, u"delete"_s}, {FinanceRowAction::openLinkedWorkOrders, u"linked"_s},
+                {FinanceRowAction::markPaid, u"paid"_s}};
+            ran.append(names.value(action, u"unoffered"_s) + u':' + row.id.value_or(QString()));
+        });
+        QObject::connect(page.get(), &InvoicingScreen::rowStatusRequested, page.get(), [this](const Invoice& row, InvoiceStatus status) {
+            if (changeStatus)
+                changeStatus(row, status);
+        });
         QObject::connect(page.get(), &InvoicingScreen::documentAddRequested, page.get(), [this](NewFinanceDocumentAction action) {
             if (addDocument)
                 addDocument(action);

@@ -16,6 +16,7 @@
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
@@ -447,6 +448,7 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                testing::fixedInvoicePreferences(),
                 localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
                 // The document cache shares the session the storage reads in.
                 documentSessionProvider.overrideWith([this](Ref&) {

@@ -26,6 +26,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/recurring/RecurringScheduleForm.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
@@ -68,6 +69,7 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                testing::fixedInvoicePreferences(),
                 localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
             testing::systemClock());
         CompanyProfile profile;

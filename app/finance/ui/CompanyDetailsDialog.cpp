@@ -1,6 +1,7 @@
 #include "finance/ui/CompanyDetailsDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 
 #include <QHBoxLayout>
@@ -86,6 +87,44 @@ QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showCompanyDetailsDialog(
     if (dialog)
         dialog->deleteLater();
     co_return choice;
+}
+
+ScreenCompanyDetailsCheck::ScreenCompanyDetailsCheck(QPointer<QWidget> screen, std::function<bool()> mounted,
+    std::function<quint64()> sessionGeneration, Language language)
+    : m_screen(std::move(screen)), m_mounted(std::move(mounted)), m_sessionGeneration(std::move(sessionGeneration)),
+      m_language(language)
+{
+}
+
+bool ScreenCompanyDetailsCheck::mounted()
+{
+    return m_mounted();
+}
+
+quint64 ScreenCompanyDetailsCheck::sessionGeneration()
+{
+    return m_sessionGeneration();
+}
+
+QCoro::Task<std::optional<CompanyDetailsDialogChoice>> ScreenCompanyDetailsCheck::showDialog(
+    QList<IncompleteDocumentDetails> documents)
+{
+    const QPointer<QWidget> screen = m_screen;
+    if (!screen)
+        co_return std::nullopt;
+    auto showing = showCompanyDetailsDialog(screen, std::move(documents));
+    const std::optional<CompanyDetailsDialogChoice> choice = co_await std::move(showing);
+    co_return choice;
+}
+
+QCoro::Task<bool> ScreenCompanyDetailsCheck::openCompanySettings()
+{
+    co_return false;
+}
+
+void ScreenCompanyDetailsCheck::showMessage(QString message)
+{
+    showErrorSnackMessage(m_screen, message);
 }
 
 } // namespace quorvane

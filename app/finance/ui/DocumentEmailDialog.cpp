@@ -540,20 +540,9 @@ DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowAc
         const bool accepted = co_await std::move(asking);
         co_return accepted;
     };
-    surface.companyDetails.mounted = surface.screen.mounted;
-    surface.companyDetails.language = surface.screen.language;
-    surface.companyDetails.sessionGeneration = [&account] {
-        return quint64(account.read(companyDocumentStorageProvider).session().generation());
-    };
-    surface.companyDetails.showDialog = [screen](QList<IncompleteDocumentDetails> documents)
-        -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
-        if (!screen)
-            co_return std::nullopt;
-        auto showing = showCompanyDetailsDialog(screen, std::move(documents));
-        const std::optional<CompanyDetailsDialogChoice> choice = co_await std::move(showing);
-        co_return choice;
-    };
-    surface.companyDetails.showMessage = [screen](QString message) { showErrorSnackMessage(screen, message); };
+    surface.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(screen, surface.screen.mounted,
+        [&account] { return quint64(account.read(companyDocumentStorageProvider).session().generation()); },
+        surface.screen.language);
     return surface;
 }
 

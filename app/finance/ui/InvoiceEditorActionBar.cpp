@@ -24,17 +24,17 @@ constexpr char16_t barSaveIcon = 0xe161;
 
 } // namespace
 
-InvoiceEditorActionBar::InvoiceEditorActionBar(bool outgoing, Actions actions, QWidget* parent)
+InvoiceEditorActionBar::InvoiceEditorActionBar(bool outgoing, QWidget* parent)
     : EditorActionRow(parent)
 {
     setObjectName(QStringLiteral("invoiceEditorActionBar"));
-    addAction("invoiceCancelButton", barTexts::cancel, barCloseIcon, false, std::move(actions.cancel));
+    addAction("invoiceCancelButton", barTexts::cancel, barCloseIcon, false, [this] { emit cancelRequested(); });
     if (outgoing) {
-        addAction("invoiceGeneratePdfButton", barTexts::generatePdf, barPdfIcon, false, std::move(actions.generatePdf));
-        m_print = addAction("invoicePrintButton", barTexts::print, barPrintIcon, false, std::move(actions.print));
-        m_email = addAction("invoiceEmailButton", barTexts::email, barEmailIcon, false, std::move(actions.email));
+        addAction("invoiceGeneratePdfButton", barTexts::generatePdf, barPdfIcon, false, [this] { emit generatePdfRequested(); });
+        m_print = addAction("invoicePrintButton", barTexts::print, barPrintIcon, false, [this] { emit printRequested(); });
+        m_email = addAction("invoiceEmailButton", barTexts::email, barEmailIcon, false, [this] { emit emailRequested(); });
     }
-    addAction("invoiceSaveButton", barTexts::save, barSaveIcon, true, std::move(actions.save));
+    addAction("invoiceSaveButton", barTexts::save, barSaveIcon, true, [this] { emit saveRequested(); });
     applyCompact(false);
 }
 

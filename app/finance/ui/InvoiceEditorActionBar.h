@@ -2,13 +2,11 @@
 
 // The invoice editor's action bar: Cancel, the three outgoing-invoice actions and Save Invoice,
 // end-aligned and wrapping; below 680 px of its own width the buttons show only their icons, with
-// their labels as tooltips.
+// their labels as tooltips. Each button says what was asked through its signal.
 
 #include "finance/ui/EditorActionRow.h"
 
 #include <QPointer>
-
-#include <functional>
 
 class QPushButton;
 
@@ -17,18 +15,18 @@ namespace quorvane {
 class InvoiceEditorActionBar : public EditorActionRow {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> cancel;
-        std::function<void()> generatePdf;
-        std::function<void()> print;
-        std::function<void()> email;
-        std::function<void()> save;
-    };
-
-    InvoiceEditorActionBar(bool outgoing, Actions actions, QWidget* parent = nullptr);
+    explicit InvoiceEditorActionBar(bool outgoing, QWidget* parent = nullptr);
 
     void setPrinting(bool printing);
     void setEmailValid(bool valid);
+
+signals:
+    void cancelRequested();
+    // Only an outgoing invoice's bar has these three.
+    void generatePdfRequested();
+    void printRequested();
+    void emailRequested();
+    void saveRequested();
 
 private:
     QPointer<QPushButton> m_print;

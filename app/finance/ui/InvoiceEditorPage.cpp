@@ -306,25 +306,28 @@ protected:
 
 } // namespace
 
-InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEditorPageServices services, QWidget* parent)
+InvoiceEditorPage::InvoiceEditorPage(
+    InvoiceEditorPageParams params, std::unique_ptr<InvoiceEditorPageServices> services, QWidget* parent)
     : QWidget(parent), m_params(std::move(params)), m_services(std::move(services))
 {
     setObjectName(u"invoiceEditorPage"_s);
-    Q_ASSERT(m_services.clock);
+    Q_ASSERT(m_services);
     InvoiceEditorOpening opening;
     opening.invoice = m_params.invoice;
     opening.paymentType = m_params.paymentType;
     opening.documentLanguage = m_params.documentLanguage;
     opening.hasSourceDocument = m_params.hasOriginalDocument;
     opening.unreadableDateFields = m_params.unreadableDateFields;
-    opening.now = m_services.clock->now();
+    opening.now = m_services->clock().now();
     m_fields = std::make_unique<InvoiceEditorFields>(opening);
     m_fields->homeCurrency = m_params.homeCurrency;
-    m_controller = std::make_unique<InvoiceEditorController>(*m_fields, *m_services.clock,
+    m_controller = std::make_unique<InvoiceEditorController>(*m_fields, m_services->clock(),
         InvoiceEditorController::Setup{.savedInvoice = m_params.invoice,
             .hasPendingOriginalDocument = m_params.hasOriginalDocument,
-            .prepare = m_services.prepare,
-            .describeFailure = m_services.describeFailure});
+            .prepare = [this] { return m_services->prepare(); },
+            .describeFailure = [this](std::exception_ptr failure, Language language) {
+                return m_services->describeFailure(failure, language);
+            }});
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -339,13 +342,12 @@ InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEdit
             },
             .onLeave = [this]() -> QCoro::Task<> {
                 const std::optional<QString> workOrder = std::exchange(m_workOrderToOpen, std::nullopt);
-                if (m_services.leave)
-                    m_services.leave();
-                if (workOrder && m_services.navigate)
-                    m_services.navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
+                m_services->leave();
+                if (workOrder)
+                    m_services->navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
                 co_return;
             }},
-        m_services.registry, m_services.router, this);
+        nullptr, m_services->router(), this);
     outer->addWidget(m_guard);
 
     m_overlay = new InvoicePreparationOverlay(this);
@@ -442,10 +444,8 @@ void InvoiceEditorPage::close()
 
 QCoro::Task<bool> InvoiceEditorPage::save()
 {
-    if (!m_services.save)
-        co_return false;
     QPointer<InvoiceEditorPage> alive(this);
-    QCoro::Task<std::optional<Invoice>> saving = m_services.save(*m_controller);
+    QCoro::Task<std::optional<Invoice>> saving = m_services->save(*m_controller);
     const std::optional<Invoice> saved = co_await saving;
     if (!alive || !saved)
         co_return false;
@@ -568,13 +568,10 @@ QCoro::Task<int> InvoiceEditorPage::addLinesFromWorkOrders(QList<Trip> workOrder
     if (workOrders.isEmpty())
         co_return 0;
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
-    WorkOrderLineOptions options;
-    if (m_services.workOrderLineOptions) {
-        QCoro::Task<WorkOrderLineOptions> reading = m_services.workOrderLineOptions();
-        options = co_await reading;
-        if (!alive)
-            co_return 0;
-    }
+    QCoro::Task<WorkOrderLineOptions> reading = m_services->workOrderLineOptions();
+    const WorkOrderLineOptions options = co_await reading;
+    if (!alive)
+        co_return 0;
     const int added = m_controller->addLinesFromWorkOrders(workOrders, options, skipLines);
     QTimer::singleShot(0, this, [this] { rebuildForm(); });
     co_return added;
@@ -605,14 +602,9 @@ void InvoiceEditorPage::pickDate(bool issue)
     const QDate last = initial.year() > 2100 ? QDate(initial.year(), 12, 31) : QDate(2100, 12, 31);
     run("invoiceDatePick", [this, issue, current, initial, first, last, alive = QPointer<InvoiceEditorPage>(this)]()
             -> QCoro::Task<void> {
-        std::optional<QDate> picked;
-        if (m_services.pickDate) {
-            QCoro::Task<std::optional<QDate>> asking = m_services.pickDate(this, initial, first, last);
-            picked = co_await asking;
-        } else {
-            QCoro::Task<std::optional<QDate>> asking = showSingleDateDialog(this, initial, QString(), *m_services.clock, first, last);
-            picked = co_await asking;
-        }
+        QCoro::Task<std::optional<QDate>> asking =
+            showSingleDateDialog(this, initial, QString(), m_services->clock(), first, last);
+        const std::optional<QDate> picked = co_await asking;
         if (!alive || !picked)
             co_return;
         if (issue)
@@ -655,7 +647,7 @@ void InvoiceEditorPage::rebuildForm()
     sections->setContentsMargins(16, 8, 16, 8);
     sections->setSpacing(16);
     const bool outgoing = m_fields->paymentType == PaymentType::debit;
-    const bool showPayments = m_controller->isSaved() && !m_fields->isProforma && m_services.makePaymentsPanel;
+    const bool showPayments = m_controller->isSaved() && !m_fields->isProforma;
 
     if (m_compact) {
         auto* top = new QWidget(sheet);
@@ -691,44 +683,43 @@ void InvoiceEditorPage::rebuildForm()
         totalsRow->addWidget(buildTotals(sheet), 3);
         sections->addLayout(totalsRow);
     }
-    if (showPayments)
-        sections->addWidget(m_services.makePaymentsPanel(*m_controller->savedInvoice(), sheet));
+    if (showPayments) {
+        if (QWidget* payments = m_services->makePaymentsPanel(*m_controller->savedInvoice(), sheet))
+            sections->addWidget(payments);
+    }
     sections->addWidget(buildNotes(sheet));
     {
         const std::optional<Invoice>& saved = m_controller->savedInvoice();
         QList<InvoiceCustomAttachment> added;
-        if (m_controller->isSaved() && m_services.addedAttachments)
-            added = m_services.addedAttachments(*saved->id);
+        if (m_controller->isSaved())
+            added = m_services->addedAttachments(*saved->id);
         QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
         InvoiceAttachmentNotes notes;
-        if (m_services.workOrderAttachments) {
-            for (const Trip& trip : m_fields->selectedTrips) {
-                WorkOrderAttachmentsRead read = m_services.workOrderAttachments(trip.id);
-                notes.loading = notes.loading || read.loading;
-                if (read.error)
-                    notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
-                workOrderFiles.insert(trip.id, std::move(read.files));
-            }
+        for (const Trip& trip : m_fields->selectedTrips) {
+            WorkOrderAttachmentsRead read = m_services->workOrderAttachments(trip.id);
+            notes.loading = notes.loading || read.loading;
+            if (read.error)
+                notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
+            workOrderFiles.insert(trip.id, std::move(read.files));
         }
         InvoiceAttachmentsActions actions;
         actions.open = [this](const InvoiceAttachmentEntry& entry) {
-            if (m_services.openAttachment)
-                m_services.openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
+            m_services->openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
         };
-        actions.confirmDelete = m_services.confirmDeleteAttachment;
-        if (m_services.deleteAttachment) {
-            actions.remove = [this](const QString& id) {
-                run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
-                    QCoro::Task<void> deleting = m_services.deleteAttachment(*m_controller, id);
-                    co_await deleting;
-                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
-                });
-            };
-        }
-        if (m_controller->isSaved() && m_services.addAttachments) {
+        actions.confirmDelete = [this](QWidget* context, QString title) {
+            return m_services->confirmDeleteAttachment(context, std::move(title));
+        };
+        actions.remove = [this](const QString& id) {
+            run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
+                QCoro::Task<void> deleting = m_services->deleteAttachment(*m_controller, id);
+                co_await deleting;
+                QTimer::singleShot(0, this, [this] { rebuildForm(); });
+            });
+        };
+        if (m_controller->isSaved()) {
             actions.attachFiles = [this] {
                 run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
-                    QCoro::Task<void> adding = m_services.addAttachments(*m_controller, this);
+                    QCoro::Task<void> adding = m_services->addAttachments(*m_controller, this);
                     co_await adding;
                     QTimer::singleShot(0, this, [this] { rebuildForm(); });
                 });
@@ -739,52 +730,49 @@ void InvoiceEditorPage::rebuildForm()
             std::move(actions),
             sheet, notes));
     }
-    m_actionBar = new InvoiceEditorActionBar(outgoing,
-        {.cancel = [this] { close(); },
-            .generatePdf = [this] {
-                if (m_services.generatePdf)
-                    run("invoiceGeneratePdf", [this] { return m_services.generatePdf(*m_controller); });
-            },
-            .print = [this] {
-                if (!m_services.printInvoice || m_controller->isPrinting())
-                    return;
-                run("invoicePrint", [this, alive = QPointer<InvoiceEditorPage>(this)]() -> QCoro::Task<void> {
-                    m_controller->setPrinting(true);
-                    std::exception_ptr failure;
-                    try {
-                        QCoro::Task<void> printing = m_services.printInvoice(*m_controller);
-                        co_await printing;
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                    if (alive)
-                        m_controller->setPrinting(false);
-                    if (failure)
-                        std::rethrow_exception(failure);
-                });
-            },
-            .email = [this] {
-                if (m_services.emailInvoice && isClientEmailValid())
-                    run("invoiceEmail", [this] { return m_services.emailInvoice(*m_controller); });
-            },
-            .save = [this] {
-                run("invoiceSave", [this]() -> QCoro::Task<void> {
-                    QCoro::Task<bool> saving = save();
-                    co_await saving;
-                });
-            }},
-        sheet);
+    m_actionBar = new InvoiceEditorActionBar(outgoing, sheet);
+    connect(m_actionBar, &InvoiceEditorActionBar::cancelRequested, this, [this] { close(); });
+    connect(m_actionBar, &InvoiceEditorActionBar::generatePdfRequested, this,
+        [this] { run("invoiceGeneratePdf", [this] { return m_services->generatePdf(*m_controller); }); });
+    connect(m_actionBar, &InvoiceEditorActionBar::printRequested, this, [this] {
+        if (m_controller->isPrinting())
+            return;
+        run("invoicePrint", [this, alive = QPointer<InvoiceEditorPage>(this)]() -> QCoro::Task<void> {
+            m_controller->setPrinting(true);
+            std::exception_ptr failure;
+            try {
+                QCoro::Task<void> printing = m_services->printInvoice(*m_controller);
+                co_await printing;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (alive)
+                m_controller->setPrinting(false);
+            if (failure)
+                std::rethrow_exception(failure);
+        });
+    });
+    connect(m_actionBar, &InvoiceEditorActionBar::emailRequested, this, [this] {
+        if (isClientEmailValid())
+            run("invoiceEmail", [this] { return m_services->emailInvoice(*m_controller); });
+    });
+    connect(m_actionBar, &InvoiceEditorActionBar::saveRequested, this, [this] {
+        run("invoiceSave", [this]() -> QCoro::Task<void> {
+            QCoro::Task<bool> saving = save();
+            co_await saving;
+        });
+    });
     sections->addWidget(m_actionBar);
     sections->addStretch(1);
-    const bool withPreview = !m_compact && outgoing && m_services.makePreview;
-    if (!withPreview && m_services.makeCompanyDetailsBanner)
-        sections->insertWidget(0, m_services.makeCompanyDetailsBanner(*m_controller, sheet));
+    QWidget* preview = !m_compact && outgoing ? m_services->makePreview(*m_controller, m_form) : nullptr;
+    if (!preview) {
+        if (QWidget* banner = m_services->makeCompanyDetailsBanner(*m_controller, sheet))
+            sections->insertWidget(0, banner);
+    }
     scroll->setWidget(sheet);
     body->addWidget(scroll, 1);
-    if (withPreview) {
-        QWidget* preview = m_services.makePreview(*m_controller, m_form);
+    if (preview)
         body->addWidget(preview, 1);
-    }
     m_contentLayout->addWidget(m_form);
     m_built = true;
     (void)strings;
@@ -937,8 +925,8 @@ QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
         QToolButton* mail = pageIconButton(pageEmailIcon, strings(pageTexts::emailInvoice), "invoiceStatusBarEmail", bar);
         mail->setEnabled(isClientEmailValid());
         connect(mail, &QToolButton::clicked, this, [this] {
-            if (m_services.emailInvoice && isClientEmailValid())
-                run("invoiceEmail", [this] { return m_services.emailInvoice(*m_controller); });
+            if (isClientEmailValid())
+                run("invoiceEmail", [this] { return m_services->emailInvoice(*m_controller); });
         });
         m_emailButtons.append(mail);
         row->addWidget(mail);
@@ -956,7 +944,7 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
     auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
-        pageLocalDate(m_fields->issueDate), automatic, m_services.numberSuggestions, box);
+        pageLocalDate(m_fields->issueDate), automatic, nullptr, box);
     number->edit()->setObjectName(u"invoiceNumberField"_s);
     column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
@@ -1038,20 +1026,17 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
         return field.widget;
     };
     m_molCustomer = nullptr;
-    if (m_services.makeMolField) {
-        InvoiceClientTextField mol = m_services.makeMolField(m_fields->mol.text(),
-            m_controller->customerLink().linkedCustomerId, [this](const QString& text) { m_fields->mol.setText(text); }, box);
-        m_molCustomer = mol.setCustomerId;
-        column->addWidget(suggesting(m_fields->mol, std::move(mol), "invoiceMolField"));
+    if (std::optional<InvoiceClientTextField> mol = m_services->makeMolField(m_fields->mol.text(),
+            m_controller->customerLink().linkedCustomerId, [this](const QString& text) { m_fields->mol.setText(text); }, box)) {
+        m_molCustomer = mol->setCustomerId;
+        column->addWidget(suggesting(m_fields->mol, std::move(*mol), "invoiceMolField"));
     } else {
         column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
     }
-    if (m_services.makeClientNameField) {
-        column->addWidget(suggesting(m_fields->clientName,
-            m_services.makeClientNameField(m_fields->clientName.text(),
-                [this](const QString& text) { m_fields->clientName.setText(text); },
-                [this](const Customer& customer) { selectCustomer(customer); }, box),
-            "invoiceClientNameField"));
+    if (std::optional<InvoiceClientTextField> name = m_services->makeClientNameField(m_fields->clientName.text(),
+            [this](const QString& text) { m_fields->clientName.setText(text); },
+            [this](const Customer& customer) { selectCustomer(customer); }, box)) {
+        column->addWidget(suggesting(m_fields->clientName, std::move(*name), "invoiceClientNameField"));
     } else {
         column->addWidget(pageLabelled(strings(pageTexts::clientName),
             pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
@@ -1067,8 +1052,7 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(pageTexts::vatHint), "invoiceClientVatField", vatField), 1);
     QToolButton* search = pageIconButton(pageSearchIcon, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
     connect(search, &QToolButton::clicked, this, [this] {
-        if (m_services.lookupVatNumber)
-            run("invoiceVatLookup", [this] { return m_services.lookupVatNumber(*m_controller, this); });
+        run("invoiceVatLookup", [this] { return m_services->lookupVatNumber(*m_controller, this); });
     });
     vatLine->addWidget(search);
     vatRow->addWidget(pageLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
@@ -1101,12 +1085,12 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     titleRow->addWidget(optional, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    if (m_services.importWorkOrdersForPeriod) {
+    {
         QPushButton* import = variantButton(u"invoiceImportWorkOrdersForPeriod"_s, strings(pageTexts::importForPeriod),
             "outlined", box);
         import->setIcon(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18));
         connect(import, &QPushButton::clicked, this, [this] {
-            run("invoiceImportWorkOrders", [this] { return m_services.importWorkOrdersForPeriod(this); });
+            run("invoiceImportWorkOrders", [this] { return m_services->importWorkOrdersForPeriod(this); });
         });
         auto* importLine = new QHBoxLayout;
         importLine->setContentsMargins(0, 0, 0, 0);
@@ -1137,7 +1121,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     column->addWidget(m_workOrdersLoading);
 
     WorkOrderLinkPicker::Setup picker;
-    picker.search = m_services.searchWorkOrders;
+    picker.search = [this](QString query) { return m_services->searchWorkOrders(std::move(query)); };
     picker.linked = [this] { return m_fields->selectedTrips; };
     picker.link = [this](const Trip& trip) {
         run("invoiceLinkWorkOrder", [this, trip]() -> QCoro::Task<void> {
@@ -1145,7 +1129,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
             co_await adding;
         });
     };
-    picker.clock = m_services.clock;
+    picker.clock = &m_services->clock();
     column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
     if (!trips.isEmpty())
         column->addWidget(buildLinkedWorkOrders(box));
@@ -1306,7 +1290,7 @@ void InvoiceEditorPage::checkInvoicedWorkOrders()
     for (const Trip& trip : m_fields->selectedTrips)
         ids.append(trip.id);
     const TripInvoiceLinksKey key = TripInvoiceLinksKey::make(own, ids);
-    const bool wanted = m_services.fetchWorkOrderInvoiceLinks && m_fields->paymentType == PaymentType::debit
+    const bool wanted = m_fields->paymentType == PaymentType::debit
         && !key.tripIds.isEmpty() && !m_controller->isPreparing();
     const QString text = wanted ? own.value_or(QString()) + u'|' + key.tripIds.join(u',') : QString();
     if (text == m_linksKey)
@@ -1324,7 +1308,7 @@ void InvoiceEditorPage::checkInvoicedWorkOrders()
         QList<TripInvoiceLink> links;
         bool failed = false;
         try {
-            QCoro::Task<QList<TripInvoiceLink>> reading = m_services.fetchWorkOrderInvoiceLinks(key.excludedInvoiceId, key.tripIds);
+            QCoro::Task<QList<TripInvoiceLink>> reading = m_services->fetchWorkOrderInvoiceLinks(key.excludedInvoiceId, key.tripIds);
             links = co_await reading;
         } catch (...) {
             failed = true;
@@ -1415,7 +1399,10 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         row.changed = [this](qsizetype index, const LineItemDraft& line) { replaceLine(index, line); };
         row.remove = [this](qsizetype index) { removeLine(index); };
         row.move = [this](qsizetype from, qsizetype to) { moveLine(from, to); };
-        row.makeCategoryField = m_services.makeCategoryField;
+        row.makeCategoryField = [this](std::optional<QString> current, PaymentType paymentType,
+                                    std::function<void(const QString&)> picked, QWidget* parent) {
+            return m_services->makeCategoryField(std::move(current), paymentType, std::move(picked), parent);
+        };
         m_lineRows.append(new InvoiceLineItemRow(std::move(row), box));
         column->addWidget(m_lineRows.last());
     }
@@ -1424,7 +1411,9 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
 
 QWidget* InvoiceEditorPage::buildTotals(QWidget* parent)
 {
-    auto* panel = new InvoiceTotalsPanel(*m_fields, m_services.convert, parent);
+    auto* panel = new InvoiceTotalsPanel(*m_fields,
+        [this](QString from, QString to, double amount) { return m_services->convert(std::move(from), std::move(to), amount); },
+        parent);
     m_totals = panel;
     return panel;
 }
@@ -1451,8 +1440,8 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
             edit->setPlainText(value);
     });
     column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
-    if (m_services.makeTemplateButtons)
-        column->addWidget(m_services.makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box));
+    if (QWidget* templates = m_services->makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box))
+        column->addWidget(templates);
     return box;
 }
 

@@ -39,7 +39,6 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
-class DocumentNumberSuggestions;
 class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorText;
@@ -47,7 +46,6 @@ class InvoiceEditorActionBar;
 class InvoiceLineItemRow;
 class InvoiceTotalsPanel;
 class LineItemSettingsBar;
-class NavigationGuardRegistry;
 class UnsavedChangesGuard;
 
 struct InvoiceEditorPageParams {
@@ -64,76 +62,75 @@ struct InvoiceEditorPageParams {
     QString homeCurrency = QStringLiteral("BGN");
 };
 
-struct InvoiceEditorPageServices {
-    // The editor's clock (debounce, "now" of a new invoice). Required.
-    Clock* clock = nullptr;
-    std::function<QCoro::Task<void>()> prepare;
-    std::function<QString(std::exception_ptr, Language)> describeFailure;
+// What the page needs of the account it edits for. The screen implements it over the signed-in
+// account; tests give their own. Where a member may give none, the page leaves out what it adds.
+class InvoiceEditorPageServices {
+public:
+    virtual ~InvoiceEditorPageServices() = default;
+
+    // The editor's clock (debounce, "now" of a new invoice).
+    virtual Clock& clock() = 0;
+    virtual QCoro::Task<void> prepare() = 0;
+    virtual QString describeFailure(std::exception_ptr failure, Language language) = 0;
     // The save chain; the saved invoice, or none when it stopped.
-    std::function<QCoro::Task<std::optional<Invoice>>(InvoiceEditorController&)> save;
-    std::function<QCoro::Task<void>(InvoiceEditorController&)> printInvoice;
-    std::function<QCoro::Task<void>(InvoiceEditorController&)> generatePdf;
-    std::function<QCoro::Task<void>(InvoiceEditorController&)> emailInvoice;
-    std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> lookupVatNumber;
+    virtual QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController& controller) = 0;
+    virtual QCoro::Task<void> printInvoice(InvoiceEditorController& controller) = 0;
+    virtual QCoro::Task<void> generatePdf(InvoiceEditorController& controller) = 0;
+    virtual QCoro::Task<void> emailInvoice(InvoiceEditorController& controller) = 0;
+    virtual QCoro::Task<void> lookupVatNumber(InvoiceEditorController& controller, QWidget* context) = 0;
     // The client name with customer suggestions and the MOL with the customer's MOLs; none:
     // plain text fields.
-    std::function<InvoiceClientTextField(const QString& text, std::function<void(const QString&)> typed,
-        std::function<void(const Customer&)> chosen, QWidget* parent)>
-        makeClientNameField;
-    std::function<InvoiceClientTextField(const QString& text, std::optional<QString> customerId,
-        std::function<void(const QString&)> typed, QWidget* parent)>
-        makeMolField;
+    virtual std::optional<InvoiceClientTextField> makeClientNameField(const QString& text,
+        std::function<void(const QString&)> typed, std::function<void(const Customer&)> chosen, QWidget* parent) = 0;
+    virtual std::optional<InvoiceClientTextField> makeMolField(const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent) = 0;
     // A line's category field and the "Edit Categories" dialog it leads to; none: a plain text.
-    std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
-        std::function<void(const QString& itemType)> picked, QWidget* parent)>
-        makeCategoryField;
-    // The template buttons under the notes; `loaded` runs after a template replaced them.
-    std::function<QWidget*(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent)> makeTemplateButtons;
+    virtual QWidget* makeCategoryField(std::optional<QString> current, PaymentType paymentType,
+        std::function<void(const QString& itemType)> picked, QWidget* parent) = 0;
+    // The template buttons under the notes; `loaded` runs after a template replaced them. None: no buttons.
+    virtual QWidget* makeTemplateButtons(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) = 0;
     // The live conversion of `amount` between two currencies; none when it gave nothing.
-    std::function<QCoro::Task<std::optional<double>>(QString from, QString to, double amount)> convert;
-    // The date picker; none when it was closed without a date.
-    std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate initial, QDate first, QDate last)> pickDate;
-    // The live preview beside an outgoing invoice's wide form.
-    std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makePreview;
-    // The incomplete-company-details banner above the form where no preview card holds it.
-    std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makeCompanyDetailsBanner;
-    // The payments of a saved invoice that is not a pro forma.
-    std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
+    virtual QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) = 0;
+    // The live preview beside an outgoing invoice's wide form; none: the form takes the width.
+    virtual QWidget* makePreview(InvoiceEditorController& controller, QWidget* parent) = 0;
+    // The incomplete-company-details banner above the form where no preview card holds it; none: no banner.
+    virtual QWidget* makeCompanyDetailsBanner(InvoiceEditorController& controller, QWidget* parent) = 0;
+    // The payments of a saved invoice that is not a pro forma; none: no payments section.
+    virtual QWidget* makePaymentsPanel(const Invoice& invoice, QWidget* parent) = 0;
     // The files attached to a linked work order, newest first, with whether they still load and
     // the reason they could not be read.
-    std::function<WorkOrderAttachmentsRead(const QString& tripId)> workOrderAttachments;
+    virtual WorkOrderAttachmentsRead workOrderAttachments(const QString& tripId) = 0;
     // The files added to the saved invoice, newest first (the section is drawn from them).
-    std::function<QList<InvoiceCustomAttachment>(const QString& invoiceId)> addedAttachments;
-    std::function<void(const QString& fileUrl, const std::optional<QString>& bucket, const std::optional<QString>& path)>
-        openAttachment;
-    std::function<QCoro::Task<bool>(QWidget* context, QString title)> confirmDeleteAttachment;
-    std::function<QCoro::Task<void>(InvoiceEditorController&, QString attachmentId)> deleteAttachment;
+    virtual QList<InvoiceCustomAttachment> addedAttachments(const QString& invoiceId) = 0;
+    virtual void openAttachment(const QString& fileUrl, const std::optional<QString>& bucket,
+        const std::optional<QString>& path) = 0;
+    virtual QCoro::Task<bool> confirmDeleteAttachment(QWidget* context, QString title) = 0;
+    virtual QCoro::Task<void> deleteAttachment(InvoiceEditorController& controller, QString attachmentId) = 0;
     // "Attach Files": the dialog, then the upload.
-    std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> addAttachments;
+    virtual QCoro::Task<void> addAttachments(InvoiceEditorController& controller, QWidget* context) = 0;
     // The other active outgoing invoices that bill any of the work orders (the edited one left out).
-    std::function<QCoro::Task<QList<TripInvoiceLink>>(std::optional<QString> excludedInvoiceId, QList<QString> tripIds)>
-        fetchWorkOrderInvoiceLinks;
+    virtual QCoro::Task<QList<TripInvoiceLink>> fetchWorkOrderInvoiceLinks(std::optional<QString> excludedInvoiceId,
+        QList<QString> tripIds) = 0;
     // The company's work orders matching a number (the newest ones for a blank text).
-    std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
+    virtual QCoro::Task<QList<Trip>> searchWorkOrders(QString query) = 0;
     // "Import company work orders for a period": the client's work orders of a chosen period
-    // become lines; none: no button.
-    std::function<QCoro::Task<void>(QWidget* context)> importWorkOrdersForPeriod;
-    // The account's settings of lines made from work orders, once loaded; none: the defaults.
-    std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
+    // become lines.
+    virtual QCoro::Task<void> importWorkOrdersForPeriod(QWidget* context) = 0;
+    // The account's settings of lines made from work orders, once loaded.
+    virtual QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() = 0;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
-    std::function<void(const QString& route)> navigate;
-    // The next-number hints shared by the account's editors; none: no hint.
-    DocumentNumberSuggestions* numberSuggestions = nullptr;
+    virtual void navigate(const QString& route) = 0;
     // Closes the page once the guard lets it go.
-    std::function<void()> leave;
-    NavigationGuardRegistry* registry = nullptr;
-    AppRouter* router = nullptr;
+    virtual void leave() = 0;
+    // The router the leave guard follows; none: only the page's own Close is guarded.
+    virtual AppRouter* router() = 0;
 };
 
 class InvoiceEditorPage : public QWidget {
     Q_OBJECT
 public:
-    InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEditorPageServices services, QWidget* parent = nullptr);
+    InvoiceEditorPage(InvoiceEditorPageParams params, std::unique_ptr<InvoiceEditorPageServices> services,
+        QWidget* parent = nullptr);
     ~InvoiceEditorPage() override;
 
     InvoiceEditorFields& fields() { return *m_fields; }
@@ -203,7 +200,7 @@ private:
     void addInvoicedNotice(QWidget* box, QVBoxLayout* column);
 
     InvoiceEditorPageParams m_params;
-    InvoiceEditorPageServices m_services;
+    std::unique_ptr<InvoiceEditorPageServices> m_services;
     std::unique_ptr<InvoiceEditorFields> m_fields;
     std::unique_ptr<InvoiceEditorController> m_controller;
     UnsavedChangesGuard* m_guard = nullptr;

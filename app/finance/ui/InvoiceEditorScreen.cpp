@@ -224,30 +224,46 @@ DocumentCounterparty editorCounterparty(const InvoiceEditorFields& fields)
     return party;
 }
 
-CompanyDetailsCheckSurface companyDetailsSurface(std::shared_ptr<ScreenState> state)
-{
-    CompanyDetailsCheckSurface surface;
-    surface.mounted = [state] { return !state->page.isNull(); };
-    surface.sessionGeneration = [state] { return quint64(state->account->read(documentSessionProvider).generation()); };
-    surface.showDialog = [state](QList<IncompleteDocumentDetails> documents)
-        -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+// The editor's incomplete-details question: asked over the page, the company settings opened
+// through the router when the editor has one.
+class EditorCompanyDetailsCheck final : public CompanyDetailsCheckSurface {
+public:
+    explicit EditorCompanyDetailsCheck(std::shared_ptr<ScreenState> state)
+        : m_state(std::move(state)), m_language(m_state->language())
+    {
+    }
+
+    bool mounted() override { return !m_state->page.isNull(); }
+    quint64 sessionGeneration() override { return quint64(m_state->account->read(documentSessionProvider).generation()); }
+    QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) override
+    {
+        return ask(m_state, std::move(documents));
+    }
+    QCoro::Task<bool> openCompanySettings() override
+    {
+        if (!m_state->context.router)
+            return finishedWith(false);
+        m_state->context.router->push(u"/settings/company"_s);
+        return finishedWith(true);
+    }
+    void showMessage(QString message) override { m_state->message(message, true); }
+    Language language() override { return m_language; }
+
+private:
+    static QCoro::Task<std::optional<CompanyDetailsDialogChoice>> ask(std::shared_ptr<ScreenState> state,
+        QList<IncompleteDocumentDetails> documents)
+    {
         if (!state->page)
             co_return std::nullopt;
         QCoro::Task<std::optional<CompanyDetailsDialogChoice>> asking =
             showCompanyDetailsDialog(state->page.data(), std::move(documents));
         co_return co_await asking;
-    };
-    if (state->context.router) {
-        surface.openCompanySettings = [state]() -> QCoro::Task<void> {
-            if (state->context.router)
-                state->context.router->push(u"/settings/company"_s);
-            co_return;
-        };
     }
-    surface.showMessage = [state](QString message) { state->message(message, true); };
-    surface.language = state->language();
-    return surface;
-}
+    static QCoro::Task<bool> finishedWith(bool opened) { co_return opened; }
+
+    std::shared_ptr<ScreenState> m_state;
+    Language m_language;
+};
 
 // The editor as the attachment actions see it: its messages, waiting dialog and the opener.
 FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
@@ -275,7 +291,8 @@ QCoro::Task<bool> checkCompanyDetails(std::shared_ptr<ScreenState> state, std::o
     DocumentCounterparty party, std::function<bool()> stillValid)
 {
     QCoro::Task<bool> checking =
-        ensureCompanyDetailsComplete(std::move(profile), companyDetailsSurface(state), {std::move(party)}, std::move(stillValid));
+        ensureCompanyDetailsComplete(std::move(profile), std::make_shared<EditorCompanyDetailsCheck>(state), {std::move(party)},
+            std::move(stillValid));
     co_return co_await checking;
 }
 
@@ -293,8 +310,6 @@ CompanyDetailsBanner* makeCompanyDetailsBanner(ProviderContainer& account, Invoi
 QCoro::Task<WorkOrderLineOptions> readWorkOrderLineOptions(std::shared_ptr<ScreenState> state)
 {
     const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-    if (!preferences.workOrderLineOptions)
-        co_return WorkOrderLineOptions{};
     QCoro::Task<WorkOrderLineOptions> reading = preferences.workOrderLineOptions();
     co_return co_await reading;
 }
@@ -360,114 +375,228 @@ QCoro::Task<void> applyDefaultTemplate(std::shared_ptr<ScreenState> state)
     co_await counting;
 }
 
+// The company profile of a PDF; throws when there is none.
+QCoro::Task<CompanyProfile> readCompanyProfile(std::shared_ptr<ScreenState> state, Language language)
+{
+    const auto readProfile = state->account->read(financeCompanyProfileProvider);
+    QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
+    const std::optional<CompanyProfile> profile = co_await reading;
+    if (!profile)
+        throw StateError(screenTexts::noProfile.pick(language));
+    co_return *profile;
+}
+
+// The stored PDF opened from the document cache.
+QCoro::Task<void> openStoredEditorPdf(std::shared_ptr<ScreenState> state, QString fileUrl, Language language)
+{
+    SystemOpener* opener = state->context.opener;
+    if (!opener)
+        co_return;
+    CompanyDocumentStorage* storage = &state->account->read(companyDocumentStorageProvider);
+    DocumentCache* cache = &state->account->read(documentCacheProvider);
+    QCoro::Task<void> opening = openInvoiceEditorPdf(*cache,
+        [storage, cache](QString reference) { return loadStoredInvoicePdf(*storage, cache, std::move(reference)); },
+        [opener](const QString& path) { return opener->openFile(path); }, std::move(fileUrl),
+        [state](const QString& text) { state->message(text, true); }, language);
+    co_await opening;
+}
+
+// A registration's failure: logged, and reported while the account lives.
+QCoro::Task<void> reportRegistrationFailure(
+    std::shared_ptr<ScreenState> state, AsyncGuard::Ticket alive, std::exception_ptr failure)
+{
+    qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+    if (!alive)
+        co_return;
+    QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
+        u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
+    co_await reporting;
+}
+
+// The registration as the editor's screen sees it, in the session it began in.
+class EditorRegistrationSurface final : public CustomerRegistrationSurface {
+public:
+    EditorRegistrationSurface(std::shared_ptr<ScreenState> state, bool announce)
+        : m_state(std::move(state)), m_language(m_state->language()), m_scope(captureScope(*m_state)),
+          m_alive(m_state->account->lifetimeTicket()), m_announce(announce)
+    {
+    }
+
+    Language language() const override { return m_language; }
+    void checkStillActive() override { m_scope->ensureCurrent(); }
+    bool mounted() const override { return !m_state->page.isNull(); }
+    void customersChanged() override
+    {
+        // The account may end (sign-out) while the registration's request is on its way.
+        if (!m_alive)
+            return;
+        m_state->account->invalidate(customersListProvider);
+        m_state->account->invalidate(customerCountProvider);
+    }
+    bool announcesNewCustomer() const override { return m_announce; }
+    void showMessage(const QString& text) override { m_state->message(text, false); }
+    QCoro::Task<void> report(std::exception_ptr failure) override
+    {
+        return reportRegistrationFailure(m_state, m_alive, failure);
+    }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    Language m_language;
+    std::shared_ptr<CompanySessionScope> m_scope;
+    AsyncGuard::Ticket m_alive;
+    bool m_announce;
+};
+
 // The client made a customer of the register after a save; failures are reported, not shown.
 QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify)
 {
     if (!state->page)
         co_return;
-    CustomerRegistrationHooks hooks;
-    hooks.language = state->language();
-    auto scope = captureScope(*state);
-    hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
-    hooks.mounted = [state] { return !state->page.isNull(); };
-    // The account may end (sign-out) while the registration's request is on its way.
-    const AsyncGuard::Ticket alive = state->account->lifetimeTicket();
-    hooks.customersChanged = [state, alive] {
-        if (!alive)
-            return;
-        state->account->invalidate(customersListProvider);
-        state->account->invalidate(customerCountProvider);
-    };
-    hooks.showMessage = [state](const QString& text) { state->message(text, false); };
-    hooks.report = [state, alive](std::exception_ptr failure) -> QCoro::Task<void> {
-        qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
-        if (!alive)
-            co_return;
-        QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
-            u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
-        co_await reporting;
-    };
-    hooks.notify = notify;
+    EditorRegistrationSurface surface(state, notify);
     QCoro::Task<void> registering = registerInvoiceCustomer(state->page->controller(),
-        state->account->read(customersRepositoryProvider), std::move(hooks));
+        state->account->read(customersRepositoryProvider), surface);
     co_await registering;
 }
 
-InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
+// The company's switch for the payment-term question; none (and said) when it could not be read.
+QCoro::Task<std::optional<bool>> readAttachmentPaymentTermsEnabled(std::shared_ptr<ScreenState> state)
 {
-    InvoiceSaveHooks hooks;
-    hooks.language = state->language();
-    hooks.showMessage = [state](const QString& text, bool error) { state->message(text, error); };
-    hooks.mounted = [state] { return !state->page.isNull(); };
-    auto scope = captureScope(*state);
-    hooks.checkStillActive = [scope, state] {
-        scope->ensureCurrent();
-        if (!state->page)
-            throw SessionScopeChangedError();
+    const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
+    try {
+        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
+        co_return co_await reading;
+    } catch (...) {
+        state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermStart(std::shared_ptr<ScreenState> state, QDate proposed)
+{
+    if (!state->page)
+        co_return std::nullopt;
+    Clock& clock = *state->clock;
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
+        choosePaymentTermStart(state->page.data(), proposed, today, clock);
+    co_return co_await asking;
+}
+
+// The save and Generate PDF as the editor's screen runs them: the messages and questions over the
+// page, the progress dialog while the write runs, in the session the run began in.
+class EditorWriteSurface final : public InvoicePdfSurface {
+public:
+    struct Run {
+        // Generate PDF announces a new customer of the register; the save does not.
+        bool announceNewCustomer = false;
+        bool openStoredPdf = false;
     };
-    hooks.confirmPriceDifference = [state](QList<WorkOrderAmountMismatch> mismatches,
-                                       QString currency) -> QCoro::Task<bool> {
-        if (!state->page)
+
+    EditorWriteSurface(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, Run run)
+        : m_state(std::move(state)), m_controller(&controller), m_run(run), m_language(m_state->language()),
+          m_scope(captureScope(*m_state))
+    {
+        if (m_state->page && m_state->page->controller().hasPendingOriginalDocument())
+            m_pendingDocument = m_state->originalDocument;
+    }
+
+    Language language() const override { return m_language; }
+    void showMessage(const QString& text, bool error) override { m_state->message(text, error); }
+    bool mounted() const override { return !m_state->page.isNull(); }
+    void checkStillActive() override
+    {
+        m_scope->ensureCurrent();
+        if (!m_state->page)
+            throw SessionScopeChangedError();
+    }
+    QCoro::Task<bool> confirmPriceDifference(QList<WorkOrderAmountMismatch> mismatches, QString currency) override
+    {
+        if (!m_state->page)
             co_return false;
-        QDialog* dialog = buildWorkOrderPriceDifferenceDialog(state->page.data(), mismatches, currency);
+        QDialog* dialog = buildWorkOrderPriceDifferenceDialog(m_state->page.data(), mismatches, currency);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QCoro::Task<int> waiting = openAndAwait(dialog);
         co_return (co_await waiting) == QDialog::Accepted;
-    };
-    hooks.confirmAlreadyInvoiced = [state](QList<TripInvoiceLink> links,
-                                       QHash<QString, QString> numbers) -> QCoro::Task<std::optional<bool>> {
-        if (!state->page)
+    }
+    QCoro::Task<std::optional<bool>> confirmAlreadyInvoiced(QList<TripInvoiceLink> links,
+        QHash<QString, QString> numbers) override
+    {
+        if (!m_state->page)
             co_return std::nullopt;
         QCoro::Task<std::optional<bool>> asking =
-            confirmAlreadyInvoicedWorkOrders(state->page.data(), std::move(links), std::move(numbers));
+            confirmAlreadyInvoicedWorkOrders(m_state->page.data(), std::move(links), std::move(numbers));
         co_return co_await asking;
-    };
-    hooks.localDate = [](const Instant& instant) { return instant.toDateTime().toLocalTime().date(); };
-    hooks.attachmentPaymentTermsEnabled = [state]() -> QCoro::Task<std::optional<bool>> {
-        const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
-        try {
-            QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
-            co_return co_await reading;
-        } catch (...) {
-            state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
-            co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<bool>> attachmentPaymentTermsEnabled() override
+    {
+        return readAttachmentPaymentTermsEnabled(m_state);
+    }
+    QCoro::Task<std::optional<Instant>> newestWorkOrderAttachment(QList<QString> ids) override
+    {
+        return newestWorkOrderAttachmentUpload(m_state->account->read(backendClientProvider), std::move(ids));
+    }
+    QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QDate proposed) override
+    {
+        return askPaymentTermStart(m_state, proposed);
+    }
+    void showProgress(const QString& text) override
+    {
+        if (m_state->page)
+            m_progress = showLoadingDialog(m_state->page.data(), text);
+    }
+    void hideProgress() override
+    {
+        closeLoadingDialogOf(m_progress);
+        m_progress.reset();
+    }
+    void putInLoadedLists(const Invoice& saved) override { upsertInvoiceInList(*m_state->account, saved); }
+    QCoro::Task<void> refreshViews(Invoice saved) override { return refreshAfterInvoiceChange(*m_state->account, saved); }
+    QCoro::Task<void> registerCustomer(Invoice) override { return registerClient(m_state, m_run.announceNewCustomer); }
+    QDate localDate(const Instant& instant) const override { return instant.toDateTime().toLocalTime().date(); }
+    std::optional<QByteArray> pendingSourceDocument() const override { return m_pendingDocument; }
+
+    QCoro::Task<CompanyProfile> readProfile() override { return readCompanyProfile(m_state, m_language); }
+    QCoro::Task<bool> confirmCompanyDetails(CompanyProfile profile) override
+    {
+        const DocumentCounterparty party = m_controller ? editorCounterparty(m_controller->fields()) : DocumentCounterparty{};
+        return checkCompanyDetails(m_state, std::move(profile), party,
+            [state = m_state, scope = m_scope] { return state->page && scope->isCurrent(); });
+    }
+    QString pdfLanguage() const override
+    {
+        return m_state->account->read(invoiceServicePreferencesProvider).invoiceLanguage().value_or(u"en"_s);
+    }
+    QString paymentMethod() const override
+    {
+        return m_state->account->read(invoiceServicePreferencesProvider).paymentMethod().value_or(u"none"_s);
+    }
+    void showFailure(const QString& text) override
+    {
+        if (!m_state->page)
+            return;
+        MessageHost* host = MessageHost::of(m_state->page.data());
+        if (!host) {
+            m_state->message(text, true);
+            return;
         }
-    };
-    hooks.newestWorkOrderAttachment = [state](QList<QString> ids) -> QCoro::Task<std::optional<Instant>> {
-        QCoro::Task<std::optional<Instant>> reading =
-            newestWorkOrderAttachmentUpload(state->account->read(backendClientProvider), std::move(ids));
-        co_return co_await reading;
-    };
-    hooks.choosePaymentTermStart = [state](QDate proposed) -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
-        if (!state->page)
-            co_return std::nullopt;
-        Clock& clock = *state->clock;
-        const QDate today = clock.now().toDateTime().toLocalTime().date();
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
-            choosePaymentTermStart(state->page.data(), proposed, today, clock);
-        co_return co_await asking;
-    };
-    hooks.putInLoadedLists = [state](const Invoice& saved) { upsertInvoiceInList(*state->account, saved); };
-    hooks.refreshViews = [state](Invoice saved) -> QCoro::Task<void> {
-        QCoro::Task<void> refreshing = refreshAfterInvoiceChange(*state->account, saved);
-        co_await refreshing;
-    };
-    hooks.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
-        QCoro::Task<void> registering = registerClient(state, false);
-        co_await registering;
-    };
-    // The progress dialog over the editor while the write runs.
-    auto progress = std::make_shared<std::shared_ptr<LoadingDialogHandle>>();
-    hooks.showProgress = [state, progress](const QString& text) {
-        if (state->page)
-            *progress = showLoadingDialog(state->page.data(), text);
-    };
-    hooks.hideProgress = [progress] { closeLoadingDialogOf(*progress); };
-    hooks.pendingSourceDocument = state->page && state->page->controller().hasPendingOriginalDocument()
-        ? state->originalDocument
-        : std::nullopt;
-    return hooks;
-}
+        MessageExtras extras;
+        extras.actionText = copyErrorText(m_language);
+        extras.action = [text] { QGuiApplication::clipboard()->setText(text); };
+        host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(7), std::move(extras));
+    }
+    bool opensStoredPdf() const override { return m_run.openStoredPdf && m_state->context.opener; }
+    QCoro::Task<void> openPdf(QString fileUrl) override { return openStoredEditorPdf(m_state, std::move(fileUrl), m_language); }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    QPointer<InvoiceEditorController> m_controller;
+    Run m_run;
+    Language m_language;
+    std::shared_ptr<CompanySessionScope> m_scope;
+    std::optional<QByteArray> m_pendingDocument;
+    std::shared_ptr<LoadingDialogHandle> m_progress;
+};
 
 // The files the user picked for the saved invoice, stored with the chosen payment-term start.
 QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QString invoiceId, QPointer<QWidget> context)
@@ -486,14 +615,13 @@ QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QStri
     InvoiceAttachmentSurface surface;
     surface.screen = attachmentSurface(state);
     surface.choosePaymentTermOverride = [state]() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
-        InvoiceSaveHooks hooks = saveHooks(state);
-        QCoro::Task<std::optional<bool>> reading = hooks.attachmentPaymentTermsEnabled();
+        QCoro::Task<std::optional<bool>> reading = readAttachmentPaymentTermsEnabled(state);
         const std::optional<bool> asks = co_await reading;
         if (!asks)
             co_return std::nullopt;
         if (!*asks)
             co_return PaymentTermStartChoice{};
-        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = hooks.choosePaymentTermStart(QDate());
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = askPaymentTermStart(state, QDate());
         co_return co_await asking;
     };
     surface.invoiceChanged = [state](const Invoice& invoice) {
@@ -606,10 +734,10 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
             true);
         co_return std::nullopt;
     }
-    InvoiceSaveHooks hooks = saveHooks(state);
-    const bool hadDocument = hooks.pendingSourceDocument.has_value();
+    EditorWriteSurface surface(state, controller, {});
+    const bool hadDocument = surface.pendingSourceDocument().has_value();
     QCoro::Task<std::optional<Invoice>> saving = runInvoiceSave(controller, state->account->read(invoiceRepositoryProvider),
-        state->account->read(invoiceServiceProvider), std::move(hooks));
+        state->account->read(invoiceServiceProvider), surface);
     std::optional<Invoice> saved = co_await saving;
     if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
         state->originalDocument.reset();
@@ -628,62 +756,9 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
 QCoro::Task<std::optional<Invoice>> generateEditorPdf(
     std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, bool openAfter = true)
 {
-    const Language language = state->language();
-    InvoicePdfGenerationHooks hooks;
-    hooks.save = saveHooks(state);
-    hooks.save.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
-        QCoro::Task<void> registering = registerClient(state, true);
-        co_await registering;
-    };
-    hooks.readProfile = [state, language]() -> QCoro::Task<CompanyProfile> {
-        const auto readProfile = state->account->read(financeCompanyProfileProvider);
-        QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
-        const std::optional<CompanyProfile> profile = co_await reading;
-        if (!profile)
-            throw StateError(screenTexts::noProfile.pick(language));
-        co_return *profile;
-    };
-    auto scope = captureScope(*state);
-    hooks.confirmCompanyDetails = [state, scope, &controller](CompanyProfile profile) -> QCoro::Task<bool> {
-        QCoro::Task<bool> checking = checkCompanyDetails(state, std::move(profile), editorCounterparty(controller.fields()),
-            [state, scope] { return state->page && scope->isCurrent(); });
-        co_return co_await checking;
-    };
-    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-    hooks.pdfLanguage = [&preferences] {
-        return (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
-    };
-    hooks.paymentMethod = [&preferences] {
-        return (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
-    };
-    hooks.showFailure = [state, language](const QString& text) {
-        if (!state->page)
-            return;
-        MessageHost* host = MessageHost::of(state->page.data());
-        if (!host) {
-            state->message(text, true);
-            return;
-        }
-        MessageExtras extras;
-        extras.actionText = copyErrorText(language);
-        extras.action = [text] { QGuiApplication::clipboard()->setText(text); };
-        host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(7), std::move(extras));
-    };
-    hooks.openAfter = openAfter;
-    if (state->context.opener) {
-        hooks.openPdf = [state, language](QString fileUrl) -> QCoro::Task<void> {
-            SystemOpener* opener = state->context.opener;
-            CompanyDocumentStorage* storage = &state->account->read(companyDocumentStorageProvider);
-            DocumentCache* cache = &state->account->read(documentCacheProvider);
-            QCoro::Task<void> opening = openInvoiceEditorPdf(*cache,
-                [storage, cache](QString reference) { return loadStoredInvoicePdf(*storage, cache, std::move(reference)); },
-                [opener](const QString& path) { return opener->openFile(path); }, std::move(fileUrl),
-                [state](const QString& text) { state->message(text, true); }, language);
-            co_await opening;
-        };
-    }
+    EditorWriteSurface surface(state, controller, {.announceNewCustomer = true, .openStoredPdf = openAfter});
     QCoro::Task<std::optional<Invoice>> generating = runInvoicePdfGeneration(controller,
-        state->account->read(invoiceRepositoryProvider), state->account->read(invoiceServiceProvider), std::move(hooks));
+        state->account->read(invoiceRepositoryProvider), state->account->read(invoiceServiceProvider), surface);
     std::optional<Invoice> stored = co_await generating;
     if (stored && stored->paymentType == PaymentType::credit && state->page) {
         QCoro::Task<void> resetting = followStoredInvoicesWithFullServiceReminders(*state->account, state->page.data(),
@@ -729,9 +804,8 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
     std::shared_ptr<LoadingDialogHandle> progress;
     try {
         const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-        const QString pdfLanguage =
-            (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
-        const QString method = (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+        const QString pdfLanguage = preferences.invoiceLanguage().value_or(u"en"_s);
+        const QString method = preferences.paymentMethod().value_or(u"none"_s);
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, state->account->read(invoiceServiceProvider));
         Invoice invoice = co_await composing;
         invoice.isCopy = false;
@@ -894,12 +968,301 @@ private:
     InvoicePreviewPaneModel m_model;
 };
 
-} // namespace
-
-InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
+QCoro::Task<void> generateAndOpenPdf(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
-    if (!context.account)
-        return nullptr;
+    QCoro::Task<std::optional<Invoice>> generating = generateEditorPdf(state, controller);
+    co_await generating;
+}
+
+// E-mail stores the form first, with a PDF made when none is stored, so what goes out is what
+// is saved.
+QCoro::Task<void> emailEditorInvoice(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    QCoro::Task<std::optional<Invoice>> preparing = prepareInvoiceForEmail(controller,
+        state->account->read(invoiceRepositoryProvider),
+        [state, &controller]() { return generateEditorPdf(state, controller, false); },
+        [state, &controller]() { return saveEditor(state, controller); }, [state] { return !state->page.isNull(); },
+        [state](const QString& text, bool error) { state->message(text, error); }, state->language());
+    const std::optional<Invoice> saved = co_await preparing;
+    if (!saved || !state->page)
+        co_return;
+    QCoro::Task<bool> sending =
+        emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
+    const bool sent = co_await sending;
+    // What went out is where the form now starts.
+    if (sent && state->page)
+        state->page->controller().retakeSnapshot();
+}
+
+QCoro::Task<void> lookupEditorVatNumber(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QPointer<QWidget> context)
+{
+    EditorVatLookup editor(state, controller, context.data());
+    QCoro::Task<void> looking = lookupInvoiceVatNumber(*state->account, editor);
+    co_await looking;
+}
+
+QCoro::Task<std::optional<double>> convertForEditor(std::shared_ptr<ScreenState> state, QString from, QString to, double amount)
+{
+    try {
+        QCoro::Task<double> converting =
+            state->account->read(exchangeRateServiceProvider).convert(std::move(from), std::move(to), amount);
+        co_return co_await converting;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QWidget* makeEditorPreview(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, QWidget* parent)
+{
+    auto* binding = new EditorPreview(*state->account, controller, parent);
+    CompanyDetailsBanner* banner = makeCompanyDetailsBanner(*state->account, controller, parent);
+    // A render follows the profile load the banner reads.
+    QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
+    auto* pane = new InvoicePreviewPane(binding->model(), [binding, editor = QPointer<InvoiceEditorController>(&controller)] {
+        binding->model().refreshNow(binding->request());
+        // The waiting quiet period ends now; the request it then makes equals this one.
+        if (editor)
+            editor->flushPreview();
+    }, parent);
+    binding->setParent(pane);
+    pane->setBanner(banner);
+    banner->refresh();
+    return pane;
+}
+
+QCoro::Task<QList<TripInvoiceLink>> readWorkOrderInvoiceLinks(
+    std::shared_ptr<ScreenState> state, std::optional<QString> excluded, QList<QString> ids)
+{
+    QCoro::Task<QList<TripInvoiceLink>> reading =
+        state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<Trip>> searchEditorWorkOrders(std::shared_ptr<ScreenState> state, QString query)
+{
+    QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
+    co_return co_await reading;
+}
+
+QList<InvoiceCustomAttachment> readAddedAttachments(const std::shared_ptr<ScreenState>& state, const QString& invoiceId)
+{
+    ProviderContainer& account = *state->account;
+    if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
+        state->attachmentsInvoiceId = invoiceId;
+        state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
+            if (state->page)
+                state->page->attachmentsChanged();
+        });
+    }
+    const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
+    return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
+}
+
+WorkOrderAttachmentsRead readWorkOrderAttachments(const std::shared_ptr<ScreenState>& state, const QString& tripId)
+{
+    ProviderContainer& account = *state->account;
+    TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
+    ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
+    if (!watch.keep)
+        watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
+    // A list read again after an invalidation is a new one: it is followed too.
+    if (watch.connected != &list && state->page) {
+        watch.connected = &list;
+        QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
+            if (state->page)
+                state->page->attachmentsChanged();
+        });
+    }
+    WorkOrderAttachmentsRead read;
+    if (list.state().hasValue())
+        read.files = list.state().value();
+    else if (list.state().hasError())
+        read.error = financeErrorText(list.state().error());
+    else
+        read.loading = true;
+    return read;
+}
+
+QCoro::Task<bool> confirmAttachmentDeletion(std::shared_ptr<ScreenState> state, QPointer<QWidget> context, QString title)
+{
+    const Language language = state->language();
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context.data(),
+        TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
+        TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
+            + title + u"\"?"_s,
+        TextPair{"Delete", "Изтрий"}.pick(language));
+    co_return (co_await asking).value_or(false);
+}
+
+QCoro::Task<void> deleteEditorAttachment(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QString attachmentId)
+{
+    if (!controller.isSaved())
+        co_return;
+    const QString invoiceId = *controller.savedInvoice()->id;
+    QCoro::Task<bool> deleting =
+        deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
+    co_await deleting;
+}
+
+QCoro::Task<void> addAttachmentsToSaved(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller,
+    QPointer<QWidget> context)
+{
+    if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
+        co_return;
+    QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
+    co_await adding;
+}
+
+// The editor's services over the signed-in account.
+class AccountInvoiceEditorServices final : public InvoiceEditorPageServices {
+public:
+    AccountInvoiceEditorServices(std::shared_ptr<ScreenState> state, std::function<void()> leave)
+        : m_state(std::move(state)), m_leave(std::move(leave))
+    {
+    }
+
+    Clock& clock() override { return *m_state->clock; }
+    QCoro::Task<void> prepare() override { return prepareEditor(m_state); }
+    QString describeFailure(std::exception_ptr failure, Language language) override
+    {
+        return describeLinkedWorkOrdersError(failure, language);
+    }
+    QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController& controller) override
+    {
+        return saveEditor(m_state, controller);
+    }
+    QCoro::Task<void> printInvoice(InvoiceEditorController& controller) override
+    {
+        return printEditorInvoice(m_state, controller);
+    }
+    QCoro::Task<void> generatePdf(InvoiceEditorController& controller) override
+    {
+        return generateAndOpenPdf(m_state, controller);
+    }
+    QCoro::Task<void> emailInvoice(InvoiceEditorController& controller) override
+    {
+        return emailEditorInvoice(m_state, controller);
+    }
+    QCoro::Task<void> lookupVatNumber(InvoiceEditorController& controller, QWidget* context) override
+    {
+        return lookupEditorVatNumber(m_state, controller, context);
+    }
+    std::optional<InvoiceClientTextField> makeClientNameField(const QString& text, std::function<void(const QString&)> typed,
+        std::function<void(const Customer&)> chosen, QWidget* parent) override
+    {
+        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
+        if (!extensions.clientNameField)
+            return std::nullopt;
+        return extensions.clientNameField(*m_state->account, text, std::move(typed), std::move(chosen), parent);
+    }
+    std::optional<InvoiceClientTextField> makeMolField(const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent) override
+    {
+        const FinanceExtensions& extensions = m_state->account->read(financeExtensionsProvider);
+        if (!extensions.molField)
+            return std::nullopt;
+        return extensions.molField(*m_state->account, text, std::move(customerId), std::move(typed), parent);
+    }
+    QWidget* makeCategoryField(std::optional<QString> current, PaymentType paymentType,
+        std::function<void(const QString&)> picked, QWidget* parent) override
+    {
+        auto* field = new InvoiceCategoryPicker(*m_state->account, std::move(current), paymentType, parent);
+        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
+        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state = m_state] {
+            if (state->page)
+                openInvoiceCategoriesDialog(state->page.data(), *state->account);
+        });
+        return field;
+    }
+    QWidget* makeTemplateButtons(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) override
+    {
+        return makeInvoiceTemplateButtons(*m_state->account, notes, std::move(loaded), parent);
+    }
+    QCoro::Task<std::optional<double>> convert(QString from, QString to, double amount) override
+    {
+        return convertForEditor(m_state, std::move(from), std::move(to), amount);
+    }
+    QWidget* makePreview(InvoiceEditorController& controller, QWidget* parent) override
+    {
+        return makeEditorPreview(m_state, controller, parent);
+    }
+    QWidget* makeCompanyDetailsBanner(InvoiceEditorController& controller, QWidget* parent) override
+    {
+        return quorvane::makeCompanyDetailsBanner(*m_state->account, controller, parent);
+    }
+    QWidget* makePaymentsPanel(const Invoice& invoice, QWidget* parent) override
+    {
+        return new InvoicePaymentsPanel(invoice, std::make_shared<EditorPaymentsSource>(m_state), parent);
+    }
+    WorkOrderAttachmentsRead workOrderAttachments(const QString& tripId) override
+    {
+        return readWorkOrderAttachments(m_state, tripId);
+    }
+    QList<InvoiceCustomAttachment> addedAttachments(const QString& invoiceId) override
+    {
+        return readAddedAttachments(m_state, invoiceId);
+    }
+    void openAttachment(const QString& fileUrl, const std::optional<QString>& bucket,
+        const std::optional<QString>& path) override
+    {
+        if (!m_state->page)
+            return;
+        startOwnedTask(m_state->page.data(), u"invoiceOpenAttachment"_s, [state = m_state, fileUrl, bucket, path] {
+            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
+        });
+    }
+    QCoro::Task<bool> confirmDeleteAttachment(QWidget* context, QString title) override
+    {
+        return confirmAttachmentDeletion(m_state, context, std::move(title));
+    }
+    QCoro::Task<void> deleteAttachment(InvoiceEditorController& controller, QString attachmentId) override
+    {
+        return deleteEditorAttachment(m_state, controller, std::move(attachmentId));
+    }
+    QCoro::Task<void> addAttachments(InvoiceEditorController& controller, QWidget* context) override
+    {
+        return addAttachmentsToSaved(m_state, controller, context);
+    }
+    QCoro::Task<QList<TripInvoiceLink>> fetchWorkOrderInvoiceLinks(std::optional<QString> excludedInvoiceId,
+        QList<QString> tripIds) override
+    {
+        return readWorkOrderInvoiceLinks(m_state, std::move(excludedInvoiceId), std::move(tripIds));
+    }
+    QCoro::Task<QList<Trip>> searchWorkOrders(QString query) override
+    {
+        return searchEditorWorkOrders(m_state, std::move(query));
+    }
+    QCoro::Task<void> importWorkOrdersForPeriod(QWidget* context) override
+    {
+        return quorvane::importWorkOrdersForPeriod(m_state, context);
+    }
+    QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() override { return readWorkOrderLineOptions(m_state); }
+    void navigate(const QString& route) override
+    {
+        if (m_state->context.navigate)
+            m_state->context.navigate(route, false);
+    }
+    void leave() override
+    {
+        if (m_leave)
+            m_leave();
+        else if (m_state->context.router && m_state->context.router->canPop())
+            m_state->context.router->pop();
+        else if (m_state->context.navigate)
+            m_state->context.navigate(u"/finance/invoicing"_s, false);
+    }
+    AppRouter* router() override { return m_state->context.router; }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    // Close in the place of going back; none: back, or the invoicing list.
+    std::function<void()> m_leave;
+};
+
+std::shared_ptr<ScreenState> screenStateFor(const PageContext& context, const InvoiceEditorRouteInputs& inputs)
+{
     auto state = std::make_shared<ScreenState>();
     state->account = context.account;
     state->context = context;
@@ -908,226 +1271,48 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->mayStore = inputs.mayStore;
     state->saved = inputs.saved;
     state->clock = context.clock ? context.clock : &context.account->clock();
-    if (inputs.invoice && inputs.invoice->id)
-        rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
+    return state;
+}
 
+InvoiceEditorPageParams pageParamsFor(const InvoiceEditorRouteInputs& inputs)
+{
     InvoiceEditorPageParams params;
     params.invoice = inputs.invoice;
     params.paymentType = inputs.paymentType.value_or(inputs.invoice ? inputs.invoice->paymentType : PaymentType::debit);
     params.hasOriginalDocument = inputs.originalDocument.has_value();
+    return params;
+}
 
-    InvoiceEditorPageServices services;
-    services.clock = context.clock ? context.clock : &context.account->clock();
-    services.prepare = [state]() -> QCoro::Task<void> {
-        QCoro::Task<void> preparing = prepareEditor(state);
-        co_await preparing;
-    };
-    services.describeFailure = describeLinkedWorkOrdersError;
-    services.save = [state](InvoiceEditorController& controller) -> QCoro::Task<std::optional<Invoice>> {
-        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
-        co_return co_await saving;
-    };
-    services.generatePdf = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<Invoice>> generating = generateEditorPdf(state, controller);
-        co_await generating;
-    };
-    services.printInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<void> printing = printEditorInvoice(state, controller);
-        co_await printing;
-    };
-    // E-mail stores the form first, with a PDF made when none is stored, so what goes out is what
-    // is saved.
-    services.emailInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<Invoice>> preparing = prepareInvoiceForEmail(controller,
-            state->account->read(invoiceRepositoryProvider),
-            [state, &controller]() { return generateEditorPdf(state, controller, false); },
-            [state, &controller]() { return saveEditor(state, controller); }, [state] { return !state->page.isNull(); },
-            [state](const QString& text, bool error) { state->message(text, error); }, state->language());
-        const std::optional<Invoice> saved = co_await preparing;
-        if (!saved || !state->page)
-            co_return;
-        QCoro::Task<bool> sending =
-            emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
-        const bool sent = co_await sending;
-        // What went out is where the form now starts.
-        if (sent && state->page)
-            state->page->controller().retakeSnapshot();
-    };
-    services.lookupVatNumber = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
-        EditorVatLookup editor(state, controller, context);
-        QCoro::Task<void> looking = lookupInvoiceVatNumber(*state->account, editor);
-        co_await looking;
-    };
-    const FinanceExtensions& extensions = context.account->read(financeExtensionsProvider);
-    if (extensions.clientNameField) {
-        services.makeClientNameField = [state, make = extensions.clientNameField](const QString& text,
-                                           std::function<void(const QString&)> typed,
-                                           std::function<void(const Customer&)> chosen, QWidget* parent) {
-            return make(*state->account, text, std::move(typed), std::move(chosen), parent);
-        };
-    }
-    if (extensions.molField) {
-        services.makeMolField = [state, make = extensions.molField](const QString& text, std::optional<QString> customerId,
-                                    std::function<void(const QString&)> typed, QWidget* parent) {
-            return make(*state->account, text, std::move(customerId), std::move(typed), parent);
-        };
-    }
-    services.makeCategoryField = [state](std::optional<QString> current, PaymentType paymentType,
-                                     std::function<void(const QString&)> picked, QWidget* parent) -> QWidget* {
-        auto* field = new InvoiceCategoryPicker(*state->account, std::move(current), paymentType, parent);
-        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
-        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state] {
-            if (state->page)
-                openInvoiceCategoriesDialog(state->page.data(), *state->account);
-        });
-        return field;
-    };
-    services.makeTemplateButtons = [state](InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) {
-        return makeInvoiceTemplateButtons(*state->account, notes, std::move(loaded), parent);
-    };
-    services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
-        try {
-            QCoro::Task<double> converting =
-                state->account->read(exchangeRateServiceProvider).convert(std::move(from), std::move(to), amount);
-            co_return co_await converting;
-        } catch (...) {
-            co_return std::nullopt;
-        }
-    };
-    services.makePreview = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
-        auto* binding = new EditorPreview(*state->account, controller, parent);
-        CompanyDetailsBanner* banner = makeCompanyDetailsBanner(*state->account, controller, parent);
-        // A render follows the profile load the banner reads.
-        QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
-        auto* pane = new InvoicePreviewPane(binding->model(), [binding, editor = QPointer<InvoiceEditorController>(&controller)] {
-            binding->model().refreshNow(binding->request());
-            // The waiting quiet period ends now; the request it then makes equals this one.
-            if (editor)
-                editor->flushPreview();
-        }, parent);
-        binding->setParent(pane);
-        pane->setBanner(banner);
-        banner->refresh();
-        return pane;
-    };
-    services.makeCompanyDetailsBanner = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
-        return makeCompanyDetailsBanner(*state->account, controller, parent);
-    };
-    services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
-        return new InvoicePaymentsPanel(invoice, std::make_shared<EditorPaymentsSource>(state), parent);
-    };
-    services.fetchWorkOrderInvoiceLinks = [state](std::optional<QString> excluded,
-                                              QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
-        QCoro::Task<QList<TripInvoiceLink>> reading =
-            state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
-        co_return co_await reading;
-    };
-    services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
-        QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
-        co_return co_await reading;
-    };
-    services.addedAttachments = [state](const QString& invoiceId) -> QList<InvoiceCustomAttachment> {
-        ProviderContainer& account = *state->account;
-        if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
-            state->attachmentsInvoiceId = invoiceId;
-            state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
-                if (state->page)
-                    state->page->attachmentsChanged();
-            });
-        }
-        const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
-        return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
-    };
-    services.workOrderAttachments = [state](const QString& tripId) -> WorkOrderAttachmentsRead {
-        ProviderContainer& account = *state->account;
-        TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
-        ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
-        if (!watch.keep)
-            watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
-        // A list read again after an invalidation is a new one: it is followed too.
-        if (watch.connected != &list && state->page) {
-            watch.connected = &list;
-            QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
-                if (state->page)
-                    state->page->attachmentsChanged();
-            });
-        }
-        WorkOrderAttachmentsRead read;
-        if (list.state().hasValue())
-            read.files = list.state().value();
-        else if (list.state().hasError())
-            read.error = financeErrorText(list.state().error());
-        else
-            read.loading = true;
-        return read;
-    };
-    services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
-                                  const std::optional<QString>& path) {
-        if (!state->page)
-            return;
-        startOwnedTask(state->page.data(), u"invoiceOpenAttachment"_s, [state, fileUrl, bucket, path] {
-            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
-        });
-    };
-    services.confirmDeleteAttachment = [state](QWidget* context, QString title) -> QCoro::Task<bool> {
-        const Language language = state->language();
-        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context,
-            TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
-            TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
-                + title + u"\"?"_s,
-            TextPair{"Delete", "Изтрий"}.pick(language));
-        co_return (co_await asking).value_or(false);
-    };
-    services.deleteAttachment = [state](InvoiceEditorController& controller, QString attachmentId) -> QCoro::Task<void> {
-        if (!controller.isSaved())
-            co_return;
-        const QString invoiceId = *controller.savedInvoice()->id;
-        QCoro::Task<bool> deleting =
-            deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
-        co_await deleting;
-    };
-    services.addAttachments = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
-        if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
-            co_return;
-        QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
-        co_await adding;
-    };
-    services.importWorkOrdersForPeriod = [state](QWidget* context) -> QCoro::Task<void> {
-        QCoro::Task<void> importing = importWorkOrdersForPeriod(state, context);
-        co_await importing;
-    };
-    services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
-        QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
-        co_return co_await reading;
-    };
-    services.navigate = [state](const QString& route) {
-        if (state->context.navigate)
-            state->context.navigate(route, false);
-    };
-    services.leave = [state, leave = inputs.leave] {
-        if (leave)
-            leave();
-        else if (state->context.router && state->context.router->canPop())
-            state->context.router->pop();
-        else if (state->context.navigate)
-            state->context.navigate(u"/finance/invoicing"_s, false);
-    };
-    services.router = context.router;
-
-    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), parent);
-    state->page = page;
-    // Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+// Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+void applyDefaultTemplateOnceReady(std::shared_ptr<ScreenState> state)
+{
     auto templateTried = std::make_shared<bool>(false);
-    QObject::connect(&page->controller(), &InvoiceEditorController::stateChanged, page, [state, templateTried] {
-        if (*templateTried || !state->page)
-            return;
-        const InvoiceEditorController& controller = state->page->controller();
-        if (controller.isPreparing() || controller.hasPreparationError())
-            return;
-        *templateTried = true;
-        if (!controller.isSaved())
-            startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
-    });
+    QObject::connect(&state->page->controller(), &InvoiceEditorController::stateChanged, state->page.data(),
+        [state, templateTried] {
+            if (*templateTried || !state->page)
+                return;
+            const InvoiceEditorController& controller = state->page->controller();
+            if (controller.isPreparing() || controller.hasPreparationError())
+                return;
+            *templateTried = true;
+            if (!controller.isSaved())
+                startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
+        });
+}
+
+} // namespace
+
+InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
+{
+    if (!context.account)
+        return nullptr;
+    if (inputs.invoice && inputs.invoice->id)
+        rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
+    std::shared_ptr<ScreenState> state = screenStateFor(context, inputs);
+    auto* page = new InvoiceEditorPage(pageParamsFor(inputs),
+        std::make_unique<AccountInvoiceEditorServices>(state, inputs.leave), parent);
+    state->page = page;
+    applyDefaultTemplateOnceReady(state);
     // An imported invoice under review links the work orders it was matched to as they are.
     if (inputs.invoice) {
         for (const Trip& trip : inputs.workOrders)

@@ -343,8 +343,9 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     const auto picked = [this](const QString& itemType) {
         send(applyCategoryToLine(m_setup.line, itemType));
     };
-    if (m_setup.makeCategoryField) {
+    if (m_setup.makeCategoryField)
         category = m_setup.makeCategoryField(m_setup.line.itemType, m_setup.paymentType, picked, this);
+    if (category) {
         category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
         if (auto* input = category->findChild<QLineEdit*>())
             input->setObjectName(u"invoiceLineType"_s + QString::number(i));

@@ -119,7 +119,7 @@ public:
         std::function<void(qsizetype index, const LineItemDraft& line)> changed;
         std::function<void(qsizetype index)> remove;
         std::function<void(qsizetype from, qsizetype to)> move;
-        // The category field; none: a plain text of the stored name.
+        // The category field; none, or none made: a plain text of the stored name.
         std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
             std::function<void(const QString& itemType)> picked, QWidget* parent)>
             makeCategoryField;

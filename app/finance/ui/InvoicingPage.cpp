@@ -183,7 +183,6 @@ void InvoicingPage::buildScreen()
     screen.viewMode = &account.read(invoiceViewModeProvider);
     screen.clock = &account.clock();
     screen.services = m_actions.get();
-    screen.actions = m_actions->rowActions();
     screen.offers = m_actions->offers();
     screen.noteLookup = m_actions->noteLookup();
     screen.compactFilters.status = account.read(mobileStatusFilterProvider);

@@ -210,6 +210,9 @@ InvoicingScreenOffers InvoicingPageActions::offers() const
 {
     ProviderContainer& account = *m_context.account;
     InvoicingScreenOffers offers;
+    offers.rowActions = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
+        FinanceRowAction::viewPdf, FinanceRowAction::email, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders,
+        FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid, FinanceRowAction::changeStatus};
     offers.invoiceActionDialog = true;
     offers.linkedWorkOrders = true;
     offers.confirmedInvoiceDeletion = true;
@@ -231,6 +234,8 @@ InvoicingScreenOffers InvoicingPageActions::offers() const
 void InvoicingPageActions::serve(InvoicingScreen* screen)
 {
     m_screen = screen;
+    connect(screen, &InvoicingScreen::rowActionRequested, this, &InvoicingPageActions::runRowAction);
+    connect(screen, &InvoicingScreen::rowStatusRequested, this, &InvoicingPageActions::changeRowStatus);
     connect(screen, &InvoicingScreen::workOrderRequested, this, &InvoicingPageActions::openWorkOrder);
     connect(screen, &InvoicingScreen::moreRowsWanted, this, [this] {
         runPageAction(m_page, u"invoiceGridNextPage"_s,
@@ -321,141 +326,175 @@ void InvoicingPageActions::openRecurringInvoices()
     dialog->open();
 }
 
-FinanceDocumentActions InvoicingPageActions::rowActions()
+void InvoicingPageActions::runRowAction(FinanceRowAction action, const Invoice& row)
 {
+    if (!m_page)
+        return;
     ProviderContainer& account = *m_context.account;
     const PageContext context = m_context;
     QWidget* const owner = m_page;
     const QPointer<QWidget> page = m_page;
     const FinanceRowActionSurface surface = pageSurface(page, context.opener, pageLanguage());
-
-    FinanceDocumentActions actions;
-    actions.changeStatus = [owner, &account, surface](const Invoice& row, InvoiceStatus status) {
-        runPageAction(owner, u"invoiceRowStatus"_s,
-            [&account, surface, row, status] { return changeDocumentRowStatus(account, surface, row, status); });
-    };
-    actions.markPaid = [owner, &account, surface](const Invoice& row) {
+    switch (action) {
+    case FinanceRowAction::markPaid:
         runPageAction(owner, u"invoiceRowPaid"_s, [&account, surface, row] { return markInvoicePaid(account, surface, row); });
-    };
-    actions.toggleAnalyticsExclusion = [owner, &account, surface](const Invoice& row) {
+        return;
+    case FinanceRowAction::toggleAnalyticsExclusion:
         runPageAction(owner, u"invoiceRowAnalytics"_s,
             [&account, surface, row] { return toggleInvoiceAnalyticsExclusion(account, surface, row); });
-    };
-    // Stored invoice PDFs only: a row without one is opened in its editor by the action dialog.
-    actions.viewPdf = [owner, &account, surface](const Invoice& row) {
-        if (isNoteRow(row)) {
-            runPageAction(owner, u"noteRowPdf"_s, [&account, surface, row]() -> QCoro::Task<void> {
-                CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
-                DocumentCache& cache = account.read(documentCacheProvider);
-                if (financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote) {
-                    CreditNote note;
-                    note.creditNoteNumber = row.invoiceNumber;
-                    note.fileUrl = row.fileUrl;
-                    auto opening = openCreditNotePdf(surface, storage, cache, note);
-                    co_await std::move(opening);
-                } else {
-                    DebitNote note;
-                    note.debitNoteNumber = row.invoiceNumber;
-                    note.fileUrl = row.fileUrl;
-                    auto opening = openDebitNotePdf(surface, storage, cache, note);
-                    co_await std::move(opening);
-                }
-            });
-            return;
-        }
-        runPageAction(owner, u"invoiceRowPdf"_s, [&account, surface, row] {
-            return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
-                account.read(documentCacheProvider), row);
-        });
-    };
+        return;
+    case FinanceRowAction::viewPdf:
+        viewRowPdf(surface, row);
+        return;
     // Outgoing invoices and stored notes, as the menus offer them.
-    actions.email = [owner, &account, page, surface](const Invoice& row) {
+    case FinanceRowAction::email:
         if (isNoteRow(row)) {
             runPageAction(owner, u"noteRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
                 return emailNoteRow(account, email, row);
             });
-            return;
+        } else if (row.paymentType == PaymentType::debit) {
+            runPageAction(owner, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
+                return emailInvoice(account, email, row);
+            });
         }
-        if (row.paymentType != PaymentType::debit)
-            return;
-        runPageAction(owner, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
-            return emailInvoice(account, email, row);
+        return;
+    // An invoice in its editor, a note in its note's editor.
+    case FinanceRowAction::edit:
+        if (!isNoteRow(row))
+            openInvoiceEditor(context, row);
+        else
+            runPageAction(owner, u"noteRowEdit"_s, [context, page, row] { return openNoteRow(context, page, row); });
+        return;
+    case FinanceRowAction::duplicate:
+        duplicateRow(surface, row);
+        return;
+    case FinanceRowAction::openLinkedWorkOrders:
+        openRowWorkOrders(surface, row);
+        return;
+    // A note row opens its note in the note's editor; the list refreshes after a save. An invoice
+    // row opens in the screen's own dialog.
+    case FinanceRowAction::open:
+        if (isNoteRow(row))
+            runPageAction(owner, u"noteRowOpen"_s, [context, page, row] { return openNoteRow(context, page, row); });
+        return;
+    // The screen deletes invoice rows itself, after its question.
+    case FinanceRowAction::remove:
+        if (isNoteRow(row))
+            removeNoteRow(surface, row);
+        return;
+    case FinanceRowAction::changeStatus:
+        return;
+    }
+}
+
+void InvoicingPageActions::changeRowStatus(const Invoice& row, InvoiceStatus status)
+{
+    if (!m_page)
+        return;
+    ProviderContainer& account = *m_context.account;
+    const FinanceRowActionSurface surface = pageSurface(m_page, m_context.opener, pageLanguage());
+    runPageAction(m_page, u"invoiceRowStatus"_s,
+        [&account, surface, row, status] { return changeDocumentRowStatus(account, surface, row, status); });
+}
+
+// Stored invoice PDFs only: a row without one is opened in its editor by the action dialog.
+void InvoicingPageActions::viewRowPdf(const FinanceRowActionSurface& surface, const Invoice& row)
+{
+    ProviderContainer& account = *m_context.account;
+    if (isNoteRow(row)) {
+        runPageAction(m_page, u"noteRowPdf"_s, [&account, surface, row]() -> QCoro::Task<void> {
+            CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
+            DocumentCache& cache = account.read(documentCacheProvider);
+            if (financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote) {
+                CreditNote note;
+                note.creditNoteNumber = row.invoiceNumber;
+                note.fileUrl = row.fileUrl;
+                auto opening = openCreditNotePdf(surface, storage, cache, note);
+                co_await std::move(opening);
+            } else {
+                DebitNote note;
+                note.debitNoteNumber = row.invoiceNumber;
+                note.fileUrl = row.fileUrl;
+                auto opening = openDebitNotePdf(surface, storage, cache, note);
+                co_await std::move(opening);
+            }
+        });
+        return;
+    }
+    runPageAction(m_page, u"invoiceRowPdf"_s, [&account, surface, row] {
+        return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
+            account.read(documentCacheProvider), row);
+    });
+}
+
+// The stored document read again, copied without ids and number, in a new editor.
+void InvoicingPageActions::duplicateRow(const FinanceRowActionSurface& surface, const Invoice& row)
+{
+    ProviderContainer& account = *m_context.account;
+    const PageContext context = m_context;
+    const QPointer<QWidget> page = m_page;
+    FinanceDocumentReaders read;
+    read.invoice = [&account](QString id) { return account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id); };
+    read.creditNote = [&account](QString id) { return account.read(creditNotesRepositoryProvider).getById(id); };
+    read.debitNote = [&account](QString id) { return account.read(debitNotesRepositoryProvider).getById(id); };
+    FinanceDocumentEditors open;
+    open.invoice = [context](Invoice copy) { openInvoiceEditor(context, std::move(copy)); };
+    open.creditNote = [context, page](CreditNote copy) {
+        runPageAction(page, u"duplicateCreditNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+            auto opening = openNewCreditNoteEditor(context, page, copy);
+            co_await std::move(opening);
         });
     };
-    // An invoice in its editor, a note in its note's editor.
-    actions.edit = [owner, context, page](const Invoice& row) {
-        if (!isNoteRow(row)) {
-            openInvoiceEditor(context, row);
-            return;
-        }
-        runPageAction(owner, u"noteRowEdit"_s, [context, page, row] { return openNoteRow(context, page, row); });
+    open.debitNote = [context, page](DebitNote copy) {
+        runPageAction(page, u"duplicateDebitNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+            auto opening = openNewDebitNoteEditor(context, page, copy);
+            co_await std::move(opening);
+        });
     };
-    // The stored document read again, copied without ids and number, in a new editor.
-    actions.duplicate = [owner, &account, context, page, surface](const Invoice& row) {
-        FinanceDocumentReaders read;
-        read.invoice = [&account](QString id) { return account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id); };
-        read.creditNote = [&account](QString id) { return account.read(creditNotesRepositoryProvider).getById(id); };
-        read.debitNote = [&account](QString id) { return account.read(debitNotesRepositoryProvider).getById(id); };
-        FinanceDocumentEditors open;
-        open.invoice = [context](Invoice copy) { openInvoiceEditor(context, std::move(copy)); };
-        open.creditNote = [owner = page, context, page](CreditNote copy) {
-            runPageAction(owner, u"duplicateCreditNote"_s, [context, page, copy]() -> QCoro::Task<void> {
-                auto opening = openNewCreditNoteEditor(context, page, copy);
-                co_await std::move(opening);
-            });
-        };
-        open.debitNote = [owner = page, context, page](DebitNote copy) {
-            runPageAction(owner, u"duplicateDebitNote"_s, [context, page, copy]() -> QCoro::Task<void> {
-                auto opening = openNewDebitNoteEditor(context, page, copy);
-                co_await std::move(opening);
-            });
-        };
-        runPageAction(owner, u"duplicateRow"_s,
-            [surface, read, open, row] { return duplicateFinanceDocument(surface, read, open, row); });
-    };
+    runPageAction(m_page, u"duplicateRow"_s,
+        [surface, read, open, row] { return duplicateFinanceDocument(surface, read, open, row); });
+}
+
+void InvoicingPageActions::openRowWorkOrders(const FinanceRowActionSurface& surface, const Invoice& row)
+{
+    if (isNoteRow(row))
+        return;
+    ProviderContainer& account = *m_context.account;
+    const QPointer<QWidget> page = m_page;
     LinkedWorkOrderNavigation workOrders;
     workOrders.read = [&account](QString id) { return account.read(tripsRepositoryProvider).fetchTrip(id); };
-    workOrders.goToWorkOrder = [navigate = context.navigate](QString id) {
+    workOrders.goToWorkOrder = [navigate = m_context.navigate](QString id) {
         if (navigate)
             navigate(workOrderEditorLocation(id), false);
     };
-    actions.openLinkedWorkOrders = [owner, surface, page, workOrders](const Invoice& row) {
-        if (isNoteRow(row))
-            return;
-        runPageAction(owner, u"invoiceRowWorkOrders"_s,
-            [surface, page, workOrders, row] { return openLinkedWorkOrders(surface, page, workOrders, row); });
-    };
-    // A note row opens its note in the note's editor; the list refreshes after a save.
-    actions.open = [owner, context, page](const Invoice& row) {
-        if (!isNoteRow(row))
-            return;
-        runPageAction(owner, u"noteRowOpen"_s, [context, page, row] { return openNoteRow(context, page, row); });
-    };
-    // A note row is deleted with its lines once the user confirmed; a refusal keeps the dialog.
-    actions.remove = [owner, &account, surface, page](const Invoice& row) {
-        if (!isNoteRow(row))
-            return;
-        runPageAction(owner, u"noteRowDelete"_s, [&account, surface, row, page]() -> QCoro::Task<void> {
-            const QString id = row.id.value_or(QString());
-            const bool credit = financeDocumentKindFromId(id) == FinanceDocumentTableType::creditNote;
-            const QString noteId = id.mid(credit ? 12 : 11);
-            NoteDeletion remove = [&account, surface, credit, noteId](std::function<void()> close) -> QCoro::Task<bool> {
-                if (credit) {
-                    CreditNote note;
-                    note.id = noteId;
-                    auto deleting = deleteCreditNoteConfirmed(account, surface, note, close);
-                    co_return co_await std::move(deleting);
-                }
-                DebitNote note;
+    runPageAction(m_page, u"invoiceRowWorkOrders"_s,
+        [surface, page, workOrders, row] { return openLinkedWorkOrders(surface, page, workOrders, row); });
+}
+
+// A note row is deleted with its lines once the user confirmed; a refusal keeps the dialog.
+void InvoicingPageActions::removeNoteRow(const FinanceRowActionSurface& surface, const Invoice& row)
+{
+    ProviderContainer& account = *m_context.account;
+    const QPointer<QWidget> page = m_page;
+    runPageAction(m_page, u"noteRowDelete"_s, [&account, surface, row, page]() -> QCoro::Task<void> {
+        const QString id = row.id.value_or(QString());
+        const bool credit = financeDocumentKindFromId(id) == FinanceDocumentTableType::creditNote;
+        const QString noteId = id.mid(credit ? 12 : 11);
+        NoteDeletion remove = [&account, surface, credit, noteId](std::function<void()> close) -> QCoro::Task<bool> {
+            if (credit) {
+                CreditNote note;
                 note.id = noteId;
-                auto deleting = deleteDebitNoteConfirmed(account, surface, note, close);
+                auto deleting = deleteCreditNoteConfirmed(account, surface, note, close);
                 co_return co_await std::move(deleting);
-            };
-            auto asking = confirmDeleteNoteRow(page, row, std::move(remove));
-            co_await std::move(asking);
-        });
-    };
-    return actions;
+            }
+            DebitNote note;
+            note.id = noteId;
+            auto deleting = deleteDebitNoteConfirmed(account, surface, note, close);
+            co_return co_await std::move(deleting);
+        };
+        auto asking = confirmDeleteNoteRow(page, row, std::move(remove));
+        co_await std::move(asking);
+    });
 }
 
 void InvoicingPageActions::updateStatus(InvoiceStatus status)
@@ -514,15 +553,8 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
     case InvoiceBulkAction::exportPdf: {
         InvoiceExportContext exportContext;
         exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
-        exportContext.companyDetails.mounted = surface.mounted;
-        exportContext.companyDetails.sessionGeneration = [&account] {
-            return quint64(account.read(documentSessionProvider).generation());
-        };
-        exportContext.companyDetails.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
-            return showCompanyDetailsDialog(page, std::move(documents));
-        };
-        exportContext.companyDetails.showMessage = [page](QString message) { showErrorSnackMessage(page, message); };
-        exportContext.companyDetails.language = language;
+        exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(page, surface.mounted,
+            [&account] { return quint64(account.read(documentSessionProvider).generation()); }, language);
         exportContext.folder = QDir::tempPath();
         exportContext.pdf.renderer = account.read(invoicePdfRendererProvider);
         runPageAction(m_page, u"bulkInvoicePdf"_s,

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the invoicing page does for its screen on the signed-in account: the row menu's actions,
+// What the invoicing page does for its screen on the signed-in account: the rows' actions,
 // the row dialogs' reads, the selection bar's bulk runs, the Add menu and the recurring invoices,
 // each tied to the page and left undone once it is gone.
 
@@ -16,6 +16,7 @@
 namespace quorvane {
 
 class OriginalInvoiceLookup;
+struct FinanceRowActionSurface;
 
 class InvoicingPageActions final : public QObject, public InvoicingScreenServices {
     Q_OBJECT
@@ -23,7 +24,6 @@ public:
     InvoicingPageActions(PageContext context, QWidget* page);
     ~InvoicingPageActions() override;
 
-    FinanceDocumentActions rowActions();
     // Everything the page offers on this account.
     InvoicingScreenOffers offers() const;
     OriginalInvoiceLookup* noteLookup() const { return m_noteLookup.get(); }
@@ -42,6 +42,12 @@ private:
     QList<Invoice> visibleRows() const;
     std::function<QList<Invoice>()> shownRows() const;
     void openWorkOrder(const QString& id);
+    void runRowAction(FinanceRowAction action, const Invoice& row);
+    void changeRowStatus(const Invoice& row, InvoiceStatus status);
+    void viewRowPdf(const FinanceRowActionSurface& surface, const Invoice& row);
+    void duplicateRow(const FinanceRowActionSurface& surface, const Invoice& row);
+    void openRowWorkOrders(const FinanceRowActionSurface& surface, const Invoice& row);
+    void removeNoteRow(const FinanceRowActionSurface& surface, const Invoice& row);
     void runBulk(InvoiceBulkAction action);
     void updateStatus(InvoiceStatus status);
     void addDocument(NewFinanceDocumentAction action);

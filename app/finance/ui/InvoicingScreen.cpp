@@ -96,10 +96,14 @@ const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, Invoi
 InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies))
 {
     setObjectName(u"invoicingScreen"_s);
+    m_rowActions = m_deps.offers.rowActions;
+    if (m_deps.offers.invoiceActionDialog || m_deps.noteLookup)
+        m_rowActions.insert(FinanceRowAction::open);
+    if (m_deps.offers.confirmedInvoiceDeletion)
+        m_rowActions.insert(FinanceRowAction::remove);
     m_switcher = new CompactWideSwitcher(this, {[this] { return makeWide(); }, [this] { return makeCompact(); },
                                                    [this] { refresh(); }, [this](QWidget*) { refresh(); },
                                                    CompactWideSwitcher::WideForm::madeAnew});
-    wrapInvoiceRowActions();
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.viewMode, &InvoiceViewModeController::changed, this, &InvoicingScreen::refresh);
@@ -331,10 +335,10 @@ QWidget* InvoicingScreen::makeWide()
         const Invoice& row = m_tableModel->rowAt(index.row());
         if (index.column() == 0) {
             toggleRowSelection(index.row(), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
-        } else if (m_tableModel->columnId(index.column()) == u"status" && m_deps.actions.changeStatus) {
+        } else if (m_tableModel->columnId(index.column()) == u"status" && m_rowActions.contains(FinanceRowAction::changeStatus)) {
             showStatusMenu(index);
         } else {
-            dispatchFinanceRowAction(u"open"_s, row, m_deps.actions);
+            runRowAction(FinanceRowAction::open, row);
         }
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -362,9 +366,9 @@ QWidget* InvoicingScreen::makeWide()
     });
     m_content->addWidget(m_table);
     InvoiceCardList::Callbacks grid;
-    grid.open = [this](const Invoice& row) { dispatchFinanceRowAction(u"edit"_s, row, m_deps.actions); };
+    grid.open = [this](const Invoice& row) { runRowAction(FinanceRowAction::edit, row); };
     grid.menuEntries = [this](const Invoice& row) {
-        return invoiceCardMenuEntries(row, m_deps.actions, AppStrings::of(this).language());
+        return invoiceCardMenuEntries(row, m_rowActions, AppStrings::of(this).language());
     };
     grid.menu = [this](const QString& key, const Invoice& row) {
         if (isNoteRow(row)) {
@@ -372,7 +376,7 @@ QWidget* InvoicingScreen::makeWide()
             return;
         }
         // Told after the menu closed: what the action opens is not opened from inside its popup.
-        QTimer::singleShot(0, this, [this, key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
+        QTimer::singleShot(0, this, [this, key, row] { runRowMenuKey(key, row); });
     };
     if (m_deps.offers.paging)
         grid.loadMore = [this] { emit moreRowsWanted(); };
@@ -725,25 +729,25 @@ void InvoicingScreen::refresh()
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
             auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
-                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget());
+                [this, row] { runRowAction(FinanceRowAction::open, row); }, m_cards->parentWidget());
             const QColor statusColour = dueAwareStatusColor(row.status, due, now);
             card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
-            if (m_deps.actions.changeStatus) {
+            if (m_rowActions.contains(FinanceRowAction::changeStatus)) {
                 card->setOnStatusTapped([self = QPointer<InvoicingScreen>(this), row](QPoint corner) {
                     if (!self)
                         return;
                     showInvoiceStatusMenu(self, corner, row.status, [self, row](InvoiceStatus status) {
-                        if (self && self->m_deps.actions.changeStatus)
-                            self->m_deps.actions.changeStatus(row, status);
+                        if (self)
+                            self->requestRowStatus(row, status);
                     });
                 });
             }
             // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
             SwipeActions::Actions swipe;
-            if (m_deps.actions.remove)
-                swipe.onDelete = [this, row] { dispatchFinanceRowAction(u"delete"_s, row, m_deps.actions); };
-            if (m_deps.actions.markPaid && !isNoteRow(row) && row.status != InvoiceStatus::paid)
-                swipe.onStartAction = [this, row] { dispatchFinanceRowAction(u"mark_paid"_s, row, m_deps.actions); };
+            if (m_rowActions.contains(FinanceRowAction::remove))
+                swipe.onDelete = [this, row] { runRowAction(FinanceRowAction::remove, row); };
+            if (m_rowActions.contains(FinanceRowAction::markPaid) && !isNoteRow(row) && row.status != InvoiceStatus::paid)
+                swipe.onStartAction = [this, row] { runRowAction(FinanceRowAction::markPaid, row); };
             swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
             m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
         }
@@ -824,83 +828,102 @@ void InvoicingScreen::showStates()
     }
 }
 
-void InvoicingScreen::wrapInvoiceRowActions()
+void InvoicingScreen::runRowAction(FinanceRowAction action, const Invoice& row)
 {
-    m_noteOpen = m_deps.actions.open;
-    m_noteRemove = m_deps.actions.remove;
-    if (m_deps.offers.invoiceActionDialog || m_deps.noteLookup) {
-        m_deps.actions.open = [this](const Invoice& row) {
-            if (isNoteRow(row)) {
-                if (!m_deps.noteLookup) {
-                    if (m_noteOpen)
-                        m_noteOpen(row);
-                    return;
-                }
-                const FinanceDocumentActions actions = m_deps.actions;
-                NoteActionDialogSeams seams;
-                seams.lookup = m_deps.noteLookup;
-                const FinanceRows rows = m_deps.model->rows();
-                if (const DebitNote* debit = findNoteForRow(row, rows.debitNotes)) {
-                    seams.originalInvoiceNumber = debit->originalInvoiceNumber;
-                    seams.paymentType = debit->paymentType;
-                } else if (const CreditNote* credit = findNoteForRow(row, rows.creditNotes)) {
-                    seams.originalInvoiceNumber = credit->originalInvoiceNumber;
-                    seams.paymentType = credit->paymentType;
-                }
-                if (actions.viewPdf)
-                    seams.viewPdf = [pdf = actions.viewPdf, row] { pdf(row); };
-                if (m_noteOpen)
-                    seams.edit = [open = m_noteOpen, row] { open(row); };
-                if (actions.email)
-                    seams.email = [email = actions.email, row] { email(row); };
-                showNoteActionDialog(this, row, std::move(seams));
-                return;
-            }
-            if (!m_deps.offers.invoiceActionDialog) {
-                if (m_noteOpen)
-                    m_noteOpen(row);
-                return;
-            }
-            const FinanceDocumentActions actions = m_deps.actions;
-            InvoiceActionDialogSeams seams;
-            seams.loadRelatedNotes = [services = m_deps.services, row] { return services->relatedNotes(row); };
-            if (m_deps.offers.linkedWorkOrders)
-                seams.loadLinkedWorkOrders = [services = m_deps.services, row] { return services->linkedWorkOrders(row); };
-            InvoiceActionDialog* dialog = showInvoiceActionDialog(this, row, std::move(seams));
-            if (!dialog) {
-                // Without a stored PDF the invoice goes straight to its editor.
-                if (actions.edit)
-                    actions.edit(row);
-                return;
-            }
-            connect(dialog, &InvoiceActionDialog::pdfRequested, this, [pdf = actions.viewPdf, row] {
-                if (pdf)
-                    pdf(row);
-            });
-            connect(dialog, &InvoiceActionDialog::editRequested, this, [edit = actions.edit, row] {
-                if (edit)
-                    edit(row);
-            });
-            connect(dialog, &InvoiceActionDialog::workOrderRequested, this, &InvoicingScreen::workOrderRequested);
+    if (!m_rowActions.contains(action))
+        return;
+    if (action == FinanceRowAction::open && (m_deps.offers.invoiceActionDialog || m_deps.noteLookup))
+        openRow(row);
+    else if (action == FinanceRowAction::remove && m_deps.offers.confirmedInvoiceDeletion)
+        removeRow(row);
+    else
+        requestRowAction(action, row);
+}
+
+void InvoicingScreen::runRowMenuKey(const QString& key, const Invoice& row)
+{
+    if (const std::optional<FinanceRowAction> action = offeredFinanceRowAction(key, m_rowActions))
+        runRowAction(*action, row);
+}
+
+void InvoicingScreen::requestRowAction(FinanceRowAction action, const Invoice& row)
+{
+    if (m_deps.offers.rowActions.contains(action))
+        emit rowActionRequested(action, row);
+}
+
+void InvoicingScreen::requestRowStatus(const Invoice& row, InvoiceStatus status)
+{
+    if (m_deps.offers.rowActions.contains(FinanceRowAction::changeStatus))
+        emit rowStatusRequested(row, status);
+}
+
+void InvoicingScreen::openRow(const Invoice& row)
+{
+    const QPointer<InvoicingScreen> self(this);
+    const auto ask = [self, row](FinanceRowAction action) -> std::function<void()> {
+        if (!self->m_deps.offers.rowActions.contains(action))
+            return {};
+        return [self, row, action] {
+            if (self)
+                self->requestRowAction(action, row);
         };
+    };
+    if (isNoteRow(row)) {
+        if (!m_deps.noteLookup) {
+            requestRowAction(FinanceRowAction::open, row);
+            return;
+        }
+        NoteActionDialogSeams seams;
+        seams.lookup = m_deps.noteLookup;
+        const FinanceRows rows = m_deps.model->rows();
+        if (const DebitNote* debit = findNoteForRow(row, rows.debitNotes)) {
+            seams.originalInvoiceNumber = debit->originalInvoiceNumber;
+            seams.paymentType = debit->paymentType;
+        } else if (const CreditNote* credit = findNoteForRow(row, rows.creditNotes)) {
+            seams.originalInvoiceNumber = credit->originalInvoiceNumber;
+            seams.paymentType = credit->paymentType;
+        }
+        seams.viewPdf = ask(FinanceRowAction::viewPdf);
+        // The dialog's Edit opens the note as the page opens a note row.
+        seams.edit = ask(FinanceRowAction::open);
+        seams.email = ask(FinanceRowAction::email);
+        showNoteActionDialog(this, row, std::move(seams));
+        return;
     }
-    if (m_deps.offers.confirmedInvoiceDeletion) {
-        m_deps.actions.remove = [this](const Invoice& row) {
-            if (isNoteRow(row)) {
-                if (m_noteRemove)
-                    m_noteRemove(row);
-                return;
-            }
-            const InvoiceDeletion remove = [services = m_deps.services](Invoice invoice) {
-                return services->deleteInvoice(std::move(invoice));
-            };
-            startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove] {
-                return [](QPointer<QWidget> self, Invoice row, InvoiceDeletion remove) -> QCoro::Task<void> {
-                    co_await confirmDeleteInvoice(self, row, remove);
-                }(self, row, remove);
-            });
-        };
+    if (!m_deps.offers.invoiceActionDialog) {
+        requestRowAction(FinanceRowAction::open, row);
+        return;
     }
+    InvoiceActionDialogSeams seams;
+    seams.loadRelatedNotes = [services = m_deps.services, row] { return services->relatedNotes(row); };
+    if (m_deps.offers.linkedWorkOrders)
+        seams.loadLinkedWorkOrders = [services = m_deps.services, row] { return services->linkedWorkOrders(row); };
+    InvoiceActionDialog* dialog = showInvoiceActionDialog(this, row, std::move(seams));
+    if (!dialog) {
+        // Without a stored PDF the invoice goes straight to its editor.
+        requestRowAction(FinanceRowAction::edit, row);
+        return;
+    }
+    connect(dialog, &InvoiceActionDialog::pdfRequested, this, [this, row] { requestRowAction(FinanceRowAction::viewPdf, row); });
+    connect(dialog, &InvoiceActionDialog::editRequested, this, [this, row] { requestRowAction(FinanceRowAction::edit, row); });
+    connect(dialog, &InvoiceActionDialog::workOrderRequested, this, &InvoicingScreen::workOrderRequested);
+}
+
+void InvoicingScreen::removeRow(const Invoice& row)
+{
+    if (isNoteRow(row)) {
+        requestRowAction(FinanceRowAction::remove, row);
+        return;
+    }
+    const InvoiceDeletion remove = [services = m_deps.services](Invoice invoice) {
+        return services->deleteInvoice(std::move(invoice));
+    };
+    startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove] {
+        return [](QPointer<QWidget> self, Invoice row, InvoiceDeletion remove) -> QCoro::Task<void> {
+            co_await confirmDeleteInvoice(self, row, remove);
+        }(self, row, remove);
+    });
 }
 
 QList<RowMenuEntry> InvoicingScreen::rowMenuEntries(int row) const
@@ -908,9 +931,9 @@ QList<RowMenuEntry> InvoicingScreen::rowMenuEntries(int row) const
     if (!m_tableModel || row < 0 || row >= m_tableModel->rowCount())
         return {};
     const Invoice& record = m_tableModel->rowAt(row);
-    QList<RowMenuEntry> entries = invoiceRowMenuEntries(record, m_deps.actions, AppStrings::of(this).language());
-    // The invoice deletion handles invoice rows only: a note row without its own handler offers none.
-    if (isNoteRow(record) && !m_noteRemove)
+    QList<RowMenuEntry> entries = invoiceRowMenuEntries(record, m_rowActions, AppStrings::of(this).language());
+    // The invoice deletion handles invoice rows only: a note row the page does not delete offers none.
+    if (isNoteRow(record) && !m_deps.offers.rowActions.contains(FinanceRowAction::remove))
         entries.removeIf([](const RowMenuEntry& entry) { return entry.key == u"delete"; });
     return entries;
 }
@@ -952,14 +975,14 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
             action = menu->addAction(icon, entry.text);
         }
         action->setObjectName(u"rowMenu_"_s + entry.key);
-        connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
+        connect(action, &QAction::triggered, this, [this, key = entry.key, row] { runRowMenuKey(key, row); });
     }
     menu->popup(m_table->viewport()->mapToGlobal(position));
 }
 
 void InvoicingScreen::showRowActionsSheet(const Invoice& row, const QColor& statusColour)
 {
-    const QList<RowMenuEntry> entries = compactRowActionEntries(row, m_deps.actions, AppStrings::of(this).language());
+    const QList<RowMenuEntry> entries = compactRowActionEntries(row, m_rowActions, AppStrings::of(this).language());
     auto* sheet = new InvoiceActionsSheet(row, statusColour, entries, this);
     AppBottomSheet::Options options;
     options.title = compactRowActionsTitle(row);
@@ -969,7 +992,7 @@ void InvoicingScreen::showRowActionsSheet(const Invoice& row, const QColor& stat
         const std::optional<QVariant> chosen = co_await std::move(showing);
         if (!self || !chosen)
             co_return;
-        dispatchFinanceRowAction(chosen->toString(), row, self->m_deps.actions);
+        self->runRowMenuKey(chosen->toString(), row);
     });
 }
 
@@ -1013,8 +1036,8 @@ QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)
     const Invoice row = m_tableModel->rowAt(index.row());
     const QPoint corner = m_table->viewport()->mapTo(window(), m_table->visualRect(index).bottomLeft());
     return showInvoiceStatusMenu(this, corner, row.status, [self = QPointer<InvoicingScreen>(this), row](InvoiceStatus status) {
-        if (self && self->m_deps.actions.changeStatus)
-            self->m_deps.actions.changeStatus(row, status);
+        if (self)
+            self->requestRowStatus(row, status);
     });
 }
 

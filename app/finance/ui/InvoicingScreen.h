@@ -68,15 +68,18 @@ public:
     virtual QCoro::Task<std::optional<QString>> deleteInvoice(Invoice invoice) = 0;
 };
 
-// What the page offers beyond the row actions; what it leaves out, the screen does not show.
+// What the page offers; what it leaves out, the screen does not show.
 struct InvoicingScreenOffers {
-    // Opening an invoice row shows its action dialog with the notes issued against it (else
-    // `actions.open` runs for every row).
+    // The row actions the page carries out, told by `rowActionRequested` (the status menu by
+    // `rowStatusRequested`); the menus, swipes and status menus offer no other.
+    QSet<FinanceRowAction> rowActions;
+    // Opening an invoice row shows its action dialog with the notes issued against it (else the
+    // page's open is asked for every row).
     bool invoiceActionDialog = false;
     // The action dialog lists the invoice's linked work orders; a tapped one is told by
     // `workOrderRequested`.
     bool linkedWorkOrders = false;
-    // Deleting an invoice row asks first and waits for `deleteInvoice` (else `actions.remove` runs).
+    // Deleting an invoice row asks first and waits for `deleteInvoice` (else the page's remove is asked).
     bool confirmedInvoiceDeletion = false;
     // The custom range chip of the compact filter sheet.
     bool customDateRange = false;
@@ -101,14 +104,13 @@ public:
         FinanceDocumentSelection* selection = nullptr;
         InvoiceViewModeController* viewMode = nullptr;
         InvoicingScreenServices* services = nullptr;
-        FinanceDocumentActions actions;
         InvoicingScreenOffers offers;
         // The time the date chips and the due colours count from, and the calendars of the table's
         // date filters.
         const Clock* clock = nullptr;
         QString displayCurrency = QStringLiteral("EUR");
         // Opening a note row with a stored PDF shows its action dialog, whose banner looks the
-        // original invoice up here (none: `actions.open` runs for note rows).
+        // original invoice up here (none: the page's open is asked for note rows).
         OriginalInvoiceLookup* noteLookup = nullptr;
         // The compact list's status, date range and sort; their changes are told by
         // `compactFiltersChanged`.
@@ -145,6 +147,9 @@ public:
     void showCreateSheet();
 
 signals:
+    // An offered row action picked from a menu, a swipe, a card or the row dialogs.
+    void rowActionRequested(quorvane::FinanceRowAction action, const quorvane::Invoice& row);
+    void rowStatusRequested(const quorvane::Invoice& row, quorvane::InvoiceStatus status);
     void workOrderRequested(const QString& id);
     void moreRowsWanted();
     void recurringInvoicesRequested();
@@ -170,7 +175,15 @@ private:
     void showRowMenu(const QPoint& position);
     void showColumnFilter(int section);
     void sortBy(InvoiceListSortField field);
-    void wrapInvoiceRowActions();
+    // Runs an action the menus offer: opening and deleting an invoice row the screen may answer
+    // itself (its dialogs), the others are asked of the page.
+    void runRowAction(quorvane::FinanceRowAction action, const Invoice& row);
+    void runRowMenuKey(const QString& key, const Invoice& row);
+    // Asks the page when it offers the action.
+    void requestRowAction(quorvane::FinanceRowAction action, const Invoice& row);
+    void openRow(const Invoice& row);
+    void removeRow(const Invoice& row);
+    void requestRowStatus(const Invoice& row, InvoiceStatus status);
     void showStates();
     void refreshScreen();
 
@@ -187,8 +200,9 @@ private:
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_errorText = nullptr;
-    FinanceDocumentActions::RowAction m_noteOpen;
-    FinanceDocumentActions::RowAction m_noteRemove;
+    // What the menus offer: the page's row actions, with opening and deleting where the screen
+    // answers them itself.
+    QSet<FinanceRowAction> m_rowActions;
     InvoiceTotalsBar* m_totals = nullptr;
     QWidget* m_filterBanner = nullptr;
     QLabel* m_filterBannerText = nullptr;

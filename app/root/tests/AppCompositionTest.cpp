@@ -1,16 +1,19 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
-// and only what the registered modules add.
+// and only what the registered modules add; the collaborators one area requires of another.
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
+#include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
+#include "settings/SettingsModule.h"
+#include "root/AppModuleList.h"
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
-#include "root/AppModuleList.h"
+#include "testing/TestSupport.h"
 #include "work_orders/api/TransportHubParts.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
 #include "work_orders/api/WorkOrderDriverViews.h"
@@ -297,6 +300,26 @@ TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
     EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
     EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
     EXPECT_EQ(moreSheetSubtitle(modules.navigation(), Language::english), QString()) << "no module names what lives under More";
+}
+
+// Invoices are numbered and laid out with the settings area's invoicing preferences: finance
+// without that area does not start, and says what is missing.
+TEST(AppModules, FinanceWithoutTheSettingsAreaDoesNotStart)
+{
+    for (const bool withSettings : {false, true}) {
+        SCOPED_TRACE(withSettings);
+        AppModules modules;
+        registerFinanceModule(modules);
+        if (withSettings)
+            registerSettingsModule(modules);
+        QStringList missing;
+        try {
+            ProviderContainer container(modules.appOverrides(), quorvane::testing::systemClock(), modules.requiredPoints());
+        } catch (const MissingOverrideError& error) {
+            missing = error.names();
+        }
+        EXPECT_EQ(missing.contains(QStringLiteral("invoiceServicePreferences")), !withSettings) << missing.join(u", ").toStdString();
+    }
 }
 
 // What other areas add to the work-order screens reaches them from each owning area's module; the

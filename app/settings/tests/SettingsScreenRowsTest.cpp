@@ -121,7 +121,6 @@ TEST_F(SettingsScreenTest, WorkOrderLineSettingsReachTheInvoiceEditorOnceLoaded)
     preferences.values.insert(u"invoice_language."_qs + scope, u"bg"_qs);
     ProviderContainer& container = openAccount(*client, userId);
     const InvoiceServicePreferences& read = container.read(invoiceServicePreferencesProvider);
-    ASSERT_TRUE(read.workOrderLineOptions);
     const WorkOrderLineOptions options = runTask(read.workOrderLineOptions());
     EXPECT_EQ(options, (WorkOrderLineOptions{.includeLoadComment = true, .includeTruck = false, .includeNumber = true,
                            .documentLanguage = u"bg"_qs, .quantityType = InvoiceQuantityType::tonnes}));

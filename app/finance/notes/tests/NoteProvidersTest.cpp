@@ -17,6 +17,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
+#include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
@@ -457,12 +458,10 @@ TEST_F(NoteProvidersTest, NotePdfsFollowTheInvoiceLanguagePreference)
         {std::nullopt, u"en"_qs}, {u"bg"_qs, u"bg"_qs}, {u"en"_qs, u"en"_qs}, {u"de"_qs, u"en"_qs}};
     for (const auto& [stored, expected] : cases) {
         std::vector<ProviderOverride> overrides;
-        overrides.push_back(invoiceServicePreferencesProvider.overrideWith([stored](Ref&) {
-            InvoiceServicePreferences preferences;
-            preferences.invoiceLanguage = [stored] { return stored; };
-            preferences.showAmountInWords = [] { return std::optional<bool>(false); };
-            return std::make_unique<InvoiceServicePreferences>(preferences);
-        }));
+        testing::FixedInvoicePreferences preferences;
+        preferences.language = stored;
+        preferences.amountInWords = false;
+        overrides.push_back(testing::fixedInvoicePreferences(preferences));
         ProviderContainer& container = openAccount(testing::systemClock(), false, std::move(overrides));
         const NotePdfPreferences loaded = runTask(tripPaymentTermServices(container).loadPdfPreferences());
         EXPECT_EQ(loaded.language, expected) << stored.value_or(u"none"_qs).toStdString();

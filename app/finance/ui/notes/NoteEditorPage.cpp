@@ -899,33 +899,35 @@ void NoteEditorPage::saveAndGeneratePdf()
 
 namespace {
 
-// The incomplete-details question of a note's PDF, asked over its page.
-QCoro::Task<bool> askNoteCompanyDetails(QPointer<NoteEditorPage> page, std::function<quint64()> generation,
-    std::function<QCoro::Task<void>()> openSettings, Language language, CompanyProfile profile,
-    DocumentCounterparty counterparty)
-{
-    CompanyDetailsCheckSurface surface;
-    surface.mounted = [page] { return page && !page->isClosed(); };
-    surface.sessionGeneration = std::move(generation);
-    surface.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
-        return showCompanyDetailsDialog(page, std::move(documents));
-    };
-    surface.openCompanySettings = std::move(openSettings);
-    surface.showMessage = [page](QString message) {
-        if (page)
-            page->showSnack(NoteSnackKind::error, message);
-    };
-    surface.language = language;
-    QList<DocumentCounterparty> counterparties;
-    counterparties.append(std::move(counterparty));
-    auto checking = ensureCompanyDetailsComplete(std::move(profile), std::move(surface), std::move(counterparties));
-    const bool goOn = co_await std::move(checking);
-    co_return goOn;
-}
+// The incomplete-details question of a note's PDF, asked over its page; the company settings are
+// not opened from a note: Edit details shows the editor hint.
+class NotePageCompanyDetailsCheck final : public CompanyDetailsCheckSurface {
+public:
+    NotePageCompanyDetailsCheck(QPointer<NoteEditorPage> page, std::shared_ptr<NotePdfAccountServices> account,
+        Language language)
+        : m_page(std::move(page)), m_account(std::move(account)), m_language(language)
+    {
+    }
 
-} // namespace
+    bool mounted() override { return m_page && !m_page->isClosed(); }
+    quint64 sessionGeneration() override { return m_account->sessionGeneration(); }
+    QCoro::Task<std::optional<CompanyDetailsDialogChoice>> showDialog(QList<IncompleteDocumentDetails> documents) override
+    {
+        return showCompanyDetailsDialog(m_page, std::move(documents));
+    }
+    QCoro::Task<bool> openCompanySettings() override { co_return false; }
+    void showMessage(QString message) override
+    {
+        if (m_page)
+            m_page->showSnack(NoteSnackKind::error, message);
+    }
+    Language language() override { return m_language; }
 
-namespace {
+private:
+    QPointer<NoteEditorPage> m_page;
+    std::shared_ptr<NotePdfAccountServices> m_account;
+    Language m_language;
+};
 
 // The page as a PDF run sees it: its progress dialog, messages, stored PDF and details question,
 // in the language it had when the run began; nothing once it is gone or closed.
@@ -959,9 +961,10 @@ public:
     QCoro::Task<void> openStoredPdf(QString fileUrl) override { return openOnPage(m_page, std::move(fileUrl)); }
     QCoro::Task<bool> ensureDetails(CompanyProfile profile, DocumentCounterparty counterparty) override
     {
-        const std::shared_ptr<NotePdfAccountServices> account = m_account;
-        return askNoteCompanyDetails(m_page, [account] { return account->sessionGeneration(); }, {}, m_language,
-            std::move(profile), std::move(counterparty));
+        QList<DocumentCounterparty> counterparties;
+        counterparties.append(std::move(counterparty));
+        return ensureCompanyDetailsComplete(std::move(profile),
+            std::make_shared<NotePageCompanyDetailsCheck>(m_page, m_account, m_language), std::move(counterparties));
     }
 
 private:

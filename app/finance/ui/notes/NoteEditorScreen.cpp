@@ -52,21 +52,19 @@ struct NoteScreenKeep {
     std::unique_ptr<PrintService> printer;
 };
 
-QCoro::Task<NotePdfPreferences> readNotePdfPreferences(InvoiceServicePreferences preferences)
+QCoro::Task<NotePdfPreferences> readNotePdfPreferences(ProviderContainer* account)
 {
+    const InvoiceServicePreferences& preferences = account->read(invoiceServicePreferencesProvider);
     NotePdfPreferences loaded;
-    if (preferences.invoiceLanguage)
-        loaded.language = preferences.invoiceLanguage().value_or(u"en"_s);
-    if (preferences.showAmountInWords)
-        loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
-    if (preferences.showPaymentTerms)
-        loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
-    if (preferences.numberingMode) {
+    loaded.language = preferences.invoiceLanguage().value_or(u"en"_s);
+    loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+    loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+    {
         auto reading = preferences.numberingMode();
         loaded.numberingMode = co_await std::move(reading);
     }
-    if (loaded.numberingMode == InvoiceNumberingMode::consecutive && preferences.lastUsedNumber) {
-        auto reading = preferences.lastUsedNumber();
+    if (loaded.numberingMode == InvoiceNumberingMode::consecutive) {
+        auto reading = account->read(invoiceServicePreferencesProvider).lastUsedNumber();
         loaded.lastUsedNumber = (co_await std::move(reading)).value_or(0);
     }
     co_return loaded;
@@ -144,7 +142,7 @@ QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorSta
 // hears of the save: a new note is created (numbered by the company's numbering preferences when
 // it has no number), a stored one updated.
 template <typename Note>
-QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, InvoiceServicePreferences preferences, Note note,
+QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, Note note,
     std::optional<QByteArray> pdf = std::nullopt)
 {
     constexpr bool credit = std::is_same_v<Note, CreditNote>;
@@ -159,7 +157,7 @@ QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, InvoiceSe
         auto updating = controller.update(std::move(note), std::move(pdf));
         co_return co_await std::move(updating);
     }
-    auto reading = readNotePdfPreferences(preferences);
+    auto reading = readNotePdfPreferences(account);
     const NotePdfPreferences prefs = co_await std::move(reading);
     auto creating = controller.create(std::move(note), prefs.lastUsedNumber, prefs.numberingMode, std::move(pdf));
     co_return co_await std::move(creating);
@@ -224,14 +222,13 @@ class AccountNotePdf final : public NotePdfAccountServices {
 public:
     AccountNotePdf(const PageContext& context, QWidget* over, PrintService* printer)
         : m_account(*context.account), m_loadProfile(m_account.read(financeCompanyProfileProvider)),
-          m_preferences(m_account.read(invoiceServicePreferencesProvider)),
           m_credits(m_account.read(creditNotesRepositoryProvider)), m_debits(m_account.read(debitNotesRepositoryProvider)),
           m_renderer(m_account.read(notePdfRendererProvider)), m_printer(printer), m_opener(context.opener), m_at(over)
     {
     }
 
     QCoro::Task<std::optional<CompanyProfile>> loadProfile() override { return m_loadProfile(); }
-    QCoro::Task<NotePdfPreferences> preferences() override { return readNotePdfPreferences(m_preferences); }
+    QCoro::Task<NotePdfPreferences> preferences() override { return readNotePdfPreferences(&m_account); }
     CreditNotesRepository& credits() override { return m_credits; }
     DebitNotesRepository& debits() override { return m_debits; }
     NotePdfRenderer& renderer() override { return m_renderer; }
@@ -258,7 +255,6 @@ private:
 
     ProviderContainer& m_account;
     const std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_loadProfile;
-    const InvoiceServicePreferences m_preferences;
     CreditNotesRepository& m_credits;
     DebitNotesRepository& m_debits;
     NotePdfRenderer& m_renderer;
@@ -301,9 +297,8 @@ QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget*
     ProviderContainer* account = context.account;
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<Note>>();
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<Note> handler = [account, preferences](Note note) -> QCoro::Task<Note> {
-        return storeNoteThroughMutation(account, preferences, std::move(note));
+    NoteSaveHandler<Note> handler = [account](Note note) -> QCoro::Task<Note> {
+        return storeNoteThroughMutation(account, std::move(note));
     };
     if (initial)
         initial->id.reset();
@@ -360,11 +355,10 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
     if (note.id)
         rememberRecentRecord(*account, HomeRecordType::creditNote, note.id);
     const bool imported = sourceDocument.has_value() && !note.id;
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
+    NoteSaveHandler<CreditNote> handler = [account, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
         // A stored PDF is never replaced by the source document.
         const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
-        return storeNoteThroughMutation(account, preferences, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
+        return storeNoteThroughMutation(account, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<CreditNote>>();
@@ -393,9 +387,8 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
     if (note.id)
         rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<DebitNote> handler = [account, preferences](DebitNote edited) -> QCoro::Task<DebitNote> {
-        return storeNoteThroughMutation(account, preferences, std::move(edited));
+    NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
+        return storeNoteThroughMutation(account, std::move(edited));
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<DebitNote>>();
