@@ -1182,18 +1182,17 @@ QWidget* WorkOrderListPanel::makeWide()
     column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
 
     // Keys reach the screen's actions unless a text field has the focus: typing never deletes.
-    KeyboardShortcutScope::Actions keys;
-    keys.onNew = [this] { startNewWorkOrder(); };
-    keys.onSearch = [this] {
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { startNewWorkOrder(); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] {
         if (m_search)
             m_search->input()->setFocus(Qt::ShortcutFocusReason);
-    };
-    keys.onRefresh = [this] { refreshList(); };
-    keys.onEdit = [this] { editSelected(); };
-    keys.onDelete = [this] { deleteSelected(); };
-    keys.onSelectAll = [this] { selectAllMatching(); };
-    keys.onEscape = [this] { m_account.read(tripTableStateProvider).reset(); };
-    new KeyboardShortcutScope(page, std::move(keys));
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshList(); });
+    connect(keys, &KeyboardShortcutScope::editRequested, this, [this] { editSelected(); });
+    connect(keys, &KeyboardShortcutScope::deleteRequested, this, [this] { deleteSelected(); });
+    connect(keys, &KeyboardShortcutScope::selectAllRequested, this, [this] { selectAllMatching(); });
+    connect(keys, &KeyboardShortcutScope::escapeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
     loadInvoiceNumbers();
 
     m_countButton = nullptr;
