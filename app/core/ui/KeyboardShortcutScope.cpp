@@ -11,8 +11,8 @@
 
 namespace quorvane {
 
-KeyboardShortcutScope::KeyboardShortcutScope(QWidget* content, Actions actions)
-    : QObject(content), m_content(content), m_actions(std::move(actions))
+KeyboardShortcutScope::KeyboardShortcutScope(QWidget* content)
+    : QObject(content), m_content(content)
 {
     content->setFocusPolicy(Qt::StrongFocus);
     content->installEventFilter(this);
@@ -35,31 +35,30 @@ bool KeyboardShortcutScope::isTextInput(const QWidget* widget)
         || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
-bool KeyboardShortcutScope::handleKey(const Actions& actions, const QKeyEvent& event, bool focusInTextInput)
+bool KeyboardShortcutScope::handleKey(const QKeyEvent& event, bool focusInTextInput)
 {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || focusInTextInput)
         return false;
     const bool control = event.modifiers().testFlag(Qt::ControlModifier);
-    const auto run = [](const std::function<void()>& action) {
-        if (action)
-            action();
+    const auto run = [this](void (KeyboardShortcutScope::*signal)()) {
+        (this->*signal)();
         return true;
     };
     const int key = event.key();
     if (control && key == Qt::Key_N)
-        return run(actions.onNew);
+        return run(&KeyboardShortcutScope::newRequested);
     if (control && key == Qt::Key_F)
-        return run(actions.onSearch);
+        return run(&KeyboardShortcutScope::searchRequested);
     if (control && key == Qt::Key_E)
-        return run(actions.onEdit);
+        return run(&KeyboardShortcutScope::editRequested);
     if (key == Qt::Key_Delete)
-        return run(actions.onDelete);
+        return run(&KeyboardShortcutScope::deleteRequested);
     if (control && key == Qt::Key_A)
-        return run(actions.onSelectAll);
+        return run(&KeyboardShortcutScope::selectAllRequested);
     if (key == Qt::Key_Escape)
-        return run(actions.onEscape);
+        return run(&KeyboardShortcutScope::escapeRequested);
     if (key == Qt::Key_F5)
-        return run(actions.onRefresh);
+        return run(&KeyboardShortcutScope::refreshRequested);
     return false;
 }
 
@@ -78,7 +77,7 @@ bool KeyboardShortcutScope::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A key a text field leaves unhandled travels on to its parents: it is still typing.
     const bool typing = isTextInput(target) || isTextInput(QApplication::focusWidget());
-    return handleKey(m_actions, *static_cast<QKeyEvent*>(event), typing);
+    return handleKey(*static_cast<QKeyEvent*>(event), typing);
 }
 
 } // namespace quorvane

@@ -391,18 +391,14 @@ QWidget* InvoicingScreen::makeWide()
         page);
     m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
     column->addWidget(m_zoomControl);
-    KeyboardShortcutScope::Actions keys;
-    keys.onSearch = [search] {
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::searchRequested, search, [search] {
         search->setFocus(Qt::ShortcutFocusReason);
         search->selectAll();
-    };
-    keys.onRefresh = [this] { refreshScreen(); };
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshScreen(); });
     if (addMenu)
-        keys.onNew = [addMenu = QPointer<FinanceDocumentAddMenu>(addMenu)] {
-            if (addMenu)
-                addMenu->showMenu();
-        };
-    new KeyboardShortcutScope(page, keys);
+        connect(keys, &KeyboardShortcutScope::newRequested, addMenu, &FinanceDocumentAddMenu::showMenu);
     m_cards = nullptr;
     m_chipsHost = nullptr;
     m_filterButton = nullptr;

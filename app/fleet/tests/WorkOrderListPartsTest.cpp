@@ -21,6 +21,24 @@ QLabel* panel(const QString& text, int height)
     return label;
 }
 
+// The id as the header and the company's name as the details, counted; no other part.
+class CardParts final : public CompactWorkOrderCard::Parts {
+public:
+    int detailsBuilt = 0;
+    std::optional<QString> lastName;
+
+    QWidget* header(const CompactWorkOrderCard& card) override { return new QLabel(card.trip().id); }
+    QWidget* parties(const CompactWorkOrderCard&) override { return nullptr; }
+    QWidget* route(const CompactWorkOrderCard&) override { return nullptr; }
+    QWidget* progress(const CompactWorkOrderCard&) override { return nullptr; }
+    QWidget* details(const CompactWorkOrderCard&, const std::optional<QString>& name) override
+    {
+        ++detailsBuilt;
+        lastName = name;
+        return new QLabel(name.value_or(u"…"_qs));
+    }
+};
+
 TEST_F(FleetScreensTest, HubAndWorkOrderListPartsFollowTheirRules)
 {
     for (const auto& [width, sideBySide] : {std::pair{1100, true}, std::pair{1099, false}}) {
@@ -47,15 +65,9 @@ TEST_F(FleetScreensTest, HubAndWorkOrderListPartsFollowTheirRules)
     EXPECT_EQ(retried.size(), 2);
     EXPECT_EQ(show(new FilterSectionHeading(FilterSectionHeading::sortBy), false, Language::bulgarian)->text(), u"Сортиране по"_qs);
 
-    int detailsBuilt = 0;
-    std::optional<QString> lastName;
-    CompactWorkOrderCard::Builders builders;
-    builders.header = [](const CompactWorkOrderCard& card) { return new QLabel(card.trip().id); };
-    builders.details = [&](const CompactWorkOrderCard&, const std::optional<QString>& name) {
-        ++detailsBuilt;
-        lastName = name;
-        return new QLabel(name.value_or(u"…"_qs));
-    };
+    auto builders = std::make_shared<CardParts>();
+    const int& detailsBuilt = builders->detailsBuilt;
+    const std::optional<QString>& lastName = builders->lastName;
     Trip trip;
     trip.id = u"WO-1"_qs;
     auto* collapsed = show(new CompactWorkOrderCard(&account(), trip, {false, true, false}, builders), false, Language::english,
@@ -84,9 +96,7 @@ TEST_F(FleetScreensTest, HubAndWorkOrderListPartsFollowTheirRules)
         layout->addWidget(new ListLoadErrorCard);
         Trip shown;
         shown.id = u"WO-2026-0042"_qs;
-        CompactWorkOrderCard::Builders parts;
-        parts.header = [](const CompactWorkOrderCard& card) { return new QLabel(card.trip().id); };
-        layout->addWidget(new CompactWorkOrderCard(nullptr, shown, {true, true, false}, parts));
+        layout->addWidget(new CompactWorkOrderCard(nullptr, shown, {true, true, false}, std::make_shared<CardParts>()));
         layout->addStretch(1);
         return page;
     }, [](QWidget*) { return true; }, QSize(420, 300));

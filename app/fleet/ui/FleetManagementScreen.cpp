@@ -192,8 +192,10 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     m_topologyStates->addWidget(m_pairs);
     m_sections->addWidget(m_topologyStates);
 
-    new KeyboardShortcutScope(this, {.onNew = [this] { handleShortcut(0); }, .onSearch = [this] { handleShortcut(1); },
-                                        .onRefresh = [this] { handleShortcut(2); }});
+    auto* keys = new KeyboardShortcutScope(this);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { handleShortcut(0); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] { handleShortcut(1); });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { handleShortcut(2); });
 
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));

@@ -1,5 +1,7 @@
 #include "fleet/ui/TruckDocumentsPanel.h"
 
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
@@ -83,8 +85,8 @@ QWidget* centredMessage(char16_t icon, const QString& text, QWidget* extra = nul
 
 } // namespace
 
-TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString truckId, Actions actions, QWidget* parent)
-    : QWidget(parent), m_account(account), m_truckId(std::move(truckId)), m_actions(std::move(actions))
+TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString truckId, QWidget* parent)
+    : QWidget(parent), m_account(account), m_truckId(std::move(truckId))
 {
     if (m_account) {
         // Held while the panel lives; the family keeps the choice a while after it.
@@ -104,10 +106,7 @@ TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString tru
     titles->addWidget(m_count);
     header->addLayout(titles, 1);
     m_add = variantButton(QStringLiteral("truckAddDocument"), QString(), "outlined", this);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        if (m_actions.add)
-            m_actions.add();
-    });
+    connect(m_add, &QPushButton::clicked, this, &TruckDocumentsPanel::addRequested);
     header->addWidget(m_add);
     layout->addLayout(header);
     m_searchField = new QLineEdit;
@@ -190,14 +189,18 @@ void TruckDocumentsPanel::setSearch(const QString& text)
 
 TruckDocumentsPanel::~TruckDocumentsPanel() = default;
 
+QDate TruckDocumentsPanel::today() const
+{
+    return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate();
+}
+
 void TruckDocumentsPanel::tapRow(const QString& id)
 {
     m_storedSelection = id;
     if (m_account)
         m_account->set(selectedTruckDocumentIdProvider(m_truckId), std::optional<QString>(id));
     if (!m_wide) {
-        if (m_actions.previewFullWindow)
-            m_actions.previewFullWindow(id);
+        emit fullWindowPreviewRequested(id);
         return;
     }
     scheduleRebuild();
@@ -264,9 +267,9 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
         file->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.scheme.onSurfaceVariant)));
         lines->addWidget(file);
     }
-    auto* badge = plainTextLabel(expiryBadgeText(document, m_actions.today(), bulgarian));
+    auto* badge = plainTextLabel(expiryBadgeText(document, today(), bulgarian));
     badge->setObjectName(QStringLiteral("truckDocumentBadge"));
-    const DocumentExpirationStatus status = expirationStatus(document, m_actions.today());
+    const DocumentExpirationStatus status = expirationStatus(document, today());
     const QColor badgeColor = status == DocumentExpirationStatus::expired ? theme.scheme.error
         : status == DocumentExpirationStatus::expiringSoon                ? QColor(0xFF, 0x98, 0x00)
         : status == DocumentExpirationStatus::valid                       ? QColor(0x4C, 0xAF, 0x50)
@@ -284,18 +287,9 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("truckDocumentRowMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(s(truckDocumentsPanelTexts::preview), this, [this, id] {
-            if (m_actions.previewFullWindow)
-                m_actions.previewFullWindow(id);
-        });
-        menu->addAction(s(truckDocumentsPanelTexts::edit), this, [this, id] {
-            if (m_actions.edit)
-                m_actions.edit(id);
-        });
-        menu->addAction(s(truckDocumentsPanelTexts::remove), this, [this, id] {
-            if (m_actions.remove)
-                m_actions.remove(id);
-        });
+        menu->addAction(s(truckDocumentsPanelTexts::preview), this, [this, id] { emit fullWindowPreviewRequested(id); });
+        menu->addAction(s(truckDocumentsPanelTexts::edit), this, [this, id] { emit editRequested(id); });
+        menu->addAction(s(truckDocumentsPanelTexts::remove), this, [this, id] { emit removeRequested(id); });
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
     });
     layout->addWidget(menuButton, 0, Qt::AlignTop);
@@ -339,10 +333,7 @@ void TruckDocumentsPanel::rebuild()
             page = centredMessage(materialIcon::schedule, QStringLiteral("…"));
         } else if (m_state == State::failed) {
             auto* retry = variantButton(QStringLiteral("truckDocumentsRetry"), strings(truckDocumentsPanelTexts::retry), "text", nullptr);
-            connect(retry, &QPushButton::clicked, this, [this] {
-                if (m_actions.retry)
-                    m_actions.retry();
-            });
+            connect(retry, &QPushButton::clicked, this, &TruckDocumentsPanel::retryRequested);
             page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::loadFailed), retry);
         } else {
             page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::noDocuments));
@@ -353,7 +344,7 @@ void TruckDocumentsPanel::rebuild()
         return;
     }
     m_body->setCurrentIndex(1);
-    const TruckDocumentsPanelView view = truckDocumentsPanelView(m_documents, m_filter, m_search, m_storedSelection, m_actions.today());
+    const TruckDocumentsPanelView view = truckDocumentsPanelView(m_documents, m_filter, m_search, m_storedSelection, today());
     m_selectedId = view.selectedId;
 
     auto* chipBox = new QWidget;
@@ -435,10 +426,7 @@ void TruckDocumentsPanel::rebuild()
         side->setObjectName(QStringLiteral("truckDocumentNoPreview"));
     } else {
         const TruckDocument document = *selected;
-        side = new TruckDocumentPreview(m_account, document, false, [this, document] {
-            if (m_actions.openExternally)
-                m_actions.openExternally(document);
-        });
+        side = new TruckDocumentPreview(m_account, document, false, [this, document] { emit openExternallyRequested(document); });
     }
     replaceContent(m_previewHolder, side);
 }

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,23 +24,13 @@ class ProviderSubscription;
 // The documents of one vehicle: chips by expiry state with their counts, a search, the rows by
 // urgency and, on a panel at least 860 px wide, the selected document's preview beside the list.
 // Narrower, a tapped row opens the window-filling preview. What the rows' menus and the Add
-// button ask for is the page's to do.
+// button ask for is the page's to do (the signals below). Expiry counts from the calendar day of
+// the account's clock.
 class TruckDocumentsPanel : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> add{};
-        std::function<void(const QString& id)> edit{};
-        std::function<void(const QString& id)> remove{};
-        std::function<void(const QString& id)> previewFullWindow{};
-        std::function<void()> retry{};
-        std::function<void(const TruckDocument&)> openExternally{};
-        // The calendar day expiry is counted from, read from the account's clock (required).
-        std::function<QDate()> today{};
-    };
-
     // The selection is the truck's selectedTruckDocumentIdProvider: it outlives the panel.
-    TruckDocumentsPanel(ProviderContainer* account, QString truckId, Actions actions, QWidget* parent = nullptr);
+    TruckDocumentsPanel(ProviderContainer* account, QString truckId, QWidget* parent = nullptr);
     ~TruckDocumentsPanel() override;
 
     void showLoading();
@@ -56,6 +45,14 @@ public:
     std::optional<QString> selectedId() const { return m_selectedId; }
     bool isWide() const { return m_wide; }
 
+signals:
+    void addRequested();
+    void editRequested(const QString& id);
+    void removeRequested(const QString& id);
+    void fullWindowPreviewRequested(const QString& id);
+    void retryRequested();
+    void openExternallyRequested(const TruckDocument& document);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -64,10 +61,11 @@ private:
     void rebuild();
     void scheduleRebuild();
     QWidget* rowFor(const TruckDocument& document, bool selected);
+    // Without an account: no day, and so no expiry.
+    QDate today() const;
 
     ProviderContainer* m_account;
     QString m_truckId;
-    Actions m_actions;
     std::unique_ptr<ProviderSubscription> m_selectionSubscription;
     enum class State { loading, failed, loaded } m_state = State::loading;
     QList<TruckDocument> m_documents;

@@ -38,22 +38,23 @@ TruckDocumentsTab::TruckDocumentsTab(ProviderContainer* account, QString truckId
     setObjectName(QStringLiteral("truckDocumentsTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    TruckDocumentsPanel::Actions actions;
-    actions.add = [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); };
-    actions.edit = [this](const QString& id) {
+    m_panel = new TruckDocumentsPanel(m_account, m_truckId);
+    connect(m_panel, &TruckDocumentsPanel::addRequested, this, [this] {
+        startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); });
+    });
+    connect(m_panel, &TruckDocumentsPanel::editRequested, this, [this](const QString& id) {
         startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); });
-    };
-    actions.remove = [this](const QString& id) {
+    });
+    connect(m_panel, &TruckDocumentsPanel::removeRequested, this, [this](const QString& id) {
         startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); });
-    };
-    actions.previewFullWindow = [this](const QString& id) { previewDocument(id); };
-    actions.retry = [this] { startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); }); };
-    actions.openExternally = [this](const TruckDocument& document) {
+    });
+    connect(m_panel, &TruckDocumentsPanel::fullWindowPreviewRequested, this, [this](const QString& id) { previewDocument(id); });
+    connect(m_panel, &TruckDocumentsPanel::retryRequested, this, [this] {
+        startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
+    });
+    connect(m_panel, &TruckDocumentsPanel::openExternallyRequested, this, [this](const TruckDocument& document) {
         startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
-    };
-    // Without an account there are no documents to count expiry for.
-    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate(); };
-    m_panel = new TruckDocumentsPanel(m_account, m_truckId, std::move(actions));
+    });
     layout->addWidget(m_panel, 1);
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {

@@ -113,14 +113,15 @@ void FilterSectionHeading::changeEvent(QEvent* event)
         setText(AppStrings::of(this)(m_text));
 }
 
-CompactWorkOrderCard::CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, Builders builders, QWidget* parent)
-    : QFrame(parent), m_account(account), m_trip(std::make_unique<Trip>(std::move(trip))), m_flags(flags), m_builders(std::move(builders))
+CompactWorkOrderCard::CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, std::shared_ptr<Parts> parts,
+    QWidget* parent)
+    : QFrame(parent), m_account(account), m_trip(std::make_unique<Trip>(std::move(trip))), m_flags(flags), m_parts(std::move(parts))
 {
     setObjectName(QStringLiteral("compactWorkOrderCard"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(12, 10, 12, 10);
-    for (const Part& part : {m_builders.header, m_builders.parties, m_builders.route, m_builders.progress}) {
-        if (QWidget* built = part ? part(*this) : nullptr)
+    for (QWidget* built : {m_parts->header(*this), m_parts->parties(*this), m_parts->route(*this), m_parts->progress(*this)}) {
+        if (built)
             m_layout->addWidget(built);
     }
     if (m_flags.expanded) {
@@ -140,10 +141,8 @@ void CompactWorkOrderCard::buildDetails()
         m_details->deleteLater();
         m_details = nullptr;
     }
-    if (!m_builders.details)
-        return;
     const std::optional<QString> name = m_account ? m_account->read(currentCompanyNameProvider) : std::nullopt;
-    m_details = m_builders.details(*this, name);
+    m_details = m_parts->details(*this, name);
     if (m_details)
         m_layout->addWidget(m_details);
 }

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QLabel>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,17 +88,22 @@ public:
         bool selected = false;
         bool expanded = false;
     };
-    using Part = std::function<QWidget*(const CompactWorkOrderCard& card)>;
-    struct Builders {
-        Part header;
-        Part parties;
-        Part route;
-        Part progress;
-        // Given the company's name, none while it loads or when it failed.
-        std::function<QWidget*(const CompactWorkOrderCard& card, const std::optional<QString>& companyName)> details;
+    // What the list builds into its cards, top to bottom; a part built as null is left out.
+    class Parts {
+    public:
+        virtual ~Parts() = default;
+        virtual QWidget* header(const CompactWorkOrderCard& card) = 0;
+        virtual QWidget* parties(const CompactWorkOrderCard& card) = 0;
+        virtual QWidget* route(const CompactWorkOrderCard& card) = 0;
+        virtual QWidget* progress(const CompactWorkOrderCard& card) = 0;
+        // Only while expanded, again whenever the company's name changes: none while it loads or
+        // when it failed.
+        virtual QWidget* details(const CompactWorkOrderCard& card, const std::optional<QString>& companyName) = 0;
     };
 
-    CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, Builders builders, QWidget* parent = nullptr);
+    // `parts` is shared by the list's cards and kept while the card lives.
+    CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, std::shared_ptr<Parts> parts,
+        QWidget* parent = nullptr);
     ~CompactWorkOrderCard() override;
 
     const Trip& trip() const { return *m_trip; }
@@ -124,7 +128,7 @@ private:
     ProviderContainer* m_account = nullptr;
     std::unique_ptr<Trip> m_trip;
     Flags m_flags;
-    Builders m_builders;
+    std::shared_ptr<Parts> m_parts;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_details = nullptr;
     std::unique_ptr<ProviderSubscription> m_companyName;

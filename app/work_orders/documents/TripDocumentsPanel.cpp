@@ -99,21 +99,19 @@ const QStringList& TripDocumentsPanel::allowedExtensions()
     return extensions;
 }
 
-TripDocumentsPanel::TripDocumentsPanel(TripDocumentExtractor& extractor, TripDocumentsPanelHooks hooks, Language language,
-    QObject* parent)
+TripDocumentsPanel::TripDocumentsPanel(TripDocumentExtractor& extractor, std::shared_ptr<TripDocumentsPanelHost> host,
+    Language language, QObject* parent)
     : QObject(parent)
     , m_extractor(extractor)
-    , m_hooks(std::move(hooks))
+    , m_host(std::move(host))
     , m_language(language)
 {
 }
 
 qint64 TripDocumentsPanel::fileSizeOf(const QString& path) const
 {
-    if (!m_hooks.fileSize)
-        return 0;
     try {
-        return m_hooks.fileSize(path);
+        return m_host->fileSize(path);
     } catch (...) {
         return 0;
     }
@@ -135,7 +133,7 @@ void TripDocumentsPanel::removeFileAt(int index)
     ++m_generation;
     m_error.reset();
     emit changed();
-    m_hooks.setSelectedFiles(m_files);
+    m_host->setSelectedFiles(m_files);
 }
 
 void TripDocumentsPanel::setError(QString text)
@@ -151,7 +149,7 @@ void TripDocumentsPanel::setExtractionFailure(const TripDocumentExtraction& resu
 
 bool TripDocumentsPanel::isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const
 {
-    return m_hooks.sessionGeneration() == sessionGeneration && m_generation == selectionGeneration && m_files.contains(file);
+    return m_host->sessionGeneration() == sessionGeneration && m_generation == selectionGeneration && m_files.contains(file);
 }
 
 QCoro::Task<void> TripDocumentsPanel::pickFiles()
@@ -159,20 +157,21 @@ QCoro::Task<void> TripDocumentsPanel::pickFiles()
     if (m_busy)
         co_return;
     const auto ticket = m_guard.ticket();
-    const std::uint64_t session = m_hooks.sessionGeneration();
+    const std::uint64_t session = m_host->sessionGeneration();
     m_busy = true;
     emit changed();
     std::optional<QStringList> chosen;
     std::exception_ptr failure;
     try {
-        if (m_hooks.chooseFiles)
-            chosen = co_await m_hooks.chooseFiles(allowedExtensions());
+        const std::shared_ptr<TripDocumentsPanelHost> host = m_host;
+        QCoro::Task<std::optional<QStringList>> choosing = host->chooseFiles(allowedExtensions());
+        chosen = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!ticket)
         co_return;
-    const bool sameSession = m_hooks.sessionGeneration() == session;
+    const bool sameSession = m_host->sessionGeneration() == session;
     if (failure && sameSession)
         setError(tripDocumentTexts::pickFailed.pick(m_language) + failureText(failure));
     if (!failure && sameSession && chosen && !chosen->isEmpty()) {
@@ -181,7 +180,7 @@ QCoro::Task<void> TripDocumentsPanel::pickFiles()
         try {
             for (const QString& path : std::as_const(*chosen)) {
                 // The size is read before any byte of the file.
-                if (m_hooks.fileSize(path) / 1048576.0 > double(kMaxMegabytes)) {
+                if (m_host->fileSize(path) / 1048576.0 > double(kMaxMegabytes)) {
                     tooLarge = tripDocumentTexts::tooLargeStart.pick(m_language) + fileNameOf(path)
                         + tripDocumentTexts::tooLargeEnd.pick(m_language);
                     break;
@@ -197,7 +196,7 @@ QCoro::Task<void> TripDocumentsPanel::pickFiles()
             setError(tripDocumentTexts::tooMany.pick(m_language));
         } else {
             addFiles(collected);
-            m_hooks.setSelectedFiles(m_files);
+            m_host->setSelectedFiles(m_files);
             co_await extractFromDocument(collected.first());
             if (!ticket)
                 co_return;
@@ -210,29 +209,29 @@ QCoro::Task<void> TripDocumentsPanel::pickFiles()
 QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
 {
     const auto ticket = m_guard.ticket();
-    const std::uint64_t session = m_hooks.sessionGeneration();
+    const std::uint64_t session = m_host->sessionGeneration();
     const int generation = m_generation;
     const auto wanted = [&] { return ticket && isExtractionCurrent(file, session, generation); };
-    TripDocumentsPanelHooks hooks = m_hooks;
+    const std::shared_ptr<TripDocumentsPanelHost> host = m_host;
     TripDocumentExtractor* extractor = &m_extractor;
     const Language language = m_language;
-    hooks.showProgress(tripDocumentTexts::extracting.pick(language));
+    host->showProgress(tripDocumentTexts::extracting.pick(language));
     bool progressOpen = true;
     std::exception_ptr failure;
     try {
-        const QByteArray bytes = hooks.readFile(file);
+        const QByteArray bytes = host->readFile(file);
         if (wanted()) {
             PreparedOcrDocument prepared = extractor->prepare(bytes, fileNameOf(file));
             // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
             QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
             const TripDocumentExtraction result = co_await std::move(extracting);
             if (wanted()) {
-                hooks.closeProgress();
+                host->closeProgress();
                 progressOpen = false;
-                if (result.failure != TripDocumentExtraction::Failure::none || !result.data)
+                if (result.failure != TripDocumentExtraction::Failure::none || !result.data) {
                     setExtractionFailure(result);
-                else if (hooks.applyExtracted) {
-                    QCoro::Task<void> applying = hooks.applyExtracted(prepared.bytes, prepared.name, *result.data, file);
+                } else {
+                    QCoro::Task<void> applying = host->applyExtracted(prepared.bytes, prepared.name, *result.data, file);
                     co_await std::move(applying);
                 }
             }
@@ -241,7 +240,7 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
         failure = std::current_exception();
     }
     if (progressOpen)
-        hooks.closeProgress();
+        host->closeProgress();
     if (failure && wanted())
         setError(tripDocumentTexts::processingFailed.pick(language) + failureText(failure));
 }

@@ -16,7 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -91,20 +91,24 @@ public:
     QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override;
 };
 
-struct TripDocumentsPanelHooks {
+// What the panel asks of the editor it imports into. Kept alive by a running extraction, which
+// may end after the panel.
+class TripDocumentsPanelHost {
+public:
+    virtual ~TripDocumentsPanelHost() = default;
     // The system file dialog for several files of the allowed extensions; none when cancelled.
-    std::function<QCoro::Task<std::optional<QStringList>>(QStringList extensions)> chooseFiles;
+    virtual QCoro::Task<std::optional<QStringList>> chooseFiles(QStringList extensions) = 0;
     // Size and content of a picked file; both throw when the file cannot be read.
-    std::function<qint64(const QString& path)> fileSize;
-    std::function<QByteArray(const QString& path)> readFile;
+    virtual qint64 fileSize(const QString& path) = 0;
+    virtual QByteArray readFile(const QString& path) = 0;
     // The document session's generation: it moves when the account or the company changes.
-    std::function<std::uint64_t()> sessionGeneration = [] { return std::uint64_t(0); };
+    virtual std::uint64_t sessionGeneration() = 0;
     // The editor's selected attachment files, replaced by a copy of the panel's.
-    std::function<void(QStringList files)> setSelectedFiles = [](QStringList) {};
+    virtual void setSelectedFiles(QStringList files) = 0;
     // The editor's import of an extracted document (with the file it came from).
-    std::function<QCoro::Task<void>(QByteArray bytes, QString name, Json data, QString path)> applyExtracted;
-    std::function<void(const QString& text)> showProgress = [](const QString&) {};
-    std::function<void()> closeProgress = [] {};
+    virtual QCoro::Task<void> applyExtracted(QByteArray bytes, QString name, Json data, QString path) = 0;
+    virtual void showProgress(const QString& text) = 0;
+    virtual void closeProgress() = 0;
 };
 
 class TripDocumentsPanel : public QObject {
@@ -114,7 +118,7 @@ public:
     static constexpr qint64 kMaxMegabytes = 50;
     static const QStringList& allowedExtensions();
 
-    TripDocumentsPanel(TripDocumentExtractor& extractor, TripDocumentsPanelHooks hooks, Language language,
+    TripDocumentsPanel(TripDocumentExtractor& extractor, std::shared_ptr<TripDocumentsPanelHost> host, Language language,
         QObject* parent = nullptr);
 
     const QStringList& selectedFiles() const { return m_files; }
@@ -139,7 +143,7 @@ signals:
 
 private:
     TripDocumentExtractor& m_extractor;
-    TripDocumentsPanelHooks m_hooks;
+    std::shared_ptr<TripDocumentsPanelHost> m_host;
     Language m_language;
     QStringList m_files;
     std::optional<QString> m_error;

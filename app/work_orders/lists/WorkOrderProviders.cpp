@@ -63,51 +63,76 @@ std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const
     return preference;
 }
 
-std::unique_ptr<TripController> makeTripController(Ref& ref)
-{
-    ProviderContainer* container = &ref.container();
-    auto controller = std::make_unique<TripController>(ref.watch(tripsRepositoryProvider),
-        [container](const QString& id) { removeDeletedWorkOrder(*container, id); },
-        [container](const Trip& trip) { replaceChangedWorkOrder(*container, trip); });
+namespace {
+
+// A changed work order in the account's loaded lists and views; the carrier's history is the
+// partners' business and the distance of a completed one the GPS capture's, both reached through
+// their points when the application has them.
+class AccountTripEffects final : public TripControllerEffects {
+public:
+    explicit AccountTripEffects(ProviderContainer& account) : m_account(account) {}
+
+    void removeFromLists(const QString& id) override { removeDeletedWorkOrder(m_account, id); }
+    void replaceInLists(const Trip& trip) override { replaceChangedWorkOrder(m_account, trip); }
+
     // After a stored update the dashboards and every cached read of work orders (the dispatch
     // board's window included) load again.
-    controller->setAfterUpdate([container](const Trip&) {
-        container->invalidate(dashboardTripSnapshotProvider);
-        refreshWorkOrderViews(*container);
-    });
-    // A quick edit's carrier history is the partners' business, reached through their services.
-    controller->setQuickEditFollowUps(
-        [container](Trip saved, std::optional<CustomerDriver> carrierDriver) -> QCoro::Task<void> {
-            const std::shared_ptr<WorkOrderPartnerServices> partners = container->read(workOrderPartnerServicesPoint);
-            if (partners)
-                co_await partners->syncCarrierAssets(*container, std::move(saved), std::move(carrierDriver));
-        },
-        {});
+    void afterUpdate(const Trip&) override
+    {
+        m_account.invalidate(dashboardTripSnapshotProvider);
+        refreshWorkOrderViews(m_account);
+    }
+
     // A stop change shows in the loaded lists at once (the lists are made for it); after a failure
     // it is turned back and the pages and the work order are read again.
-    controller->setStopCompletionHooks(
-        [container](const QString& id, int stopIndex, bool completed) {
-            const Instant now = container->clock().now();
-            container->read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
-            container->read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
-        },
-        [container](const QString& id) {
-            invalidateWorkOrderListPages(*container);
-            container->invalidate(workOrderByIdProvider(id));
-            refreshActiveTripGpsProviders(*container);
-        });
-    controller->setCompletionFollowUp([container](Trip completed) -> QCoro::Task<void> {
-        const std::shared_ptr<WorkOrderCompletionCapture> capture = container->read(workOrderCompletionCapturePoint);
+    void showStopInLists(const QString& id, int stopIndex, bool completed) override
+    {
+        const Instant now = m_account.clock().now();
+        m_account.read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
+        m_account.read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
+    }
+
+    void afterStopFailure(const QString& id) override
+    {
+        invalidateWorkOrderListPages(m_account);
+        m_account.invalidate(workOrderByIdProvider(id));
+        refreshActiveTripGpsProviders(m_account);
+    }
+
+    bool forgetTrip(const QString& id) override
+    {
+        m_account.invalidate(workOrderByIdProvider(id));
+        return m_account.exists(tripListProvider);
+    }
+
+    QCoro::Task<void> afterCompletion(Trip completed) override
+    {
+        const std::shared_ptr<WorkOrderCompletionCapture> capture = m_account.read(workOrderCompletionCapturePoint);
         if (!capture)
             co_return;
-        QCoro::Task<void> capturing = capture->afterCompletion(*container, std::move(completed));
+        QCoro::Task<void> capturing = capture->afterCompletion(m_account, std::move(completed));
         co_await std::move(capturing);
-    });
-    controller->setForgetTrip([container](const QString& id) {
-        container->invalidate(workOrderByIdProvider(id));
-        return container->exists(tripListProvider);
-    });
-    return controller;
+    }
+
+    QCoro::Task<void> syncCarrierAssets(Trip saved, std::optional<CustomerDriver> carrierDriver) override
+    {
+        const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
+        if (partners)
+            co_await partners->syncCarrierAssets(m_account, std::move(saved), std::move(carrierDriver));
+    }
+
+    // This application keeps no geofence links per work order: a quick edit has none to refresh.
+    QCoro::Task<void> refreshGeofenceLinks(Trip) override { co_return; }
+
+private:
+    ProviderContainer& m_account;
+};
+
+} // namespace
+
+std::unique_ptr<TripController> makeTripController(Ref& ref)
+{
+    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider), std::make_shared<AccountTripEffects>(ref.container()));
 }
 
 const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",

@@ -12,12 +12,10 @@
 
 namespace quorvane {
 
-TripController::TripController(TripsRepository& repository, std::function<void(const QString&)> removeFromLists,
-    std::function<void(const Trip&)> replaceInLists, QObject* parent)
+TripController::TripController(TripsRepository& repository, std::shared_ptr<TripControllerEffects> effects, QObject* parent)
     : QObject(parent)
     , m_repository(repository)
-    , m_removeFromLists(std::move(removeFromLists))
-    , m_replaceInLists(std::move(replaceInLists))
+    , m_effects(std::move(effects))
 {
 }
 
@@ -40,15 +38,8 @@ QCoro::Task<void> TripController::deleteTrip(QString id)
         publish(TripStateError{failureText(failure)});
         co_return;
     }
-    m_removeFromLists(id);
+    m_effects->removeFromLists(id);
     publish(TripStateDeleted{});
-}
-
-void TripController::setStopCompletionHooks(std::function<void(const QString&, int, bool)> showInLists,
-                                            std::function<void(const QString&)> afterFailure)
-{
-    m_showStopInLists = std::move(showInLists);
-    m_afterStopFailure = std::move(afterFailure);
 }
 
 QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex, bool completed)
@@ -62,7 +53,7 @@ QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex
     }
     if (!self)
         co_return false;
-    m_showStopInLists(id, stopIndex, completed);
+    m_effects->showStopInLists(id, stopIndex, completed);
     std::exception_ptr failure;
     Trip trip;
     try {
@@ -74,14 +65,14 @@ QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex
     if (!self)
         co_return false;
     if (failure) {
-        m_showStopInLists(id, stopIndex, !completed);
-        m_afterStopFailure(id);
+        m_effects->showStopInLists(id, stopIndex, !completed);
+        m_effects->afterStopFailure(id);
         publish(TripStateError{failureText(failure)});
     } else {
         applySavedTrip(trip);
         // The GPS distance of a work order just completed is measured beside the stored change.
-        if (m_completionFollowUp && isTripCompleted(trip))
-            startOwnedTask(this, QStringLiteral("completionFollowUp"), [followUp = m_completionFollowUp, trip] { return followUp(trip); });
+        if (isTripCompleted(trip))
+            startOwnedTask(this, QStringLiteral("completionFollowUp"), [effects = m_effects, trip] { return effects->afterCompletion(trip); });
     }
     m_stopJobsEnded[id] = ticket;
     if (m_stopJobsRequested.value(id) == ticket) {
@@ -94,15 +85,9 @@ QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex
 
 void TripController::applySavedTrip(const Trip& trip)
 {
-    m_replaceInLists(trip);
-    m_afterUpdate(trip);
+    m_effects->replaceInLists(trip);
+    m_effects->afterUpdate(trip);
     publish(TripStateSuccess{trip});
-}
-
-void TripController::setQuickEditFollowUps(CarrierAssetSync syncCarrierAssets, SaveFollowUp refreshGeofenceLinks)
-{
-    m_quickEditCarrierSync = std::move(syncCarrierAssets);
-    m_quickEditGeofenceRefresh = std::move(refreshGeofenceLinks);
 }
 
 QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::optional<CustomerDriver> carrierDriver,
@@ -117,7 +102,7 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
     }
     if (conflict) {
         m_repository.invalidateTrip(opened.id);
-        if (m_forgetTrip(opened.id)) {
+        if (m_effects->forgetTrip(opened.id)) {
             std::optional<Trip> fresh;
             try {
                 fresh = co_await m_repository.fetchTrip(opened.id, true);
@@ -135,28 +120,26 @@ QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::o
     const bool vehicleOrDriverChanged = saved.truckId != opened.truckId || saved.truckPlateNumber != opened.truckPlateNumber
         || saved.trailerId != opened.trailerId || saved.trailerPlateNumber != opened.trailerPlateNumber
         || saved.driverId != opened.driverId || saved.driverName != opened.driverName || saved.driverPhone != opened.driverPhone;
-    if (isForwardedTrip(saved) && vehicleOrDriverChanged && m_quickEditCarrierSync) {
+    // Held across the waits: the controller may go with its account meanwhile.
+    const std::shared_ptr<TripControllerEffects> effects = m_effects;
+    if (isForwardedTrip(saved) && vehicleOrDriverChanged) {
         try {
-            co_await m_quickEditCarrierSync(saved, carrierDriver);
+            QCoro::Task<void> syncing = effects->syncCarrierAssets(saved, carrierDriver);
+            co_await std::move(syncing);
         } catch (...) {
             // The carrier's history is a convenience; the edit itself is stored.
         }
     }
     const bool truckUnchanged = saved.truckId == opened.truckId && saved.truckPlateNumber == opened.truckPlateNumber;
-    if ((!truckUnchanged || stopIndex) && m_quickEditGeofenceRefresh) {
+    if (!truckUnchanged || stopIndex) {
         try {
-            co_await m_quickEditGeofenceRefresh(saved);
+            QCoro::Task<void> refreshing = effects->refreshGeofenceLinks(saved);
+            co_await std::move(refreshing);
         } catch (...) {
             // Links are refreshed again by the next save; the edit itself is stored.
         }
     }
     co_return saved;
-}
-
-void TripController::setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks)
-{
-    m_syncCarrierAssets = std::move(syncCarrierAssets);
-    m_refreshGeofenceLinks = std::move(refreshGeofenceLinks);
 }
 
 QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, QString number,
@@ -175,12 +158,6 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
                 throw ArgumentError(u"All activities must have an address"_qs);
         }
         saved = co_await m_repository.updateTrip(std::move(values), id, number, expectedUpdatedAt);
-        if (m_syncCarrierAssets) {
-            SaveFollowUp sync = m_syncCarrierAssets;
-            startOwnedTask(this, QStringLiteral("tripSyncCarrierAssets"), [sync, saved] { return sync(saved); });
-        }
-        if (m_refreshGeofenceLinks)
-            co_await m_refreshGeofenceLinks(saved);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -15,7 +15,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,13 +24,38 @@ namespace quorvane {
 
 class TripsRepository;
 
+// What a change of one work order reaches beyond its store: the loaded lists (the paged list, the
+// app-wide list), the views that show work orders, and the follow-ups of other areas. The
+// follow-ups swallow their own failures.
+class TripControllerEffects {
+public:
+    virtual ~TripControllerEffects() = default;
+    // Takes a deleted work order out of the loaded lists.
+    virtual void removeFromLists(const QString& id) = 0;
+    // Puts a changed work order in where the loaded lists hold it (none are made for it).
+    virtual void replaceInLists(const Trip& trip) = 0;
+    // Refreshes the views after a stored change (dashboards, list pages, the work-order caches).
+    virtual void afterUpdate(const Trip& trip) = 0;
+    // Shows a stop change in the loaded lists before the backend answers (and turns it back after
+    // a failure with the opposite flag).
+    virtual void showStopInLists(const QString& id, int stopIndex, bool completed) = 0;
+    // Reloads what may still show a stop change that failed.
+    virtual void afterStopFailure(const QString& id) = 0;
+    // Forgets the cached reads of one work order; true when a loaded list may still show it.
+    virtual bool forgetTrip(const QString& id) = 0;
+    // Started, not awaited, when a stop change leaves its work order completed.
+    virtual QCoro::Task<void> afterCompletion(Trip completed) = 0;
+    // The carrier's truck, trailer and driver history of a forwarded order whose vehicle or driver
+    // a quick edit changed (with the carrier driver chosen in the edit).
+    virtual QCoro::Task<void> syncCarrierAssets(Trip saved, std::optional<CustomerDriver> carrierDriver) = 0;
+    // The work order's geofence links after a quick edit changed its truck or a stop.
+    virtual QCoro::Task<void> refreshGeofenceLinks(Trip saved) = 0;
+};
+
 class TripController : public QObject {
     Q_OBJECT
 public:
-    // `removeFromLists` takes a deleted work order out of the loaded lists (the paged list, the
-    // app-wide list); `replaceInLists` puts a changed one in.
-    TripController(TripsRepository& repository, std::function<void(const QString&)> removeFromLists,
-        std::function<void(const Trip&)> replaceInLists, QObject* parent = nullptr);
+    TripController(TripsRepository& repository, std::shared_ptr<TripControllerEffects> effects, QObject* parent = nullptr);
 
     const TripState& state() const { return m_state; }
 
@@ -42,10 +67,6 @@ public:
     QCoro::Task<bool> setActivityCompleted(QString id, int stopIndex, bool completed);
     // Whether a change of the work order's stops is waiting or running.
     bool hasPendingStopChange(const QString& id) const { return m_stopJobsRequested.contains(id); }
-    // Shows a stop change in the loaded lists before the backend answers (and turns it back after
-    // a failure with the opposite flag); `afterFailure` reloads what may still show the change.
-    void setStopCompletionHooks(std::function<void(const QString& id, int stopIndex, bool completed)> showInLists,
-                                std::function<void(const QString& id)> afterFailure);
     // Saves every editable value of the work order `id` where its revision is still
     // `expectedUpdatedAt`, then puts the saved copy in the lists and refreshes the views that
     // show work orders. Fails (and turns into the error state) with ArgumentError "Trip number
@@ -62,22 +83,8 @@ public:
     // (with the carrier driver chosen in the edit), and the geofence links when the truck or a
     // stop changed. A RevisionConflictError is passed on after the work order was dropped from the
     // caches and, while a list shows it, read again into the lists.
-    using SaveFollowUp = std::function<QCoro::Task<void>(Trip saved)>;
     QCoro::Task<Trip> saveQuickEdit(Trip opened, Trip edited, std::optional<CustomerDriver> carrierDriver,
         std::optional<int> stopIndex);
-    // The follow-ups of a quick edit; both swallow their own failures. Nothing runs without them.
-    using CarrierAssetSync = std::function<QCoro::Task<void>(Trip saved, std::optional<CustomerDriver> carrierDriver)>;
-    void setQuickEditFollowUps(CarrierAssetSync syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
-    // Forgets the cached reads of one work order; true when a loaded list may still show it.
-    void setForgetTrip(std::function<bool(const QString& id)> forgetTrip) { m_forgetTrip = std::move(forgetTrip); }
-
-    // What follows a stored update: the carrier's truck, trailer and driver history (not awaited),
-    // the work order's geofence links (awaited); both swallow their own failures.
-    void setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
-    // Started, not awaited, when a stop change leaves its work order completed.
-    void setCompletionFollowUp(SaveFollowUp followUp) { m_completionFollowUp = std::move(followUp); }
-    // The views refreshed after a stored update (dashboards, list pages, the work-order caches).
-    void setAfterUpdate(std::function<void(const Trip&)> afterUpdate) { m_afterUpdate = std::move(afterUpdate); }
 
 signals:
     void stateChanged();
@@ -87,18 +94,8 @@ private:
     void publish(TripState state);
 
     TripsRepository& m_repository;
-    std::function<void(const QString&)> m_removeFromLists;
-    std::function<void(const Trip&)> m_replaceInLists;
-    std::function<void(const Trip&)> m_afterUpdate = [](const Trip&) {};
-    SaveFollowUp m_syncCarrierAssets;
-    SaveFollowUp m_refreshGeofenceLinks;
-    CarrierAssetSync m_quickEditCarrierSync;
-    SaveFollowUp m_quickEditGeofenceRefresh;
-    SaveFollowUp m_completionFollowUp;
-    std::function<bool(const QString&)> m_forgetTrip = [](const QString&) { return false; };
+    std::shared_ptr<TripControllerEffects> m_effects;
     TripState m_state = TripStateInitial{};
-    std::function<void(const QString&, int, bool)> m_showStopInLists = [](const QString&, int, bool) {};
-    std::function<void(const QString&)> m_afterStopFailure = [](const QString&) {};
     // Per work order: the number of the last change asked for and of the last one ended.
     QHash<QString, quint64> m_stopJobsRequested;
     QHash<QString, quint64> m_stopJobsEnded;

@@ -106,21 +106,12 @@ TEST_F(TripsRepositoryTest, AStopDateEditMovesTheStoredStopAndItsEditorRowsOnly)
 TEST_F(TripsRepositoryTest, TheControllerRefreshesAfterAConflictAndRunsTheFollowUpsThatApply)
 {
     const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
-    QList<Trip> inLists;
-    TripController controller(*repository, [](const QString&) {}, [&](const Trip& t) { inLists.append(t); });
-    QStringList followUps;
-    controller.setQuickEditFollowUps(
-        [&](Trip saved, std::optional<CustomerDriver>) -> QCoro::Task<void> {
-            followUps.append(u"carrier:"_qs + saved.driverPhone.value_or(QString()));
-            co_return;
-        },
-        [&](Trip) -> QCoro::Task<void> {
-            followUps.append(u"geofences"_qs);
-            throw std::runtime_error("geofence service down");
-            co_return;
-        });
-    bool listShown = true;
-    controller.setForgetTrip([&](const QString&) { return listShown; });
+    auto effects = std::make_shared<testing::RecordingTripEffects>();
+    effects->geofencesFail = true;
+    TripController controller(*repository, effects);
+    QList<Trip>& inLists = effects->inLists;
+    QStringList& followUps = effects->followUps;
+    bool& listShown = effects->listShown;
 
     const Trip priced = runTask(controller.saveQuickEdit(created, applyPriceEdit(created, created, u"1300"_qs, u"900.00"_qs),
         std::nullopt, std::nullopt));

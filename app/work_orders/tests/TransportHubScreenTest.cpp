@@ -31,6 +31,7 @@
 #include "work_orders/bulk/StoredDocumentRemover.h"
 #include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/services/WorkOrderStatusService.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/repository/TripController.h"
 
@@ -87,6 +88,20 @@ DateTimeRange december()
     return {localMidnight(QDate(2026, 12, 1)), localMidnight(QDate(2026, 12, 31))};
 }
 
+// The GPS capture after a completion, as the numbers of the work orders it was handed.
+class RecordingCompletionCapture final : public WorkOrderCompletionCapture {
+public:
+    explicit RecordingCompletionCapture(std::shared_ptr<QList<QString>> measured) : m_measured(std::move(measured)) {}
+    QCoro::Task<void> afterCompletion(ProviderContainer&, Trip completed) const override
+    {
+        m_measured->append(completed.tripNumber);
+        co_return;
+    }
+
+private:
+    std::shared_ptr<QList<QString>> m_measured;
+};
+
 class TransportHubTest : public WorkOrderListPagesTest {
 protected:
     // Pricing of a work order that is not forwarded: the client price of its pricing block.
@@ -125,6 +140,7 @@ protected:
         // its error card; the traffic-ban calendar is a given one (its site is another test's).
         registerRoutingUiModule(modules);
         registerFleetModule(modules);
+        modules.implement(workOrderCompletionCapturePoint, [this](Ref&) { return std::make_shared<RecordingCompletionCapture>(measured); });
         TrafficBanCalendar calendar;
         calendar.fetchedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0));
         calendar.days = {{QDate(2026, 12, 20), u"Sunday"_qs,
@@ -212,6 +228,8 @@ protected:
     }
 
     AppModules modules;
+    // What the completion capture was handed.
+    std::shared_ptr<QList<QString>> measured = std::make_shared<QList<QString>>();
     std::unique_ptr<QWidget> window;
     QList<std::pair<QString, bool>> navigations;
 };
@@ -621,11 +639,7 @@ TEST_F(TransportHubTest, BulkOperationsGetTheAccountsServices)
 TEST_F(TransportHubTest, CompletingTheLastStopStartsTheDistanceCapture)
 {
     TripController& controller = account->read(tripControllerProvider);
-    QList<QString> measured;
-    controller.setCompletionFollowUp([&](Trip completed) -> QCoro::Task<void> {
-        measured.append(completed.tripNumber);
-        co_return;
-    });
+    const QList<QString>& measured = *this->measured;
     const QList<Trip> found = runTask(account->read(tripsRepositoryProvider).fetchTripsByTripNumber(u"W-5"_qs));
     ASSERT_EQ(found.size(), 1);
     const QString id = found.first().id;

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMultiMap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -288,22 +289,21 @@ TEST_F(TripDetailPanelTest, AForwardedOrderWithQuickEditsAndItsMoney)
     EXPECT_EQ(shown(panel, "activity-schedule-1"), QString::fromUtf8("10 юли 2026, краен срок 13:00"));
 }
 
-TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheCallbacks)
+TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheOfferedActions)
 {
-    const auto noop = [] {};
-    const auto task = []() -> QCoro::Task<void> { co_return; };
+    using A = TripDetailAction;
     const struct {
         const char* name;
         TripDetailPanelSetup setup;
         const char* entries; // visible entries, "" when the panel has no menu
         const char* enabledBar; // invoice, attach, edit
     } cases[] = {
-        {"read-only", {.onClose = noop, .onEdit = noop}, "", "--E"},
-        {"only pdf and delete", {.onDelete = noop, .onGeneratePdf = task, .onOpenPdf = task}, "", "---"},
+        {"read-only", {.offers = A::close | A::edit}, "", "--E"},
+        {"only pdf and delete", {.offers = A::remove | A::generatePdf | A::openPdf}, "", "---"},
         {"quick edits", {.allowQuickEdits = true}, "edit_price_distance", "---"},
         {"everything",
-            {.onClose = noop, .onEdit = noop, .onDelete = noop, .onInvoice = noop, .onCopyDriverInstructions = noop, .onSendToDriver = noop,
-                .onAttachDocuments = noop, .onMarkCompleted = noop, .onGeneratePdf = task, .onOpenPdf = task, .onEmail = task,
+            {.offers = A::close | A::edit | A::remove | A::invoice | A::copyDriverInstructions | A::sendToDriver | A::attachDocuments
+                    | A::markCompleted | A::generatePdf | A::openPdf | A::email,
                 .allowQuickEdits = true},
             "edit_price_distance email complete copy_driver send_driver pdf open_pdf delete", "IAE"},
     };
@@ -326,22 +326,26 @@ TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheCallbacks)
             bar += button->isEnabled() ? QChar(u"IAE"[i]) : u'-';
         }
         EXPECT_EQ(bar, QString::fromLatin1(c.enabledBar)) << c.name;
-        EXPECT_EQ(panel->findChild<QPushButton*>(u"detailSendToDriver"_qs) != nullptr, bool(c.setup.onSendToDriver)) << c.name;
+        EXPECT_EQ(panel->findChild<QPushButton*>(u"detailSendToDriver"_qs) != nullptr, c.setup.offers.testFlag(A::sendToDriver)) << c.name;
         delete panel;
     }
 
-    // A work order whose stops are all done drops "complete"; the choice runs the callback.
-    int completedCalls = 0;
+    // A work order whose stops are all done drops "complete"; the choice still asks for it, and
+    // nothing is asked for what is not offered.
     Trip done = forwarded;
     done.activities[1].isCompleted = true;
     done.status = u"completed"_qs;
-    TripDetailPanel* panel = open({.trip = done, .onMarkCompleted = [&] { ++completedCalls; }, .onEmail = task});
+    TripDetailPanel* panel = open({.trip = done, .offers = A::markCompleted | A::email});
+    QSignalSpy completed(panel, &TripDetailPanel::markCompletedRequested);
+    QSignalSpy deleted(panel, &TripDetailPanel::deleteRequested);
     std::unique_ptr<QMenu> menu(panel->buildMoreMenu(nullptr));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->objectName(), u"email"_qs);
     panel->chooseMenuEntry(u"complete"_qs);
-    EXPECT_EQ(completedCalls, 1) << "a choice calls what is there";
+    panel->chooseMenuEntry(u"delete"_qs);
+    EXPECT_EQ(completed.size(), 1) << "a choice asks for what is offered";
+    EXPECT_EQ(deleted.size(), 0);
 }
 
 TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)

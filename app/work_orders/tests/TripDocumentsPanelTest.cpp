@@ -42,30 +42,38 @@ public:
 
 class TripDocumentsPanelTest : public ::testing::Test {
 protected:
-    TripDocumentsPanelHooks hooks()
-    {
-        TripDocumentsPanelHooks h;
-        h.chooseFiles = [this](QStringList extensions) -> QCoro::Task<std::optional<QStringList>> {
-            askedExtensions = extensions;
-            if (pickFails)
+    // The editor's side, written down in the fixture.
+    class Host final : public TripDocumentsPanelHost {
+    public:
+        explicit Host(TripDocumentsPanelTest& test) : t(test) {}
+        QCoro::Task<std::optional<QStringList>> chooseFiles(QStringList extensions) override
+        {
+            t.askedExtensions = extensions;
+            if (t.pickFails)
                 throw std::runtime_error("portal gone");
-            co_return nextPick;
-        };
-        h.fileSize = [this](const QString& path) { return sizes.value(path, 1000); };
-        h.readFile = [this](const QString& path) {
-            read.append(path);
+            co_return t.nextPick;
+        }
+        qint64 fileSize(const QString& path) override { return t.sizes.value(path, 1000); }
+        QByteArray readFile(const QString& path) override
+        {
+            t.read.append(path);
             return QByteArray("%PDF-1.4 ") + path.toUtf8();
-        };
-        h.sessionGeneration = [this] { return session; };
-        h.setSelectedFiles = [this](QStringList files) { editorFiles = files; };
-        h.applyExtracted = [this](QByteArray, QString name, Json data, QString path) -> QCoro::Task<void> {
-            applied.append(name + u'@' + path + u'=' + QString::fromStdString(data["tripNumber"].get<std::string>()));
+        }
+        std::uint64_t sessionGeneration() override { return t.session; }
+        void setSelectedFiles(QStringList files) override { t.editorFiles = files; }
+        QCoro::Task<void> applyExtracted(QByteArray, QString name, Json data, QString path) override
+        {
+            t.applied.append(name + u'@' + path + u'=' + QString::fromStdString(data["tripNumber"].get<std::string>()));
             co_return;
-        };
-        h.showProgress = [this](const QString& text) { progress.append(text); };
-        h.closeProgress = [this] { ++closed; };
-        return h;
-    }
+        }
+        void showProgress(const QString& text) override { t.progress.append(text); }
+        void closeProgress() override { ++t.closed; }
+
+    private:
+        TripDocumentsPanelTest& t;
+    };
+
+    std::shared_ptr<TripDocumentsPanelHost> hooks() { return std::make_shared<Host>(*this); }
 
     static QStringList files(int from, int count, const char* extension = "pdf")
     {

@@ -55,13 +55,24 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     UnavailableTripDocumentExtractor extractor;
     std::optional<QStringList> nextPick;
     QStringList editorFiles;
-    TripDocumentsPanelHooks hooks;
-    hooks.chooseFiles = [&](QStringList) -> QCoro::Task<std::optional<QStringList>> { co_return nextPick; };
-    hooks.fileSize = [](const QString& path) -> qint64 { return path.endsWith(u".pdf"_s) ? 1536 : 0; };
-    hooks.readFile = [](const QString&) { return QByteArray("%PDF-1.4"); };
-    hooks.setSelectedFiles = [&](QStringList files) { editorFiles = files; };
-    hooks.applyExtracted = [](QByteArray, QString, Json, QString) -> QCoro::Task<void> { co_return; };
-    TripDocumentsPanel panel(extractor, hooks, Language::english);
+    // Picks what the test sets, sizes PDFs at 1.5 KB and the rest at nothing, imports nothing.
+    class Host final : public TripDocumentsPanelHost {
+    public:
+        Host(std::optional<QStringList>& nextPick, QStringList& editorFiles) : m_nextPick(nextPick), m_editorFiles(editorFiles) {}
+        QCoro::Task<std::optional<QStringList>> chooseFiles(QStringList) override { co_return m_nextPick; }
+        qint64 fileSize(const QString& path) override { return path.endsWith(u".pdf"_s) ? 1536 : 0; }
+        QByteArray readFile(const QString&) override { return QByteArray("%PDF-1.4"); }
+        std::uint64_t sessionGeneration() override { return 0; }
+        void setSelectedFiles(QStringList files) override { m_editorFiles = files; }
+        QCoro::Task<void> applyExtracted(QByteArray, QString, Json, QString) override { co_return; }
+        void showProgress(const QString&) override {}
+        void closeProgress() override {}
+
+    private:
+        std::optional<QStringList>& m_nextPick;
+        QStringList& m_editorFiles;
+    };
+    TripDocumentsPanel panel(extractor, std::make_shared<Host>(nextPick, editorFiles), Language::english);
     auto window = testing::makeWindow(QSize(520, 1200));
     auto* layout = new QVBoxLayout(window.get());
     auto* view = new TripDocumentsPanelView(panel, window.get());

@@ -14,6 +14,7 @@
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/TripEditorValidator.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <QDateTime>
@@ -25,6 +26,38 @@ namespace quorvane::testing {
 
 // A forwarded work order from Sofia to Varna with every field filled in.
 TripSaveValues filledValues();
+
+// What a controller over the bare repository reaches, written down: the removed ids, the copies
+// put in the lists and the follow-ups that ran ("carrier:<driver phone>", "geofences"). A loaded
+// list shows the work order while `listShown`; the geofence refresh fails when asked to.
+class RecordingTripEffects final : public TripControllerEffects {
+public:
+    QStringList removed;
+    QList<Trip> inLists;
+    QStringList followUps;
+    bool listShown = true;
+    bool geofencesFail = false;
+
+    void removeFromLists(const QString& id) override { removed.append(id); }
+    void replaceInLists(const Trip& trip) override { inLists.append(trip); }
+    void afterUpdate(const Trip&) override {}
+    void showStopInLists(const QString&, int, bool) override {}
+    void afterStopFailure(const QString&) override {}
+    bool forgetTrip(const QString&) override { return listShown; }
+    QCoro::Task<void> afterCompletion(Trip) override { co_return; }
+    QCoro::Task<void> syncCarrierAssets(Trip saved, std::optional<CustomerDriver>) override
+    {
+        followUps.append(u"carrier:"_qs + saved.driverPhone.value_or(QString()));
+        co_return;
+    }
+    QCoro::Task<void> refreshGeofenceLinks(Trip) override
+    {
+        followUps.append(u"geofences"_qs);
+        if (geofencesFail)
+            throw std::runtime_error("geofence service down");
+        co_return;
+    }
+};
 
 class TripsRepositoryTest : public ::testing::Test {
 protected:

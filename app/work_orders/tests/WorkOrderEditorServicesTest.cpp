@@ -70,7 +70,6 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     // The same carrier, vehicles and driver: the carrier's history is not touched again.
     EXPECT_FALSE(steps.contains(u"carrier"_qs));
 
-    QStringList removed;
     QStringList released;
     repository->setBeforeDelete([&](QString id) -> QCoro::Task<void> {
         released.append(id);
@@ -78,7 +77,9 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
             throw std::runtime_error("geofence service unavailable");
         co_return;
     });
-    TripController controller(*repository, [&](const QString& id) { removed.append(id); }, [](const Trip&) {});
+    auto effects = std::make_shared<testing::RecordingTripEffects>();
+    TripController controller(*repository, effects);
+    const QStringList& removed = effects->removed;
     runTask(controller.deleteTrip(u"keep"_qs));
     ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
     EXPECT_EQ(std::get<TripStateError>(controller.state()).message, u"geofence service unavailable"_qs);

@@ -788,12 +788,12 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
     WorkOrderDetailSheetContent* content = openSheet();
     EXPECT_EQ(content->shown().id, loaded[completedAt].id);
-    EXPECT_FALSE(content->panel()->setup().onMarkCompleted);
-    EXPECT_FALSE(content->panel()->setup().onOpenPdf);
-    EXPECT_TRUE(content->panel()->setup().onGeneratePdf);
+    EXPECT_FALSE(content->panel()->setup().offers.testFlag(TripDetailAction::markCompleted));
+    EXPECT_FALSE(content->panel()->setup().offers.testFlag(TripDetailAction::openPdf));
+    EXPECT_TRUE(content->panel()->setup().offers.testFlag(TripDetailAction::generatePdf));
     EXPECT_TRUE(content->panel()->setup().showStopCompletionButtons);
     // Edit goes to the editor of the shown work order.
-    content->panel()->setup().onEdit();
+    emit content->panel()->editRequested();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + loaded[completedAt].id);
     // A work order of the list that is not completed offers it.
     dismissSheet();
@@ -801,7 +801,7 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     const int other = completedAt == 0 ? 1 : 0;
     emit cards().value(other)->tapped();
     ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
-    EXPECT_TRUE(openSheet()->panel()->setup().onMarkCompleted);
+    EXPECT_TRUE(openSheet()->panel()->setup().offers.testFlag(TripDetailAction::markCompleted));
     dismissSheet();
     ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
 
@@ -884,7 +884,7 @@ TEST_F(WorkOrderListBodyTest, DetailBesideTheTableAndTheSheetPictures)
         return panel && panel->isVisible() && panel->setup().trip.id == idOfRow(0);
     }));
     pictures(u"work-order-table-detail-1280"_qs);
-    named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->setup().onClose();
+    emit named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->closeRequested();
     ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderDetailHost"_qs)->isVisible(); }));
     EXPECT_FALSE(table.state().isDetailPanelOpen);
 
@@ -1000,15 +1000,15 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     account->read(tripTableStateProvider).openDetail(idOfRow(1));
     ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
     const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
-    ASSERT_TRUE(detail()->setup().onSendToDriver);
+    ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::sendToDriver));
     MessageHost* host = window->findChild<MessageHost*>();
-    detail()->setup().onSendToDriver();
+    emit detail()->sendToDriverRequested();
     const qint64 changes = account->read(workOrderChangeCounterProvider);
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select a linked driver first"_qs; }));
     EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes) << "nothing was sent";
     answer.reset();
-    detail()->setup().onSendToDriver();
+    emit detail()->sendToDriverRequested();
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
     EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
@@ -1635,15 +1635,15 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
     account->read(tripTableStateProvider).openDetail(id);
     const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
     ASSERT_TRUE(waitUntil([&] { return detail() && detail()->setup().trip.id == id; }));
-    EXPECT_FALSE(detail()->setup().onEmail);
-    ASSERT_TRUE(detail()->setup().onCopyDriverInstructions);
-    detail()->setup().onCopyDriverInstructions();
+    EXPECT_FALSE(detail()->setup().offers.testFlag(TripDetailAction::email));
+    ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::copyDriverInstructions));
+    emit detail()->copyDriverInstructionsRequested();
     ASSERT_TRUE(waitUntil([&] { return anywhere(u"driver-instructions-choices"_qs) != nullptr; }));
     enclosingSheet(anywhere(u"driver-instructions-choices"_qs))->dismiss();
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(detail()->setup().onDeleteAttachment);
-    detail()->setup().onDeleteAttachment(attachmentId);
+    ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::deleteAttachment));
+    emit detail()->attachmentDeletionRequested(attachmentId);
     const auto rows = [&] {
         return seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
                    nlohmann::json::array({id.toStdString()}))
@@ -1659,8 +1659,8 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
     emit named<WorkOrderListCard>(u"workOrderCard-W-1"_qs)->tapped();
     ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
-    ASSERT_TRUE(openSheet()->panel()->setup().onEmail);
-    startOwnedTask(window.get(), u"email"_qs, [email = openSheet()->panel()->setup().onEmail] { return email(); });
+    ASSERT_TRUE(openSheet()->panel()->setup().offers.testFlag(TripDetailAction::email));
+    emit openSheet()->panel()->emailRequested();
     ASSERT_TRUE(waitUntil([&] { return messageText() == u"No email address found for this customer"_qs; })) << messageText().toStdString();
     dismissSheet();
 }

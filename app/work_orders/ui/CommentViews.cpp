@@ -525,13 +525,12 @@ void CommentTemplatesDialog::refresh()
     for (const CommentTemplate& t : state.value()) {
         if (!m_query.isEmpty() && !t.name.toLower().contains(m_query) && !t.content.toLower().contains(m_query))
             continue;
-        CommentTemplateTile::Handlers handlers;
-        handlers.use = [this, t] { use(t); };
-        handlers.edit = [this, t] { edit(t); };
-        handlers.toggleFavorite = [this, t] { toggle(t, false); };
-        handlers.toggleDefault = [this, t] { toggle(t, true); };
-        handlers.remove = [this, t] { remove(t); };
-        auto* tile = new CommentTemplateTile(t, std::move(handlers), m_body);
+        auto* tile = new CommentTemplateTile(t, m_body);
+        connect(tile, &CommentTemplateTile::useRequested, this, [this, t] { use(t); });
+        connect(tile, &CommentTemplateTile::editRequested, this, [this, t] { edit(t); });
+        connect(tile, &CommentTemplateTile::toggleFavoriteRequested, this, [this, t] { toggle(t, false); });
+        connect(tile, &CommentTemplateTile::toggleDefaultRequested, this, [this, t] { toggle(t, true); });
+        connect(tile, &CommentTemplateTile::removeRequested, this, [this, t] { remove(t); });
         m_bodyLayout->addWidget(tile);
         tile->show();
         ++shown;
@@ -608,8 +607,8 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
 
 // --- tile ------------------------------------------------------------------------------------------------
 
-CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers handlers, QWidget* parent)
-    : QFrame(parent), m_handlers(std::move(handlers))
+CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(u"comment-template-tile"_qs);
     setProperty("templateId", t.id);
@@ -633,19 +632,19 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers hand
         top->addWidget(label);
     }
     QPushButton* useButton = variantButton(u"comment-template-load"_qs, strings(commentViewsTexts::load), "text", this);
-    connect(useButton, &QPushButton::clicked, this, [this] { m_handlers.use(); });
+    connect(useButton, &QPushButton::clicked, this, &CommentTemplateTile::useRequested);
     top->addWidget(useButton);
     QToolButton* star = iconToolButton(u"comment-template-favorite"_qs, t.isFavorite ? 0xe838 : 0xe83a,
         theme.scheme.primary, strings(t.isFavorite ? commentViewsTexts::unfavorite : commentViewsTexts::favorite), this);
-    connect(star, &QToolButton::clicked, this, [this] { m_handlers.toggleFavorite(); });
+    connect(star, &QToolButton::clicked, this, [this] { emit toggleFavoriteRequested(); });
     top->addWidget(star);
     QToolButton* more = iconToolButton(u"comment-template-actions"_qs, 0xe5d4, theme.scheme.onSurfaceVariant,
         strings(commentViewsTexts::actions), this);
     auto* menu = new QMenu(more);
-    menu->addAction(strings(commentViewsTexts::editLabel), this, [this] { m_handlers.edit(); })->setObjectName(u"comment-template-edit"_qs);
-    menu->addAction(strings(t.isDefault ? commentViewsTexts::stopAutoLoad : commentViewsTexts::autoLoad), this, [this] { m_handlers.toggleDefault(); })
+    menu->addAction(strings(commentViewsTexts::editLabel), this, [this] { emit editRequested(); })->setObjectName(u"comment-template-edit"_qs);
+    menu->addAction(strings(t.isDefault ? commentViewsTexts::stopAutoLoad : commentViewsTexts::autoLoad), this, [this] { emit toggleDefaultRequested(); })
         ->setObjectName(u"comment-template-toggle-default"_qs);
-    menu->addAction(strings(commentViewsTexts::deleteLabel), this, [this] { m_handlers.remove(); })
+    menu->addAction(strings(commentViewsTexts::deleteLabel), this, [this] { emit removeRequested(); })
         ->setObjectName(u"comment-template-delete"_qs);
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);

@@ -107,15 +107,18 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
 };
 
+// One template in the manager: its Use button, favourite star and menu ask the dialog.
 class CommentTemplateTile : public QFrame {
+    Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void()> use, edit, toggleFavorite, toggleDefault, remove;
-    };
-    CommentTemplateTile(const CommentTemplate& t, Handlers handlers, QWidget* parent = nullptr);
+    explicit CommentTemplateTile(const CommentTemplate& t, QWidget* parent = nullptr);
 
-private:
-    Handlers m_handlers;
+signals:
+    void useRequested();
+    void editRequested();
+    void toggleFavoriteRequested();
+    void toggleDefaultRequested();
+    void removeRequested();
 };
 
 // The editor of one template (none: a new one), or the save of a given comment as a new template

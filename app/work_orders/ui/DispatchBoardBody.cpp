@@ -549,10 +549,9 @@ DispatchPage::DispatchPage(PageContext context, QWidget* parent) : QWidget(paren
         co_return;
     };
     auto* scaffold = new CompactPageScaffold(std::move(options), m_context.router, m_context.navigation, this);
-    KeyboardShortcutScope::Actions keys;
-    keys.onRefresh = [account] { refreshDispatchWindow(*account); };
-    keys.onNew = navigateNew;
-    new KeyboardShortcutScope(scroll, std::move(keys));
+    auto* keys = new KeyboardShortcutScope(scroll);
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [account] { refreshDispatchWindow(*account); });
+    connect(keys, &KeyboardShortcutScope::newRequested, this, navigateNew);
     m_scaffold = scaffold;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

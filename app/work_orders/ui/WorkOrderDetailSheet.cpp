@@ -40,12 +40,9 @@ void WorkOrderDetailSheetContent::refresh()
         for (const Trip& trip : records->trips)
             if (trip.id == m_setup.opened.id)
                 m_shown = trip;
-    QPointer<WorkOrderDetailSheetContent> self(this);
-    TripDetailPanelSetup setup = m_setup.setupFor(m_shown, [self] {
-        if (self)
-            finishEnclosingSheet(self, QVariant());
-    });
+    TripDetailPanelSetup setup = m_setup.setupFor(m_shown);
     setup.trip = m_shown;
+    setup.offers |= TripDetailAction::close;
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
     setup.width = 0;
@@ -57,6 +54,7 @@ void WorkOrderDetailSheetContent::refresh()
     if (!m_panel) {
         m_panel = new TripDetailPanel(m_context, std::move(setup), this);
         m_panel->setObjectName(u"workOrderDetailSheetPanel"_s);
+        connect(m_panel, &TripDetailPanel::closeRequested, this, [this] { finishEnclosingSheet(this, QVariant()); });
         layout()->addWidget(m_panel);
     } else {
         m_panel->setSetup(std::move(setup));

@@ -24,8 +24,9 @@ struct WorkOrderDetailSheetSetup {
     Trip opened;
     // The list whose loaded work orders the sheet follows.
     WorkOrderListQuery query;
-    // The detail's inputs for the copy shown (its callbacks act on that copy); `close` ends the sheet.
-    std::function<TripDetailPanelSetup(const Trip& shown, std::function<void()> close)> setupFor;
+    // The detail's inputs for the copy shown; the list answers the panel's signals (panel()), the
+    // sheet its close, which ends the sheet.
+    std::function<TripDetailPanelSetup(const Trip& shown)> setupFor;
 };
 
 class WorkOrderDetailSheetContent : public QWidget {

@@ -739,39 +739,22 @@ void WorkOrderListPanel::markCompleted(const QString& id)
     });
 }
 
-TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::function<void()> close)
+TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown)
 {
     TripDetailPanelSetup setup;
     setup.trip = shown;
-    setup.onClose = std::move(close);
-    const QString id = shown.id;
-    setup.onEdit = [this, id] {
-        if (m_context.navigate)
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
-    };
-    setup.onDelete = [this, shown] { confirmDeleteOne(shown); };
+    setup.offers = TripDetailAction::close | TripDetailAction::edit | TripDetailAction::remove | TripDetailAction::generatePdf
+        | TripDetailAction::copyDriverInstructions | TripDetailAction::deleteAttachment | TripDetailAction::email;
     if (m_account.read(workOrderInvoicingPoint))
-        setup.onInvoice = [this, shown] {
-            if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
-                invoicing->openInvoiceEditor(m_context, shown);
-        };
+        setup.offers |= TripDetailAction::invoice;
     if (shown.status != u"completed"_s)
-        setup.onMarkCompleted = [this, id] { markCompleted(id); };
+        setup.offers |= TripDetailAction::markCompleted;
     if (m_account.read(workOrderDriverRoutePoint))
-        setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
-    QPointer<WorkOrderListPanel> self(this);
-    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
-    setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
+        setup.offers |= TripDetailAction::sendToDriver;
     if (!shown.pdfUrl.value_or(QString()).isEmpty())
-        setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
-    setup.onCopyDriverInstructions = [this, shown] { copyDriverInstructions(shown); };
-    setup.onDeleteAttachment = [this, shown](QString attachmentId) { deleteAttachment(shown, attachmentId); };
+        setup.offers |= TripDetailAction::openPdf;
     if (m_context.chooser)
-        setup.onAttachDocuments = [this, shown] { attachToOne(shown); };
-    setup.onEmail = [self, shown]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->emailTrip(shown);
-    };
+        setup.offers |= TripDetailAction::attachDocuments;
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
     setup.showAttachments = true;
@@ -781,6 +764,40 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     if (const std::optional<TripActualDistanceResult>* gps = m_account.read(tripGpsActualsProvider(shown.id)).valueOrNull())
         setup.gpsActualDistance = *gps;
     return setup;
+}
+
+void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
+{
+    // Each answer acts on the copy the detail shows when asked; its tasks end with the detail.
+    const auto shown = [panel] { return panel->setup().trip; };
+    connect(panel, &TripDetailPanel::editRequested, this, [this, shown] {
+        if (m_context.navigate)
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, true);
+    });
+    connect(panel, &TripDetailPanel::deleteRequested, this, [this, shown] { confirmDeleteOne(shown()); });
+    connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] {
+        if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
+            invoicing->openInvoiceEditor(m_context, shown());
+    });
+    connect(panel, &TripDetailPanel::markCompletedRequested, this, [this, shown] { markCompleted(shown().id); });
+    connect(panel, &TripDetailPanel::sendToDriverRequested, this, [this, shown] { sendToDriverApp(shown().id); });
+    connect(panel, &TripDetailPanel::copyDriverInstructionsRequested, this, [this, shown] { copyDriverInstructions(shown()); });
+    connect(panel, &TripDetailPanel::attachmentDeletionRequested, this,
+        [this, shown](const QString& attachmentId) { deleteAttachment(shown(), attachmentId); });
+    connect(panel, &TripDetailPanel::attachDocumentsRequested, this, [this, shown] { attachToOne(shown()); });
+    const auto pdfActions = [this] { return std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams()); };
+    connect(panel, &TripDetailPanel::generatePdfRequested, this, [panel, shown, pdfActions] {
+        startOwnedTask(panel, u"detailGeneratePdf"_s, [actions = pdfActions(), trip = shown()] { return actions->generatePdf(trip); });
+    });
+    connect(panel, &TripDetailPanel::openPdfRequested, this, [panel, shown, pdfActions] {
+        startOwnedTask(panel, u"detailOpenPdf"_s, [actions = pdfActions(), trip = shown()] { return actions->openPdf(trip); });
+    });
+    connect(panel, &TripDetailPanel::emailRequested, this, [this, panel, shown] {
+        startOwnedTask(panel, u"detailEmail"_s, [self = QPointer<WorkOrderListPanel>(this), trip = shown()]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->emailTrip(trip);
+        });
+    });
 }
 
 void WorkOrderListPanel::attachToOne(const Trip& trip)
@@ -830,10 +847,11 @@ void WorkOrderListPanel::openDetailSheet(const Trip& trip)
     WorkOrderDetailSheetSetup setup;
     setup.opened = trip;
     setup.query = m_query;
-    setup.setupFor = [self = QPointer<WorkOrderListPanel>(this)](const Trip& shown, std::function<void()> close) {
-        return self ? self->detailSetupFor(shown, std::move(close)) : TripDetailPanelSetup{};
+    setup.setupFor = [self = QPointer<WorkOrderListPanel>(this)](const Trip& shown) {
+        return self ? self->detailSetupFor(shown) : TripDetailPanelSetup{};
     };
-    openWorkOrderDetailSheet(this, m_context, std::move(setup));
+    WorkOrderDetailSheetContent* sheet = openWorkOrderDetailSheet(this, m_context, std::move(setup));
+    connectDetailActions(sheet->panel());
 }
 
 void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
@@ -897,13 +915,15 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     delete m_preview;
     m_detailState->hide();
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
-    TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });
+    TripDetailPanelSetup setup = detailSetupFor(*shown);
     setup.width = detailPanelWidth;
     // Beside the table the detail offers no e-mail.
-    setup.onEmail = {};
+    setup.offers.setFlag(TripDetailAction::email, false);
     if (!m_detailPanel) {
         m_detailPanel = new TripDetailPanel(m_context, std::move(setup), m_detailHost);
         m_detailPanel->setObjectName(u"workOrderDetailSidePanel"_s);
+        connectDetailActions(m_detailPanel);
+        connect(m_detailPanel, &TripDetailPanel::closeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
         m_detailHost->layout()->addWidget(m_detailPanel);
     } else {
         m_detailPanel->setSetup(std::move(setup));
@@ -1182,18 +1202,17 @@ QWidget* WorkOrderListPanel::makeWide()
     column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
 
     // Keys reach the screen's actions unless a text field has the focus: typing never deletes.
-    KeyboardShortcutScope::Actions keys;
-    keys.onNew = [this] { startNewWorkOrder(); };
-    keys.onSearch = [this] {
+    auto* keys = new KeyboardShortcutScope(page);
+    connect(keys, &KeyboardShortcutScope::newRequested, this, [this] { startNewWorkOrder(); });
+    connect(keys, &KeyboardShortcutScope::searchRequested, this, [this] {
         if (m_search)
             m_search->input()->setFocus(Qt::ShortcutFocusReason);
-    };
-    keys.onRefresh = [this] { refreshList(); };
-    keys.onEdit = [this] { editSelected(); };
-    keys.onDelete = [this] { deleteSelected(); };
-    keys.onSelectAll = [this] { selectAllMatching(); };
-    keys.onEscape = [this] { m_account.read(tripTableStateProvider).reset(); };
-    new KeyboardShortcutScope(page, std::move(keys));
+    });
+    connect(keys, &KeyboardShortcutScope::refreshRequested, this, [this] { refreshList(); });
+    connect(keys, &KeyboardShortcutScope::editRequested, this, [this] { editSelected(); });
+    connect(keys, &KeyboardShortcutScope::deleteRequested, this, [this] { deleteSelected(); });
+    connect(keys, &KeyboardShortcutScope::selectAllRequested, this, [this] { selectAllMatching(); });
+    connect(keys, &KeyboardShortcutScope::escapeRequested, this, [this] { m_account.read(tripTableStateProvider).reset(); });
     loadInvoiceNumbers();
 
     m_countButton = nullptr;

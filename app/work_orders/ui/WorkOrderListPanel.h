@@ -159,7 +159,9 @@ private:
     void openLoadedSummary();
     void markCompleted(const QString& id);
     // The detail's inputs for `shown`, in the narrow list's sheet and beside the table alike.
-    TripDetailPanelSetup detailSetupFor(const Trip& shown, std::function<void()> close);
+    TripDetailPanelSetup detailSetupFor(const Trip& shown);
+    // The list's answers to what a detail asks for the work order it shows (close aside).
+    void connectDetailActions(TripDetailPanel* panel);
     void openDetailSheet(const Trip& trip);
     // Sends the stored work order to its driver's app and says how it went.
     void sendToDriverApp(const QString& id);

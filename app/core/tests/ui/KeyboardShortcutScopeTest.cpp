@@ -15,19 +15,22 @@
 namespace quorvane {
 namespace {
 
+// Records what the scope's signals report; without the optional ones nothing is connected to them.
 struct Counts {
     QStringList ran;
-    KeyboardShortcutScope::Actions actions(bool optional)
+    KeyboardShortcutScope* connect(KeyboardShortcutScope* scope, bool optional)
     {
-        KeyboardShortcutScope::Actions actions{[this] { ran << u"new"_qs; }, [this] { ran << u"search"_qs; },
-            [this] { ran << u"refresh"_qs; }};
+        const auto note = [this](const char* name) { return [this, name] { ran << QString::fromLatin1(name); }; };
+        QObject::connect(scope, &KeyboardShortcutScope::newRequested, note("new"));
+        QObject::connect(scope, &KeyboardShortcutScope::searchRequested, note("search"));
+        QObject::connect(scope, &KeyboardShortcutScope::refreshRequested, note("refresh"));
         if (optional) {
-            actions.onEdit = [this] { ran << u"edit"_qs; };
-            actions.onDelete = [this] { ran << u"delete"_qs; };
-            actions.onSelectAll = [this] { ran << u"selectAll"_qs; };
-            actions.onEscape = [this] { ran << u"escape"_qs; };
+            QObject::connect(scope, &KeyboardShortcutScope::editRequested, note("edit"));
+            QObject::connect(scope, &KeyboardShortcutScope::deleteRequested, note("delete"));
+            QObject::connect(scope, &KeyboardShortcutScope::selectAllRequested, note("selectAll"));
+            QObject::connect(scope, &KeyboardShortcutScope::escapeRequested, note("escape"));
         }
-        return actions;
+        return scope;
     }
 };
 
@@ -52,23 +55,29 @@ TEST(KeyboardShortcutScopeTest, KeyCases)
         {Qt::Key_F5, Qt::ShiftModifier, true, "refresh"},
         {Qt::Key_X, Qt::ControlModifier, false, ""},
     };
+    QWidget content;
     for (const Case& c : cases) {
         Counts counts;
+        KeyboardShortcutScope* scope = counts.connect(new KeyboardShortcutScope(&content), true);
         const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
-        EXPECT_EQ(KeyboardShortcutScope::handleKey(counts.actions(true), press, false), c.handled) << c.key;
+        EXPECT_EQ(scope->handleKey(press, false), c.handled) << c.key;
+        delete scope;
         EXPECT_EQ(counts.ran.join(u','), QString::fromLatin1(c.action)) << c.key;
     }
 
     Counts counts;
-    // Without the optional actions their keys are still swallowed.
+    // Without the optional connections their keys are still swallowed.
+    KeyboardShortcutScope* bare = counts.connect(new KeyboardShortcutScope(&content), false);
     for (int key : {int(Qt::Key_Delete), int(Qt::Key_Escape)})
-        EXPECT_TRUE(KeyboardShortcutScope::handleKey(counts.actions(false), QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier), false));
+        EXPECT_TRUE(bare->handleKey(QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier), false));
     EXPECT_TRUE(counts.ran.isEmpty());
+    delete bare;
     // Repeats, releases and typing are left alone.
+    KeyboardShortcutScope* scope = counts.connect(new KeyboardShortcutScope(&content), true);
     const QKeyEvent repeat(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, QString(), true);
-    EXPECT_FALSE(KeyboardShortcutScope::handleKey(counts.actions(true), repeat, false));
-    EXPECT_FALSE(KeyboardShortcutScope::handleKey(counts.actions(true), QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier), false));
-    EXPECT_FALSE(KeyboardShortcutScope::handleKey(counts.actions(true), QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier), true));
+    EXPECT_FALSE(scope->handleKey(repeat, false));
+    EXPECT_FALSE(scope->handleKey(QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier), false));
+    EXPECT_FALSE(scope->handleKey(QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier), true));
     EXPECT_TRUE(counts.ran.isEmpty());
 }
 
@@ -83,7 +92,7 @@ TEST(KeyboardShortcutScopeTest, TheScopeTakesKeysOfItsSubtreeButNotWhileTyping)
     layout->addWidget(search);
     layout->addWidget(list);
     Counts counts;
-    new KeyboardShortcutScope(&window, counts.actions(false));
+    counts.connect(new KeyboardShortcutScope(&window), false);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

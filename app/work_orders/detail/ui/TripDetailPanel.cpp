@@ -528,13 +528,15 @@ QWidget* TripDetailPanel::buildHeader()
     titles->addLayout(chipRow);
     layout->addLayout(titles, 1);
     QToolButton* close = iconToolButton(u"detailClose"_qs, materialIcon::close, theme.scheme.onSurfaceVariant, strings(texts::closePanel), header);
-    close->setEnabled(bool(m_setup.onClose));
+    close->setEnabled(offers(TripDetailAction::close));
     connect(close, &QToolButton::clicked, this, [this] {
-        if (m_setup.onClose)
-            m_setup.onClose();
+        if (offers(TripDetailAction::close))
+            emit closeRequested();
     });
-    const bool hasMenu = m_setup.allowQuickEdits || m_setup.onEmail || m_setup.onMarkCompleted || m_setup.onSendToDriver
-        || m_setup.onCopyDriverInstructions;
+    const bool hasMenu = m_setup.allowQuickEdits
+        || (m_setup.offers
+            & (TripDetailAction::email | TripDetailAction::markCompleted | TripDetailAction::sendToDriver
+                | TripDetailAction::copyDriverInstructions));
     if (hasMenu) {
         QToolButton* more = iconToolButton(u"detailMore"_qs, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant, strings(texts::more), header);
         connect(more, &QToolButton::clicked, this, [this, more] {
@@ -553,8 +555,10 @@ QWidget* TripDetailPanel::buildHeader()
 
 QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
 {
-    const bool hasMenu = m_setup.allowQuickEdits || m_setup.onEmail || m_setup.onMarkCompleted || m_setup.onSendToDriver
-        || m_setup.onCopyDriverInstructions;
+    const bool hasMenu = m_setup.allowQuickEdits
+        || (m_setup.offers
+            & (TripDetailAction::email | TripDetailAction::markCompleted | TripDetailAction::sendToDriver
+                | TripDetailAction::copyDriverInstructions));
     if (!hasMenu)
         return nullptr;
     const AppStrings& strings = AppStrings::of(this);
@@ -568,19 +572,19 @@ QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
     };
     if (m_setup.allowQuickEdits)
         add("edit_price_distance", materialIcon::edit, texts::editPriceDistance, m_state->quickEditsEnabled());
-    if (m_setup.onEmail)
+    if (offers(TripDetailAction::email))
         add("email", materialIcon::comment, texts::email);
-    if (m_setup.onMarkCompleted && m_state->tripWithActivityProgress().status != u"completed")
+    if (offers(TripDetailAction::markCompleted) && m_state->tripWithActivityProgress().status != u"completed")
         add("complete", materialIcon::checkCircle, texts::markCompleted);
-    if (m_setup.onCopyDriverInstructions)
+    if (offers(TripDetailAction::copyDriverInstructions))
         add("copy_driver", materialIcon::contentCopy, texts::copyDriver);
-    if (m_setup.onSendToDriver)
+    if (offers(TripDetailAction::sendToDriver))
         add("send_driver", materialIcon::send, texts::sendToDriver);
-    if (m_setup.onGeneratePdf)
+    if (offers(TripDetailAction::generatePdf))
         add("pdf", materialIcon::pictureAsPdf, texts::generatePdf);
-    if (m_setup.onOpenPdf)
+    if (offers(TripDetailAction::openPdf))
         add("open_pdf", materialIcon::openInNew, texts::openPdf);
-    if (m_setup.onDelete) {
+    if (offers(TripDetailAction::remove)) {
         add("delete", materialIcon::deleteOutline, texts::deleteOrder, true, true);
         // The danger colour of the entry's label.
         menu->setStyleSheet(QStringLiteral("QMenu::item#delete { color: %1; }").arg(cssColor(theme.scheme.error)));
@@ -597,31 +601,27 @@ void TripDetailPanel::chooseMenuEntry(const QString& value)
                 co_await state->openQuickEdit(WorkOrderQuickEditSection::priceAndDistance);
         });
     } else if (value == u"email") {
-        startCallback(m_setup.onEmail, "detailEmail");
+        if (offers(TripDetailAction::email))
+            emit emailRequested();
     } else if (value == u"complete") {
-        if (m_setup.onMarkCompleted)
-            m_setup.onMarkCompleted();
+        if (offers(TripDetailAction::markCompleted))
+            emit markCompletedRequested();
     } else if (value == u"copy_driver") {
-        if (m_setup.onCopyDriverInstructions)
-            m_setup.onCopyDriverInstructions();
+        if (offers(TripDetailAction::copyDriverInstructions))
+            emit copyDriverInstructionsRequested();
     } else if (value == u"send_driver") {
-        if (m_setup.onSendToDriver)
-            m_setup.onSendToDriver();
+        if (offers(TripDetailAction::sendToDriver))
+            emit sendToDriverRequested();
     } else if (value == u"pdf") {
-        startCallback(m_setup.onGeneratePdf, "detailGeneratePdf");
+        if (offers(TripDetailAction::generatePdf))
+            emit generatePdfRequested();
     } else if (value == u"open_pdf") {
-        startCallback(m_setup.onOpenPdf, "detailOpenPdf");
+        if (offers(TripDetailAction::openPdf))
+            emit openPdfRequested();
     } else if (value == u"delete") {
-        if (m_setup.onDelete)
-            m_setup.onDelete();
+        if (offers(TripDetailAction::remove))
+            emit deleteRequested();
     }
-}
-
-void TripDetailPanel::startCallback(const std::function<QCoro::Task<void>()>& callback, const char* name)
-{
-    if (!callback)
-        return;
-    startOwnedTask(this, QString::fromLatin1(name), [callback] { return callback(); });
 }
 
 QWidget* TripDetailPanel::buildActionBar()
@@ -633,36 +633,38 @@ QWidget* TripDetailPanel::buildActionBar()
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
-    const auto call = [](const std::function<void()>& f) {
-        return [f] {
-            if (f)
-                f();
+    // A button's press emits its signal while the setup shown still offers the action.
+    const auto call = [this](TripDetailAction action, void (TripDetailPanel::*signal)()) {
+        return [this, action, signal] {
+            if (offers(action))
+                (this->*signal)();
         };
     };
-    if (m_setup.onCopyDriverInstructions || m_setup.onSendToDriver) {
+    if (offers(TripDetailAction::copyDriverInstructions) || offers(TripDetailAction::sendToDriver)) {
         auto* row = new QHBoxLayout;
-        if (m_setup.onCopyDriverInstructions) {
+        if (offers(TripDetailAction::copyDriverInstructions)) {
             QPushButton* copy = barButton(u"detailCopyInstructions"_qs, materialIcon::contentCopy, strings(texts::copyInstructions),
                 "outlined", true, theme, bar);
-            connect(copy, &QPushButton::clicked, this, call(m_setup.onCopyDriverInstructions));
+            connect(copy, &QPushButton::clicked, this,
+                call(TripDetailAction::copyDriverInstructions, &TripDetailPanel::copyDriverInstructionsRequested));
             row->addWidget(copy, 1);
         }
-        if (m_setup.onSendToDriver) {
+        if (offers(TripDetailAction::sendToDriver)) {
             QPushButton* send = barButton(u"detailSendToDriver"_qs, materialIcon::send, strings(texts::sendToDriver), "filled", true, theme, bar);
-            connect(send, &QPushButton::clicked, this, call(m_setup.onSendToDriver));
+            connect(send, &QPushButton::clicked, this, call(TripDetailAction::sendToDriver, &TripDetailPanel::sendToDriverRequested));
             row->addWidget(send, 1);
         }
         column->addLayout(row);
     }
     auto* row = new QHBoxLayout;
     QPushButton* invoice = barButton(u"detailInvoice"_qs, materialIcon::receipt, strings(texts::invoice), "outlined",
-        bool(m_setup.onInvoice), theme, bar);
-    connect(invoice, &QPushButton::clicked, this, call(m_setup.onInvoice));
+        offers(TripDetailAction::invoice), theme, bar);
+    connect(invoice, &QPushButton::clicked, this, call(TripDetailAction::invoice, &TripDetailPanel::invoiceRequested));
     QPushButton* attach = barButton(u"detailAttach"_qs, materialIcon::attachFile, strings(texts::attach), "outlined",
-        bool(m_setup.onAttachDocuments), theme, bar);
-    connect(attach, &QPushButton::clicked, this, call(m_setup.onAttachDocuments));
-    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(texts::edit), "filled", bool(m_setup.onEdit), theme, bar);
-    connect(edit, &QPushButton::clicked, this, call(m_setup.onEdit));
+        offers(TripDetailAction::attachDocuments), theme, bar);
+    connect(attach, &QPushButton::clicked, this, call(TripDetailAction::attachDocuments, &TripDetailPanel::attachDocumentsRequested));
+    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(texts::edit), "filled", offers(TripDetailAction::edit), theme, bar);
+    connect(edit, &QPushButton::clicked, this, call(TripDetailAction::edit, &TripDetailPanel::editRequested));
     row->addWidget(invoice, 1);
     row->addWidget(attach, 1);
     row->addWidget(edit, 1);
@@ -779,11 +781,11 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
     place(parts.parties, counted(buildPartiesBox(*shown, body)), parts.vehicle);
     place(parts.vehicle, counted(buildVehicleRow(*shown, body)), parts.route ? parts.route.data() : parts.timeline.data());
     QPushButton* route = nullptr;
-    if (m_setup.openRouteDialog) {
+    if (offers(TripDetailAction::showRoute)) {
         route = barButton(u"detailViewRoute"_qs, materialIcon::map, strings(texts::viewRoute), "filled", true, theme, body);
         connect(route, &QPushButton::clicked, this, [this] {
-            if (m_setup.openRouteDialog)
-                m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, false);
+            if (offers(TripDetailAction::showRoute))
+                emit routeRequested(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, false);
         });
     }
     place(parts.route, counted(route), parts.timeline);
@@ -838,21 +840,25 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
             documents.workOrder = trip;
             documents.opener = m_context.opener;
             documents.offersEdit = true;
-            if (const auto& remove = m_setup.onDeleteAttachment) {
-                documents.deleteAttachment = [remove](QString id) -> QCoro::Task<void> {
-                    remove(id);
+            if (offers(TripDetailAction::deleteAttachment)) {
+                documents.deleteAttachment = [self = QPointer<TripDetailPanel>(this)](QString id) -> QCoro::Task<void> {
+                    if (self)
+                        emit self->attachmentDeletionRequested(id);
                     co_return;
                 };
             } else if (m_setup.allowAttachmentDeletion) {
                 documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
             }
-            documents.offersRegeneratePdf = bool(m_setup.onGeneratePdf);
+            documents.offersRegeneratePdf = offers(TripDetailAction::generatePdf);
             documents.topPadding = 24;
             auto* attachments = new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body);
             connect(attachments, &WorkOrderAttachmentsPanel::editRequested, this,
                 [this](const TripCustomAttachment& attachment) { editAttachment(attachment); });
             connect(attachments, &WorkOrderAttachmentsPanel::regeneratePdfRequested, this,
-                [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); });
+                [this] {
+                    if (offers(TripDetailAction::generatePdf))
+                        emit generatePdfRequested();
+                });
             add(attachments);
         }
         if (const std::shared_ptr<WorkOrderDriverViews>& drivers = m_context.account->read(workOrderDriverViewsPoint)) {
@@ -1336,7 +1342,7 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     layout->setSpacing(6);
     // The comparison opens the route's variance only for a completed work order, and only where a
     // route view exists.
-    const bool tappable = figures.completed && m_setup.openRouteDialog;
+    const bool tappable = figures.completed && offers(TripDetailAction::showRoute);
     QWidget* comparison = nullptr;
     if (tappable) {
         auto* button = new QToolButton(block);
@@ -1345,8 +1351,8 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(button, &QToolButton::clicked, this, [this] {
-            if (m_setup.openRouteDialog)
-                m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, true);
+            if (offers(TripDetailAction::showRoute))
+                emit routeRequested(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, true);
         });
         comparison = button;
     } else {
@@ -1571,19 +1577,18 @@ QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std
     TripDetailPanelSetup setup;
     setup.trip = std::move(trip);
     setup.width = 640;
-    setup.onClose = [guard] {
-        if (guard)
-            guard->reject();
-    };
-    setup.onEdit = [guard, onEdit] {
+    setup.offers = TripDetailAction::close | TripDetailAction::edit;
+    auto* panel = new TripDetailPanel(context, std::move(setup), dialog);
+    QObject::connect(panel, &TripDetailPanel::closeRequested, dialog, &QDialog::reject);
+    QObject::connect(panel, &TripDetailPanel::editRequested, dialog, [guard, onEdit] {
         if (!guard)
             return;
         // Told first: whoever waits for the dialog resumes as soon as it closes.
         if (onEdit)
             onEdit();
         guard->accept();
-    };
-    layout->addWidget(new TripDetailPanel(context, std::move(setup), dialog));
+    });
+    layout->addWidget(panel);
     const QWidget* window = parent ? parent->window() : nullptr;
     const int height = window ? int(window->height() * 0.85) : 720;
     dialog->resize(640, qMax(height, 320));

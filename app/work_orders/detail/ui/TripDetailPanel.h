@@ -3,7 +3,8 @@
 // One work order, read-mostly, beside the lists and in the drivers' attention dialog: parties,
 // vehicle, the stops with their completion toggles, planned against GPS kilometres, money, notes,
 // the driver app's status and scans, a menu and an action bar. Every real change goes back to the
-// caller through its callbacks; the panel itself only toggles stops and opens the quick edits.
+// owner through the signals of the actions it offers; the panel itself only toggles stops and
+// opens the quick edits.
 
 #include "core/shell/PageContext.h"
 #ifndef Q_MOC_RUN
@@ -35,33 +36,41 @@ namespace quorvane {
 class FollowingDetailScroll;
 class ProviderSubscription;
 
+// The owner's actions a detail offers, each with its signal of TripDetailPanel.
+enum class TripDetailAction : unsigned {
+    close = 1u << 0,
+    edit = 1u << 1,
+    remove = 1u << 2,
+    invoice = 1u << 3,
+    copyDriverInstructions = 1u << 4,
+    sendToDriver = 1u << 5,
+    attachDocuments = 1u << 6,
+    markCompleted = 1u << 7,
+    // The attachments' Delete goes to the owner instead of the panel's own deletion.
+    deleteAttachment = 1u << 8,
+    generatePdf = 1u << 9,
+    openPdf = 1u << 10,
+    email = 1u << 11,
+    // The planned route, or its variance.
+    showRoute = 1u << 12,
+};
+Q_DECLARE_FLAGS(TripDetailActions, TripDetailAction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TripDetailActions)
+
 struct TripDetailPanelSetup {
     Trip trip{};
-    // A control whose callback is absent is left out or shown disabled.
-    std::function<void()> onClose{};
-    std::function<void()> onEdit{};
-    std::function<void()> onDelete{};
-    std::function<void()> onInvoice{};
-    std::function<void()> onCopyDriverInstructions{};
-    std::function<void()> onSendToDriver{};
-    std::function<void()> onAttachDocuments{};
-    std::function<void()> onMarkCompleted{};
-    std::function<void(QString attachmentId)> onDeleteAttachment{};
-    std::function<QCoro::Task<void>()> onGeneratePdf{};
-    std::function<QCoro::Task<void>()> onOpenPdf{};
-    std::function<QCoro::Task<void>()> onEmail{};
+    // A control whose action is not offered is left out or shown disabled.
+    TripDetailActions offers{};
     // Replaces the trip controller for the stop toggles.
     WorkOrderDetailState::StopToggle onToggleStopCompleted{};
     // Opens the quick-edit dialog; without it the panel opens its own over the trip controller.
     WorkOrderDetailState::QuickEditOpener openQuickEdit{};
-    // Shows the planned route, or its variance; absent: no route button and no variance tap.
-    std::function<void(Trip trip, std::optional<TripActualDistanceResult> gps, bool openOnVariance)> openRouteDialog{};
     bool showStopCompletionButtons = false;
     bool allowQuickEdits = false;
     // The work order's generated documents and attached files under the notes.
     bool showAttachments = false;
-    // Attached files offer Delete (asked first; the stored file, then the row) unless
-    // onDeleteAttachment takes it over.
+    // Attached files offer Delete (asked first; the stored file, then the row) unless the owner
+    // takes it over (TripDetailAction::deleteAttachment).
     bool allowAttachmentDeletion = false;
     std::optional<TripActualDistanceResult> gpsActualDistance{};
     std::optional<double> plannedDistanceKm{};
@@ -90,6 +99,22 @@ public:
     // False while the stops below the first screenful (and the sections under them) are still
     // being built, a slice per event-loop turn.
     bool bodyComplete() const { return m_pendingParts.empty(); }
+
+signals:
+    void closeRequested();
+    void editRequested();
+    void deleteRequested();
+    void invoiceRequested();
+    void copyDriverInstructionsRequested();
+    void sendToDriverRequested();
+    void attachDocumentsRequested();
+    void markCompletedRequested();
+    void attachmentDeletionRequested(const QString& attachmentId);
+    void generatePdfRequested();
+    void openPdfRequested();
+    void emailRequested();
+    // `trip` with the stops' progress shown, the GPS distance given in the setup.
+    void routeRequested(const Trip& trip, const std::optional<TripActualDistanceResult>& gps, bool openOnVariance);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -139,7 +164,7 @@ private:
     QCoro::Task<std::optional<Trip>> openOwnQuickEdit(Trip trip, WorkOrderQuickEditSection section, std::optional<int> stopIndex);
     void editAttachment(const TripCustomAttachment& attachment);
     QCoro::Task<void> deleteAttachment(QString attachmentId);
-    void startCallback(const std::function<QCoro::Task<void>()>& callback, const char* name);
+    bool offers(TripDetailAction action) const { return m_setup.offers.testFlag(action); }
 
     PageContext m_context;
     TripDetailPanelSetup m_setup;

@@ -699,39 +699,50 @@ QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
     co_return self->m_editor->isLeaving || !self->m_editor->mounted();
 }
 
-void TripEditorPage::createImportPanel(Language language)
-{
-    QPointer<TripEditorPage> self(this);
-    TripDocumentsPanelHooks hooks;
-    hooks.chooseFiles = [self](QStringList extensions) -> QCoro::Task<std::optional<QStringList>> {
-        if (!self)
+class TripEditorPage::ImportHost final : public TripDocumentsPanelHost {
+public:
+    ImportHost(TripEditorPage* page, ProviderContainer& account) : m_page(page), m_account(account) {}
+
+    QCoro::Task<std::optional<QStringList>> chooseFiles(QStringList extensions) override
+    {
+        if (!m_page)
             co_return std::nullopt;
-        AttachmentChooser choose = self->m_chooseFiles;
+        AttachmentChooser choose = m_page->m_chooseFiles;
         auto choosing = choose(std::move(extensions), true);
         QStringList files = co_await std::move(choosing);
         files.removeAll(QString());
         if (files.isEmpty())
             co_return std::nullopt;
         co_return files;
-    };
-    hooks.fileSize = [](const QString& path) -> qint64 {
+    }
+
+    qint64 fileSize(const QString& path) override
+    {
         const QFileInfo info(path);
         if (!info.isFile())
             throw StateError(u"File not found: "_qs + info.fileName());
         return info.size();
-    };
-    hooks.readFile = [](const QString& path) {
+    }
+
+    QByteArray readFile(const QString& path) override
+    {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw StateError(file.errorString());
         return file.readAll();
-    };
-    hooks.sessionGeneration = [this] { return m_account.read(companyDocumentStorageProvider).session().generation(); };
-    hooks.setSelectedFiles = [self](QStringList files) {
-        if (self)
-            self->m_editor->setSelectedFiles(std::move(files));
-    };
-    hooks.applyExtracted = [self](QByteArray bytes, QString name, Json data, QString path) -> QCoro::Task<void> {
+    }
+
+    std::uint64_t sessionGeneration() override { return m_account.read(companyDocumentStorageProvider).session().generation(); }
+
+    void setSelectedFiles(QStringList files) override
+    {
+        if (m_page)
+            m_page->m_editor->setSelectedFiles(std::move(files));
+    }
+
+    QCoro::Task<void> applyExtracted(QByteArray bytes, QString name, Json data, QString path) override
+    {
+        const QPointer<TripEditorPage> self = m_page;
         if (!self)
             co_return;
         self->m_pendingExtraction = std::move(data);
@@ -739,21 +750,33 @@ void TripEditorPage::createImportPanel(Language language)
         co_await std::move(applying);
         if (self)
             self->m_pendingExtraction.reset();
-    };
-    auto progress = std::make_shared<QPointer<QDialog>>();
-    hooks.showProgress = [self, progress](const QString& text) {
-        if (self)
-            *progress = showBlockingProgressDialog(self, text);
-    };
-    hooks.closeProgress = [progress] {
-        if (*progress)
-            (*progress)->close();
-    };
+    }
+
+    void showProgress(const QString& text) override
+    {
+        if (m_page)
+            m_progress = showBlockingProgressDialog(m_page, text);
+    }
+
+    void closeProgress() override
+    {
+        if (m_progress)
+            m_progress->close();
+    }
+
+private:
+    QPointer<TripEditorPage> m_page;
+    ProviderContainer& m_account;
+    QPointer<QDialog> m_progress;
+};
+
+void TripEditorPage::createImportPanel(Language language)
+{
     // Without an extraction service the stand-in reads nothing and the form is filled by hand.
     m_extractor = m_account.read(tripDocumentExtractorProvider);
     if (!m_extractor)
         m_extractor = std::make_shared<UnavailableTripDocumentExtractor>();
-    m_importPanel = std::make_unique<TripDocumentsPanel>(*m_extractor, std::move(hooks), language);
+    m_importPanel = std::make_unique<TripDocumentsPanel>(*m_extractor, std::make_shared<ImportHost>(this, m_account), language);
 }
 
 void TripEditorPage::emailWorkOrder()

@@ -125,6 +125,8 @@ private:
     // Saves, then e-mails the saved work order to its customer.
     void emailWorkOrder();
     // The import page's documents: picked, read and taken into the form.
+    // The import panel's way into this editor.
+    class ImportHost;
     void createImportPanel(Language language);
 
     PageContext m_context;
