@@ -89,9 +89,12 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
     RealApp app(QStringLiteral("journey"));
     try {
         walk(app);
-    } catch (const std::exception&) {
-        // The failure is recorded already; the picture shows where the journey stopped.
+    } catch (const std::exception& error) {
+        // A failed check is recorded already; anything else came out of the application's own
+        // event handling, which is a fault of its own. The picture shows where the journey stopped.
         GTEST_FLAG_SET(throw_on_failure, false);
+        if (!::testing::Test::HasFailure())
+            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
         app.screenshot(QStringLiteral("failed"));
     }
     GTEST_FLAG_SET(throw_on_failure, false);
