@@ -77,7 +77,8 @@ void startCompany(RealApp& app, Account& account)
 
 void walk(RealApp& app);
 void bulgarianDarkAndNarrow(RealApp& app);
-void createWorkOrder(RealApp& app);
+void createWorkOrder(RealApp& app, QString& number);
+void planRoute(RealApp& app, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 
 } // namespace
@@ -217,14 +218,31 @@ void walk(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
     app.screenshot(QStringLiteral("worker-with-document"));
 
-    createWorkOrder(app);
+    QString number;
+    createWorkOrder(app, number);
+    planRoute(app, number);
     bulgarianDarkAndNarrow(app);
     signOutAndBackIn(app, account.email, account.password);
 }
 
+// Unassigned goods are said before a save; the user saves anyway. The editor titled `editor` is
+// left once it saved.
+void continueWithoutAssignedGoods(RealApp& app, const QString& editor)
+{
+    const auto savedOrAsked = [&] {
+        return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(editor);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    if (app.find(QStringLiteral("No assigned goods"))) {
+        app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
+        app.click(QStringLiteral("Continue"));
+    }
+}
+
 // A work order through Transport, Work Orders, Add: the customer as supplier, truck, trailer and
-// driver, goods, two stops at the saved addresses, a price; saved, then found by search.
-void createWorkOrder(RealApp& app)
+// driver, goods, two stops at the saved addresses, a price; saved, then found by search by the
+// `number` it was saved under.
+void createWorkOrder(RealApp& app, QString& number)
 {
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
@@ -251,6 +269,14 @@ void createWorkOrder(RealApp& app)
     app.fill(QStringLiteral("Search for address"), QStringLiteral("Lagerstrasse"), QStringLiteral("Activity 2"));
     app.clickItem(QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
+    // The loading day, today, as a date without a time; the unloading takes the same day.
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.screenshot(QStringLiteral("work-order-appointment"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Set date and time")));
     app.screenshot(QStringLiteral("work-order-stops"));
     // The goods: 33 euro pallets, 12 tonnes.
     app.click(QStringLiteral("+  Add Goods"));
@@ -273,18 +299,9 @@ void createWorkOrder(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 1850.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-filled"));
     app.click(QStringLiteral("Create Work Order"));
-    // Unassigned goods are said before the save; the user saves anyway.
-    const auto savedOrAsked = [&] {
-        return app.find(QStringLiteral("No assigned goods")) != nullptr || app.shows(QStringLiteral("saved successfully"));
-    };
-    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    if (app.find(QStringLiteral("No assigned goods"))) {
-        app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
-        app.click(QStringLiteral("Continue"));
-    }
+    continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving changes..."), kSlow));
     // Saved under the next number of the month, back on the list.
-    QString number;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const QString& text : app.visibleTexts()) {
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$")).match(text);
@@ -303,7 +320,45 @@ void createWorkOrder(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Route Info"), kSlow));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("CA 1234 KX")));
+    // The route the editor calculated on the routing fakes, saved with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,500.16 km")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-detail"));
+}
+
+// The first shown text that starts with `prefix` (a chip whose figures come from the fakes).
+QString shownStartingWith(const RealApp& app, const QString& prefix)
+{
+    for (const QString& text : app.visibleTexts())
+        if (text.startsWith(prefix))
+            return text;
+    return {};
+}
+
+// The route, planned on the routing fakes: the editor of the saved order calculates the truck
+// routes between its stops and offers alternatives; the user picks the second one and saves.
+void planRoute(RealApp& app, const QString& number)
+{
+    // The detail builds its action bar again as its parts load: a click on the bar it just
+    // replaced goes nowhere, and the user clicks again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Invoice"), QStringLiteral("Edit"));
+        return app.waitFor(QStringLiteral("Edit Work Order"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    QString alternative;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "))).isEmpty(); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("route-alternatives"));
+    app.click(alternative);
+    // The chosen route's distance, as the editor sums it up.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1,499.1 km"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("route-picked"));
+    app.click(QStringLiteral("Save Changes"));
+    continueWithoutAssignedGoods(app, QStringLiteral("Edit Work Order"));
+    // Back on the list, the detail shows the saved route.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,499.1")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("route-saved"));
 }
 
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside).
