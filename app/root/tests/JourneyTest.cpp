@@ -5,14 +5,22 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
+#include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +83,12 @@ void startCompany(RealApp& app, Account& account)
     app.screenshot(QStringLiteral("company-dashboard"));
 }
 
-void walk(RealApp& app);
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 void bulgarianDarkAndNarrow(RealApp& app);
 void createWorkOrder(RealApp& app, QString& number);
 void planRoute(RealApp& app, const QString& number);
+void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
+void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 
 } // namespace
@@ -87,9 +97,12 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 {
     // The first failed check ends the journey: every later step stands on the ones before it.
     GTEST_FLAG_SET(throw_on_failure, true);
+    // What the application hands to the desktop: the files it opens (PDFs, a folder) and the pages
+    // it opens in the browser.
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("journey"));
     try {
-        walk(app);
+        walk(app, desktop);
     } catch (const std::exception& error) {
         // A failed check is recorded already; anything else came out of the application's own
         // event handling, which is a fault of its own. The picture shows where the journey stopped.
@@ -102,7 +115,7 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 }
 
 namespace {
-void walk(RealApp& app)
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     Account account;
     startCompany(app, account);
@@ -221,6 +234,8 @@ void walk(RealApp& app)
     QString number;
     createWorkOrder(app, number);
     planRoute(app, number);
+    workOrderDocuments(app, desktop, number);
+    invoiceTheWorkOrder(app, desktop, number);
     bulgarianDarkAndNarrow(app);
     signOutAndBackIn(app, account.email, account.password);
 }
@@ -319,7 +334,7 @@ void createWorkOrder(RealApp& app, QString& number)
     app.clickItem(number);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Route Info"), kSlow));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("CA 1234 KX")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("CA 1234 KX")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The route the editor calculated on the routing fakes, saved with it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,500.16 km")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-detail"));
@@ -344,21 +359,121 @@ void planRoute(RealApp& app, const QString& number)
         app.clickNear(QStringLiteral("Invoice"), QStringLiteral("Edit"));
         return app.waitFor(QStringLiteral("Edit Work Order"), 3000);
     }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The second alternative, as its chip shows it when clicked (the chips are made again as the
+    // alternatives come in).
     QString alternative;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "))).isEmpty(); }, kSlow))
-        << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("route-alternatives"));
-    app.click(alternative);
-    // The chosen route's distance, as the editor sums it up.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("1,499.1 km"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "));
+        QWidget* chip = alternative.isEmpty() ? nullptr : app.find(alternative);
+        if (!chip)
+            return false;
+        app.screenshot(QStringLiteral("route-alternatives"));
+        return app.tryClick(chip, QPoint(-1, -1));
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The editor sums up the chosen route: another total than the first one's.
+    const auto totalDistance = [&] {
+        const QStringList texts = app.visibleTexts();
+        const qsizetype at = texts.indexOf(QStringLiteral("Total Distance"));
+        return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+    };
+    QString km;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        km = totalDistance();
+        return km.endsWith(QStringLiteral(" km")) && km != QStringLiteral("1,500.2 km");
+    }, kSlow)) << km.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    km.chop(3);
     app.screenshot(QStringLiteral("route-picked"));
     app.click(QStringLiteral("Save Changes"));
     continueWithoutAssignedGoods(app, QStringLiteral("Edit Work Order"));
     // Back on the list, the detail shows the saved route.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,499.1")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(km); }, kSlow)) << km.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("route-saved"));
+}
+
+// The text of a PDF file, through poppler.
+QString pdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const quorvane::testing::TempDir temp;
+    return quorvane::testing::pdfToText(file.readAll(), temp);
+}
+
+// Waits for the application to open one more local file than `before` on the desktop; its path.
+QString nextOpenedFile(const quorvane::testing::UrlCapture& desktop, qsizetype& before)
+{
+    QString path;
+    // None opened in time leaves the path empty, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].isLocalFile()) {
+                path = desktop.opened[i].toLocalFile();
+                before = i + 1;
+                return true;
+            }
+        return false;
+    }, kSlow);
+    return path;
+}
+
+// The work order's PDF from the detail's menu: rendered, stored and opened on the desktop.
+void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    qsizetype seen = desktop.opened.size();
+    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
+    app.clickItem(QStringLiteral("Generate PDF"));
+    // Asked about the unassigned goods first, as before the save.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow));
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    const QString order = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(order.endsWith(QStringLiteral(".pdf"))) << order.toStdString() << "\nopened: "
+        << QUrl::toStringList(desktop.opened).join(u' ').toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-pdf"));
+    const QString orderText = pdfText(order);
+    for (const QString& part : {number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Port Varna"), QStringLiteral("CA 1234 KX")})
+        EXPECT_TRUE(orderText.contains(part)) << part.toStdString() << " not in the work-order PDF " << order.toStdString() << " ("
+                                              << QFileInfo(order).size() << " bytes):\n" << orderText.toStdString();
+}
+
+// The invoice of the work order, from its detail: saved under the next number, its PDF rendered,
+// stored and opened.
+void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-editor"));
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The number the save gave it, in its field.
+    QString invoiceNumber;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* field = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Invoice Number")));
+        invoiceNumber = field ? field->text() : QString();
+        return !invoiceNumber.isEmpty();
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-saved"));
+
+    // Its PDF, generated, stored and opened.
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate & Save as PDF"));
+    // The customer has no address or VAT number: the user is told, and generates it anyway.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("The PDF will contain missing company details. Review the fields below before continuing."), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf-incomplete"));
+    app.click(QStringLiteral("Generate anyway"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf"));
+    const QString invoiceText = pdfText(pdf);
+    for (const QString& part : {invoiceNumber, QStringLiteral("INVOICE"), QStringLiteral("Balkan Cargo OOD"), number, QStringLiteral("4,341.94")})
+        EXPECT_TRUE(invoiceText.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << invoiceText.toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside).

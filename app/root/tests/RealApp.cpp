@@ -271,7 +271,9 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
             });
             if (plain(w->accessibleName()) == text || texts.contains(text) || firstLine)
                 found << w;
-            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && plain(b->toolTip()) == text)
+            // A tooltip has no mnemonic: its '&' shows as it is.
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty()
+                     && (b->toolTip().trimmed() == text || plain(b->toolTip()) == text))
                 found << w;
         }
     return found;
@@ -446,14 +448,19 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
 {
     if (part.isNull())
         part = widget->rect();
-    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
-        auto* area = qobject_cast<QAbstractScrollArea*>(p);
-        if (!area || !area->viewport()->isAncestorOf(widget))
-            continue;
-        QWidget* viewport = area->viewport();
+    // The screen may replace the widget (or the area) while the wheel turns.
+    const QPointer<QWidget> target(widget);
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(widget))
+            areas.append(area);
+    for (const QPointer<QAbstractScrollArea>& area : areas) {
+        if (!target || !area)
+            return;
+        QPointer<QWidget> viewport = area->viewport();
         // The mouse wheel over the area, a notch at a time, until the part shows whole (or as much
         // of it as the area can show).
-        for (int notch = 0; notch < 400; ++notch) {
+        for (int notch = 0; notch < 400 && target && area && viewport; ++notch) {
             const QRect shown(widget->mapTo(viewport, part.topLeft()), part.size());
             const QRect view = viewport->rect();
             int direction = 0;
@@ -463,7 +470,7 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
                 direction = -1;
             if (direction == 0)
                 break;
-            QScrollBar* bar = area->verticalScrollBar();
+            const QPointer<QScrollBar> bar = area->verticalScrollBar();
             const int before = bar ? bar->value() : 0;
             const QPoint centre = view.center();
             QWheelEvent wheel(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(), QPoint(0, 120 * direction),
@@ -480,8 +487,14 @@ bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
 {
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
-    QWidget* top = widget->window();
+    const QPointer<QWidget> target(widget);
     scrollIntoView(widget, QRect(at - QPoint(4, 4), QSize(8, 8)));
+    if (!target) {
+        if (why)
+            *why = QStringLiteral("the widget went away");
+        return false;
+    }
+    QWidget* top = widget->window();
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* hit = top->childAt(inTop);
     // A label that lets clicks through to the button it is on counts as that button.
