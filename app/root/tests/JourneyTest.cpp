@@ -84,7 +84,7 @@ void startCompany(RealApp& app, Account& account)
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
-void bulgarianDarkAndNarrow(RealApp& app);
+void bulgarianDarkAndNarrow(RealApp& app, const QString& number);
 void createWorkOrder(RealApp& app, QString& number);
 void planRoute(RealApp& app, const QString& number);
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
@@ -236,7 +236,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     planRoute(app, number);
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
-    bulgarianDarkAndNarrow(app);
+    bulgarianDarkAndNarrow(app, number);
     signOutAndBackIn(app, account.email, account.password);
 }
 
@@ -495,7 +495,7 @@ void expectBulgarianOnly(const RealApp& app)
 
 // Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
 // opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
-void bulgarianDarkAndNarrow(RealApp& app)
+void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
 {
     // A message shown in English goes before the switch, as it would while the user reads it.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
@@ -521,6 +521,22 @@ void bulgarianDarkAndNarrow(RealApp& app)
         << app.window().width();
     app.screenshot(QStringLiteral("work-orders-narrow-bg-dark"));
     expectBulgarianOnly(app);
+
+    // The work order's detail, with its route, and its editor with the planned route.
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+    app.screenshot(QStringLiteral("work-order-detail-bg-dark"));
+    expectBulgarianOnly(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+    app.screenshot(QStringLiteral("work-order-editor-bg-dark"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 
     // The invoices, from the dashboard's quick action.
     app.click(QStringLiteral("Табло"));
