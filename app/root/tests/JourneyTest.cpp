@@ -440,7 +440,7 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
 }
 
 // The invoice of the work order, from its detail: saved under the next number, its PDF rendered,
-// stored and opened.
+// stored and opened; then a credit note against it, entered by hand with the invoice's lines.
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
     app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
@@ -474,6 +474,34 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
         EXPECT_TRUE(invoiceText.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << invoiceText.toStdString();
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // A credit note against it, from the invoice list.
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(invoiceNumber, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoices"));
+    // The Add button's menu runs its own event loop while it is open: the pick is made from there.
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Note")); });
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Credit Note"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?")));
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note Details"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Original Invoice Number"), invoiceNumber);
+    app.click(QStringLiteral("Look up invoice"));
+    // Its lines taken from the invoice: the transport of the work order.
+    app.click(QStringLiteral("Load from invoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStartingWith(app, QStringLiteral("Transport service: ") + number).isEmpty(); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("credit-note"));
+    app.click(QStringLiteral("Save"));
+    // Back on the list, the credit note stands above the invoice.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(invoiceNumber));
+    app.screenshot(QStringLiteral("credit-note-saved"));
+    // Back to the dashboard.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside).

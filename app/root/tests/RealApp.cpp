@@ -107,6 +107,11 @@ QStringList ownTexts(const QWidget* w)
     return texts;
 }
 
+bool isIconGlyph(const QString& text)
+{
+    return text.size() == 1 && text[0].unicode() >= 0xE000 && text[0].unicode() <= 0xF8FF;
+}
+
 bool isInput(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
@@ -271,8 +276,9 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
             });
             if (plain(w->accessibleName()) == text || texts.contains(text) || firstLine)
                 found << w;
-            // A tooltip has no mnemonic: its '&' shows as it is.
-            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty()
+            // A tooltip has no mnemonic: its '&' shows as it is. A glyph of an icon font (the
+            // private use area) is an icon too.
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && (b->text().isEmpty() || isIconGlyph(b->text()))
                      && (b->toolTip().trimmed() == text || plain(b->toolTip()) == text))
                 found << w;
         }
@@ -641,8 +647,13 @@ void RealApp::type(const QString& text)
 void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* focus = keyTarget();
-    if (!focus)
+    if (!focus) {
+        // A closed dialog leaves no window active on a display without a window manager, where a
+        // desktop gives the activation back to the window below it.
+        if (!QApplication::activeWindow())
+            activate(m_window.get());
         focus = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.get();
+    }
     QTest::keyClick(focus, Qt::Key(key), modifiers);
     QCoreApplication::processEvents();
 }
