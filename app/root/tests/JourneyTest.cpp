@@ -29,7 +29,13 @@ using quorvane::testing::RealApp;
 
 namespace {
 
-constexpr int kSlow = 30000; // generous: the local backend and the fakes answer on a loaded machine
+// Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
+// several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlow = 90000;
+#else
+constexpr int kSlow = 30000;
+#endif
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.
