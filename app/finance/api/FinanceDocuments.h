@@ -4,6 +4,7 @@
 // the combined list, the questions asked of such a row, the search over them, the analytics form
 // of a note, the rules of a note's printing record, and small rules shared by the finance code.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceEnums.h"
 #include "domain/catalogue/FinanceRecords.h"
 
@@ -27,6 +28,8 @@ inline FinanceDocumentTableType documentKind(const Invoice& row) { return financ
 inline bool isNoteRow(const Invoice& row) { return documentKind(row) != FinanceDocumentTableType::invoice; }
 // "Invoice", "Debit Note" or "Credit Note", in both languages.
 QString documentKindLabel(const Invoice& row);
+// The same in the interface's language, as a list shows it.
+QString documentKindLabel(const Invoice& row, Language language);
 // A note row's trimmed purchase order number (its original invoice), none when empty; none for
 // an invoice.
 std::optional<QString> noteOriginalInvoiceNumber(const Invoice& row);

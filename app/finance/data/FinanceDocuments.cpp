@@ -361,6 +361,16 @@ QString documentKindLabel(const Invoice& row)
     return u"Invoice"_qs;
 }
 
+QString documentKindLabel(const Invoice& row, Language language)
+{
+    switch (documentKind(row)) {
+    case FinanceDocumentTableType::debitNote: return TextPair{"Debit Note", "Дебитно известие"}.pick(language);
+    case FinanceDocumentTableType::creditNote: return TextPair{"Credit Note", "Кредитно известие"}.pick(language);
+    case FinanceDocumentTableType::invoice: break;
+    }
+    return TextPair{"Invoice", "Фактура"}.pick(language);
+}
+
 std::optional<QString> noteOriginalInvoiceNumber(const Invoice& row)
 {
     if (!isNoteRow(row))

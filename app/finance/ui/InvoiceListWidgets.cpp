@@ -186,7 +186,7 @@ InvoiceListCard::InvoiceListCard(const Invoice& row, std::optional<Instant> dueD
     layout->setContentsMargins(14, 12, 14, 12);
     auto* text = new QVBoxLayout;
     const bool note = isNoteRow(row);
-    QLabel* title = plainLabel(note ? documentKindLabel(row) + u" · "_s + row.invoiceNumber
+    QLabel* title = plainLabel(note ? documentKindLabel(row, strings.language()) + u" · "_s + row.invoiceNumber
                                     : strings(invoiceListTexts::invoice) + row.invoiceNumber,
         "invoiceCardTitle", this);
     title->setFont(weighted(title->font(), QFont::Bold));

@@ -82,9 +82,9 @@ QString InvoiceTableModel::cellText(const Invoice& row, const InvoiceTableColumn
     if (column.id == u"status")
         return invoiceStatusLabel(row.status, m_inputs.language) + u" ▾"_s;
     if (column.id == u"documentType") {
-        QString text = documentKindLabel(row);
+        QString text = documentKindLabel(row, m_inputs.language);
         if (const auto original = noteOriginalInvoiceNumber(row))
-            text += u"\nOriginal: "_s + *original;
+            text += u'\n' + TextPair{"Original: ", "Оригинал: "}.pick(m_inputs.language) + *original;
         return text;
     }
     if (column.id == u"subtotal")

@@ -5,14 +5,22 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
+#include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +29,13 @@ using quorvane::testing::RealApp;
 
 namespace {
 
-constexpr int kSlow = 30000; // generous: the local backend and the fakes answer on a loaded machine
+// Generous: the local backend and the fakes answer on a loaded machine; a sanitizer build runs
+// several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlow = 90000;
+#else
+constexpr int kSlow = 30000;
+#endif
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.
@@ -75,9 +89,12 @@ void startCompany(RealApp& app, Account& account)
     app.screenshot(QStringLiteral("company-dashboard"));
 }
 
-void walk(RealApp& app);
-void bulgarianDarkAndNarrow(RealApp& app);
-void createWorkOrder(RealApp& app);
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
+void bulgarianDarkAndNarrow(RealApp& app, const QString& number);
+void createWorkOrder(RealApp& app, QString& number);
+void planRoute(RealApp& app, const QString& number);
+void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
+void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 
 } // namespace
@@ -86,19 +103,25 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 {
     // The first failed check ends the journey: every later step stands on the ones before it.
     GTEST_FLAG_SET(throw_on_failure, true);
+    // What the application hands to the desktop: the files it opens (PDFs, a folder) and the pages
+    // it opens in the browser.
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
     RealApp app(QStringLiteral("journey"));
     try {
-        walk(app);
-    } catch (const std::exception&) {
-        // The failure is recorded already; the picture shows where the journey stopped.
+        walk(app, desktop);
+    } catch (const std::exception& error) {
+        // A failed check is recorded already; anything else came out of the application's own
+        // event handling, which is a fault of its own. The picture shows where the journey stopped.
         GTEST_FLAG_SET(throw_on_failure, false);
+        if (!::testing::Test::HasFailure())
+            ADD_FAILURE() << "the application threw out of its event loop: " << error.what();
         app.screenshot(QStringLiteral("failed"));
     }
     GTEST_FLAG_SET(throw_on_failure, false);
 }
 
 namespace {
-void walk(RealApp& app)
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     Account account;
     startCompany(app, account);
@@ -214,14 +237,33 @@ void walk(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
     app.screenshot(QStringLiteral("worker-with-document"));
 
-    createWorkOrder(app);
-    bulgarianDarkAndNarrow(app);
+    QString number;
+    createWorkOrder(app, number);
+    planRoute(app, number);
+    workOrderDocuments(app, desktop, number);
+    invoiceTheWorkOrder(app, desktop, number);
+    bulgarianDarkAndNarrow(app, number);
     signOutAndBackIn(app, account.email, account.password);
 }
 
+// Unassigned goods are said before a save; the user saves anyway. The editor titled `editor` is
+// left once it saved.
+void continueWithoutAssignedGoods(RealApp& app, const QString& editor)
+{
+    const auto savedOrAsked = [&] {
+        return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(editor);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    if (app.find(QStringLiteral("No assigned goods"))) {
+        app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
+        app.click(QStringLiteral("Continue"));
+    }
+}
+
 // A work order through Transport, Work Orders, Add: the customer as supplier, truck, trailer and
-// driver, goods, two stops at the saved addresses, a price; saved, then found by search.
-void createWorkOrder(RealApp& app)
+// driver, goods, two stops at the saved addresses, a price; saved, then found by search by the
+// `number` it was saved under.
+void createWorkOrder(RealApp& app, QString& number)
 {
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
@@ -248,6 +290,14 @@ void createWorkOrder(RealApp& app)
     app.fill(QStringLiteral("Search for address"), QStringLiteral("Lagerstrasse"), QStringLiteral("Activity 2"));
     app.clickItem(QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
+    // The loading day, today, as a date without a time; the unloading takes the same day.
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.screenshot(QStringLiteral("work-order-appointment"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Set date and time")));
     app.screenshot(QStringLiteral("work-order-stops"));
     // The goods: 33 euro pallets, 12 tonnes.
     app.click(QStringLiteral("+  Add Goods"));
@@ -270,18 +320,9 @@ void createWorkOrder(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 1850.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-filled"));
     app.click(QStringLiteral("Create Work Order"));
-    // Unassigned goods are said before the save; the user saves anyway.
-    const auto savedOrAsked = [&] {
-        return app.find(QStringLiteral("No assigned goods")) != nullptr || app.shows(QStringLiteral("saved successfully"));
-    };
-    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    if (app.find(QStringLiteral("No assigned goods"))) {
-        app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
-        app.click(QStringLiteral("Continue"));
-    }
+    continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving changes..."), kSlow));
     // Saved under the next number of the month, back on the list.
-    QString number;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const QString& text : app.visibleTexts()) {
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$")).match(text);
@@ -299,8 +340,174 @@ void createWorkOrder(RealApp& app)
     app.clickItem(number);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Route Info"), kSlow));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("CA 1234 KX")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("CA 1234 KX")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The route the editor calculated on the routing fakes, saved with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,500.16 km")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-detail"));
+}
+
+// The first shown text that starts with `prefix` (a chip whose figures come from the fakes).
+QString shownStartingWith(const RealApp& app, const QString& prefix)
+{
+    for (const QString& text : app.visibleTexts())
+        if (text.startsWith(prefix))
+            return text;
+    return {};
+}
+
+// The route, planned on the routing fakes: the editor of the saved order calculates the truck
+// routes between its stops and offers alternatives; the user picks the second one and saves.
+void planRoute(RealApp& app, const QString& number)
+{
+    // The detail builds its action bar again as its parts load: a click on the bar it just
+    // replaced goes nowhere, and the user clicks again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Invoice"), QStringLiteral("Edit"));
+        return app.waitFor(QStringLiteral("Edit Work Order"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The second alternative, as its chip shows it when clicked (the chips are made again as the
+    // alternatives come in).
+    QString alternative;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alternative = shownStartingWith(app, QStringLiteral("Leg 1 · B · "));
+        QWidget* chip = alternative.isEmpty() ? nullptr : app.find(alternative);
+        if (!chip)
+            return false;
+        app.screenshot(QStringLiteral("route-alternatives"));
+        return app.tryClick(chip, QPoint(-1, -1));
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The editor sums up the chosen route: another total than the first one's.
+    const auto totalDistance = [&] {
+        const QStringList texts = app.visibleTexts();
+        const qsizetype at = texts.indexOf(QStringLiteral("Total Distance"));
+        return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+    };
+    QString km;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        km = totalDistance();
+        return km.endsWith(QStringLiteral(" km")) && km != QStringLiteral("1,500.2 km");
+    }, kSlow)) << km.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    km.chop(3);
+    app.screenshot(QStringLiteral("route-picked"));
+    app.click(QStringLiteral("Save Changes"));
+    continueWithoutAssignedGoods(app, QStringLiteral("Edit Work Order"));
+    // Back on the list, the detail shows the saved route.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(km); }, kSlow)) << km.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("route-saved"));
+}
+
+// The text of a PDF file, through poppler.
+QString pdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const quorvane::testing::TempDir temp;
+    return quorvane::testing::pdfToText(file.readAll(), temp);
+}
+
+// Waits for the application to open one more local file than `before` on the desktop; its path.
+QString nextOpenedFile(const quorvane::testing::UrlCapture& desktop, qsizetype& before)
+{
+    QString path;
+    // None opened in time leaves the path empty, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].isLocalFile()) {
+                path = desktop.opened[i].toLocalFile();
+                before = i + 1;
+                return true;
+            }
+        return false;
+    }, kSlow);
+    return path;
+}
+
+// The work order's PDF from the detail's menu: rendered, stored and opened on the desktop.
+void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    qsizetype seen = desktop.opened.size();
+    app.clickNear(QStringLiteral("Activity Timeline"), QStringLiteral("More"));
+    app.clickItem(QStringLiteral("Generate PDF"));
+    // Asked about the unassigned goods first, as before the save.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("No assigned goods")) || desktop.opened.size() > seen; }, kSlow));
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    const QString order = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(order.endsWith(QStringLiteral(".pdf"))) << order.toStdString() << "\nopened: "
+        << QUrl::toStringList(desktop.opened).join(u' ').toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-pdf"));
+    const QString orderText = pdfText(order);
+    for (const QString& part : {number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Port Varna"), QStringLiteral("CA 1234 KX")})
+        EXPECT_TRUE(orderText.contains(part)) << part.toStdString() << " not in the work-order PDF " << order.toStdString() << " ("
+                                              << QFileInfo(order).size() << " bytes):\n" << orderText.toStdString();
+}
+
+// The invoice of the work order, from its detail: saved under the next number, its PDF rendered,
+// stored and opened; then a credit note against it, entered by hand with the invoice's lines.
+void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-editor"));
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The number the save gave it, in its field.
+    QString invoiceNumber;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* field = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Invoice Number")));
+        invoiceNumber = field ? field->text() : QString();
+        return !invoiceNumber.isEmpty();
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-saved"));
+
+    // Its PDF, generated, stored and opened.
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate & Save as PDF"));
+    // The customer has no address or VAT number: the user is told, and generates it anyway.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("The PDF will contain missing company details. Review the fields below before continuing."), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf-incomplete"));
+    app.click(QStringLiteral("Generate anyway"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf"));
+    const QString invoiceText = pdfText(pdf);
+    for (const QString& part : {invoiceNumber, QStringLiteral("INVOICE"), QStringLiteral("Balkan Cargo OOD"), number, QStringLiteral("4,341.94")})
+        EXPECT_TRUE(invoiceText.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << invoiceText.toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // A credit note against it, from the invoice list.
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(invoiceNumber, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoices"));
+    // The Add button's menu runs its own event loop while it is open: the pick is made from there.
+    QTimer::singleShot(0, &app.window(), [&app] { app.clickItem(QStringLiteral("Note")); });
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Credit Note"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?")));
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note Details"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Original Invoice Number"), invoiceNumber);
+    app.click(QStringLiteral("Look up invoice"));
+    // Its lines taken from the invoice: the transport of the work order.
+    app.click(QStringLiteral("Load from invoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStartingWith(app, QStringLiteral("Transport service: ") + number).isEmpty(); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("credit-note"));
+    app.click(QStringLiteral("Save"));
+    // Back on the list, the credit note stands above the invoice.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(invoiceNumber));
+    app.screenshot(QStringLiteral("credit-note-saved"));
+    // Back to the dashboard.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside).
@@ -322,7 +529,7 @@ void expectBulgarianOnly(const RealApp& app)
 
 // Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
 // opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
-void bulgarianDarkAndNarrow(RealApp& app)
+void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
 {
     // A message shown in English goes before the switch, as it would while the user reads it.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
@@ -348,6 +555,22 @@ void bulgarianDarkAndNarrow(RealApp& app)
         << app.window().width();
     app.screenshot(QStringLiteral("work-orders-narrow-bg-dark"));
     expectBulgarianOnly(app);
+
+    // The work order's detail, with its route, and its editor with the planned route.
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Зареждане на данни..."), kSlow));
+    app.screenshot(QStringLiteral("work-order-detail-bg-dark"));
+    expectBulgarianOnly(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо разстояние"), kSlow));
+    app.screenshot(QStringLiteral("work-order-editor-bg-dark"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 
     // The invoices, from the dashboard's quick action.
     app.click(QStringLiteral("Табло"));

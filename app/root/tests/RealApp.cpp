@@ -107,6 +107,11 @@ QStringList ownTexts(const QWidget* w)
     return texts;
 }
 
+bool isIconGlyph(const QString& text)
+{
+    return text.size() == 1 && text[0].unicode() >= 0xE000 && text[0].unicode() <= 0xF8FF;
+}
+
 bool isInput(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
@@ -271,7 +276,10 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
             });
             if (plain(w->accessibleName()) == text || texts.contains(text) || firstLine)
                 found << w;
-            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && plain(b->toolTip()) == text)
+            // A tooltip has no mnemonic: its '&' shows as it is. A glyph of an icon font (the
+            // private use area) is an icon too.
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && (b->text().isEmpty() || isIconGlyph(b->text()))
+                     && (b->toolTip().trimmed() == text || plain(b->toolTip()) == text))
                 found << w;
         }
     return found;
@@ -446,14 +454,19 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
 {
     if (part.isNull())
         part = widget->rect();
-    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
-        auto* area = qobject_cast<QAbstractScrollArea*>(p);
-        if (!area || !area->viewport()->isAncestorOf(widget))
-            continue;
-        QWidget* viewport = area->viewport();
+    // The screen may replace the widget (or the area) while the wheel turns.
+    const QPointer<QWidget> target(widget);
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(widget))
+            areas.append(area);
+    for (const QPointer<QAbstractScrollArea>& area : areas) {
+        if (!target || !area)
+            return;
+        QPointer<QWidget> viewport = area->viewport();
         // The mouse wheel over the area, a notch at a time, until the part shows whole (or as much
         // of it as the area can show).
-        for (int notch = 0; notch < 400; ++notch) {
+        for (int notch = 0; notch < 400 && target && area && viewport; ++notch) {
             const QRect shown(widget->mapTo(viewport, part.topLeft()), part.size());
             const QRect view = viewport->rect();
             int direction = 0;
@@ -463,7 +476,7 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
                 direction = -1;
             if (direction == 0)
                 break;
-            QScrollBar* bar = area->verticalScrollBar();
+            const QPointer<QScrollBar> bar = area->verticalScrollBar();
             const int before = bar ? bar->value() : 0;
             const QPoint centre = view.center();
             QWheelEvent wheel(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(), QPoint(0, 120 * direction),
@@ -480,8 +493,14 @@ bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
 {
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
-    QWidget* top = widget->window();
+    const QPointer<QWidget> target(widget);
     scrollIntoView(widget, QRect(at - QPoint(4, 4), QSize(8, 8)));
+    if (!target) {
+        if (why)
+            *why = QStringLiteral("the widget went away");
+        return false;
+    }
+    QWidget* top = widget->window();
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* hit = top->childAt(inTop);
     // A label that lets clicks through to the button it is on counts as that button.
@@ -628,8 +647,13 @@ void RealApp::type(const QString& text)
 void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* focus = keyTarget();
-    if (!focus)
+    if (!focus) {
+        // A closed dialog leaves no window active on a display without a window manager, where a
+        // desktop gives the activation back to the window below it.
+        if (!QApplication::activeWindow())
+            activate(m_window.get());
         focus = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.get();
+    }
     QTest::keyClick(focus, Qt::Key(key), modifiers);
     QCoreApplication::processEvents();
 }

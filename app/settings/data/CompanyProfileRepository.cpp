@@ -265,7 +265,9 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     row["eik"] = countryCode == QLatin1String("BG") ? Json(number.toStdString()) : Json();
     row["is_valid"] = true;
     row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
-    row = co_await m_encryption.encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
+    // The company may be minutes old (onboarding): its key is loaded, or made, before the write.
+    row = co_await m_encryption.encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields(), {},
+        &m_client);
     Json rows = Json::array();
     rows.push_back(std::move(row));
     const QString conflictKey = QStringLiteral("id");

@@ -110,10 +110,11 @@ SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std
     if (m_context.account) {
         // The sections a user sees follow the membership (audit trail closed to drivers).
         // So do the platform administrators' review (closed to everyone else).
-        const auto follow = [this] {
-            QTimer::singleShot(0, this, [this] {
+        // The change may come as the account ends (sign-out): by the queued turn it may be gone.
+        const auto follow = [this, alive = m_context.account->lifetimeTicket()] {
+            QTimer::singleShot(0, this, [this, alive] {
                 // Only a change of the visible sections rebuilds (typed edits survive a reload).
-                if (visibleSections() != m_shownSections)
+                if (alive && visibleSections() != m_shownSections)
                     rebuild();
             });
         };
