@@ -3,6 +3,7 @@
 // driver actions' refusals, and the Save action after its warnings.
 
 #include "testing/TestSupport.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "work_orders/tests/EditorActionServicesFake.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -64,7 +65,10 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     int& left = screen->left;
     int& uploads = screen->uploads;
     std::optional<Trip>& instructed = screen->instructed;
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen}; };
+    const auto context = [&] {
+        return TripEditorActionContext{
+            editor, *repository, testing::systemClock(), userId, Language::english, screen, std::make_shared<testing::SaveStepsFake>()};
+    };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip);
@@ -161,17 +165,27 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     const auto screen = std::make_shared<Screen>(rows);
     QStringList& messages = screen->messages;
     int& left = screen->left;
-    WorkOrderSaveHooks save;
-    save.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
-        if (routeSettingsFail)
-            throw std::runtime_error("route settings store unavailable");
-        co_return;
+    // The route settings fail while the test says so; the carrier's history always does.
+    class FailingSteps : public testing::SaveStepsFake {
+    public:
+        explicit FailingSteps(const bool& routeSettingsFail) : m_routeSettingsFail(routeSettingsFail) {}
+        QCoro::Task<void> saveRouteSettings(const Trip&) override
+        {
+            if (m_routeSettingsFail)
+                throw std::runtime_error("route settings store unavailable");
+            co_return;
+        }
+        QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+            std::optional<CustomerDriver>) override
+        {
+            throw std::runtime_error("carrier history unavailable");
+            co_return std::nullopt;
+        }
+
+    private:
+        const bool& m_routeSettingsFail;
     };
-    save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>,
-                                                std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
-        throw std::runtime_error("carrier history unavailable");
-        co_return std::nullopt;
-    };
+    const auto save = std::make_shared<FailingSteps>(routeSettingsFail);
     const auto context = [&] {
         return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen, save};
     };

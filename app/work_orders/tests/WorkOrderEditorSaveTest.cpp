@@ -4,6 +4,7 @@
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
 #include "core/backend/RevisionCheckedWrite.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -68,7 +69,7 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    TripEditorValidator validator(account, repository, context, {});
+    TripEditorValidator validator(account, repository, context, std::make_shared<testing::SaveStepsFake>());
     const Trip first = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
     ASSERT_TRUE(first.customerId);
     EXPECT_EQ(picked, QStringList{u"Pirin Trade (resolving)"_qs});
@@ -155,23 +156,40 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
     TripEditorValidatorContext context{userId};
     context.showMessage = [&](const QString& text, bool) { messages.append(text); };
     bool routeSettingsFail = true;
-    WorkOrderSaveHooks hooks;
-    hooks.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
-        step(u"route"_qs);
-        if (routeSettingsFail)
-            throw std::runtime_error("route settings store unavailable");
-        co_return;
+    // Each step noted in its order, with what the save had done around it.
+    class NotedSteps : public testing::SaveStepsFake {
+    public:
+        NotedSteps(std::function<void(QString)> step, const bool& routeSettingsFail, RouteDraftController& draft, TripListController& list)
+            : m_step(std::move(step)), m_routeSettingsFail(routeSettingsFail), m_draft(draft), m_list(list)
+        {
+        }
+        QCoro::Task<void> saveRouteSettings(const Trip&) override
+        {
+            m_step(u"route"_qs);
+            if (m_routeSettingsFail)
+                throw std::runtime_error("route settings store unavailable");
+            co_return;
+        }
+        QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+            std::optional<CustomerDriver>) override
+        {
+            m_step(m_draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
+            throw std::runtime_error("carrier history unavailable");
+            co_return std::nullopt;
+        }
+        QCoro::Task<void> syncArrivalGeofences(const Trip&) override
+        {
+            m_step(m_list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
+            co_return;
+        }
+
+    private:
+        std::function<void(QString)> m_step;
+        const bool& m_routeSettingsFail;
+        RouteDraftController& m_draft;
+        TripListController& m_list;
     };
-    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
-                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
-        step(draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
-        throw std::runtime_error("carrier history unavailable");
-        co_return std::nullopt;
-    };
-    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
-        step(list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
-        co_return;
-    };
+    const auto hooks = std::make_shared<NotedSteps>(step, routeSettingsFail, draft, list);
 
     WorkOrderEditorForm form;
     form.isForwarder = true;
@@ -232,7 +250,8 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     WorkOrderSaveRequest request;
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
-    TripEditorValidator validator(account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, {});
+    TripEditorValidator validator(
+        account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, std::make_shared<testing::SaveStepsFake>());
     const Trip saved = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
     EXPECT_EQ(saved.contractorId, maria.id);
     EXPECT_EQ(saved.contractorName, u"Maria Ivanova"_qs);
@@ -327,7 +346,7 @@ TEST_F(WorkOrderListPagesTest, AnEditWritesWhatWasClearedAndAStaleEditWritesNoth
     CustomersRepository& customers = account.read(customersRepositoryProvider);
     const auto [rila, maria] = rilaCargoWithMaria(customers);
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, {});
+    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, std::make_shared<testing::SaveStepsFake>());
 
     WorkOrderEditorForm form;
     form.customerId = rila.id;
