@@ -4,6 +4,7 @@
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
 #include "core/backend/RevisionCheckedWrite.h"
+#include "work_orders/tests/RecordLookupsFake.h"
 #include "work_orders/tests/SaveStepsFake.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
@@ -262,10 +263,10 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
                   nlohmann::json::array({maria.id.toStdString()})),
         u"Maria Ivanova|+359 888 123 456|maria@rila.bg"_qs);
 
-    const LoadedRecordLookups lookups = customerRecordLookups(customers);
+    const std::shared_ptr<LoadedRecordLookups> lookups = customerRecordLookups(customers);
     const auto load = [&](StoredSupplierContact stored) {
         editor.resetForm();
-        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), lookups));
+        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), *lookups));
         const std::optional<CustomerContractor> picked = account.read(editorSupplierContractorProvider);
         return std::pair(picked ? picked->contractorName : QString(), account.read(editorSupplierContactUnresolvedProvider));
     };
@@ -330,7 +331,7 @@ TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFlee
     trip.driverId = driver;
     trip.trailerPlateNumber = u"CB 7001 KX"_qs;
     editor.resetForm();
-    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), std::make_shared<testing::RecordLookupsFake>()));
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 7000 KX"_qs);
     EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
     EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).name, u"Petar Petrov"_qs);
