@@ -13,6 +13,7 @@
 #include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/tests/RecordLookupsFake.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <QTemporaryDir>
 
@@ -132,14 +133,17 @@ protected:
     ProviderContainer account{app, ProviderScope::account};
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading), formRow("s2", ActivityType::unloading, "Varna")};
     QList<Trip> replaced;
-    TripEditorHooks hooks()
-    {
-        TripEditorHooks h;
-        h.routeDraftRows = [this] { return rows; };
-        h.replaceCachedTrip = [this](const Trip& t) { replaced.append(t); };
-        h.profileDefaultCurrency = [] { return std::optional<QString>(u"BGN"_qs); };
-        return h;
-    }
+    // The fixture's rows, the replaced work orders noted, the profile's currency in leva.
+    class Host : public testing::EditorHostFake {
+    public:
+        Host(const QList<ActivityFormRow>& rows, QList<Trip>& replaced) : EditorHostFake(rows), m_replaced(replaced) {}
+        std::optional<QString> profileDefaultCurrency() override { return u"BGN"_qs; }
+        void replaceCachedTrip(const Trip& t) override { m_replaced.append(t); }
+
+    private:
+        QList<Trip>& m_replaced;
+    };
+    std::shared_ptr<TripEditorHost> hooks() { return std::make_shared<Host>(rows, replaced); }
     // Work order "t1" of customer "k1".
     static Trip storedTrip()
     {

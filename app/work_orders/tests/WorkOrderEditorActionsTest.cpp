@@ -9,6 +9,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 namespace quorvane {
 namespace {
@@ -35,9 +36,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     openAccount();
     ProviderContainer& account = *this->account;
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", false)};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     editor.pendingImport = PendingImport{QByteArray("%PDF-1.4"), u"order.pdf"_qs};
     // Stores the document under the company's folder; takes note of the instructions' work order.
@@ -142,13 +141,20 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     carrier.name = u"Carrier Kft"_qs;
     const QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", true)};
     int painted = 0;
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    editorHooks.markBusyAndAwaitFrame = [&]() -> QCoro::Task<void> {
-        ++painted;
-        co_return;
+    // Counts the busy overlay's frames.
+    class Host : public testing::EditorHostFake {
+    public:
+        Host(const QList<ActivityFormRow>& rows, int& painted) : EditorHostFake(rows), m_painted(painted) {}
+        QCoro::Task<void> markBusyAndAwaitFrame() override
+        {
+            ++m_painted;
+            co_return;
+        }
+
+    private:
+        int& m_painted;
     };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<Host>(rows, painted));
     editor.resetForm();
     bool routeSettingsFail = true;
     // Takes note of every route published to the driver's app.

@@ -20,6 +20,7 @@
 
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "work_orders/tests/EditorHostFake.h"
 namespace quorvane {
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     QStringList picked;
     const auto customerPicks = account.listen(editorCustomerProvider, [&] {
         const auto c = account.read(editorCustomerProvider);
@@ -245,7 +246,7 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
         u"0888 999 000"_qs));
 
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     account.set(editorCustomerProvider, std::optional<Customer>(rila));
     account.set(editorContractorIdProvider, std::optional<QString>(maria.id));
     WorkOrderSaveRequest request;
@@ -292,7 +293,7 @@ TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFlee
     const QString driver = insert("insert into public.workers (company_id, name) values ($1, 'Petar Petrov') returning id::text");
     const QString gone = u"00000000-0000-4000-8000-000000000000"_qs;
 
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     editor.resetForm();
     int load = editor.beginLoad();
     runTask(editor.restoreTruckSelection(truck, u"cb-7000 kx"_qs, load));

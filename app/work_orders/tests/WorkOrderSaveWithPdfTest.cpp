@@ -21,6 +21,7 @@
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "work_orders/tests/SendScreenFake.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 namespace quorvane {
 namespace {
@@ -81,9 +82,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     openAccount();
     ProviderContainer& account = *this->account;
     QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     Goods goods;
     goods.id = u"g1"_qs;
@@ -234,9 +233,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
                     {}, companyId));
 
     QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
     account.set(editorContractorEmailProvider, std::optional<QString>(u" ops@shipper.bg "_qs));

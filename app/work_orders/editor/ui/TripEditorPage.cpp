@@ -383,6 +383,33 @@ private:
     std::function<QCoro::Task<std::optional<Trip>>(Trip)> m_instructions;
 };
 
+// The page as its editor's host: the route draft, the vehicle profile, the profile's currency and
+// the page's refresh. It leaves out the route legs' pending flag and dropping, the app-wide list's
+// update and a busy overlay before leaving.
+class TripEditorPageHost : public TripEditorHost {
+public:
+    explicit TripEditorPageHost(TripEditorPage& page) : m_page(&page), m_account(page.m_account), m_draft(page.m_draft) {}
+
+    QList<ActivityFormRow> routeDraftRows() override { return m_draft.rows(); }
+    void setRouteRecalculationPending(bool) override {}
+    void dropRouteLegs() override {}
+    void resetVehicleProfile() override { EditorVehicleProfileNotifier(m_account).resetVehicleProfile(); }
+    void resetRouteDraft() override { m_draft.reset(); }
+    std::optional<QString> profileDefaultCurrency() override { return quorvane::profileDefaultCurrency(m_account); }
+    void replaceCachedTrip(const Trip&) override {}
+    void requestRebuild() override
+    {
+        if (m_page)
+            m_page->scheduleRefresh();
+    }
+    QCoro::Task<void> markBusyAndAwaitFrame() override { co_return; }
+
+private:
+    QPointer<TripEditorPage> m_page;
+    ProviderContainer& m_account;
+    RouteDraftController& m_draft;
+};
+
 // The steps of the page's saves: the route area's settings where it offers them. The editor runs no
 // tariff price, and leaves out the GPS snapshot, the carrier's history and the arrival geofences.
 class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
@@ -510,13 +537,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_keep.push_back(m_account.listen(tripControllerProvider));
     connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, [this] { tripStateChanged(); });
 
-    TripEditorHooks hooks;
-    hooks.routeDraftRows = [this] { return m_draft.rows(); };
-    hooks.resetRouteDraft = [this] { m_draft.reset(); };
-    hooks.resetVehicleProfile = [this] { EditorVehicleProfileNotifier(m_account).resetVehicleProfile(); };
-    hooks.profileDefaultCurrency = [this] { return profileDefaultCurrency(m_account); };
-    hooks.requestRebuild = [this] { scheduleRefresh(); };
-    m_editor = std::make_unique<TripEditorState>(m_account, m_params.tripId, std::move(hooks));
+    m_editor = std::make_unique<TripEditorState>(m_account, m_params.tripId, std::make_shared<TripEditorPageHost>(*this));
     if (m_params.tripId)
         m_editor->tripId = m_params.tripId;
 
