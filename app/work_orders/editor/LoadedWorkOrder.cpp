@@ -136,17 +136,21 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days)
     return {u"custom"_qs, days};
 }
 
-LoadedRecordLookups customerRecordLookups(CustomersRepository& customers)
-{
-    LoadedRecordLookups lookups;
-    lookups.resolveLoadedCustomer = [&customers](QString customerId) -> QCoro::Task<std::optional<Customer>> {
-        auto reading = customers.getCustomer(std::move(customerId));
+namespace {
+
+class CustomerRecordLookups : public LoadedRecordLookups {
+public:
+    explicit CustomerRecordLookups(CustomersRepository& customers) : m_customers(customers), m_contacts(contractorLoader(customers)) {}
+
+    QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString customerId) override
+    {
+        auto reading = m_customers.getCustomer(std::move(customerId));
         Customer found = co_await std::move(reading);
         co_return std::optional<Customer>(std::move(found));
-    };
-    lookups.resolveLoadedContact = [&customers](QString customerId,
-                                       QString contactId) -> QCoro::Task<std::optional<CustomerContractor>> {
-        auto reading = customers.loadContractors(customerId);
+    }
+    QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString customerId, QString contactId) override
+    {
+        auto reading = m_customers.loadContractors(customerId);
         const QList<CustomerContractor> contacts = co_await std::move(reading);
         // A stored id counts only as a contact person of that very customer.
         for (const CustomerContractor& contact : contacts) {
@@ -154,9 +158,21 @@ LoadedRecordLookups customerRecordLookups(CustomersRepository& customers)
                 co_return contact;
         }
         co_return std::nullopt;
-    };
-    lookups.loadContacts = contractorLoader(customers);
-    return lookups;
+    }
+    bool listsContacts() override { return true; }
+    QCoro::Task<QList<CustomerContractor>> loadContacts(QString customerId) override { return m_contacts(std::move(customerId)); }
+    std::shared_ptr<LoadedVehicleLookups> vehicles() override { return nullptr; }
+
+private:
+    CustomersRepository& m_customers;
+    ContractorLoader m_contacts;
+};
+
+} // namespace
+
+std::shared_ptr<LoadedRecordLookups> customerRecordLookups(CustomersRepository& customers)
+{
+    return std::make_shared<CustomerRecordLookups>(customers);
 }
 
 namespace {
@@ -201,13 +217,12 @@ void applyLoadedSupplierContact(ProviderContainer& c, const CustomerContractor& 
 
 // The stored values' best match among the supplier's contacts; none when nothing matches or the
 // contacts could not be read: either way the stored contact is not known.
-QCoro::Task<std::optional<CustomerContractor>> matchStoredContact(
-    std::function<QCoro::Task<QList<CustomerContractor>>(QString)> loadContacts, QString supplierId,
+QCoro::Task<std::optional<CustomerContractor>> matchStoredContact(LoadedRecordLookups& lookups, QString supplierId,
     StoredSupplierContact stored)
 {
     QList<CustomerContractor> contacts;
     try {
-        auto reading = loadContacts(std::move(supplierId));
+        auto reading = lookups.loadContacts(std::move(supplierId));
         contacts = co_await std::move(reading);
     } catch (...) {
         co_return std::nullopt;
@@ -218,7 +233,7 @@ QCoro::Task<std::optional<CustomerContractor>> matchStoredContact(
 } // namespace
 
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
-    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, const LoadedRecordLookups& lookups)
+    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, LoadedRecordLookups& lookups)
 {
     const AsyncGuard::Ticket alive = editor.ticket();
     ProviderContainer& c = editor.container();
@@ -257,9 +272,9 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
         contact = co_await contactLookup;
     } else {
         const bool anythingStored = trimToNull(stored.name) || trimToNull(stored.phone) || trimToNull(stored.email);
-        if (!anythingStored || !lookups.loadContacts)
+        if (!anythingStored || !lookups.listsContacts())
             co_return;
-        auto matching = matchStoredContact(lookups.loadContacts, supplierId, stored);
+        auto matching = matchStoredContact(lookups, supplierId, stored);
         contact = co_await std::move(matching);
     }
     if (!current())
@@ -270,8 +285,11 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
         c.set(editorSupplierContactUnresolvedProvider, true);
 }
 
-QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation, LoadedRecordLookups lookups)
+QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation,
+    std::shared_ptr<LoadedRecordLookups> records)
 {
+    LoadedRecordLookups& lookups = *records;
+    const std::shared_ptr<LoadedVehicleLookups> vehicles = lookups.vehicles();
     const AsyncGuard::Ticket alive = editor.ticket();
     ProviderContainer& c = editor.container();
     const auto current = [&] { return alive && editor.isCurrentLoad(generation); };
@@ -285,24 +303,23 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
     std::optional<QCoro::Task<void>> driver;
     std::optional<QCoro::Task<std::optional<Customer>>> customer;
     if (const auto id = nonEmpty(trip.truckId)) {
-        truck = lookups.resolveLoadedTruck
-            ? restoreLoadedVehicle(editor, lookups.resolveLoadedTruck(*id), trip.truckPlateNumber, generation, LoadedVehicle::truck)
-            : editor.restoreTruckSelection(*id, trip.truckPlateNumber, generation);
+        truck = vehicles ? restoreLoadedVehicle(editor, vehicles->resolveLoadedTruck(*id), trip.truckPlateNumber, generation, LoadedVehicle::truck)
+                         : editor.restoreTruckSelection(*id, trip.truckPlateNumber, generation);
     } else if (const auto plate = nonEmpty(trip.truckPlateNumber)) {
         c.set(editorTruckProvider, std::optional<Truck>());
         c.set(editorTruckPlateProvider, plate);
     }
     if (const auto id = nonEmpty(trip.trailerId)) {
-        trailer = lookups.resolveLoadedTrailer
-            ? restoreLoadedVehicle(editor, lookups.resolveLoadedTrailer(*id), trip.trailerPlateNumber, generation, LoadedVehicle::trailer)
+        trailer = vehicles
+            ? restoreLoadedVehicle(editor, vehicles->resolveLoadedTrailer(*id), trip.trailerPlateNumber, generation, LoadedVehicle::trailer)
             : editor.restoreTrailerSelection(*id, trip.trailerPlateNumber, generation);
     } else if (const auto plate = nonEmpty(trip.trailerPlateNumber)) {
         c.set(editorTrailerProvider, std::optional<Truck>());
         c.set(editorTrailerPlateProvider, plate);
     }
     if (const auto id = nonEmpty(trip.driverId)) {
-        driver = lookups.resolveLoadedDriver ? restoreLoadedDriver(editor, lookups.resolveLoadedDriver(*id), trip.driverName, generation)
-                                             : editor.restoreDriverSelection(*id, trip.driverName, generation);
+        driver = vehicles ? restoreLoadedDriver(editor, vehicles->resolveLoadedDriver(*id), trip.driverName, generation)
+                          : editor.restoreDriverSelection(*id, trip.driverName, generation);
     } else if (const auto name = nonEmpty(trip.driverName)) {
         c.set(editorDriverNameProvider, name);
     }

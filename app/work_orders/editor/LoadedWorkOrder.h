@@ -2,7 +2,7 @@
 
 // Filling the editor from a saved work order: its parties, vehicles, driver, contacts, payment
 // terms and forwarder mode into the form (pickers resolved from the company's records through
-// lookups that later features supply), and its stops back into editor rows. A lookup that ends
+// LoadedRecordLookups), and its stops back into editor rows. A lookup that ends
 // after a newer load started writes nothing.
 
 #include "partners/api/SupplierContactRestore.h"
@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -20,26 +21,37 @@ namespace quorvane {
 
 class CustomersRepository;
 
-// How the editor finds the records a saved work order names. The vehicles and the driver are read
-// from the fleet (TripEditorState::restoreTruckSelection and its twins) unless a lookup is given
-// here; each other default finds nothing, so the stored names show as typed text.
-struct LoadedRecordLookups {
-    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> resolveLoadedTruck;
-    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> resolveLoadedTrailer;
-    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> resolveLoadedDriver;
-    std::function<QCoro::Task<std::optional<Customer>>(QString customerId)> resolveLoadedCustomer =
-        [](QString) -> QCoro::Task<std::optional<Customer>> { co_return std::nullopt; };
+// The vehicles and the driver of a saved work order, read from somewhere other than the fleet.
+class LoadedVehicleLookups {
+public:
+    virtual ~LoadedVehicleLookups() = default;
+
+    virtual QCoro::Task<std::optional<Truck>> resolveLoadedTruck(QString truckId) = 0;
+    virtual QCoro::Task<std::optional<Truck>> resolveLoadedTrailer(QString trailerId) = 0;
+    virtual QCoro::Task<std::optional<Worker>> resolveLoadedDriver(QString workerId) = 0;
+};
+
+// How the editor finds the records a saved work order names.
+class LoadedRecordLookups {
+public:
+    virtual ~LoadedRecordLookups() = default;
+
+    // The customer of an id; none leaves the stored name as typed text.
+    virtual QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString customerId) = 0;
     // The contact person of a customer by id; none leaves the typed contact values.
-    std::function<QCoro::Task<std::optional<CustomerContractor>>(QString customerId, QString contactId)> resolveLoadedContact =
-        [](QString, QString) -> QCoro::Task<std::optional<CustomerContractor>> { co_return std::nullopt; };
-    // All contact persons of a customer, for a stored contact without an id. Empty: there is no
-    // list to match against, and the stored contact values stay typed text.
-    std::function<QCoro::Task<QList<CustomerContractor>>(QString customerId)> loadContacts;
+    virtual QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString customerId, QString contactId) = 0;
+    // Whether all contact persons of a customer can be listed (loadContacts), for a stored contact
+    // without an id. Without a list the stored contact values stay typed text.
+    virtual bool listsContacts() = 0;
+    virtual QCoro::Task<QList<CustomerContractor>> loadContacts(QString customerId) = 0;
+    // Where the vehicles and the driver are read; null: from the fleet
+    // (TripEditorState::restoreTruckSelection and its twins).
+    virtual std::shared_ptr<LoadedVehicleLookups> vehicles() = 0;
 };
 
 // The customer, contact and contact-list lookups read through the company's customers; the
-// vehicle and driver lookups keep their defaults.
-LoadedRecordLookups customerRecordLookups(CustomersRepository& customers);
+// vehicles and the driver come from the fleet.
+std::shared_ptr<LoadedRecordLookups> customerRecordLookups(CustomersRepository& customers);
 
 // The preset ("30", "45", "90") or "custom" with the day count.
 std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
@@ -51,12 +63,13 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 // is marked unresolved when the stored contact cannot be matched or the contacts cannot be read.
 // When the picker holds another supplier, the supplier contact and its selection are cleared.
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
-    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, const LoadedRecordLookups& lookups);
+    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, LoadedRecordLookups& lookups);
 
 // Fills the form from `trip` while `generation` is the editor's current load. Fails with
 // "Supplier contact could not be resolved. Retry loading before saving." when the stored supplier
 // contact cannot be matched (the fields already filled stay).
-QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation, LoadedRecordLookups lookups);
+QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation,
+    std::shared_ptr<LoadedRecordLookups> lookups);
 
 // The editor row of a saved stop, with its leg.
 ActivityFormRow activityFormRowFromTripActivity(const TripActivity& stop);

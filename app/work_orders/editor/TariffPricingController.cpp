@@ -312,11 +312,13 @@ QCoro::Task<bool> waitForTariffPrice(QPointer<TariffPricingController> controlle
 
 } // namespace
 
-std::function<QCoro::Task<bool>()> bindTariffPricingHooks(WorkOrderSaveHooks& save, TariffPricingController& controller)
+TariffPricingGate bindTariffPricingHooks(TariffPricingController& controller)
 {
     QPointer<TariffPricingController> guarded(&controller);
-    save.tariffPricingSettled = [guarded] { return !guarded || guarded->isTariffPricingSettled(); };
-    return [guarded] { return waitForTariffPrice(guarded); };
+    TariffPricingGate gate;
+    gate.settled = [guarded] { return !guarded || guarded->isTariffPricingSettled(); };
+    gate.awaitPrice = [guarded] { return waitForTariffPrice(guarded); };
+    return gate;
 }
 
 const Provider<TariffPricingController> tariffPricingControllerProvider{"tariffPricingController", ProviderScope::account,

@@ -161,11 +161,13 @@ private:
     AsyncGuard m_guard;
 };
 
-struct WorkOrderSaveHooks;
-
-// The editor's saves are held back while the controller's price is not settled (the save's
-// tariffPricingSettled); the returned wait is what the screen's awaitTariffPrice runs.
-std::function<QCoro::Task<bool>()> bindTariffPricingHooks(WorkOrderSaveHooks& save, TariffPricingController& controller);
+// Whether the editor's saves may go on: the controller's price settled (the save's
+// tariffPricingSettled), and the wait that the screen's awaitTariffPrice runs.
+struct TariffPricingGate {
+    std::function<bool()> settled;
+    std::function<QCoro::Task<bool>()> awaitPrice;
+};
+TariffPricingGate bindTariffPricingHooks(TariffPricingController& controller);
 
 // The editor's controller over the account's route draft and signed-in user; it lives while the
 // editor watches it.

@@ -10,12 +10,6 @@
 
 namespace quorvane {
 
-QCoro::Task<void> uploadWithoutStorage(QString, QStringList, bool, QString, QString, std::optional<QDate>)
-{
-    throw StateError(u"No document storage is set up for attachments"_qs);
-    co_return;
-}
-
 namespace {
 
 constexpr TextPair kSaveFirst{"Please save the work order first before attaching files",
@@ -24,9 +18,10 @@ constexpr TextPair kUploadFailed{"Error uploading file: ", "Грешка при 
 
 } // namespace
 
-TripAttachmentUploader::TripAttachmentUploader(ProviderContainer& container, TripAttachmentHooks hooks, Language language)
+TripAttachmentUploader::TripAttachmentUploader(ProviderContainer& container, std::unique_ptr<TripAttachmentScreen> screen,
+    Language language)
     : m_container(container)
-    , m_hooks(std::move(hooks))
+    , m_screen(std::move(screen))
     , m_language(language)
 {
 }
@@ -36,16 +31,16 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
 {
     const bool en = m_language == Language::english;
     if (!saved || saved->id.isEmpty()) {
-        m_hooks.showMessage(kSaveFirst.pick(m_language), true);
+        m_screen->showMessage(kSaveFirst.pick(m_language), true);
         co_return false;
     }
     if (files.isEmpty())
         co_return false;
-    const std::optional<std::optional<QDate>> paymentDate = co_await m_hooks.choosePaymentDate();
+    const std::optional<std::optional<QDate>> paymentDate = co_await m_screen->choosePaymentDate();
     if (!paymentDate)
         co_return false;
     const QString count = QString::number(files.size());
-    m_hooks.showProgress(files.size() == 1 ? (en ? u"Attaching file..."_qs : u"Прикачване на файл..."_qs)
+    m_screen->showProgress(files.size() == 1 ? (en ? u"Attaching file..."_qs : u"Прикачване на файл..."_qs)
                                            : (en ? u"Attaching "_qs + count + u" files..."_qs
                                                  : u"Прикачване на "_qs + count + u" файла..."_qs));
     std::exception_ptr failure;
@@ -53,27 +48,27 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
     try {
         // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
         const std::optional<QDate> date = *paymentDate;
-        co_await m_hooks.upload(tripId, files, externalSharing, category, note, date);
-        m_hooks.invalidateAttachmentLists(tripId);
-        co_await refreshTripAfterAttach(tripId);
+        co_await m_screen->upload(tripId, files, externalSharing, category, note, date);
+        m_screen->invalidateAttachmentLists(tripId);
+        co_await refreshTripAfterAttach(m_container, tripId);
     } catch (...) {
         failure = std::current_exception();
     }
-    m_hooks.closeProgress();
+    m_screen->closeProgress();
     if (failure) {
-        m_hooks.showMessage(kUploadFailed.pick(m_language) + failureText(failure), true);
+        m_screen->showMessage(kUploadFailed.pick(m_language) + failureText(failure), true);
         co_return false;
     }
-    m_hooks.showMessage(files.size() == 1 ? (en ? u"File attached successfully"_qs : u"Файлът е прикачен успешно"_qs)
+    m_screen->showMessage(files.size() == 1 ? (en ? u"File attached successfully"_qs : u"Файлът е прикачен успешно"_qs)
                                           : (en ? count + u" files attached successfully"_qs
                                                 : u"Успешно прикачени файлове: "_qs + count),
         false);
     co_return true;
 }
 
-QCoro::Task<void> TripAttachmentUploader::refreshTripAfterAttach(QString tripId)
+QCoro::Task<void> refreshTripAfterAttach(ProviderContainer& account, QString tripId)
 {
-    ProviderContainer* container = &m_container;
+    ProviderContainer* container = &account;
     try {
         TripsRepository& repository = container->read(tripsRepositoryProvider);
         const std::optional<Trip> trip = co_await repository.fetchTrip(tripId);

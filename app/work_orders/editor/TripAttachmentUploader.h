@@ -3,8 +3,8 @@
 // Files the dispatcher attaches to a saved work order: asked for the payment date first, stored
 // under a blocking progress note, the attachment lists refreshed and the work order shown again
 // in the loaded lists. Never fails towards its caller: it says what happened and answers whether
-// the files were attached. The dialogs and the document storage are other features'; they enter
-// through TripAttachmentHooks.
+// the files were attached. The dialogs and the document storage are the screen's (a
+// TripAttachmentScreen).
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -22,40 +22,39 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// The upload of hooks that were given none: it fails, so that a host which forgot to give one
-// never reports files as attached that were stored nowhere.
-QCoro::Task<void> uploadWithoutStorage(QString tripId, QStringList files, bool externalSharing, QString category,
-    QString note, std::optional<QDate> paymentDate);
+// The screen's part of attaching files: the payment-date question, the storage, the progress
+// note, the attachment lists and the messages.
+class TripAttachmentScreen {
+public:
+    virtual ~TripAttachmentScreen() = default;
 
-struct TripAttachmentHooks {
     // The payment date to store with the files (none: no date); none at all when the question
     // was cancelled or failed.
-    std::function<QCoro::Task<std::optional<std::optional<QDate>>>()> choosePaymentDate =
-        []() -> QCoro::Task<std::optional<std::optional<QDate>>> { co_return std::optional<QDate>(); };
+    virtual QCoro::Task<std::optional<std::optional<QDate>>> choosePaymentDate() = 0;
     // Stores the files for the work order; throws when it cannot.
-    std::function<QCoro::Task<void>(QString tripId, QStringList files, bool externalSharing, QString category,
-        QString note, std::optional<QDate> paymentDate)>
-        upload = uploadWithoutStorage;
-    std::function<void(const QString& text)> showProgress = [](const QString&) {};
-    std::function<void()> closeProgress = [] {};
+    virtual QCoro::Task<void> upload(QString tripId, QStringList files, bool externalSharing, QString category, QString note,
+        std::optional<QDate> paymentDate) = 0;
+    virtual void showProgress(const QString& text) = 0;
+    virtual void closeProgress() = 0;
     // The work order's attachment list and the saved attachment names.
-    std::function<void(const QString& tripId)> invalidateAttachmentLists = [](const QString&) {};
-    std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
+    virtual void invalidateAttachmentLists(const QString& tripId) = 0;
+    virtual void showMessage(const QString& text, bool error) = 0;
 };
+
+// The work order read again (through the shared cache) and put in place of its namesake in the
+// loaded lists; every failure is swallowed.
+QCoro::Task<void> refreshTripAfterAttach(ProviderContainer& container, QString tripId);
 
 class TripAttachmentUploader {
 public:
-    TripAttachmentUploader(ProviderContainer& container, TripAttachmentHooks hooks, Language language);
+    TripAttachmentUploader(ProviderContainer& container, std::unique_ptr<TripAttachmentScreen> screen, Language language);
 
     QCoro::Task<bool> attachFiles(std::optional<Trip> saved, QStringList files, bool externalSharing, QString category,
         QString note);
-    // The work order read again (through the shared cache) and put in place of its namesake in the
-    // loaded lists; every failure is swallowed.
-    QCoro::Task<void> refreshTripAfterAttach(QString tripId);
 
 private:
     ProviderContainer& m_container;
-    TripAttachmentHooks m_hooks;
+    std::unique_ptr<TripAttachmentScreen> m_screen;
     Language m_language;
 };
 

@@ -94,7 +94,7 @@ struct TripEditorActionContext {
     Language language = Language::english;
     std::shared_ptr<TripEditorActionServices> services;
     // The steps of the save itself that other features own.
-    WorkOrderSaveHooks save;
+    std::shared_ptr<WorkOrderSaveSteps> save;
 };
 
 // The editor's save actions, each through a TripEditorValidator of its own. The object must

@@ -1,6 +1,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
 #include "core/util/DateHelpers.h"
 #include "work_orders/records/TripJson.h"
 
@@ -107,11 +108,13 @@ void clearComments(ProviderContainer& container)
     container.set(editorCommentsProvider, std::optional<QString>());
 }
 
-TripEditorState::TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, TripEditorHooks hooks)
+TripEditorState::TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, std::shared_ptr<TripEditorHost> host)
     : tripId(std::move(routeTripId))
     , m_container(container)
-    , m_hooks(std::move(hooks))
+    , m_host(std::move(host))
 {
+    if (!m_host)
+        throw StateError(u"The work-order editor needs its host"_qs);
     // Held for the editor's life: the screen-bound values last as long as the editor does.
     const auto hold = [this](const auto& provider) { m_subscriptions.push_back(m_container.listen(provider)); };
     hold(editorCustomerProvider);
@@ -218,7 +221,7 @@ QString TripEditorState::buildDraftSnapshot() const
     s["arrivalNotifications"] = arrivalGeofenceSettingsToJson(value(editorArrivalNotificationsProvider));
     s["predictiveEta"] = predictiveEtaSettingsToJson(value(editorPredictiveEtaProvider));
     Json rows = Json::array();
-    for (const ActivityFormRow& row : m_hooks.routeDraftRows())
+    for (const ActivityFormRow& row : m_host->routeDraftRows())
         rows.push_back(snapshotOfRow(row));
     s["activities"] = std::move(rows);
     Json files = Json::array();
@@ -235,7 +238,7 @@ void TripEditorState::markPristine(bool clearInitializing)
     baselineSnapshot = buildDraftSnapshot();
     if (clearInitializing)
         isInitializing = false;
-    m_hooks.requestRebuild();
+    m_host->requestRebuild();
 }
 
 void TripEditorState::captureBaseline()
@@ -250,9 +253,9 @@ QCoro::Task<void> TripEditorState::prepareLeaveAfterSave()
 {
     isLeaving = true;
     captureBaseline();
-    // The hook is kept in this frame: the editor may go while the frame is painted.
-    const std::function<QCoro::Task<void>()> mark = m_hooks.markBusyAndAwaitFrame;
-    auto painting = mark();
+    // The host is kept in this frame: the editor may go while the frame is painted.
+    const std::shared_ptr<TripEditorHost> host = m_host;
+    auto painting = host->markBusyAndAwaitFrame();
     co_await std::move(painting);
 }
 
@@ -267,11 +270,11 @@ bool TripEditorState::hasUnsavedChanges() const
 
 void TripEditorState::resetForm()
 {
-    m_hooks.setRouteRecalculationPending(true);
-    m_hooks.dropRouteLegs();
-    m_hooks.resetVehicleProfile();
+    m_host->setRouteRecalculationPending(true);
+    m_host->dropRouteLegs();
+    m_host->resetVehicleProfile();
     EditorVehicleProfileNotifier(m_container).resetVehicleProfile();
-    m_hooks.resetRouteDraft();
+    m_host->resetRouteDraft();
     EditorPricingNotifier(m_container).resetPricing();
 
     setValue(editorTruckProvider, std::optional<Truck>());
@@ -313,12 +316,12 @@ void TripEditorState::resetForm()
     setValue(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings::jsonDefaults());
     setValue(editorPredictiveEtaProvider, TripPredictiveEtaSettings::jsonDefaults());
 
-    if (const auto currency = m_hooks.profileDefaultCurrency(); currency && !currency->isEmpty()) {
+    if (const auto currency = m_host->profileDefaultCurrency(); currency && !currency->isEmpty()) {
         PricingConfiguration pricing = value(editorPricingProvider);
         pricing.currency = *currency;
         setValue(editorPricingProvider, pricing);
     }
-    m_hooks.setRouteRecalculationPending(false);
+    m_host->setRouteRecalculationPending(false);
 }
 
 void TripEditorState::applySavedTrip(const Trip& trip)
@@ -328,9 +331,9 @@ void TripEditorState::applySavedTrip(const Trip& trip)
         tripId = trip.id;
         if (tripNumberText != trip.tripNumber && !trip.tripNumber.isEmpty())
             tripNumberText = trip.tripNumber;
-        m_hooks.replaceCachedTrip(trip);
+        m_host->replaceCachedTrip(trip);
     }
-    m_hooks.requestRebuild();
+    m_host->requestRebuild();
 }
 
 void toggleEditorSection(ProviderContainer& container, bool expanded)
@@ -348,7 +351,7 @@ void TripEditorState::rebuildStopFieldControllers()
 {
     stopAddressTexts.clear();
     stopCompanyNameTexts.clear();
-    for (const ActivityFormRow& row : m_hooks.routeDraftRows()) {
+    for (const ActivityFormRow& row : m_host->routeDraftRows()) {
         stopAddressTexts.append(row.address);
         stopCompanyNameTexts.append(row.companyName.value_or(QString()));
     }
@@ -362,7 +365,7 @@ void TripEditorState::setSelectedFiles(QStringList files)
         primaryFile.reset();
     }
     if (m_mounted)
-        m_hooks.requestRebuild();
+        m_host->requestRebuild();
 }
 
 void TripEditorState::setLoadingStage(std::optional<QString> detail, QString title)
@@ -370,7 +373,7 @@ void TripEditorState::setLoadingStage(std::optional<QString> detail, QString tit
     loadingStageDetail = std::move(detail);
     loadingStageTitle = std::move(title);
     if (m_mounted)
-        m_hooks.requestRebuild();
+        m_host->requestRebuild();
 }
 
 WorkOrderEditorForm TripEditorState::formValues() const

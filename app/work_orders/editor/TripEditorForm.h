@@ -4,7 +4,7 @@
 // pickers and later features read and write the same values without passing them around), and
 // TripEditorState, the editor's own state: load generations, the unsaved-changes baseline, the
 // reset, and the hand-over of a saved work order. Screens, the route draft, pricing and the
-// vehicle profile enter through TripEditorHooks, whose defaults do nothing.
+// vehicle profile enter through its TripEditorHost.
 //
 // The form providers live in the account's container. The screen-bound ones are dropped as soon
 // as nothing listens to them; a TripEditorState listens to all of them while it lives, so the
@@ -106,27 +106,31 @@ void clearGoods(ProviderContainer& container);
 void toggleEditorSection(ProviderContainer& container, bool expanded);
 void clearComments(ProviderContainer& container);
 
-// Where features built elsewhere enter the editor. Each default leaves the form as it is.
-struct TripEditorHooks {
+// Where the screen and features built elsewhere enter the editor: the route draft and its legs,
+// the vehicle profile, the profile's currency, the app-wide list and the screen itself.
+class TripEditorHost {
+public:
+    virtual ~TripEditorHost() = default;
+
     // The rows of the route draft, in order.
-    std::function<QList<ActivityFormRow>()> routeDraftRows = [] { return QList<ActivityFormRow>(); };
-    std::function<void(bool)> setRouteRecalculationPending = [](bool) {};
-    std::function<void()> dropRouteLegs = [] {};
-    std::function<void()> resetVehicleProfile = [] {};
-    std::function<void()> resetRouteDraft = [] {};
+    virtual QList<ActivityFormRow> routeDraftRows() = 0;
+    virtual void setRouteRecalculationPending(bool pending) = 0;
+    virtual void dropRouteLegs() = 0;
+    virtual void resetVehicleProfile() = 0;
+    virtual void resetRouteDraft() = 0;
     // The signed-in user's default currency, when the profile has one.
-    std::function<std::optional<QString>()> profileDefaultCurrency = [] { return std::optional<QString>(); };
+    virtual std::optional<QString> profileDefaultCurrency() = 0;
     // Puts a saved work order into the app-wide list when that list exists.
-    std::function<void(const Trip&)> replaceCachedTrip = [](const Trip&) {};
+    virtual void replaceCachedTrip(const Trip& trip) = 0;
     // Asks the screen to show the state again.
-    std::function<void()> requestRebuild = [] {};
+    virtual void requestRebuild() = 0;
     // Shows the busy overlay, when the screen has one, and ends once it is painted.
-    std::function<QCoro::Task<void>()> markBusyAndAwaitFrame = []() -> QCoro::Task<void> { co_return; };
+    virtual QCoro::Task<void> markBusyAndAwaitFrame() = 0;
 };
 
 class TripEditorState {
 public:
-    TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, TripEditorHooks hooks = {});
+    TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, std::shared_ptr<TripEditorHost> host);
     ~TripEditorState();
     TripEditorState(const TripEditorState&) = delete;
     TripEditorState& operator=(const TripEditorState&) = delete;
@@ -165,7 +169,7 @@ public:
     void requestRebuild()
     {
         if (m_mounted)
-            m_hooks.requestRebuild();
+            m_host->requestRebuild();
     }
 
     // The values a save reads.
@@ -216,7 +220,7 @@ private:
     void bindCustomerDriverClearing();
 
     ProviderContainer& m_container;
-    TripEditorHooks m_hooks;
+    std::shared_ptr<TripEditorHost> m_host;
     int m_loadGeneration = 0;
     bool m_mounted = true;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;

@@ -55,7 +55,7 @@ PricingConfiguration loadedPricing(const Trip& trip)
 
 } // namespace
 
-TripEditorStartServices::TripEditorStartServices(ProviderContainer& account, LoadedRecordLookups lookups)
+TripEditorStartServices::TripEditorStartServices(ProviderContainer& account, std::shared_ptr<LoadedRecordLookups> lookups)
     : m_account(account), m_lookups(std::move(lookups))
 {
 }

@@ -34,7 +34,7 @@ inline constexpr TextPair kErrorLoadingWorkOrder{"Error loading work order: ", "
 class TripEditorStartServices {
 public:
     // `lookups`: where the parties, vehicles and contacts of a loaded work order are read from.
-    TripEditorStartServices(ProviderContainer& account, LoadedRecordLookups lookups);
+    TripEditorStartServices(ProviderContainer& account, std::shared_ptr<LoadedRecordLookups> lookups);
     virtual ~TripEditorStartServices() = default;
 
     // A 4-second error message.
@@ -55,14 +55,14 @@ public:
     virtual void rememberRecent(const QString& tripId);
     // The device's forwarder default of new work orders.
     virtual ForwarderDefaultNotifier& forwarderDefault();
-    const LoadedRecordLookups& lookups() const { return m_lookups; }
+    const std::shared_ptr<LoadedRecordLookups>& lookups() const { return m_lookups; }
 
 protected:
     ProviderContainer& account() const { return m_account; }
 
 private:
     ProviderContainer& m_account;
-    LoadedRecordLookups m_lookups;
+    std::shared_ptr<LoadedRecordLookups> m_lookups;
 };
 
 class TripEditorStart {

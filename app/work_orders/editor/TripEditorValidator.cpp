@@ -137,11 +137,49 @@ QString incompleteActivityLine(const IncompleteActivity& activity, Language lang
               : u"Дейност "_qs + position + u": липсват "_qs + labels.join(u", "_qs);
 }
 
+QCoro::Task<std::optional<Customer>> WorkOrderSaveCustomers::findCustomerMatch(QString typedName)
+{
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    auto loading = customers.loadCustomers();
+    const QList<Customer> known = co_await std::move(loading);
+    co_return quorvane::findCustomerMatch(known, typedName);
+}
+
+QCoro::Task<Customer> WorkOrderSaveCustomers::createCustomer(Customer fresh)
+{
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    auto creating = customers.createCustomer(fresh);
+    Customer stored = co_await std::move(creating);
+    m_account.invalidate(customersListProvider);
+    co_return stored;
+}
+
+QCoro::Task<std::optional<CustomerContractor>> WorkOrderSaveCustomers::saveContractorContact(ContactToStore contact)
+{
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    // Without a company the repository takes the customer's, else the signed-in user's.
+    auto storing = customers.saveContractor(contact.companyId, contact.contactId, contact.name.value_or(QString()),
+        contact.customerId, contact.email, contact.phone);
+    std::optional<CustomerContractor> stored = co_await std::move(storing);
+    co_return stored;
+}
+
+QCoro::Task<QList<CustomerContractor>> WorkOrderSaveCustomers::loadContractors(QString customerId)
+{
+    CustomersRepository& customers = m_account.read(customersRepositoryProvider);
+    auto reading = customers.loadContractors(customerId);
+    QList<CustomerContractor> contacts = co_await std::move(reading);
+    co_return contacts;
+}
+
 TripEditorValidator::TripEditorValidator(ProviderContainer& container, TripsRepository& repository,
-    TripEditorValidatorContext context, WorkOrderSaveHooks hooks)
-    : m_container(container), m_repository(repository), m_context(std::move(context)), m_hooks(std::move(hooks)),
+    TripEditorValidatorContext context, std::shared_ptr<WorkOrderSaveSteps> steps, std::shared_ptr<WorkOrderSaveCustomers> customers)
+    : m_container(container), m_repository(repository), m_context(std::move(context)), m_steps(std::move(steps)),
+      m_customers(customers ? std::move(customers) : std::make_shared<WorkOrderSaveCustomers>(container)),
       m_flags(std::make_shared<Flags>())
 {
+    if (!m_steps)
+        throw StateError(u"A work-order save needs its steps"_qs);
     m_flags->carrierHistorySync = std::make_shared<Completion>();
     m_flags->carrierHistorySync->done = true;
 }
@@ -192,37 +230,23 @@ void TripEditorValidator::updateLoadedLists(const Trip& saved)
 
 QCoro::Task<void> TripEditorValidator::syncArrivalGeofences(Trip saved)
 {
-    auto syncing = m_hooks.syncArrivalGeofences(saved);
+    auto syncing = m_steps->syncArrivalGeofences(saved);
     co_await std::move(syncing);
 }
 
 QCoro::Task<std::optional<Customer>> TripEditorValidator::findCustomerMatch(QString typedName)
 {
-    if (m_hooks.findCustomerMatch) {
-        auto finding = m_hooks.findCustomerMatch(typedName);
-        std::optional<Customer> found = co_await std::move(finding);
-        co_return found;
-    }
-    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
-    auto loading = customers.loadCustomers();
-    const QList<Customer> known = co_await std::move(loading);
-    co_return quorvane::findCustomerMatch(known, typedName);
+    auto finding = m_customers->findCustomerMatch(typedName);
+    std::optional<Customer> found = co_await std::move(finding);
+    co_return found;
 }
 
 QCoro::Task<Customer> TripEditorValidator::createCustomerFromParty(QString typedName)
 {
     Customer fresh;
     fresh.name = typedName.trimmed();
-    Customer stored;
-    if (m_hooks.createCustomer) {
-        auto creating = m_hooks.createCustomer(fresh);
-        stored = co_await std::move(creating);
-    } else {
-        CustomersRepository& customers = m_container.read(customersRepositoryProvider);
-        auto creating = customers.createCustomer(fresh);
-        stored = co_await std::move(creating);
-        m_container.invalidate(customersListProvider);
-    }
+    auto creating = m_customers->createCustomer(fresh);
+    const Customer stored = co_await std::move(creating);
     showMessage(kNewCustomerCreatedPrefix.pick(m_context.language) + stored.name + kNewCustomerCreatedSuffix.pick(m_context.language));
     co_return stored;
 }
@@ -253,15 +277,7 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
         if (!contact.name)
             co_return stored;
     }
-    if (m_hooks.saveContractorContact) {
-        auto storing = m_hooks.saveContractorContact(contact);
-        std::optional<CustomerContractor> stored = co_await std::move(storing);
-        co_return stored;
-    }
-    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
-    // Without a company the repository takes the customer's, else the signed-in user's.
-    auto storing = customers.saveContractor(contact.companyId, contact.contactId, contact.name.value_or(QString()),
-        contact.customerId, contact.email, contact.phone);
+    auto storing = m_customers->saveContractorContact(contact);
     std::optional<CustomerContractor> stored = co_await std::move(storing);
     co_return stored;
 }
@@ -276,11 +292,7 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::storedContra
         co_return picked;
     if (std::optional<CustomerContractor> picked = pickedIn(editorSupplierContractorProvider))
         co_return picked;
-    // A fake store has no customers' services to read from.
-    if (m_hooks.saveContractorContact)
-        co_return std::nullopt;
-    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
-    auto reading = customers.loadContractors(customerId);
+    auto reading = m_customers->loadContractors(customerId);
     const QList<CustomerContractor> contacts = co_await std::move(reading);
     for (const CustomerContractor& contact : contacts) {
         if (contact.id == contactId)
@@ -320,7 +332,7 @@ QCoro::Task<void> TripEditorValidator::saveRouteSettings(const Trip& saved)
 {
     std::exception_ptr failure;
     try {
-        auto storing = m_hooks.saveRouteSettings(saved);
+        auto storing = m_steps->saveRouteSettings(saved);
         co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
@@ -356,20 +368,18 @@ void onCarrierHistoryStored(ProviderContainer& container, const std::optional<Cu
         container.set(editorCustomerDriverProvider, std::optional<CustomerDriver>(stored));
 }
 
-using CarrierHistorySync = std::function<QCoro::Task<std::optional<CustomerDriver>>(Trip, std::optional<Trip>,
-    std::optional<CustomerDriver>)>;
 
 // The carrier's history updated after the save; its failure warns (while the screen is there)
 // and is remembered for the action, which then leaves out its success message. The driver it
 // stored goes into the editor's picker (onCarrierHistoryStored) while the screen is there.
-QCoro::Task<void> runCarrierHistorySync(CarrierHistorySync sync, Trip saved, std::optional<Trip> loaded,
+QCoro::Task<void> runCarrierHistorySync(std::shared_ptr<WorkOrderSaveSteps> steps, Trip saved, std::optional<Trip> loaded,
     std::optional<CustomerDriver> selected, ProviderContainer* container, TripEditorValidatorContext context,
     std::function<void()> onCarrierHistoryFailed, std::shared_ptr<detail::CacheFlight<bool>> completion)
 {
     std::exception_ptr failure;
     std::optional<CustomerDriver> stored;
     try {
-        auto syncing = sync(std::move(saved), std::move(loaded), selected);
+        auto syncing = steps->syncForwarderCarrierAssets(std::move(saved), std::move(loaded), selected);
         stored = co_await std::move(syncing);
     } catch (...) {
         failure = std::current_exception();
@@ -405,9 +415,9 @@ void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::
     const std::function<void()> onCarrierHistoryFailed = [flags] { flags->carrierHistoryWarningShown = true; };
     ProviderContainer* container = &m_container;
     startOwnedTask(m_container.lifetimeTicket(), QStringLiteral("syncForwarderCarrierAssets"),
-        [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, selectedDriver, container, context = m_context,
+        [steps = m_steps, saved, loaded, selectedDriver, container, context = m_context,
             onCarrierHistoryFailed, completion] {
-            return runCarrierHistorySync(sync, saved, loaded, selectedDriver, container, context, onCarrierHistoryFailed, completion);
+            return runCarrierHistorySync(steps, saved, loaded, selectedDriver, container, context, onCarrierHistoryFailed, completion);
         });
 }
 
@@ -426,11 +436,11 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     m_flags->carrierHistoryWarningShown = false;
     const Language language = m_context.language;
     const QString signedInUserId = m_context.signedInUserId;
-    WorkOrderSaveHooks& hooks = m_hooks;
+    WorkOrderSaveSteps& steps = *m_steps;
     TripsRepository& repository = m_repository;
-    if (!hooks.tariffPricingSettled())
+    if (!steps.tariffPricingSettled())
         throw StateError(kTariffNotSettled.pick(language));
-    if (const auto blocker = hooks.routeSettingsBlocker())
+    if (const auto blocker = steps.routeSettingsBlocker())
         throw StateError(blocker->pick(language));
     if (form.supplierContactUnresolved)
         throw StateError(u"Supplier contact identity is unresolved. Retry loading or resolve the contact before saving."_qs);
@@ -560,7 +570,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         const bool sameOrder = loaded && loaded->id == *request.editedTripId;
         if (sameOrder && isTripCompleted(*loaded)) {
             if (loaded->totalDistance != sumRouteTotals(values.stops).totalDistance)
-                co_await hooks.refreshGpsSnapshot(*loaded);
+                co_await steps.refreshGpsSnapshot(*loaded);
             if (loaded->truckId == values.truckId)
                 values.stops = carryOverArrivalFacts(loaded->activities, values.stops);
         }

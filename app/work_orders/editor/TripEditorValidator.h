@@ -75,9 +75,10 @@ struct TripEditorValidatorContext {
 
 class TripEditorValidator {
 public:
-    // `container` is the account's: the editor's lists, pages and route draft live there.
+    // `container` is the account's: the editor's lists, pages and route draft live there. Without
+    // `customers` the save reads and writes the account's.
     TripEditorValidator(ProviderContainer& container, TripsRepository& repository, TripEditorValidatorContext context,
-        WorkOrderSaveHooks hooks = {});
+        std::shared_ptr<WorkOrderSaveSteps> steps, std::shared_ptr<WorkOrderSaveCustomers> customers = nullptr);
     ~TripEditorValidator();
     TripEditorValidator(const TripEditorValidator&) = delete;
     TripEditorValidator& operator=(const TripEditorValidator&) = delete;
@@ -154,7 +155,8 @@ private:
     ProviderContainer& m_container;
     TripsRepository& m_repository;
     TripEditorValidatorContext m_context;
-    WorkOrderSaveHooks m_hooks;
+    std::shared_ptr<WorkOrderSaveSteps> m_steps;
+    std::shared_ptr<WorkOrderSaveCustomers> m_customers;
     std::shared_ptr<Flags> m_flags;
 };
 

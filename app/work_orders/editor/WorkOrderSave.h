@@ -3,7 +3,7 @@
 // What the one write path of the work-order editor (TripEditorValidator::saveWorkOrderFromEditor)
 // reads and asks: the form's values, the request of the action, and the steps of the save that
 // belong to features built elsewhere (tariff price, route settings, geofences, carrier history),
-// which enter through WorkOrderSaveHooks, whose defaults let a save go through without them.
+// which enter through WorkOrderSaveSteps.
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
@@ -13,12 +13,13 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
+
+class ProviderContainer;
 
 // The editor's form fields that a save reads (trimmed by the save; empty counts as none).
 struct WorkOrderEditorForm {
@@ -82,30 +83,47 @@ struct ContactToStore {
     std::optional<QString> email;
 };
 
-struct WorkOrderSaveHooks {
+// The steps of a save that belong to features built elsewhere: the tariff price, the route
+// settings, the GPS snapshot, the carrier's history and the arrival geofences.
+class WorkOrderSaveSteps {
+public:
+    virtual ~WorkOrderSaveSteps() = default;
+
     // False while a tariff price is being worked out or failed.
-    std::function<bool()> tariffPricingSettled = [] { return true; };
+    virtual bool tariffPricingSettled() = 0;
     // A failure text when the route settings are not loaded or a leg is busy.
-    std::function<std::optional<TextPair>()> routeSettingsBlocker = [] { return std::optional<TextPair>(); };
+    virtual std::optional<TextPair> routeSettingsBlocker() = 0;
     // Stores the route settings of the saved work order; throws when it cannot.
-    std::function<QCoro::Task<void>(const Trip&)> saveRouteSettings = [](const Trip&) -> QCoro::Task<void> { co_return; };
+    virtual QCoro::Task<void> saveRouteSettings(const Trip& saved) = 0;
     // Refreshes the GPS snapshot of a completed work order whose route changed.
-    std::function<QCoro::Task<void>(const Trip&)> refreshGpsSnapshot = [](const Trip&) -> QCoro::Task<void> { co_return; };
-    // Fakes of the customers' services for a container without them; empty, the validator reads,
-    // creates and stores through CustomersRepository.
-    std::function<QCoro::Task<std::optional<Customer>>(QString typedName)> findCustomerMatch;
-    std::function<QCoro::Task<Customer>(Customer fresh)> createCustomer;
-    std::function<QCoro::Task<std::optional<CustomerContractor>>(ContactToStore contact)> saveContractorContact;
+    virtual QCoro::Task<void> refreshGpsSnapshot(const Trip& loaded) = 0;
     // Updates a forwarded order's carrier history (trucks, trailer, driver); the save runs it in
     // the background and warns when it fails. `selectedDriver` is the carrier driver picked when the
     // save began, when no fleet driver was and its name is the driver name; the answer is the
     // carrier driver as stored (none without a driver).
-    std::function<QCoro::Task<std::optional<CustomerDriver>>(Trip saved, std::optional<Trip> loaded,
-        std::optional<CustomerDriver> selectedDriver)>
-        syncForwarderCarrierAssets = [](Trip, std::optional<Trip>, std::optional<CustomerDriver>)
-        -> QCoro::Task<std::optional<CustomerDriver>> { co_return std::nullopt; };
+    virtual QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip saved, std::optional<Trip> loaded,
+        std::optional<CustomerDriver> selectedDriver) = 0;
     // Synchronises the arrival geofences of the saved work order; reports its own outcome.
-    std::function<QCoro::Task<void>(const Trip&)> syncArrivalGeofences = [](const Trip&) -> QCoro::Task<void> { co_return; };
+    virtual QCoro::Task<void> syncArrivalGeofences(const Trip& saved) = 0;
+};
+
+// The customers a save finds, creates and stores contacts of: the company's, through the account's
+// CustomersRepository. Tests override it with a store of their own.
+class WorkOrderSaveCustomers {
+public:
+    explicit WorkOrderSaveCustomers(ProviderContainer& account) : m_account(account) {}
+    virtual ~WorkOrderSaveCustomers() = default;
+
+    // The company's customer a typed name means, or none.
+    virtual QCoro::Task<std::optional<Customer>> findCustomerMatch(QString typedName);
+    // Stores a new customer (the customers' list is read again).
+    virtual QCoro::Task<Customer> createCustomer(Customer fresh);
+    virtual QCoro::Task<std::optional<CustomerContractor>> saveContractorContact(ContactToStore contact);
+    // The contact persons of a customer.
+    virtual QCoro::Task<QList<CustomerContractor>> loadContractors(QString customerId);
+
+private:
+    ProviderContainer& m_account;
 };
 
 // Whether a re-save of a forwarded order leaves its carrier, vehicles and driver as loaded (the
@@ -131,7 +149,7 @@ inline constexpr TextPair kRouteSettingsBusy{
 
 // What keeps a save from going on while the route legs are there: their saved settings could not
 // be restored, or the restore still runs or a leg is being recalculated. None when nothing does;
-// what the route legs hand WorkOrderSaveHooks::routeSettingsBlocker.
+// what the route legs hand WorkOrderSaveSteps::routeSettingsBlocker.
 std::optional<TextPair> routeSettingsSaveBlocker(bool restoreFailed, bool restoring, bool legBusy);
 
 // The day count of a payment-term field: the preset as a number, or the custom text for "custom".

@@ -26,35 +26,31 @@ DriverShareRequest shareRequest(DriverInstructionPdfs pdfs, const QString& numbe
 
 } // namespace
 
-QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsActionHooks hooks)
+QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsScreen& screen)
 {
     bool progressOpen = false;
     std::exception_ptr failure;
     try {
-        if (hooks.reloadTrip) {
-            if (std::optional<Trip> fresh = co_await hooks.reloadTrip(trip.id))
-                trip = std::move(*fresh);
-        }
-        if (!hooks.mounted())
+        if (std::optional<Trip> fresh = co_await screen.reloadTrip(trip.id))
+            trip = std::move(*fresh);
+        if (!screen.mounted())
             co_return trip;
-        const std::optional<DriverInstructionsAction> action = co_await hooks.chooseAction();
-        if (!action || !hooks.mounted())
+        const std::optional<DriverInstructionsAction> action = co_await screen.chooseAction();
+        if (!action || !screen.mounted())
             co_return trip;
-        DriverInstructionsService service = co_await hooks.service();
-        if (!hooks.mounted())
+        DriverInstructionsService service = co_await screen.service();
+        if (!screen.mounted())
             co_return trip;
         if (*action == DriverInstructionsAction::sharePdfs) {
-            hooks.showProgress(kPreparingPdfs.pick(language));
+            screen.showProgress(kPreparingPdfs.pick(language));
             progressOpen = true;
             DriverInstructionsResult result = co_await service.generateAndStore(trip);
-            hooks.replaceTrip(result.trip);
+            screen.replaceTrip(result.trip);
             progressOpen = false;
-            hooks.closeProgress();
-            DriverShareResult shared = DriverShareResult::unavailable;
-            if (hooks.share)
-                shared = co_await hooks.share(shareRequest(result.pdfs, result.trip.tripNumber, language));
-            if (hooks.mounted()) {
-                hooks.showMessage(shared == DriverShareResult::dismissed ? kSharingCancelled.pick(language)
+            screen.closeProgress();
+            const DriverShareResult shared = co_await screen.share(shareRequest(result.pdfs, result.trip.tripNumber, language));
+            if (screen.mounted()) {
+                screen.showMessage(shared == DriverShareResult::dismissed ? kSharingCancelled.pick(language)
                         : shared == DriverShareResult::unavailable      ? kSharingUnavailable.pick(language)
                                                                         : kPdfsReady.pick(language),
                     false);
@@ -66,17 +62,17 @@ QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language
         const QString text = *action == DriverInstructionsAction::copyBulgarian ? bulgarian
             : *action == DriverInstructionsAction::copyEnglish                  ? english
                                                                                 : bulgarian + u"\n\n"_qs + QString(20, u'-') + u"\n\n"_qs + english;
-        hooks.copyToClipboard(text);
-        if (hooks.mounted())
-            hooks.showMessage((*action == DriverInstructionsAction::copyBoth ? kBothCopied : kTextCopied).pick(language), false);
+        screen.copyToClipboard(text);
+        if (screen.mounted())
+            screen.showMessage((*action == DriverInstructionsAction::copyBoth ? kBothCopied : kTextCopied).pick(language), false);
         co_return trip;
     } catch (...) {
         failure = std::current_exception();
     }
     if (progressOpen)
-        hooks.closeProgress();
-    if (hooks.mounted())
-        hooks.showMessage(kCouldNotPrepare.pick(language) + failureText(failure), true);
+        screen.closeProgress();
+    if (screen.mounted())
+        screen.showMessage(kCouldNotPrepare.pick(language) + failureText(failure), true);
     co_return std::nullopt;
 }
 

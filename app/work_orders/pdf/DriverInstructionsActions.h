@@ -2,12 +2,11 @@
 
 // Handing a work order's instructions to its driver: the plain text in Bulgarian, English or both
 // on the clipboard, or both PDFs stored with the work order and passed to the share facility. The
-// sheet, dialogs, clipboard and sharing are the screen's; they enter through the hooks.
+// sheet, dialogs, clipboard and sharing are the screen's (a DriverInstructionsScreen).
 
 #include "core/runtime/TextPair.h"
 #include "work_orders/pdf/DriverInstructionsService.h"
 
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,24 +23,30 @@ struct DriverShareRequest {
     QString title;
 };
 
-struct DriverInstructionsActionHooks {
-    std::function<bool()> mounted = [] { return true; };
+// The screen's part of the driver's instructions: its sheet, progress note, clipboard, share and
+// messages, and the work order read again and handed back.
+class DriverInstructionsScreen {
+public:
+    virtual ~DriverInstructionsScreen() = default;
+
+    virtual bool mounted() = 0;
     // The work order read again; none when it is gone.
-    std::function<QCoro::Task<std::optional<Trip>>(QString id)> reloadTrip;
+    virtual QCoro::Task<std::optional<Trip>> reloadTrip(QString id) = 0;
     // The sheet's choice; none when it was closed without one.
-    std::function<QCoro::Task<std::optional<DriverInstructionsAction>>()> chooseAction;
-    std::function<QCoro::Task<DriverInstructionsService>()> service;
-    std::function<void(const QString& text)> showProgress = [](const QString&) {};
-    std::function<void()> closeProgress = [] {};
+    virtual QCoro::Task<std::optional<DriverInstructionsAction>> chooseAction() = 0;
+    virtual QCoro::Task<DriverInstructionsService> service() = 0;
+    virtual void showProgress(const QString& text) = 0;
+    virtual void closeProgress() = 0;
     // The updated work order into the loaded lists and the cache.
-    std::function<void(const Trip&)> replaceTrip = [](const Trip&) {};
-    std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share;
-    std::function<void(const QString& text)> copyToClipboard = [](const QString&) {};
-    std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
+    virtual void replaceTrip(const Trip& trip) = 0;
+    // Hands the PDFs to the system; `unavailable` where the screen has no way to.
+    virtual QCoro::Task<DriverShareResult> share(DriverShareRequest request) = 0;
+    virtual void copyToClipboard(const QString& text) = 0;
+    virtual void showMessage(const QString& text, bool error) = 0;
 };
 
 // The work order to keep showing (the updated one after sharing), or none after a failure.
-QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsActionHooks hooks);
+QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsScreen& screen);
 
 inline constexpr TextPair kDriverSheetTitle{"Copy instructions to driver", "Копирай инструкции за шофьора"};
 inline constexpr TextPair kCopyBulgarianText{"Copy Bulgarian text", "Копирай текста на български"};

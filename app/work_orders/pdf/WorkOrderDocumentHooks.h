@@ -10,7 +10,7 @@ namespace quorvane {
 
 class ProviderContainer;
 
-// TripAttachmentHooks::upload: the chosen files read and uploaded as one batch (the note is the
+// TripAttachmentScreen::upload: the chosen files read and uploaded as one batch (the note is the
 // label, the category the label key). `warn` hears why the files stayed attached while not every
 // invoice or note of the work order could restart its payment term.
 std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)>

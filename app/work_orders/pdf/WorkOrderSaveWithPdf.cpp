@@ -38,9 +38,10 @@ QString pickedOrTypedPlate(const std::optional<Truck>& picked, const std::option
 
 } // namespace
 
-QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, SaveWithPdfHooks hooks,
+QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> screen,
     SaveWithPdfOptions options)
 {
+    WorkOrderPdfSaveScreen& pdfScreen = *screen;
     TripEditorState& editor = context.editor;
     TripEditorActionServices& editorHooks = *context.services;
     const Language language = context.language;
@@ -104,14 +105,14 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     if (!mounted())
         co_return std::nullopt;
 
-    hooks.showProgress(kSavingWithPdf.pick(language));
+    pdfScreen.showProgress(kSavingWithPdf.pick(language));
     bool saved = false;
     std::exception_ptr failure;
     std::optional<Trip> result;
     try {
         std::optional<QCoro::Task<WorkOrderPdfService>> serviceLoad;
-        if (options.regeneratePdf && hooks.pdfService)
-            serviceLoad.emplace(hooks.pdfService());
+        if (options.regeneratePdf)
+            serviceLoad.emplace(pdfScreen.pdfService());
         WorkOrderSaveRequest request;
         request.rows = checked.activities;
         request.loadedTrip = editor.keptTrip;
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             result = trip;
         } else {
             if (!serviceLoad)
-                serviceLoad.emplace(hooks.pdfService());
+                serviceLoad.emplace(pdfScreen.pdfService());
             WorkOrderPdfService service = co_await std::move(*serviceLoad);
             const std::optional<Customer> customer = form.read(editorCustomerProvider);
             const std::optional<Worker> driver = form.read(editorDriverProvider);
@@ -153,7 +154,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
                 editorHooks.replaceInLoadedLists(stored->trip);
                 result = stored->trip;
                 if (options.openPdf) {
-                    const bool opened = co_await hooks.openPdf(stored->reference);
+                    const bool opened = co_await pdfScreen.openPdf(stored->reference);
                     if (opened && mounted() && !validator.carrierHistoryWarningShown())
                         editorHooks.showMessage(pdfSavedMessage(stored->trip.tripNumber, language), false);
                 }
@@ -162,7 +163,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     } catch (...) {
         failure = std::current_exception();
     }
-    hooks.closeProgress();
+    pdfScreen.closeProgress();
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -178,10 +179,10 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
                     true);
         }
         if (saved)
-            hooks.refreshWorkOrderViews();
+            pdfScreen.refreshWorkOrderViews();
         co_return std::nullopt;
     }
-    hooks.refreshWorkOrderViews();
+    pdfScreen.refreshWorkOrderViews();
     co_return result;
 }
 

@@ -8,23 +8,27 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
-struct SaveWithPdfHooks {
+// The screen's part of the save with the PDF.
+class WorkOrderPdfSaveScreen {
+public:
+    virtual ~WorkOrderPdfSaveScreen() = default;
+
     // The PDF service, requested before the save and awaited after it.
-    std::function<QCoro::Task<WorkOrderPdfService>()> pdfService;
+    virtual QCoro::Task<WorkOrderPdfService> pdfService() = 0;
     // Downloads and opens the stored PDF; true when the viewer took it (it reports its own errors).
-    std::function<QCoro::Task<bool>(QString reference)> openPdf = [](QString) -> QCoro::Task<bool> { co_return false; };
+    virtual QCoro::Task<bool> openPdf(QString reference) = 0;
     // The modal "Saving work order and generating PDF..." note and its closing.
-    std::function<void(const QString& text)> showProgress = [](const QString&) {};
-    std::function<void()> closeProgress = [] {};
-    // The lists and views of work orders are refreshed.
-    std::function<void()> refreshWorkOrderViews = [] {};
+    virtual void showProgress(const QString& text) = 0;
+    virtual void closeProgress() = 0;
+    // The lists and views of work orders refreshed once the save is through.
+    virtual void refreshWorkOrderViews() = 0;
 };
 
 struct SaveWithPdfOptions {
@@ -34,7 +38,7 @@ struct SaveWithPdfOptions {
 
 // The saved work order (with its new PDF address), or none when a check stopped the flow or a
 // step failed (it said why).
-QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, SaveWithPdfHooks hooks,
+QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> screen,
     SaveWithPdfOptions options = {});
 
 inline constexpr TextPair kSavingWithPdf{"Saving work order and generating PDF...", "Запазване на заявката и генериране на PDF..."};

@@ -12,7 +12,7 @@ void WorkOrderSendController::showProgressDialog(const QString& text)
     // The flag is shared with the dialog's own close report, so a dialog closed by navigation
     // leaves nothing for hideProgressDialog to close.
     std::weak_ptr<bool> open = m_dialogOpen;
-    m_hooks.openProgressDialog(text, [open] {
+    m_screen->openProgressDialog(text, [open] {
         if (auto flag = open.lock())
             *flag = false;
     });
@@ -23,7 +23,7 @@ void WorkOrderSendController::hideProgressDialog()
     if (!*m_dialogOpen)
         return;
     *m_dialogOpen = false;
-    m_hooks.closeProgressDialog();
+    m_screen->closeProgressDialog();
 }
 
 std::optional<QString> WorkOrderSendController::firstNonBlank(const QList<std::optional<QString>>& candidates)
@@ -37,17 +37,17 @@ std::optional<QString> WorkOrderSendController::firstNonBlank(const QList<std::o
 
 QCoro::Task<Trip> WorkOrderSendController::regenerateWorkOrderPdf(Trip trip, std::optional<Customer> customer)
 {
-    auto truckLoad = [](WorkOrderSendHooks& hooks, std::optional<QString> id) -> QCoro::Task<std::optional<Truck>> {
-        if (!id || !hooks.loadTruck)
+    auto truckLoad = [](WorkOrderSendScreen& screen, std::optional<QString> id) -> QCoro::Task<std::optional<Truck>> {
+        if (!id)
             co_return std::nullopt;
-        co_return co_await hooks.loadTruck(*id);
-    }(m_hooks, trip.truckId);
-    auto driverLoad = [](WorkOrderSendHooks& hooks, std::optional<QString> id) -> QCoro::Task<std::optional<Worker>> {
-        if (!id || !hooks.loadDriver)
+        co_return co_await screen.loadTruck(*id);
+    }(*m_screen, trip.truckId);
+    auto driverLoad = [](WorkOrderSendScreen& screen, std::optional<QString> id) -> QCoro::Task<std::optional<Worker>> {
+        if (!id)
             co_return std::nullopt;
-        co_return co_await hooks.loadDriver(*id);
-    }(m_hooks, trip.driverId);
-    auto serviceLoad = m_hooks.pdfService();
+        co_return co_await screen.loadDriver(*id);
+    }(*m_screen, trip.driverId);
+    auto serviceLoad = m_screen->pdfService();
     const std::optional<Truck> truck = co_await std::move(truckLoad);
     const std::optional<Worker> driver = co_await std::move(driverLoad);
     WorkOrderPdfService service = co_await std::move(serviceLoad);
@@ -57,7 +57,7 @@ QCoro::Task<Trip> WorkOrderSendController::regenerateWorkOrderPdf(Trip trip, std
         trip.pdfUrl.reset();
         co_return trip;
     }
-    m_hooks.publish(stored->trip);
+    m_screen->publish(stored->trip);
     co_return stored->trip;
 }
 
@@ -67,16 +67,17 @@ QCoro::Task<void> sendWorkOrderEmailUnavailable(WorkOrderSendController&, Trip)
     co_return;
 }
 
-QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, SaveWithPdfHooks pdfHooks, WorkOrderSendHooks sendHooks,
+QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen,
+    std::shared_ptr<WorkOrderSendScreen> sendScreen,
     SendWorkOrderEmail sendEmail)
 {
     TripEditorState& editor = context.editor;
     const AsyncGuard::Ticket alive = editor.ticket();
     editor.isSaving = true;
     try {
-        const std::optional<Trip> saved = co_await saveWorkOrderWithPdf(context, pdfHooks, SaveWithPdfOptions{false, false});
+        const std::optional<Trip> saved = co_await saveWorkOrderWithPdf(context, pdfScreen, SaveWithPdfOptions{false, false});
         if (saved && alive && editor.mounted()) {
-            WorkOrderSendController controller(std::move(sendHooks));
+            WorkOrderSendController controller(std::move(sendScreen));
             co_await sendEmail(controller, *saved);
         }
     } catch (...) {

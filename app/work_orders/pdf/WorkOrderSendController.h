@@ -2,39 +2,45 @@
 
 // The screen side of e-mailing one work order: its progress dialog (safe to close twice or after
 // it closed by other means), coloured messages, the recipient's first non-blank value, and a
-// fresh PDF before sending. The dialog and messages are the screen's; they enter through hooks.
+// fresh PDF before sending. The dialog and messages are the screen's (a WorkOrderSendScreen).
 
 #include "core/runtime/TextPair.h"
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
-struct WorkOrderSendHooks {
+// The screen's part of a send: its dialog, messages and message place, and the pieces of a fresh PDF.
+class WorkOrderSendScreen {
+public:
+    virtual ~WorkOrderSendScreen() = default;
+
     // Opens the modal progress dialog; `closed` is to be called when it closes by any means.
-    std::function<void(const QString& text, std::function<void()> closed)> openProgressDialog = [](const QString&, std::function<void()>) {};
-    std::function<void()> closeProgressDialog = [] {};
+    virtual void openProgressDialog(const QString& text, std::function<void()> closed) = 0;
+    virtual void closeProgressDialog() = 0;
     // Colours: warning #FF9800, error #F44336, success green; 4 seconds.
-    std::function<void(const QString& text, QColor colour)> showMessage = [](const QString&, QColor) {};
-    // The pieces of a fresh PDF.
-    std::function<QCoro::Task<std::optional<Truck>>(QString id)> loadTruck;
-    std::function<QCoro::Task<std::optional<Worker>>(QString id)> loadDriver;
-    std::function<QCoro::Task<WorkOrderPdfService>()> pdfService;
-    // The work order with its new PDF into the lists and caches.
-    std::function<void(const Trip&)> publish = [](const Trip&) {};
+    virtual void showMessage(const QString& text, QColor colour) = 0;
     // Keeps the message place the screen has now, for messages after it was rebuilt.
-    std::function<void()> rememberMessenger = [] {};
+    virtual void rememberMessenger() = 0;
+    // The pieces of a fresh PDF: the vehicle and driver it names (none: the PDF shows none).
+    virtual QCoro::Task<std::optional<Truck>> loadTruck(QString id) = 0;
+    virtual QCoro::Task<std::optional<Worker>> loadDriver(QString id) = 0;
+    virtual QCoro::Task<WorkOrderPdfService> pdfService() = 0;
+    // The work order with its new PDF into the lists and caches.
+    virtual void publish(const Trip& trip) = 0;
 };
 
 class WorkOrderSendController {
 public:
-    explicit WorkOrderSendController(WorkOrderSendHooks hooks, std::chrono::seconds pdfDownloadLimit = std::chrono::seconds(30))
-        : m_hooks(std::move(hooks)), m_pdfDownloadLimit(pdfDownloadLimit)
+    explicit WorkOrderSendController(std::shared_ptr<WorkOrderSendScreen> screen,
+        std::chrono::seconds pdfDownloadLimit = std::chrono::seconds(30))
+        : m_screen(std::move(screen)), m_pdfDownloadLimit(pdfDownloadLimit)
     {
     }
 
@@ -42,11 +48,11 @@ public:
     // Closes only the dialog this controller opened and that is still open.
     void hideProgressDialog();
     bool isProgressDialogOpen() const { return *m_dialogOpen; }
-    void showWarning(const QString& text) { m_hooks.showMessage(text, QColor(0xFF, 0x98, 0x00)); }
-    void showError(const QString& text) { m_hooks.showMessage(text, QColor(0xF4, 0x43, 0x36)); }
-    void showSuccess(const QString& text) { m_hooks.showMessage(text, QColor(0x4C, 0xAF, 0x50)); }
+    void showWarning(const QString& text) { m_screen->showMessage(text, QColor(0xFF, 0x98, 0x00)); }
+    void showError(const QString& text) { m_screen->showMessage(text, QColor(0xF4, 0x43, 0x36)); }
+    void showSuccess(const QString& text) { m_screen->showMessage(text, QColor(0x4C, 0xAF, 0x50)); }
     std::chrono::seconds pdfDownloadLimit() const { return m_pdfDownloadLimit; }
-    void rememberMessenger() { m_hooks.rememberMessenger(); }
+    void rememberMessenger() { m_screen->rememberMessenger(); }
 
     // The first value that is not blank, trimmed; none when all are missing or blank.
     static std::optional<QString> firstNonBlank(const QList<std::optional<QString>>& candidates);
@@ -56,7 +62,7 @@ public:
     QCoro::Task<Trip> regenerateWorkOrderPdf(Trip trip, std::optional<Customer> customer);
 
 private:
-    WorkOrderSendHooks m_hooks;
+    std::shared_ptr<WorkOrderSendScreen> m_screen;
     std::chrono::seconds m_pdfDownloadLimit;
     std::shared_ptr<bool> m_dialogOpen = std::make_shared<bool>(false);
 };
@@ -70,7 +76,8 @@ QCoro::Task<void> sendWorkOrderEmailUnavailable(WorkOrderSendController& control
 
 // "Save & Send": saved with neither a new PDF (unless it has none) nor opening it, then e-mailed;
 // "Error sending work order: <text>" for what fails, the editor's saving flag cleared in any case.
-QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, SaveWithPdfHooks pdfHooks, WorkOrderSendHooks sendHooks,
+QCoro::Task<void> saveAndSendWorkOrder(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen,
+    std::shared_ptr<WorkOrderSendScreen> sendScreen,
     SendWorkOrderEmail sendEmail = sendWorkOrderEmailUnavailable);
 
 } // namespace quorvane

@@ -269,26 +269,38 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
 {
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
-    QStringList shown;
-    QStringList uploaded;
-    int closed = 0;
-    bool cancel = false;
-    bool fail = false;
-    TripAttachmentHooks hooks;
-    hooks.choosePaymentDate = [&]() -> QCoro::Task<std::optional<std::optional<QDate>>> {
-        if (cancel)
-            co_return std::nullopt;
-        co_return std::optional<QDate>(QDate(2027, 1, 15));
+    // The date question (cancelled on request), the storage (failing on request) and what was shown.
+    class Screen : public TripAttachmentScreen {
+    public:
+        QCoro::Task<std::optional<std::optional<QDate>>> choosePaymentDate() override
+        {
+            if (cancel)
+                co_return std::nullopt;
+            co_return std::optional<QDate>(QDate(2027, 1, 15));
+        }
+        QCoro::Task<void> upload(QString id, QStringList files, bool, QString, QString, std::optional<QDate> date) override
+        {
+            if (fail)
+                throw std::runtime_error("disk full");
+            uploaded.append(id + u':' + files.join(u',') + u':' + date->toString(Qt::ISODate));
+            co_return;
+        }
+        void showProgress(const QString& text) override { shown.append(u"progress: "_qs + text); }
+        void closeProgress() override { ++closed; }
+        void invalidateAttachmentLists(const QString&) override {}
+        void showMessage(const QString& text, bool error) override { shown.append((error ? u"error: "_qs : u"note: "_qs) + text); }
+
+        QStringList shown;
+        QStringList uploaded;
+        int closed = 0;
+        bool cancel = false;
+        bool fail = false;
     };
-    hooks.upload = [&](QString id, QStringList files, bool, QString, QString, std::optional<QDate> date) -> QCoro::Task<void> {
-        if (fail)
-            throw std::runtime_error("disk full");
-        uploaded.append(id + u':' + files.join(u',') + u':' + date->toString(Qt::ISODate));
-        co_return;
-    };
-    hooks.showProgress = [&](const QString& text) { shown.append(u"progress: "_qs + text); };
-    hooks.closeProgress = [&] { ++closed; };
-    hooks.showMessage = [&](const QString& text, bool error) { shown.append((error ? u"error: "_qs : u"note: "_qs) + text); };
+    auto owned = std::make_unique<Screen>();
+    Screen& screen = *owned;
+    QStringList& shown = screen.shown;
+    bool& cancel = screen.cancel;
+    bool& fail = screen.fail;
     Trip saved;
     saved.id = u"t1"_qs;
     struct Case {
@@ -311,7 +323,7 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
             {u"progress: Attaching 3 files..."_qs, u"note: 3 files attached successfully"_qs}},
         {"failed upload", saved, one, false, true, false, {u"progress: Attaching file..."_qs, u"error: Error uploading file: disk full"_qs}},
     };
-    TripAttachmentUploader uploader(account, hooks, Language::english);
+    TripAttachmentUploader uploader(account, std::move(owned), Language::english);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shown.clear();
@@ -320,20 +332,8 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
         EXPECT_EQ(runTask(uploader.attachFiles(c.trip, c.files, false, QString(), QString())), c.attached);
         EXPECT_EQ(shown, c.shown);
     }
-    EXPECT_EQ(uploaded, (QStringList{u"t1:cmr.pdf:2027-01-15"_qs, u"t1:a.pdf,b.jpg,c.png:2027-01-15"_qs}));
-    EXPECT_EQ(closed, 3) << "the progress note closes after every upload, failed or not";
-
-    // Hooks without an upload store nothing, so they never report the files as attached.
-    TripAttachmentHooks unset;
-    unset.choosePaymentDate = hooks.choosePaymentDate;
-    unset.showMessage = hooks.showMessage;
-    TripAttachmentUploader forgetful(account, unset, Language::english);
-    shown.clear();
-    cancel = false;
-    EXPECT_FALSE(runTask(forgetful.attachFiles(saved, one, false, QString(), QString())));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.front().startsWith(u"error: Error uploading file: "_qs)) << shown.front().toStdString();
-    EXPECT_TRUE(shown.front().contains(u"No document storage is set up for attachments"_qs)) << shown.front().toStdString();
+    EXPECT_EQ(screen.uploaded, (QStringList{u"t1:cmr.pdf:2027-01-15"_qs, u"t1:a.pdf,b.jpg,c.png:2027-01-15"_qs}));
+    EXPECT_EQ(screen.closed, 3) << "the progress note closes after every upload, failed or not";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <QDateTime>
 
@@ -106,7 +107,7 @@ TEST(EditorSmallRulesTest, StopsComeAndGoWithTheirTexts)
     ProviderContainer account{app, ProviderScope::account};
     testing::ManualClock clock;
     RouteDraftController draft(clock);
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     editor.stopAddressTexts = {u"Sofia"_qs, u"Varna"_qs};
     editor.stopCompanyNameTexts = {u"A"_qs, u"B"_qs};
     addStop(editor, draft);
@@ -199,7 +200,7 @@ TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
     for (const Case& c : cases) {
         ProviderContainer app{{}, testing::systemClock()};
         ProviderContainer account{app, ProviderScope::account};
-        TripEditorState editor(account, std::nullopt);
+        TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
         TripArrivalGeofenceSettings settings = TripArrivalGeofenceSettings::jsonDefaults();
         settings.enabled = true;
         settings.pushNotification = c.push;
@@ -229,7 +230,7 @@ TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrderAndTheKeptCopyIsTh
 {
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     EXPECT_EQ(currentTrip(editor), std::nullopt);
     Trip unsaved = Trip::jsonDefaults();
     editor.keptTrip = unsaved;
@@ -260,7 +261,7 @@ TEST(ExtractedOrderApplierTest, ImportedValuesLandWhereTheyBelong)
 {
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     ExtractedOrderApplier applier(account);
     const int first = applier.beginApplication();
     const int second = applier.beginApplication();

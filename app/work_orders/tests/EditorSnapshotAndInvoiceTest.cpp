@@ -10,6 +10,7 @@
 #include "work_orders/editor/RouteSnapshotMemo.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ protected:
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
     testing::ManualClock clock;
-    TripEditorState editor{account, std::nullopt};
+    TripEditorState editor{account, std::nullopt, std::make_shared<testing::EditorHostFake>()};
     QStringList messages;
     std::function<void(const QString&, bool)> show = [this](const QString& text, bool) { messages.append(text); };
 

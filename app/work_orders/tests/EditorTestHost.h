@@ -9,6 +9,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/ui/TripStopsSection.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -93,13 +94,7 @@ public:
     }
 
 private:
-    TripEditorHooks hooks()
-    {
-        TripEditorHooks h;
-        h.routeDraftRows = [this] { return draft.rows(); };
-        h.resetRouteDraft = [this] { draft.reset(); };
-        return h;
-    }
+    std::shared_ptr<TripEditorHost> hooks() { return std::make_shared<testing::DraftEditorHost>(draft); }
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_keepDraft;

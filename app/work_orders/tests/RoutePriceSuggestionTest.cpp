@@ -17,6 +17,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/DispatcherSignIn.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,7 @@ TEST_F(RoutePriceSuggestionTest, AServiceDeletedDuringASharedReadEndsItsLookupsW
 // while the editor is there.
 TEST_F(RoutePriceSuggestionTest, AfterASaveThePriceIsRecordedForTheEditorsPartyAndAFailureOnlyWarns)
 {
-    TripEditorState editor(*account, std::nullopt);
+    TripEditorState editor(*account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     account->set(editorCustomerProvider, std::optional<Customer>(party(supplierId)));
     Trip saved;
     saved.id = u"t1"_qs;

@@ -260,13 +260,13 @@ TEST_F(TariffPricingControllerTest, CurrencyAndTimeLimitsFailTheRun)
 
 TEST_F(TariffPricingControllerTest, ASaveWaitsUntilThePriceIsSettled)
 {
-    WorkOrderSaveHooks save;
-    const std::function<QCoro::Task<bool>()> awaitPrice = bindTariffPricingHooks(save, controller);
+    const TariffPricingGate gate = bindTariffPricingHooks(controller);
+    const std::function<QCoro::Task<bool>()> awaitPrice = gate.awaitPrice;
     controller.refresh();
     std::optional<bool> answer;
     startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await awaitPrice(); });
     EXPECT_FALSE(answer);
-    EXPECT_FALSE(save.tariffPricingSettled());
+    EXPECT_FALSE(gate.settled());
     settle();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(*answer);
@@ -279,7 +279,7 @@ TEST_F(TariffPricingControllerTest, ASaveWaitsUntilThePriceIsSettled)
     settle();
     EXPECT_EQ(answer, false);
     controller.reset();
-    EXPECT_TRUE(save.tariffPricingSettled());
+    EXPECT_TRUE(gate.settled());
 
     // The editor closing while a save waits answers false.
     controller.refresh();

@@ -12,6 +12,8 @@
 #include "work_orders/lists/RouteMapGate.h"
 #include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/tests/RecordLookupsFake.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <QTemporaryDir>
 
@@ -131,14 +133,17 @@ protected:
     ProviderContainer account{app, ProviderScope::account};
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading), formRow("s2", ActivityType::unloading, "Varna")};
     QList<Trip> replaced;
-    TripEditorHooks hooks()
-    {
-        TripEditorHooks h;
-        h.routeDraftRows = [this] { return rows; };
-        h.replaceCachedTrip = [this](const Trip& t) { replaced.append(t); };
-        h.profileDefaultCurrency = [] { return std::optional<QString>(u"BGN"_qs); };
-        return h;
-    }
+    // The fixture's rows, the replaced work orders noted, the profile's currency in leva.
+    class Host : public testing::EditorHostFake {
+    public:
+        Host(const QList<ActivityFormRow>& rows, QList<Trip>& replaced) : EditorHostFake(rows), m_replaced(replaced) {}
+        std::optional<QString> profileDefaultCurrency() override { return u"BGN"_qs; }
+        void replaceCachedTrip(const Trip& t) override { m_replaced.append(t); }
+
+    private:
+        QList<Trip>& m_replaced;
+    };
+    std::shared_ptr<TripEditorHost> hooks() { return std::make_shared<Host>(rows, replaced); }
     // Work order "t1" of customer "k1".
     static Trip storedTrip()
     {
@@ -349,18 +354,37 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     trip.paymentTermDays = 60;
     trip.pricingConfiguration = PricingConfiguration{.isForwarder = true};
     trip.contractorName = u"Maria"_qs;
-    LoadedRecordLookups lookups;
-    lookups.resolveLoadedTruck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
-        co_await clock.sleep(std::chrono::seconds(1));
-        co_return std::nullopt;
+    // The truck's record comes a second late and is gone.
+    class SlowVehicles : public LoadedVehicleLookups {
+    public:
+        explicit SlowVehicles(ManualClock& clock) : m_clock(clock) {}
+        QCoro::Task<std::optional<Truck>> resolveLoadedTruck(QString) override
+        {
+            co_await m_clock.sleep(std::chrono::seconds(1));
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<Truck>> resolveLoadedTrailer(QString) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<Worker>> resolveLoadedDriver(QString) override { co_return std::nullopt; }
+
+    private:
+        ManualClock& m_clock;
     };
+    class SlowLookups : public testing::RecordLookupsFake {
+    public:
+        explicit SlowLookups(ManualClock& clock) : m_vehicles(std::make_shared<SlowVehicles>(clock)) {}
+        std::shared_ptr<LoadedVehicleLookups> vehicles() override { return m_vehicles; }
+
+    private:
+        std::shared_ptr<LoadedVehicleLookups> m_vehicles;
+    };
+    const auto lookups = std::make_shared<SlowLookups>(clock);
     const int first = editor.beginLoad();
     QCoro::Task<void> slow = applyLoadedPartiesAndTerms(editor, trip, first, lookups);
     Trip second = trip;
     second.truckId.reset();
     second.truckPlateNumber = u"PB 0000 TT"_qs;
     second.paymentTermDays = 45;
-    testing::runTask(applyLoadedPartiesAndTerms(editor, second, editor.beginLoad(), LoadedRecordLookups{}));
+    testing::runTask(applyLoadedPartiesAndTerms(editor, second, editor.beginLoad(), std::make_shared<testing::RecordLookupsFake>()));
     clock.advance(std::chrono::seconds(1));
     testing::runTask(std::move(slow));
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"PB 0000 TT"_qs);
@@ -370,7 +394,7 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     EXPECT_EQ(account.read(editorDriverNameProvider), u"Petar"_qs);
     EXPECT_EQ(account.read(editorContractorNameProvider), u"Maria"_qs);
 
-    testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), std::make_shared<testing::RecordLookupsFake>()));
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 1234 AB"_qs);
     EXPECT_EQ(account.read(editorPaymentTermsProvider), u"custom"_qs);
     EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), 60);
@@ -405,19 +429,38 @@ TEST_F(TripEditorFormTest, ALoadedVehicleIsPickedOnlyWhileItsStoredPlateNamesIt)
         trip.truckPlateNumber = c.storedPlate.value_or(QString());
         trip.trailerPlateNumber = c.storedPlate;
         trip.customerName = u"Acme (stored)"_qs;
-        LoadedRecordLookups lookups;
-        // A copy each time: g++ 12 moves a captured record named in co_return.
-        lookups.resolveLoadedTruck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
-            std::optional<Truck> copy = fleet;
-            co_return copy;
+        // The truck and the trailer are the fleet's one vehicle; the customer is read by its id.
+        class FleetVehicle : public LoadedVehicleLookups {
+        public:
+            explicit FleetVehicle(const Truck& fleet) : m_fleet(fleet) {}
+            // A copy each time: g++ 12 moves a captured record named in co_return.
+            QCoro::Task<std::optional<Truck>> resolveLoadedTruck(QString) override
+            {
+                std::optional<Truck> copy = m_fleet;
+                co_return copy;
+            }
+            QCoro::Task<std::optional<Truck>> resolveLoadedTrailer(QString id) override { return resolveLoadedTruck(std::move(id)); }
+            QCoro::Task<std::optional<Worker>> resolveLoadedDriver(QString) override { co_return std::nullopt; }
+
+        private:
+            const Truck& m_fleet;
         };
-        lookups.resolveLoadedTrailer = lookups.resolveLoadedTruck;
-        lookups.resolveLoadedCustomer = [](QString id) -> QCoro::Task<std::optional<Customer>> {
-            Customer found;
-            found.id = id;
-            found.name = u"Acme"_qs;
-            co_return found;
+        class Lookups : public testing::RecordLookupsFake {
+        public:
+            explicit Lookups(const Truck& fleet) : m_vehicles(std::make_shared<FleetVehicle>(fleet)) {}
+            QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString id) override
+            {
+                Customer found;
+                found.id = id;
+                found.name = u"Acme"_qs;
+                co_return found;
+            }
+            std::shared_ptr<LoadedVehicleLookups> vehicles() override { return m_vehicles; }
+
+        private:
+            std::shared_ptr<LoadedVehicleLookups> m_vehicles;
         };
+        const auto lookups = std::make_shared<Lookups>(fleet);
         testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), lookups));
         EXPECT_EQ(account.read(editorTruckProvider).has_value(), c.picked);
         EXPECT_EQ(account.read(editorTruckPlateProvider), c.plateField);
@@ -453,17 +496,26 @@ TEST_F(TripEditorFormTest, ALoadedCustomerContactFillsOnlyAFormThatStoredNoConta
         Trip trip = storedTrip();
         trip.contractorId = u"m1"_qs;
         trip.contractorName = c.storedName;
-        LoadedRecordLookups lookups;
-        lookups.resolveLoadedContact = [&](QString customerId, QString id) -> QCoro::Task<std::optional<CustomerContractor>> {
-            if (c.lookupFails)
-                throw std::runtime_error("contacts unavailable");
-            CustomerContractor contact;
-            contact.id = id;
-            contact.customerId = customerId;
-            contact.contractorName = u"Maria Ivanova"_qs;
-            contact.phoneNumber = u"0888 1"_qs;
-            co_return contact;
+        // Maria, or a failed look-up.
+        class Lookups : public testing::RecordLookupsFake {
+        public:
+            explicit Lookups(bool fails) : m_fails(fails) {}
+            QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString customerId, QString id) override
+            {
+                if (m_fails)
+                    throw std::runtime_error("contacts unavailable");
+                CustomerContractor contact;
+                contact.id = id;
+                contact.customerId = customerId;
+                contact.contractorName = u"Maria Ivanova"_qs;
+                contact.phoneNumber = u"0888 1"_qs;
+                co_return contact;
+            }
+
+        private:
+            bool m_fails;
         };
+        const auto lookups = std::make_shared<Lookups>(c.lookupFails);
         testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), lookups));
         EXPECT_EQ(account.read(editorContractorProvider).has_value(), c.picked);
         EXPECT_EQ(account.read(editorContractorIdProvider), std::optional<QString>(u"m1"_qs));
@@ -526,25 +578,36 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
         TripEditorState editor(account, u"t1"_qs, hooks());
         editor.resetForm();
         account.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>(u"c1"_qs));
-        int contactLookups = 0;
-        LoadedRecordLookups lookups;
-        lookups.resolveLoadedCustomer = [&](QString) -> QCoro::Task<std::optional<Customer>> {
-            std::optional<Customer> found;
-            if (c.foundId) {
-                found.emplace();
-                found->id = *c.foundId;
+        // The case's supplier and contact, the contact look-ups counted.
+        class Lookups : public testing::RecordLookupsFake {
+        public:
+            Lookups(std::optional<QString> foundId, bool contactKnown) : m_foundId(std::move(foundId)), m_contactKnown(contactKnown) {}
+            QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString) override
+            {
+                std::optional<Customer> found;
+                if (m_foundId) {
+                    found.emplace();
+                    found->id = *m_foundId;
+                }
+                co_return found;
             }
-            co_return found;
-        };
-        lookups.resolveLoadedContact = [&](QString, QString contactId) -> QCoro::Task<std::optional<CustomerContractor>> {
-            ++contactLookups;
-            std::optional<CustomerContractor> contact;
-            if (c.contactKnown) {
-                contact.emplace();
-                contact->id = contactId;
+            QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString, QString contactId) override
+            {
+                ++contactLookups;
+                std::optional<CustomerContractor> contact;
+                if (m_contactKnown) {
+                    contact.emplace();
+                    contact->id = contactId;
+                }
+                co_return contact;
             }
-            co_return contact;
-        };
+            int contactLookups = 0;
+
+        private:
+            std::optional<QString> m_foundId;
+            bool m_contactKnown;
+        } lookups(c.foundId, c.contactKnown);
+        const int& contactLookups = lookups.contactLookups;
         testing::runTask(resolveLoadedSupplier(editor, editor.beginLoad(), u"c1"_qs, u"sup"_qs, u"Carrier OOD"_qs, {}, lookups));
         EXPECT_EQ(account.read(editorSupplierNameProvider).value_or(QString()), c.supplierName);
         const std::optional<CustomerContractor> contact = account.read(editorSupplierContractorProvider);
@@ -605,26 +668,39 @@ TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStored
         editor.resetForm();
         if (c.storedId)
             account.set(editorSupplierContractorSelectionIdProvider, text(c.storedId));
-        int reads = 0;
-        LoadedRecordLookups lookups;
-        lookups.resolveLoadedCustomer = [](QString id) -> QCoro::Task<std::optional<Customer>> {
-            Customer found;
-            found.id = id;
-            co_return found;
-        };
-        lookups.resolveLoadedContact = [&](QString, QString id) -> QCoro::Task<std::optional<CustomerContractor>> {
-            for (const CustomerContractor& known : contacts) {
-                if (known.id == id)
-                    co_return known;
+        // The supplier by its id, its contacts from the test's list (the list read counted, or failing).
+        class Lookups : public testing::RecordLookupsFake {
+        public:
+            Lookups(const QList<CustomerContractor>& contacts, bool readFails) : m_contacts(contacts), m_readFails(readFails) {}
+            QCoro::Task<std::optional<Customer>> resolveLoadedCustomer(QString id) override
+            {
+                Customer found;
+                found.id = id;
+                co_return found;
             }
-            co_return std::nullopt;
-        };
-        lookups.loadContacts = [&](QString) -> QCoro::Task<QList<CustomerContractor>> {
-            ++reads;
-            if (c.readFails)
-                throw std::runtime_error("contacts unavailable");
-            co_return contacts;
-        };
+            QCoro::Task<std::optional<CustomerContractor>> resolveLoadedContact(QString, QString id) override
+            {
+                for (const CustomerContractor& known : m_contacts) {
+                    if (known.id == id)
+                        co_return known;
+                }
+                co_return std::nullopt;
+            }
+            bool listsContacts() override { return true; }
+            QCoro::Task<QList<CustomerContractor>> loadContacts(QString) override
+            {
+                ++reads;
+                if (m_readFails)
+                    throw std::runtime_error("contacts unavailable");
+                co_return m_contacts;
+            }
+            int reads = 0;
+
+        private:
+            const QList<CustomerContractor>& m_contacts;
+            bool m_readFails;
+        } lookups(contacts, c.readFails);
+        const int& reads = lookups.reads;
         const StoredSupplierContact stored{text(c.storedEmail), text(c.storedName), text(c.storedPhone)};
         testing::runTask(
             resolveLoadedSupplier(editor, editor.beginLoad(), text(c.storedId), u"sup"_qs, u"Rila Cargo"_qs, stored, lookups));

@@ -2,6 +2,7 @@
 // here rather than in every test file that includes the fixture.
 
 #include "work_orders/tests/TripsRepositoryFixture.h"
+#include "work_orders/tests/SaveStepsFake.h"
 
 #include "testing/TestSupport.h"
 
@@ -102,9 +103,11 @@ void TripsRepositoryTest::TearDown()
 }
 
 Trip TripsRepositoryTest::saveFromEditor(TripsRepository& through, WorkOrderEditorForm form, WorkOrderSaveRequest request,
-    Language language, WorkOrderSaveHooks hooks)
+    Language language, std::shared_ptr<WorkOrderSaveSteps> steps, std::shared_ptr<WorkOrderSaveCustomers> customers)
 {
-    TripEditorValidator validator(account, through, TripEditorValidatorContext{userId, language}, std::move(hooks));
+    if (!steps)
+        steps = std::make_shared<SaveStepsFake>();
+    TripEditorValidator validator(account, through, TripEditorValidatorContext{userId, language}, std::move(steps), std::move(customers));
     return runTask(validator.saveWorkOrderFromEditor(std::move(form), std::move(request)));
 }
 

@@ -75,7 +75,8 @@ protected:
     // A save of the editor through a validator of its own, over a container without lists or
     // route draft.
     Trip saveFromEditor(TripsRepository& through, WorkOrderEditorForm form, WorkOrderSaveRequest request,
-        Language language = Language::english, WorkOrderSaveHooks hooks = {});
+        Language language = Language::english, std::shared_ptr<WorkOrderSaveSteps> steps = nullptr,
+        std::shared_ptr<WorkOrderSaveCustomers> customers = nullptr);
 
     QString monthPrefix() const
     {

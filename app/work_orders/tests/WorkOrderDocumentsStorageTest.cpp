@@ -200,35 +200,62 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPair
 TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService)
 {
     const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
-    QStringList messages;
-    QString clipboard;
-    std::optional<DriverInstructionsAction> choice = DriverInstructionsAction::copyBoth;
-    std::optional<Trip> replaced;
-    bool profileMissing = false;
-    DriverInstructionsActionHooks hooks;
-    hooks.reloadTrip = [&](QString id) -> QCoro::Task<std::optional<Trip>> { co_return co_await repository->fetchTrip(id, true); };
-    hooks.chooseAction = [&]() -> QCoro::Task<std::optional<DriverInstructionsAction>> { co_return choice; };
-    hooks.service = [&]() -> QCoro::Task<DriverInstructionsService> {
-        if (profileMissing)
-            throw StateError(u"Company profile is required to generate driver documents"_qs);
-        co_return DriverInstructionsService(profile.companyName, resources, *storage, *repository, systemClock());
-    };
-    hooks.replaceTrip = [&](const Trip& t) { replaced = t; };
-    hooks.share = [&](DriverShareRequest request) -> QCoro::Task<DriverShareResult> {
-        EXPECT_EQ(request.subject, u"Заявка "_qs + trip.tripNumber + u" - инструкции за шофьора"_qs);
-        EXPECT_TRUE(request.pdfs.english.startsWith("%PDF"));
-        co_return DriverShareResult::unavailable;
-    };
-    hooks.copyToClipboard = [&](const QString& text) { clipboard = text; };
-    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    // The sheet answers the test's choice; the service fails while the profile is missing.
+    class Screen : public DriverInstructionsScreen {
+    public:
+        Screen(TripsRepository& repository, CompanyDocumentStorage& storage, PdfResources& resources, const CompanyProfile& profile,
+            const Trip& trip)
+            : m_repository(repository), m_storage(storage), m_resources(resources), m_profile(profile), m_trip(trip)
+        {
+        }
 
-    EXPECT_TRUE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+        bool mounted() override { return true; }
+        QCoro::Task<std::optional<Trip>> reloadTrip(QString id) override { co_return co_await m_repository.fetchTrip(id, true); }
+        QCoro::Task<std::optional<DriverInstructionsAction>> chooseAction() override { co_return choice; }
+        QCoro::Task<DriverInstructionsService> service() override
+        {
+            if (profileMissing)
+                throw StateError(u"Company profile is required to generate driver documents"_qs);
+            co_return DriverInstructionsService(m_profile.companyName, m_resources, m_storage, m_repository, systemClock());
+        }
+        void showProgress(const QString&) override {}
+        void closeProgress() override {}
+        void replaceTrip(const Trip& t) override { replaced = t; }
+        QCoro::Task<DriverShareResult> share(DriverShareRequest request) override
+        {
+            EXPECT_EQ(request.subject, u"Заявка "_qs + m_trip.tripNumber + u" - инструкции за шофьора"_qs);
+            EXPECT_TRUE(request.pdfs.english.startsWith("%PDF"));
+            co_return DriverShareResult::unavailable;
+        }
+        void copyToClipboard(const QString& text) override { clipboard = text; }
+        void showMessage(const QString& text, bool) override { messages.append(text); }
+
+        QStringList messages;
+        QString clipboard;
+        std::optional<DriverInstructionsAction> choice = DriverInstructionsAction::copyBoth;
+        std::optional<Trip> replaced;
+        bool profileMissing = false;
+
+    private:
+        TripsRepository& m_repository;
+        CompanyDocumentStorage& m_storage;
+        PdfResources& m_resources;
+        const CompanyProfile& m_profile;
+        const Trip& m_trip;
+    } screen(*repository, *storage, resources, profile, trip);
+    QStringList& messages = screen.messages;
+    const QString& clipboard = screen.clipboard;
+    std::optional<DriverInstructionsAction>& choice = screen.choice;
+    const std::optional<Trip>& replaced = screen.replaced;
+    bool& profileMissing = screen.profileMissing;
+
+    EXPECT_TRUE(runTask(runDriverInstructionsAction(trip, Language::english, screen)));
     EXPECT_TRUE(clipboard.contains(u"\n\n--------------------\n\n"_qs));
     EXPECT_TRUE(clipboard.startsWith(u"ПРЕВОЗ ЕООД\nИНСТРУКЦИИ ЗА ШОФЬОРА"_qs)) << clipboard.left(80).toStdString();
     EXPECT_EQ(messages.takeLast(), u"Bulgarian and English driver text copied"_qs);
 
     choice = DriverInstructionsAction::sharePdfs;
-    const std::optional<Trip> shared = runTask(runDriverInstructionsAction(trip, Language::bulgarian, hooks));
+    const std::optional<Trip> shared = runTask(runDriverInstructionsAction(trip, Language::bulgarian, screen));
     ASSERT_TRUE(shared && shared->driverBriefBgUrl);
     EXPECT_EQ(replaced->driverBriefEnUrl, shared->driverBriefEnUrl);
     EXPECT_EQ(messages.takeLast(), u"PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."_qs)
@@ -237,7 +264,7 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService
 
     profileMissing = true;
     choice = DriverInstructionsAction::copyEnglish;
-    EXPECT_FALSE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+    EXPECT_FALSE(runTask(runDriverInstructionsAction(trip, Language::english, screen)));
     EXPECT_EQ(messages.takeLast(), u"Could not prepare driver instructions: Company profile is required to generate driver documents"_qs);
 }
 

@@ -3,11 +3,13 @@
 // driver actions' refusals, and the Save action after its warnings.
 
 #include "testing/TestSupport.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "work_orders/tests/EditorActionServicesFake.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 namespace quorvane {
 namespace {
@@ -34,9 +36,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     openAccount();
     ProviderContainer& account = *this->account;
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", false)};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     editor.pendingImport = PendingImport{QByteArray("%PDF-1.4"), u"order.pdf"_qs};
     // Stores the document under the company's folder; takes note of the instructions' work order.
@@ -64,7 +64,10 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     int& left = screen->left;
     int& uploads = screen->uploads;
     std::optional<Trip>& instructed = screen->instructed;
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen}; };
+    const auto context = [&] {
+        return TripEditorActionContext{
+            editor, *repository, testing::systemClock(), userId, Language::english, screen, std::make_shared<testing::SaveStepsFake>()};
+    };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip);
@@ -138,13 +141,20 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     carrier.name = u"Carrier Kft"_qs;
     const QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", true)};
     int painted = 0;
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    editorHooks.markBusyAndAwaitFrame = [&]() -> QCoro::Task<void> {
-        ++painted;
-        co_return;
+    // Counts the busy overlay's frames.
+    class Host : public testing::EditorHostFake {
+    public:
+        Host(const QList<ActivityFormRow>& rows, int& painted) : EditorHostFake(rows), m_painted(painted) {}
+        QCoro::Task<void> markBusyAndAwaitFrame() override
+        {
+            ++m_painted;
+            co_return;
+        }
+
+    private:
+        int& m_painted;
     };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<Host>(rows, painted));
     editor.resetForm();
     bool routeSettingsFail = true;
     // Takes note of every route published to the driver's app.
@@ -161,17 +171,27 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     const auto screen = std::make_shared<Screen>(rows);
     QStringList& messages = screen->messages;
     int& left = screen->left;
-    WorkOrderSaveHooks save;
-    save.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
-        if (routeSettingsFail)
-            throw std::runtime_error("route settings store unavailable");
-        co_return;
+    // The route settings fail while the test says so; the carrier's history always does.
+    class FailingSteps : public testing::SaveStepsFake {
+    public:
+        explicit FailingSteps(const bool& routeSettingsFail) : m_routeSettingsFail(routeSettingsFail) {}
+        QCoro::Task<void> saveRouteSettings(const Trip&) override
+        {
+            if (m_routeSettingsFail)
+                throw std::runtime_error("route settings store unavailable");
+            co_return;
+        }
+        QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+            std::optional<CustomerDriver>) override
+        {
+            throw std::runtime_error("carrier history unavailable");
+            co_return std::nullopt;
+        }
+
+    private:
+        const bool& m_routeSettingsFail;
     };
-    save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>,
-                                                std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
-        throw std::runtime_error("carrier history unavailable");
-        co_return std::nullopt;
-    };
+    const auto save = std::make_shared<FailingSteps>(routeSettingsFail);
     const auto context = [&] {
         return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen, save};
     };

@@ -18,6 +18,7 @@
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/tests/DispatcherSignIn.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +51,7 @@ void BM_SnapshotAndUnsavedCheck100Stops50Goods(benchmark::State& state)
     ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
     const QList<ActivityFormRow> rows = testing::hundredStops();
-    TripEditorHooks hooks;
-    hooks.routeDraftRows = [&rows] { return rows; };
-    TripEditorState editor(account, std::nullopt, hooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     account.set(editorGoodsProvider, fiftyGoods());
     editor.isInitializing = false;
     editor.captureBaseline();
@@ -150,9 +149,16 @@ void BM_LoadSaved30StopWorkOrder(benchmark::State& state)
     testing::MemoryPreferenceStore preferences;
     ForwarderDefaultNotifier forwarderDefault(preferences.factory());
     RouteDraftController draft(testing::systemClock());
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&draft] { return draft.rows(); };
-    TripEditorState editor(*s.account, s.trip.id, editorHooks);
+    // The draft's rows; the draft itself is not reset.
+    class DraftRows : public testing::EditorHostFake {
+    public:
+        explicit DraftRows(RouteDraftController& draft) : m_draft(draft) {}
+        QList<ActivityFormRow> routeDraftRows() override { return m_draft.rows(); }
+
+    private:
+        RouteDraftController& m_draft;
+    };
+    TripEditorState editor(*s.account, s.trip.id, std::make_shared<DraftRows>(draft));
     QStringList errors;
     // The load's messages kept, the device's default of its own.
     class Services : public TripEditorStartServices {

@@ -16,6 +16,7 @@
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 namespace quorvane::testing {
 namespace {
@@ -61,13 +62,7 @@ protected:
     {
         return std::make_unique<Services>(*this, std::move(import));
     }
-    TripEditorHooks editorHooks()
-    {
-        TripEditorHooks h;
-        h.routeDraftRows = [this] { return draft.rows(); };
-        h.resetRouteDraft = [this] { draft.reset(); };
-        return h;
-    }
+    std::shared_ptr<TripEditorHost> editorHooks() { return std::make_shared<testing::DraftEditorHost>(draft); }
 
     MemoryPreferenceStore preferences;
     ForwarderDefaultNotifier forwarderDefault{preferences.factory()};

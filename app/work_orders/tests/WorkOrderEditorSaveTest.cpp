@@ -4,6 +4,8 @@
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
 #include "core/backend/RevisionCheckedWrite.h"
+#include "work_orders/tests/RecordLookupsFake.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -18,6 +20,7 @@
 
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "work_orders/tests/EditorHostFake.h"
 namespace quorvane {
 namespace {
 
@@ -47,7 +50,7 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     QStringList picked;
     const auto customerPicks = account.listen(editorCustomerProvider, [&] {
         const auto c = account.read(editorCustomerProvider);
@@ -68,7 +71,7 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    TripEditorValidator validator(account, repository, context, {});
+    TripEditorValidator validator(account, repository, context, std::make_shared<testing::SaveStepsFake>());
     const Trip first = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
     ASSERT_TRUE(first.customerId);
     EXPECT_EQ(picked, QStringList{u"Pirin Trade (resolving)"_qs});
@@ -155,23 +158,40 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
     TripEditorValidatorContext context{userId};
     context.showMessage = [&](const QString& text, bool) { messages.append(text); };
     bool routeSettingsFail = true;
-    WorkOrderSaveHooks hooks;
-    hooks.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
-        step(u"route"_qs);
-        if (routeSettingsFail)
-            throw std::runtime_error("route settings store unavailable");
-        co_return;
+    // Each step noted in its order, with what the save had done around it.
+    class NotedSteps : public testing::SaveStepsFake {
+    public:
+        NotedSteps(std::function<void(QString)> step, const bool& routeSettingsFail, RouteDraftController& draft, TripListController& list)
+            : m_step(std::move(step)), m_routeSettingsFail(routeSettingsFail), m_draft(draft), m_list(list)
+        {
+        }
+        QCoro::Task<void> saveRouteSettings(const Trip&) override
+        {
+            m_step(u"route"_qs);
+            if (m_routeSettingsFail)
+                throw std::runtime_error("route settings store unavailable");
+            co_return;
+        }
+        QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+            std::optional<CustomerDriver>) override
+        {
+            m_step(m_draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
+            throw std::runtime_error("carrier history unavailable");
+            co_return std::nullopt;
+        }
+        QCoro::Task<void> syncArrivalGeofences(const Trip&) override
+        {
+            m_step(m_list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
+            co_return;
+        }
+
+    private:
+        std::function<void(QString)> m_step;
+        const bool& m_routeSettingsFail;
+        RouteDraftController& m_draft;
+        TripListController& m_list;
     };
-    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
-                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
-        step(draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
-        throw std::runtime_error("carrier history unavailable");
-        co_return std::nullopt;
-    };
-    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
-        step(list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
-        co_return;
-    };
+    const auto hooks = std::make_shared<NotedSteps>(step, routeSettingsFail, draft, list);
 
     WorkOrderEditorForm form;
     form.isForwarder = true;
@@ -226,13 +246,14 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
         u"0888 999 000"_qs));
 
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     account.set(editorCustomerProvider, std::optional<Customer>(rila));
     account.set(editorContractorIdProvider, std::optional<QString>(maria.id));
     WorkOrderSaveRequest request;
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
-    TripEditorValidator validator(account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, {});
+    TripEditorValidator validator(
+        account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, std::make_shared<testing::SaveStepsFake>());
     const Trip saved = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
     EXPECT_EQ(saved.contractorId, maria.id);
     EXPECT_EQ(saved.contractorName, u"Maria Ivanova"_qs);
@@ -243,10 +264,10 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
                   nlohmann::json::array({maria.id.toStdString()})),
         u"Maria Ivanova|+359 888 123 456|maria@rila.bg"_qs);
 
-    const LoadedRecordLookups lookups = customerRecordLookups(customers);
+    const std::shared_ptr<LoadedRecordLookups> lookups = customerRecordLookups(customers);
     const auto load = [&](StoredSupplierContact stored) {
         editor.resetForm();
-        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), lookups));
+        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), *lookups));
         const std::optional<CustomerContractor> picked = account.read(editorSupplierContractorProvider);
         return std::pair(picked ? picked->contractorName : QString(), account.read(editorSupplierContactUnresolvedProvider));
     };
@@ -272,7 +293,7 @@ TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFlee
     const QString driver = insert("insert into public.workers (company_id, name) values ($1, 'Petar Petrov') returning id::text");
     const QString gone = u"00000000-0000-4000-8000-000000000000"_qs;
 
-    TripEditorState editor(account, std::nullopt);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     editor.resetForm();
     int load = editor.beginLoad();
     runTask(editor.restoreTruckSelection(truck, u"cb-7000 kx"_qs, load));
@@ -311,7 +332,7 @@ TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFlee
     trip.driverId = driver;
     trip.trailerPlateNumber = u"CB 7001 KX"_qs;
     editor.resetForm();
-    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), std::make_shared<testing::RecordLookupsFake>()));
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 7000 KX"_qs);
     EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
     EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).name, u"Petar Petrov"_qs);
@@ -327,7 +348,7 @@ TEST_F(WorkOrderListPagesTest, AnEditWritesWhatWasClearedAndAStaleEditWritesNoth
     CustomersRepository& customers = account.read(customersRepositoryProvider);
     const auto [rila, maria] = rilaCargoWithMaria(customers);
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, {});
+    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, std::make_shared<testing::SaveStepsFake>());
 
     WorkOrderEditorForm form;
     form.customerId = rila.id;

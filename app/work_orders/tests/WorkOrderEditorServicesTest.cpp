@@ -1,5 +1,5 @@
 // What the work-order editor's save builds on the repository, against the real local backend: the
-// save through its hooks (the typed customer and its contact, the carrier's history, the
+// save through its steps (the typed customer and its contact, the carrier's history, the
 // geofences) and the deletion through the controller, the carrier driver picked after a save, and
 // a save numbered by the server that refuses to overwrite a colleague's.
 
@@ -8,6 +8,7 @@
 #include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 namespace quorvane {
@@ -32,28 +33,53 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     request.rows = filledValues().stops;
     request.truckPlate = u"CB 1111 AA"_qs;
     QStringList steps;
-    WorkOrderSaveHooks hooks;
-    hooks.findCustomerMatch = [&](QString typed) -> QCoro::Task<std::optional<Customer>> {
-        steps.append(u"party:"_qs + typed);
-        Customer acme;
-        acme.id = customerId;
-        acme.name = u"Acme Ltd"_qs;
-        co_return acme;
+    // The customers' store and the steps after the write note what they were asked.
+    class NotedCustomers : public WorkOrderSaveCustomers {
+    public:
+        NotedCustomers(ProviderContainer& account, QStringList& steps, QString customerId)
+            : WorkOrderSaveCustomers(account), m_steps(steps), m_customerId(std::move(customerId))
+        {
+        }
+        QCoro::Task<std::optional<Customer>> findCustomerMatch(QString typed) override
+        {
+            m_steps.append(u"party:"_qs + typed);
+            Customer acme;
+            acme.id = m_customerId;
+            acme.name = u"Acme Ltd"_qs;
+            co_return acme;
+        }
+        QCoro::Task<std::optional<CustomerContractor>> saveContractorContact(ContactToStore contact) override
+        {
+            m_steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
+            co_return std::nullopt;
+        }
+        QCoro::Task<QList<CustomerContractor>> loadContractors(QString) override { co_return {}; }
+
+    private:
+        QStringList& m_steps;
+        QString m_customerId;
     };
-    hooks.saveContractorContact = [&](ContactToStore contact) -> QCoro::Task<std::optional<CustomerContractor>> {
-        steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
-        co_return std::nullopt;
+    class NotedSteps : public testing::SaveStepsFake {
+    public:
+        explicit NotedSteps(QStringList& steps) : m_steps(steps) {}
+        QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+            std::optional<CustomerDriver>) override
+        {
+            m_steps.append(u"carrier"_qs);
+            co_return std::nullopt;
+        }
+        QCoro::Task<void> syncArrivalGeofences(const Trip&) override
+        {
+            m_steps.append(u"geofences"_qs);
+            co_return;
+        }
+
+    private:
+        QStringList& m_steps;
     };
-    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
-                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
-        steps.append(u"carrier"_qs);
-        co_return std::nullopt;
-    };
-    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
-        steps.append(u"geofences"_qs);
-        co_return;
-    };
-    const Trip saved = saveFromEditor(*repository, form, request, Language::english, hooks);
+    const auto hooks = std::make_shared<NotedSteps>(steps);
+    const auto customers = std::make_shared<NotedCustomers>(account, steps, customerId);
+    const Trip saved = saveFromEditor(*repository, form, request, Language::english, hooks, customers);
     EXPECT_EQ(saved.customerId, customerId);
     EXPECT_EQ(saved.customerName, u"Acme Ltd"_qs);
     EXPECT_EQ(steps, (QStringList{u"party:acme"_qs, u"contact:"_qs + customerId + u":Maria"_qs, u"carrier"_qs}));
@@ -64,7 +90,7 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     edit.tripNumber = saved.tripNumber;
     form.customerId = customerId;
     form.customerName = u"Acme Ltd"_qs;
-    saveFromEditor(*repository, form, edit, Language::english, hooks);
+    saveFromEditor(*repository, form, edit, Language::english, hooks, customers);
     EXPECT_EQ(steps.last(), u"geofences"_qs);
     EXPECT_FALSE(steps.contains(u"party:acme"_qs));
     // The same carrier, vehicles and driver: the carrier's history is not touched again.
@@ -143,12 +169,22 @@ TEST_F(TripsRepositoryTest, TheCarrierDriverStoredAfterASaveIsPickedWhenItIsTheO
         request.rows = filledValues().stops;
         request.truckPlate = u"CB 2222 AA"_qs;
         std::optional<CustomerDriver> handed;
-        WorkOrderSaveHooks hooks;
-        hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
-                                               std::optional<CustomerDriver> selected) -> QCoro::Task<std::optional<CustomerDriver>> {
-            handed = selected;
-            co_return c.stored;
+        // Hands over the picked driver and answers the case's stored one.
+        class StoringSteps : public testing::SaveStepsFake {
+        public:
+            StoringSteps(std::optional<CustomerDriver>& handed, CustomerDriver stored) : m_handed(handed), m_stored(std::move(stored)) {}
+            QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>,
+                std::optional<CustomerDriver> selected) override
+            {
+                m_handed = selected;
+                co_return m_stored;
+            }
+
+        private:
+            std::optional<CustomerDriver>& m_handed;
+            CustomerDriver m_stored;
         };
+        const auto hooks = std::make_shared<StoringSteps>(handed, c.stored);
         saveFromEditor(*repository, form, request, Language::english, hooks);
         EXPECT_EQ(handed ? std::optional(handed->id) : std::nullopt, c.picked ? std::optional(c.picked->id) : std::nullopt) << c.what;
         const std::optional<CustomerDriver> after = account.read(editorCustomerDriverProvider);

@@ -2,6 +2,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "work_orders/pdf/WorkOrderEmail.h"
+#include "work_orders/tests/SendScreenFake.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -37,13 +38,14 @@ Trip sampleTrip()
 // One send's fakes and what they saw.
 struct SendRun {
     testing::ManualClock clock;
-    QList<std::pair<QString, QColor>> messages;
-    int dialogsOpened = 0;
-    int dialogsOpen = 0;
+    std::shared_ptr<testing::SendScreenFake> screen = std::make_shared<testing::SendScreenFake>();
+    QList<std::pair<QString, QColor>>& messages = screen->messages;
+    int& dialogsOpened = screen->dialogsOpened;
+    int& dialogsOpen = screen->dialogsOpen;
     int reloads = 0;
     int goodsQuestions = 0;
     int customerLoads = 0;
-    int renders = 0;
+    int& renders = screen->renders;
     bool goodsAnswer = true;
     bool mounted = true;
     bool sendAccepted = true;
@@ -55,18 +57,7 @@ struct SendRun {
     QString sentFile;
     QString sentBody;
 
-    WorkOrderSendController controller()
-    {
-        WorkOrderSendHooks hooks;
-        hooks.openProgressDialog = [this](const QString&, std::function<void()>) { ++dialogsOpened, ++dialogsOpen; };
-        hooks.closeProgressDialog = [this] { --dialogsOpen; };
-        hooks.showMessage = [this](const QString& text, QColor colour) { messages.append({text, colour}); };
-        hooks.pdfService = [this]() -> QCoro::Task<WorkOrderPdfService> {
-            ++renders;
-            throw StateError(u"no renderer in this test"_qs);
-        };
-        return WorkOrderSendController(hooks);
-    }
+    WorkOrderSendController controller() { return WorkOrderSendController(screen); }
 
     std::shared_ptr<WorkOrderEmailServices> services(Language language = Language::english);
 

@@ -13,6 +13,7 @@
 #include "work_orders/pdf/WorkOrderPdfLayout.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
 #include "work_orders/pdf/WorkOrderSendController.h"
+#include "work_orders/tests/SendScreenFake.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,18 +347,11 @@ namespace {
 
 TEST(WorkOrderSendControllerTest, DialogClosesOnceAndFirstNonBlank)
 {
-    int opened = 0;
-    int closed = 0;
-    std::function<void()> closedElsewhere;
-    QList<std::pair<QString, QColor>> messages;
-    WorkOrderSendHooks hooks;
-    hooks.openProgressDialog = [&](const QString&, std::function<void()> onClosed) {
-        ++opened;
-        closedElsewhere = onClosed;
-    };
-    hooks.closeProgressDialog = [&] { ++closed; };
-    hooks.showMessage = [&](const QString& text, QColor colour) { messages.append({text, colour}); };
-    WorkOrderSendController controller(hooks);
+    const auto screen = std::make_shared<testing::SendScreenFake>();
+    const int& opened = screen->dialogsOpened;
+    const int& closed = screen->dialogsClosed;
+    const QList<std::pair<QString, QColor>>& messages = screen->messages;
+    WorkOrderSendController controller(screen);
     EXPECT_EQ(controller.pdfDownloadLimit(), std::chrono::seconds(30));
     controller.hideProgressDialog();
     EXPECT_EQ(closed, 0) << "nothing to close";
@@ -366,7 +360,7 @@ TEST(WorkOrderSendControllerTest, DialogClosesOnceAndFirstNonBlank)
     controller.hideProgressDialog();
     EXPECT_EQ(closed, 1);
     controller.showProgressDialog(u"Sending"_qs);
-    closedElsewhere(); // navigation closed it
+    screen->closedElsewhere(); // navigation closed it
     controller.hideProgressDialog();
     EXPECT_EQ(closed, 1) << "another route is never closed";
     EXPECT_EQ(opened, 2);

@@ -3,6 +3,7 @@
 // same editor passes the revision check; a missing company profile saves but makes no PDF.
 
 #include "work_orders/tests/EditorActionServicesFake.h"
+#include "work_orders/tests/SaveStepsFake.h"
 #include "core/auth/AccountProviders.h"
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
@@ -18,7 +19,9 @@
 #include "settings/api/GmailSending.h"
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+#include "work_orders/tests/SendScreenFake.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/tests/EditorHostFake.h"
 
 namespace quorvane {
 namespace {
@@ -37,14 +40,49 @@ ActivityFormRow pdfFormRow(const char* stopId, ActivityType type, const char* ad
     return r;
 }
 
+// The screen of the save with the PDF: the service over the test's storage, and what was opened,
+// shown and refreshed.
+class PdfSaveFake : public WorkOrderPdfSaveScreen {
+public:
+    PdfSaveFake(const std::optional<CompanyProfile>& profile, PdfResources& resources, CompanyDocumentStorage& storage,
+        DocumentCache& cache, TripsRepository& repository)
+        : m_profile(profile), m_resources(resources), m_storage(storage), m_cache(cache), m_repository(repository)
+    {
+    }
+
+    QCoro::Task<WorkOrderPdfService> pdfService() override
+    {
+        ++renders;
+        co_return WorkOrderPdfService(m_profile, [] { return u"en"_qs; }, {}, m_resources, m_storage, m_cache, m_repository);
+    }
+    QCoro::Task<bool> openPdf(QString reference) override
+    {
+        opened.append(reference);
+        co_return true;
+    }
+    void showProgress(const QString& text) override { progress.append(text); }
+    void closeProgress() override {}
+    void refreshWorkOrderViews() override { ++refreshed; }
+
+    QStringList opened;
+    QStringList progress;
+    int refreshed = 0;
+    int renders = 0;
+
+private:
+    const std::optional<CompanyProfile>& m_profile;
+    PdfResources& m_resources;
+    CompanyDocumentStorage& m_storage;
+    DocumentCache& m_cache;
+    TripsRepository& m_repository;
+};
+
 TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
 {
     openAccount();
     ProviderContainer& account = *this->account;
     QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     Goods goods;
     goods.id = u"g1"_qs;
@@ -77,25 +115,19 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     std::optional<CompanyProfile> profile = CompanyProfile{};
     profile->companyName = u"Превоз ЕООД"_qs;
-    QStringList opened;
-    QStringList progress;
-    int refreshed = 0;
-    SaveWithPdfHooks pdfHooks;
-    pdfHooks.pdfService = [&]() -> QCoro::Task<WorkOrderPdfService> {
-        co_return WorkOrderPdfService(profile, [] { return u"en"_qs; }, {}, resources, storage, cache, *repository);
+    const auto pdfScreen = std::make_shared<PdfSaveFake>(profile, resources, storage, cache, *repository);
+    QStringList& opened = pdfScreen->opened;
+    QStringList& progress = pdfScreen->progress;
+    int& refreshed = pdfScreen->refreshed;
+    const auto context = [&] {
+        return TripEditorActionContext{
+            editor, *repository, testing::systemClock(), userId, Language::english, screen, std::make_shared<testing::SaveStepsFake>()};
     };
-    pdfHooks.openPdf = [&](QString reference) -> QCoro::Task<bool> {
-        opened.append(reference);
-        co_return true;
-    };
-    pdfHooks.showProgress = [&](const QString& text) { progress.append(text); };
-    pdfHooks.refreshWorkOrderViews = [&] { ++refreshed; };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, screen}; };
 
     // No plate: stopped first, nothing written.
     {
         auto c = context();
-        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfScreen)));
     }
     EXPECT_EQ(messages.value(0), u"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet."_qs);
     EXPECT_TRUE(asked.isEmpty());
@@ -106,7 +138,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     messages.clear();
     {
         auto c = context();
-        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfScreen)));
     }
     EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(editor.keptTrip);
@@ -116,7 +148,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     std::optional<Trip> saved;
     {
         auto c = context();
-        saved = runTask(saveWorkOrderWithPdf(c, pdfHooks));
+        saved = runTask(saveWorkOrderWithPdf(c, pdfScreen));
     }
     ASSERT_TRUE(saved);
     EXPECT_EQ(progress, QStringList{u"Saving work order and generating PDF..."_qs});
@@ -132,7 +164,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     std::optional<Trip> again;
     {
         auto c = context();
-        again = runTask(saveWorkOrderWithPdf(c, pdfHooks));
+        again = runTask(saveWorkOrderWithPdf(c, pdfScreen));
     }
     ASSERT_TRUE(again) << messages.join(u'|').toStdString();
     EXPECT_EQ(again->id, saved->id);
@@ -143,7 +175,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     opened.clear();
     {
         auto c = context();
-        runTask(saveAndSendWorkOrder(c, pdfHooks, WorkOrderSendHooks{}));
+        runTask(saveAndSendWorkOrder(c, pdfScreen, std::make_shared<testing::SendScreenFake>()));
     }
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(editor.keptTrip->pdfUrl, again->pdfUrl);
@@ -151,11 +183,18 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     EXPECT_EQ(messages.value(messages.size() - 1), u"Error sending work order: E-mail sending is not available"_qs);
 
     // Before sending, a fresh PDF is made and published; the sent work order carries it.
-    std::optional<Trip> published;
-    WorkOrderSendHooks sendHooks;
-    sendHooks.pdfService = pdfHooks.pdfService;
-    sendHooks.publish = [&](const Trip& t) { published = t; };
-    WorkOrderSendController controller(sendHooks);
+    // The send's PDF service is the save's.
+    class FreshPdfSend : public testing::SendScreenFake {
+    public:
+        explicit FreshPdfSend(std::shared_ptr<PdfSaveFake> pdf) : m_pdf(std::move(pdf)) {}
+        QCoro::Task<WorkOrderPdfService> pdfService() override { return m_pdf->pdfService(); }
+
+    private:
+        std::shared_ptr<PdfSaveFake> m_pdf;
+    };
+    const auto sendScreen = std::make_shared<FreshPdfSend>(pdfScreen);
+    const std::optional<Trip>& published = sendScreen->published;
+    WorkOrderSendController controller(sendScreen);
     const Trip fresh = runTask(controller.regenerateWorkOrderPdf(*editor.keptTrip, std::nullopt));
     ASSERT_TRUE(published);
     EXPECT_NE(fresh.pdfUrl, again->pdfUrl);
@@ -168,7 +207,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     messages.clear();
     {
         auto c = context();
-        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfScreen)));
     }
     EXPECT_TRUE(messages.contains(u"The company profile could not be loaded."_qs)) << messages.join(u'|').toStdString();
     EXPECT_EQ(runTask(repository->fetchTrip(saved->id, true))->pdfUrl, again->pdfUrl);
@@ -194,9 +233,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
                     {}, companyId));
 
     QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
-    TripEditorHooks editorHooks;
-    editorHooks.routeDraftRows = [&] { return rows; };
-    TripEditorState editor(account, std::nullopt, editorHooks);
+    TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
     account.set(editorContractorEmailProvider, std::optional<QString>(u" ops@shipper.bg "_qs));
@@ -221,19 +258,12 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     std::optional<CompanyProfile> profile = CompanyProfile{};
     profile->companyName = u"Превоз ЕООД"_qs;
-    int renders = 0;
-    SaveWithPdfHooks pdfHooks;
-    pdfHooks.pdfService = [&]() -> QCoro::Task<WorkOrderPdfService> {
-        ++renders;
-        co_return WorkOrderPdfService(profile, [] { return u"en"_qs; }, {}, resources, storage, cache, *repository);
-    };
-    pdfHooks.openPdf = [](QString) -> QCoro::Task<bool> { co_return true; };
+    const auto pdfScreen = std::make_shared<PdfSaveFake>(profile, resources, storage, cache, *repository);
+    int& renders = pdfScreen->renders;
 
-    QList<std::pair<QString, QColor>> shown;
-    int dialogs = 0;
-    WorkOrderSendHooks sendHooks;
-    sendHooks.showMessage = [&](const QString& text, QColor colour) { shown.append({text, colour}); };
-    sendHooks.openProgressDialog = [&](const QString&, std::function<void()>) { ++dialogs; };
+    const auto sendScreen = std::make_shared<testing::SendScreenFake>();
+    const QList<std::pair<QString, QColor>>& shown = sendScreen->messages;
+    const int& dialogs = sendScreen->dialogsOpened;
     // The sender is the profile the PDF service was made with.
     class ProfileSender : public AccountWorkOrderEmailServices {
     public:
@@ -250,8 +280,9 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     SendWorkOrderEmail send = [&](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
         co_await sendWorkOrderEmail(controller, services, std::move(trip), WorkOrderEmailOptions{false, false, false});
     };
-    TripEditorActionContext context{editor, *repository, testing::systemClock(), userId, Language::english, screen};
-    runTask(saveAndSendWorkOrder(context, pdfHooks, sendHooks, send));
+    TripEditorActionContext context{
+        editor, *repository, testing::systemClock(), userId, Language::english, screen, std::make_shared<testing::SaveStepsFake>()};
+    runTask(saveAndSendWorkOrder(context, pdfScreen, sendScreen, send));
 
     ASSERT_TRUE(editor.keptTrip) << messages.join(u'|').toStdString();
     EXPECT_FALSE(editor.isSaving);

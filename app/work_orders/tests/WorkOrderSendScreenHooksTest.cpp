@@ -19,7 +19,7 @@ TEST(WorkOrderSendScreenHooks, MessagesFollowTheRememberedPlaceThenTheScreen)
     auto window = testing::makeWindow(QSize(600, 400));
     auto* first = new MessageHost(window.get(), clock);
     auto* screen = new QWidget(window.get());
-    WorkOrderSendController controller(workOrderSendScreenHooks(screen, account));
+    WorkOrderSendController controller(workOrderSendScreen(screen, account));
     controller.rememberMessenger();
 
     controller.showSuccess(u"Work order sent successfully to a@b.bg"_qs);
@@ -37,7 +37,7 @@ TEST(WorkOrderSendScreenHooks, MessagesFollowTheRememberedPlaceThenTheScreen)
 
     // The screen closed and nothing was remembered: nothing is said anywhere.
     auto* other = new QWidget(window.get());
-    WorkOrderSendController late(workOrderSendScreenHooks(other, account));
+    WorkOrderSendController late(workOrderSendScreen(other, account));
     delete other;
     late.showSuccess(u"late"_qs);
     EXPECT_TRUE(second->currentText().isEmpty());

@@ -698,7 +698,6 @@ QCoro::Task<> BulkWorkOrderActions::attachDocuments(QList<Trip> trips)
     }
     QStringList errors;
     int succeeded = 0;
-    TripAttachmentUploader refresher(account, {}, language);
     for (const Trip& trip : trips) {
         if (!alive)
             co_return;
@@ -726,7 +725,7 @@ QCoro::Task<> BulkWorkOrderActions::attachDocuments(QList<Trip> trips)
             co_return;
         if (account.exists(tripCustomAttachmentsProvider(trip.id)))
             account.invalidate(tripCustomAttachmentsProvider(trip.id));
-        QCoro::Task<void> refreshing = refresher.refreshTripAfterAttach(trip.id);
+        QCoro::Task<void> refreshing = refreshTripAfterAttach(account, trip.id);
         co_await refreshing;
         ++succeeded;
     }

@@ -3,6 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "work_orders/ui/ScreenProgressNote.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
@@ -44,36 +45,62 @@ QWidget* newDriverInstructionsChoices(Language language, QWidget* parent)
     return content;
 }
 
+namespace {
+
+using DriverShare = std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)>;
+
+// The sheet, progress note, clipboard and messages over a screen, the work order through the
+// account's repository.
+class ScreenDriverInstructions : public DriverInstructionsScreen {
+public:
+    ScreenDriverInstructions(QPointer<QWidget> screen, ProviderContainer& account, Language language, DriverShare share)
+        : m_screen(screen), m_account(account), m_language(language), m_share(std::move(share)), m_progress(screen)
+    {
+    }
+
+    bool mounted() override { return !m_screen.isNull(); }
+    QCoro::Task<std::optional<Trip>> reloadTrip(QString id) override { return m_account.read(tripsRepositoryProvider).fetchTrip(id, true); }
+    QCoro::Task<std::optional<DriverInstructionsAction>> chooseAction() override
+    {
+        return chooseDriverInstructionsAction(m_screen, m_language);
+    }
+    QCoro::Task<DriverInstructionsService> service() override { return readFuture(m_account, driverInstructionsServiceProvider); }
+    void showProgress(const QString& text) override { m_progress.show(text); }
+    void closeProgress() override { m_progress.close(); }
+    void replaceTrip(const Trip& updated) override { m_account.read(tripsRepositoryProvider).upsertCachedTrip(updated); }
+    QCoro::Task<DriverShareResult> share(DriverShareRequest request) override
+    {
+        if (!m_share)
+            co_return DriverShareResult::unavailable;
+        co_return co_await m_share(std::move(request));
+    }
+    void copyToClipboard(const QString& text) override { QApplication::clipboard()->setText(text); }
+    void showMessage(const QString& text, bool error) override
+    {
+        if (error)
+            showErrorSnackMessage(m_screen, text);
+        else
+            showSnackMessage(m_screen, text);
+    }
+
+private:
+    QPointer<QWidget> m_screen;
+    ProviderContainer& m_account;
+    Language m_language;
+    DriverShare m_share;
+    ScreenProgressNote m_progress;
+};
+
+} // namespace
+
 std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,
     Language language, std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share)
 {
     QPointer<QWidget> guarded(screen);
     ProviderContainer* container = &account;
     return [guarded, container, language, share](Trip trip) -> QCoro::Task<std::optional<Trip>> {
-        auto progress = std::make_shared<QPointer<QDialog>>();
-        DriverInstructionsActionHooks hooks;
-        hooks.mounted = [guarded] { return !guarded.isNull(); };
-        hooks.reloadTrip = [container](QString id) { return container->read(tripsRepositoryProvider).fetchTrip(id, true); };
-        hooks.chooseAction = [guarded, language] { return chooseDriverInstructionsAction(guarded, language); };
-        hooks.service = [container] { return readFuture(*container, driverInstructionsServiceProvider); };
-        hooks.showProgress = [guarded, progress](const QString& text) {
-            if (guarded)
-                *progress = showBlockingProgressDialog(guarded, text);
-        };
-        hooks.closeProgress = [progress] {
-            if (*progress)
-                (*progress)->close();
-        };
-        hooks.replaceTrip = [container](const Trip& updated) { container->read(tripsRepositoryProvider).upsertCachedTrip(updated); };
-        hooks.share = share;
-        hooks.copyToClipboard = [](const QString& text) { QApplication::clipboard()->setText(text); };
-        hooks.showMessage = [guarded](const QString& text, bool error) {
-            if (error)
-                showErrorSnackMessage(guarded, text);
-            else
-                showSnackMessage(guarded, text);
-        };
-        co_return co_await runDriverInstructionsAction(std::move(trip), language, std::move(hooks));
+        ScreenDriverInstructions instructions(guarded, *container, language, share);
+        co_return co_await runDriverInstructionsAction(std::move(trip), language, instructions);
     };
 }
 

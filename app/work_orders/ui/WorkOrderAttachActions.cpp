@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "work_orders/ui/ScreenProgressNote.h"
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
@@ -37,44 +38,68 @@ void message(QWidget* context, const QString& text, bool error)
 }
 } // namespace
 
-TripAttachmentHooks workOrderAttachmentHooks(QWidget* context, ProviderContainer& account)
-{
-    QPointer<QWidget> screen(context);
-    ProviderContainer* container = &account;
-    TripAttachmentHooks hooks;
-    hooks.choosePaymentDate = [screen, container]() -> QCoro::Task<std::optional<std::optional<QDate>>> {
-        const std::shared_ptr<AttachmentPaymentTerms> terms = container->read(attachmentPaymentTermsPoint);
+namespace {
+
+// A list's attaching: the payment terms' question where the finance area offers it, the progress
+// dialog and the messages over the list.
+class ListAttachments : public TripAttachmentScreen {
+public:
+    ListAttachments(QWidget* context, ProviderContainer& account)
+        : m_screen(context),
+          m_account(account),
+          m_upload(workOrderAttachmentUpload(account, [screen = QPointer<QWidget>(context)](const QString& warning) {
+              if (screen)
+                  message(screen, warning, true);
+          })),
+          m_progress(context)
+    {
+    }
+
+    QCoro::Task<std::optional<std::optional<QDate>>> choosePaymentDate() override
+    {
+        const std::shared_ptr<AttachmentPaymentTerms> terms = m_account.read(attachmentPaymentTermsPoint);
         if (!terms)
             co_return std::optional<QDate>();
-        if (!screen)
+        if (!m_screen)
             co_return std::nullopt;
-        QCoro::Task<std::optional<std::optional<QDate>>> asking = terms->askRestartDate(screen, *container);
+        QCoro::Task<std::optional<std::optional<QDate>>> asking = terms->askRestartDate(m_screen, m_account);
         co_return co_await asking;
-    };
-    hooks.upload = workOrderAttachmentUpload(account, [screen](const QString& warning) {
-        if (screen)
-            message(screen, warning, true);
-    });
-    auto progress = std::make_shared<QPointer<QDialog>>();
-    hooks.showProgress = [screen, progress](const QString& text) {
-        if (screen)
-            *progress = showBlockingProgressDialog(screen, text);
-    };
-    hooks.closeProgress = [progress] {
-        if (*progress)
-            (*progress)->close();
-    };
-    hooks.invalidateAttachmentLists = [container](const QString& tripId) {
+    }
+    QCoro::Task<void> upload(QString tripId, QStringList files, bool externalSharing, QString category, QString note,
+        std::optional<QDate> paymentDate) override
+    {
+        QCoro::Task<void> storing = m_upload(std::move(tripId), std::move(files), externalSharing, std::move(category), std::move(note),
+            paymentDate);
+        co_await std::move(storing);
+    }
+    void showProgress(const QString& text) override { m_progress.show(text); }
+    void closeProgress() override { m_progress.close(); }
+    void invalidateAttachmentLists(const QString& tripId) override
+    {
+        ProviderContainer* container = &m_account;
         container->invalidate(workOrderAttachmentNamesProvider);
         if (container->exists(tripCustomAttachmentsProvider(tripId)))
             startOwnedTask(container->lifetimeTicket(), u"reloadWorkOrderAttachments"_s,
                 [container, tripId] { return container->read(tripCustomAttachmentsProvider(tripId)).reload(); });
-    };
-    hooks.showMessage = [screen](const QString& text, bool error) {
-        if (screen)
-            message(screen, text, error);
-    };
-    return hooks;
+    }
+    void showMessage(const QString& text, bool error) override
+    {
+        if (m_screen)
+            message(m_screen, text, error);
+    }
+
+private:
+    QPointer<QWidget> m_screen;
+    ProviderContainer& m_account;
+    std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)> m_upload;
+    ScreenProgressNote m_progress;
+};
+
+} // namespace
+
+std::unique_ptr<TripAttachmentScreen> workOrderAttachmentScreen(QWidget* context, ProviderContainer& account)
+{
+    return std::make_unique<ListAttachments>(context, account);
 }
 
 QCoro::Task<bool> attachPickedDocuments(QWidget* context, ProviderContainer& account,

@@ -23,7 +23,7 @@ class ProviderContainer;
 // The uploader's steps for a screen: the payment-term question of the work orders' extensions,
 // the account's document upload, a blocking progress dialog, the attachment lists reloaded and
 // the messages shown on `context`.
-TripAttachmentHooks workOrderAttachmentHooks(QWidget* context, ProviderContainer& account);
+std::unique_ptr<TripAttachmentScreen> workOrderAttachmentScreen(QWidget* context, ProviderContainer& account);
 
 // Splits the picked files into photos to crop and unchanged documents; the first document above
 // 10 MB stops everything with "<name> is larger than the 10 MB limit for unchanged documents.".

@@ -643,7 +643,7 @@ private:
 QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
 {
     const Language language = AppStrings::of(this).language();
-    WorkOrderSendController controller(workOrderSendScreenHooks(this, m_account));
+    WorkOrderSendController controller(workOrderSendScreen(this, m_account));
     // From the list the work order is read again, its goods asked about and its PDF made afresh.
     auto services = std::make_shared<ListEmailServices>(this, m_account, language);
     QCoro::Task<void> sending = sendWorkOrderEmail(controller, services, std::move(trip));
@@ -805,7 +805,7 @@ void WorkOrderListPanel::attachToOne(const Trip& trip)
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     const Language language = AppStrings::of(this).language();
-    auto uploader = std::make_shared<TripAttachmentUploader>(m_account, workOrderAttachmentHooks(this, m_account), language);
+    auto uploader = std::make_shared<TripAttachmentUploader>(m_account, workOrderAttachmentScreen(this, m_account), language);
     startOwnedTask(this, u"workOrderAttachOne"_s, [account, self, uploader, trip, chooser = m_context.chooser]() -> QCoro::Task<void> {
         if (!self)
             co_return;

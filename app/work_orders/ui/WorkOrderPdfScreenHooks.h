@@ -5,6 +5,8 @@
 
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 
+#include <memory>
+
 class QWidget;
 
 namespace quorvane {
@@ -12,6 +14,7 @@ namespace quorvane {
 class ProviderContainer;
 class SystemOpener;
 
-SaveWithPdfHooks workOrderPdfScreenHooks(QWidget* screen, ProviderContainer& account, SystemOpener& opener, Language language);
+std::shared_ptr<WorkOrderPdfSaveScreen> workOrderPdfSaveScreen(QWidget* screen, ProviderContainer& account, SystemOpener& opener,
+    Language language);
 
 } // namespace quorvane

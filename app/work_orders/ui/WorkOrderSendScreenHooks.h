@@ -6,12 +6,14 @@
 
 #include "work_orders/pdf/WorkOrderSendController.h"
 
+#include <memory>
+
 class QWidget;
 
 namespace quorvane {
 
 class ProviderContainer;
 
-WorkOrderSendHooks workOrderSendScreenHooks(QWidget* screen, ProviderContainer& account);
+std::shared_ptr<WorkOrderSendScreen> workOrderSendScreen(QWidget* screen, ProviderContainer& account);
 
 } // namespace quorvane

@@ -287,10 +287,10 @@ QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context
 // the stop-plan issues hold nothing back here: the editor does not run them.
 class TripEditorPageActions : public TripEditorActionServices {
 public:
-    TripEditorPageActions(TripEditorPage& page, Language language, std::optional<SaveWithPdfHooks> pdfHooks)
+    TripEditorPageActions(TripEditorPage& page, Language language, std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen)
         : m_page(page),
           m_language(language),
-          m_pdfHooks(std::move(pdfHooks)),
+          m_pdfScreen(std::move(pdfScreen)),
           m_routeSettings(page.m_account.read(workOrderRouteSettingsPoint)),
           m_driverRoute(page.m_account.read(workOrderDriverRoutePoint)),
           m_invoicing(page.m_account.read(workOrderInvoicingPoint)),
@@ -358,9 +358,9 @@ public:
     // Without a system opener nothing claims a PDF that was never made.
     QCoro::Task<void> saveWorkOrderWithPdf(TripEditorActions& actions) override
     {
-        if (!m_pdfHooks)
+        if (!m_pdfScreen)
             throw StateError(QStringLiteral("Work-order PDFs are not available"));
-        co_await quorvane::saveWorkOrderWithPdf(actions.context(), *m_pdfHooks);
+        co_await quorvane::saveWorkOrderWithPdf(actions.context(), m_pdfScreen);
     }
     void openInvoiceEditor(const Trip& trip) override
     {
@@ -372,7 +372,8 @@ public:
 private:
     TripEditorPage& m_page;
     Language m_language;
-    std::optional<SaveWithPdfHooks> m_pdfHooks;
+    // Null without a system opener.
+    std::shared_ptr<WorkOrderPdfSaveScreen> m_pdfScreen;
     // What the routing and finance areas offer the editor; null where no module does.
     std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
     std::shared_ptr<WorkOrderDriverRoute> m_driverRoute;
@@ -380,6 +381,71 @@ private:
     std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> m_goods;
     ImportedDocumentAttacher::Upload m_upload;
     std::function<QCoro::Task<std::optional<Trip>>(Trip)> m_instructions;
+};
+
+// The page as its editor's host: the route draft, the vehicle profile, the profile's currency and
+// the page's refresh. It leaves out the route legs' pending flag and dropping, the app-wide list's
+// update and a busy overlay before leaving.
+class TripEditorPageHost : public TripEditorHost {
+public:
+    explicit TripEditorPageHost(TripEditorPage& page) : m_page(&page), m_account(page.m_account), m_draft(page.m_draft) {}
+
+    QList<ActivityFormRow> routeDraftRows() override { return m_draft.rows(); }
+    void setRouteRecalculationPending(bool) override {}
+    void dropRouteLegs() override {}
+    void resetVehicleProfile() override { EditorVehicleProfileNotifier(m_account).resetVehicleProfile(); }
+    void resetRouteDraft() override { m_draft.reset(); }
+    std::optional<QString> profileDefaultCurrency() override { return quorvane::profileDefaultCurrency(m_account); }
+    void replaceCachedTrip(const Trip&) override {}
+    void requestRebuild() override
+    {
+        if (m_page)
+            m_page->scheduleRefresh();
+    }
+    QCoro::Task<void> markBusyAndAwaitFrame() override { co_return; }
+
+private:
+    QPointer<TripEditorPage> m_page;
+    ProviderContainer& m_account;
+    RouteDraftController& m_draft;
+};
+
+// The steps of the page's saves: the route area's settings where it offers them. The editor runs no
+// tariff price, and leaves out the GPS snapshot, the carrier's history and the arrival geofences.
+class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
+public:
+    TripEditorPageSaveSteps(ProviderContainer& account, std::shared_ptr<WorkOrderRouteSettings> routeSettings)
+        : m_account(account), m_routeSettings(std::move(routeSettings))
+    {
+    }
+
+    bool tariffPricingSettled() override { return true; }
+    std::optional<TextPair> routeSettingsBlocker() override
+    {
+        if (!m_routeSettings)
+            return std::nullopt;
+        const WorkOrderRouteSettings::Status now = m_routeSettings->status(m_account);
+        return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
+    }
+    QCoro::Task<void> saveRouteSettings(const Trip& saved) override
+    {
+        if (!m_routeSettings)
+            co_return;
+        QCoro::Task<void> storing = m_routeSettings->save(m_account, saved);
+        co_await std::move(storing);
+    }
+    // Left out: no GPS snapshot is refreshed, no carrier history kept, no geofence synchronised.
+    QCoro::Task<void> refreshGpsSnapshot(const Trip&) override { co_return; }
+    QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>, std::optional<CustomerDriver>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> syncArrivalGeofences(const Trip&) override { co_return; }
+
+private:
+    ProviderContainer& m_account;
+    // Null where no module offers the route settings.
+    std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
 };
 
 // The page's part of the start: its messages, the route area's legs and saved plan, the import.
@@ -471,13 +537,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_keep.push_back(m_account.listen(tripControllerProvider));
     connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, [this] { tripStateChanged(); });
 
-    TripEditorHooks hooks;
-    hooks.routeDraftRows = [this] { return m_draft.rows(); };
-    hooks.resetRouteDraft = [this] { m_draft.reset(); };
-    hooks.resetVehicleProfile = [this] { EditorVehicleProfileNotifier(m_account).resetVehicleProfile(); };
-    hooks.profileDefaultCurrency = [this] { return profileDefaultCurrency(m_account); };
-    hooks.requestRebuild = [this] { scheduleRefresh(); };
-    m_editor = std::make_unique<TripEditorState>(m_account, m_params.tripId, std::move(hooks));
+    m_editor = std::make_unique<TripEditorState>(m_account, m_params.tripId, std::make_shared<TripEditorPageHost>(*this));
     if (m_params.tripId)
         m_editor->tripId = m_params.tripId;
 
@@ -486,32 +546,25 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
-    WorkOrderSaveHooks save;
-    if (routeSettings) {
-        save.saveRouteSettings = [this, routeSettings](const Trip& saved) { return routeSettings->save(m_account, saved); };
-        save.routeSettingsBlocker = [this, routeSettings] {
-            const WorkOrderRouteSettings::Status now = routeSettings->status(m_account);
-            return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
-        };
-    }
-    std::optional<SaveWithPdfHooks> pdfHooks;
+    auto save = std::make_shared<TripEditorPageSaveSteps>(m_account, routeSettings);
+    std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen;
     if (m_context.opener) {
-        pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
+        pdfScreen = workOrderPdfSaveScreen(this, m_account, *m_context.opener, language);
         // Right after the save nothing is asked, reloaded or rendered again: the save did that.
-        m_emailWorkOrder = [this, pdfHooks = *pdfHooks, language]() -> QCoro::Task<void> {
+        m_emailWorkOrder = [this, pdfScreen, language]() -> QCoro::Task<void> {
             const QPointer<TripEditorPage> page(this);
             auto emailServices = std::make_shared<AccountWorkOrderEmailServices>(m_account, language, [page] { return !page.isNull(); });
             SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
                 co_await sendWorkOrderEmail(controller, emailServices, std::move(trip), WorkOrderEmailOptions{false, false, false});
             };
-            auto sending = saveAndSendWorkOrder(m_actions->context(), pdfHooks, workOrderSendScreenHooks(this, m_account), send);
+            auto sending = saveAndSendWorkOrder(m_actions->context(), pdfScreen, workOrderSendScreen(this, m_account), send);
             co_await std::move(sending);
         };
     }
     const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
     m_actions = std::make_unique<TripEditorActions>(TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock,
-        userId, language, std::make_shared<TripEditorPageActions>(*this, language, std::move(pdfHooks)), std::move(save)});
+        userId, language, std::make_shared<TripEditorPageActions>(*this, language, pdfScreen), save});
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
     // An imported document's stops: their texts go into the stop fields (the form is built again
@@ -1299,32 +1352,63 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
 void TripEditorPage::attachDocuments()
 {
     const Language language = AppStrings::of(this).language();
-    QPointer<TripEditorPage> page(this);
-    const auto message = messagesOf(this);
-    TripAttachmentHooks hooks;
-    hooks.upload = workOrderAttachmentUpload(m_account, [message](const QString& warning) { message(warning, true); });
-    hooks.invalidateAttachmentLists = [this](const QString& tripId) {
-        m_account.invalidate(workOrderAttachmentNamesProvider);
-        startOwnedTask(this, u"reloadAttachments"_qs,
-            [this, tripId] { return m_account.read(tripCustomAttachmentsProvider(tripId)).reload(); });
-    };
-    hooks.showMessage = message;
-    hooks.showProgress = [this](const QString&) { m_guard->setBusy(true); };
-    hooks.closeProgress = [page] {
-        if (page)
-            page->m_guard->setBusy(false);
+    // The editor's attaching: its busy overlay and messages, and no payment-date question.
+    class EditorAttachments : public TripAttachmentScreen {
+    public:
+        explicit EditorAttachments(TripEditorPage& page)
+            : m_page(&page),
+              m_account(page.m_account),
+              m_message(messagesOf(&page)),
+              m_upload(workOrderAttachmentUpload(page.m_account, [message = m_message](const QString& warning) { message(warning, true); }))
+        {
+        }
+
+        // Left out: the editor stores the files without a payment date and asks for none.
+        QCoro::Task<std::optional<std::optional<QDate>>> choosePaymentDate() override { co_return std::optional<QDate>(); }
+        QCoro::Task<void> upload(QString tripId, QStringList files, bool externalSharing, QString category, QString note,
+            std::optional<QDate> paymentDate) override
+        {
+            QCoro::Task<void> storing = m_upload(std::move(tripId), std::move(files), externalSharing, std::move(category),
+                std::move(note), paymentDate);
+            co_await std::move(storing);
+        }
+        void showProgress(const QString&) override
+        {
+            if (m_page)
+                m_page->m_guard->setBusy(true);
+        }
+        void closeProgress() override
+        {
+            if (m_page)
+                m_page->m_guard->setBusy(false);
+        }
+        void invalidateAttachmentLists(const QString& tripId) override
+        {
+            m_account.invalidate(workOrderAttachmentNamesProvider);
+            if (!m_page)
+                return;
+            ProviderContainer* account = &m_account;
+            startOwnedTask(m_page.data(), u"reloadAttachments"_qs,
+                [account, tripId] { return account->read(tripCustomAttachmentsProvider(tripId)).reload(); });
+        }
+        void showMessage(const QString& text, bool error) override { m_message(text, error); }
+
+    private:
+        QPointer<TripEditorPage> m_page;
+        ProviderContainer& m_account;
+        std::function<void(const QString&, bool)> m_message;
+        std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)> m_upload;
     };
     const std::optional<Trip> saved = m_editor->keptTrip;
-    startOwnedTask(this, u"attachDocuments"_qs,
-        [this, hooks = std::move(hooks), saved, language]() mutable -> QCoro::Task<void> {
-            if (!saved)
-                co_return;
-            // The named-document picker, then the upload (photos cropped into a PDF first); the
-            // uploader lives until the attaching ends.
-            TripAttachmentUploader uploader(m_account, std::move(hooks), language);
-            QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(uploader, this, m_account, m_chooseFiles, *saved);
-            co_await std::move(attaching);
-        });
+    startOwnedTask(this, u"attachDocuments"_qs, [this, saved, language]() -> QCoro::Task<void> {
+        if (!saved)
+            co_return;
+        // The named-document picker, then the upload (photos cropped into a PDF first); the
+        // uploader lives until the attaching ends.
+        TripAttachmentUploader uploader(m_account, std::make_unique<EditorAttachments>(*this), language);
+        QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(uploader, this, m_account, m_chooseFiles, *saved);
+        co_await std::move(attaching);
+    });
 }
 
 void TripEditorPage::deleteDocument(const QString& attachmentId)

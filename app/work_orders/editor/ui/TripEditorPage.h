@@ -121,6 +121,7 @@ private:
     QCoro::Task<void> applyImportedDocument(Language language);
     friend class TripEditorPageStart;
     friend class TripEditorPageActions;
+    friend class TripEditorPageHost;
     void runAction(const char* name, std::function<QCoro::Task<void>()> action);
     // Saves, then e-mails the saved work order to its customer.
     void emailWorkOrder();
