@@ -6,7 +6,6 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MapTileSource.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
