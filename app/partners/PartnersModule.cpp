@@ -5,6 +5,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "finance/api/FinanceExtensions.h"
 #include "insights/api/HomeActionRunner.h"
 #include "partners/ui/CustomerFormDialog.h"
@@ -87,6 +88,8 @@ public:
 
 void registerPartnersModule(AppModules& modules)
 {
+    // The customers every area reads (pickers, invoices, work orders) are kept by this area.
+    modules.overrideApp(overrideCustomersRepository());
     modules.addRoute(pageRoute(QStringLiteral("/people/customers"), QStringLiteral("customers"), RouteAccess::signedIn));
     modules.addRoute(pageRoute(QStringLiteral("/people/addresses"), QStringLiteral("addresses"), RouteAccess::signedIn));
     // Both pages read the signed-in account's container when they are built; without one the

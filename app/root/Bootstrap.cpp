@@ -23,7 +23,6 @@
 #include "core/shell/ShellProviders.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "root/AppModuleList.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
@@ -49,8 +48,7 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> readyPreferenceStore(std::shared_p
 RequiredOverrides appRequiredOverrides()
 {
     return {&backendClientProvider, &appErrorReporterProvider, &authRecoveryIntentProvider, &authStorageProvider,
-        &passwordRecoveryListenerProvider, &preferenceStoreProvider, &localPreferenceStoreProvider,
-        &customersRepositoryProvider};
+        &passwordRecoveryListenerProvider, &preferenceStoreProvider, &localPreferenceStoreProvider};
 }
 
 template<typename T>
@@ -131,7 +129,6 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
-        overrideCustomersRepository(),
     };
     // What the areas add: their overrides and what they contribute to each other's screens.
     result->modules = std::make_unique<AppModules>();

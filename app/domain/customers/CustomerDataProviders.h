@@ -12,7 +12,7 @@ namespace quorvane {
 class CustomersRepository;
 struct Customer;
 
-// Overridden at start-up (overrideCustomersRepository); reading it otherwise fails.
+// Overridden by the customers' area module (overrideCustomersRepository); reading it otherwise fails.
 extern const Provider<CustomersRepository> customersRepositoryProvider;
 
 ProviderOverride overrideCustomersRepository();

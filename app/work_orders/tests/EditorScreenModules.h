@@ -6,7 +6,6 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MapTileSource.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
@@ -24,14 +23,13 @@ inline void registerEditorScreenModules(AppModules& modules)
     registerWorkOrdersModule(modules);
 }
 
-// The modules' overrides, the tile host and the customers repository the application uses.
+// The modules' overrides (the customers repository among them) and the tile host.
 inline std::vector<ProviderOverride> editorScreenAppOverrides(const AppModules& modules, const QUrl& tileHost)
 {
     MapTileSettings tiles;
     tiles.host = tileHost;
     std::vector<ProviderOverride> overrides = modules.appOverrides();
     overrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
-    overrides.push_back(overrideCustomersRepository());
     return overrides;
 }
 
