@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -43,12 +44,23 @@ bool makePrivateFolder(const QString& path)
     return QFile::setPermissions(path, kOwnerOnly);
 }
 
+// The lock a running instance holds on a session folder it uses. Never stale by age: only when the
+// process that took it is gone.
+std::unique_ptr<QLockFile> folderLock(const QDir& root, const QString& name)
+{
+    auto lock = std::make_unique<QLockFile>(root.filePath(name + QStringLiteral(".lock")));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
 } // namespace
 
 DocumentCache::DocumentCache(DocumentSession& session, QString temporaryFolder)
     : m_session(session), m_temporaryFolder(std::move(temporaryFolder))
 {
 }
+
+DocumentCache::~DocumentCache() = default;
 
 QString DocumentCache::cacheRoot() const
 {
@@ -58,11 +70,47 @@ QString DocumentCache::cacheRoot() const
 QString DocumentCache::sessionFolder(std::uint64_t generation)
 {
     m_session.checkDocumentCacheSession(generation);
-    const QString folder = QDir(cacheRoot()).filePath(*m_session.folderName());
-    if (!makePrivateFolder(cacheRoot()) || !makePrivateFolder(folder))
+    const QString name = *m_session.folderName();
+    const QString folder = QDir(cacheRoot()).filePath(name);
+    if (!makePrivateFolder(cacheRoot()))
+        throw CacheFileError("the document cache folder could not be created");
+    // Held before the folder is made, so another instance's sweep never takes it in between.
+    holdFolder(name);
+    if (!makePrivateFolder(folder))
         throw CacheFileError("the document cache folder could not be created");
     m_session.checkDocumentCacheSession(generation);
     return folder;
+}
+
+void DocumentCache::holdFolder(const QString& name)
+{
+    if (m_heldLock && m_heldFolder == name)
+        return;
+    const bool retry = m_heldFolder == name;
+    m_heldLock.reset();
+    m_heldFolder = name;
+    std::unique_ptr<QLockFile> lock = folderLock(QDir(cacheRoot()), name);
+    // Another instance's sweep holds it only while it looks; another instance signed in to the
+    // same account holds it for as long as it runs, and the folder is shared with it meanwhile.
+    if (lock->tryLock(retry ? 0 : 200))
+        m_heldLock = std::move(lock);
+}
+
+void DocumentCache::removeUnlessHeldElsewhere(const QString& name)
+{
+    const QDir root(cacheRoot());
+    if (m_heldLock && m_heldFolder == name) {
+        QDir(root.filePath(name)).removeRecursively();
+        m_heldLock.reset();
+        m_heldFolder.clear();
+        return;
+    }
+    if (m_heldFolder == name)
+        m_heldFolder.clear();
+    const std::unique_ptr<QLockFile> probe = folderLock(root, name);
+    if (!probe->tryLock(0))
+        return;
+    QDir(root.filePath(name)).removeRecursively();
 }
 
 QString DocumentCache::documentCacheFile(const QString& reference, const QString& kind)
@@ -154,13 +202,17 @@ void DocumentCache::cleanupDocumentCache(const std::optional<QString>& folderNam
         const QDir root(cacheRoot());
         if (folderName) {
             if (sessionFolderPattern().match(*folderName).hasMatch())
-                QDir(root.filePath(*folderName)).removeRecursively();
+                removeUnlessHeldElsewhere(*folderName);
         } else if (root.exists()) {
-            for (const QFileInfo& entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-                const QString current = m_session.folderName().value_or(QString());
-                if (entry.isDir() && !entry.isSymLink() && sessionFolderPattern().match(entry.fileName()).hasMatch()
-                    && entry.fileName() != current)
-                    QDir(entry.absoluteFilePath()).removeRecursively();
+            const QString current = m_session.folderName().value_or(QString());
+            for (const QFileInfo& entry : root.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                if (entry.isSymLink())
+                    continue;
+                // A lock left without its folder by an instance that stopped in between goes too.
+                const QString name = entry.isDir() ? entry.fileName() : entry.completeBaseName();
+                const bool ownFile = entry.isDir() || (entry.suffix() == u"lock" && !root.exists(name));
+                if (ownFile && sessionFolderPattern().match(name).hasMatch() && name != current)
+                    removeUnlessHeldElsewhere(name);
             }
         }
         const QDir temporary(m_temporaryFolder);

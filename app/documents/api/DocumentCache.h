@@ -4,6 +4,9 @@
 // per account and session generation (mode 0700) under "quorvane-documents" in the temporary
 // folder. Every step re-checks the session, so a document fetched for one account is never
 // handed to, or left behind for, the next; writes go through a private folder and one rename.
+// Several instances of the application share that folder: each holds a lock ("<folder>.lock"
+// beside it) on the session folder it uses, and only folders no running instance holds are swept,
+// so a file handed to the viewer stays until its own instance's session ends.
 
 #include "documents/api/DocumentSession.h"
 
@@ -11,7 +14,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 namespace quorvane {
 
@@ -19,6 +25,9 @@ class DocumentCache {
 public:
     // `temporaryFolder`: the system's temporary folder (tests give their own).
     DocumentCache(DocumentSession& session, QString temporaryFolder);
+    ~DocumentCache();
+    DocumentCache(const DocumentCache&) = delete;
+    DocumentCache& operator=(const DocumentCache&) = delete;
 
     // The cache file's path in the current session's folder (created); the file need not exist.
     QString documentCacheFile(const QString& reference, const QString& kind);
@@ -35,7 +44,8 @@ public:
     std::optional<QString> tryWriteDocumentCache(const QString& reference, const QByteArray& bytes,
         std::uint64_t generation, const QString& kind);
     // Removes that session folder, or (none) every session folder but the current one; and the
-    // flat cache files of older versions in the temporary folder. Never fails.
+    // flat cache files of older versions in the temporary folder. A folder another running
+    // instance holds is left to it. Never fails.
     void cleanupDocumentCache(const std::optional<QString>& folderName);
 
     QString cacheRoot() const;
@@ -43,9 +53,14 @@ public:
 
 private:
     QString sessionFolder(std::uint64_t generation);
+    void holdFolder(const QString& name);
+    void removeUnlessHeldElsewhere(const QString& name);
 
     DocumentSession& m_session;
     QString m_temporaryFolder;
+    // The session folder this instance holds, and its lock (none before the first write).
+    QString m_heldFolder;
+    std::unique_ptr<QLockFile> m_heldLock;
 };
 
 } // namespace quorvane

@@ -141,6 +141,39 @@ TEST_F(DocumentCacheTest, SweepKeepsTheCurrentSessionAndRemovesOldFlatFiles)
     EXPECT_TRUE(QFile::exists(current));
 }
 
+// A second instance of the application on the same temporary folder, for another account and for
+// the same one: its sweeps and its ended sessions leave alone the file this instance handed to
+// the viewer, and take only what is its own or no running instance holds.
+TEST_F(DocumentCacheTest, AnotherInstanceLeavesTheOpenedFileWhole)
+{
+    session.begin(u"u1"_qs, u"c1"_qs);
+    const QByteArray pdf = "%PDF-1.4 the work order";
+    const QString opened = cache.writeDocumentCache(reference, pdf, session.generation(), u"work-order"_qs);
+
+    DocumentSession otherSession;
+    DocumentCache other(otherSession, temp.path());
+    otherSession.setCleanup([&other](std::optional<QString> folder) { other.cleanupDocumentCache(folder); });
+    otherSession.begin(u"u1"_qs, u"c1"_qs); // its first session sweeps; the same account shares the folder
+    EXPECT_EQ(other.readDocumentCache(reference, u"work-order"_qs), pdf);
+    otherSession.begin(u"u2"_qs, u"c2"_qs); // the shared folder is not its to remove
+    const QString otherFile = other.writeDocumentCache(reference, "%PDF other", otherSession.generation(), u"work-order"_qs);
+    EXPECT_NE(otherFile, opened);
+    otherSession.end();
+    other.cleanupDocumentCache(std::nullopt);
+    ASSERT_TRUE(QFile::exists(opened));
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), pdf);
+    EXPECT_EQ(QDir(cache.cacheRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(opened).absoluteDir().dirName()})
+        << "the other instance's folders are gone";
+
+    // Once this instance's session ends, its folder goes, and a later sweep finds nothing held.
+    session.end();
+    EXPECT_FALSE(QFile::exists(opened));
+    other.cleanupDocumentCache(std::nullopt);
+    EXPECT_EQ(QDir(cache.cacheRoot()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
 TEST(WorkOrderObjectNamesTest, OnlySanitisedNumbersAndIds)
 {
     EXPECT_EQ(sanitizedObjectNamePart(u"2024/15 Бг"_qs), u"2024_15___"_qs);
