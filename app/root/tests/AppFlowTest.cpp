@@ -809,9 +809,36 @@ Trip createWorkOrder(ProviderContainer& account, const QString& number)
     unloading.address = QStringLiteral("Burgas");
     unloading.lat = 42.50;
     unloading.lng = 27.47;
+    // Goods loaded at the first stop and unloaded at the second, as a dispatcher fills them in.
+    Goods pallets;
+    pallets.id = QStringLiteral("pallets");
+    pallets.quantity = 33;
+    pallets.type = GoodsType::palletized;
+    pallets.subType = GoodsSubType::euroPallet;
+    pallets.weight = 12.5;
+    pallets.weightUnit = WeightUnit::t;
+    pallets.length = 120;
+    pallets.width = 80;
+    pallets.height = 100;
+    pallets.cbm = 31.7;
+    pallets.loadingMeters = 13.6;
+    pallets.additionalInfo = QStringLiteral("Keep dry");
+    // Only a count and a weight: the other cells print "-".
+    Goods barrels;
+    barrels.id = QStringLiteral("barrels");
+    barrels.quantity = 4;
+    barrels.type = GoodsType::palletized;
+    barrels.subType = GoodsSubType::barrels;
+    barrels.weight = 12000;
+    barrels.weightUnit = WeightUnit::kg;
+    loading.assignedGoodsIds = QList<QString>{pallets.id, barrels.id};
     values.stops = {loading, unloading};
+    values.goods = QList<Goods>{pallets, barrels};
     values.customerName = QStringLiteral("Thracian Foods");
     values.typedTruckPlate = QStringLiteral("PB 4821 KT");
+    values.trailerPlateNumber = QStringLiteral("PB 0912 EE");
+    values.driverName = QStringLiteral("Stoyan Kolev");
+    values.clientPrice = 950;
     return quorvane::testing::runTask(account.read(tripsRepositoryProvider).createTripWithNumber(values, number));
 }
 
@@ -948,6 +975,8 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = quorvane::testing::pdfToText(file.readAll(), temp);
         EXPECT_TRUE(text.contains(QStringLiteral("TH-7"))) << name.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Keep dry")), 2) << "both stops list their goods: " << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("12000 kg")), 2) << text.toStdString();
         EXPECT_TRUE(text.contains(name.endsWith(QStringLiteral("_BG.pdf")) ? QStringLiteral("Инструкции за шофьора") : QStringLiteral("Driver Instructions")))
             << name.toStdString();
     }

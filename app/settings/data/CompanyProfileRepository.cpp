@@ -216,7 +216,12 @@ QString countryDefaultCurrency(const QString& countryCode)
 QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatNumber, std::optional<QString> address,
     std::optional<QString> companyName, VatCheck checkVat)
 {
-    const QString userId = requireCurrentUserId(m_client);
+    // The account's providers may build a new repository while this one waits (the company's key
+    // is made during the write): after the first wait only the client and the encryption, which
+    // outlive it, are used.
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const QString userId = requireCurrentUserId(client);
     const QString vat = vatNumber.toUpper();
     if (vat.size() < 3)
         throw AccountError(QStringLiteral("Invalid VAT number format"));
@@ -264,16 +269,16 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     row["country_code"] = countryCode.toStdString();
     row["eik"] = countryCode == QLatin1String("BG") ? Json(number.toStdString()) : Json();
     row["is_valid"] = true;
-    row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
+    row["updated_at"] = client.clock().now().toIsoUtc().toStdString();
     // The company may be minutes old (onboarding): its key is loaded, or made, before the write.
-    row = co_await m_encryption.encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields(), {},
-        &m_client);
+    row = co_await encryption.encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields(), {},
+        &client);
     Json rows = Json::array();
     rows.push_back(std::move(row));
     const QString conflictKey = QStringLiteral("id");
-    Json stored = co_await m_client.from(kProfilesTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
-    stored = co_await m_encryption.decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(stored), m_client.clock().now());
+    Json stored = co_await client.from(kProfilesTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
+    stored = co_await encryption.decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
+    co_return companyProfileFromRow(std::move(stored), client.clock().now());
 }
 
 const EncryptedFieldSchema& companyProfileEncryptedFieldSchema()

@@ -188,7 +188,7 @@ QStringList driverInstructionsLabelKeys()
 
 QString driverPackagingLabel(GoodsSubType subType, const QString& language)
 {
-    return language == u"en" ? goodsSubTypeLabel(subType) : bulgarianPackaging(subType);
+    return language == u"en" ? goodsPackagingLabel(subType) : bulgarianPackaging(subType);
 }
 
 DriverInstructionsDocument::DriverInstructionsDocument(Trip trip, QString language, QString companyName,

@@ -191,7 +191,7 @@ QString formatGoodsDimensions(const Goods& goods, const QString& separator)
     return parts.join(separator);
 }
 
-QString goodsSubTypeLabel(GoodsSubType subType)
+QString goodsPackagingLabel(GoodsSubType subType)
 {
     switch (subType) {
     case GoodsSubType::euroPallet: return u"Euro pallet (120 × 80 cm)"_qs;
@@ -221,11 +221,11 @@ std::pair<QString, QString> goodsPackagingAndInfo(const Goods& goods)
         QStringList lines = info.split(u'\n');
         QString packaging = lines.takeFirst().mid(7).trimmed();
         if (packaging.isEmpty())
-            packaging = goodsSubTypeLabel(goods.subType);
+            packaging = goodsPackagingLabel(goods.subType);
         QString rest = lines.join(u'\n').trimmed();
         return {packaging, rest.isEmpty() ? u"-"_qs : rest};
     }
-    return {goodsSubTypeLabel(goods.subType), goods.additionalInfo ? *goods.additionalInfo : u"-"_qs};
+    return {goodsPackagingLabel(goods.subType), goods.additionalInfo ? *goods.additionalInfo : u"-"_qs};
 }
 
 } // namespace quorvane

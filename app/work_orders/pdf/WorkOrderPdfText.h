@@ -31,7 +31,7 @@ QString formatDimensionValue(double value);
 // "L×W×H" (or "L×W" for a custom pallet without height); empty when the dimensions are not set.
 QString formatGoodsDimensions(const Goods& goods, const QString& separator = QStringLiteral("\u00D7"));
 // The English sub-type label the transport order prints in both languages.
-QString goodsSubTypeLabel(GoodsSubType subType);
+QString goodsPackagingLabel(GoodsSubType subType);
 // The packaging and info columns of one goods line.
 std::pair<QString, QString> goodsPackagingAndInfo(const Goods& goods);
 

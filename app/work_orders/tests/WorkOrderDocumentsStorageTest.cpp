@@ -10,6 +10,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/WorkOrderPdfStorage.h"
+#include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
 #include "work_orders/bulk/StoredDocumentRemover.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
@@ -195,6 +196,34 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPair
     for (const Json& object : left)
         forGone += QString::fromStdString(object.value("name", std::string())).startsWith(gone.id) ? 1 : 0;
     EXPECT_EQ(forGone, 0);
+}
+
+// The pair of a work order whose goods are loaded at its first stop and unloaded at the second,
+// one line filled in full and one with only a count and a weight: each stop prints both lines, in
+// both languages.
+TEST_F(WorkOrderDocumentsStorageTest, DriverPairOfAWorkOrderWithGoodsOnItsStops)
+{
+    TripSaveValues values = filledValues();
+    Goods sparse;
+    sparse.id = u"g2"_qs;
+    sparse.quantity = 4;
+    sparse.type = GoodsType::palletized;
+    sparse.subType = GoodsSubType::barrels;
+    sparse.weight = 12000;
+    sparse.weightUnit = WeightUnit::kg;
+    values.goods->append(sparse);
+    values.stops[0].assignedGoodsIds = QList<QString>{u"g1"_qs, u"g2"_qs};
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(values));
+    DriverInstructionsService service(profile.companyName, resources, *storage, *repository, systemClock());
+    const DriverInstructionPdfs pdfs = runTask(service.renderPdfs(trip));
+    const QString bulgarian = pdfToText(pdfs.bulgarian, temp);
+    const QString english = pdfToText(pdfs.english, temp);
+    for (const QString& text : {bulgarian, english}) {
+        EXPECT_EQ(text.count(u"Keep dry"_qs), 2) << text.toStdString();
+        EXPECT_EQ(text.count(u"12000 kg"_qs), 2) << text.toStdString();
+    }
+    EXPECT_EQ(bulgarian.count(u"Варели"_qs), 2);
+    EXPECT_EQ(english.count(u"Barrels"_qs), 2);
 }
 
 TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService)
