@@ -16,6 +16,8 @@ python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
 # Every name a product header declares is used by the product, not by tests alone.
 python3 "$QUORVANE_ROOT/scripts/check-unreached.py"
 cmake --build "$QUORVANE_BUILD_DIR"
+# No function defined by two of the project's libraries (the loader would bind one for both).
+python3 "$QUORVANE_ROOT/scripts/check-symbols.py" "$QUORVANE_BUILD_DIR"
 if [ "${QUORVANE_CHECK_INCLUDES:-0}" = 1 ]; then
   python3 "$QUORVANE_ROOT/scripts/check-includes.py" "$QUORVANE_BUILD_DIR"
 fi
