@@ -8,6 +8,9 @@ each judged by the file it resolves to, so "people/api/../ui/Avatar.h" is a ui h
   - generic core (app/core) includes no header of the domain layer (app/domain) or of an area;
   - the domain layer includes no header of an area;
   - an area includes another area's headers only from that area's api/ folder;
+  - api-floor: an area's api/ (its records, interfaces and provider declarations) includes none of
+    its own area's other folders, so that what another area includes shows it no internal: the
+    area's feature folders stand above its api/, never below it;
   - nothing below the composition root includes it;
   - a file includes a header of another library only when its own library links that library.
 Links (read from BUILD_DIR/architecture/links.txt, which the configure step writes for every
@@ -294,6 +297,9 @@ def check_includes(tree, libraries, violations):
             elif kind == 'area' and target == 'area' and target_area != area \
                     and not resolved.startswith(f'app/{target_area}/api/'):
                 violations.append((where, 'an area includes another area outside its api/', shown))
+            elif kind == 'area' and target == 'area' and target_area == area \
+                    and path.startswith(f'app/{area}/api/') and not resolved.startswith(f'app/{area}/api/'):
+                violations.append((where, 'api-floor', f'{shown} is an internal of {area}: move what api/ needs of it into api/'))
             elif kind in ('core', 'domain', 'area') and target == 'root':
                 violations.append((where, 'the composition root is included', shown))
             mine, theirs = owner.get(path), owner.get(resolved)

@@ -26,7 +26,9 @@ CLEAN = {
                                     'auto* title = plainTextLabel(name, this);\n'
                                     'm_note = new QLabel(this);\nm_note->setTextFormat(Qt::RichText);\n'
                                     '// new QLabel(this) in a comment is none\n',
-    'app/people/api/PeopleProviders.h': 'class People;\n',
+    'app/people/api/PeopleProviders.h': '#include "people/api/PeopleIds.h"\n#include <people/api/PeopleIds.h>\n'
+                                        '#include "PeopleIds.h"\n#include "domain/fleet/Trucks.h"\nclass People;\n',
+    'app/people/api/PeopleIds.h': 'class PeopleIds;\n',
     'app/people/logic/Workers.h': 'class Workers;\n',
     'app/people/ui/Avatar.h': 'class Avatar;\n',
     'app/people/ui/Avatar.cpp': '#include "people/logic/Workers.h"\n// Instant::nowUtc() in a comment is no call\n',
@@ -85,6 +87,11 @@ PLANTED = [
     ('an area includes another area outside its api/', {'app/fleet/views/Grid.cpp': '#include "people/ui/Avatar.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Card.cpp': '#include "people/api/../logic/Workers.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Row.cpp': '#include <people/logic/Workers.h>\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include <people/logic/Workers.h>\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "../logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/api/../logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleProviders.cpp': '#include "people/logic/Workers.h"\n'}, []),
     ('the composition root is included', {'app/fleet/views/Tab.cpp': '#include "root/AppRoot.h"\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
     ('an include into a library the includer does not link', {'app/people/logic/Workers.cpp': '#include "domain/fleet/Trucks.h"\n#include "core/ui/Label.h"\n',
                                                                'app/core/ui/Label.h': 'class Label;\n'}, []),

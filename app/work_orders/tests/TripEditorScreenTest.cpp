@@ -41,7 +41,7 @@
 #include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/goods/GoodsEditing.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "partners/tests/PlacesTestFixture.h"

@@ -24,7 +24,7 @@
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 #include "work_orders/ui/DocumentEditDialog.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"

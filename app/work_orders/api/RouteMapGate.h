@@ -5,7 +5,7 @@
 // disappear again when later data would not pass.
 
 #include "core/models/LatLng.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 

@@ -8,8 +8,8 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/TripActualDistanceResult.h"
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
+#include "work_orders/api/TripActualDistanceResult.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"
 
 #include <QList>
 #include <QString>

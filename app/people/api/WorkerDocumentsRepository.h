@@ -3,7 +3,7 @@
 // Reads, uploads and removes a worker's documents: the rows of `worker_documents` and their files
 // in bucket "worker-documents" under the company's folder.
 
-#include "people/data/WorkerDocument.h"
+#include "people/api/WorkerDocument.h"
 
 #include <QByteArray>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/enums/AuthEnums.h"
 #include "core/models/CompanyStates.h"
 #include "core/runtime/TextPair.h"
-#include "settings/data/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileControllers.h"
 
 #include <QList>
 #include <QString>

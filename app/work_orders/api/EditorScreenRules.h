@@ -8,7 +8,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/workers/Worker.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -3,8 +3,8 @@
 // What the editor's route map draws of the route draft: its stop markers and leg lines, with the
 // same rules as the gate that decides when the map first appears.
 
-#include "work_orders/lists/RouteMapGate.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/RouteMapGate.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QList>
 

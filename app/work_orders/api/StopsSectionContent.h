@@ -5,7 +5,7 @@
 // its appointment row.
 
 #include "core/runtime/TextPair.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QStringList>
 

@@ -11,8 +11,8 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "work_orders/records/ActivityFormRow.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/ActivityFormRow.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QDate>
 #include <QList>

@@ -4,7 +4,7 @@
 // apart from the controller so that what only reads the draft's state need not see its machinery.
 
 #include "core/models/LatLng.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QSet>

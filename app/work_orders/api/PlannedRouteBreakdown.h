@@ -6,7 +6,7 @@
 // country breakdown incomplete.
 
 #include "core/runtime/Json.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QList>
 #include <QMap>

@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncGuard.h"
-#include "settings/gmail/GmailService.h"
+#include "settings/api/GmailService.h"
 #endif
 
 #include <QObject>

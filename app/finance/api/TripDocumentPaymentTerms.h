@@ -7,7 +7,7 @@
 
 #include "core/models/CompanyRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 
 #include <QDate>
 #include <QList>

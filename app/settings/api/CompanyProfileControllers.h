@@ -7,7 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "core/models/CompanyStates.h"
 #include "core/runtime/AsyncGuard.h"
-#include "settings/data/CompanyProfileRepository.h"
+#include "settings/api/CompanyProfileRepository.h"
 #endif
 
 #include <QList>

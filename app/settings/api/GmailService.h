@@ -5,8 +5,8 @@
 // OAuth sign-in, token revocation and disconnecting.
 
 #include "core/runtime/Instant.h"
-#include "settings/gmail/GmailMessage.h"
-#include "settings/gmail/GmailOAuth.h"
+#include "settings/api/GmailMessage.h"
+#include "settings/api/GmailOAuth.h"
 
 #include <QList>
 #include <QString>

@@ -7,9 +7,9 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
-#include "settings/gmail/GmailConnectionController.h"
-#include "settings/gmail/GmailOAuth.h"
-#include "settings/gmail/GmailService.h"
+#include "settings/api/GmailConnectionController.h"
+#include "settings/api/GmailOAuth.h"
+#include "settings/api/GmailService.h"
 
 #include <QDesktopServices>
 
