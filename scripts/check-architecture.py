@@ -23,8 +23,9 @@ library of the project, whatever function made it):
     quorvane_add_library made them), and no libraries link in a cycle;
   - no library but a ui library (named *_ui) and the composition root links QtWidgets: the logic of
     core, the domain and every area (the empty ones too), and the backend server;
-  - no area's ui library links another area's ui library (where one area shows another's widget,
-    the showing area declares an extension point in its api/ and the owning area fills it).
+  - no area's ui library (quorvane_<area>_ui, or quorvane_<area>_<feature>_ui of a feature folder)
+    links another area's ui library (where one area shows another's widget, the showing area
+    declares an extension point in its api/ and the owning area fills it).
 Code:
   - only the clock seam reads the system's clock, however it is spelled (SystemClock::instance(),
     Instant::nowUtc(), QDateTime::currentDateTime(), QDate::currentDate(), QTime::currentTime(),
@@ -566,8 +567,11 @@ def cycles(libraries):
 
 
 def ui_area(name, areas):
-    match = re.fullmatch(r'quorvane_(\w+?)_ui', name)
-    return match.group(1) if match and match.group(1) in areas else None
+    """The area of a ui library: quorvane_<area>_ui, or quorvane_<area>_<feature>_ui of its feature folders."""
+    match = re.fullmatch(r'quorvane_(\w+)_ui', name)
+    if not match:
+        return None
+    return next((area for area in areas if match.group(1) == area or match.group(1).startswith(area + '_')), None)
 
 
 def read_exceptions(root):

@@ -113,6 +113,8 @@ PLANTED = [
     # Made by add_library, not by the project's helper: held all the same.
     ('a library that is not a ui library links QtWidgets', {}, [('quorvane_team', 'app/team', 'quorvane_core_ui;Qt6::Widgets', None, None)]),
     ("an area's ui library links another area's", {}, [('quorvane_settings_ui', 'app/settings/ui', 'quorvane_people;quorvane_people_ui;Qt6::Widgets', 'quorvane_people', '')]),
+    # A feature folder's ui library is its area's all the same.
+    ("an area's ui library links another area's", {}, [('quorvane_settings_mail_ui', 'app/settings/mail/ui', 'quorvane_people;quorvane_people_ui;Qt6::Widgets', 'quorvane_people', '')]),
     ('the system clock outside its seam', {'app/fleet/logic/Due.cpp': 'auto t = Instant::nowUtc();\n'}, []),
     ('the system clock outside its seam', {'app/core/ui/Banner.h': 'Clock& c = SystemClock::instance();\n'}, []),
     ('the system clock outside its seam', {'app/fleet/ui/Age.cpp': 'const QDate today = QDate::currentDate();\n'}, []),

@@ -5,7 +5,7 @@
 
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
-#include "routing/gps_planner/GpsTruckImport.h"
-#include "routing/gps_planner/GpsVehicleSearch.h"
+#include "gps/planner/GpsTruckImport.h"
+#include "gps/planner/GpsVehicleSearch.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"

@@ -1,4 +1,4 @@
-#include "routing/gps_planner/HistoryTolls.h"
+#include "gps/planner/HistoryTolls.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"

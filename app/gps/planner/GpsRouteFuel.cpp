@@ -1,4 +1,4 @@
-#include "routing/gps_planner/GpsRouteFuel.h"
+#include "gps/planner/GpsRouteFuel.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"

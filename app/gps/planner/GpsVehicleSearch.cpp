@@ -1,4 +1,4 @@
-#include "routing/gps_planner/GpsVehicleSearch.h"
+#include "gps/planner/GpsVehicleSearch.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "routing/gps_planner/SharedTrackingLinkSettings.h"
+#include "gps/planner/SharedTrackingLinkSettings.h"
 #endif
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "routing/gps_planner/GpsTruckImport.h"
+#include "gps/planner/GpsTruckImport.h"
 
 #include "core/runtime/AppErrors.h"
 #include "fleet/api/TruckPresets.h"

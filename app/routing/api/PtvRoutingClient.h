@@ -12,7 +12,7 @@
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
 #include "routing/api/RoutingErrors.h"
-#include "routing/clients/PtvMapMatching.h"
+#include "routing/api/PtvMapMatching.h"
 
 #include <QList>
 #include <QString>

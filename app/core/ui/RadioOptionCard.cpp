@@ -1,4 +1,4 @@
-#include "routing/ui/RadioOptionCard.h"
+#include "core/ui/RadioOptionCard.h"
 
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"

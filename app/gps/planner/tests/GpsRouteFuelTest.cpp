@@ -1,7 +1,7 @@
 // The GPS route planner's truck profile of a fleet truck, its drawable points and the fuel
 // estimate from saved diesel prices: tables of cases.
 
-#include "routing/gps_planner/GpsRouteFuel.h"
+#include "gps/planner/GpsRouteFuel.h"
 
 #include "core/runtime/AppErrors.h"
 #include "testing/ManualClock.h"

@@ -9,7 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsEnums.h"
-#include "routing/gps_planner/GpsRouteFuel.h"
+#include "gps/planner/GpsRouteFuel.h"
 
 #include <QList>
 #include <QMap>

@@ -6,8 +6,8 @@
 // themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
-#include "routing/ui/RadioOptionCard.h"
-#include "routing/ui/SharedTrackingLinkSettingsDialog.h"
+#include "core/ui/RadioOptionCard.h"
+#include "gps/planner/ui/SharedTrackingLinkSettingsDialog.h"
 #include "testing/RunTask.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "routing/gps_planner/GpsRoutePlanner.h"
+#include "gps/planner/GpsRoutePlanner.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
-#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
 
 #include <QDebug>
 

@@ -1,11 +1,11 @@
-#include "routing/gps_planner/HistoryTrackMatcher.h"
+#include "gps/planner/HistoryTrackMatcher.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
-#include "routing/clients/CompanyRoutingClient.h"
-#include "routing/clients/PtvRoutingClient.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/CompanyRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
+#include "routing/api/RouteGeometry.h"
 
 namespace quorvane {
 

@@ -12,8 +12,8 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RoutingErrors.h"
-#include "routing/clients/PtvMapMatching.h"
-#include "routing/gps_planner/HistoryTolls.h"
+#include "routing/api/PtvMapMatching.h"
+#include "gps/planner/HistoryTolls.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // points, and pricing path by path at the time the vehicle entered each path. The matching and
 // pricing are stand-ins that count their calls.
 
-#include "routing/gps_planner/HistoryTolls.h"
+#include "gps/planner/HistoryTolls.h"
 
 #include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"

@@ -1,4 +1,4 @@
-#include "routing/gps_planner/SharedTrackingLinkSettings.h"
+#include "gps/planner/SharedTrackingLinkSettings.h"
 
 #include "core/runtime/AppErrors.h"
 

@@ -1,4 +1,4 @@
-#include "routing/ui/SharedTrackingLinkSettingsDialog.h"
+#include "gps/planner/ui/SharedTrackingLinkSettingsDialog.h"
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
@@ -9,7 +9,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "routing/ui/RadioOptionCard.h"
+#include "core/ui/RadioOptionCard.h"
 
 #include <QCheckBox>
 #include <QDebug>

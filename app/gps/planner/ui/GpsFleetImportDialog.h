@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "routing/gps_planner/GpsTruckImport.h"
+#include "gps/planner/GpsTruckImport.h"
 #endif
 
 #include <QDialog>
