@@ -12,8 +12,8 @@
 #include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
-#include "work_orders/ui/TransportHubScreen.h"
-#include "work_orders/ui/WorkOrderListPanel.h"
+#include "work_orders/hub/ui/TransportHubScreen.h"
+#include "work_orders/lists/ui/WorkOrderListPanel.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"

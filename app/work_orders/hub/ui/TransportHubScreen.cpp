@@ -1,4 +1,4 @@
-#include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/hub/ui/TransportHubScreen.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"

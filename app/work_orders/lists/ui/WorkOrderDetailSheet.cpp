@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderDetailSheet.h"
+#include "work_orders/lists/ui/WorkOrderDetailSheet.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"

@@ -1,4 +1,4 @@
-#include "work_orders/ui/NewWorkOrderOptionsSheet.h"
+#include "work_orders/lists/ui/NewWorkOrderOptionsSheet.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
