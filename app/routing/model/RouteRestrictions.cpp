@@ -1,4 +1,4 @@
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/model/RouteRestrictions.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"

@@ -1,9 +1,9 @@
-#include "routing/planning/RouteSnapshot.h"
+#include "routing/model/RouteSnapshot.h"
 
 #include "core/runtime/AppErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/clients/PtvRouteParser.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/model/PtvRouteParser.h"
+#include "routing/model/CanonicalJson.h"
 
 #include <QDateTime>
 

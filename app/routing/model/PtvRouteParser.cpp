@@ -1,6 +1,6 @@
-#include "routing/clients/PtvRouteParser.h"
+#include "routing/model/PtvRouteParser.h"
 
-#include "routing/planning/RouteSnapshot.h"
+#include "routing/model/RouteSnapshot.h"
 
 #include "core/runtime/AppErrors.h"
 

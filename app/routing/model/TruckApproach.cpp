@@ -1,4 +1,4 @@
-#include "routing/planning/TruckApproach.h"
+#include "routing/model/TruckApproach.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"

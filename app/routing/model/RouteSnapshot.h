@@ -7,7 +7,7 @@
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
-#include "routing/planning/RouteLegOptions.h"
+#include "routing/model/RouteLegOptions.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>
