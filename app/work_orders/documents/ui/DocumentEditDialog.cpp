@@ -1,4 +1,4 @@
-#include "work_orders/ui/DocumentEditDialog.h"
+#include "work_orders/documents/ui/DocumentEditDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
