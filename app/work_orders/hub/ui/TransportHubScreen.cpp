@@ -24,7 +24,7 @@
 #include "work_orders/hub/ui/FuelByTruckCard.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TransportHubProviders.h"
-#include "work_orders/ui/DispatchBoardBody.h"
+#include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"
 
 #include <QDialog>

@@ -12,7 +12,7 @@
 #include "core/shell/PageContext.h"
 #include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
-#include "work_orders/ui/WorkOrderPdfActions.h"
+#include "work_orders/pdf/ui/WorkOrderPdfActions.h"
 #endif
 
 #include <QHash>

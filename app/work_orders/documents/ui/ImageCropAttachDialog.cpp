@@ -1,4 +1,4 @@
-#include "work_orders/ui/ImageCropAttachDialog.h"
+#include "work_orders/documents/ui/ImageCropAttachDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"

@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchDayCellView.h"
+#include "work_orders/dispatch/ui/DispatchDayCellView.h"
 
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
@@ -9,7 +9,7 @@
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/dispatch/DispatchTexts.h"
-#include "work_orders/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "work_orders/ui/ScanFileDrop.h"
+#include "work_orders/documents/ui/ScanFileDrop.h"
 
 #include <QFileInfo>
 #include <QMimeData>

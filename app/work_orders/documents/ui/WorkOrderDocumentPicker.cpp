@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/documents/ui/WorkOrderDocumentPicker.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"

@@ -1,4 +1,4 @@
-#include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/pdf/ui/DriverInstructionsSheet.h"
 
 #include "core/runtime/FutureProvider.h"
 #include "core/ui/MessageHost.h"

@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/documents/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -11,7 +11,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/api/TripCustomAttachments.h"
-#include "work_orders/ui/WorkOrderDocumentRow.h"
+#include "work_orders/documents/ui/WorkOrderDocumentRow.h"
 
 #include <QEvent>
 #include <QFrame>

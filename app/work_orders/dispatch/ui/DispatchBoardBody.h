@@ -6,7 +6,7 @@
 
 #include "core/shell/PageContext.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
-#include "work_orders/ui/DispatchBookingCard.h"
+#include "work_orders/dispatch/ui/DispatchBookingCard.h"
 
 #include <QPointer>
 #include <QWidget>

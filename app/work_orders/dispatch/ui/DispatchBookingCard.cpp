@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchBookingCard.h"
+#include "work_orders/dispatch/ui/DispatchBookingCard.h"
 
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
@@ -7,7 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchBoardPanels.h"
+#include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
@@ -8,8 +8,8 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
-#include "work_orders/ui/DispatchDayCellView.h"
-#include "work_orders/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchDayCellView.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

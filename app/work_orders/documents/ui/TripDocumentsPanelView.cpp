@@ -1,4 +1,4 @@
-#include "work_orders/ui/TripDocumentsPanelView.h"
+#include "work_orders/documents/ui/TripDocumentsPanelView.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"

@@ -1,9 +1,9 @@
-#include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/bulk/ui/BulkAttachReport.h"
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
-#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/bulk/ui/BulkWorkOrderActions.h"
 
 #include <chrono>
 

@@ -6,7 +6,7 @@
 
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
-#include "work_orders/ui/DispatchBookingCard.h"
+#include "work_orders/dispatch/ui/DispatchBookingCard.h"
 #endif
 
 #include <QFrame>

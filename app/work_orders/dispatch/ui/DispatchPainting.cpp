@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
 
 #include "core/ui/MaterialIcons.h"
 

@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/pdf/ui/WorkOrderSendScreenHooks.h"
 
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"

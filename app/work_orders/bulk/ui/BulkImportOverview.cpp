@@ -1,4 +1,4 @@
-#include "work_orders/ui/BulkImportOverview.h"
+#include "work_orders/bulk/ui/BulkImportOverview.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
@@ -8,7 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FlowLayout.h"
-#include "work_orders/ui/BulkImportResultCard.h"
+#include "work_orders/bulk/ui/BulkImportResultCard.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

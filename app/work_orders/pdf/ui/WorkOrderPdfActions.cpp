@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderPdfActions.h"
+#include "work_orders/pdf/ui/WorkOrderPdfActions.h"
 
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"

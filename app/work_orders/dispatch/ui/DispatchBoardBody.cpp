@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchBoardBody.h"
+#include "work_orders/dispatch/ui/DispatchBoardBody.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -20,10 +20,10 @@
 #include "work_orders/dispatch/DispatchBoardProviders.h"
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
-#include "work_orders/ui/DispatchBoardPanels.h"
-#include "work_orders/ui/DispatchDayCellView.h"
-#include "work_orders/ui/DispatchPainting.h"
-#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/dispatch/ui/DispatchBoardPanels.h"
+#include "work_orders/dispatch/ui/DispatchDayCellView.h"
+#include "work_orders/dispatch/ui/DispatchPainting.h"
+#include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderPdfScreenHooks.h"
+#include "work_orders/pdf/ui/WorkOrderPdfScreenHooks.h"
 
 #include "core/runtime/FutureProvider.h"
 #include "core/ui/MessageHost.h"

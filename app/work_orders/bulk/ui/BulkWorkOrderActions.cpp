@@ -1,4 +1,4 @@
-#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/bulk/ui/BulkWorkOrderActions.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
@@ -36,8 +36,8 @@
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
-#include "work_orders/ui/WorkOrderDocumentPicker.h"
-#include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/documents/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/bulk/ui/BulkAttachReport.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "work_orders/ui/BulkImportResultCard.h"
+#include "work_orders/bulk/ui/BulkImportResultCard.h"
 
 #include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"

@@ -8,7 +8,7 @@
 #include "core/shell/AttachmentChooser.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
-#include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/documents/ui/WorkOrderDocumentPicker.h"
 
 #include <functional>
 

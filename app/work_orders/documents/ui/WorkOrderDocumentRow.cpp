@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderDocumentRow.h"
+#include "work_orders/documents/ui/WorkOrderDocumentRow.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"

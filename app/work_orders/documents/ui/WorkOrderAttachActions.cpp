@@ -1,4 +1,4 @@
-#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/documents/ui/WorkOrderAttachActions.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"

@@ -1,4 +1,4 @@
-#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/dispatch/ui/DispatchResourceGrid.h"
 
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
