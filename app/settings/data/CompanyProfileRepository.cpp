@@ -7,11 +7,11 @@
 #include "core/backend/StorageClient.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
-#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "documents/api/AttachmentFiles.h"
 #include "settings/data/ProfileImageRepository.h"
+#include "settings/data/RepositoryLifetime.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +25,9 @@ namespace {
 const QString kProfilesTable = QStringLiteral("company_profiles");
 const QString kLogoBucket = QStringLiteral("company-logos");
 
-// A write that waited finds its repository replaced when the account ended meanwhile (a sign-out,
-// another company): it stops before touching the repository again.
 void throwIfProfileAccountEnded(const AsyncGuard::Ticket& repository)
 {
-    if (!repository.isValid())
-        throw StateError(QStringLiteral("The account ended while the company profile was being saved."));
+    throwIfSettingsAccountEnded(repository, QStringLiteral("the company profile"));
 }
 
 } // namespace
