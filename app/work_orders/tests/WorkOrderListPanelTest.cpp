@@ -2932,7 +2932,8 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
             out.resize(size);
         return path;
     };
-    QList<QStringList> answers{{write("order.pdf", 0)}, {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
+    QList<QStringList> answers{{write("order.pdf", 0), write("big-scan.pdf", kSingleImportMaxBytes + 1)},
+        {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
     QList<bool> multiple;
     chooser = [&](QStringList, bool many) -> QCoro::Task<QStringList> {
         multiple.append(many);
@@ -2952,8 +2953,13 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     choose("newWorkOrderBulkImport");
     ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
     QWidget* overview = anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
-    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 1"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
+    // The bulk pick has the one document's limit: the large scan is refused unread.
+    QStringList errors;
+    for (QLabel* line : overview->findChildren<QLabel*>(u"bulkImportResultError"_qs))
+        errors.append(line->text());
+    EXPECT_TRUE(errors.join(u'\n').contains(u"big-scan.pdf exceeds the 10 MB limit."_qs)) << errors.join(u" | "_qs).toStdString();
     EXPECT_EQ(overview->findChild<QPushButton*>(u"bulkImportMore"_qs), nullptr);
     EXPECT_EQ(tripCount(), before + 1);
     overview->findChild<QPushButton*>(u"bulkImportClose"_qs)->click();

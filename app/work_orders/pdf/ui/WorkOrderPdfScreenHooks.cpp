@@ -3,7 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
-#include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
+#include "core/shell/AppStrings.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -14,6 +14,8 @@
 namespace quorvane {
 
 namespace {
+
+constexpr TextPair kSavingWithPdfNote{"Saving work order and generating PDF...", "Запазване на заявката и генериране на PDF..."};
 
 class ScreenPdfSave : public WorkOrderPdfSaveScreen {
 public:
@@ -61,6 +63,11 @@ private:
 };
 
 } // namespace
+
+QDialog* showSavingWithPdfDialog(QWidget* context)
+{
+    return showBlockingProgressDialog(context, AppStrings::of(context)(kSavingWithPdfNote));
+}
 
 std::shared_ptr<WorkOrderPdfSaveScreen> workOrderPdfSaveScreen(QWidget* screen, ProviderContainer& account, SystemOpener& opener,
     Language language)
