@@ -105,7 +105,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     if (!mounted())
         co_return std::nullopt;
 
-    pdfScreen.showProgress(kSavingWithPdf.pick(language));
+    pdfScreen.showProgress();
     bool saved = false;
     std::exception_ptr failure;
     std::optional<Trip> result;
