@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "partners/api/StopAddressValidator.h"
 #include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/places/PlaceComponents.h"
 #include "partners/places/PlacesClient.h"
 #include "partners/places/PlacesSettings.h"
 
