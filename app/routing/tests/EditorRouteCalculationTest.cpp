@@ -19,7 +19,9 @@
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/EditorRouteMap.h"
 #include "routing/planning/RouteStatusTexts.h"
+#include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteTimes.h"
+#include "work_orders/editor/LoadedWorkOrder.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
@@ -703,6 +705,64 @@ TEST(EditorRouteModule, TheStatusPanelShowsTheRunsStagesAndLegs)
     EXPECT_TRUE(shows(u"Calculating truck routes"_s, u"of 2 sections checked"_s));
     EXPECT_TRUE(shows(u"Finding a truck approach"_s, u"Checking nearby truck roads"_s));
     EXPECT_TRUE(shows(u"Preparing the map"_s, u"2 of 2 sections checked"_s));
+}
+
+TEST(EditorRouteModule, ANewUsersWorkOrderSavesReopensRoutedAndPublishesOnlyWithEveryStopResolved)
+{
+    ModuleFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    EditorVehicleProfileNotifier(f.account).setExcludedCountries({u"AUT"_s});
+    QList<ActivityFormRow> rows = ModuleFixture::threeStops();
+    const Instant nextWeek = f.clock.now().toUtc().addSecs(7 * 24 * 3600);
+    for (ActivityFormRow& row : rows) {
+        row.dateTime = nextWeek;
+        row.timeType = ActivityTimeType::fixed;
+    }
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    // The middle stop typed, no suggestion picked.
+    f.draft.editStopAddressText(1, u"Plovdiv, Bulgaria"_s);
+    f.clock.advance(RouteDraftController::kAddressResolutionDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
+    ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    f.finishTolls();
+    EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty()) << "Austria is avoided by PTV's route";
+
+    // Saved and opened again: the stored route is shown as it was, nothing is calculated.
+    QList<TripActivity> saved;
+    for (const ActivityFormRow& row : f.draft.state().rows)
+        saved.append(activityFormRowToTripActivity(row));
+    int ids = 0;
+    const RestoredRoute reopened = restoreFromSavedStops(saved, std::nullopt, [&] { return QString::number(++ids); });
+    ASSERT_TRUE(reopened.routeUsable);
+    EXPECT_EQ(reopened.legs.size(), 2);
+    const int asked = f.ptvFake.requestLog().size();
+    QList<QList<LatLng>> legs;
+    for (const QList<QList<double>>& leg : reopened.legs) {
+        QList<LatLng> line;
+        for (const QList<double>& p : leg)
+            line.append({p[0], p[1]});
+        legs.append(line);
+    }
+    f.draft.restoreFromSavedStops(reopened.rows, true, reopened.markers, legs);
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    EXPECT_FALSE(f.draft.hasPendingRecalculation());
+    EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+
+    // The typed stop is only known to its town: publishing waits until its truck access is resolved.
+    const auto unresolved = [](const QList<TripActivity>& stops) {
+        return std::count_if(stops.begin(), stops.end(), [](const TripActivity& s) { return hasUnresolvedTruckAccess(s); });
+    };
+    EXPECT_TRUE(saved[1].isCityLevelLocation);
+    EXPECT_TRUE(hasUnresolvedTruckAccess(saved[1]));
+    EXPECT_GE(unresolved(saved), 1);
+    f.draft.applyStopLocation(1, u"Plovdiv depot"_s, u"BG"_s, std::nullopt, LatLng{42.1500, 24.7500});
+    f.settle();
+    QList<TripActivity> resolved;
+    for (const ActivityFormRow& row : f.draft.state().rows)
+        resolved.append(activityFormRowToTripActivity(row));
+    EXPECT_EQ(unresolved(resolved), 0);
 }
 
 TEST(TruckAccessKey, EveryRouteInputChangesItButThePositions)

@@ -162,6 +162,21 @@ bool isStopRowInUse(const ActivityFormRow& row)
         || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
 }
 
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    const bool samePlace = isValidLatLng(from.location) && to.location && from.location->latitude == to.location->latitude
+        && from.location->longitude == to.location->longitude;
+    return samePlace && from.distanceToNext == 0.0 && from.timeToNext == 0 && (!from.tollCostToNext || *from.tollCostToNext == 0.0)
+        && from.routePointsToNext && from.routePointsToNext->isEmpty()
+        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
+        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
+}
+
+qint64 estimatedTravelSeconds(double metres)
+{
+    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
+}
+
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
 {
     return !samePosition(before.location, after.location) || before.placeId != after.placeId

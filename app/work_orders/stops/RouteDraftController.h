@@ -66,6 +66,11 @@ void clearRowRouteFields(QList<ActivityFormRow>& rows, int from);
 bool canRouteRows(const QList<ActivityFormRow>& rows);
 // A row with a kind, an address, a place or a valid position.
 bool isStopRowInUse(const ActivityFormRow& row);
+// The leg of `from` to `to` is a leg between identical positions: the same valid position,
+// distance 0, time 0, toll 0, an empty point list, no shaping and no violations.
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to);
+// The time of a drive of that many metres at 80 km/h, whole seconds.
+qint64 estimatedTravelSeconds(double metres);
 // Whether the edit from `before` to `after` touches what the route is made of.
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after);
 
