@@ -4,7 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "routing/api/RoutingErrors.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRouting.h"
 
 #include <QUrlQuery>

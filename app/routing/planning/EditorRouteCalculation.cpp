@@ -9,7 +9,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/model/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -681,9 +681,17 @@ QCoro::Task<void> EditorRouteCalculation::calculate(std::shared_ptr<Run> run)
             m_draft.clearRoute();
         co_return;
     }
-    // Stops placed by this run are shown placed at once.
-    if (rows != m_draft.rows())
+    // Stops placed by this run are shown placed at once, and their time zones looked up (their
+    // appointments are times of their own zone).
+    if (rows != m_draft.rows()) {
+        QList<int> placed;
+        for (int i = 0; i < rows.size() && i < m_draft.rows().size(); ++i) {
+            if (rows[i].location != m_draft.rows()[i].location)
+                placed.append(i);
+        }
         m_draft.setRowsKeepingRoute(rows);
+        m_draft.scheduleTimeZoneResolution(placed);
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (isValidLatLng(rows[i].location))
             run->located.append(i);

@@ -13,8 +13,8 @@
 #include "partners/api/PlacesProviders.h"
 #include "routing/RoutingModule.h"
 #include "routing/api/RoutingServiceSettings.h"
-#include "routing/clients/CompanyRoutingClient.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/EditorRouteMap.h"
@@ -646,6 +646,24 @@ TEST(EditorRouteModule, AStopInAnExcludedCountryKeepsTheRouteShownBefore)
     EXPECT_EQ(failed.legPolylines, shown.legPolylines);
     EXPECT_EQ(legFields(failed.rows[0]), legFields(shown.rows[0]));
     EXPECT_FALSE(failed.progress);
+}
+
+TEST(EditorRouteModule, AModeTheProviderCannotRouteKeepsTheRouteShownBefore)
+{
+    ModuleFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.settle();
+    const RouteDraftState shown = f.draft.state();
+    ASSERT_EQ(shown.legPolylines.size(), 2);
+    EditorVehicleProfileNotifier(f.account).setRoutingMode(RoutingMode::costEfficient);
+    f.draft.scheduleRecalculation(0);
+    f.finish();
+    const RouteDraftState& failed = f.draft.state();
+    EXPECT_TRUE(failed.routeFailed);
+    EXPECT_EQ(failed.routeError, u"Cheapest total cost routing is available with PTV. Select another routing mode."_s);
+    EXPECT_EQ(failed.legPolylines, shown.legPolylines);
+    EXPECT_EQ(legFields(failed.rows[1]), legFields(shown.rows[1]));
 }
 
 TEST(EditorRouteModule, ATypedAddressIsPlacedByThePlaceSearch)

@@ -11,7 +11,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "partners/api/AddressText.h"
 #include "partners/api/ContactMatching.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include "domain/workers/WorkersRepository.h"
 
