@@ -80,15 +80,6 @@ int utcYearOf(std::int64_t micros)
     return QDate::fromJulianDay(days + kUnixEpochJulianDay).year();
 }
 
-std::optional<bool> advanceSwitch(const QHash<QString, QString>& row, const QString& column)
-{
-    const auto it = row.constFind(column);
-    if (it == row.cend())
-        return std::nullopt;
-    const QString value = it->trimmed().toLower();
-    return value == QLatin1String("1") || value == QLatin1String("true");
-}
-
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, u'0');
@@ -318,20 +309,47 @@ QString formatProviderDateTime(std::int64_t wallMicros)
 
 std::optional<std::int64_t> parseProviderWallTime(QStringView text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6})\\d*)?)?$"));
-    const auto match = pattern.match(text.trimmed().toString());
-    if (!match.hasMatch())
+    const QStringView t = text.trimmed();
+    const auto digits = [&t](qsizetype from, qsizetype count) -> int {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const QChar c = t[i];
+            if (!c.isDigit() || c.unicode() > '9')
+                return -1;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    if (t.size() < 16 || t[4] != u'-' || t[7] != u'-' || (t[10] != u' ' && t[10] != u'T') || t[13] != u':')
         return std::nullopt;
-    const QDate date(match.capturedView(1).toInt(), match.capturedView(2).toInt(), match.capturedView(3).toInt());
-    const int hour = match.capturedView(4).toInt();
-    const int minute = match.capturedView(5).toInt();
-    const int second = match.capturedView(6).isEmpty() ? 0 : match.capturedView(6).toInt();
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const int hour = digits(11, 2);
+    const int minute = digits(14, 2);
+    int second = 0;
     std::int64_t fraction = 0;
-    if (!match.capturedView(7).isEmpty())
-        fraction = match.captured(7).leftJustified(6, u'0').toLongLong();
+    if (t.size() > 16) {
+        if (t.size() < 19 || t[16] != u':')
+            return std::nullopt;
+        second = digits(17, 2);
+        if (t.size() > 19) {
+            if (t[19] != u'.' || t.size() == 20)
+                return std::nullopt;
+            std::int64_t scale = 100000;
+            for (qsizetype i = 20; i < t.size(); ++i) {
+                const int d = digits(i, 1);
+                if (d < 0)
+                    return std::nullopt;
+                fraction += d * scale;
+                scale /= 10;
+            }
+        }
+    }
+    const QDate date(year, month, day);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !date.isValid() || hour > 23
+        || minute > 59 || second > 59)
+        return std::nullopt;
     return (date.toJulianDay() - kUnixEpochJulianDay) * kAdvanceMicrosPerDay
         + ((hour * 60 + minute) * 60 + second) * kAdvanceMicrosPerSecond + fraction;
 }
@@ -379,51 +397,129 @@ QList<GpsHistoryInterval> splitAdvanceGpsHistoryRange(const Instant& from, const
     throw GpsClientError(QStringLiteral("AdvanceGPS history range produced too many chunks"));
 }
 
-GpsHistoryPoint readAdvanceGpsHistoryRow(const QHash<QString, QString>& source, const Instant& now)
+namespace {
+
+// Where each known history column stands in a row; -1 when the answer has none.
+struct AdvanceHistoryColumns {
+    enum Column {
+        happens, lat, lon, speed, direction, engine, ign, fuel, fuel2, fuel3, cbTankLiters, cbKmmeter, cbTemp1, cbTemp2,
+        cbOborotiCalc, temperature, termometer1, termometer2, termometer3, termometer4, dig1, dig2, dig3, dig4, plate,
+        driver, driverId, driverDbid, driverName, driverWorktype, rAcc, address, fuelLevelPercent, totalFuelLiters,
+        consumptionLPer100, count
+    };
+    int at[count];
+
+    explicit AdvanceHistoryColumns(const QStringList& names)
+    {
+        static const char* const wire[count] = {"happens", "lat", "lon", "speed", "direction", "engine", "ign", "fuel",
+            "fuel2", "fuel3", "cb_tank_liters", "cb_kmmeter", "cb_temp1", "cb_temp2", "cb_oboroti_calc", "temperature",
+            "termometer1", "termometer2", "termometer3", "termometer4", "dig1", "dig2", "dig3", "dig4", "plate", "driver",
+            "driver_id", "driver_dbid", "driver_name", "driver_worktype", "r_acc", "address", "fuel_level_percent",
+            "total_fuel_liters", "consumption_l_per_100"};
+        std::fill(std::begin(at), std::end(at), -1);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed().toLower();
+            for (int c = 0; c < count; ++c) {
+                if (at[c] < 0 && name == QLatin1String(wire[c])) {
+                    at[c] = int(i);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+struct AdvanceHistoryCells {
+    const QStringList& cells;
+    const AdvanceHistoryColumns& columns;
+
+    const QString* cell(AdvanceHistoryColumns::Column c) const
+    {
+        const int i = columns.at[c];
+        return i >= 0 && i < cells.size() ? &cells[i] : nullptr;
+    }
+    std::optional<double> number(AdvanceHistoryColumns::Column c) const
+    {
+        const QString* value = cell(c);
+        if (!value)
+            return std::nullopt;
+        bool ok = false;
+        const double parsed = value->toDouble(&ok);
+        return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+    }
+    std::optional<QString> text(AdvanceHistoryColumns::Column c) const
+    {
+        const QString* value = cell(c);
+        return value ? std::optional<QString>(*value) : std::nullopt;
+    }
+    std::optional<bool> flag(AdvanceHistoryColumns::Column c) const
+    {
+        const QString* value = cell(c);
+        if (!value)
+            return std::nullopt;
+        return *value == QLatin1String("1") || value->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+};
+
+// The cells are trimmed already (parseCsvLine).
+GpsHistoryPoint advanceHistoryPoint(const AdvanceHistoryCells& row, const Instant& now)
 {
-    QHash<QString, QString> row;
-    for (auto it = source.cbegin(); it != source.cend(); ++it)
-        row.insert(it.key().trimmed().toLower(), it.value().trimmed());
+    using C = AdvanceHistoryColumns;
     GpsHistoryPoint p;
-    const std::optional<std::int64_t> wall = parseProviderWallTime(row.value(QStringLiteral("happens")));
+    const QString* happens = row.cell(C::happens);
+    const std::optional<std::int64_t> wall = happens ? parseProviderWallTime(*happens) : std::nullopt;
     p.happens = wall ? providerWallTimeToUtc(*wall) : now;
-    p.position = LatLng{advanceNumberOrZero(row, QStringLiteral("lat")), advanceNumberOrZero(row, QStringLiteral("lon"))};
-    const std::optional<double> speed = advanceNumber(row, QStringLiteral("speed"));
+    p.position = LatLng{row.number(C::lat).value_or(0.0), row.number(C::lon).value_or(0.0)};
+    const std::optional<double> speed = row.number(C::speed);
     p.speed = speed.value_or(0.0);
     p.hasSpeed = wall && speed;
-    p.direction = advanceNumber(row, QStringLiteral("direction"));
-    p.engine = advanceSwitch(row, QStringLiteral("engine"));
-    p.ignition = advanceSwitch(row, QStringLiteral("ign"));
-    p.fuel = advanceNumber(row, QStringLiteral("fuel"));
-    p.fuel2 = advanceNumber(row, QStringLiteral("fuel2"));
-    p.fuel3 = advanceNumber(row, QStringLiteral("fuel3"));
-    p.cbTankLiters = advanceNumber(row, QStringLiteral("cb_tank_liters"));
-    p.cbKmmeter = advanceNumber(row, QStringLiteral("cb_kmmeter"));
-    p.cbTemp1 = advanceNumber(row, QStringLiteral("cb_temp1"));
-    p.cbTemp2 = advanceNumber(row, QStringLiteral("cb_temp2"));
-    p.cbOborotiCalc = advanceNumber(row, QStringLiteral("cb_oboroti_calc"));
-    p.temperature = advanceNumber(row, QStringLiteral("temperature"));
-    p.termometer1 = advanceNumber(row, QStringLiteral("termometer1"));
-    p.termometer2 = advanceNumber(row, QStringLiteral("termometer2"));
-    p.termometer3 = advanceNumber(row, QStringLiteral("termometer3"));
-    p.termometer4 = advanceNumber(row, QStringLiteral("termometer4"));
-    p.dig1 = advanceSwitch(row, QStringLiteral("dig1"));
-    p.dig2 = advanceSwitch(row, QStringLiteral("dig2"));
-    p.dig3 = advanceSwitch(row, QStringLiteral("dig3"));
-    p.dig4 = advanceSwitch(row, QStringLiteral("dig4"));
-    p.plate = advanceText(row, QStringLiteral("plate"));
-    p.driver = advanceText(row, QStringLiteral("driver"));
-    p.driverId = advanceText(row, QStringLiteral("driver_id"));
-    p.driverDbid = advanceText(row, QStringLiteral("driver_dbid"));
-    p.driverName = advanceText(row, QStringLiteral("driver_name"));
-    p.driverWorktype = advanceText(row, QStringLiteral("driver_worktype"));
-    p.rAcc = advanceNumber(row, QStringLiteral("r_acc"));
-    p.address = advanceText(row, QStringLiteral("address"));
-    p.fuelLevelPercent = advanceNumber(row, QStringLiteral("fuel_level_percent"));
-    p.totalFuelLiters = advanceNumber(row, QStringLiteral("total_fuel_liters"));
-    p.consumptionLPer100 = advanceNumber(row, QStringLiteral("consumption_l_per_100"));
+    p.direction = row.number(C::direction);
+    p.engine = row.flag(C::engine);
+    p.ignition = row.flag(C::ign);
+    p.fuel = row.number(C::fuel);
+    p.fuel2 = row.number(C::fuel2);
+    p.fuel3 = row.number(C::fuel3);
+    p.cbTankLiters = row.number(C::cbTankLiters);
+    p.cbKmmeter = row.number(C::cbKmmeter);
+    p.cbTemp1 = row.number(C::cbTemp1);
+    p.cbTemp2 = row.number(C::cbTemp2);
+    p.cbOborotiCalc = row.number(C::cbOborotiCalc);
+    p.temperature = row.number(C::temperature);
+    p.termometer1 = row.number(C::termometer1);
+    p.termometer2 = row.number(C::termometer2);
+    p.termometer3 = row.number(C::termometer3);
+    p.termometer4 = row.number(C::termometer4);
+    p.dig1 = row.flag(C::dig1);
+    p.dig2 = row.flag(C::dig2);
+    p.dig3 = row.flag(C::dig3);
+    p.dig4 = row.flag(C::dig4);
+    p.plate = row.text(C::plate);
+    p.driver = row.text(C::driver);
+    p.driverId = row.text(C::driverId);
+    p.driverDbid = row.text(C::driverDbid);
+    p.driverName = row.text(C::driverName);
+    p.driverWorktype = row.text(C::driverWorktype);
+    p.rAcc = row.number(C::rAcc);
+    p.address = row.text(C::address);
+    p.fuelLevelPercent = row.number(C::fuelLevelPercent);
+    p.totalFuelLiters = row.number(C::totalFuelLiters);
+    p.consumptionLPer100 = row.number(C::consumptionLPer100);
     p.routeBreakBefore = false;
     return p;
+}
+
+} // namespace
+
+GpsHistoryPoint readAdvanceGpsHistoryRow(const QHash<QString, QString>& source, const Instant& now)
+{
+    QStringList names;
+    QStringList cells;
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        names.append(it.key());
+        cells.append(it.value().trimmed());
+    }
+    const AdvanceHistoryColumns columns(names);
+    return advanceHistoryPoint(AdvanceHistoryCells{cells, columns}, now);
 }
 
 QList<GpsHistoryPoint> readAdvanceGpsHistory(const QString& text, const QString& requestedFields, const Instant& now)
@@ -457,12 +553,14 @@ QList<GpsHistoryPoint> readAdvanceGpsHistory(const QString& text, const QString&
             names.append(name.trimmed());
         first = 1;
     }
+    const AdvanceHistoryColumns columns(names);
     points.reserve(lines.size() - first);
     for (qsizetype i = first; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
-        points.append(readAdvanceGpsHistoryRow(csvRowToMap(parseCsvLine(line), names), now));
+        const QStringList cells = parseCsvLine(line);
+        points.append(advanceHistoryPoint(AdvanceHistoryCells{cells, columns}, now));
     }
     return points;
 }
