@@ -6,13 +6,16 @@
 
 #include "core/runtime/FailureText.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/history/GpsProviderFailure.h"
+#include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/AdvanceGpsClient.h"
 #include "gps/providers/AdvanceGpsFormat.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/providers/RangeGpsClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/RangeGpsFake.h"
@@ -308,6 +311,61 @@ TEST(AdvanceGpsClient, DailyStatisticsAskTheProvidersCalendarDays)
     EXPECT_EQ(asked[0].queryItemValue(u"dbid"_s, QUrl::FullyDecoded), u"501"_s);
     EXPECT_EQ(asked[0].queryItemValue(u"start_date"_s, QUrl::FullyDecoded), u"2025-01-01"_s);
     EXPECT_EQ(asked[0].queryItemValue(u"end_date"_s, QUrl::FullyDecoded), u"2025-01-05"_s);
+}
+
+GpsAccount fakeAccount(const char* id, GpsProvider provider, const char* username)
+{
+    GpsAccount a;
+    a.id = QString::fromLatin1(id);
+    a.provider = provider;
+    a.username = QString::fromLatin1(username);
+    a.label = a.id;
+    a.isEnabled = true;
+    return a;
+}
+
+TEST(GpsAccountsOverFakes, BothProvidersConnectRememberAndSignInAgainAtTheNextStart)
+{
+    testing::FakeHttpServer server;
+    RangeGpsFake range{server};
+    AdvanceGpsFake advance{server};
+    testing::ManualClock clock{utc("2025-01-05T00:00:00Z")};
+    testing::MemoryPreferenceStore preferences;
+    MemorySecureKeyValueStore secrets;
+    auto factory = std::make_shared<ServiceGpsProviderClientFactory>(
+        GpsServiceSettings{range.host(), std::nullopt, advance.host(), std::nullopt}, clock);
+    const auto registry = [&] {
+        return std::make_unique<ScopedGpsAccountRegistry>(std::make_unique<GpsCredentialStore>(u"company_c.user_u"_s,
+                                                              [] { return true; }, preferences.factory(), secrets, clock),
+            factory, clock, [] { return 1.0; }, GpsPlaceLabeller());
+    };
+    const GpsAccount rangeAccount = fakeAccount("r-1", GpsProvider::rangeGps, RangeGpsFake::kUser);
+    const GpsAccount advanceAccount = fakeAccount("a-1", GpsProvider::advanceGps, AdvanceGpsFake::kUser);
+    {
+        auto first = registry();
+        ASSERT_TRUE(drive(clock, first->connectAccount(rangeAccount, QString::fromLatin1(RangeGpsFake::kPassword), true)));
+        ASSERT_TRUE(drive(clock, first->connectAccount(advanceAccount, QString::fromLatin1(AdvanceGpsFake::kPassword), true)));
+        EXPECT_FALSE(drive(clock, first->connectAccount(fakeAccount("a-2", GpsProvider::advanceGps, "x"), u"y"_s, true)));
+    }
+    for (const QVariant& value : preferences.values) {
+        EXPECT_FALSE(value.toString().contains(QString::fromLatin1(RangeGpsFake::kPassword)));
+        EXPECT_FALSE(value.toString().contains(QString::fromLatin1(AdvanceGpsFake::kPassword)));
+    }
+
+    auto next = registry();
+    const auto report = drive(clock, next->signInRememberedAccountsReport());
+    EXPECT_EQ(report, (QMap<QString, std::optional<QString>>{{u"a-1"_s, std::nullopt}, {u"r-1"_s, std::nullopt}}));
+    const LiveVehiclesResult live = drive(clock, next->loadAllVehicles(false, u"rangeGps|r-1|1001"_s));
+    EXPECT_TRUE(live.accountErrors.isEmpty());
+    ASSERT_EQ(live.vehicles.size(), 4);
+    EXPECT_EQ(live.vehicles[0].accountId, u"r-1"_s);
+    EXPECT_EQ(live.vehicles[0].telemetry->drivers[0].activityDurations[0].key, u"api_drive"_s); // the selected one
+    EXPECT_EQ(live.vehicles[1].telemetry->drivers[0].activityDurations[0].key, u"drive_from_break"_s);
+    EXPECT_EQ(live.vehicles[2].accountId, u"a-1"_s);
+    EXPECT_EQ(live.vehicles[2].plate, u"CA1111AA"_s);
+    const QList<GpsHistoryPoint> track =
+        drive(clock, next->history(u"a-1"_s, u"V-1"_s, utc("2025-01-03T10:00:00Z"), utc("2025-01-03T10:10:00Z")));
+    EXPECT_EQ(track.size(), 21);
 }
 
 } // namespace
