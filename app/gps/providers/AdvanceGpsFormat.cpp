@@ -461,7 +461,8 @@ struct AdvanceHistoryCells {
     }
 };
 
-// The cells are trimmed already (parseCsvLine).
+// One history row; `now` stands in for a missing or unreadable time. The cells are trimmed
+// already (parseCsvLine).
 GpsHistoryPoint advanceHistoryPoint(const AdvanceHistoryCells& row, const Instant& now)
 {
     using C = AdvanceHistoryColumns;
@@ -509,18 +510,6 @@ GpsHistoryPoint advanceHistoryPoint(const AdvanceHistoryCells& row, const Instan
 }
 
 } // namespace
-
-GpsHistoryPoint readAdvanceGpsHistoryRow(const QHash<QString, QString>& source, const Instant& now)
-{
-    QStringList names;
-    QStringList cells;
-    for (auto it = source.cbegin(); it != source.cend(); ++it) {
-        names.append(it.key());
-        cells.append(it.value().trimmed());
-    }
-    const AdvanceHistoryColumns columns(names);
-    return advanceHistoryPoint(AdvanceHistoryCells{cells, columns}, now);
-}
 
 QList<GpsHistoryPoint> readAdvanceGpsHistory(const QString& text, const QString& requestedFields, const Instant& now)
 {

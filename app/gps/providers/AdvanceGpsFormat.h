@@ -55,8 +55,6 @@ QString normalizeHistoryFields(const std::optional<QString>& requested);
 // "AdvanceGPS history range produced too many chunks" past 101.
 QList<GpsHistoryInterval> splitAdvanceGpsHistoryRange(const Instant& from, const Instant& to);
 
-// One history row; `now` stands in for a missing or unreadable time.
-GpsHistoryPoint readAdvanceGpsHistoryRow(const QHash<QString, QString>& row, const Instant& now);
 // The points of a history answer, with or without a header row; one line naming an error throws
 // "API Error: <line>".
 QList<GpsHistoryPoint> readAdvanceGpsHistory(const QString& text, const QString& requestedFields, const Instant& now);
