@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <algorithm>
 
 namespace quorvane {
 
@@ -24,36 +23,6 @@ Instant tachoUtcDayOf(qint64 secondsSinceEpoch)
     if (secondsSinceEpoch % secondsPerDay < 0)
         --days;
     return Instant::fromUtcMicros(days * secondsPerDay * 1000000);
-}
-
-std::optional<std::pair<Instant, Instant>> tachoCoverageRange(const TachoFile& file)
-{
-    if (file.dailyRecords.isEmpty())
-        return std::nullopt;
-    const auto [earliest, latest] = std::minmax_element(file.dailyRecords.cbegin(), file.dailyRecords.cend(),
-        [](const TachoDailyRecord& a, const TachoDailyRecord& b) { return a.date < b.date; });
-    return std::pair{earliest->date, latest->date};
-}
-
-bool tachoIsVehicleUnit(const TachoDriver& driver)
-{
-    return driver.issuingAuthority == QStringLiteral("Vehicle unit") || driver.cardNumber.startsWith(u"VU_");
-}
-
-QString tachoFullName(const TachoDriver& driver)
-{
-    QStringList parts;
-    if (driver.firstName && !driver.firstName->isEmpty())
-        parts << *driver.firstName;
-    if (driver.lastName && !driver.lastName->isEmpty())
-        parts << *driver.lastName;
-    return parts.join(QLatin1Char(' '));
-}
-
-QString tachoDisplayName(const TachoDriver& driver)
-{
-    const QString full = tachoFullName(driver);
-    return full.isEmpty() ? driver.cardNumber : full;
 }
 
 } // namespace quorvane

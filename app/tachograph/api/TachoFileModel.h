@@ -10,8 +10,6 @@
 
 #include <QString>
 
-#include <optional>
-#include <utility>
 
 namespace quorvane {
 
@@ -21,12 +19,5 @@ QString tachoDateKey(Instant day);
 // The UTC midnight of the day a tachograph time (seconds since 1970-01-01 00:00 UTC) falls on.
 Instant tachoUtcDayOf(qint64 secondsSinceEpoch);
 
-// The earliest and latest day of the download's records, or nothing without records.
-std::optional<std::pair<Instant, Instant>> tachoCoverageRange(const TachoFile& file);
-
-bool tachoIsVehicleUnit(const TachoDriver& driver);
-QString tachoFullName(const TachoDriver& driver);
-// The full name, or the card number when there is no name.
-QString tachoDisplayName(const TachoDriver& driver);
 
 } // namespace quorvane

@@ -8,6 +8,8 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/DocumentProviders.h"
+#include "core/backend/RestQuery.h"
+#include "tachograph/data/TachoRowReading.h"
 #include "tachograph/data/TachoRows.h"
 #include "tachograph/parse/DddParser.h"
 
@@ -95,6 +97,50 @@ QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArr
     }
     qCWarning(lcTachoRepository).noquote() << "Failed to persist DDD artifact: " << failureText(failure);
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<TachoFile>> TachoRepository::loadImportDetail(QString importId)
+{
+    try {
+        const Json importRow = co_await m_client.from(QStringLiteral("tacho_imports")).select().eq(QStringLiteral("id"), importId).single().execute();
+        const Json days = co_await m_client.from(QStringLiteral("tacho_daily_records"))
+                              .select()
+                              .eq(QStringLiteral("import_id"), importId)
+                              .order(QStringLiteral("record_date"), RestOrder::desc())
+                              .execute();
+        const Json usages =
+            co_await m_client.from(QStringLiteral("tacho_vehicle_usages")).select().eq(QStringLiteral("import_id"), importId).execute();
+        co_return tachoFileFromRows(importRow, days, usages);
+    } catch (...) {
+        qCWarning(lcTachoRepository).noquote() << "Saved tachograph import could not be loaded: "
+                                               << failureText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchAllImports()
+{
+    constexpr int pageSize = 200;
+    QList<TachoImportRecord> all;
+    std::optional<std::pair<Instant, QString>> after;  // imported_at, id of the last row read
+    for (;;) {
+        RestQuery query = m_client.from(QStringLiteral("tacho_imports")).select();
+        if (after) {
+            query.anyOf({RestCondition::lt(QStringLiteral("imported_at"), RestValue(after->first)),
+                RestCondition::all({RestCondition::eq(QStringLiteral("imported_at"), RestValue(after->first)),
+                    RestCondition::lt(QStringLiteral("id"), after->second)})});
+        }
+        query.order(QStringLiteral("imported_at"), RestOrder::desc()).order(QStringLiteral("id"), RestOrder::desc()).limit(pageSize);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            throw FormatError(QStringLiteral("Tachograph imports answered without a list"));
+        for (const Json& row : rows)
+            all.append(tachoImportRecordFromJson(row));
+        if (rows.size() < std::size_t(pageSize))
+            break;
+        after = std::pair{all.last().importedAt, all.last().id};
+    }
+    co_return all;
 }
 
 QCoro::Task<bool> TachoRepository::deleteImport(QString importId)

@@ -287,9 +287,6 @@ TEST(CardDownload, wholeCardFileParsesToUtcDaysNewestFirst)
         ASSERT_FALSE(day.activities.isEmpty());
         EXPECT_EQ(day.activities.last().endTime, day.date.addSecs(86400)) << tachoDateKey(day.date).toStdString();
     }
-    const auto range = tachoCoverageRange(parsed);
-    ASSERT_TRUE(range);
-    EXPECT_EQ(range->first, utcDay(QDate(2024, 3, 28)));
     EXPECT_EQ(parsed.cardValidTo, utcDay(QDate(2027, 2, 28)));
 }
 
@@ -298,14 +295,6 @@ TEST(CardDownload, fileModelRules)
     EXPECT_EQ(tachoDateKey(utcDay(QDate(2024, 3, 5), 1439)), u"2024-03-05"_qs);
     EXPECT_EQ(tachoDateKey(utcDay(QDate(987, 1, 2))), u"0987-01-02"_qs);
     EXPECT_EQ(tachoUtcDayOf(-1), utcDay(QDate(1969, 12, 31)));
-    TachoDriver driver{.cardNumber = u"C1"_qs, .firstName = QString(), .lastName = u"Bravo"_qs};
-    EXPECT_EQ(tachoDisplayName(driver), u"Bravo"_qs);
-    driver.lastName = std::nullopt;
-    EXPECT_EQ(tachoDisplayName(driver), u"C1"_qs);
-    EXPECT_FALSE(tachoIsVehicleUnit(driver));
-    driver.cardNumber = u"VU_CB1234AB"_qs;
-    EXPECT_TRUE(tachoIsVehicleUnit(driver));
-    EXPECT_FALSE(tachoCoverageRange(TachoFile{}));
     EXPECT_EQ(tachoFileBaseName(u"/a/b.c/card.v2.ddd"_qs), u"card.v2"_qs);
     EXPECT_EQ(tachoFileBaseName(u".ddd"_qs), u".ddd"_qs);
 }

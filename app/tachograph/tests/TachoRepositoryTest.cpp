@@ -234,5 +234,49 @@ TEST_F(TachoRepositoryTest, effectiveDaysPreferTheStrongerSource)
     EXPECT_EQ(distances[1]["source_type"], "ddd") << "a distance of 0 km is known";
 }
 
+TEST_F(TachoRepositoryTest, linksTieImportsAndSubjectsToWorkersAndTrucks)
+{
+    const QString company = seed.createCompany(u"Links Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> saved = save(*owner, cardBytes(), u"card.ddd"_qs);
+    ASSERT_TRUE(saved);
+    const auto insert = [&](const char* sql, const QString& companyId) {
+        return *seed.value(QString::fromLatin1(sql), nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QString worker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan') RETURNING id::text", company);
+    const QString truck = insert("INSERT INTO public.trucks (company_id, plate_number) VALUES ($1::uuid, 'CB1234AB') RETURNING id::text", company);
+    const QString trailer = insert("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) VALUES ($1::uuid, 'CB0001EE', 'trailer') "
+                                   "RETURNING id::text", company);
+    const QString foreignWorker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Other') RETURNING id::text",
+        seed.createCompany(u"Foreign Links"_qs));
+    const auto call = [&](Member& m, const char* procedure, nlohmann::json args) {
+        runTask(m.client->rpc(QString::fromLatin1(procedure), Json(std::move(args))).execute());
+    };
+    const auto links = [&] {
+        return count(u"SELECT coalesce(i.worker_id::text, '-') || '/' || coalesce(i.truck_id::text, '-') || '|' || "
+                     "coalesce(s.worker_id::text, '-') || '/' || coalesce(s.truck_id::text, '-') FROM public.tacho_imports i "
+                     "JOIN public.tacho_subjects s ON s.id = i.subject_id WHERE i.id = $1::uuid"_qs, saved->importId);
+    };
+    const std::string id = saved->importId.toStdString();
+    call(*owner, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", worker.toStdString()}});
+    EXPECT_EQ(links(), worker + u"/-|"_qs + worker + u"/-"_qs);
+    call(*owner, "link_tacho_import_truck", {{"p_import_id", id}, {"p_truck_id", truck.toStdString()}});
+    EXPECT_EQ(links(), u"-/"_qs + truck + u"|-/"_qs + truck) << "a truck link clears the worker link";
+    call(*owner, "unlink_tacho_import_truck", {{"p_import_id", id}});
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+    const std::string subject = count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1::uuid"_qs, saved->importId).toStdString();
+    call(*owner, "link_tacho_subject_worker", {{"p_subject_id", subject}, {"p_worker_id", worker.toStdString()}});
+    EXPECT_EQ(links(), worker + u"/-|"_qs + worker + u"/-"_qs) << "the subject's imports follow it";
+    call(*owner, "unlink_tacho_subject_worker", {{"p_subject_id", subject}});
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+
+    // Refused: a trailer, another company's worker, a member.
+    EXPECT_ANY_THROW(call(*owner, "link_tacho_import_truck", {{"p_import_id", id}, {"p_truck_id", trailer.toStdString()}}));
+    EXPECT_ANY_THROW(call(*owner, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", foreignWorker.toStdString()}}));
+    auto office = member(company, u"member"_qs);
+    EXPECT_ANY_THROW(call(*office, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", worker.toStdString()}}));
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+}
+
 } // namespace
 } // namespace quorvane

@@ -192,7 +192,7 @@ TEST(VehicleUnitDownload, identityOfTheUnit)
         EXPECT_EQ(driver.firstName, c.cardNumber.mid(3));
         EXPECT_EQ(driver.countryCode, c.country) << c.fileName.toStdString();
         EXPECT_EQ(driver.issuingAuthority, u"Vehicle unit"_qs);
-        EXPECT_TRUE(tachoIsVehicleUnit(driver));
+        EXPECT_TRUE(driver.cardNumber.startsWith(u"VU_"));
     }
 }
 
@@ -230,7 +230,7 @@ TEST(VehicleUnitDownload, aCardFileWithTransferBytesStaysACard)
     EXPECT_FALSE(isVehicleUnitDownload(card, recordDateWindow(kTestNow)));
     const ParseOutcome outcome = parseDddFile(card, u"c.ddd"_qs, kTestNow);
     ASSERT_TRUE(outcome.file);
-    EXPECT_FALSE(tachoIsVehicleUnit(outcome.file->driver));
+    EXPECT_FALSE(outcome.file->driver.cardNumber.startsWith(u"VU_"));
 }
 
 } // namespace
