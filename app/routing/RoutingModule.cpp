@@ -6,7 +6,7 @@
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/api/RoutingServiceSettings.h"
-#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
 #include "routing/clients/HereRoutingClient.h"
 #include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/EditorRouteCalculation.h"

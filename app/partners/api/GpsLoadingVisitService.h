@@ -11,7 +11,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
-#include "partners/addresses/LoadingVisitStatistics.h"
+#include "partners/api/LoadingVisitStatistics.h"
 
 #include <QHash>
 #include <QList>

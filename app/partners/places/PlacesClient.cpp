@@ -1,4 +1,4 @@
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"

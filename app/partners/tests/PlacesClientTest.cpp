@@ -5,7 +5,7 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "partners/places/PlaceComponents.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

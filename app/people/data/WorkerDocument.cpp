@@ -1,4 +1,4 @@
-#include "people/data/WorkerDocument.h"
+#include "people/api/WorkerDocument.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"

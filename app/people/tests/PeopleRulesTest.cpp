@@ -1,8 +1,8 @@
 // The workers feature's rules without a backend: search, document expiry bounds and rows, content
 // types, the people hub's replies and the controller's refusal of a blank name.
 
-#include "people/data/WorkerDocument.h"
-#include "people/logic/PeopleHubLoaders.h"
+#include "people/api/WorkerDocument.h"
+#include "people/api/PeopleHubLoaders.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
 

@@ -1,4 +1,4 @@
-#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
@@ -8,10 +8,10 @@
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/RoutingServiceSettings.h"
 #include "routing/clients/HybridRoutingClient.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/model/TruckApproach.h"
 
 #include <QDebug>
 

@@ -9,8 +9,8 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/planning/RouteGeometry.h"
-#include "routing/planning/TruckApproach.h"
+#include "routing/api/RouteGeometry.h"
+#include "routing/model/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -5,9 +5,9 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
-#include "routing/clients/PtvRoutingClient.h"
-#include "routing/planning/TruckApproach.h"
-#include "routing/planning/RouteRestrictions.h"
+#include "routing/api/PtvRoutingClient.h"
+#include "routing/model/TruckApproach.h"
+#include "routing/model/RouteRestrictions.h"
 
 #include <QDebug>
 

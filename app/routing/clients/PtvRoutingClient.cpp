@@ -1,4 +1,4 @@
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
@@ -10,9 +10,9 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/clients/PtvMapMatching.h"
-#include "routing/clients/PtvRouteParser.h"
-#include "routing/planning/CanonicalJson.h"
+#include "routing/api/PtvMapMatching.h"
+#include "routing/model/PtvRouteParser.h"
+#include "routing/model/CanonicalJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

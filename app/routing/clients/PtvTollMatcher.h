@@ -10,7 +10,7 @@
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
-#include "routing/clients/PtvMapMatching.h"
+#include "routing/api/PtvMapMatching.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "routing/planning/CanonicalJson.h"
+#include "routing/model/CanonicalJson.h"
 
 #include <QCryptographicHash>
 

@@ -1,4 +1,4 @@
-#include "routing/clients/PtvRouteParser.h"
+#include "routing/model/PtvRouteParser.h"
 
 #include "core/runtime/AppErrors.h"
 

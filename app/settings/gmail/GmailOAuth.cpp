@@ -1,4 +1,4 @@
-#include "settings/gmail/GmailOAuth.h"
+#include "settings/api/GmailOAuth.h"
 
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendErrors.h"

@@ -1,4 +1,4 @@
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 
 #include <QLocale>
 #include <QUrlQuery>

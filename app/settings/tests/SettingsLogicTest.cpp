@@ -8,7 +8,7 @@
 #include "settings/data/SettingsSaveStatusNotifier.h"
 #include "settings/shell/BankAccountRules.h"
 #include "settings/shell/PersonalProfileRules.h"
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"

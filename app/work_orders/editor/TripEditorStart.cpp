@@ -9,7 +9,7 @@
 #include "work_orders/editor/ForwarderDefaultForm.h"
 #include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QDebug>
 #include <QUuid>

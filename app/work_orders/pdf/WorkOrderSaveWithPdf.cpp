@@ -5,7 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"

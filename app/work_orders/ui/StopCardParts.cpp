@@ -1,6 +1,6 @@
 #include "work_orders/ui/StopCardParts.h"
 
-#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/ui/EditorFrameBlocks.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
@@ -9,7 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/api/StopsSectionContent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
