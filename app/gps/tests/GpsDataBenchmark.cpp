@@ -8,7 +8,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/providers/AdvanceGpsFormat.h"
 #include "gps/providers/RangeGpsFormat.h"
-#include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
 #include "paths/BuildPaths.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"

@@ -10,7 +10,7 @@
 #include "gps/providers/AdvanceGpsFormat.h"
 #include "gps/providers/GpsHistorySummaries.h"
 #include "gps/providers/RangeGpsFormat.h"
-#include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
 
 #include <gtest/gtest.h>
 
