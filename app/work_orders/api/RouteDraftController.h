@@ -62,6 +62,10 @@ QString newStopId();
 
 // Empties the route-to-next fields of every row from `from` on (from 0 when negative).
 void clearRowRouteFields(QList<ActivityFormRow>& rows, int from);
+// A calculated route's rows as they stand now: the rows a run read when it started, as edited
+// since (an appointment, a note, the goods, a time zone), each with the run's route-to-next
+// fields. A row the run did not read stays out.
+QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed);
 // At least two located rows and none still resolving its address.
 bool canRouteRows(const QList<ActivityFormRow>& rows);
 // A row with a kind, an address, a place or a valid position.

@@ -144,6 +144,31 @@ void clearRowRouteFields(QList<ActivityFormRow>& rows, int from)
     }
 }
 
+QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed)
+{
+    for (ActivityFormRow& row : routed) {
+        const auto same = std::find_if(current.cbegin(), current.cend(),
+            [&](const ActivityFormRow& c) { return !row.identity.isEmpty() && c.identity == row.identity; });
+        if (same == current.cend())
+            continue;
+        ActivityFormRow kept = *same;
+        kept.routeAccessToNext = std::move(row.routeAccessToNext);
+        kept.routingProviderToNext = std::move(row.routingProviderToNext);
+        kept.tollSourceToNext = std::move(row.tollSourceToNext);
+        kept.tollErrorToNext = std::move(row.tollErrorToNext);
+        kept.tollCostToNext = row.tollCostToNext;
+        kept.tollsByCountry = std::move(row.tollsByCountry);
+        kept.routePointsToNext = std::move(row.routePointsToNext);
+        kept.routeManipulationPointsToNext = std::move(row.routeManipulationPointsToNext);
+        kept.trafficDelayToNext = row.trafficDelayToNext;
+        kept.routeViolationsToNext = std::move(row.routeViolationsToNext);
+        kept.distanceToNext = row.distanceToNext;
+        kept.timeToNext = row.timeToNext;
+        row = std::move(kept);
+    }
+    return routed;
+}
+
 bool canRouteRows(const QList<ActivityFormRow>& rows)
 {
     int located = 0;
@@ -798,7 +823,7 @@ void RouteDraftController::applyChosenRoute(QList<ActivityFormRow> rows, QList<Q
     QList<RouteStopMarker> markers)
 {
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);
@@ -870,7 +895,7 @@ void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, 
     if (!isRunCurrent(run))
         return;
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);

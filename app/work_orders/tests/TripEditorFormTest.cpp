@@ -278,6 +278,8 @@ public:
         return key == QString::fromLatin1(kForwarderDefaultPreference) ? forwarder : std::nullopt;
     }
     bool writeString(const QString&, const QString&) override { return false; }
+    bool remove(const QString&) override { return false; }
+    QStringList keys() const override { return {}; }
 };
 
 TEST_F(TripEditorFormTest, ANewFormStartsInTheForwarderModeOfTheDevice)
