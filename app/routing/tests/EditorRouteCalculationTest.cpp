@@ -215,6 +215,32 @@ TEST(EditorRouteCalculation, TheNextRunFollowsTheSettingAndTollsArriveLater)
     EXPECT_EQ(f.draft.state().rows[1].tollSourceToNext, u"ptv"_s);
 }
 
+TEST(EditorRouteCalculation, ALateTollGoesOnlyToTheLineItWasAskedFor)
+{
+    CalculationFixture f;
+    f.settings = CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::tomtom, .updatedAt = u"2"_s};
+    f.setStops();
+    f.runPending();
+    ASSERT_EQ(f.draft.state().pendingTollLegs, (QSet<int>{0, 1}));
+    // The first row is edited before its leg's toll comes back, its line replaced by an equal
+    // copy: it is another line, and the toll is not written onto it.
+    QList<ActivityFormRow> rows = f.draft.rows();
+    rows[0].comment = u"Ring first"_s;
+    const QList<QList<double>> shown = *rows[0].routePointsToNext;
+    QList<QList<double>> copy;
+    for (const QList<double>& p : shown)
+        copy.append(QList<double>{p[0], p[1]});
+    rows[0].routePointsToNext = copy;
+    f.draft.setRowsKeepingRoute(rows);
+    ASSERT_EQ(f.tollEstimates, 0);
+    ASSERT_FALSE(f.draft.rows()[0].routePointsToNext->isSharedWith(shown));
+    f.clock.advance(EditorRouteCalculation::kTollDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().pendingTollLegs.isEmpty(); }));
+    EXPECT_FALSE(f.draft.state().rows[0].tollCostToNext);
+    EXPECT_EQ(f.draft.state().rows[1].tollCostToNext, 42.5);
+    EXPECT_EQ(f.tollEstimates, 1);
+}
+
 TEST(EditorRouteCalculation, UnderTheHybridSettingEveryLegIsCompared)
 {
     CalculationFixture f;
