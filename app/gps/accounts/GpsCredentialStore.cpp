@@ -266,44 +266,50 @@ QCoro::Task<void> GpsCredentialStore::writeAccounts(QList<GpsAccount> accounts)
     requireActiveScope();
 }
 
-QCoro::Task<void> GpsCredentialStore::upsertAccount(GpsAccount account)
+QCoro::Task<void> GpsCredentialStore::editAccounts(std::function<bool(QList<GpsAccount>&)> edit)
 {
     auto taking = m_accountsLock.acquire();
     const GpsListEditLock::Held held = co_await std::move(taking);
     auto loading = loadAccounts();
     QList<GpsAccount> accounts = co_await std::move(loading);
-    const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const GpsAccount& a) { return a.id == account.id; });
-    if (same != accounts.end())
-        *same = account;
-    else
-        accounts.append(account);
+    if (!edit(accounts))
+        co_return;
     auto writing = writeAccounts(std::move(accounts));
     co_await std::move(writing);
+}
+
+QCoro::Task<void> GpsCredentialStore::upsertAccount(GpsAccount account)
+{
+    auto editing = editAccounts([account](QList<GpsAccount>& accounts) {
+        const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const GpsAccount& a) { return a.id == account.id; });
+        if (same != accounts.end())
+            *same = account;
+        else
+            accounts.append(account);
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<void> GpsCredentialStore::removeAccount(QString accountId)
 {
-    auto taking = m_accountsLock.acquire();
-    const GpsListEditLock::Held held = co_await std::move(taking);
-    auto loading = loadAccounts();
-    QList<GpsAccount> accounts = co_await std::move(loading);
-    accounts.removeIf([&](const GpsAccount& a) { return a.id == accountId; });
-    auto writing = writeAccounts(std::move(accounts));
-    co_await std::move(writing);
+    auto editing = editAccounts([accountId](QList<GpsAccount>& accounts) {
+        accounts.removeIf([&](const GpsAccount& a) { return a.id == accountId; });
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<void> GpsCredentialStore::touchLastLogin(QString accountId)
 {
-    auto taking = m_accountsLock.acquire();
-    const GpsListEditLock::Held held = co_await std::move(taking);
-    auto loading = loadAccounts();
-    QList<GpsAccount> accounts = co_await std::move(loading);
-    const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const GpsAccount& a) { return a.id == accountId; });
-    if (same == accounts.end())
-        co_return;
-    same->lastLogin = m_clock.now();
-    auto writing = writeAccounts(std::move(accounts));
-    co_await std::move(writing);
+    auto editing = editAccounts([accountId, now = m_clock.now()](QList<GpsAccount>& accounts) {
+        const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const GpsAccount& a) { return a.id == accountId; });
+        if (same == accounts.end())
+            return false;
+        same->lastLogin = now;
+        return true;
+    });
+    co_await std::move(editing);
 }
 
 QCoro::Task<QStringList> GpsCredentialStore::readAutoLoginIds()

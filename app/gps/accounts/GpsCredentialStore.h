@@ -106,6 +106,8 @@ public:
 
 private:
     QCoro::Task<void> writeAccounts(QList<GpsAccount> accounts);
+    // One read-change-write of the account list at a time; `edit` says whether to write.
+    QCoro::Task<void> editAccounts(std::function<bool(QList<GpsAccount>&)> edit);
     // The stored accounts once the earlier layout is gone.
     QCoro::Task<QList<GpsAccount>> upgradedAccounts();
     QCoro::Task<QStringList> readAutoLoginIds();
