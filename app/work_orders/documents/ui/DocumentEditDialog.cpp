@@ -16,11 +16,11 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Edit Document", "Редактирай документ"};
+constexpr TextPair kEditDocumentTitle{"Edit Document", "Редактирай документ"};
 constexpr TextPair kName{"Document name", "Име на документа"};
 constexpr TextPair kType{"Document Type", "Тип документ"};
 constexpr TextPair kOther{"Other", "Друго"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
+constexpr TextPair kEditDocumentCancel{"Cancel", "Отказ"};
 constexpr TextPair kSave{"Save Changes", "Запази промените"};
 
 } // namespace
@@ -35,7 +35,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
     setModal(true);
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kTitle.pick(language), this);
+    auto* title = new QLabel(kEditDocumentTitle.pick(language), this);
     title->setObjectName(u"document-edit-title"_qs);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -71,7 +71,7 @@ DocumentEditDialog::DocumentEditDialog(TripCustomAttachment attachment, Update u
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    m_cancel = new QPushButton(kCancel.pick(language), this);
+    m_cancel = new QPushButton(kEditDocumentCancel.pick(language), this);
     m_cancel->setObjectName(u"document-edit-cancel"_qs);
     m_cancel->setProperty("variant", u"text"_qs);
     m_save = new QPushButton(kSave.pick(language), this);
