@@ -11,8 +11,8 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/api/PtvMapMatching.h"
-#include "routing/model/PtvRouteParser.h"
-#include "routing/model/CanonicalJson.h"
+#include "routing/clients/PtvRouteParser.h"
+#include "routing/planning/CanonicalJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

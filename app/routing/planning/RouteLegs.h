@@ -13,7 +13,7 @@
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "routing/api/RouteResult.h"
-#include "routing/model/RouteLegOptions.h"
+#include "routing/planning/RouteLegOptions.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "work_orders/api/RouteDraft.h"
 

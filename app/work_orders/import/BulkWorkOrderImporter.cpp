@@ -28,7 +28,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/ImportedRouteChecks.h"
-#include "work_orders/bulk/ui/BulkImportOverview.h"
+#include "work_orders/ui/BulkImportOverview.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
-#include "work_orders/documents/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -23,7 +23,7 @@
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
-#include "work_orders/documents/ui/DocumentEditDialog.h"
+#include "work_orders/ui/DocumentEditDialog.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/api/TripCustomAttachments.h"
 #include "documents/api/DocumentProviders.h"
