@@ -11,6 +11,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
+#include "partners/api/StopAddressValidator.h"
 #include "work_orders/api/ActivityFormRow.h"
 #include "work_orders/api/RouteDraftState.h"
 
@@ -154,6 +155,13 @@ public:
     // Back to the two default rows with no route.
     void reset();
     int indexOfRow(const QString& identity) const;
+    // The answer of the typed-address resolution asked for the row `identity` at `revision` with
+    // `text`: written only while the row still has that revision and that text (blanks and letter
+    // case aside). The row takes the resolved address (else the typed one), place, position,
+    // country and city-level flag; it is resolved when the answer has a valid position and needs
+    // review with the answer's issue otherwise. The route is cleared from the previous leg and,
+    // once resolved and no row is still resolving, calculated again from there.
+    void applyTypedAddressResolution(const QString& identity, int revision, const QString& text, const AddressResolution& found);
 
     // --- appointments ---
     std::optional<QDate> previousStopDate(int index) const { return quorvane::previousStopDate(m_state.rows, index); }

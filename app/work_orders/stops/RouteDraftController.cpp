@@ -3,6 +3,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
 #include "core/util/TextHelpers.h"
+#include "core/runtime/BackgroundTask.h"
+#include "partners/api/PlacesProviders.h"
 #include "partners/api/SavedAddressStopTime.h"
 #include "partners/api/StopResolution.h"
 
@@ -688,6 +690,42 @@ int RouteDraftController::editStopAddressText(int index, const QString& text)
     return revision;
 }
 
+void RouteDraftController::applyTypedAddressResolution(const QString& identity, int revision, const QString& text,
+    const AddressResolution& found)
+{
+    const int index = indexOfRow(identity);
+    if (index < 0)
+        return;
+    const ActivityFormRow& old = m_state.rows[index];
+    if (old.addressRevision != revision || collapseWhitespaceLower(old.address) != collapseWhitespaceLower(text))
+        return;
+    const bool usable = isResolvedWithCoordinates(found);
+    ActivityFormRow row = old;
+    if (found.formattedAddress && !found.formattedAddress->trimmed().isEmpty())
+        row.address = *found.formattedAddress;
+    row.placeId = found.placeId;
+    row.location = usable ? std::optional<LatLng>(LatLng{*found.lat, *found.lng}) : std::nullopt;
+    row.countryCode = found.countryCode;
+    row.isCityLevelLocation = found.isCityLevelLocation;
+    row.locationPicked = false;
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.addressResolutionState = usable ? ActivityAddressResolutionState::resolved : ActivityAddressResolutionState::reviewRequired;
+    row.addressResolutionIssue = usable ? std::nullopt
+                                        : std::optional<QString>(found.errorKey.value_or(QString::fromLatin1(kAddressNotResolvedIssue)));
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows[index] = std::move(row);
+    const int leg = std::max(index - 1, 0);
+    publishRowChange(std::move(rows), leg);
+    if (!usable)
+        return;
+    scheduleTimeZoneResolution({index});
+    const bool resolving = std::any_of(m_state.rows.cbegin(), m_state.rows.cend(),
+        [](const ActivityFormRow& r) { return r.addressResolutionState == ActivityAddressResolutionState::resolving; });
+    if (!resolving && canRouteRows(m_state.rows))
+        scheduleRecalculation(leg);
+}
+
 void RouteDraftController::moveRow(int from, int slot)
 {
     const int n = int(m_state.rows.size());
@@ -929,6 +967,27 @@ std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
 {
     auto draft = std::make_unique<RouteDraftController>(ref.clock());
     RouteDraftController* controller = draft.get();
+    // A typed address that is not picked from the suggestions is checked once the typing pauses:
+    // the saved places, then the place search.
+    RouteDraftHooks hooks = draft->hooks();
+    StopAddressValidator* validator = &ref.watch(stopAddressValidatorProvider);
+    const AsyncGuard::Ticket alive = ref.ticket();
+    hooks.resolveTypedAddress = [controller, validator, alive](int index, int revision) {
+        if (!alive || index < 0 || index >= controller->rows().size())
+            return;
+        const ActivityFormRow& row = controller->rows()[index];
+        if (row.addressRevision != revision || row.address.trimmed().isEmpty())
+            return;
+        startOwnedTask(alive, u"stopTypedAddress"_qs,
+            [controller, validator, alive, identity = row.identity, revision, text = row.address,
+                company = row.companyName]() -> QCoro::Task<void> {
+                QCoro::Task<AddressResolution> checking = validator->validateStopAddress(text, company);
+                const AddressResolution found = co_await std::move(checking);
+                if (alive)
+                    controller->applyTypedAddressResolution(identity, revision, text, found);
+            });
+    };
+    draft->setHooks(std::move(hooks));
     // The subscription ends with this instance, before the controller goes.
     ref.listen(workOrderRoutingEngineProvider, [controller] { controller->routingEngineChanged(); });
     return draft;

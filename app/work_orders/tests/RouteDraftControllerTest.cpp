@@ -572,3 +572,59 @@ TEST(RouteDraftRows, ARouteThatArrivesLateKeepsTheEditsMadeWhileItRan)
         EXPECT_FALSE(draft.state().isCalculating);
     }
 }
+
+// A typed address that was not picked: its check's answer is written while the row still shows
+// that text at that revision; a found place resolves the row and routes again, an answer without
+// a position leaves the row for review; an answer to older text or another revision changes
+// nothing.
+TEST(RouteDraftRows, ATypedAddressTakesItsCheckedPlace)
+{
+    AddressResolution found;
+    found.status = SafeAddressResolutionStatus::resolved;
+    found.formattedAddress = u"Port Varna, 9000 Varna, Bulgaria"_qs;
+    found.placeId = u"fake-port-varna"_qs;
+    found.lat = 43.19;
+    found.lng = 27.91;
+    found.countryCode = u"BG"_qs;
+    AddressResolution missing;
+    missing.errorKey = u"no-results"_qs;
+    struct Case {
+        const char* name;
+        AddressResolution answer;
+        int revisionOffset;
+        QString text;
+        ActivityAddressResolutionState state;
+        QString address;
+        std::optional<QString> issue;
+        bool routed;
+    };
+    const Case cases[] = {
+        {"a place found", found, 0, u"port  VARNA"_qs, ActivityAddressResolutionState::resolved, found.formattedAddress.value(),
+            std::nullopt, true},
+        {"nothing found", missing, 0, u"Port Varna"_qs, ActivityAddressResolutionState::reviewRequired, u"Port Varna"_qs,
+            u"no-results"_qs, false},
+        {"an older revision", found, -1, u"Port Varna"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
+            std::nullopt, false},
+        {"other text", found, 0, u"Port Burgas"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
+            std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        Calls calls;
+        RouteDraftController draft(clock, recordingHooks(calls));
+        draft.restoreFromSavedStops(locatedRows(2), true, {}, {});
+        const int revision = draft.editStopAddressText(0, u"Port Varna"_qs);
+        clock.advance(1s);
+        ASSERT_FALSE(calls.resolutions.isEmpty()) << "the check is asked once the typing pauses";
+        calls.runs.clear();
+        draft.applyTypedAddressResolution(draft.rows()[0].identity, revision + c.revisionOffset, c.text, c.answer);
+        const ActivityFormRow& row = draft.rows()[0];
+        EXPECT_EQ(row.addressResolutionState, c.state);
+        EXPECT_EQ(row.address, c.address);
+        EXPECT_EQ(row.addressResolutionIssue, c.issue);
+        EXPECT_EQ(row.location.has_value(), c.state == ActivityAddressResolutionState::resolved);
+        clock.advance(1s);
+        EXPECT_EQ(!calls.runs.isEmpty(), c.routed);
+    }
+}
