@@ -707,7 +707,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
         if (!row->isEnabled())
             EXPECT_EQ(row->toolTip(), QStringLiteral("Not available yet")) << entry.objectName;
     }
-    EXPECT_FALSE(find<QPushButton>(w, "moreMenuTacho")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(w, "moreMenuTacho")->isEnabled()) << "the tachograph page is built";
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
     keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
     // An entry closes the sheet and opens its screen.

@@ -115,6 +115,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             serviceLoad.emplace(pdfScreen.pdfService());
         WorkOrderSaveRequest request;
         request.rows = checked.activities;
+        request.activityFormRowsJson = partlyFilledRowsToKeep(checked, rows);
         request.loadedTrip = editor.keptTrip;
         request.editedTripId = editor.tripId;
         request.tripNumber = editor.tripNumberText;
