@@ -133,7 +133,10 @@ protected:
         PageContext context;
         context.account = account.get();
         context.app = app.get();
-        context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        context.navigate = [this](const QString& location, bool push) {
+            navigations.append(location);
+            pushes.append(push);
+        };
         context.clock = &clock;
         context.chooser = chooser;
         auto* panel = new WorkOrderListPanel(context, services ? services(context) : nullptr, window.get());
@@ -217,6 +220,8 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
+    // Whether each navigation pushed the page (false: it replaced the current one).
+    QList<bool> pushes;
     // The page's file chooser; none: the page has none.
     AttachmentChooser chooser;
 };
@@ -795,6 +800,7 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     // Edit goes to the editor of the shown work order.
     emit content->panel()->editRequested();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + loaded[completedAt].id);
+    EXPECT_FALSE(pushes.last()) << "the editor replaces the list";
     // A work order of the list that is not completed offers it.
     dismissSheet();
     ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
@@ -3011,6 +3017,24 @@ TEST_F(WorkOrderSelectionWorkTest, SidePanelPreviewStandsInBesideTheTable)
     ASSERT_TRUE(waitUntil([&] { return host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
     EXPECT_EQ(host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs), nullptr) << "the detail took its place";
     EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs)->setup().trip.id, id);
+}
+
+// A row's Edit and the side panel's Edit open the editor in the list's place.
+TEST_F(WorkOrderSelectionWorkTest, RowAndSidePanelEditReplaceTheList)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(1);
+    emit window->findChild<WorkOrderDataTable*>()->rowEditRequested(id);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + id);
+    EXPECT_FALSE(pushes.last());
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    emit named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->editRequested();
+    ASSERT_EQ(navigations.size(), 2);
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + id);
+    EXPECT_FALSE(pushes.last());
 }
 
 // A row whose record does not come back (the work order is no longer the company's) is told as an

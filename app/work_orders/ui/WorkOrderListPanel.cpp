@@ -782,7 +782,8 @@ void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
     const auto shown = [panel] { return panel->setup().trip; };
     connect(panel, &TripDetailPanel::editRequested, this, [this, shown] {
         if (m_context.navigate)
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, true);
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, false);
     });
     connect(panel, &TripDetailPanel::deleteRequested, this, [this, shown] { confirmDeleteOne(shown()); });
     connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] { invoiceTrips({shown()}); });
@@ -1119,7 +1120,8 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
     connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
         if (m_context.navigate)
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, false);
     });
     connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
         [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
