@@ -119,3 +119,23 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.get_tacho_sync_health(uuid) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_tacho_sync_health(uuid) TO authenticated, service_role;
+
+-- The daily archive: every live snapshot as the history row of `p_day` (a later run of the same
+-- day replaces it). Run by the server's job at 04:00 Europe/Sofia; answers the rows archived.
+CREATE OR REPLACE FUNCTION app.archive_tacho_live_snapshots(p_day date) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = ''
+AS $$
+DECLARE
+  archived integer;
+BEGIN
+  INSERT INTO public.tacho_snapshot_history (company_id, subject_id, provider, snapshot_date, captured_at, counters)
+  SELECT s.company_id, s.subject_id, s.provider, p_day, s.captured_at, s.counters FROM public.tacho_live_snapshots s
+  ON CONFLICT ON CONSTRAINT tacho_snapshot_history_day_unique
+  DO UPDATE SET provider = EXCLUDED.provider, captured_at = EXCLUDED.captured_at, counters = EXCLUDED.counters;
+  GET DIAGNOSTICS archived = ROW_COUNT;
+  RETURN archived;
+END
+$$;
+REVOKE ALL ON FUNCTION app.archive_tacho_live_snapshots(date) FROM PUBLIC, anon, authenticated;
+GRANT EXECUTE ON FUNCTION app.archive_tacho_live_snapshots(date) TO service_role;

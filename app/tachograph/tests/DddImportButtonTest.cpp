@@ -44,6 +44,10 @@ class DddImportButtonTest : public ::testing::Test {
 protected:
     void open(const QString& role)
     {
+        // A second open replaces the first page and its containers, innermost first.
+        window.reset();
+        account.reset();
+        app.reset();
         companyId = seed.createCompany(u"Tacho Screen Transport"_qs);
         const QString userId = seed.signInMember(*client, companyId, u"tachoscreen"_qs, u"Office"_qs, role);
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{overrideBackendClient(*client)}, clock);

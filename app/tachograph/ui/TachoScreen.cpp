@@ -3,6 +3,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
@@ -50,19 +51,22 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent) : 
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
-    auto* bar = new QHBoxLayout;
+    // The title above its actions, which wrap on a narrow window.
     m_title = tachoPageTitle(QStringLiteral("tachoTitle"), this);
-    bar->addWidget(m_title);
-    bar->addStretch(1);
+    m_title->setWordWrap(true);
+    layout->addWidget(m_title);
+    auto* actionsHost = new QWidget(this);
+    auto* actions = new FlowLayout(actionsHost, 8);
+    actions->setContentsMargins(0, 8, 0, 0);
     auto* sync = new TachoSyncButton(m_deps.account, [this] {
         if (m_live)
             m_live->refresh();
         startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
-    }, this);
-    bar->addWidget(sync);
-    m_import = new DddImportButton(std::move(deps), false, this);
-    bar->addWidget(m_import);
-    layout->addLayout(bar);
+    }, actionsHost);
+    actions->addWidget(sync);
+    m_import = new DddImportButton(std::move(deps), false, actionsHost);
+    actions->addWidget(m_import);
+    layout->addWidget(actionsHost);
     m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), this);
     m_issue->setWordWrap(true);
     layout->addWidget(m_issue);
@@ -152,7 +156,9 @@ void TachoScreen::rebuild()
     const std::optional<QList<TachoImportRecord>>& imports = m_live->imports();
     if (!imports) {
         if (const std::exception_ptr error = m_live->error()) {
-            m_rows->addWidget(plainTextLabel(s(loadFailed) + failureText(error), QStringLiteral("tachoImportsError"), m_rowsHost));
+            QLabel* failed = plainTextLabel(s(loadFailed) + failureText(error), QStringLiteral("tachoImportsError"), m_rowsHost);
+            failed->setWordWrap(true);
+            m_rows->addWidget(failed);
             auto* again = new QPushButton(s(retry), m_rowsHost);
             again->setObjectName(QStringLiteral("tachoImportsRetry"));
             connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
@@ -173,6 +179,9 @@ void TachoScreen::rebuild()
         row->setObjectName(QStringLiteral("tachoImportRow"));
         row->setProperty("importId", record.id);
         row->setFlat(true);
+        // The row's text may be cut on a narrow window; it never widens it.
+        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->setToolTip(row->text());
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
         connect(row, &QPushButton::clicked, this, [this, id = record.id] {
             if (m_deps.open)

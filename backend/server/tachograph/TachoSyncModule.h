@@ -4,7 +4,7 @@
 
 namespace quorvane::backend {
 
-// The server function sync-tachograph.
+// The server function sync-tachograph and the daily archive of the live snapshots.
 void registerTachoSyncModule(ModuleContext &module);
 
 } // namespace quorvane::backend
