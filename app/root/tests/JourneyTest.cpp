@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -492,12 +493,26 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?")));
     app.click(QStringLiteral("Manual Entry"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note Details"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // A client name typed first: the look-up typing starts fills only empty fields, the button
+    // takes the invoice's client.
+    app.fill(QStringLiteral("Client Name"), QStringLiteral("Someone Else"));
     app.fill(QStringLiteral("Original Invoice Number"), invoiceNumber);
     app.click(QStringLiteral("Look up invoice"));
-    // Its lines taken from the invoice: the transport of the work order.
+    // The invoice's client fills the note's client fields.
+    const auto fieldText = [&](const QString& label) {
+        auto* field = qobject_cast<QLineEdit*>(app.field(label));
+        return field ? field->text() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldText(QStringLiteral("Client Name")) == QStringLiteral("Balkan Cargo OOD"); }, kSlow))
+        << fieldText(QStringLiteral("Client Name")).toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    // Its lines taken from the invoice: the transport of the work order, in the invoice's currency.
     app.click(QStringLiteral("Load from invoice"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStartingWith(app, QStringLiteral("Transport service: ") + number).isEmpty(); }, kSlow))
         << app.visibleTexts().join(u'|').toStdString();
+    const auto* currency = qobject_cast<QComboBox*>(app.field(QStringLiteral("Currency (from invoice)")));
+    ASSERT_NE(currency, nullptr) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_EQ(currency->currentText(), QStringLiteral("BGN"));
+    EXPECT_TRUE(app.shows(QStringLiteral("4341.94 BGN"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("credit-note"));
     app.click(QStringLiteral("Save"));
     // Back on the list, the credit note stands above the invoice.

@@ -39,8 +39,4 @@ struct RouteLegOptions {
     }
 };
 
-// The stored leg of `from` to `to` is a leg between identical positions: same valid position,
-// distance 0, time 0, toll 0, an empty point list, no shaping and no violations.
-bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to);
-
 } // namespace quorvane

@@ -144,6 +144,31 @@ void clearRowRouteFields(QList<ActivityFormRow>& rows, int from)
     }
 }
 
+QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed)
+{
+    for (ActivityFormRow& row : routed) {
+        const auto same = std::find_if(current.cbegin(), current.cend(),
+            [&](const ActivityFormRow& c) { return !row.identity.isEmpty() && c.identity == row.identity; });
+        if (same == current.cend())
+            continue;
+        ActivityFormRow kept = *same;
+        kept.routeAccessToNext = std::move(row.routeAccessToNext);
+        kept.routingProviderToNext = std::move(row.routingProviderToNext);
+        kept.tollSourceToNext = std::move(row.tollSourceToNext);
+        kept.tollErrorToNext = std::move(row.tollErrorToNext);
+        kept.tollCostToNext = row.tollCostToNext;
+        kept.tollsByCountry = std::move(row.tollsByCountry);
+        kept.routePointsToNext = std::move(row.routePointsToNext);
+        kept.routeManipulationPointsToNext = std::move(row.routeManipulationPointsToNext);
+        kept.trafficDelayToNext = row.trafficDelayToNext;
+        kept.routeViolationsToNext = std::move(row.routeViolationsToNext);
+        kept.distanceToNext = row.distanceToNext;
+        kept.timeToNext = row.timeToNext;
+        row = std::move(kept);
+    }
+    return routed;
+}
+
 bool canRouteRows(const QList<ActivityFormRow>& rows)
 {
     int located = 0;
@@ -160,6 +185,21 @@ bool isStopRowInUse(const ActivityFormRow& row)
 {
     return row.activity.has_value() || !row.address.trimmed().isEmpty()
         || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
+}
+
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    const bool samePlace = isValidLatLng(from.location) && to.location && from.location->latitude == to.location->latitude
+        && from.location->longitude == to.location->longitude;
+    return samePlace && from.distanceToNext == 0.0 && from.timeToNext == 0 && (!from.tollCostToNext || *from.tollCostToNext == 0.0)
+        && from.routePointsToNext && from.routePointsToNext->isEmpty()
+        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
+        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
+}
+
+qint64 estimatedTravelSeconds(double metres)
+{
+    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
 }
 
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
@@ -637,8 +677,13 @@ int RouteDraftController::editStopAddressText(int index, const QString& text)
         if (it != self->m_rowTimers.end() && !it->second.isPending())
             self->m_rowTimers.erase(it);
         const int current = self->indexOfRow(key);
-        if (current >= 0)
-            self->m_hooks.resolveTypedAddress(current, wanted);
+        if (current < 0)
+            return;
+        self->m_hooks.resolveTypedAddress(current, wanted);
+        // Still unplaced after the pause: the route calculation looks the address up itself.
+        const ActivityFormRow& typed = self->m_state.rows[current];
+        if (typed.addressRevision == wanted && typed.addressResolutionState == ActivityAddressResolutionState::resolving)
+            self->calculateRoute(std::max(current - 1, 0));
     }));
     return revision;
 }
@@ -778,7 +823,7 @@ void RouteDraftController::applyChosenRoute(QList<ActivityFormRow> rows, QList<Q
     QList<RouteStopMarker> markers)
 {
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);
@@ -794,6 +839,7 @@ void RouteDraftController::endCalculation(RouteDraftState& state)
     state.progressTitle.reset();
     state.progressDetail.reset();
     state.progressFraction.reset();
+    state.progress.reset();
 }
 
 int RouteDraftController::startRun()
@@ -804,7 +850,8 @@ int RouteDraftController::startRun()
     return m_revision;
 }
 
-void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction)
+void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction,
+    std::optional<RouteCalculationProgress> progress)
 {
     if (!isRunCurrent(run))
         return;
@@ -813,7 +860,33 @@ void RouteDraftController::publishRunProgress(int run, const QString& title, con
     next.progressTitle = title;
     next.progressDetail = detail;
     next.progressFraction = fraction;
+    next.progress = progress;
     publish(std::move(next));
+}
+
+void RouteDraftController::endRun(int run)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.isCalculating = false;
+    next.progress.reset();
+    next.progressFraction.reset();
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.pendingTollLegs.clear();
+    publish(std::move(next));
+}
+
+void RouteDraftController::failRunRestoring(int run, RouteDraftState before, QString error)
+{
+    if (!isRunCurrent(run))
+        return;
+    endCalculation(before);
+    before.routeFailed = true;
+    before.routeError = std::move(error);
+    before.pendingTollLegs.clear();
+    publish(std::move(before));
 }
 
 void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
@@ -822,7 +895,7 @@ void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, 
     if (!isRunCurrent(run))
         return;
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);

@@ -527,3 +527,48 @@ TEST(RouteDraftRows, OutdatedTollEstimateChangesNothing)
     EXPECT_GT(draft.revision(), revision);
     EXPECT_TRUE(draft.state().pendingTollLegs.isEmpty());
 }
+
+// A route result arrives after the user set an appointment, wrote a comment or the time zone was
+// found: those stay, and the legs are the run's. Both ways a route is applied: a finished run and
+// a chosen alternative.
+TEST(RouteDraftRows, ARouteThatArrivesLateKeepsTheEditsMadeWhileItRan)
+{
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a chosen alternative" : "a finished run");
+        ManualClock clock;
+        RouteDraftController draft(clock);
+        QList<ActivityFormRow> start = locatedRows(2);
+        start[0].timeZone.reset();
+        draft.restoreFromSavedStops(start, false, {}, {});
+        const int run = draft.startRun();
+        // What the run read, routed.
+        QList<ActivityFormRow> routed = draft.rows();
+        routed[0].distanceToNext = 42000.0;
+        routed[0].timeToNext = 3600;
+        routed[0].routePointsToNext = QList<QList<double>>{{42.0, 23.0}, {43.0, 23.0}};
+        // Meanwhile: the loading's day, a comment on the unloading, the loading's time zone.
+        ActivityFormRow dated = draft.rows()[0];
+        dated.dateTime = at("2026-12-29 00:00");
+        dated.timeType = ActivityTimeType::none;
+        dated.timeZone = u"Europe/Sofia"_qs;
+        draft.setRowsKeepingRoute({dated, draft.rows()[1]});
+        ActivityFormRow commented = draft.rows()[1];
+        commented.comment = u"Ramp 4"_qs;
+        draft.setRowsKeepingRoute({draft.rows()[0], commented});
+        ASSERT_TRUE(draft.isRunCurrent(run));
+
+        if (chosen)
+            draft.applyChosenRoute(routed, {}, {});
+        else
+            draft.applyRunResult(run, routed, {}, {}, {});
+        ASSERT_EQ(draft.rows().size(), 2);
+        EXPECT_EQ(text(draft.rows()[0].dateTime), u"2026-12-29 00:00"_qs);
+        EXPECT_EQ(draft.rows()[0].timeType, ActivityTimeType::none);
+        EXPECT_EQ(draft.rows()[0].timeZone, u"Europe/Sofia"_qs);
+        EXPECT_EQ(draft.rows()[1].comment, u"Ramp 4"_qs);
+        EXPECT_EQ(draft.rows()[0].distanceToNext, 42000.0);
+        EXPECT_EQ(draft.rows()[0].timeToNext, 3600);
+        EXPECT_EQ(draft.rows()[0].routePointsToNext, routed[0].routePointsToNext);
+        EXPECT_FALSE(draft.state().isCalculating);
+    }
+}

@@ -1,4 +1,4 @@
-#include "recurring/SealingKey.h"
+#include "core/SealingKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
 namespace {
 
@@ -113,4 +113,4 @@ QByteArray sealToPublicKey(const QByteArray &publicKeyBase64, const QByteArray &
     return sealed.toBase64();
 }
 
-} // namespace quorvane::backend::recurring
+} // namespace quorvane::backend

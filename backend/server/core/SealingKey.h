@@ -5,11 +5,12 @@
 
 #include <optional>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
 // The server's own X25519 key pair for libsodium sealed boxes. Clients seal to the public key what
 // the server must read while no application runs (delivery fields, Gmail tokens); only this
-// process can open them. The secret half lives in a file of the data folder (mode 0600, a
+// process can open them. The recurring invoices open their delivery fields with it; the GPS
+// relays, the geofence accounts and the tachograph sync open the sealed provider logins with it. The secret half lives in a file of the data folder (mode 0600, a
 // setting), never in the database or a log.
 class SealingKey
 {
@@ -40,4 +41,4 @@ private:
 // key that is not one.
 QByteArray sealToPublicKey(const QByteArray &publicKeyBase64, const QByteArray &plain);
 
-} // namespace quorvane::backend::recurring
+} // namespace quorvane::backend
