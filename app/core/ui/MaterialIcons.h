@@ -59,6 +59,7 @@ inline constexpr char16_t event = 0xe878;
 inline constexpr char16_t search = 0xe8b6;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t uploadFile = 0xe9fc;
+inline constexpr char16_t sync = 0xe627;
 inline constexpr char16_t remove = 0xe15b;
 inline constexpr char16_t zoomIn = 0xe8ff;
 inline constexpr char16_t zoomOut = 0xe900;

@@ -13,6 +13,7 @@
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
+#include "tachograph/ui/TachoSyncButton.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -43,6 +44,10 @@ class DddImportButtonTest : public ::testing::Test {
 protected:
     void open(const QString& role)
     {
+        // A second open replaces the first page and its containers, innermost first.
+        window.reset();
+        account.reset();
+        app.reset();
         companyId = seed.createCompany(u"Tacho Screen Transport"_qs);
         const QString userId = seed.signInMember(*client, companyId, u"tachoscreen"_qs, u"Office"_qs, role);
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{overrideBackendClient(*client)}, clock);
@@ -169,7 +174,27 @@ TEST_F(DddImportButtonTest, membersAndDriversSeeNoButton)
         ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyMemberProvider).hasValue(); }, 15000));
         QCoreApplication::processEvents();
         EXPECT_FALSE(button()->isVisible()) << role.toStdString();
+        EXPECT_FALSE(screen->findChild<TachoSyncButton*>(u"tachoSyncButton"_qs)->isVisible()) << role.toStdString();
     }
+}
+
+TEST_F(DddImportButtonTest, ownersSyncAndSeeEachAccountsHealth)
+{
+    open(u"owner"_qs);
+    auto* sync = screen->findChild<TachoSyncButton*>(u"tachoSyncButton"_qs);
+    ASSERT_TRUE(waitUntil([&] { return sync->isVisible(); }, 15000));
+    auto* health = screen->findChild<QLabel*>(u"tachoSyncHealth"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !health->text().isEmpty(); }, 15000));
+    EXPECT_EQ(health->text(), u"Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily."_qs);
+    runTask(sync->runSync());
+    EXPECT_EQ(host->currentText(), u"Tachograph sync completed: 0 days updated using 0 API calls."_qs);
+    EXPECT_TRUE(sync->isEnabled());
+
+    seed.exec(u"INSERT INTO public.tacho_sync_runs (company_id, provider_account_id, provider, status, finished_at) "
+              "VALUES ($1::uuid, gen_random_uuid(), 'eurowag', 'failed', now())"_qs, Json::array({companyId.toStdString()}));
+    runTask(sync->runSync());
+    ASSERT_TRUE(waitUntil([&] { return health->text().startsWith(u"Eurowag · SYNC ERROR"_qs); }, 15000)) << health->text().toStdString();
+    testing::saveThemedPictures(window.get(), u"tacho-sync-health"_qs);
 }
 
 TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)

@@ -1,7 +1,7 @@
 // The download parser on the sizes an office meets, beside reading the same bytes from disk:
 //   build/app/tachograph/tests/tachograph_parser_benchmark
 // 200 driver-card files of 28 to 56 days each, read, parsed, hashed and turned into the rows of
-// their save; the same files only read; one 10 MB vehicle-unit file of second-generation
+// their save; the same files only read, and only parsed; one 10 MB vehicle-unit file of second-generation
 // transfers parsed.
 
 #include "tachograph/data/TachoRows.h"
@@ -89,6 +89,22 @@ void BM_ImportCardFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.bytes);
 }
 
+// The parse alone, to see the share of the rows.
+void BM_ParseCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
+    for (auto _ : state) {
+        qsizetype days = 0;
+        for (const QByteArray& bytes : contents)
+            days += tacho::parseDddFile(bytes, u"card.ddd"_qs, kNow).file->dailyRecords.size();
+        benchmark::DoNotOptimize(days);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
 const QByteArray& vehicleUnitFile()
 {
     static const QByteArray bytes = [] {
@@ -118,6 +134,7 @@ void BM_ParseVehicleUnitFile(benchmark::State& state)
 
 BENCHMARK(BM_ReadCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCardFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVehicleUnitFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/data/TachoRows.h"
+#include "tachograph/data/TachoSync.h"
+#include "core/runtime/AppErrors.h"
 #include "tachograph/parse/DddParser.h"
 #include "tachograph/tests/TachoTestTimes.h"
 #include "testing/RunTask.h"
@@ -276,6 +278,39 @@ TEST_F(TachoRepositoryTest, linksTieImportsAndSubjectsToWorkersAndTrucks)
     auto office = member(company, u"member"_qs);
     EXPECT_ANY_THROW(call(*office, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", worker.toStdString()}}));
     EXPECT_EQ(links(), u"-/-|-/-"_qs);
+}
+
+TEST_F(TachoRepositoryTest, syncAnswersOwnersAndHealthStaysInItsCompany)
+{
+    const QString company = seed.createCompany(u"Sync Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const TachoSyncResult result = runTask(syncTachographNow(*owner->client));
+    EXPECT_EQ(result.accountsProcessed, 0) << "no provider account yet";
+    EXPECT_EQ(result.recordsUpserted, 0);
+
+    auto office = member(company, u"member"_qs);
+    try {
+        runTask(syncTachographNow(*office->client));
+        ADD_FAILURE() << "a member synced";
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), u"Only owners and admins can sync tachograph data"_qs);
+    }
+
+    EXPECT_TRUE(runTask(fetchTachoSyncHealth(*owner->client, company)).isEmpty());
+    seed.exec(u"INSERT INTO public.tacho_sync_runs (company_id, provider_account_id, provider, status, started_at, finished_at, details) "
+              "VALUES ($1::uuid, gen_random_uuid(), 'range_gps', 'success', now() - interval '1 hour', now(), "
+              "'{\"historical_capability\": \"available\"}'::jsonb)"_qs,
+        nlohmann::json::array({company.toStdString()}));
+    const QList<TachoSyncHealthRow> rows = runTask(fetchTachoSyncHealth(*office->client, company));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].provider, u"range_gps"_qs);
+    EXPECT_EQ(rows[0].historicalCapability, u"available"_qs);
+    EXPECT_TRUE(rows[0].finishedAt.has_value());
+
+    auto outsider = member(seed.createCompany(u"Outside Sync"_qs), u"owner"_qs);
+    EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*outsider->client, company))) << "another company";
+    auto driver = member(company, u"driver"_qs);
+    EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*driver->client, company))) << "drivers read nothing";
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
     layout->setContentsMargins(24, 16, 24, 16);
     auto* bar = new QHBoxLayout;
     m_title = tachoPageTitle(QStringLiteral("tachoDetailTitle"), this);
+    m_title->setWordWrap(true);
     bar->addWidget(m_title, 1);
     m_delete = new QPushButton(this);
     m_delete->setObjectName(QStringLiteral("tachoDetailDelete"));

@@ -3,11 +3,14 @@
 // The tachograph page: its title, the import of a download and the company's saved imports, kept
 // current. A saved import opens its own page.
 
+#include "tachograph/data/TachoSync.h"
 #include "tachograph/ui/DddImportButton.h"
 
 #include <QWidget>
 
 #include <memory>
+
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -28,11 +31,16 @@ protected:
 
 private:
     void rebuild();
+    QCoro::Task<void> loadHealth();
 
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
     QLabel* m_issue = nullptr;
+    QLabel* m_health = nullptr;
+    // The accounts' sync health once read; none before and after a failed read.
+    std::optional<QList<TachoSyncHealthRow>> m_healthRows;
+    bool m_healthFailed = false;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
     TachoImportsLive* m_live = nullptr;
