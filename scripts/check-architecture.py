@@ -8,6 +8,9 @@ each judged by the file it resolves to, so "people/api/../ui/Avatar.h" is a ui h
   - generic core (app/core) includes no header of the domain layer (app/domain) or of an area;
   - the domain layer includes no header of an area;
   - an area includes another area's headers only from that area's api/ folder;
+  - api-floor: an area's api/ (its records, interfaces and provider declarations) includes none of
+    its own area's other folders, so that what another area includes shows it no internal: the
+    area's feature folders stand above its api/, never below it;
   - nothing below the composition root includes it;
   - a file includes a header of another library only when its own library links that library.
 Links (read from BUILD_DIR/architecture/links.txt, which the configure step writes for every
@@ -20,8 +23,9 @@ library of the project, whatever function made it):
     quorvane_add_library made them), and no libraries link in a cycle;
   - no library but a ui library (named *_ui) and the composition root links QtWidgets: the logic of
     core, the domain and every area (the empty ones too), and the backend server;
-  - no area's ui library links another area's ui library (where one area shows another's widget,
-    the showing area declares an extension point in its api/ and the owning area fills it).
+  - no area's ui library (quorvane_<area>_ui, or quorvane_<area>_<feature>_ui of a feature folder)
+    links another area's ui library (where one area shows another's widget, the showing area
+    declares an extension point in its api/ and the owning area fills it).
 Code:
   - only the clock seam reads the system's clock, however it is spelled (SystemClock::instance(),
     Instant::nowUtc(), QDateTime::currentDateTime(), QDate::currentDate(), QTime::currentTime(),
@@ -294,6 +298,9 @@ def check_includes(tree, libraries, violations):
             elif kind == 'area' and target == 'area' and target_area != area \
                     and not resolved.startswith(f'app/{target_area}/api/'):
                 violations.append((where, 'an area includes another area outside its api/', shown))
+            elif kind == 'area' and target == 'area' and target_area == area \
+                    and path.startswith(f'app/{area}/api/') and not resolved.startswith(f'app/{area}/api/'):
+                violations.append((where, 'api-floor', f'{shown} is an internal of {area}: move what api/ needs of it into api/'))
             elif kind in ('core', 'domain', 'area') and target == 'root':
                 violations.append((where, 'the composition root is included', shown))
             mine, theirs = owner.get(path), owner.get(resolved)
@@ -560,8 +567,11 @@ def cycles(libraries):
 
 
 def ui_area(name, areas):
-    match = re.fullmatch(r'quorvane_(\w+?)_ui', name)
-    return match.group(1) if match and match.group(1) in areas else None
+    """The area of a ui library: quorvane_<area>_ui, or quorvane_<area>_<feature>_ui of its feature folders."""
+    match = re.fullmatch(r'quorvane_(\w+)_ui', name)
+    if not match:
+        return None
+    return next((area for area in areas if match.group(1) == area or match.group(1).startswith(area + '_')), None)
 
 
 def read_exceptions(root):

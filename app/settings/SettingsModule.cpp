@@ -8,13 +8,13 @@
 #include "finance/api/InvoiceService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/enums/EnumSupport.h"
-#include "settings/data/CompanyProfileControllers.h"
-#include "settings/data/CompanyProfileRepository.h"
+#include "settings/api/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
-#include "settings/gmail/GmailProviders.h"
+#include "settings/api/GmailProviders.h"
 #include "settings/ui/PictureViews.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"
@@ -38,7 +38,8 @@ public:
           m_lineComment(&ref.watch(invoiceLoadCommentControllerProvider)),
           m_lineTruck(&ref.watch(invoiceTruckNumberControllerProvider)),
           m_lineNumber(&ref.watch(invoiceWorkOrderNumberControllerProvider)),
-          m_lineUnit(&ref.watch(invoiceQuantityTypeControllerProvider))
+          m_lineUnit(&ref.watch(invoiceQuantityTypeControllerProvider)),
+          m_taxRate(&ref.watch(defaultTaxRateControllerProvider))
     {
     }
 
@@ -90,6 +91,13 @@ public:
         options.quantityType = enumFromName<InvoiceQuantityType>(unit->value()).value_or(InvoiceQuantityType::none);
         co_return options;
     }
+    QCoro::Task<std::optional<double>> defaultTaxRate() const override
+    {
+        LocalPreference* rate = m_taxRate;
+        if (!rate->isLoaded())
+            co_await rate->load();
+        co_return rate->number();
+    }
 
 private:
     static std::optional<bool> loadedBool(LocalPreference* preference)
@@ -111,6 +119,7 @@ private:
     LocalPreference* m_lineTruck;
     LocalPreference* m_lineNumber;
     LocalPreference* m_lineUnit;
+    LocalPreference* m_taxRate;
 };
 
 } // namespace

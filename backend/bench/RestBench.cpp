@@ -276,6 +276,9 @@ int main(int argc, char **argv)
     // quorvane-backend's own default: with fewer workers than clients, requests queue behind a
     // worker that waits for the database while libpq's clients each have a connection.
     options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 16;
+    // All clients are one user: let that user's requests fill every worker, as a company's many
+    // users would.
+    options.serverArguments = {QStringLiteral("--max-requests-per-user"), QString::number(std::max(16, options.workers))};
     QString sourceError;
     const QString source = quorvane::buildpaths::sourceDir(&sourceError);
     if (source.isEmpty()) {

@@ -26,7 +26,9 @@ CLEAN = {
                                     'auto* title = plainTextLabel(name, this);\n'
                                     'm_note = new QLabel(this);\nm_note->setTextFormat(Qt::RichText);\n'
                                     '// new QLabel(this) in a comment is none\n',
-    'app/people/api/PeopleProviders.h': 'class People;\n',
+    'app/people/api/PeopleProviders.h': '#include "people/api/PeopleIds.h"\n#include <people/api/PeopleIds.h>\n'
+                                        '#include "PeopleIds.h"\n#include "domain/fleet/Trucks.h"\nclass People;\n',
+    'app/people/api/PeopleIds.h': 'class PeopleIds;\n',
     'app/people/logic/Workers.h': 'class Workers;\n',
     'app/people/ui/Avatar.h': 'class Avatar;\n',
     'app/people/ui/Avatar.cpp': '#include "people/logic/Workers.h"\n// Instant::nowUtc() in a comment is no call\n',
@@ -85,6 +87,11 @@ PLANTED = [
     ('an area includes another area outside its api/', {'app/fleet/views/Grid.cpp': '#include "people/ui/Avatar.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Card.cpp': '#include "people/api/../logic/Workers.h"\n'}, []),
     ('an area includes another area outside its api/', {'app/fleet/ui/Row.cpp': '#include <people/logic/Workers.h>\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include <people/logic/Workers.h>\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "../logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleViews.h': '#include "people/api/../logic/Workers.h"\n'}, []),
+    ('api-floor', {'app/people/api/PeopleProviders.cpp': '#include "people/logic/Workers.h"\n'}, []),
     ('the composition root is included', {'app/fleet/views/Tab.cpp': '#include "root/AppRoot.h"\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
     ('an include into a library the includer does not link', {'app/people/logic/Workers.cpp': '#include "domain/fleet/Trucks.h"\n#include "core/ui/Label.h"\n',
                                                                'app/core/ui/Label.h': 'class Label;\n'}, []),
@@ -106,6 +113,8 @@ PLANTED = [
     # Made by add_library, not by the project's helper: held all the same.
     ('a library that is not a ui library links QtWidgets', {}, [('quorvane_team', 'app/team', 'quorvane_core_ui;Qt6::Widgets', None, None)]),
     ("an area's ui library links another area's", {}, [('quorvane_settings_ui', 'app/settings/ui', 'quorvane_people;quorvane_people_ui;Qt6::Widgets', 'quorvane_people', '')]),
+    # A feature folder's ui library is its area's all the same.
+    ("an area's ui library links another area's", {}, [('quorvane_settings_mail_ui', 'app/settings/mail/ui', 'quorvane_people;quorvane_people_ui;Qt6::Widgets', 'quorvane_people', '')]),
     ('the system clock outside its seam', {'app/fleet/logic/Due.cpp': 'auto t = Instant::nowUtc();\n'}, []),
     ('the system clock outside its seam', {'app/core/ui/Banner.h': 'Clock& c = SystemClock::instance();\n'}, []),
     ('the system clock outside its seam', {'app/fleet/ui/Age.cpp': 'const QDate today = QDate::currentDate();\n'}, []),

@@ -2,6 +2,7 @@
 // recurring schedules.
 
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/CompanyCalendar.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
@@ -9,10 +10,12 @@
 
 #include <QDate>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 namespace quorvane {
 
@@ -80,9 +83,35 @@ InvoiceLineItem InvoiceLineItem::jsonDefaults()
     return line;
 }
 
+QDate companyCalendarDay(const Instant& instant)
+{
+    static const QTimeZone sofia(QByteArrayLiteral("Europe/Sofia"));
+    return instant.toDateTime().toTimeZone(sofia).date();
+}
+
+namespace {
+
+// The date columns hold the company's day: the UTC date would put a document made after
+// midnight in Sofia on the day before.
+template <typename Document>
+void writeCompanyDays(Json& header, const Document& document)
+{
+    const auto day = [](const Instant& instant) { return companyCalendarDay(instant).toString(Qt::ISODate).toStdString(); };
+    header[std::string(records::jsonKeyOfField<Document>("issueDate"))] = day(document.issueDate);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(document.dueDate)>, Instant>)
+        header[std::string(records::jsonKeyOfField<Document>("dueDate"))] = day(document.dueDate);
+    else if (document.dueDate)
+        header[std::string(records::jsonKeyOfField<Document>("dueDate"))] = day(*document.dueDate);
+    if (document.paymentTermStartDate)
+        header[std::string(records::jsonKeyOfField<Document>("paymentTermStartDate"))] = day(*document.paymentTermStartDate);
+}
+
+} // namespace
+
 Json invoiceHeaderJson(const Invoice& invoice, std::string_view stampField, const Instant& stamp)
 {
     Json header = records::toJson(invoice);
+    writeCompanyDays(header, invoice);
     for (const std::string_view field : Invoice::savedApart)
         header.erase(std::string(records::jsonKeyOfField<Invoice>(field)));
     header[std::string(records::jsonKeyOfField<Invoice>(stampField))] = records::valueToJson(stamp);
@@ -407,6 +436,7 @@ template <typename Note>
 Json noteHeaderJson(const Note& note, std::string_view stampField, const Instant& stamp)
 {
     Json header = records::toJson(note);
+    writeCompanyDays(header, note);
     for (const std::string_view field : {std::string_view("id"), std::string_view("items"), std::string_view("fileUrl"),
              std::string_view("createdAt"), std::string_view("updatedAt")}) {
         if (field != stampField)

@@ -56,9 +56,11 @@ public:
     // built-in rates come first; after a failure the last fetched ones. Fails with "Failed to get
     // exchange rates for " and the base when nothing is left.
     QCoro::Task<RateMap> ratesFor(QString base);
-    // Never fails: the built-in rates, or none, when ratesFor does.
+    // Never fails: the built-in rates, or none, when ratesFor does. A snapshot of the lev or the
+    // euro holds the other at the fixed rate.
     QCoro::Task<RateSnapshot> ratesSnapshot(QString base);
-    // Never fails: the source's rates, else the target's inverted, else the fixed euro table.
+    // Never fails: lev and euro at their fixed rate; otherwise the source's rates, else the
+    // target's inverted, else the fixed euro table.
     QCoro::Task<double> convert(QString from, QString to, double amount);
     QCoro::Task<double> convertToDefaultCurrency(QString from, double amount);
 

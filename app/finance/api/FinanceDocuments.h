@@ -6,6 +6,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceEnums.h"
+#include "domain/catalogue/CompanyCalendar.h"
 #include "domain/catalogue/FinanceRecords.h"
 
 #include <QHash>
@@ -93,6 +94,7 @@ QString normaliseFinanceSearchText(QStringView text);
 // The first run of digits in a payment-terms text; 30 without one.
 int paymentTermDays(const std::optional<QString>& paymentTerms);
 // yyyy-MM-dd of the value's calendar date.
+// The company's calendar day of an instant (companyCalendarDay) as "yyyy-MM-dd".
 QString isoDatePart(const Instant& date);
 
 } // namespace quorvane

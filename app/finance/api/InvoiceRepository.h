@@ -170,6 +170,7 @@ public:
     // A failed completion of the linked work orders after a stored save: the save still answers
     // the invoice; this hears why (the caller shows it as a warning).
     void setCompletionWarning(std::function<void(const QString& message)> warn) { m_completionWarning = std::move(warn); }
+    const std::function<void(const QString&)>& completionWarning() const { return m_completionWarning; }
     // The document cache that keeps a freshly uploaded PDF (kind "invoice"; none: nothing is kept).
     void setDocumentCacheWriter(FinanceDocumentCacheWriter writer) { m_documentCacheWriter = std::move(writer); }
 

@@ -56,6 +56,8 @@ public:
     virtual void watchPdfPreferences(QObject* context, std::function<void()> changed) const = 0;
     // The line settings of work-order lines once all of them have loaded.
     virtual QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const = 0;
+    // The tax rate (per cent) a new invoice starts with, once loaded; none when not set.
+    virtual QCoro::Task<std::optional<double>> defaultTaxRate() const = 0;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.

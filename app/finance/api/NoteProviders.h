@@ -8,8 +8,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocuments.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
-#include "finance/notes/TripDocumentPaymentTerms.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/TripDocumentPaymentTerms.h"
 
 #include <QList>
 

@@ -77,6 +77,26 @@ RateMap parseRates(const QByteArray& body)
 
 } // namespace
 
+namespace {
+
+// The lev is pegged to the euro: between the two the fixed rate holds, whatever a live table says.
+RateMap withPeggedLev(const QString& base, RateMap rates)
+{
+    const double levPerEuro = fixedEuroRates().value(u"BGN"_qs);
+    if (base == u"EUR"_qs)
+        rates.insert(u"BGN"_qs, levPerEuro);
+    else if (base == u"BGN"_qs)
+        rates.insert(u"EUR"_qs, 1 / levPerEuro);
+    return rates;
+}
+
+bool isLevAndEuro(const QString& a, const QString& b)
+{
+    return (a == u"BGN"_qs && b == u"EUR"_qs) || (a == u"EUR"_qs && b == u"BGN"_qs);
+}
+
+} // namespace
+
 std::optional<RateMap> builtInExchangeRates(const QString& base)
 {
     if (base == u"EUR"_qs)
@@ -162,10 +182,10 @@ QCoro::Task<RateSnapshot> ExchangeRateService::ratesSnapshot(QString base)
     const Instant now = m_core->clock.now();
     try {
         RateMap rates = co_await ratesFor(base);
-        co_return RateSnapshot{std::move(rates), now};
+        co_return RateSnapshot{withPeggedLev(base, std::move(rates)), now};
     } catch (...) {
     }
-    co_return RateSnapshot{builtInExchangeRates(base).value_or(RateMap()), now};
+    co_return RateSnapshot{withPeggedLev(base, builtInExchangeRates(base).value_or(RateMap())), now};
 }
 
 QCoro::Task<double> ExchangeRateService::convert(QString from, QString to, double amount)
@@ -175,6 +195,8 @@ QCoro::Task<double> ExchangeRateService::convert(QString from, QString to, doubl
     if (source == target)
         co_return amount;
     const double fallback = convertCurrency(source, target, amount);
+    if (isLevAndEuro(source, target))
+        co_return fallback;
     try {
         const RateMap rates = co_await ratesFor(source);
         if (!rates.contains(target))

@@ -508,7 +508,7 @@ int paymentTermDays(const std::optional<QString>& paymentTerms)
 
 QString isoDatePart(const Instant& date)
 {
-    return date.toDateTime().date().toString(Qt::ISODate);
+    return companyCalendarDay(date).toString(Qt::ISODate);
 }
 
 } // namespace quorvane

@@ -727,6 +727,9 @@ QCoro::Task<bool> InvoiceRepository::hasIncomingDuplicate(QString number, std::o
         const auto key = supplierKey(vatNumber, eik, name);
         if (!key)
             co_return co_await isFinanceDocumentNumberTaken(m_client, trimmed, excludeId);
+        // The supplier names are compared decrypted: without the company key they never match.
+        CompanyKeyLoader loader(m_client, m_fields.service());
+        co_await ensureFinanceEncryptionReady(loader);
         RestQuery query = m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"invoice_number"_qs, trimmed).limit(50);
         if (excludeId && !excludeId->isEmpty())
             query.neq(u"id"_qs, *excludeId);

@@ -7,7 +7,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/documents/FinanceDocumentActions.h"
 

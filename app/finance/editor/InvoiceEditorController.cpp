@@ -4,7 +4,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/EuVatRateTable.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "partners/api/MatchingNormalForms.h"
 
 #include <algorithm>
 
@@ -24,10 +26,51 @@ InvoiceEditorController::InvoiceEditorController(InvoiceEditorFields& fields, Cl
     // Every typed change reaches the preview through the debounce.
     for (InvoiceEditorText* text : m_fields.texts())
         connect(text, &InvoiceEditorText::changed, this, [this] { schedulePreviewRefresh(); });
+    connect(&m_fields.clientVatNumber, &InvoiceEditorText::changed, this, [this] { fillEikFromVatNumber(); });
+    fillEikFromVatNumber();
     m_savedSnapshot = m_fields.snapshot();
 }
 
 InvoiceEditorController::~InvoiceEditorController() = default;
+
+void InvoiceEditorController::applyCompanyDefaults(const QString& homeCurrency, std::optional<double> storedTaxRate,
+    const QString& countryCode)
+{
+    if (!homeCurrency.isEmpty())
+        m_fields.homeCurrency = homeCurrency;
+    if (m_setup.savedInvoice)
+        return;
+    if (!homeCurrency.isEmpty())
+        m_fields.selectedCurrency = homeCurrency;
+    const double rate = storedTaxRate ? *storedTaxRate : EuVatRateTable::standardRateFor(countryCode).value_or(20);
+    m_fields.defaultTaxRateText = decimalText(rate);
+    if (m_fields.selectedCurrency == m_fields.homeCurrency)
+        m_fields.taxRate.setText(m_fields.defaultTaxRateText);
+    schedulePreviewRefresh();
+}
+
+void InvoiceEditorController::applyDefaultQuantityType(InvoiceQuantityType type)
+{
+    m_fields.defaultQuantityType = type;
+    if (m_setup.savedInvoice || m_fields.lineItems.size() != 1)
+        return;
+    const LineItemDraft& only = m_fields.lineItems.first();
+    const bool untouched = !only.id && only.description.isEmpty() && only.itemType.value_or(QString()).isEmpty()
+        && only.unitPrice == 0 && only.quantity == 1;
+    if (untouched)
+        m_fields.lineItems.first().quantityType = type;
+}
+
+void InvoiceEditorController::fillEikFromVatNumber()
+{
+    if (!m_fields.clientEik.text().trimmed().isEmpty())
+        return;
+    const std::optional<QString> eik = eikFromBulgarianVat(m_fields.clientVatNumber.text().trimmed());
+    if (!eik)
+        return;
+    m_fields.clientEik.setText(*eik);
+    schedulePreviewRefresh();
+}
 
 QCoro::Task<> InvoiceEditorController::prepare()
 {

@@ -111,6 +111,19 @@ public:
     void addWorkOrderLine(const Trip& workOrder, const WorkOrderLineOptions& options);
     void fillClientNameFromWorkOrder(const Trip& workOrder);
 
+    // The company's defaults once read: the home currency (the "Total in" row converts to it), and
+    // for a new invoice also the selected currency and the default tax rate: the stored one, else
+    // the standard VAT rate of the company's country, else 20. The rate goes into the tax-rate
+    // field while the selected currency is the home currency.
+    void applyCompanyDefaults(const QString& homeCurrency, std::optional<double> storedTaxRate,
+        const QString& countryCode);
+    // A new invoice whose only line is still the untouched blank line: that line takes the
+    // default quantity type.
+    void applyDefaultQuantityType(InvoiceQuantityType type);
+    // An empty EIK takes the digits of a Bulgarian VAT number ("BG" and 9 or 13 digits); a typed
+    // EIK is never overwritten.
+    void fillEikFromVatNumber();
+
     // "Use This Data": the stored customer's name, address, EIK, phone and IBAN (empty where it
     // has none); VAT number, e-mail and MOL stay; the currency follows the VAT country.
     void applyStoredCustomer(const Customer& customer, const QString& vatText);

@@ -23,20 +23,6 @@ QString orEmpty(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
-
-// Where the prefix ends in `description`, or -1 when it does not start the text as a word.
-qsizetype prefixEnd(const QString& description, const QString& prefix)
-{
-    if (description.size() < prefix.size())
-        return -1;
-    if (description.left(prefix.size()).toLower() != prefix.toLower())
-        return -1;
-    if (description.size() == prefix.size())
-        return prefix.size();
-    const QChar next = description.at(prefix.size());
-    return next == u':' || next.isSpace() ? prefix.size() : -1;
-}
-
 } // namespace
 
 QString decimalText(double value)
@@ -61,20 +47,6 @@ bool isBulgarianDocumentLanguage(const QString& language)
 QString defaultTransportDescription(const QString& language)
 {
     return isBulgarianDocumentLanguage(language) ? kBulgarianTransport : kEnglishTransport;
-}
-
-QString retranslateDefaultDescription(const QString& description, const QString& language)
-{
-    for (const QString& prefix : {kEnglishTransport, kBulgarianTransport}) {
-        const qsizetype end = prefixEnd(description, prefix);
-        if (end < 0)
-            continue;
-        const QString wanted = defaultTransportDescription(language);
-        if (description.left(end) == wanted)
-            return description;
-        return wanted + description.mid(end);
-    }
-    return description;
 }
 
 LineItemDraft blankLineItemDraft()
@@ -191,11 +163,9 @@ InvoiceEditorFields::InvoiceEditorFields(const InvoiceEditorOpening& opening)
     selectedCurrency = normalizeCurrencyCode(invoice.currency.isEmpty() ? u"BGN"_qs : invoice.currency);
     defaultTaxRateText = decimalText(invoice.taxRate);
     savedInvoiceNumber = invoice.invoiceNumber;
-    for (const InvoiceLineItem& line : invoice.items) {
-        LineItemDraft draft = lineItemDraftFrom(line);
-        draft.description = retranslateDefaultDescription(draft.description, opening.documentLanguage);
-        lineItems.append(draft);
-    }
+    // A stored line keeps its text as stored; the PDF prints the default phrase in its own language.
+    for (const InvoiceLineItem& line : invoice.items)
+        lineItems.append(lineItemDraftFrom(line));
     if (lineItems.isEmpty())
         lineItems = {blankLineItemDraft()};
 }
@@ -286,8 +256,9 @@ void InvoiceEditorFields::applyCustomer(const Customer& customer)
     if (customer.currentMol && !customer.currentMol->isEmpty())
         mol.setText(*customer.currentMol);
     clientPhoneNumber.setText(orEmpty(customer.phoneNumber));
-    clientVatNumber.setText(orEmpty(customer.vatNumber));
+    // The EIK first: a customer without one takes the one its Bulgarian VAT number gives.
     clientEik.setText(orEmpty(customer.eik));
+    clientVatNumber.setText(orEmpty(customer.vatNumber));
     clientAddress.setText(orEmpty(customer.address));
     iban.setText(orEmpty(customer.iban));
 }

@@ -23,8 +23,6 @@ struct InvoiceEditorOpening {
     std::optional<Invoice> invoice;
     // Wins over the invoice's own payment type.
     std::optional<PaymentType> paymentType;
-    // The "invoice_language" preference ("en" while it loads).
-    QString documentLanguage = QStringLiteral("en");
     bool showAmountInWords = true;
     bool showPaymentTerms = true;
     // The editor holds the bytes of the original document (an import under review).
@@ -74,6 +72,8 @@ public:
     QString selectedCurrency = QStringLiteral("BGN");
     QString homeCurrency = QStringLiteral("BGN");
     QString defaultTaxRateText = QStringLiteral("20.0");
+    // The unit a new line starts with when the form has no line to take it from.
+    InvoiceQuantityType defaultQuantityType = InvoiceQuantityType::none;
     std::optional<QString> savedInvoiceNumber;
     QList<LineItemDraft> lineItems;
     QList<Trip> selectedTrips;
@@ -133,9 +133,6 @@ InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymen
 // The English or Bulgarian default description of a transport line.
 QString defaultTransportDescription(const QString& language);
 bool isBulgarianDocumentLanguage(const QString& language);
-// A description that starts with either default text (in any letter case, followed by nothing,
-// ":" or white space) gets the document language's default text in its place.
-QString retranslateDefaultDescription(const QString& description, const QString& language);
 
 // The shortest decimal text that reads back as the number, always with a fractional part.
 QString decimalText(double value);

@@ -52,6 +52,7 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
     };
 
     std::optional<Invoice> stored;
+    std::optional<QString> notCompleted;
     std::exception_ptr failure;
     try {
         active();
@@ -97,8 +98,10 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
             if (mounted())
                 controller.setSavedInvoice(saved, hasStoredFile(saved));
         };
+        WorkOrderCompletionWatch completion(repository);
         QCoro::Task<Invoice> writing = service.saveWithPdf(std::move(invoice), pdfLanguage, method, std::move(options));
         stored = co_await writing;
+        notCompleted = completion.warning(language);
 
         surface.putInLoadedLists(*stored);
         QCoro::Task<void> refreshing = surface.refreshViews(*stored);
@@ -106,7 +109,10 @@ QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorControl
         hideProgress();
         if (!mounted())
             co_return std::nullopt;
-        show(pdfTexts::generated.pick(language), false);
+        if (notCompleted)
+            show(pdfTexts::generated.pick(language) + u'\n' + *notCompleted, true);
+        else
+            show(pdfTexts::generated.pick(language), false);
         if (surface.opensStoredPdf() && hasStoredFile(stored)) {
             QCoro::Task<void> opening = surface.openPdf(*stored->fileUrl);
             co_await opening;

@@ -4,12 +4,14 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
+#include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 
 #include <QDebug>
+#include <QTimeZone>
 #include <QSet>
 
 #include <cmath>
@@ -31,6 +33,8 @@ constexpr TextPair checkFailed{
 constexpr TextPair saving{"Saving invoice...", "Запазване на фактурата..."};
 constexpr TextPair errorSaving{"Error saving invoice: ", "Грешка при запазване на фактура: "};
 constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
+constexpr TextPair workOrdersNotCompleted{"The linked work orders could not be marked completed: ",
+    "Свързаните заявки не можаха да бъдат отбелязани като изпълнени: "};
 } // namespace saveTexts
 
 std::optional<QString> typedOrNone(const InvoiceEditorText& text)
@@ -137,7 +141,7 @@ public:
         }
 
         if (m_fields.lineItems.isEmpty())
-            m_fields.addLine(InvoiceQuantityType::none);
+            m_fields.addLine(m_fields.defaultQuantityType);
         if (kind == InvoiceWriteKind::pdf) {
             if (const std::optional<QString> problem = invoiceLinePdfProblem(m_fields.lineItems))
                 throw StateError(*problem);
@@ -254,9 +258,11 @@ public:
         }
         if (!start)
             co_return false;
-        // The start keeps the issue date's wall time, so the due date counts whole days from it.
-        const QDateTime issue = m_fields.issueDate.toDateTime().toLocalTime();
-        m_fields.paymentTermStartDate = Instant::fromDateTime(QDateTime(*start, issue.time()).toUTC());
+        // The start is a day of the company's calendar at the issue date's wall time there, so the
+        // due date counts whole days from it.
+        const QTimeZone sofia(QByteArrayLiteral("Europe/Sofia"));
+        const QDateTime issue = m_fields.issueDate.toDateTime().toTimeZone(sofia);
+        m_fields.paymentTermStartDate = Instant::fromDateTime(QDateTime(*start, issue.time(), sofia).toUTC());
         m_fields.applyPaymentTermDueDate();
         co_return true;
     }
@@ -265,6 +271,7 @@ public:
     {
         m_surface.showProgress(saveTexts::saving.pick(m_language));
         Invoice saved;
+        WorkOrderCompletionWatch completion(m_repository);
         try {
             QCoro::Task<Invoice> composing = composeInvoiceFromEditor(m_controller, m_service);
             Invoice composed = co_await composing;
@@ -298,7 +305,10 @@ public:
         QString message = savedText(m_language, saved.invoiceNumber);
         if (failedStep)
             message += u'\n' + saveTexts::operationFailed.pick(m_language) + u": "_s + *failedStep;
-        show(message, failedStep.has_value());
+        const std::optional<QString> notCompleted = completion.warning(m_language);
+        if (notCompleted)
+            message += u'\n' + *notCompleted;
+        show(message, failedStep.has_value() || notCompleted.has_value());
         co_return saved;
     }
 
@@ -312,6 +322,24 @@ private:
 };
 
 } // namespace
+
+WorkOrderCompletionWatch::WorkOrderCompletionWatch(InvoiceRepository& repository)
+    : m_repository(repository), m_previous(repository.completionWarning())
+{
+    m_repository.setCompletionWarning([failure = m_failure](const QString& message) { *failure = message; });
+}
+
+WorkOrderCompletionWatch::~WorkOrderCompletionWatch()
+{
+    m_repository.setCompletionWarning(std::move(m_previous));
+}
+
+std::optional<QString> WorkOrderCompletionWatch::warning(Language language) const
+{
+    if (!*m_failure)
+        return std::nullopt;
+    return saveTexts::workOrdersNotCompleted.pick(language) + **m_failure;
+}
 
 QString clientNameRequiredText(Language language)
 {

@@ -19,6 +19,8 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -74,6 +76,25 @@ public:
     virtual QDate localDate(const Instant& instant) const = 0;
     // The supplier's document the editor was opened with, stored with the first save.
     virtual std::optional<QByteArray> pendingSourceDocument() const = 0;
+};
+
+// While it lives, a failed completion of the saved invoice's linked work orders is kept for the
+// message that follows the save (the invoice itself is stored). The repository's earlier
+// listener comes back when it ends.
+class WorkOrderCompletionWatch {
+public:
+    explicit WorkOrderCompletionWatch(InvoiceRepository& repository);
+    ~WorkOrderCompletionWatch();
+    WorkOrderCompletionWatch(const WorkOrderCompletionWatch&) = delete;
+    WorkOrderCompletionWatch& operator=(const WorkOrderCompletionWatch&) = delete;
+
+    // The warning in the language after a failed completion; none otherwise.
+    std::optional<QString> warning(Language language) const;
+
+private:
+    InvoiceRepository& m_repository;
+    std::function<void(const QString&)> m_previous;
+    std::shared_ptr<std::optional<QString>> m_failure = std::make_shared<std::optional<QString>>();
 };
 
 // "Client name is required": Save and Generate PDF refuse an invoice without a client.

@@ -22,8 +22,10 @@ std::optional<FinanceRowAction> actionOfKey(const QString& key)
         return FinanceRowAction::edit;
     if (key == u"duplicate")
         return FinanceRowAction::duplicate;
-    if (key == u"view_pdf" || key == u"export")
+    if (key == u"view_pdf")
         return FinanceRowAction::viewPdf;
+    if (key == u"export")
+        return FinanceRowAction::exportPdf;
     if (key == u"email")
         return FinanceRowAction::email;
     if (key == u"delete")

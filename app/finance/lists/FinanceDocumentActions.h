@@ -21,6 +21,9 @@ enum class FinanceRowAction {
     edit,
     duplicate,
     viewPdf,
+    // "Export PDF" of the cards and the compact sheet: an invoice is rendered and written as
+    // "Invoice_<number>.pdf"; a note opens its stored PDF.
+    exportPdf,
     email,
     remove,
     openLinkedWorkOrders,

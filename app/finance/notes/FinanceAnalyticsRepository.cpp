@@ -1,4 +1,4 @@
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"

@@ -1,4 +1,4 @@
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 
 #include "core/format/NumberFormat.h"
 #include "core/runtime/AppErrors.h"

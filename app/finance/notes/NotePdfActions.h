@@ -12,10 +12,10 @@
 #include "finance/api/PrintService.h"
 #include "finance/logic/CompanyDetailsCheck.h"
 #include "finance/notes/NoteEditorState.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
-#include "finance/notes/TripDocumentPaymentTerms.h"
+#include "finance/api/TripDocumentPaymentTerms.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 

@@ -1,4 +1,4 @@
-#include "finance/notes/TripDocumentPaymentTerms.h"
+#include "finance/api/TripDocumentPaymentTerms.h"
 
 #include "core/runtime/FailureText.h"
 #include "finance/api/InvoiceRepository.h"

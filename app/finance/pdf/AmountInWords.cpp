@@ -86,25 +86,35 @@ QString bulgarianUnit(int n, BulgarianGender gender)
     return rest.at(n);
 }
 
-QString bulgarianUnderThousand(int n, BulgarianGender gender)
+// The words of 0 to 999 one by one: the hundreds, the tens or a teen, the unit.
+QStringList bulgarianMembersUnderThousand(int n, BulgarianGender gender)
 {
-    QStringList parts;
+    QStringList members;
     if (n >= 100)
-        parts.append(kBulgarianHundreds.at(n / 100));
+        members.append(kBulgarianHundreds.at(n / 100));
     const int rest = n % 100;
     if (rest == 0)
-        return parts.isEmpty() ? bulgarianUnit(0, gender) : parts.join(u' ');
+        return members.isEmpty() ? QStringList{bulgarianUnit(0, gender)} : members;
     if (rest < 10)
-        parts.append(bulgarianUnit(rest, gender));
+        members.append(bulgarianUnit(rest, gender));
     else if (rest < 20)
-        parts.append(kBulgarianTeens.at(rest - 10));
+        members.append(kBulgarianTeens.at(rest - 10));
     else {
-        QString tens = kBulgarianTens.at(rest / 10);
+        members.append(kBulgarianTens.at(rest / 10));
         if (rest % 10 != 0)
-            tens += u" и "_s + bulgarianUnit(rest % 10, gender);
-        parts.append(tens);
+            members.append(bulgarianUnit(rest % 10, gender));
     }
-    return parts.join(u' ');
+    return members;
+}
+
+// A numeral of more than one word takes "и" before its last word: "сто и двадесет",
+// "сто двадесет и едно".
+QString bulgarianUnderThousand(int n, BulgarianGender gender)
+{
+    QStringList members = bulgarianMembersUnderThousand(n, gender);
+    if (members.size() > 1)
+        members.last().prepend(u"и "_s);
+    return members.join(u' ');
 }
 
 } // namespace
@@ -195,10 +205,15 @@ QString amountWordsBulgarianNumber(qint64 n, BulgarianGender gender)
         {u"милиард"_s, u"милиарда"_s, BulgarianGender::Masculine},
     };
     QStringList groups;
+    // Whether the lowest group written is a single word ("петстотин", "хиляда", "пет хиляди"
+    // counts by its number alone): the whole number's "и" then stands before it.
+    bool lowestIsOneWord = false;
     for (int j = 0; n > 0; ++j, n /= 1000) {
         const int group = int(n % 1000);
         if (group == 0)
             continue;
+        if (groups.isEmpty())
+            lowestIsOneWord = bulgarianMembersUnderThousand(group, gender).size() == 1;
         if (j == 0)
             groups.prepend(bulgarianUnderThousand(group, gender));
         else if (j == 1 && group == 1)
@@ -207,6 +222,8 @@ QString amountWordsBulgarianNumber(qint64 n, BulgarianGender gender)
             groups.prepend(bulgarianUnderThousand(group, scales.at(j).gender) + u' '
                 + (group == 1 ? scales.at(j).one : scales.at(j).many));
     }
+    if (groups.size() > 1 && lowestIsOneWord)
+        groups.last().prepend(u"и "_s);
     return groups.join(u' ');
 }
 

@@ -18,6 +18,8 @@ InvoicePdfOptions invoicePdfOptionsOfNote(const NotePdfRequest& request)
     const NotePdfLayoutOptions& note = request.options;
     InvoicePdfOptions options = InvoicePdfOptions::noteOptions(request.language, note.titleLabelKey,
         note.numberLabelKey, note.showAmountInWords, note.showPaymentTerms);
+    options.quantityDecimals = note.quantityDecimals;
+    options.hideCountUnit = !note.showCountLabel;
     options.paymentMethod = note.paymentMethod;
     options.isRecurringTemplate = note.recurringTemplate;
     return options;

@@ -61,7 +61,7 @@ const QHash<QString, LabelPair>& labels()
         {u"accountNo"_s, {u"Account No."_s, u"Сметка №"_s}},
         {u"payBy"_s, {u"Pay by"_s, u"Плащане до"_s}},
         {u"pageOf"_s, {u"Page {current} of {total}"_s, u"Страница {current} от {total}"_s}},
-        {u"daysAfterInvoice"_s, {u"Days after receipt of invoice"_s, u"Дни след получаване на фактура"_s}},
+        {u"daysAfterInvoice"_s, {u"Days after receipt of invoice"_s, u"дни след получаване на фактура"_s}},
         {u"copy"_s, {u"COPY"_s, u"КОПИЕ"_s}},
         {u"original"_s, {u"ORIGINAL"_s, u"ОРИГИНАЛ"_s}},
         {u"na"_s, {u"N/A"_s, u"Н/Д"_s}},
@@ -103,8 +103,9 @@ QString formatPdfLongDate(QDate date, const QString& language)
 {
     static const QStringList english{u"January"_s, u"February"_s, u"March"_s, u"April"_s, u"May"_s, u"June"_s,
         u"July"_s, u"August"_s, u"September"_s, u"October"_s, u"November"_s, u"December"_s};
-    static const QStringList bulgarian{u"Януари"_s, u"Февруари"_s, u"Март"_s, u"Април"_s, u"Май"_s, u"Юни"_s,
-        u"Юли"_s, u"Август"_s, u"Септември"_s, u"Октомври"_s, u"Ноември"_s, u"Декември"_s};
+    // Bulgarian writes its month names in lower case.
+    static const QStringList bulgarian{u"януари"_s, u"февруари"_s, u"март"_s, u"април"_s, u"май"_s, u"юни"_s,
+        u"юли"_s, u"август"_s, u"септември"_s, u"октомври"_s, u"ноември"_s, u"декември"_s};
     const QStringList& months = language == u"bg"_s ? bulgarian : english;
     return QString::number(date.day()) + u' ' + months.at(date.month() - 1) + u' ' + QString::number(date.year());
 }

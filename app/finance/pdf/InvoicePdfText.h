@@ -14,7 +14,7 @@ namespace quorvane {
 // The label of `key` in `language` (exactly "en" or "bg", anything else English); the key itself
 // when the table has no such key.
 QString pdfText(const QString& key, const QString& language);
-// "5 March 2025" / "5 Март 2025".
+// "5 March 2025" / "5 март 2025".
 QString formatPdfLongDate(QDate date, const QString& language);
 // "05.03.2025".
 QString formatPdfNumericDate(QDate date);

@@ -6,7 +6,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
 #include "finance/api/NoteProviders.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 
 #include <atomic>

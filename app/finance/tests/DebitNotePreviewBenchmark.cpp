@@ -8,7 +8,7 @@
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/Clock.h"
 #include "finance/notes/NoteEditorState.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
 #include "finance/preview/DebitNotePreview.h"

@@ -108,7 +108,8 @@ TEST_F(ExchangeRateServiceTest, LateReplyAndUnreachableServiceFallBack)
 
     // A closed port: nothing answers.
     ExchangeRateService unreachable(ExchangeRateSettings{QUrl(u"http://127.0.0.1:9"_qs), std::nullopt, 2s}, clock);
-    EXPECT_TRUE(runTask(unreachable.ratesSnapshot(u"BGN"_qs)).rates.isEmpty());
+    EXPECT_EQ(runTask(unreachable.ratesSnapshot(u"BGN"_qs)).rates, (RateMap{{u"EUR"_qs, 1 / 1.95583}}))
+        << "only the lev's fixed rate";
     const RateSnapshot usd = runTask(unreachable.ratesSnapshot(u"USD"_qs));
     EXPECT_EQ(usd.rates, *builtInExchangeRates(u"USD"_qs));
     EXPECT_EQ(usd.timestamp, clock.now());
@@ -119,13 +120,18 @@ TEST_F(ExchangeRateServiceTest, LateReplyAndUnreachableServiceFallBack)
 TEST_F(ExchangeRateServiceTest, ConvertUsesTheSourceThenTheTargetRates)
 {
     ExchangeRateService service(settings(), clock, u"EUR"_qs);
-    EXPECT_DOUBLE_EQ(runTask(service.convert(u"BGN"_qs, u"EUR"_qs, 100)), 51.13);
+    // The lev meets the euro at its fixed rate, whatever the live table says (0.5113 here).
+    EXPECT_DOUBLE_EQ(runTask(service.convert(u"BGN"_qs, u"EUR"_qs, 100)), 100 / 1.95583);
+    EXPECT_NEAR(runTask(service.convert(u"EUR"_qs, u"BGN"_qs, 1221.50)), 2389.05, 0.005);
+    EXPECT_NEAR(runTask(service.convert(u"BGN"_qs, u"EUR"_qs, 2389.05)), 1221.50, 0.005);
     fake.setRates(u"GBP"_qs, Json{{"NOK", 0.77}});
     EXPECT_DOUBLE_EQ(runTask(service.convert(u"NOK"_qs, u"GBP"_qs, 77)), 100) << "the GBP rates inverted";
     EXPECT_DOUBLE_EQ(runTask(service.convert(u"NOK"_qs, u"EUR"_qs, 115)), 10) << "then the fixed euro table";
     EXPECT_DOUBLE_EQ(runTask(service.convertToDefaultCurrency(u"€"_qs, 5)), 5);
     const RateSnapshot snapshot = runTask(service.ratesSnapshot(u"BGN"_qs));
-    EXPECT_EQ(snapshot.rates.value(u"EUR"_qs), 0.5113);
+    EXPECT_EQ(snapshot.rates.value(u"EUR"_qs), 1 / 1.95583) << "the live 0.5113 gives way to the fixed rate";
+    EXPECT_EQ(snapshot.rates.value(u"USD"_qs), 0.56);
+    EXPECT_EQ(runTask(service.ratesSnapshot(u"EUR"_qs)).rates.value(u"BGN"_qs), 1.95583);
 }
 
 } // namespace

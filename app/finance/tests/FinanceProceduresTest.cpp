@@ -193,8 +193,10 @@ TEST_F(FinanceProceduresTest, NumberingPeeksInBothModes)
 {
     runTask(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs), Json::array()));
     runTask(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"2025030002"_qs), Json::array()));
+    runTask(save(*client, userId, "debit_note", noteHeader("debit_note_number", u"2025030003"_qs), Json::array()));
     runTask(save(*client, userId, "invoice", invoiceHeader(u"2025030009"_qs, u"credit"_qs), Json::array()));
     runTask(save(*client, userId, "invoice", invoiceHeader(u"0000000041"_qs), Json::array()));
+    runTask(save(*client, userId, "debit_note", noteHeader("debit_note_number", u"0000000044"_qs), Json::array()));
     const auto monthly = [&](const char* day) {
         return runTask(client->rpc(u"get_next_finance_document_number"_qs,
                                    Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", day}})
@@ -205,10 +207,10 @@ TEST_F(FinanceProceduresTest, NumberingPeeksInBothModes)
                                    Json{{"p_company_id", companyId.toStdString()}, {"p_minimum_number", minimum}})
                            .execute());
     };
-    EXPECT_EQ(monthly("2025-03-15"), "2025030003") << "incoming numbers take no part";
-    EXPECT_EQ(monthly("2025-03-15"), "2025030003") << "a peek reserves nothing";
+    EXPECT_EQ(monthly("2025-03-15"), "2025030004") << "invoices and both notes share the month; incoming numbers take no part";
+    EXPECT_EQ(monthly("2025-03-15"), "2025030004") << "a peek reserves nothing";
     EXPECT_EQ(monthly("2025-04-01"), "2025040001");
-    EXPECT_EQ(consecutive(0), "0000000042") << "monthly numbers are not consecutive ones";
+    EXPECT_EQ(consecutive(0), "0000000045") << "the debit note counts; monthly numbers are not consecutive ones";
     EXPECT_EQ(consecutive(100), "0000000101");
 
     auto other = testing::newBackendClient();

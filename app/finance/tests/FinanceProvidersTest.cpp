@@ -31,6 +31,7 @@
 #include "finance/notes/NotesRepository.h"
 #include "insights/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoicingPage.h"
 #include "core/ui/MessageHost.h"
 #include "finance/ui/InvoiceRowFlows.h"
@@ -521,7 +522,10 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
 {
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
-    Member owner(seed, seed.createCompany(u"Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+    const QString company = seed.createCompany(u"Page Transport"_qs);
+    // The totals bar sums in the company's reporting currency.
+    seed.exec(u"update public.companies set currency = 'BGN' where id = $1"_qs, nlohmann::json::array({company.toStdString()}));
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
         {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
     Member other(seed, seed.createCompany(u"Other Page Transport"_qs), u"owner"_qs, testing::systemClock());
     owner.invoice(u"PAGE-1"_qs);
@@ -533,6 +537,16 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
     for (const Invoice& row : screen->tableRows())
         EXPECT_TRUE(row.invoiceNumber.startsWith(u"PAGE-"_qs));
+    const auto totalsIn = [&](const QString& code) {
+        auto* bar = screen->findChild<InvoiceTotalsBar*>();
+        if (!bar)
+            return false;
+        const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+        return !labels.isEmpty() && std::all_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+            return !label->text().contains(u"EUR"_qs) || label->text().contains(code);
+        }) && std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) { return label->text().contains(code); });
+    };
+    EXPECT_TRUE(waitUntil([&] { return totalsIn(u"BGN"_qs); })) << "not the euro the bar started with";
 }
 
 // A note list the backend refuses (its reads go out unsigned) is told above the compact cards,

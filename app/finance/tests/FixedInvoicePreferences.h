@@ -1,7 +1,8 @@
 #pragma once
 
 // Invoicing preferences a test sets: each unset one reads as nothing stored (monthly numbering,
-// no last number, the PDF switches and texts unset, the default work-order line settings).
+// no last number, the PDF switches and texts unset, the default work-order line settings, no
+// default tax rate).
 
 #include "core/runtime/ProviderContainer.h"
 #include "finance/api/FinanceProviders.h"
@@ -25,6 +26,7 @@ public:
     std::optional<QString> paymentMethod() const override { return method; }
     void watchPdfPreferences(QObject*, std::function<void()>) const override {}
     QCoro::Task<WorkOrderLineOptions> workOrderLineOptions() const override { co_return lineOptions; }
+    QCoro::Task<std::optional<double>> defaultTaxRate() const override { co_return taxRate; }
 
     InvoiceNumberingMode mode = InvoiceNumberingMode::monthly;
     std::optional<qint64> lastUsed;
@@ -33,6 +35,7 @@ public:
     std::optional<QString> language;
     std::optional<QString> method;
     WorkOrderLineOptions lineOptions;
+    std::optional<double> taxRate;
 };
 
 // The override that gives a container these preferences.

@@ -24,12 +24,12 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using testing::runTask;
 
-Invoice leva(const QString& id, double price)
+Invoice dollars(const QString& id, double price)
 {
     Invoice row;
     row.id = id;
     row.invoiceNumber = id;
-    row.currency = u"BGN"_s;
+    row.currency = u"USD"_s;
     row.taxRate = 20;
     InvoiceLineItem item;
     item.quantity = 1;
@@ -49,33 +49,33 @@ protected:
 
 TEST_F(InvoiceAmountConversionTest, OneConversionPerIdInFlightThenBothAmountsStored)
 {
-    Invoice euro = leva(u"eur"_s, 10);
+    Invoice euro = dollars(u"eur"_s, 10);
     euro.currency = u"EUR"_s;
     EXPECT_FALSE(cache.needsConversion(euro, u"EUR"_s, u"total"));
     runTask(convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), euro));
-    EXPECT_EQ(fake.requestsFor(u"EUR"_s) + fake.requestsFor(u"BGN"_s), 0) << "same currency: nothing asked";
+    EXPECT_EQ(fake.requestsFor(u"EUR"_s) + fake.requestsFor(u"USD"_s), 0) << "same currency: nothing asked";
     EXPECT_FALSE(cache.amount(euro, u"total"));
 
-    const Invoice row = leva(u"inv-1"_s, 100);
+    const Invoice row = dollars(u"inv-1"_s, 100);
     EXPECT_TRUE(cache.needsConversion(row, u"EUR"_s, u"subtotal"));
     fake.setSlowDelay(200ms);
-    fake.setScenario(u"BGN"_s, testing::ExchangeRateFake::Scenario::slow);
+    fake.setScenario(u"USD"_s, testing::ExchangeRateFake::Scenario::slow);
     QSignalSpy stored(&cache, &InvoiceAmountConversionCache::changed);
     auto first = convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), row);
     EXPECT_TRUE(cache.isRunning(u"inv-1"_s));
     EXPECT_FALSE(cache.needsConversion(row, u"EUR"_s, u"total")) << "running: a rebuilt cell starts none";
     runTask(convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), row));
     runTask(std::move(first));
-    EXPECT_EQ(fake.requestsFor(u"BGN"_s), 1);
+    EXPECT_EQ(fake.requestsFor(u"USD"_s), 1);
     EXPECT_FALSE(cache.isRunning(u"inv-1"_s));
     EXPECT_EQ(stored.count(), 2) << "total, then subtotal";
-    EXPECT_NEAR(*cache.amount(row, u"total"), 120 * 0.5113, 1e-9);
-    EXPECT_NEAR(*cache.amount(row, u"subtotal"), 100 * 0.5113, 1e-9);
+    EXPECT_NEAR(*cache.amount(row, u"total"), 120 * 0.91, 1e-9);
+    EXPECT_NEAR(*cache.amount(row, u"subtotal"), 100 * 0.91, 1e-9);
 }
 
 TEST_F(InvoiceAmountConversionTest, ANewRevisionConvertsAgain)
 {
-    Invoice row = leva(u"inv-1"_s, 100);
+    Invoice row = dollars(u"inv-1"_s, 100);
     row.updatedAt = Instant::fromUtcMicros(1'000'000);
     runTask(convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), row));
     ASSERT_TRUE(cache.amount(row, u"total"));
@@ -87,7 +87,7 @@ TEST_F(InvoiceAmountConversionTest, ANewRevisionConvertsAgain)
     const Case cases[] = {
         {"the amounts", [](Invoice& r) { r.items[0].unitPrice = 200; }},
         {"the total override", [](Invoice& r) { r.totalAmountOverride = 500; }},
-        {"the currency", [](Invoice& r) { r.currency = u"USD"_s; }},
+        {"the currency", [](Invoice& r) { r.currency = u"GBP"_s; }},
         {"the update time", [](Invoice& r) { r.updatedAt = Instant::fromUtcMicros(2'000'000); }},
     };
     for (const Case& c : cases) {
@@ -99,8 +99,8 @@ TEST_F(InvoiceAmountConversionTest, ANewRevisionConvertsAgain)
     Invoice dearer = row;
     dearer.items[0].unitPrice = 200;
     runTask(convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), dearer));
-    EXPECT_NEAR(*cache.amount(dearer, u"total"), 240 * 0.5113, 1e-9);
-    EXPECT_NEAR(*cache.amount(row, u"total"), 120 * 0.5113, 1e-9) << "the old revision keeps its own";
+    EXPECT_NEAR(*cache.amount(dearer, u"total"), 240 * 0.91, 1e-9);
+    EXPECT_NEAR(*cache.amount(row, u"total"), 120 * 0.91, 1e-9) << "the old revision keeps its own";
 }
 
 TEST_F(InvoiceAmountConversionTest, AFailingServiceFallsBackToTheRowsOwnRatesOrTheFixedTable)
@@ -109,28 +109,38 @@ TEST_F(InvoiceAmountConversionTest, AFailingServiceFallsBackToTheRowsOwnRatesOrT
                                          throw std::runtime_error("service down");
                                          co_return 0.0;
                                      }};
-    Invoice own = leva(u"own"_s, 100);
-    own.exchangeRates = QMap<QString, double>{{u"BGN"_s, 1.0}, {u"EUR"_s, 0.5}};
+    Invoice own = dollars(u"own"_s, 100);
+    own.exchangeRates = QMap<QString, double>{{u"USD"_s, 1.0}, {u"EUR"_s, 0.5}};
     own.totalAmountOverride = 150;
     runTask(convertInvoiceAmountsForDisplay(cache, failing, own));
     EXPECT_NEAR(*cache.amount(own, u"total"), 75, 1e-9);
     EXPECT_NEAR(*cache.amount(own, u"subtotal"), 100 * 75.0 / 150.0, 1e-9) << "the net in proportion to the gross";
 
-    const Invoice fixed = leva(u"fixed"_s, 195.583);
+    const Invoice fixed = dollars(u"fixed"_s, 110);
     runTask(convertInvoiceAmountsForDisplay(cache, failing, fixed));
     EXPECT_NEAR(*cache.amount(fixed, u"subtotal"), 100, 1e-6) << "the fixed euro table";
     EXPECT_FALSE(cache.isRunning(u"fixed"_s));
 }
 
+// The lev meets the euro at its fixed rate: no rate is asked for and a live table is not used.
+TEST_F(InvoiceAmountConversionTest, LevaConvertAtTheFixedRate)
+{
+    Invoice row = dollars(u"leva"_s, 1017.92);
+    row.currency = u"BGN"_s;
+    runTask(convertInvoiceAmountsForDisplay(cache, DisplayCurrencyConverter::of(rates), row));
+    EXPECT_EQ(fake.requestsFor(u"BGN"_s), 0);
+    EXPECT_NEAR(*cache.amount(row, u"subtotal"), 1017.92 / 1.95583, 1e-9);
+}
+
 TEST_F(InvoiceAmountConversionTest, AReplyAfterTheCacheIsGoneIsDropped)
 {
     fake.setSlowDelay(200ms);
-    fake.setScenario(u"BGN"_s, testing::ExchangeRateFake::Scenario::slow);
+    fake.setScenario(u"USD"_s, testing::ExchangeRateFake::Scenario::slow);
     auto owned = std::make_unique<InvoiceAmountConversionCache>();
-    auto run = convertInvoiceAmountsForDisplay(*owned, DisplayCurrencyConverter::of(rates), leva(u"late"_s, 10));
+    auto run = convertInvoiceAmountsForDisplay(*owned, DisplayCurrencyConverter::of(rates), dollars(u"late"_s, 10));
     owned.reset();
     runTask(std::move(run));
-    EXPECT_TRUE(testing::waitUntil([&] { return fake.requestsFor(u"BGN"_s) == 1; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return fake.requestsFor(u"USD"_s) == 1; }));
 }
 
 } // namespace

@@ -218,6 +218,85 @@ TEST(InvoiceEditorControllerTest, CustomerLinkAndVatAnswers)
     EXPECT_EQ(fields.selectedCurrency, u"USD"_s);
 }
 
+// The company's defaults: a new invoice takes the home currency and the stored rate, else its
+// country's standard rate, else 20; a stored invoice only learns the home currency.
+TEST(InvoiceEditorControllerTest, CompanyDefaultsGiveTheCurrencyAndTheTaxRate)
+{
+    struct Case {
+        const char* name;
+        bool stored;
+        std::optional<double> storedRate;
+        QString country;
+        QString expectedCurrency;
+        QString expectedRate;
+    };
+    const Case cases[] = {
+        {"a stored default rate", false, 9, u"BG"_s, u"EUR"_s, u"9.0"_s},
+        {"the country's standard rate", false, std::nullopt, u"de"_s, u"EUR"_s, u"19.0"_s},
+        {"no rate for the country", false, std::nullopt, u"CH"_s, u"EUR"_s, u"20.0"_s},
+        {"a stored invoice keeps its own", true, 9, u"BG"_s, u"BGN"_s, u"7.0"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ManualClock clock;
+        InvoiceEditorOpening opening = newDebit();
+        Invoice invoice;
+        invoice.id = u"inv-1"_s;
+        invoice.currency = u"BGN"_s;
+        invoice.taxRate = 7;
+        if (c.stored)
+            opening.invoice = invoice;
+        InvoiceEditorFields fields(opening);
+        InvoiceEditorController controller(fields, clock, {.savedInvoice = opening.invoice});
+        controller.applyCompanyDefaults(u"EUR"_s, c.storedRate, c.country);
+        EXPECT_EQ(fields.homeCurrency, u"EUR"_s);
+        EXPECT_EQ(fields.selectedCurrency, c.expectedCurrency);
+        EXPECT_EQ(fields.taxRate.text(), c.expectedRate);
+    }
+
+    // Choosing the home currency again gives the company's rate, not 0.
+    testing::ManualClock clock;
+    InvoiceEditorFields fields(newDebit());
+    InvoiceEditorController controller(fields, clock, {});
+    controller.applyCompanyDefaults(u"EUR"_s, std::nullopt, u"BG"_s);
+    fields.selectCurrency(u"USD"_s);
+    EXPECT_EQ(fields.taxRate.text(), u"0"_s);
+    fields.selectCurrency(u"EUR"_s);
+    EXPECT_EQ(fields.taxRate.text(), u"20.0"_s);
+}
+
+// A Bulgarian VAT number fills an empty EIK, never a typed one; the untouched blank line of a new
+// invoice takes the default unit, and so do lines added to a form without lines.
+TEST(InvoiceEditorControllerTest, EikFromTheVatNumberAndTheDefaultUnit)
+{
+    testing::ManualClock clock;
+    InvoiceEditorFields fields(newDebit());
+    InvoiceEditorController controller(fields, clock, {});
+    const std::pair<QString, QString> vats[] = {{u" bg175074752 "_s, u"175074752"_s},
+        {u"BG1750747520001"_s, u"1750747520001"_s}, {u"DE123456789"_s, QString()}, {u"BG12345"_s, QString()}};
+    for (const auto& [vat, eik] : vats) {
+        fields.clientEik.setText(QString());
+        fields.clientVatNumber.setText(vat);
+        EXPECT_EQ(fields.clientEik.text(), eik) << vat.toStdString();
+    }
+    fields.clientEik.setText(u"999"_s);
+    fields.clientVatNumber.setText(u"BG175074752"_s);
+    EXPECT_EQ(fields.clientEik.text(), u"999"_s);
+
+    controller.applyDefaultQuantityType(InvoiceQuantityType::hours);
+    EXPECT_EQ(fields.lineItems.at(0).quantityType, InvoiceQuantityType::hours);
+    fields.lineItems.clear();
+    fields.addLine(fields.defaultQuantityType);
+    EXPECT_EQ(fields.lineItems.at(0).quantityType, InvoiceQuantityType::hours);
+
+    LineItemDraft touched = fields.lineItems.at(0);
+    touched.description = u"Waiting"_s;
+    touched.quantityType = InvoiceQuantityType::none;
+    fields.updateLine(0, touched);
+    controller.applyDefaultQuantityType(InvoiceQuantityType::tonnes);
+    EXPECT_EQ(fields.lineItems.at(0).quantityType, InvoiceQuantityType::none) << "a touched line keeps its unit";
+}
+
 TEST(InvoiceEditorControllerTest, LinkAndUnlinkWorkOrders)
 {
     testing::ManualClock clock;

@@ -1,6 +1,6 @@
 // The invoice editor's form state: what a new and an opened invoice start with, the snapshot that
 // decides unsaved changes, the due date across a change of daylight saving time, the default
-// description in the document language, and the operations the screen runs on lines, client,
+// stored line texts kept on opening, and the operations the screen runs on lines, client,
 // currency and status.
 
 #include "finance/editor/EuVatRateTable.h"
@@ -22,13 +22,11 @@ namespace {
 
 const Instant kNow = *Instant::parseIso(u"2025-06-10T09:30:00Z"_qs);
 
-InvoiceEditorOpening openingOf(std::optional<Invoice> invoice, std::optional<PaymentType> type = std::nullopt,
-    const QString& language = u"en"_qs)
+InvoiceEditorOpening openingOf(std::optional<Invoice> invoice, std::optional<PaymentType> type = std::nullopt)
 {
     InvoiceEditorOpening opening;
     opening.invoice = std::move(invoice);
     opening.paymentType = type;
-    opening.documentLanguage = language;
     opening.now = kNow;
     return opening;
 }
@@ -103,30 +101,18 @@ TEST(InvoiceEditorFieldsTest, AnOpenedInvoiceKeepsItsOwnValues)
     EXPECT_TRUE(InvoiceEditorFields(openingOf(invoice)).isInvoiceNumberAuto);
 }
 
-TEST(InvoiceEditorFieldsTest, DefaultDescriptionsFollowTheDocumentLanguage)
+// Opening never rewrites a stored line: the PDF prints the default phrase in its own language.
+TEST(InvoiceEditorFieldsTest, AStoredLineKeepsItsTextOnOpening)
 {
-    struct Case {
-        QString description;
-        QString language;
-        QString expected;
-    };
-    const Case cases[] = {
-        {u"Transport service: Sofia - Berlin"_qs, u"bg"_qs, u"Транспортна услуга: Sofia - Berlin"_qs},
-        {u"Transport service: Sofia - Berlin"_qs, u"BG"_qs, u"Транспортна услуга: Sofia - Berlin"_qs},
-        {u"transport service Sofia"_qs, u"en"_qs, u"Transport service Sofia"_qs},
-        {u"ТРАНСПОРТНА УСЛУГА"_qs, u"en"_qs, u"Transport service"_qs},
-        {u"Transport services"_qs, u"bg"_qs, u"Transport services"_qs},
-        {u"Transport service"_qs, u"en"_qs, u"Transport service"_qs},
-        {u"Ferry"_qs, u"bg"_qs, u"Ferry"_qs},
-        {u"Transport"_qs, u"bg"_qs, u"Transport"_qs},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(retranslateDefaultDescription(c.description, c.language), c.expected) << c.description.toStdString();
+    for (const QString& description : {u"Транспортна услуга: София - Берлин"_qs, u"Transport service: Sofia - Berlin"_qs,
+             u"transport service Sofia"_qs, u"Ferry"_qs}) {
         Invoice invoice = testing::sampleInvoice(u"1"_qs);
-        invoice.items[0].description = c.description;
-        EXPECT_EQ(InvoiceEditorFields(openingOf(invoice, std::nullopt, c.language)).lineItems[0].description, c.expected);
+        invoice.items[0].description = description;
+        const InvoiceEditorFields form(openingOf(invoice));
+        EXPECT_EQ(form.lineItems[0].description, description);
     }
     EXPECT_EQ(defaultTransportDescription(u"bg-BG"_qs), u"Транспортна услуга"_qs);
+    EXPECT_EQ(defaultTransportDescription(u"BG"_qs), u"Транспортна услуга"_qs);
     EXPECT_EQ(defaultTransportDescription(u"de"_qs), u"Transport service"_qs);
 }
 

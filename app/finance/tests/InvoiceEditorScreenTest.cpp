@@ -194,6 +194,16 @@ protected:
         return *runTask(invoices().fetchInvoiceWithLines(*created.id));
     }
 
+    // The saved page closed, and the invoice it stored read afresh.
+    Invoice closeAndReadBack(InvoiceEditorPage* page)
+    {
+        const QString id = *page->controller().savedInvoice()->id;
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+        invoices().invalidateCache();
+        return *runTask(invoices().fetchInvoiceWithLines(id));
+    }
+
     // The page as the route builds it, in a window with the application's message host.
     InvoiceEditorPage* openThroughRoute(InvoiceEditorRouteInputs inputs, QSize size = QSize(1300, 900))
     {
@@ -1789,16 +1799,100 @@ TEST_F(InvoiceEditorScreenTest, WorkOrdersBecomeTransportLinesOfANewInvoice)
     // Saved and opened again: the stored links and lines come back as they were, no line twice.
     pressSave(page);
     ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
-    const QString id = *page->controller().savedInvoice()->id;
-    testing::closeOpenSurfaces(window.get());
-    window.reset();
-    invoices().invalidateCache();
-    InvoiceEditorPage* reopened = openThroughRoute({.invoice = runTask(invoices().fetchInvoiceWithLines(id))});
+    InvoiceEditorPage* reopened = openThroughRoute({.invoice = closeAndReadBack(page)});
     ASSERT_NE(reopened, nullptr);
     ASSERT_TRUE(waitUntil([&] { return ready(reopened); }));
     EXPECT_EQ(reopened->fields().lineItems.size(), 2);
     EXPECT_EQ(reopened->fields().selectedTrips.size(), 2);
     EXPECT_FALSE(reopened->controller().hasUnsavedChanges());
+}
+
+// A company in euros makes an invoice from a work order of 1,017.92 EUR: euros at the standard 20 %
+// (nothing stored), billed to the work order's customer as if chosen (VAT number, the EIK from it,
+// address, e-mail and MOL). A Bulgarian line text survives opening, saving and opening again
+// under an English document language.
+TEST_F(InvoiceEditorScreenTest, AnEuroCompanysInvoiceFromAWorkOrderKeepsItsCurrencyVatCustomerAndText)
+{
+    seed.exec(u"update public.companies set currency = 'EUR' where id = $1"_s, nlohmann::json::array({companyId.toStdString()}));
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    Customer fresh;
+    fresh.id = u"temp"_s;
+    fresh.name = u"Балкан Транс ООД"_s;
+    fresh.vatNumber = u"BG175074752"_s;
+    fresh.email = u"office@balkan.bg"_s;
+    fresh.address = u"1 Industrial St, Ruse"_s;
+    const Customer customer = runTask(customers.createCustomer(fresh));
+    runTask(customers.saveCustomerMol(customer.id, u"Иван Петров"_s));
+    TripSaveValues values = testing::sofiaToVarna(*Instant::parseIso(u"2025-02-01T08:00:00Z"_s), customer.name);
+    values.customerId = customer.id;
+    values.pricingConfiguration =
+        PricingConfiguration{.pricingType = PricingType::rateBased, .ratePrice = 1017.92, .calculatedTotal = 1017.92,
+            .currency = u"EUR"_s, .clientPrice = 1017.92};
+    const Trip trip = runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, u"WO-501"_s));
+
+    InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::debit, .workOrders = {trip}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && page->fields().clientVatNumber.text() == u"BG175074752"_s; }))
+        << page->fields().clientName.text().toStdString();
+    InvoiceEditorFields& form = page->fields();
+    EXPECT_EQ(form.homeCurrency, u"EUR"_s);
+    EXPECT_EQ(form.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(form.taxRate.text(), u"20.0"_s);
+    ASSERT_EQ(form.lineItems.size(), 1);
+    EXPECT_DOUBLE_EQ(form.lineItems[0].unitPrice, 1017.92) << "no conversion through the lev";
+    EXPECT_EQ(form.clientName.text(), customer.name);
+    EXPECT_EQ(form.clientEik.text(), u"175074752"_s) << "the EIK of a Bulgarian VAT number";
+    EXPECT_EQ(form.clientEmail.text(), u"office@balkan.bg"_s);
+    EXPECT_EQ(form.clientAddress.text(), u"1 Industrial St, Ruse"_s);
+    EXPECT_EQ(form.mol.text(), u"Иван Петров"_s);
+    EXPECT_EQ(page->controller().customerLink(), (InvoiceCustomerLink{customer.id, true}));
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the customer is where the new invoice starts";
+    EXPECT_NEAR(form.subtotal() + form.editorTaxAmount(), 1221.50, 0.005);
+    EXPECT_EQ(visibleChild<QWidget>(page, u"invoiceHomeCurrencyTotalRow"_s), nullptr) << "already in the home currency";
+
+    LineItemDraft line = form.lineItems[0];
+    line.description = u"Транспортна услуга: WO-501 София - Варна"_s;
+    form.updateLine(0, line);
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    const QString id = *page->controller().savedInvoice()->id;
+    const Invoice stored = closeAndReadBack(page);
+    EXPECT_EQ(stored.currency, u"EUR"_s);
+    EXPECT_DOUBLE_EQ(stored.taxRate, 20);
+    EXPECT_EQ(stored.clientVatNumber, u"BG175074752"_s);
+    EXPECT_EQ(stored.clientEmail, u"office@balkan.bg"_s);
+    InvoiceEditorPage* reopened = openThroughRoute({.invoice = stored});
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(reopened); }));
+    EXPECT_EQ(reopened->fields().lineItems[0].description, u"Транспортна услуга: WO-501 София - Варна"_s);
+    EXPECT_FALSE(reopened->controller().hasUnsavedChanges());
+    pressSave(reopened);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); }));
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(id))->items[0].description,
+        u"Транспортна услуга: WO-501 София - Варна"_s);
+}
+
+// The invoice is stored but its work orders cannot be completed: the save says so next to the
+// saved message, in the warning colour, and does not pretend the work orders are closed.
+TEST_F(InvoiceEditorScreenTest, AFailedCompletionOfTheWorkOrdersIsSaidAfterTheSave)
+{
+    const Trip trip = seedWorkOrder(u"WO-601"_s);
+    InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::debit, .workOrders = {trip}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/complete_invoice_work_orders"},
+        {"status", 500}, {"code", "XX000"}, {"message", "work orders are locked"}, {"times", 1}});
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"marked completed"_s); }))
+        << host->currentText().toStdString();
+    const QString number = page->controller().savedInvoice()->invoiceNumber;
+    EXPECT_TRUE(host->currentText().startsWith(u"Invoice "_s + number + u" saved successfully\nThe linked work orders could not be marked completed: "_s))
+        << host->currentText().toStdString();
+    EXPECT_TRUE(host->currentText().contains(u"work orders are locked"_s)) << host->currentText().toStdString();
+    EXPECT_NE(seed.value(u"select status from public.trips where id = $1"_s, nlohmann::json::array({trip.id.toStdString()})),
+        std::optional<QString>(u"completed"_s));
 }
 
 // The period import: the typed client's work orders loaded in the chosen month become lines;

@@ -593,8 +593,8 @@ QStringList keys(const QList<RowMenuEntry>& entries)
 TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForOfferedActions)
 {
     const QSet<FinanceRowAction> all = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
-        FinanceRowAction::viewPdf, FinanceRowAction::email, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders,
-        FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid};
+        FinanceRowAction::viewPdf, FinanceRowAction::exportPdf, FinanceRowAction::email, FinanceRowAction::remove,
+        FinanceRowAction::openLinkedWorkOrders, FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid};
 
     Invoice outgoing = invoice(u"inv-1"_s);
     outgoing.fileUrl = u"storage://invoice_files/x.pdf"_s;
@@ -656,7 +656,8 @@ TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForOfferedActions)
     EXPECT_EQ(offeredFinanceRowAction(u"email"_s, some), std::nullopt);
     EXPECT_EQ(offeredFinanceRowAction(u"nonsense"_s, all), std::nullopt);
     EXPECT_EQ(offeredFinanceRowAction(u"view_details"_s, all), FinanceRowAction::open);
-    EXPECT_EQ(offeredFinanceRowAction(u"export"_s, all), FinanceRowAction::viewPdf);
+    EXPECT_EQ(offeredFinanceRowAction(u"export"_s, all), FinanceRowAction::exportPdf) << "an export, not the stored PDF";
+    EXPECT_EQ(offeredFinanceRowAction(u"view_pdf"_s, all), FinanceRowAction::viewPdf);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "finance/pdf/BankAccountsPdfCache.h"
 #include "testing/ManualClock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
+#include "finance/pdf/InvoicePdfRenderers.h"
+#include "finance/api/NotePdf.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
@@ -105,7 +107,7 @@ TEST_F(InvoicePdfBuilderTest, ThreePagesWithTheHeaderOnTheFirstOnly)
         const QString title = bg ? u"ФАКТУРА"_s : u"INVOICE"_s;
         EXPECT_TRUE(pages[0].contains(title));
         EXPECT_FALSE(pages[1].contains(title) || pages[2].contains(title)) << "the header is printed on page 1 only";
-        EXPECT_TRUE(pages[0].contains(bg ? u"Дата на издаване: 5 Март 2025"_s : u"Issue Date: 5 March 2025"_s));
+        EXPECT_TRUE(pages[0].contains(bg ? u"Дата на издаване: 5 март 2025"_s : u"Issue Date: 5 March 2025"_s));
         EXPECT_TRUE(pages[0].contains(bg ? u"Транспортна услуга: София - Милано 1"_s : u"Transport service: София - Милано 1"_s));
         EXPECT_TRUE(all.contains(u"EUR 7,200.00"_s)) << "60 × 100 plus 20 % tax";
         EXPECT_TRUE(all.contains(bg ? u"седем хиляди и двеста евро"_s.left(5) : u"seven thousand two hundred euros"_s));
@@ -215,6 +217,27 @@ TEST_F(InvoicePdfBuilderTest, ProformaAndCreditNoteTitles)
     const QByteArray credit = render(invoice, InvoicePdfOptions::noteOptions(u"en"_s, u"creditNote"_s, u"creditNoteNo"_s, false, true));
     EXPECT_TRUE(text(credit).contains(u"CREDIT NOTE"_s));
     pictures(credit, u"invoice-pdf-credit-note-en"_s);
+}
+
+// A credit note printed through the notes' renderer keeps the note layout: six quantity
+// decimals (an invoice prints five at most) and no unit label on plain counts.
+TEST_F(InvoicePdfBuilderTest, NoteRendererPrintsTheNotesOwnQuantities)
+{
+    CreditNote note;
+    note.creditNoteNumber = u"0000000051"_s;
+    note.issueDate = day(2025, 3, 5);
+    note.clientName = u"Клиент ООД"_s;
+    note.reason = u"Corrected weight"_s;
+    note.currency = u"EUR"_s;
+    note.taxRate = 20;
+    note.items = {line(u"Freight"_s, 1.234567, 10), line(u"Pallets"_s, 3, 2)};
+    InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
+    BuilderNotePdfRenderer renderer(builder);
+    const QString en = text(runTask(renderCreditNotePdfBytes(renderer,
+        CreditNotePdfRenderInput{.note = note, .profile = fixtureProfile(), .language = u"en"_s})));
+    EXPECT_TRUE(en.contains(u"CREDIT NOTE"_s)) << en.toStdString();
+    EXPECT_TRUE(en.contains(u"1.234567"_s)) << en.toStdString();
+    EXPECT_FALSE(en.contains(u"3 count"_s));
 }
 
 TEST_F(InvoicePdfBuilderTest, RecurringTemplateFieldsReadBackWithQpdf)

@@ -12,6 +12,70 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// Every label of the PDF in both languages: a label changed in one language shows here.
+TEST(InvoicePdfTextTest, EveryLabelInBothLanguages)
+{
+    struct Label {
+        const char* key;
+        const char* en;
+        const char* bg;
+    };
+    const Label labels[] = {
+        {"invoice", "INVOICE", "ФАКТУРА"},
+        {"proformaInvoice", "PROFORMA INVOICE", "ПРОФОРМА ФАКТУРА"},
+        {"debitNote", "DEBIT NOTE", "ДЕБИТНО ИЗВЕСТИЕ"},
+        {"creditNote", "CREDIT NOTE", "КРЕДИТНО ИЗВЕСТИЕ"},
+        {"invoiceNo", "Invoice No.", "Фактура №"},
+        {"proformaInvoiceNo", "Proforma Invoice No.", "Проформа фактура №"},
+        {"debitNoteNo", "Debit Note No.", "Дебитно известие №"},
+        {"creditNoteNo", "Credit Note No.", "Кредитно известие №"},
+        {"issueDate", "Issue Date", "Дата на издаване"},
+        {"dueDate", "Due Date", "Срок за плащане"},
+        {"taxEventDate", "Tax Event Date", "Дата на данъчно събитие"},
+        {"originalInvoice", "Original invoice", "Оригинална фактура"},
+        {"billedTo", "BILLED TO:", "ПОЛУЧАТЕЛ:"},
+        {"payTo", "PAY TO:", "ДОСТАВЧИК:"},
+        {"mol", "MOL", "МОЛ"},
+        {"address", "Address", "Адрес"},
+        {"email", "Email", "Имейл"},
+        {"vat", "VAT", "ДДС №"},
+        {"eik", "EIK", "ЕИК"},
+        {"phone", "Phone", "Телефон"},
+        {"iban", "IBAN", "IBAN"},
+        {"item", "Item", "Описание"},
+        {"quantity", "Quantity", "К-во"},
+        {"quantityTypeCount", "count", "бр."},
+        {"quantityTypeTonnes", "tonnes", "тона"},
+        {"quantityTypeHours", "hours", "часа"},
+        {"quantityTypeLitres", "litres", "литра"},
+        {"unitPrice", "Unit Price", "Ед. цена"},
+        {"total", "Total", "Общо"},
+        {"subtotal", "Subtotal", "Сума"},
+        {"tax", "Tax", "ДДС"},
+        {"amountInWords", "Amount in words", "Сума с думи"},
+        {"notes", "Notes:", "Бележки:"},
+        {"paymentInformation", "PAYMENT INFORMATION", "ИНФОРМАЦИЯ ЗА ПЛАЩАНЕ"},
+        {"bank", "Bank", "Банка"},
+        {"bicSwift", "BIC/SWIFT", "BIC/SWIFT"},
+        {"currency", "Currency", "Валута"},
+        {"accountName", "Account Name", "Име на сметката"},
+        {"accountNo", "Account No.", "Сметка №"},
+        {"payBy", "Pay by", "Плащане до"},
+        {"pageOf", "Page {current} of {total}", "Страница {current} от {total}"},
+        {"daysAfterInvoice", "Days after receipt of invoice", "дни след получаване на фактура"},
+        {"copy", "COPY", "КОПИЕ"},
+        {"original", "ORIGINAL", "ОРИГИНАЛ"},
+        {"na", "N/A", "Н/Д"},
+        {"paymentMethodLabel", "Payment method:", "Начин на плащане:"},
+        {"paymentMethodCash", "Cash", "В брой"},
+        {"paymentMethodBankTransfer", "Bank transfer", "Банков превод"},
+    };
+    for (const Label& l : labels) {
+        EXPECT_EQ(pdfText(QString::fromUtf8(l.key), u"en"_s), QString::fromUtf8(l.en)) << l.key;
+        EXPECT_EQ(pdfText(QString::fromUtf8(l.key), u"bg"_s), QString::fromUtf8(l.bg)) << l.key;
+    }
+}
+
 TEST(InvoicePdfTextTest, LabelsInBothLanguagesAndFallbacks)
 {
     struct Case {
@@ -26,7 +90,7 @@ TEST(InvoicePdfTextTest, LabelsInBothLanguagesAndFallbacks)
         {"vat", "bg", "ДДС №"},
         {"quantityTypeCount", "bg", "бр."},
         {"iban", "bg", "IBAN"},
-        {"daysAfterInvoice", "bg", "Дни след получаване на фактура"},
+        {"daysAfterInvoice", "bg", "дни след получаване на фактура"},
         {"paymentMethodBankTransfer", "en", "Bank transfer"},
         {"na", "bg", "Н/Д"},
         {"copy", "BG", "COPY"},
@@ -40,7 +104,8 @@ TEST(InvoicePdfTextTest, LabelsInBothLanguagesAndFallbacks)
 
 TEST(InvoicePdfTextTest, DatesAndPageText)
 {
-    EXPECT_EQ(formatPdfLongDate(QDate(2025, 1, 1), u"bg"_s), u"1 Януари 2025"_s);
+    EXPECT_EQ(formatPdfLongDate(QDate(2025, 1, 1), u"bg"_s), u"1 януари 2025"_s);
+    EXPECT_EQ(formatPdfLongDate(QDate(2026, 12, 29), u"bg"_s), u"29 декември 2026"_s);
     EXPECT_EQ(formatPdfLongDate(QDate(2025, 3, 5), u"en"_s), u"5 March 2025"_s);
     EXPECT_EQ(formatPdfLongDate(QDate(2025, 12, 31), u"fr"_s), u"31 December 2025"_s);
     EXPECT_EQ(formatPdfNumericDate(QDate(2025, 1, 1)), u"01.01.2025"_s);
@@ -196,8 +261,20 @@ TEST(AmountInWordsTest, BulgarianAgreesWithItsNouns)
         {2, "EUR", "две евро"},
         {12, "EUR", "дванадесет евро"},
         {21, "EUR", "двадесет и едно евро"},
-        {101, "EUR", "сто едно евро"},
-        {1001, "EUR", "хиляда едно евро"},
+        {101, "EUR", "сто и едно евро"},
+        {1001, "EUR", "хиляда и едно евро"},
+        {120, "EUR", "сто и двадесет евро"},
+        {121, "EUR", "сто двадесет и едно евро"},
+        {1221, "EUR", "хиляда двеста двадесет и едно евро"},
+        {1500, "EUR", "хиляда и петстотин евро"},
+        {2001, "EUR", "две хиляди и едно евро"},
+        {2100, "EUR", "две хиляди и сто евро"},
+        {1000200, "EUR", "един милион и двеста евро"},
+        {2500000, "EUR", "два милиона и петстотин хиляди евро"},
+        {1120000, "EUR", "един милион сто и двадесет хиляди евро"},
+        {1001000, "EUR", "един милион и хиляда евро"},
+        {3015, "BGN", "три хиляди и петнадесет BGN"},
+        {1.2, "EUR", "едно евро и двадесет цента"},
         {2000, "EUR", "две хиляди евро"},
         {21000, "EUR", "двадесет и една хиляди евро"},
         {1000000, "EUR", "един милион евро"},

@@ -17,6 +17,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
+#include "finance/api/FinanceDocuments.h"
 #include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
 
@@ -192,6 +193,28 @@ TEST_F(InvoiceRepositoryTest, NumbersAreCheckedPerDirection)
         std::nullopt);
     EXPECT_EQ(runTask(repository->nextConsecutiveNumber(0)), u"0000000001"_qs);
     EXPECT_EQ(count("invoices"), u"3"_qs);
+
+    // Before the company key is held: it is loaded first, so the suppliers are compared as read.
+    testing::TestEncryption cold;
+    InvoiceRepository coldRepository(*client, cold.fields, storage.get());
+    EXPECT_TRUE(runTask(coldRepository.checkNumberAvailable(u"A-1"_qs, std::nullopt, std::nullopt, u"BG123456789"_qs,
+        std::nullopt, PaymentType::credit)))
+        << "the same supplier's number twice";
+}
+
+// An invoice made at 01:30 on 1 January in Sofia (23:30 UTC the day before) is dated and numbered
+// in January, its due date too.
+TEST_F(InvoiceRepositoryTest, DocumentDaysAreTheCompanysCalendarDays)
+{
+    Invoice invoice = draft();
+    invoice.issueDate = *Instant::parseIso(u"2026-12-31T23:30:00Z"_qs);
+    invoice.dueDate = *Instant::parseIso(u"2027-01-30T23:30:00Z"_qs);
+    const Invoice stored = runTask(repository->insertWithUniqueNumber(invoice, std::nullopt));
+    EXPECT_TRUE(stored.invoiceNumber.startsWith(u"202701"_qs)) << stored.invoiceNumber.toStdString();
+    EXPECT_EQ(seed.value(u"select issue_date::text || ' ' || due_date::text from public.invoices where id = $1"_qs,
+                  nlohmann::json::array({stored.id->toStdString()})),
+        std::optional<QString>(u"2027-01-01 2027-01-31"_qs));
+    EXPECT_EQ(companyCalendarDay(*Instant::parseIso(u"2026-06-30T21:30:00Z"_qs)), QDate(2026, 7, 1)) << "summer time";
 }
 
 TEST_F(InvoiceRepositoryTest, TakenNumbersAreDrawnAgainAndALostAnswerStoresOneDocument)

@@ -140,11 +140,14 @@ TEST_F(InvoiceServiceTest, BuildInvoiceSettlesStatusDueDateAndRates)
     proforma.status = InvoiceStatus::sent;
     const Invoice built = runTask(service->buildInvoice(proforma, std::nullopt));
     EXPECT_EQ(built.status, InvoiceStatus::draft);
-    EXPECT_EQ(built.exchangeRates->value(u"EUR"_qs), 0.5113) << "the live BGN rates";
+    EXPECT_EQ(built.exchangeRates->value(u"USD"_qs), 0.56) << "the live BGN rates";
+    EXPECT_EQ(built.exchangeRates->value(u"EUR"_qs), 1 / 1.95583) << "the lev's fixed rate";
     EXPECT_TRUE(built.exchangeRateDate);
     InvoiceBuildValues euro = values();
     euro.currency = u"EUR"_qs;
-    EXPECT_EQ(*runTask(service->buildInvoice(euro, std::nullopt)).exchangeRates, *builtInExchangeRates(u"EUR"_qs));
+    RateMap euroRates = *builtInExchangeRates(u"EUR"_qs);
+    euroRates.insert(u"BGN"_qs, 1.95583);
+    EXPECT_EQ(*runTask(service->buildInvoice(euro, std::nullopt)).exchangeRates, euroRates);
 
     // An edited invoice: the term start moves the due date by calendar days (across the change
     // to summer time on 30 March), unless the due date was changed by hand.

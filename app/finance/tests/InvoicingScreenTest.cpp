@@ -150,7 +150,8 @@ protected:
         deps.viewMode = &viewMode;
         deps.services = this;
         deps.offers.rowActions = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
-            FinanceRowAction::viewPdf, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders};
+            FinanceRowAction::viewPdf, FinanceRowAction::exportPdf, FinanceRowAction::remove,
+            FinanceRowAction::openLinkedWorkOrders};
         deps.clock = &clock;
         deps.offers.invoiceActionDialog = bool(loadRelatedNotes);
         deps.offers.linkedWorkOrders = bool(loadLinkedWorkOrders);
@@ -168,6 +169,7 @@ protected:
         QObject::connect(page.get(), &InvoicingScreen::rowActionRequested, page.get(), [this](FinanceRowAction action, const Invoice& row) {
             const QHash<FinanceRowAction, QString> names = {{FinanceRowAction::open, u"open"_s}, {FinanceRowAction::edit, u"edit"_s},
                 {FinanceRowAction::duplicate, u"duplicate"_s}, {FinanceRowAction::viewPdf, u"pdf"_s},
+                {FinanceRowAction::exportPdf, u"export"_s},
                 {FinanceRowAction::remove, u"delete"_s}, {FinanceRowAction::openLinkedWorkOrders, u"linked"_s},
                 {FinanceRowAction::markPaid, u"paid"_s}};
             ran.append(names.value(action, u"unoffered"_s) + u':' + row.id.value_or(QString()));
@@ -1532,6 +1534,10 @@ TEST_F(InvoicingScreenTest, TheGridViewShowsInvoiceCardsWithTheirMenu)
     EXPECT_EQ(ran.size(), 1) << "not from inside the menu";
     ASSERT_TRUE(testing::waitUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran.last(), u"delete:inv-2"_s);
+    // "Export PDF" asks for an export, not for the stored PDF.
+    cards[1]->findChild<QMenu*>(u"invoiceGridCardMenu"_s)->findChild<QAction*>(u"gridMenu_export"_s)->trigger();
+    ASSERT_TRUE(testing::waitUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran.last(), u"export:inv-2"_s);
 
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         // The form made anew reads the new texts.

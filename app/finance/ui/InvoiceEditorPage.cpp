@@ -315,7 +315,8 @@ InvoiceEditorPage::InvoiceEditorPage(
     InvoiceEditorOpening opening;
     opening.invoice = m_params.invoice;
     opening.paymentType = m_params.paymentType;
-    opening.documentLanguage = m_params.documentLanguage;
+    opening.showAmountInWords = m_params.showAmountInWords;
+    opening.showPaymentTerms = m_params.showPaymentTerms;
     opening.hasSourceDocument = m_params.hasOriginalDocument;
     opening.unreadableDateFields = m_params.unreadableDateFields;
     opening.now = m_services->clock().now();
@@ -501,7 +502,7 @@ void InvoiceEditorPage::setCopy(bool flag)
 
 void InvoiceEditorPage::addLine()
 {
-    m_fields->addLine(InvoiceQuantityType::none);
+    m_fields->addLine(m_fields->defaultQuantityType);
     m_controller->schedulePreviewRefresh();
     rebuildForm();
 }

@@ -58,7 +58,9 @@ struct InvoiceEditorPageParams {
     // "issueDate", "dueDate": the dates the import could not read.
     QSet<QString> unreadableDateFields;
     bool validateImmediately = false;
-    QString documentLanguage = QStringLiteral("en");
+    // The PDF switches as the preferences hold them when the page opens.
+    bool showAmountInWords = true;
+    bool showPaymentTerms = true;
     QString homeCurrency = QStringLiteral("BGN");
 };
 

@@ -10,7 +10,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/NotesRepository.h"
 #include "core/util/SofiaTime.h"
 #include "finance/ui/InvoiceEditorScreen.h"

@@ -35,6 +35,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "finance/api/ExchangeRateService.h"
+#include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
@@ -314,6 +315,43 @@ QCoro::Task<WorkOrderLineOptions> readWorkOrderLineOptions(std::shared_ptr<Scree
     co_return co_await reading;
 }
 
+struct EditorCompanyDefaults {
+    QString currency;
+    std::optional<double> taxRate;
+    QString countryCode;
+};
+
+// The company's currency (its stand-in when it cannot be read) and, for a new invoice, the stored
+// default tax rate, with the company's country for when none is stored.
+QCoro::Task<EditorCompanyDefaults> readCompanyDefaults(std::shared_ptr<ScreenState> state, bool newInvoice)
+{
+    EditorCompanyDefaults defaults;
+    try {
+        QCoro::Task<QString> readingCurrency = readFuture(*state->account, companyCurrencyProvider);
+        defaults.currency = co_await readingCurrency;
+    } catch (const std::exception& e) {
+        qDebug() << "The company currency could not be read:" << e.what();
+    }
+    if (!newInvoice)
+        co_return defaults;
+    QCoro::Task<std::optional<double>> readingRate =
+        state->account->read(invoiceServicePreferencesProvider).defaultTaxRate();
+    defaults.taxRate = co_await readingRate;
+    if (defaults.taxRate)
+        co_return defaults;
+    try {
+        const auto readProfile = state->account->read(financeCompanyProfileProvider);
+        QCoro::Task<std::optional<CompanyProfile>> readingProfile = readProfile();
+        const std::optional<CompanyProfile> profile = co_await readingProfile;
+        if (profile)
+            defaults.countryCode = profile->countryCode;
+    } catch (const std::exception& e) {
+        // Without the profile the rate is the common 20 %.
+        qDebug() << "The company profile could not be read for the tax rate:" << e.what();
+    }
+    co_return defaults;
+}
+
 QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
 {
     if (!state->page)
@@ -323,8 +361,15 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
     const WorkOrderLineOptions options = co_await readingOptions;
     if (!page)
         co_return;
+    // The company's currency and tax rate come before any line is made in that currency.
+    QCoro::Task<EditorCompanyDefaults> readingDefaults = readCompanyDefaults(state, !page->controller().savedInvoice());
+    const EditorCompanyDefaults defaults = co_await readingDefaults;
+    if (!page)
+        co_return;
+    page->controller().applyCompanyDefaults(defaults.currency, defaults.taxRate, defaults.countryCode);
     // A new invoice opened from work orders starts with their lines, client and payment term.
     if (!page->controller().savedInvoice()) {
+        page->controller().applyDefaultQuantityType(options.quantityType);
         page->controller().addLinesFromWorkOrders(state->knownWorkOrders, options);
         co_return;
     }
@@ -349,6 +394,31 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
             co_return co_await reading;
         });
     co_await loading;
+}
+
+// A new invoice made from work orders is billed to the first one's customer, chosen as if picked
+// from the suggestions (its VAT number, address, e-mail and MOL with it), while the form is as the
+// preparation left it. A customer that cannot be read leaves the name the work order gave.
+QCoro::Task<void> applyWorkOrderCustomer(std::shared_ptr<ScreenState> state)
+{
+    if (state->knownWorkOrders.isEmpty())
+        co_return;
+    const QString customerId = state->knownWorkOrders.first().customerId.value_or(QString()).trimmed();
+    if (customerId.isEmpty())
+        co_return;
+    std::optional<Customer> customer;
+    try {
+        QCoro::Task<Customer> reading = state->account->read(customersRepositoryProvider).getCustomer(customerId);
+        customer = co_await reading;
+    } catch (const std::exception& e) {
+        qDebug() << "The work order's customer could not be read:" << e.what();
+        co_return;
+    }
+    InvoiceEditorPage* page = state->page.data();
+    if (!page || page->controller().isSaved() || page->controller().hasUnsavedChanges())
+        co_return;
+    page->controller().selectCustomer(*customer);
+    page->controller().retakeSnapshot();
 }
 
 // A new invoice takes the user's auto-load template into its notes while the form is untouched and
@@ -477,7 +547,7 @@ QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermStart(std::shar
     if (!state->page)
         co_return std::nullopt;
     Clock& clock = *state->clock;
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const QDate today = companyCalendarDay(clock.now());
     QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
         choosePaymentTermStart(state->page.data(), proposed, today, clock);
     co_return co_await asking;
@@ -553,7 +623,7 @@ public:
     void putInLoadedLists(const Invoice& saved) override { upsertInvoiceInList(*m_state->account, saved); }
     QCoro::Task<void> refreshViews(Invoice saved) override { return refreshAfterInvoiceChange(*m_state->account, saved); }
     QCoro::Task<void> registerCustomer(Invoice) override { return registerClient(m_state, m_run.announceNewCustomer); }
-    QDate localDate(const Instant& instant) const override { return instant.toDateTime().toLocalTime().date(); }
+    QDate localDate(const Instant& instant) const override { return companyCalendarDay(instant); }
     std::optional<QByteArray> pendingSourceDocument() const override { return m_pendingDocument; }
 
     QCoro::Task<CompanyProfile> readProfile() override { return readCompanyProfile(m_state, m_language); }
@@ -790,7 +860,7 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
     if (controller.fields().clientName.text().trimmed().isEmpty())
         controller.fields().clientName.setText(u"Client Name"_s);
     if (controller.fields().lineItems.isEmpty())
-        controller.fields().addLine(InvoiceQuantityType::none);
+        controller.fields().addLine(controller.fields().defaultQuantityType);
     if (!state->page)
         co_return;
     QCoro::Task<std::optional<PrintCopiesSelection>> choosing = showPrintCopiesDialog(state->page.data());
@@ -883,7 +953,7 @@ public:
     QCoro::Task<bool> confirmVoid(QWidget* context) override { return confirmVoidPayment(context, m_state->language()); }
     void showMessage(const TextPair& text) override { m_state->message(text.pick(m_state->language()), false); }
     QCoro::Task<void> paymentsChanged() override { return rereadAfterPayment(m_state); }
-    QDate today() override { return m_clock.now().toDateTime().toTimeZone(QTimeZone("Europe/Sofia")).date(); }
+    QDate today() override { return companyCalendarDay(m_clock.now()); }
     QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 private:
@@ -1274,17 +1344,21 @@ std::shared_ptr<ScreenState> screenStateFor(const PageContext& context, const In
     return state;
 }
 
-InvoiceEditorPageParams pageParamsFor(const InvoiceEditorRouteInputs& inputs)
+InvoiceEditorPageParams pageParamsFor(ProviderContainer& account, const InvoiceEditorRouteInputs& inputs)
 {
     InvoiceEditorPageParams params;
+    const InvoiceServicePreferences& preferences = account.read(invoiceServicePreferencesProvider);
+    params.showAmountInWords = preferences.showAmountInWords().value_or(true);
+    params.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
     params.invoice = inputs.invoice;
     params.paymentType = inputs.paymentType.value_or(inputs.invoice ? inputs.invoice->paymentType : PaymentType::debit);
     params.hasOriginalDocument = inputs.originalDocument.has_value();
     return params;
 }
 
-// Once the preparation of a new invoice has ended, its notes may take the auto-load template.
-void applyDefaultTemplateOnceReady(std::shared_ptr<ScreenState> state)
+// Once the preparation of a new invoice has ended, its notes may take the auto-load template and
+// its client the first work order's customer.
+void applyNewInvoiceDefaultsOnceReady(std::shared_ptr<ScreenState> state)
 {
     auto templateTried = std::make_shared<bool>(false);
     QObject::connect(&state->page->controller(), &InvoiceEditorController::stateChanged, state->page.data(),
@@ -1295,8 +1369,10 @@ void applyDefaultTemplateOnceReady(std::shared_ptr<ScreenState> state)
             if (controller.isPreparing() || controller.hasPreparationError())
                 return;
             *templateTried = true;
-            if (!controller.isSaved())
+            if (!controller.isSaved()) {
                 startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
+                startOwnedTask(state->page.data(), u"workOrderCustomer"_s, [state] { return applyWorkOrderCustomer(state); });
+            }
         });
 }
 
@@ -1309,10 +1385,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     if (inputs.invoice && inputs.invoice->id)
         rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
     std::shared_ptr<ScreenState> state = screenStateFor(context, inputs);
-    auto* page = new InvoiceEditorPage(pageParamsFor(inputs),
+    auto* page = new InvoiceEditorPage(pageParamsFor(*context.account, inputs),
         std::make_unique<AccountInvoiceEditorServices>(state, inputs.leave), parent);
     state->page = page;
-    applyDefaultTemplateOnceReady(state);
+    applyNewInvoiceDefaultsOnceReady(state);
     // An imported invoice under review links the work orders it was matched to as they are.
     if (inputs.invoice) {
         for (const Trip& trip : inputs.workOrders)

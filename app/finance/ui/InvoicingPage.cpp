@@ -1,6 +1,9 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingPageActions.h"
 
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/lists/InvoiceListDisplay.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
@@ -189,6 +192,14 @@ void InvoicingPage::buildScreen()
     screen.compactFilters.dateRange = account.read(mobileDateRangeFilterProvider);
     screen.compactFilters.sortField = account.read(mobileSortFieldProvider);
     m_screen = new InvoicingScreen(std::move(screen), this);
+    // The totals sum in the company's reporting currency once it is read.
+    const auto followCurrency = [this, &account] {
+        const AsyncValue<QString>& currency = account.read(companyCurrencyProvider);
+        if (m_screen && currency.hasValue())
+            m_screen->setDisplayCurrency(invoiceDisplayCurrency(currency.value(), std::nullopt));
+    };
+    m_currencyWatch = account.listen(companyCurrencyProvider, followCurrency);
+    followCurrency();
     m_actions->serve(m_screen);
     m_layout->addWidget(m_screen);
     m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));

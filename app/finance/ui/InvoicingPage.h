@@ -40,6 +40,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
     std::unique_ptr<ProviderSubscription> m_progressWatch;
+    std::unique_ptr<ProviderSubscription> m_currencyWatch;
     std::unique_ptr<ProviderSubscription> m_invoiceCountWatch;
     std::unique_ptr<ProviderSubscription> m_noteCountWatch;
     std::unique_ptr<ProviderSubscription> m_debitNotesWatch;

@@ -211,8 +211,9 @@ InvoicingScreenOffers InvoicingPageActions::offers() const
     ProviderContainer& account = *m_context.account;
     InvoicingScreenOffers offers;
     offers.rowActions = {FinanceRowAction::open, FinanceRowAction::edit, FinanceRowAction::duplicate,
-        FinanceRowAction::viewPdf, FinanceRowAction::email, FinanceRowAction::remove, FinanceRowAction::openLinkedWorkOrders,
-        FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid, FinanceRowAction::changeStatus};
+        FinanceRowAction::viewPdf, FinanceRowAction::exportPdf, FinanceRowAction::email, FinanceRowAction::remove,
+        FinanceRowAction::openLinkedWorkOrders, FinanceRowAction::toggleAnalyticsExclusion, FinanceRowAction::markPaid,
+        FinanceRowAction::changeStatus};
     offers.invoiceActionDialog = true;
     offers.linkedWorkOrders = true;
     offers.confirmedInvoiceDeletion = true;
@@ -346,6 +347,9 @@ void InvoicingPageActions::runRowAction(FinanceRowAction action, const Invoice& 
     case FinanceRowAction::viewPdf:
         viewRowPdf(surface, row);
         return;
+    case FinanceRowAction::exportPdf:
+        exportRowPdf(surface, row);
+        return;
     // Outgoing invoices and stored notes, as the menus offer them.
     case FinanceRowAction::email:
         if (isNoteRow(row)) {
@@ -425,6 +429,46 @@ void InvoicingPageActions::viewRowPdf(const FinanceRowActionSurface& surface, co
         return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
             account.read(documentCacheProvider), row);
     });
+}
+
+InvoiceExportContext InvoicingPageActions::invoiceExportContext(const FinanceRowActionSurface& surface) const
+{
+    ProviderContainer& account = *m_context.account;
+    InvoiceExportContext exportContext;
+    exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
+    exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(m_page, surface.mounted,
+        [&account] { return quint64(account.read(documentSessionProvider).generation()); }, pageLanguage());
+    exportContext.folder = QDir::tempPath();
+    exportContext.pdf.renderer = account.read(invoicePdfRendererProvider);
+    return exportContext;
+}
+
+// An invoice row is rendered and written as "Invoice_<number>.pdf" (with or without a stored
+// PDF); a note row opens its stored PDF.
+void InvoicingPageActions::exportRowPdf(const FinanceRowActionSurface& surface, const Invoice& row)
+{
+    ProviderContainer& account = *m_context.account;
+    QHash<QString, DebitNote> debitNotes;
+    QHash<QString, CreditNote> creditNotes;
+    const QString id = row.id.value_or(QString());
+    if (isNoteRow(row)) {
+        if (financeDocumentKindFromId(id) == FinanceDocumentTableType::creditNote) {
+            CreditNote note;
+            note.creditNoteNumber = row.invoiceNumber;
+            note.fileUrl = row.fileUrl;
+            creditNotes.insert(id, note);
+        } else {
+            DebitNote note;
+            note.debitNoteNumber = row.invoiceNumber;
+            note.fileUrl = row.fileUrl;
+            debitNotes.insert(id, note);
+        }
+    }
+    runPageAction(m_page, u"invoiceRowExport"_s,
+        [&account, surface, row, debitNotes, creditNotes, exportContext = invoiceExportContext(surface)] {
+            return exportDocumentRowPdf(surface, exportContext, account.read(companyDocumentStorageProvider),
+                account.read(documentCacheProvider), row, debitNotes, creditNotes);
+        });
 }
 
 // The stored document read again, copied without ids and number, in a new editor.
@@ -551,12 +595,7 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
             });
         return;
     case InvoiceBulkAction::exportPdf: {
-        InvoiceExportContext exportContext;
-        exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
-        exportContext.companyDetails = std::make_shared<ScreenCompanyDetailsCheck>(page, surface.mounted,
-            [&account] { return quint64(account.read(documentSessionProvider).generation()); }, language);
-        exportContext.folder = QDir::tempPath();
-        exportContext.pdf.renderer = account.read(invoicePdfRendererProvider);
+        const InvoiceExportContext exportContext = invoiceExportContext(surface);
         runPageAction(m_page, u"bulkInvoicePdf"_s,
             [&account, surface = bulk({"Export PDF", "Експорт PDF"}), rows, exportContext] {
                 return bulkExportInvoicePdfs(account, surface, rows, exportContext);

@@ -17,6 +17,7 @@ namespace quorvane {
 
 class OriginalInvoiceLookup;
 struct FinanceRowActionSurface;
+struct InvoiceExportContext;
 
 class InvoicingPageActions final : public QObject, public InvoicingScreenServices {
     Q_OBJECT
@@ -45,6 +46,8 @@ private:
     void runRowAction(FinanceRowAction action, const Invoice& row);
     void changeRowStatus(const Invoice& row, InvoiceStatus status);
     void viewRowPdf(const FinanceRowActionSurface& surface, const Invoice& row);
+    void exportRowPdf(const FinanceRowActionSurface& surface, const Invoice& row);
+    InvoiceExportContext invoiceExportContext(const FinanceRowActionSurface& surface) const;
     void duplicateRow(const FinanceRowActionSurface& surface, const Invoice& row);
     void openRowWorkOrders(const FinanceRowActionSurface& surface, const Invoice& row);
     void removeNoteRow(const FinanceRowActionSurface& surface, const Invoice& row);

@@ -557,6 +557,14 @@ void InvoicingScreen::showColumnFilter(int section)
     openInvoiceColumnFilter(m_columnFilter, inputs);
 }
 
+void InvoicingScreen::setDisplayCurrency(const QString& currency)
+{
+    if (currency.isEmpty() || currency == m_deps.displayCurrency)
+        return;
+    m_deps.displayCurrency = currency;
+    refresh();
+}
+
 void InvoicingScreen::refresh()
 {
     if (m_refreshing)

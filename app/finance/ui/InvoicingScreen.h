@@ -145,6 +145,8 @@ public:
     void setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed);
     // The compact "Create" sheet, as the floating add button and the empty state's button open it.
     void showCreateSheet();
+    // The currency the totals bar sums in (the company's reporting currency once it is known).
+    void setDisplayCurrency(const QString& currency);
 
 signals:
     // An offered row action picked from a menu, a swipe, a card or the row dialogs.

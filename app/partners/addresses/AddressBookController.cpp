@@ -1,7 +1,7 @@
-#include "partners/addresses/AddressBookController.h"
+#include "partners/api/AddressBookController.h"
 
 #include "core/runtime/FailureText.h"
-#include "partners/addresses/AddressRepository.h"
+#include "partners/api/AddressRepository.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "partners/addresses/AddressRepository.h"
+#include "partners/api/AddressRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"

@@ -1,6 +1,6 @@
-#include "partners/addresses/AddressUsageRecorder.h"
+#include "partners/api/AddressUsageRecorder.h"
 
-#include "partners/addresses/AddressRepository.h"
+#include "partners/api/AddressRepository.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "partners/addresses/LoadingVisitStatistics.h"
+#include "partners/api/LoadingVisitStatistics.h"
 
 #include "core/util/GeoMath.h"
 #include "core/util/TextHelpers.h"

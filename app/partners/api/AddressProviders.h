@@ -6,9 +6,9 @@
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
-#include "partners/addresses/AddressBookController.h"
-#include "partners/addresses/AddressRepository.h"
-#include "partners/addresses/AddressUsageRecorder.h"
+#include "partners/api/AddressBookController.h"
+#include "partners/api/AddressRepository.h"
+#include "partners/api/AddressUsageRecorder.h"
 
 namespace quorvane {
 

@@ -11,7 +11,7 @@
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "partners/api/StopResolution.h"
-#include "partners/places/AddressCandidateScoring.h"
+#include "partners/api/AddressCandidateScoring.h"
 
 #include <QList>
 #include <QString>

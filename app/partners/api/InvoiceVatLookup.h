@@ -4,7 +4,7 @@
 // client; the editor implements InvoiceVatLookupEditor.
 
 #include "core/runtime/ProviderContainer.h"
-#include "partners/vies/VatLookupService.h"
+#include "partners/api/VatLookupService.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -5,9 +5,9 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "partners/api/StopAddressValidator.h"
-#include "partners/places/OfflinePlaceGeocoder.h"
-#include "partners/places/PlacesClient.h"
-#include "partners/places/PlacesSettings.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
+#include "partners/api/PlacesClient.h"
+#include "partners/api/PlacesSettings.h"
 
 #include <QString>
 #include <QUrl>

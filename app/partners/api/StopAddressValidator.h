@@ -6,7 +6,7 @@
 
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "partners/places/AddressCandidateScoring.h"
+#include "partners/api/AddressCandidateScoring.h"
 
 #include <QString>
 

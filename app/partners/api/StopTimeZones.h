@@ -3,4 +3,4 @@
 // The time-zone look-up of stop positions (the backend's "resolve-stop-timezones"), for the route
 // features that fill the editor rows' zones.
 
-#include "partners/places/StopTimeZoneService.h"
+#include "partners/api/StopTimeZoneService.h"

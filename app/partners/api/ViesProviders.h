@@ -5,7 +5,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/ProviderContainer.h"
 #include "partners/api/VatValidationAudit.h"
-#include "partners/vies/ViesClient.h"
+#include "partners/api/ViesClient.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "partners/places/AddressCandidateScoring.h"
+#include "partners/api/AddressCandidateScoring.h"
 
 #include <QRegularExpression>
 #include <QSet>

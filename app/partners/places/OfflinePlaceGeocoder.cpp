@@ -1,4 +1,4 @@
-#include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,10 +1,10 @@
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
 #include "core/models/RecordJson.h"
 #include "core/util/GeoMath.h"
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 
 #include <QLocale>
 #include <QUrlQuery>

@@ -2,8 +2,8 @@
 
 #include "core/util/TextHelpers.h"
 #include "partners/api/AddressText.h"
-#include "partners/places/PlaceComponents.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlaceComponents.h"
+#include "partners/api/PlacesClient.h"
 
 namespace quorvane {
 

@@ -2,9 +2,9 @@
 
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
-#include "partners/addresses/AddressRepository.h"
-#include "partners/places/PlaceComponents.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/AddressRepository.h"
+#include "partners/api/PlaceComponents.h"
+#include "partners/api/PlacesClient.h"
 
 #include <QHash>
 #include <QLoggingCategory>

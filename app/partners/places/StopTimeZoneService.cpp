@@ -1,4 +1,4 @@
-#include "partners/places/StopTimeZoneService.h"
+#include "partners/api/StopTimeZoneService.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"

@@ -2,8 +2,8 @@
 // build), and the scoring of one stop against 100 saved places. Run by hand:
 //   build/app/partners/tests/partners_address_benchmark
 
-#include "partners/places/AddressCandidateScoring.h"
-#include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/api/AddressCandidateScoring.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
 #include "paths/BuildPaths.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // forms, the conflict test against a search result, and the scoring of saved places.
 
 #include "partners/api/AddressText.h"
-#include "partners/places/AddressCandidateScoring.h"
+#include "partners/api/AddressCandidateScoring.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "partners/api/ImportedStopValidation.h"
 #include "partners/api/StopAddressValidator.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -2,7 +2,7 @@
 // crossing, unsound steps, the stored geofence entry, the 8-hour exclusion, the time window and
 // the visit nearest the planned time; and the driver's small pieces.
 
-#include "partners/addresses/LoadingVisitStatistics.h"
+#include "partners/api/LoadingVisitStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // nearest city (checked against a full scan of the shipped list), both caches with their keys and
 // evictions, and a failed load retried by the next lookup.
 
-#include "partners/places/OfflinePlaceGeocoder.h"
+#include "partners/api/OfflinePlaceGeocoder.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "partners/api/StopAddressValidator.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/fakes/PlacesFake.h"

@@ -2,7 +2,7 @@
 // state of imported rows, the staleness test of late lookups, and the reading of time-zone answers.
 
 #include "partners/api/StopResolution.h"
-#include "partners/places/StopTimeZoneService.h"
+#include "partners/api/StopTimeZoneService.h"
 
 #include <gtest/gtest.h>
 

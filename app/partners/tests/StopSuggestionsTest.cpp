@@ -2,7 +2,7 @@
 // the merge of place details and the log text of a failing source.
 
 #include "partners/api/StopSuggestions.h"
-#include "partners/places/PlacesClient.h"
+#include "partners/api/PlacesClient.h"
 
 #include <gtest/gtest.h>
 

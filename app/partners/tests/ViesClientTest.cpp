@@ -1,6 +1,6 @@
 #include "core/runtime/DetachedTask.h"
 #include "partners/api/VatValidationAudit.h"
-#include "partners/vies/ViesClient.h"
+#include "partners/api/ViesClient.h"
 
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"

@@ -1,9 +1,9 @@
-#include "partners/vies/VatLookupService.h"
+#include "partners/api/VatLookupService.h"
 
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/MatchingNormalForms.h"
-#include "partners/vies/ViesClient.h"
+#include "partners/api/ViesClient.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

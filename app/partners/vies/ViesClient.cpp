@@ -1,4 +1,4 @@
-#include "partners/vies/ViesClient.h"
+#include "partners/api/ViesClient.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"

@@ -6,9 +6,9 @@
 
 #include "core/runtime/FutureProvider.h"
 #include "documents/api/DocumentProviders.h"
-#include "people/data/WorkerDocumentsRepository.h"
-#include "people/logic/PeopleHubLoaders.h"
-#include "people/logic/WorkerMutationController.h"
+#include "people/api/WorkerDocumentsRepository.h"
+#include "people/api/PeopleHubLoaders.h"
+#include "people/api/WorkerMutationController.h"
 
 namespace quorvane {
 

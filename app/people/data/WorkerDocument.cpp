@@ -1,4 +1,4 @@
-#include "people/data/WorkerDocument.h"
+#include "people/api/WorkerDocument.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
@@ -9,11 +9,6 @@ namespace quorvane {
 WorkerDocument workerDocumentFromRow(const Json& row)
 {
     return records::fromJson<WorkerDocument>(row);
-}
-
-Json workerDocumentToJson(const WorkerDocument& document)
-{
-    return records::toJson(document);
 }
 
 std::optional<qint64> daysUntilExpiry(const WorkerDocument& document, QDate today)

@@ -1,4 +1,4 @@
-#include "people/data/WorkerDocumentsRepository.h"
+#include "people/api/WorkerDocumentsRepository.h"
 
 #include "core/backend/BackendClient.h"
 #include "documents/api/AttachmentFiles.h"

@@ -1,4 +1,4 @@
-#include "people/logic/PeopleHubLoaders.h"
+#include "people/api/PeopleHubLoaders.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"

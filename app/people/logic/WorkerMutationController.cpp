@@ -1,4 +1,4 @@
-#include "people/logic/WorkerMutationController.h"
+#include "people/api/WorkerMutationController.h"
 
 #include "core/runtime/FailureText.h"
 #include "domain/catalogue/DomainErrors.h"

@@ -6,7 +6,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/workers/Worker.h"
-#include "people/data/WorkerDocument.h"
+#include "people/api/WorkerDocument.h"
 
 #include <QDate>
 #include <QList>

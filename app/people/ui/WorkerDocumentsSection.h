@@ -9,7 +9,7 @@
 #include "core/shell/PageContext.h"
 #include "documents/api/AttachmentFiles.h"
 #include "domain/workers/Worker.h"
-#include "people/data/WorkerDocument.h"
+#include "people/api/WorkerDocument.h"
 #endif
 
 #include <QDate>

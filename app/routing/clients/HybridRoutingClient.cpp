@@ -9,7 +9,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 #include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>

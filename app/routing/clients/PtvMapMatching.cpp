@@ -1,8 +1,8 @@
-#include "routing/clients/PtvMapMatching.h"
+#include "routing/api/PtvMapMatching.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 
 #include <cmath>
 #include <limits>

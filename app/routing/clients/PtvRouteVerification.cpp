@@ -5,7 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/planning/TruckApproach.h"
 #include "routing/planning/RouteRestrictions.h"
 

@@ -6,8 +6,8 @@
 #include "core/runtime/FailureText.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/clients/PtvRoutingClient.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/PtvRoutingClient.h"
+#include "routing/api/RouteGeometry.h"
 
 #include <QDebug>
 

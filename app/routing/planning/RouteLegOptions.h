@@ -5,7 +5,7 @@
 
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>
@@ -38,9 +38,5 @@ struct RouteLegOptions {
         return selectedIndex >= 0 && selectedIndex < alternatives.size() ? &alternatives[selectedIndex] : nullptr;
     }
 };
-
-// The stored leg of `from` to `to` is a leg between identical positions: same valid position,
-// distance 0, time 0, toll 0, an empty point list, no shaping and no violations.
-bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to);
 
 } // namespace quorvane

@@ -14,11 +14,11 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteAlternativesService.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 #include "routing/planning/RouteTimes.h"
 #include "routing/planning/TruckApproach.h"
 

@@ -6,7 +6,7 @@
 #include "core/runtime/TimeLimit.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RouteRestrictions.h"
 

@@ -55,14 +55,6 @@ const RouteLegOptions* usableLeg(const QList<RouteLegOptions>& legs, int index)
 
 } // namespace route_snapshot
 
-bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
-{
-    return isSameValidCoordinate(from.location, to.location) && from.distanceToNext == 0.0 && from.timeToNext == 0
-        && (!from.tollCostToNext || *from.tollCostToNext == 0.0) && from.routePointsToNext && from.routePointsToNext->isEmpty()
-        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
-        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
-}
-
 QString legGeometryFingerprint(const ActivityFormRow& from, const ActivityFormRow& to)
 {
     using namespace route_snapshot;

@@ -4,7 +4,7 @@
 #include "core/auth/AccountRepository.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
-#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 

@@ -424,6 +424,9 @@ void ensureCurrent(const Leg& leg)
 // The setting's token must still be the leg's own, then the leg current.
 QCoro::Task<void> ensureCurrentWithToken(std::shared_ptr<Leg> leg)
 {
+    // A leg that ended (timed out, its run or its owner gone) asks no one: the client it would ask
+    // may be gone with its owner.
+    ensureCurrent(*leg);
     if (leg->provider.settingsToken) {
         auto taking = leg->provider.settingsToken();
         const std::shared_ptr<const void> token = co_await std::move(taking);

@@ -7,12 +7,12 @@
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/RoutingErrors.h"
-#include "routing/clients/CompanyRoutingClient.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/CompanyRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
-#include "routing/gps_planner/HistoryTolls.h"
-#include "routing/gps_planner/HistoryTrackMatcher.h"
+#include "gps/planner/HistoryTolls.h"
+#include "gps/planner/HistoryTrackMatcher.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -546,6 +546,22 @@ TEST(CompanyRoutingGuard, SettingsTokensFollowTheSetting)
             f.settings.provider = RoutingProvider::tomtom;
     };
     EXPECT_THROW(runTask(f.company.settingsToken()), RoutingSettingsChangedException);
+}
+
+TEST(CompanyRoutingGuard, AProviderSwitchDuringATrackMatchDropsTheMatch)
+{
+    MatchFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    EXPECT_GE(runTask(f.company.matchTrack(track(6))).size(), 2);
+    // Switched to PTV while TomTom snapped: TomTom's line is not the company's any more.
+    f.reads = 0;
+    f.onRead = [&](int read) {
+        if (read == 2)
+            f.settings.provider = RoutingProvider::ptv;
+    };
+    EXPECT_THROW(runTask(f.company.matchTrack(track(6))), RoutingSettingsChangedException);
+    EXPECT_EQ(f.tomTomFake.requestLog().size(), 2);
+    EXPECT_TRUE(f.ptvFake.requestLog().isEmpty());
 }
 
 TEST(CompanyRoutingGuard, ApproachPointsComeFromTheSettingsProvider)

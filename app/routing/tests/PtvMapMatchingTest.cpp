@@ -4,7 +4,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/clients/PtvMapMatching.h"
+#include "routing/api/PtvMapMatching.h"
 #include "routing/clients/PtvTollMatcher.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/util/GeoMath.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -6,7 +6,7 @@
 #include "core/tests/backend/ClockDriver.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/DomainErrors.h"
-#include "routing/clients/PtvRoutingClient.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -5,7 +5,7 @@
 
 #include "core/util/GeoMath.h"
 #include "routing/api/RouteResult.h"
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 
 #include <benchmark/benchmark.h>
 

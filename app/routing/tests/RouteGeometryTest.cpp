@@ -1,4 +1,4 @@
-#include "routing/planning/RouteGeometry.h"
+#include "routing/api/RouteGeometry.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"

@@ -14,7 +14,7 @@
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/ui/EditorRoutePanels.h"
-#include "routing/ui/RadioOptionCard.h"
+#include "core/ui/RadioOptionCard.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // (AppModules::extend); a section without a body shows the placeholder section.
 
 #include "core/runtime/ProviderContainer.h"
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 
 #include <functional>
 #include <map>

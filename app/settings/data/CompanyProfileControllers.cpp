@@ -1,10 +1,10 @@
-#include "settings/data/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileControllers.h"
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "settings/data/BankAccountRepository.h"
-#include "settings/data/CompanyProfileRepository.h"
+#include "settings/api/CompanyProfileRepository.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "settings/data/CompanyProfileRepository.h"
+#include "settings/api/CompanyProfileRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"

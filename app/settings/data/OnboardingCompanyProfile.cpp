@@ -1,6 +1,6 @@
 #include "settings/api/OnboardingCompanyProfile.h"
 
-#include "settings/data/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileControllers.h"
 #include "settings/data/SettingsDataProviders.h"
 
 namespace quorvane {

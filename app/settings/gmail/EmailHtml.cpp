@@ -1,4 +1,4 @@
-#include "settings/gmail/EmailHtml.h"
+#include "settings/api/EmailHtml.h"
 
 #include <QStringBuilder>
 

@@ -1,4 +1,4 @@
-#include "settings/gmail/GmailConnectionController.h"
+#include "settings/api/GmailConnectionController.h"
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/BackgroundTask.h"

@@ -1,4 +1,4 @@
-#include "settings/gmail/GmailMessage.h"
+#include "settings/api/GmailMessage.h"
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"

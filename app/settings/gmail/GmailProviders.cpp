@@ -1,4 +1,4 @@
-#include "settings/gmail/GmailProviders.h"
+#include "settings/api/GmailProviders.h"
 
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"

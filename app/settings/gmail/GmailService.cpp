@@ -1,4 +1,4 @@
-#include "settings/gmail/GmailService.h"
+#include "settings/api/GmailService.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"
@@ -14,7 +14,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
-#include "settings/gmail/EmailHtml.h"
+#include "settings/api/EmailHtml.h"
 
 #include <QUrlQuery>
 

@@ -8,31 +8,34 @@ namespace quorvane {
 
 namespace preferenceDefinitions {
 const LocalPreferenceDefinition invoiceLanguage{"invoice_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
-    "Could not save invoice language preference"};
+    "Could not save invoice language preference", "invoice_language"};
 const LocalPreferenceDefinition invoicePaymentMethod{"invoice_payment_method", {u"cash"_qs, u"bank_transfer"_qs, u"none"_qs},
-    u"none"_qs, "Could not save invoice payment preference"};
+    u"none"_qs, "Could not save invoice payment preference", "invoice_payment_method"};
 const LocalPreferenceDefinition invoiceQuantityType{"invoice_default_quantity_type",
-    {u"count"_qs, u"tonnes"_qs, u"hours"_qs, u"litres"_qs, u"none"_qs}, u"none"_qs, "Could not save invoice preference"};
+    {u"count"_qs, u"tonnes"_qs, u"hours"_qs, u"litres"_qs, u"none"_qs}, u"none"_qs, "Could not save invoice preference",
+    "invoice_default_quantity_type"};
 const LocalPreferenceDefinition invoiceNumberingMode{"invoice_numbering_mode", {u"monthly"_qs, u"consecutive"_qs}, u"monthly"_qs,
-    "Could not save invoice preference"};
-const LocalPreferenceDefinition invoiceAmountInWords{"invoice_show_amount_in_words", {}, u"true"_qs, "Could not save invoice preference"};
-const LocalPreferenceDefinition invoicePaymentTerms{"invoice_show_payment_terms", {}, u"true"_qs, "Could not save invoice preference"};
+    "Could not save invoice preference", "invoice_numbering_mode"};
+const LocalPreferenceDefinition invoiceAmountInWords{"invoice_show_amount_in_words", {}, u"true"_qs, "Could not save invoice preference",
+    "invoice_show_amount_in_words"};
+const LocalPreferenceDefinition invoicePaymentTerms{"invoice_show_payment_terms", {}, u"true"_qs, "Could not save invoice preference",
+    "invoice_show_payment_terms"};
 const LocalPreferenceDefinition invoiceEmailAttachments{"invoice_email_custom_attachments", {}, u"false"_qs,
     "Could not save invoice preference", "invoice_email_custom_attachments"};
 const LocalPreferenceDefinition invoiceWorkOrderNumber{"invoice_show_work_order_number_in_description", {}, u"true"_qs,
     "Could not save invoice preference"};
 const LocalPreferenceDefinition invoiceLoadComment{"invoice_include_work_order_load_comment", {}, u"false"_qs,
-    "Could not save invoice preference"};
+    "Could not save invoice preference", "invoice_include_work_order_load_comment"};
 const LocalPreferenceDefinition invoiceTruckNumber{"invoice_show_truck_number_in_description", {}, u"true"_qs,
-    "Could not save invoice preference"};
+    "Could not save invoice preference", "invoice_show_truck_number_in_description"};
 const LocalPreferenceDefinition workOrderLanguage{"work_order_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
     "Could not save work-order language preference"};
 const LocalPreferenceDefinition gpsMapMode{"gps_default_map_mode", {u"normal"_qs, u"satellite"_qs}, u"normal"_qs,
     "Could not save GPS map preference"};
 const LocalPreferenceDefinition invoiceDefaultTaxRate{"invoice_default_tax_rate", {}, QString(), "Could not save invoice preference",
-    nullptr, true, 0, 100, false};
+    "invoice_default_tax_rate", true, 0, 100, false};
 const LocalPreferenceDefinition invoiceLastUsedNumber{"invoice_last_used_number", {}, QString(), "Could not save invoice preference",
-    nullptr, true, 0, 1e15, true};
+    "invoice_last_used_number", true, 0, 1e15, true};
 } // namespace preferenceDefinitions
 
 QString gpsMapModeKey(const QString& scopeKey)
@@ -87,7 +90,16 @@ QCoro::Task<void> LocalPreference::load()
         if (flag)
             found = *flag ? QStringLiteral("true") : QStringLiteral("false");
     } else {
-        const std::optional<QString> text = store->readString(m_key);
+        std::optional<QString> text = store->readString(m_key);
+        if (!text && m_definition.legacyKey) {
+            const QString legacy = QString::fromLatin1(m_definition.legacyKey);
+            if (legacy != m_key) {
+                text = store->readString(legacy);
+                // Only a value this preference takes is moved; anything else stays behind.
+                if (text && !text->isEmpty() && accepts(*text))
+                    store->writeString(m_key, *text);
+            }
+        }
         if (text && accepts(*text))
             found = text;
     }
@@ -105,12 +117,6 @@ QCoro::Task<void> LocalPreference::save(QString value)
         throw StateError(QString::fromLatin1(m_definition.failureText));
     if (self)
         publish(value);
-}
-
-QCoro::Task<void> LocalPreference::saveBool(bool value)
-{
-    const QString text = value ? QStringLiteral("true") : QStringLiteral("false");
-    co_await save(text);
 }
 
 bool LocalPreference::accepts(const QString& value) const

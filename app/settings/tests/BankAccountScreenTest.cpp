@@ -6,7 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "settings/SettingsModule.h"
-#include "settings/data/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileControllers.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "core/ui/ModalDialogs.h"
 #include "settings/tests/SettingsScreenFixture.h"

@@ -13,8 +13,8 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/BankAccountRepository.h"
-#include "settings/data/CompanyProfileControllers.h"
-#include "settings/data/CompanyProfileRepository.h"
+#include "settings/api/CompanyProfileControllers.h"
+#include "settings/api/CompanyProfileRepository.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The mail body builders: what is escaped, what is left as HTML, the shell's line layout and the
 // size estimate before encoding.
 
-#include "settings/gmail/EmailHtml.h"
+#include "settings/api/EmailHtml.h"
 
 #include <QRegularExpression>
 

@@ -4,7 +4,7 @@
 // its redirect, then calls the address it redirects to (the application's loopback port), as a
 // browser would once the user approved.
 
-#include "settings/gmail/GmailOAuth.h"
+#include "settings/api/GmailOAuth.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <QNetworkAccessManager>

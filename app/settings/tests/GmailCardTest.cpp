@@ -6,7 +6,7 @@
 #include "settings/tests/GmailBrowserFollower.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/GmailConnectionCard.h"
-#include "settings/gmail/GmailProviders.h"
+#include "settings/api/GmailProviders.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 

@@ -9,7 +9,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
-#include "settings/gmail/GmailService.h"
+#include "settings/api/GmailService.h"
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"

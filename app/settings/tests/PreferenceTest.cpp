@@ -111,6 +111,58 @@ TEST(PreferenceTest, StoredValuesLoadAndTheLegacyAttachmentFlagMovesUnderTheAcco
     EXPECT_EQ(store.values.value(scoped(preferenceDefinitions::invoiceEmailAttachments)).toString(), u"true"_qs);
 }
 
+// Values stored by older versions under the bare key move under the account's key on the first
+// load, for every invoice preference but the work-order number; the bare entry stays, and a
+// language or payment method the preference does not take stays behind.
+TEST(PreferenceTest, EveryOlderUnscopedInvoiceValueMovesUnderTheAccount)
+{
+    namespace d = preferenceDefinitions;
+    struct Case {
+        const LocalPreferenceDefinition* definition;
+        QVariant legacy;
+        QString loaded;
+        bool moved;
+    };
+    const Case cases[] = {
+        {&d::invoiceDefaultTaxRate, u"9"_qs, u"9"_qs, true},
+        {&d::invoiceQuantityType, u"hours"_qs, u"hours"_qs, true},
+        {&d::invoiceTruckNumber, false, u"false"_qs, true},
+        {&d::invoiceLoadComment, true, u"true"_qs, true},
+        {&d::invoicePaymentTerms, false, u"false"_qs, true},
+        {&d::invoiceAmountInWords, false, u"false"_qs, true},
+        {&d::invoiceLanguage, u"bg"_qs, u"bg"_qs, true},
+        {&d::invoiceNumberingMode, u"consecutive"_qs, u"consecutive"_qs, true},
+        {&d::invoiceLastUsedNumber, u"417"_qs, u"417"_qs, true},
+        {&d::invoicePaymentMethod, u"cash"_qs, u"cash"_qs, true},
+        {&d::invoiceWorkOrderNumber, false, u"true"_qs, false},
+    };
+    for (const Case& c : cases) {
+        testing::MemoryPreferenceStore store;
+        const QString bare = QString::fromLatin1(c.definition->baseKey);
+        store.values.insert(bare, c.legacy);
+        LocalPreference holder(*c.definition, scoped(*c.definition), store.factory());
+        runTask(holder.load());
+        EXPECT_EQ(holder.value(), c.loaded) << c.definition->baseKey;
+        EXPECT_EQ(store.values.contains(scoped(*c.definition)), c.moved) << c.definition->baseKey;
+        if (c.moved)
+            EXPECT_EQ(store.values.value(scoped(*c.definition)).toString(), c.loaded) << c.definition->baseKey;
+        EXPECT_TRUE(store.values.contains(bare)) << c.definition->baseKey;
+    }
+
+    // A scoped value wins; an unknown language is neither taken nor moved.
+    testing::MemoryPreferenceStore store;
+    store.values.insert(u"invoice_language"_qs, u"de"_qs);
+    store.values.insert(u"invoice_payment_method"_qs, u"cash"_qs);
+    store.values.insert(scoped(d::invoicePaymentMethod), u"bank_transfer"_qs);
+    LocalPreference language(d::invoiceLanguage, scoped(d::invoiceLanguage), store.factory());
+    LocalPreference method(d::invoicePaymentMethod, scoped(d::invoicePaymentMethod), store.factory());
+    runTask(language.load());
+    runTask(method.load());
+    EXPECT_EQ(language.value(), u"en"_qs);
+    EXPECT_FALSE(store.values.contains(scoped(d::invoiceLanguage)));
+    EXPECT_EQ(method.value(), u"bank_transfer"_qs);
+}
+
 TEST(PreferenceTest, GpsKeyFollowsTheUserAcrossCompanies)
 {
     const std::pair<QString, QString> cases[] = {

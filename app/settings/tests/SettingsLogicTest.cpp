@@ -8,7 +8,7 @@
 #include "settings/data/SettingsSaveStatusNotifier.h"
 #include "settings/shell/BankAccountRules.h"
 #include "settings/shell/PersonalProfileRules.h"
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -45,9 +45,7 @@ TEST(SettingsLogicTest, LocationsAndSections)
     };
     for (const auto& [section, anchor, location] : cases) {
         EXPECT_EQ(settingsLocation(section, anchor), location);
-        EXPECT_EQ(settingsSectionFromPath(location.section(QLatin1Char('?'), 0, 0)), section);
     }
-    EXPECT_EQ(settingsSectionFromPath(u"/settings/nowhere"_qs), std::nullopt);
 }
 
 TEST(SettingsLogicTest, VisibilityByRoleAndAdministrator)

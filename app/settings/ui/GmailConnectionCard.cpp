@@ -7,7 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "settings/gmail/GmailProviders.h"
+#include "settings/api/GmailProviders.h"
 #include "settings/ui/SettingsWidgets.h"
 
 #include <QDialog>

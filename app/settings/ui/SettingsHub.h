@@ -3,7 +3,7 @@
 // The settings overview: one card per section with a live summary, the search button and, in
 // the compact form, the groups, Sign Out and the version.
 
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 
 #include <QLabel>
 #include <QPointer>

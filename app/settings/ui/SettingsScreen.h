@@ -5,7 +5,7 @@
 // over sections and rows, and sign-out.
 
 #include "core/shell/PageContext.h"
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>

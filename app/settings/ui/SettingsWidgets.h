@@ -4,7 +4,7 @@
 // status chip, group blocks, labelled rows and the sections' icons.
 
 #include "core/runtime/TextPair.h"
-#include "settings/shell/SettingsSections.h"
+#include "settings/api/SettingsSections.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -10,8 +10,8 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/FutureProvider.h"
 #include "partners/api/VatValidationAudit.h"
-#include "team/data/CompanyVerificationService.h"
-#include "team/data/TeamRepository.h"
+#include "team/api/CompanyVerificationService.h"
+#include "team/api/TeamRepository.h"
 
 #include <memory>
 

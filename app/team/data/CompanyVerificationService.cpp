@@ -1,4 +1,4 @@
-#include "team/data/CompanyVerificationService.h"
+#include "team/api/CompanyVerificationService.h"
 
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"

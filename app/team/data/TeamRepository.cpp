@@ -1,4 +1,4 @@
-#include "team/data/TeamRepository.h"
+#include "team/api/TeamRepository.h"
 
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"

@@ -1,8 +1,8 @@
 // The text rules of onboarding and the team screens, and the mapping of rows and replies.
 
 #include "partners/api/VatCheckResult.h"
-#include "team/data/CompanyVerificationService.h"
-#include "team/data/TeamRepository.h"
+#include "team/api/CompanyVerificationService.h"
+#include "team/api/TeamRepository.h"
 #include "team/logic/TeamFormat.h"
 #include "testing/ManualClock.h"
 

@@ -23,7 +23,7 @@
 #include "core/util/PreferenceKeys.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "partners/api/VatValidationAudit.h"
-#include "partners/vies/ViesClient.h"
+#include "partners/api/ViesClient.h"
 #include "team/api/TeamProviders.h"
 #include "team/data/MembershipWatch.h"
 #include "team/ui/AcceptInvitationScreen.h"

@@ -5,7 +5,7 @@
 // reason. Users who are not platform administrators see only a notice; the server decides anyway.
 
 #include "core/runtime/AsyncGuard.h"
-#include "team/data/CompanyVerificationService.h"
+#include "team/api/CompanyVerificationService.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,15 @@
 #pragma once
 
-// The count of the company's customers that are not deleted, for the areas that show it.
+// The number of the company's customers that are not deleted, as the invoice figures show it.
 
-#include "work_orders/repository/ActiveCustomers.h"
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class CustomersRepository;
+
+// An exact count of the rows of `customers` not marked deleted; the backend's row-level security
+// keeps it to the signed-in user's company.
+QCoro::Task<qint64> countActiveCustomers(CustomersRepository& customers);
+
+} // namespace quorvane

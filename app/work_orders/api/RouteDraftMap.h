@@ -5,7 +5,7 @@
 // draft's traffic figures.
 
 #include "work_orders/api/RouteDraft.h"
-#include "work_orders/editor/EditorScreenRules.h"
-#include "work_orders/route_map/RouteMapInputs.h"
-#include "work_orders/stops/StopsSectionContent.h"
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
+#include "work_orders/api/EditorScreenRules.h"
+#include "work_orders/api/RouteMapInputs.h"
+#include "work_orders/api/StopsSectionContent.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"

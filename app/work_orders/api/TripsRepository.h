@@ -14,10 +14,10 @@
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/records/WorkOrderListQuery.h"
-#include "work_orders/records/WorkOrderTotals.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderTotals.h"
+#include "work_orders/api/TripSavePayload.h"
 #endif
 
 #include <QDate>

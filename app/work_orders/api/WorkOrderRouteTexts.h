@@ -4,6 +4,6 @@
 // screens of other areas: the leg between two stops, their sums, the stops' schedule, distances,
 // durations and euro amounts.
 
-#include "work_orders/detail/WorkOrderDetailTexts.h"
-#include "work_orders/editor/EditorScreenRules.h"
-#include "work_orders/route_map/RouteLegTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
+#include "work_orders/api/EditorScreenRules.h"
+#include "work_orders/api/RouteLegTexts.h"

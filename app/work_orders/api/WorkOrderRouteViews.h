@@ -8,7 +8,7 @@
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "partners/api/StopSuggestions.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/shell/SupportedLocales.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/format/NumberFormat.h"

@@ -5,7 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 
 namespace quorvane {
 

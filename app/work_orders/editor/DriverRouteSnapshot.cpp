@@ -5,7 +5,7 @@
 #include "core/util/DateHelpers.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripJson.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/DriverRoutePlan.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 namespace quorvane {
 

@@ -1,9 +1,9 @@
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QLocale>
 #include <QUrl>

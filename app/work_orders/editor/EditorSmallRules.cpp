@@ -4,7 +4,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "core/models/DateTimeRange.h"
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QList>
 #include <QSet>

@@ -7,7 +7,7 @@
 
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/editor/EditorSmallRules.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 
 #include "partners/api/SupplierContactRestore.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 

@@ -6,7 +6,7 @@
 
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

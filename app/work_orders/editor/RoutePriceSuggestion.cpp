@@ -8,7 +8,7 @@
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 // snapshot object and a save that compares by identity sees no change.
 
 #include "core/runtime/Json.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 #endif
 
 #include <QDate>

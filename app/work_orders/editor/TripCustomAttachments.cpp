@@ -1,4 +1,4 @@
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"

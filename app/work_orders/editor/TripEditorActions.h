@@ -14,7 +14,7 @@
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/editor/WorkOrderSave.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QDate>
 #include <QList>

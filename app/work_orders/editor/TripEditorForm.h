@@ -17,7 +17,7 @@
 #include "domain/workers/Worker.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/WorkOrderSave.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QSet>

@@ -15,7 +15,7 @@
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QDebug>
 #include <QScopeGuard>

@@ -10,7 +10,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/editor/WorkOrderSave.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QDate>
 #include <QList>

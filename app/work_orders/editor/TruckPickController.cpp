@@ -11,7 +11,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <QLoggingCategory>

@@ -8,7 +8,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "work_orders/goods/GoodsEditing.h"
 
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane {
 

@@ -16,7 +16,7 @@
 #include "partners/api/StopAddressValidator.h"
 #include "work_orders/editor/ImportedSourceDocuments.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 #endif
 #include "core/runtime/TextPair.h"
 #include "core/shell/AttachmentChooser.h"

@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/TripActualDistanceResult.h"
+#include "work_orders/api/TripActualDistanceResult.h"
 #endif
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "work_orders/lists/RouteMapGate.h"
+#include "work_orders/api/RouteMapGate.h"
 
 namespace quorvane {
 

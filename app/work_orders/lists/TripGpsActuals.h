@@ -7,7 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
-#include "work_orders/records/TripActualDistanceResult.h"
+#include "work_orders/api/TripActualDistanceResult.h"
 #endif
 
 #include <QHash>

@@ -8,7 +8,7 @@
 // The record and enum macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #endif
 
 #include <QObject>

@@ -5,7 +5,7 @@
 // current search from then on.
 
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QList>
 #include <QString>

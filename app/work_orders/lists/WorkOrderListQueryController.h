@@ -11,7 +11,7 @@
 #include "core/runtime/PreferenceStore.h"
 // The enum macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #endif
 
 #include <QObject>

@@ -4,8 +4,8 @@
 // carriers cost, in one currency when they share one.
 
 #include "core/runtime/FutureProvider.h"
-#include "work_orders/records/WorkOrderListQuery.h"
-#include "work_orders/records/WorkOrderTotals.h"
+#include "work_orders/api/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderTotals.h"
 
 namespace quorvane {
 

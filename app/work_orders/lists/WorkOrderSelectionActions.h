@@ -5,7 +5,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/views/WorkOrderTableCells.h"
 
 #include <QList>

@@ -6,8 +6,8 @@
 
 #include "core/runtime/FutureProvider.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QList>
 #include <QSet>

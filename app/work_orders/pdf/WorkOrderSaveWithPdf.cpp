@@ -5,7 +5,7 @@
 #include "core/runtime/FailureText.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 
 namespace quorvane {
 
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     if (!mounted())
         co_return std::nullopt;
 
-    pdfScreen.showProgress(kSavingWithPdf.pick(language));
+    pdfScreen.showProgress();
     bool saved = false;
     std::exception_ptr failure;
     std::optional<Trip> result;

@@ -1,4 +1,4 @@
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"

@@ -4,7 +4,7 @@
 // `trips` return them) turned into table rows straight from its bytes. Parsing it into JSON values
 // first and decrypting those cost most of a read of every row: at 100,000 work orders, seconds.
 
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QByteArray>
 

@@ -8,7 +8,7 @@
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QHash>
 #include <QLocale>

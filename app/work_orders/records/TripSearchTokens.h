@@ -7,7 +7,7 @@
 // every row that comes. The tokens are computed from the same table row the search reads.
 
 #include "core/runtime/Json.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/JsonReader.h"

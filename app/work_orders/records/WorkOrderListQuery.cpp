@@ -1,4 +1,4 @@
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/util/PlateNumbers.h"

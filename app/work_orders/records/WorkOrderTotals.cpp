@@ -1,4 +1,4 @@
-#include "work_orders/records/WorkOrderTotals.h"
+#include "work_orders/api/WorkOrderTotals.h"
 
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripJson.h"

@@ -1,4 +1,4 @@
-#include "work_orders/repository/ActiveCustomers.h"
+#include "work_orders/api/ActiveCustomers.h"
 
 #include "core/backend/BackendClient.h"
 #include "domain/customers/CustomersRepository.h"

@@ -8,7 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/TripState.h"
 #include "domain/catalogue/CustomerRecords.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 #endif
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripJson.h"

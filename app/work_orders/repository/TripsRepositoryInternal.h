@@ -6,7 +6,7 @@
 
 #include "core/runtime/Json.h"
 #include "work_orders/records/TripRows.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/util/TimedMap.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"

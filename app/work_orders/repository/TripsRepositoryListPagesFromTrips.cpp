@@ -11,7 +11,7 @@
 #include "core/backend/RowsInIdOrder.h"
 #include "core/runtime/AppErrors.h"
 #include "work_orders/records/TripRows.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 

@@ -23,7 +23,7 @@
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripSearchTokens.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"

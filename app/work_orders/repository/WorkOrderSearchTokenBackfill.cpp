@@ -12,7 +12,7 @@
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <QTimer>

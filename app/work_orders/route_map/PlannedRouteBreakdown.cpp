@@ -1,4 +1,4 @@
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"
 
 #include "core/util/GeoMath.h"
 

@@ -1,7 +1,7 @@
-#include "work_orders/route_map/RouteLegTexts.h"
+#include "work_orders/api/RouteLegTexts.h"
 
 #include "work_orders/api/RouteViolationTexts.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "work_orders/route_map/RouteMapInputs.h"
+#include "work_orders/api/RouteMapInputs.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/TripActualDistanceResult.h"
+#include "work_orders/api/TripActualDistanceResult.h"
 #endif
 
 #include <functional>

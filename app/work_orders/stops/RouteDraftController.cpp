@@ -1,4 +1,4 @@
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
@@ -187,6 +187,21 @@ bool isStopRowInUse(const ActivityFormRow& row)
 {
     return row.activity.has_value() || !row.address.trimmed().isEmpty()
         || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
+}
+
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    const bool samePlace = isValidLatLng(from.location) && to.location && from.location->latitude == to.location->latitude
+        && from.location->longitude == to.location->longitude;
+    return samePlace && from.distanceToNext == 0.0 && from.timeToNext == 0 && (!from.tollCostToNext || *from.tollCostToNext == 0.0)
+        && from.routePointsToNext && from.routePointsToNext->isEmpty()
+        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
+        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
+}
+
+qint64 estimatedTravelSeconds(double metres)
+{
+    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
 }
 
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
@@ -664,8 +679,13 @@ int RouteDraftController::editStopAddressText(int index, const QString& text)
         if (it != self->m_rowTimers.end() && !it->second.isPending())
             self->m_rowTimers.erase(it);
         const int current = self->indexOfRow(key);
-        if (current >= 0)
-            self->m_hooks.resolveTypedAddress(current, wanted);
+        if (current < 0)
+            return;
+        self->m_hooks.resolveTypedAddress(current, wanted);
+        // Still unplaced after the pause: the route calculation looks the address up itself.
+        const ActivityFormRow& typed = self->m_state.rows[current];
+        if (typed.addressRevision == wanted && typed.addressResolutionState == ActivityAddressResolutionState::resolving)
+            self->calculateRoute(std::max(current - 1, 0));
     }));
     return revision;
 }
@@ -857,6 +877,7 @@ void RouteDraftController::endCalculation(RouteDraftState& state)
     state.progressTitle.reset();
     state.progressDetail.reset();
     state.progressFraction.reset();
+    state.progress.reset();
 }
 
 int RouteDraftController::startRun()
@@ -867,7 +888,8 @@ int RouteDraftController::startRun()
     return m_revision;
 }
 
-void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction)
+void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction,
+    std::optional<RouteCalculationProgress> progress)
 {
     if (!isRunCurrent(run))
         return;
@@ -876,7 +898,33 @@ void RouteDraftController::publishRunProgress(int run, const QString& title, con
     next.progressTitle = title;
     next.progressDetail = detail;
     next.progressFraction = fraction;
+    next.progress = progress;
     publish(std::move(next));
+}
+
+void RouteDraftController::endRun(int run)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.isCalculating = false;
+    next.progress.reset();
+    next.progressFraction.reset();
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.pendingTollLegs.clear();
+    publish(std::move(next));
+}
+
+void RouteDraftController::failRunRestoring(int run, RouteDraftState before, QString error)
+{
+    if (!isRunCurrent(run))
+        return;
+    endCalculation(before);
+    before.routeFailed = true;
+    before.routeError = std::move(error);
+    before.pendingTollLegs.clear();
+    publish(std::move(before));
 }
 
 void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,

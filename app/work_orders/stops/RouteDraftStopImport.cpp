@@ -1,7 +1,7 @@
 #include "work_orders/stops/RouteDraftStopImport.h"
 
 #include "partners/api/StopAddressValidator.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane {
 

@@ -7,7 +7,7 @@
 
 #include "core/runtime/AsyncGuard.h"
 #include "partners/api/ImportedStopValidation.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/RouteDraftState.h"
 
 #include <QList>
 #include <QString>

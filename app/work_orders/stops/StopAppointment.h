@@ -4,7 +4,7 @@
 // values the dialog opens with and the row it gives back.
 
 #include "core/runtime/TextPair.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QDate>
 #include <QDateTime>

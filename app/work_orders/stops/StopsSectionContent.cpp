@@ -1,4 +1,4 @@
-#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/api/StopsSectionContent.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/util/GeoMath.h"

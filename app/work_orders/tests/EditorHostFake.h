@@ -5,7 +5,7 @@
 // what it looks at.
 
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane::testing {
 

@@ -5,7 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/WorkOrderPartiesStepState.h"

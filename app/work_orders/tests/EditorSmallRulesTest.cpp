@@ -12,7 +12,7 @@
 #include "work_orders/editor/ExtractedOrderApplier.h"
 #include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/EditorHostFake.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "partners/tests/PartnersAccountTest.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/TripStopsSection.h"
 #include "work_orders/tests/EditorHostFake.h"
 

@@ -9,7 +9,7 @@
 #include "testing/ManualClock.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/goods/GoodsEditing.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/DispatchResourceGrid.h"
 #include "work_orders/ui/GoodsViews.h"

@@ -9,7 +9,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/ExcludedCountriesAction.h"
 
 #include <gtest/gtest.h>

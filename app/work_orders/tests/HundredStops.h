@@ -2,7 +2,7 @@
 
 // The route of the editor benchmarks: 100 located stops, a loading one first, each with its leg.
 
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 namespace quorvane::testing {
 

@@ -3,7 +3,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/TestSupport.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/stops/StopReorder.h"
 #include "work_orders/ui/ReorderableStopList.h"
 

@@ -4,7 +4,7 @@
 
 #include "HundredStops.h"
 #include "testing/ManualClock.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/stops/StopReorder.h"
 
 #include <benchmark/benchmark.h>

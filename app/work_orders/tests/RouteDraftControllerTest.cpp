@@ -1,4 +1,4 @@
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include "testing/ManualClock.h"
 

@@ -6,7 +6,7 @@
 #include "partners/tests/PlacesTestFixture.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/stops/RouteDraftStopImport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // Run by hand: build/app/work_orders/tests/work_orders_route_panels_benchmark
 
 #include "HundredStops.h"
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
-#include "work_orders/route_map/RouteMapInputs.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"
+#include "work_orders/api/RouteMapInputs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // between routable stops, totals known only when every leg gives them, tolls per country to the
 // cent) and the route map's markers and leg lines.
 
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
-#include "work_orders/route_map/RouteLegTexts.h"
-#include "work_orders/route_map/RouteMapInputs.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"
+#include "work_orders/api/RouteLegTexts.h"
+#include "work_orders/api/RouteMapInputs.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 #include "work_orders/tests/EditorHostFake.h"
 

@@ -8,7 +8,7 @@
 #include "core/shell/AppModules.h"
 #include "partners/PartnersModule.h"
 #include "testing/ManualClock.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/TripStopsSection.h"
 

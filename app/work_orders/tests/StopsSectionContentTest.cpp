@@ -2,8 +2,8 @@
 // status line and appointment text, and the saved-address step of the route draft.
 
 #include "testing/ManualClock.h"
-#include "work_orders/stops/RouteDraftController.h"
-#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/api/RouteDraftController.h"
+#include "work_orders/api/StopsSectionContent.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/api/TruckPlateKeyBackfill.h"
-#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/api/TripSavePayload.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"

@@ -11,7 +11,7 @@
 #include "testing/fakes/TileFake.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "core/tests/ui/OffscreenBenchmarkMain.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"

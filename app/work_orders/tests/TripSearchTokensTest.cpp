@@ -3,7 +3,7 @@
 
 #include "core/encryption/SearchTokenKey.h"
 #include "work_orders/records/TripSearchTokens.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <gtest/gtest.h>
 

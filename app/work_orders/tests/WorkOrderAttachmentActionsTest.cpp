@@ -8,7 +8,7 @@
 #include "documents/api/DocumentCache.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/backend/BackendErrors.h"
 #include "domain/common/DomainRevisions.h"
 #include "testing/WaitUntil.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 namespace quorvane::testing {

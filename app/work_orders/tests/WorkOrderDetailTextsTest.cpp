@@ -4,7 +4,7 @@
 // the vehicle row's clipboard text.
 
 #include "core/util/SofiaTime.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 
 #include <gtest/gtest.h>
 

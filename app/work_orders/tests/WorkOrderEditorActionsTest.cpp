@@ -7,7 +7,7 @@
 #include "work_orders/tests/EditorActionServicesFake.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/tests/EditorHostFake.h"
 

@@ -13,7 +13,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorStart.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/TripJson.h"

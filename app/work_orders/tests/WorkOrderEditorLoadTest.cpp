@@ -14,7 +14,7 @@
 #include "work_orders/editor/TripEditorStart.h"
 #include "work_orders/editor/WorkOrderPartiesStepState.h"
 #include "work_orders/records/ForwarderDefault.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 #include "work_orders/tests/EditorHostFake.h"
 

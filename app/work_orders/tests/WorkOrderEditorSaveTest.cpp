@@ -15,7 +15,7 @@
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include "domain/common/DomainRevisions.h"

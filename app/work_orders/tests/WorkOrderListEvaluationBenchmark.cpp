@@ -6,7 +6,7 @@
 #include "testing/BenchTiming.h"
 #include "testing/TestSupport.h"
 #include "work_orders/records/TripJson.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QCoreApplication>
 

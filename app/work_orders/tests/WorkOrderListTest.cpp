@@ -10,8 +10,8 @@
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripListRowBuild.h"
 #include "work_orders/records/TripRows.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // are keyed by.
 
 #include "work_orders/lists/WorkOrderListTotals.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <gtest/gtest.h>
 

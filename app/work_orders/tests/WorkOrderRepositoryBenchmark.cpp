@@ -41,7 +41,7 @@
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/repository/TripsByIds.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
-#include "work_orders/repository/ActiveCustomers.h"
+#include "work_orders/api/ActiveCustomers.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 

@@ -7,7 +7,7 @@
 #include "core/ui/AppFonts.h"
 #include "core/ui/GenericTable.h"
 #include "core/util/SofiaTime.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 
 #include "core/tests/ui/OffscreenBenchmarkMain.h"

@@ -8,7 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
-#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/api/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/StopNoteRow.h"

@@ -34,7 +34,7 @@
 #include "work_orders/views/WorkOrderSearch.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/ui/BulkAttachReport.h"

@@ -10,7 +10,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/bulk/BulkWorkOrderService.h"
 #include "work_orders/bulk/WorkOrderExport.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #endif
 
 #include "core/shell/AttachmentChooser.h"

@@ -5,7 +5,7 @@
 // the values chosen before always listed, a search over them, and Apply. A failed load still lets
 // the chosen values be cleared and applied, and offers a retry.
 
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QSet>
 #include <QString>

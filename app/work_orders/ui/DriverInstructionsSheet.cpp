@@ -47,7 +47,7 @@ QWidget* newDriverInstructionsChoices(Language language, QWidget* parent)
 
 namespace {
 
-using DriverShare = std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)>;
+using DriverShare = std::function<QCoro::Task<DriverShareOutcome>(DriverShareRequest)>;
 
 // The sheet, progress note, clipboard and messages over a screen, the work order through the
 // account's repository.
@@ -68,7 +68,7 @@ public:
     void showProgress(const QString& text) override { m_progress.show(text); }
     void closeProgress() override { m_progress.close(); }
     void replaceTrip(const Trip& updated) override { m_account.read(tripsRepositoryProvider).upsertCachedTrip(updated); }
-    QCoro::Task<DriverShareResult> share(DriverShareRequest request) override
+    QCoro::Task<DriverShareOutcome> share(DriverShareRequest request) override
     {
         if (!m_share)
             co_return DriverShareResult::unavailable;
@@ -94,7 +94,7 @@ private:
 } // namespace
 
 std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,
-    Language language, std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share)
+    Language language, std::function<QCoro::Task<DriverShareOutcome>(DriverShareRequest)> share)
 {
     QPointer<QWidget> guarded(screen);
     ProviderContainer* container = &account;

@@ -23,7 +23,7 @@ class ProviderContainer;
 // sheet, copies or stores and shares through the account's driver-instructions service. `share`
 // hands the PDFs to the system (none: sharing is unavailable and the PDFs stay stored).
 std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,
-    Language language, std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share = {});
+    Language language, std::function<QCoro::Task<DriverShareOutcome>(DriverShareRequest)> share = {});
 
 // Shows the sheet over `context`'s window (at most 560 wide and 85% high); none when closed.
 QCoro::Task<std::optional<DriverInstructionsAction>> chooseDriverInstructionsAction(QWidget* context, Language language);

@@ -2,7 +2,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QPointer>
 #include <QSet>

@@ -11,7 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/goods/GoodsEditing.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 #include "work_orders/ui/GoodsDialog.h"
 #include "work_orders/ui/StopCardParts.h"
 

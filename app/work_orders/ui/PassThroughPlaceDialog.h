@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "partners/api/StopSuggestions.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 #endif
 
 #include <QList>

@@ -7,9 +7,9 @@
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
-#include "work_orders/route_map/PlannedRouteBreakdown.h"
-#include "work_orders/route_map/RouteLegTexts.h"
-#include "work_orders/stops/RouteDraftState.h"
+#include "work_orders/api/PlannedRouteBreakdown.h"
+#include "work_orders/api/RouteLegTexts.h"
+#include "work_orders/api/RouteDraftState.h"
 #endif
 
 #include <QFrame>

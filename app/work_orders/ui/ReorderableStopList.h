@@ -5,7 +5,7 @@
 // assistive technology). Every move is reported as (from, to), `to` counted after the removal;
 // the owner changes the route draft.
 
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
 #include <QPointer>

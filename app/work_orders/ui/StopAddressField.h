@@ -8,7 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/AddressRecords.h"
 #include "partners/api/StopSuggestions.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 #endif
 
 #include <QWidget>

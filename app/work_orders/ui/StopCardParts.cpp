@@ -9,7 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/api/StopsSectionContent.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // number, type, note action, completion, drag handle and Delete; the address status line; the
 // labelled-field column and the timeline badge of wide windows.
 
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/ActivityFormRow.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/documents/AttachmentNames.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
 
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/ui/WorkOrderDocumentRow.h"
 
 #include <QEvent>

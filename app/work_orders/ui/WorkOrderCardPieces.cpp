@@ -11,7 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/TripStatusChip.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/TripTableRow.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/views/WorkOrderTableCells.h"
 #endif
 

@@ -7,7 +7,7 @@
 #include "core/shell/PageContext.h"
 #ifndef Q_MOC_RUN
 #include "work_orders/detail/ui/TripDetailPanel.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #endif
 
 #include <QWidget>

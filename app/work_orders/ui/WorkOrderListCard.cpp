@@ -9,7 +9,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/detail/WorkOrderCardSections.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderCardPieces.h"

@@ -1,5 +1,6 @@
 #include "work_orders/ui/WorkOrderListPanel.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
@@ -362,9 +363,17 @@ void WorkOrderListPanel::selectAllMatching()
     QSet<QString> loaded(m_loadedIds.cbegin(), m_loadedIds.cend());
     QPointer<WorkOrderListPanel> self(this);
     const MatchingIdsReader read = [services = m_services](WorkOrderListQuery query) { return services->readMatchingIds(std::move(query)); };
-    startOwnedTask(this, u"workOrderSelectAll"_s, [account, loaded, self, read]() -> QCoro::Task<void> {
-        const bool complete = co_await selectAllMatchingFromTable(account->read(workOrderListQueryProvider),
-            account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
+    // The narrow list's "All n" keeps nothing of a query that changed while its ids were read: its
+    // actions would touch work orders the list no longer shows.
+    const bool compact = isCompact();
+    startOwnedTask(this, u"workOrderSelectAll"_s, [account, loaded, self, read, compact]() -> QCoro::Task<void> {
+        bool complete = false;
+        if (compact)
+            complete = co_await selectAllMatchingWorkOrders(account->read(workOrderListQueryProvider),
+                account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
+        else
+            complete = co_await selectAllMatchingFromTable(account->read(workOrderListQueryProvider),
+                account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
         if (self) {
             self->m_selectionError = !complete;
             // The narrow list has no error line: it says so in a message.
@@ -587,8 +596,9 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
     const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint);
     if (!invoicing)
         return;
+    // One work order opens without checks, billed as the drafts of several are.
     if (trips.size() == 1) {
-        invoicing->openInvoiceEditor(m_context, trips.first());
+        invoicing->openInvoiceEditor(m_context, buildInvoiceDraftFromTrip(trips.first(), invoiceTargetOf(trips.first())));
         return;
     }
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
@@ -772,13 +782,11 @@ void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
     const auto shown = [panel] { return panel->setup().trip; };
     connect(panel, &TripDetailPanel::editRequested, this, [this, shown] {
         if (m_context.navigate)
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, true);
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, false);
     });
     connect(panel, &TripDetailPanel::deleteRequested, this, [this, shown] { confirmDeleteOne(shown()); });
-    connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] {
-        if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
-            invoicing->openInvoiceEditor(m_context, shown());
-    });
+    connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] { invoiceTrips({shown()}); });
     connect(panel, &TripDetailPanel::markCompletedRequested, this, [this, shown] { markCompleted(shown().id); });
     connect(panel, &TripDetailPanel::sendToDriverRequested, this, [this, shown] { sendToDriverApp(shown().id); });
     connect(panel, &TripDetailPanel::copyDriverInstructionsRequested, this, [this, shown] { copyDriverInstructions(shown()); });
@@ -890,12 +898,18 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         if (row) {
             m_detailState->hide();
             m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
-            const QString key = id + (records.hasError() ? u":failed"_s : u":loading"_s);
+            // The records came back without this one: it is gone, not loading.
+            std::exception_ptr failure;
+            if (records.hasError())
+                failure = records.error();
+            else if (records.valueOrNull() && !records.isLoading())
+                failure = std::make_exception_ptr(StateError(u"Work order not found"_s));
+            const QString key = id + (failure ? u":failed"_s : u":loading"_s);
             if (!m_preview || m_previewKey != key) {
                 delete m_preview;
                 ProviderContainer* account = &m_account;
                 const WorkOrderListQuery query = m_query;
-                m_preview = new WorkOrderPreviewPanel(*row, records.hasError() ? records.error() : std::exception_ptr(),
+                m_preview = new WorkOrderPreviewPanel(*row, failure,
                     [account] { account->read(tripTableStateProvider).reset(); },
                     [account, query] { account->invalidate(workOrderListPageTripsProvider(query)); }, m_detailHost);
                 m_previewKey = key;
@@ -1106,15 +1120,13 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
     connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
         if (m_context.navigate)
-            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
+            // The editor takes the list's place.
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, false);
     });
     connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
         [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
     connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
-        withLoadedTrip(id, [this](const Trip& trip) {
-            if (const std::shared_ptr<WorkOrderInvoicing> invoicing = m_account.read(workOrderInvoicingPoint))
-                invoicing->openInvoiceEditor(m_context, trip);
-        });
+        withLoadedTrip(id, [this](const Trip& trip) { invoiceTrips({trip}); });
     });
     connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {

@@ -10,7 +10,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #endif

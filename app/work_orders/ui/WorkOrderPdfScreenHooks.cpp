@@ -3,7 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
-#include "work_orders/ui/ScreenProgressNote.h"
+#include "core/shell/AppStrings.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -15,10 +15,12 @@ namespace quorvane {
 
 namespace {
 
+constexpr TextPair kSavingWithPdfNote{"Saving work order and generating PDF...", "Запазване на заявката и генериране на PDF..."};
+
 class ScreenPdfSave : public WorkOrderPdfSaveScreen {
 public:
     ScreenPdfSave(QWidget* screen, ProviderContainer& account, SystemOpener& opener, Language language)
-        : m_screen(screen), m_account(account), m_opener(opener), m_language(language), m_progress(screen)
+        : m_screen(screen), m_account(account), m_opener(opener), m_language(language)
     {
     }
 
@@ -38,8 +40,16 @@ public:
         opening.bulgarian = m_language == Language::bulgarian;
         co_return co_await openStoredWorkOrderPdf(m_account.read(companyDocumentStorageProvider), reference, m_account.clock(), opening);
     }
-    void showProgress(const QString& text) override { m_progress.show(text); }
-    void closeProgress() override { m_progress.close(); }
+    void showProgress() override
+    {
+        if (m_screen)
+            m_progress = showSavingWithPdfDialog(m_screen);
+    }
+    void closeProgress() override
+    {
+        if (m_progress)
+            m_progress->close();
+    }
     // Left out: the lists are not refreshed here; the saved record reaches them through the
     // editor's hand-over to the loaded lists.
     void refreshWorkOrderViews() override {}
@@ -49,10 +59,15 @@ private:
     ProviderContainer& m_account;
     SystemOpener& m_opener;
     Language m_language;
-    ScreenProgressNote m_progress;
+    QPointer<QDialog> m_progress;
 };
 
 } // namespace
+
+QDialog* showSavingWithPdfDialog(QWidget* context)
+{
+    return showBlockingProgressDialog(context, AppStrings::of(context)(kSavingWithPdfNote));
+}
 
 std::shared_ptr<WorkOrderPdfSaveScreen> workOrderPdfSaveScreen(QWidget* screen, ProviderContainer& account, SystemOpener& opener,
     Language language)

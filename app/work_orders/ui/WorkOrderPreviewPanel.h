@@ -5,7 +5,7 @@
 // Retry.
 
 #ifndef Q_MOC_RUN
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 #endif
 
 #include <QFrame>

@@ -8,7 +8,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

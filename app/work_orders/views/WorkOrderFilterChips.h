@@ -4,7 +4,7 @@
 // with the sort in force, their labels, and whether any filter narrows the list at all.
 
 #include "core/runtime/TextPair.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QDate>
 #include <QList>

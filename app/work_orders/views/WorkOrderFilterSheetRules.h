@@ -7,7 +7,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QDate>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "work_orders/views/WorkOrderLocalFilter.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/api/WorkOrderListQuery.h"
 
 #include <QMap>
 

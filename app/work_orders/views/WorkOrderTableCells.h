@@ -7,7 +7,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
-#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripTableRow.h"
 
 #include <QColor>
 #include <QList>

@@ -21,7 +21,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"

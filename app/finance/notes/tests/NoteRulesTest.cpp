@@ -5,10 +5,10 @@
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/NotePdfRenderer.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NoteAdoption.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"

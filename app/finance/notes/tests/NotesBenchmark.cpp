@@ -14,7 +14,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
-#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"

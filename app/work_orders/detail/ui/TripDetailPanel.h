@@ -9,7 +9,7 @@
 #include "core/shell/PageContext.h"
 #ifndef Q_MOC_RUN
 #include "work_orders/detail/WorkOrderDetailState.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
 #endif
 
 #include <QFrame>

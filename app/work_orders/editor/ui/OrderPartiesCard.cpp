@@ -6,7 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextLabels.h"
 #include "domain/customers/CustomerDataProviders.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "core/ui/CompactBlocks.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"

@@ -14,7 +14,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/ui/PartyPickerParts.h"

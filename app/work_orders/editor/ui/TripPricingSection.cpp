@@ -19,7 +19,7 @@
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -7,11 +7,11 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/editor/ui/RouteOptionSelectors.h"
 #include "work_orders/ui/ExcludedCountriesAction.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 #include "core/ui/TextLabels.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/documents/AttachmentEntries.h"
-#include "work_orders/editor/EditorScreenRules.h"
-#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/api/EditorScreenRules.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 

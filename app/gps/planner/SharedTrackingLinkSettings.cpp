@@ -1,0 +1,143 @@
+#include "gps/planner/SharedTrackingLinkSettings.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString requiredText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        throw FormatError(u"Shared document choice without a text %1."_s.arg(QString::fromLatin1(key)));
+    return it->get<QString>();
+}
+
+} // namespace
+
+SharedTrackingDocumentChoice SharedTrackingDocumentChoice::fromJson(const Json& row)
+{
+    if (!row.is_object())
+        throw FormatError(u"Shared document choice is not an object."_s);
+    SharedTrackingDocumentChoice choice;
+    choice.id = requiredText(row, "id");
+    choice.fileName = requiredText(row, "file_name");
+    if (const auto label = row.find("label"); label != row.end() && label->is_string())
+        choice.label = label->get<QString>();
+    if (const auto size = row.find("file_size"); size != row.end() && !size->is_null() && !size->is_number())
+        throw FormatError(u"Shared document choice with a file size that is not a number."_s);
+    if (const auto audiences = row.find("audiences"); audiences != row.end() && audiences->is_array()) {
+        for (const Json& audience : *audiences)
+            if (audience.is_string())
+                choice.audiences.append(audience.get<QString>());
+    }
+    return choice;
+}
+
+Json SharedTrackingAudiencePreferences::toJson() const
+{
+    Json json = Json::object();
+    json["sharing_preset"] = storedValue(sharingPreset);
+    json["audience_name"] = audienceName;
+    Json ids = Json::array();
+    for (const QString& id : documentIds)
+        ids.push_back(id);
+    json["document_ids"] = ids;
+    json["team_arrival_alerts"] = teamArrivalAlerts;
+    json["customer_arrival_alerts"] = customerArrivalAlerts;
+    json["customer_arrival_email"] = customerArrivalEmail;
+    return json;
+}
+
+SharedTrackingLinkSettingsState SharedTrackingLinkSettingsState::opening(const SharedTrackingSession& link)
+{
+    SharedTrackingLinkSettingsState state;
+    state.audienceName = link.audienceName.value_or(link.recipientName.value_or(QString()));
+    state.sharingPreset = link.sharingPreset;
+    state.shareDocuments = link.shareDocuments && link.sharingPreset == SharedTrackingPreset::deliveryDetails;
+    state.notifyOnDocumentUpload = link.notifyOnDocumentUpload;
+    state.teamArrivalAlerts = link.teamArrivalAlerts;
+    state.customerArrivalAlerts = link.customerArrivalAlerts;
+    state.customerArrivalEmail = link.customerArrivalEmail;
+    return state;
+}
+
+void SharedTrackingLinkSettingsState::choosePreset(SharedTrackingPreset preset)
+{
+    sharingPreset = preset;
+    if (preset == SharedTrackingPreset::deliveryDetails)
+        return;
+    shareDocuments = false;
+    notifyOnDocumentUpload = false;
+    selectedDocumentIds.clear();
+    ++editRevision;
+}
+
+void SharedTrackingLinkSettingsState::setShareDocuments(bool on)
+{
+    shareDocuments = on;
+    ++editRevision;
+    if (!on) {
+        notifyOnDocumentUpload = false;
+        selectedDocumentIds.clear();
+    }
+}
+
+void SharedTrackingLinkSettingsState::setSelection(QList<QString> ids)
+{
+    selectedDocumentIds = std::move(ids);
+    ++editRevision;
+}
+
+void SharedTrackingLinkSettingsState::setCustomerArrivalAlerts(bool on)
+{
+    customerArrivalAlerts = on;
+    if (!on)
+        customerArrivalEmail = false;
+}
+
+bool SharedTrackingLinkSettingsState::canSave() const
+{
+    if (saving)
+        return false;
+    if (sharingPreset != SharedTrackingPreset::deliveryDetails || !shareDocuments)
+        return true;
+    return documentsLoaded && !documentsLoading;
+}
+
+SharedTrackingAudienceSave SharedTrackingLinkSettingsState::save(const QString& fallbackName) const
+{
+    const bool details = sharingPreset == SharedTrackingPreset::deliveryDetails;
+    SharedTrackingAudienceSave sent;
+    sent.preferences.sharingPreset = sharingPreset;
+    const QString name = audienceName.trimmed();
+    sent.preferences.audienceName = name.isEmpty() ? fallbackName : name;
+    if (shareDocuments && details)
+        sent.preferences.documentIds = selectedDocumentIds;
+    sent.preferences.teamArrivalAlerts = teamArrivalAlerts;
+    sent.preferences.customerArrivalAlerts = customerArrivalAlerts;
+    sent.preferences.customerArrivalEmail = customerArrivalEmail && customerArrivalAlerts;
+    sent.shareDocuments = shareDocuments && details;
+    sent.notifyOnDocumentUpload = notifyOnDocumentUpload && shareDocuments && details;
+    return sent;
+}
+
+QList<QString> SharedTrackingLinkSettingsState::savedDocumentIds(const SharedTrackingAudienceSave& sent, const SharedTrackingSession& stored)
+{
+    return stored.shareDocuments ? sent.preferences.documentIds : QList<QString>();
+}
+
+void scheduleFirstAudienceLoad(std::function<void(std::function<void()>)> afterFirstFrame,
+    std::function<bool()> stillShown, std::function<void()> loadAudience)
+{
+    afterFirstFrame([stillShown = std::move(stillShown), loadAudience = std::move(loadAudience)] {
+        if (stillShown())
+            loadAudience();
+    });
+}
+
+} // namespace quorvane

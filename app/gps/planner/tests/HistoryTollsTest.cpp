@@ -1,0 +1,236 @@
+// Tolls of GPS history: the request budget, the cache (bounded), the fallback along at most 25
+// points, and pricing path by path at the time the vehicle entered each path. The matching and
+// pricing are stand-ins that count their calls.
+
+#include "gps/planner/HistoryTolls.h"
+
+#include "core/runtime/AppErrors.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+HistoryTollRange range(const QString& key, int points = 4)
+{
+    HistoryTollRange r{key, {}};
+    for (int i = 0; i < points; ++i)
+        r.points.append(HistoryRangePoint{LatLng{42.0 + i * 0.01, 23.0}, Instant::fromUtcMicros((1797667200LL + i * 60) * 1000000), 90.0});
+    return r;
+}
+
+RouteResult priced(double total, QMap<QString, double> byCountry)
+{
+    RouteResult r;
+    r.tollTotal = total;
+    r.tollsByCountry = byCountry;
+    return r;
+}
+
+struct Matcher {
+    int matches = 0;
+    int routeIdPrices = 0;
+    int waypointPrices = 0;
+    QList<int> waypointCounts;
+    QList<Instant> departures;
+    QList<std::chrono::milliseconds> pauses;
+    // Ranges whose key starts with "unmatched" have a path without route id.
+    HistoryTollService service{HistoryTollMatching{
+                                   .match = [this](QList<TrackPosition> positions, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
+                                       ++matches;
+                                       if (positions.size() == 7)
+                                           co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}, {u""_s, 3}};
+                                       co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}, {u"r2"_s, 99}};
+                                   },
+                                   .priceRouteId = [this](QString id, Instant at, TruckVehicleProfile, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                                       ++routeIdPrices;
+                                       departures.append(at);
+                                       co_return id == u"r1"_s ? priced(10, {{u"BG"_s, 10}}) : priced(5, {{u"RO"_s, 4}, {u"BG"_s, 1}});
+                                   },
+                                   .priceWaypoints = [this](Instant, TruckVehicleProfile, QList<LatLng> points, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                                       ++waypointPrices;
+                                       waypointCounts.append(int(points.size()));
+                                       co_return priced(7, {{u"HU"_s, 7}});
+                                   }},
+        [this](std::chrono::milliseconds pause) -> QCoro::Task<void> {
+            pauses.append(pause);
+            co_return;
+        }};
+};
+
+TEST(HistoryTolls, BudgetTable)
+{
+    Matcher m;
+    const struct {
+        int ranges;
+        int calls;
+        bool over;
+    } cases[] = {{0, 0, false}, {1, 3, false}, {83, 249, false}, {84, 252, true}};
+    for (const auto& c : cases) {
+        QList<HistoryTollRange> ranges;
+        for (int i = 0; i < c.ranges; ++i)
+            ranges.append(range(u"k%1"_s.arg(i)));
+        const HistoryTollPlan plan = m.service.plan(ranges, 100, 50);
+        EXPECT_EQ(plan.estimatedApiCalls, c.calls) << c.ranges;
+        EXPECT_EQ(plan.overBudget, c.over) << c.ranges;
+        EXPECT_EQ(m.service.preview(plan).overBudget, c.over) << c.ranges;
+        if (c.over) {
+            try {
+                runTask(m.service.calculate(plan, TruckVehicleProfile::standard()));
+                ADD_FAILURE();
+            } catch (const StateError& e) {
+                EXPECT_EQ(e.message(), u"GPS history toll calculation would exceed the accuracy-safe API budget. Narrow the date range "
+                                       "or calculate a single movement range."_s);
+            }
+            EXPECT_EQ(m.matches, 0) << "refused before any request";
+        }
+    }
+}
+
+TEST(HistoryTolls, PricesPathsCachesAndFallsBack)
+{
+    Matcher m;
+    const QList<HistoryTollRange> ranges{range(u"a"_s), range(u"unmatched"_s, 7), range(u"c"_s, 30)};
+    QList<std::pair<int, int>> progress;
+    const HistoryTollResult first = runTask(m.service.calculate(m.service.plan(ranges, 500, 41), TruckVehicleProfile::standard(),
+        [&](int done, int total) { progress.append({done, total}); }));
+    // a and c: two paths each (r1 10 BG; r2 4 RO + 1 BG); the unmatched one: 7 HU by waypoints.
+    EXPECT_DOUBLE_EQ(first.totalToll, 15 + 7 + 15);
+    EXPECT_EQ(first.tollsByCountry, (QMap<QString, double>{{u"BG"_s, 22}, {u"HU"_s, 7}, {u"RO"_s, 8}}));
+    EXPECT_EQ(first.fallbackRanges, 1);
+    EXPECT_TRUE(first.anyFallback);
+    EXPECT_EQ(first.cachedRanges, 0);
+    EXPECT_EQ(first.historyPoints, 500);
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(m.pauses.size(), 2) << "250 ms before every uncached range after the first";
+    EXPECT_EQ(m.pauses.value(0), std::chrono::milliseconds(250));
+    // The path's departure is the time of its start point, clamped into the range.
+    EXPECT_EQ(m.departures.value(0), ranges[0].points[0].time);
+    EXPECT_EQ(m.departures.value(1), ranges[0].points[3].time);
+
+    const int requests = m.matches + m.routeIdPrices + m.waypointPrices;
+    const HistoryTollResult again = runTask(m.service.calculate(m.service.plan(ranges, 500, 41), TruckVehicleProfile::standard()));
+    EXPECT_EQ(m.matches + m.routeIdPrices + m.waypointPrices, requests) << "every range from the cache";
+    EXPECT_EQ(again.cachedRanges, 3);
+    EXPECT_DOUBLE_EQ(again.totalToll, first.totalToll);
+    EXPECT_EQ(m.service.plan(ranges, 500, 41).cachedFallbackRanges, 1);
+}
+
+TEST(HistoryTolls, FallbackWaypointsAndBoundedCache)
+{
+    const struct {
+        int n;
+        int expected;
+    } cases[] = {{1, 1}, {25, 25}, {26, 25}, {100, 25}, {1000, 25}};
+    for (const auto& c : cases) {
+        const HistoryTollRange r = range(u"x"_s, c.n);
+        const QList<HistoryRangePoint> w = historyFallbackWaypoints(r.points);
+        EXPECT_LE(w.size(), c.expected) << c.n;
+        EXPECT_EQ(w.first().time, r.points.first().time) << c.n;
+        EXPECT_EQ(w.last().time, r.points.last().time) << c.n;
+        if (c.n <= 25)
+            EXPECT_EQ(w.size(), c.n);
+    }
+
+    Matcher m;
+    QList<HistoryTollRange> ranges;
+    for (int i = 0; i < 600; ++i)
+        ranges.append(range(u"r%1"_s.arg(i)));
+    for (qsizetype from = 0; from < ranges.size(); from += 80)
+        runTask(m.service.calculate(m.service.plan(ranges.mid(from, 80), 0, 0), TruckVehicleProfile::standard()));
+    EXPECT_EQ(m.service.cachedRangeCount(), kHistoryTollRangeCacheSize);
+    // The oldest went first: the last 512 are still cached, the first are priced again.
+    EXPECT_EQ(m.service.plan(ranges.mid(88), 0, 0).cachedRanges, 512);
+    EXPECT_EQ(m.service.plan(ranges.mid(0, 88), 0, 0).cachedRanges, 0);
+}
+
+// A history sample: 'D' driving (ignition and engine on), 'I' ignition only, 'O' off; the odometer
+// as given (negative: not reported).
+HistoryRangePoint sample(char state, double odometer, int minute)
+{
+    HistoryRangePoint p{LatLng{42.0 + minute * 0.001, 23.0}, Instant::fromUtcMicros((1797667200LL + minute * 60) * 1000000), std::nullopt};
+    p.ignition = state != 'O';
+    p.engine = state == 'D';
+    if (odometer >= 0)
+        p.odometerKm = odometer;
+    return p;
+}
+
+TEST(HistoryTollRangePlan, DrivingRangesTable)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<char, double>> points;
+        QList<int> rangeSizes;
+    } cases[] = {
+        {"drive, then off", {{'D', 10}, {'D', 11}, {'D', 12}, {'O', 12}}, {3}},
+        {"the closing point belongs to no range", {{'D', 10}, {'D', 11}, {'O', 12}, {'O', 13}}, {2}},
+        {"ignition alone keeps a range open", {{'D', 10}, {'I', 10}, {'I', 10}, {'O', 10}}, {3}},
+        {"engine off does not open", {{'I', 10}, {'I', 11}, {'O', 12}}, {}},
+        {"no odometer never opens", {{'D', -1}, {'D', -1}, {'D', -1}}, {}},
+        {"a standing vehicle after a reading does not open", {{'O', 10}, {'D', 10.00005}, {'D', 10.00009}}, {}},
+        {"moving more than 0.0001 km opens", {{'O', 10}, {'D', 10.0002}, {'D', 10.5}}, {2}},
+        {"after a close the next reading opens again", {{'D', 10}, {'D', 11}, {'O', 11}, {'D', 11}, {'D', 11}}, {2, 2}},
+        {"a range of one point is dropped", {{'D', 10}, {'O', 10}, {'D', 10}}, {}},
+        {"still open at the end", {{'D', 1}, {'I', -1}}, {2}},
+    };
+    for (const auto& c : cases) {
+        QList<HistoryRangePoint> points;
+        for (int i = 0; i < c.points.size(); ++i)
+            points.append(sample(c.points[i].first, c.points[i].second, i));
+        QList<int> sizes;
+        for (const auto& r : splitHistoryIntoDrivingRanges(points))
+            sizes.append(int(r.size()));
+        EXPECT_EQ(sizes, c.rangeSizes) << c.name;
+    }
+}
+
+TEST(HistoryTollRangePlan, RangesAreKeyedByProfileAndPointsAndCostOnlyUntilPriced)
+{
+    QList<HistoryRangePoint> points;
+    for (int i = 0; i < 3; ++i)
+        points.append(sample('D', 10 + i, i));
+    points.append(sample('O', 12, 3));
+    points.append(sample('D', 12, 4));
+    points.append(sample('D', 13, 5));
+    const TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    const HistoryTollRanges cut = historyTollRanges(points, profile);
+    ASSERT_EQ(cut.ranges.size(), 2);
+    EXPECT_EQ(cut.historyPoints, 6);
+    EXPECT_EQ(cut.sampledPoints, 5);
+    EXPECT_EQ(cut.ranges[1].key, profile.ownTextForm() + u"::42.004,23,1797667440|42.005,23,1797667500"_s);
+
+    TruckVehicleProfile heavier = profile;
+    heavier.weight = profile.weight + 4;
+    EXPECT_NE(historyTollRanges(points, heavier).ranges[1].key, cut.ranges[1].key) << "another truck is priced apart";
+
+    // The notifier cuts the points itself: the first preview costs two ranges, after a
+    // calculation nothing.
+    Matcher m;
+    auto service = std::shared_ptr<HistoryTollService>(&m.service, [](HistoryTollService*) {});
+    HistoryTollNotifier notifier{service};
+    runTask(notifier.preview(points, u"v|day"_s, profile));
+    ASSERT_TRUE(notifier.state().preview);
+    EXPECT_EQ(notifier.state().preview->ranges, 2);
+    EXPECT_EQ(notifier.state().preview->estimatedApiCalls, 6);
+    runTask(notifier.calculate(points, u"v|day"_s, profile));
+    ASSERT_TRUE(notifier.state().result);
+    EXPECT_EQ(notifier.state().result->ranges, 2);
+    EXPECT_EQ(notifier.state().result->sampledPoints, 5);
+    runTask(notifier.preview(points, u"v|day"_s, profile));
+    EXPECT_EQ(notifier.state().preview->cachedRanges, 2);
+    EXPECT_EQ(notifier.state().preview->estimatedApiCalls, 0);
+
+    // A history in which the vehicle never drove has nothing to price.
+    runTask(notifier.calculate({sample('O', 1, 0), sample('O', 1, 1)}, u"v|parked"_s, profile));
+    ASSERT_TRUE(notifier.state().result);
+    EXPECT_EQ(notifier.state().result->ranges, 0);
+    EXPECT_EQ(notifier.state().result->totalToll, 0);
+}
+
+} // namespace
+} // namespace quorvane

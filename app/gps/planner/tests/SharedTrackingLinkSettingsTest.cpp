@@ -1,0 +1,162 @@
+#include "gps/planner/SharedTrackingLinkSettings.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(SharedTrackingLinkSettings, StartValues)
+{
+    const struct {
+        std::optional<QString> audience;
+        std::optional<QString> recipient;
+        QString name;
+    } names[] = {{u"Warehouse team"_s, u"Ivan"_s, u"Warehouse team"_s}, {std::nullopt, u"Ivan"_s, u"Ivan"_s}, {std::nullopt, std::nullopt, u""_s}};
+    for (const auto& n : names) {
+        SharedTrackingSession link;
+        link.audienceName = n.audience;
+        link.recipientName = n.recipient;
+        EXPECT_EQ(SharedTrackingLinkSettingsState::opening(link).audienceName, n.name);
+    }
+    const struct {
+        SharedTrackingPreset preset;
+        bool shared;
+        bool expected;
+    } documents[] = {{SharedTrackingPreset::deliveryDetails, true, true}, {SharedTrackingPreset::location, true, false},
+        {SharedTrackingPreset::locationEta, true, false}, {SharedTrackingPreset::deliveryDetails, false, false}};
+    for (const auto& d : documents) {
+        SharedTrackingSession link;
+        link.sharingPreset = d.preset;
+        link.shareDocuments = d.shared;
+        link.notifyOnDocumentUpload = true;
+        link.customerArrivalEmail = true;
+        const auto state = SharedTrackingLinkSettingsState::opening(link);
+        EXPECT_EQ(state.shareDocuments, d.expected);
+        EXPECT_EQ(state.sharingPreset, d.preset);
+        EXPECT_TRUE(state.notifyOnDocumentUpload);
+        EXPECT_TRUE(state.customerArrivalEmail);
+        EXPECT_FALSE(state.teamArrivalAlerts);
+    }
+}
+
+TEST(SharedTrackingLinkSettings, TheAudienceLoadsOnceAfterTheFirstFrame)
+{
+    std::function<void()> frame;
+    bool shown = true;
+    int loads = 0;
+    scheduleFirstAudienceLoad([&](std::function<void()> callback) { frame = std::move(callback); }, [&] { return shown; }, [&] { ++loads; });
+    EXPECT_EQ(loads, 0) << "nothing before the first frame";
+    frame();
+    EXPECT_EQ(loads, 1);
+
+    std::function<void()> closedFrame;
+    int closedLoads = 0;
+    scheduleFirstAudienceLoad([&](std::function<void()> callback) { closedFrame = std::move(callback); }, [] { return false; }, [&] { ++closedLoads; });
+    closedFrame();
+    EXPECT_EQ(closedLoads, 0) << "closed before its first frame: no request";
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+SharedTrackingLinkSettingsState detailsWithDocuments()
+{
+    SharedTrackingSession link;
+    link.sharingPreset = SharedTrackingPreset::deliveryDetails;
+    link.shareDocuments = true;
+    return SharedTrackingLinkSettingsState::opening(link);
+}
+
+TEST(SharedTrackingLinkSettings, SaveIsOfferedUnlessUnknownDocumentsWouldBeDropped)
+{
+    const struct {
+        const char* name;
+        std::function<void(SharedTrackingLinkSettingsState&)> prepare;
+        bool canSave;
+    } cases[] = {
+        {"documents still loading", [](SharedTrackingLinkSettingsState&) {}, false},
+        {"documents loaded", [](SharedTrackingLinkSettingsState& s) { s.documentsLoading = false; s.documentsLoaded = true; }, true},
+        {"documents failed", [](SharedTrackingLinkSettingsState& s) { s.documentsLoading = false; s.documentsError = u"x"_s; }, false},
+        {"failed, sharing off", [](SharedTrackingLinkSettingsState& s) { s.documentsLoading = false; s.setShareDocuments(false); }, true},
+        {"failed, another preset", [](SharedTrackingLinkSettingsState& s) { s.documentsLoading = false; s.choosePreset(SharedTrackingPreset::locationEta); }, true},
+        {"saving", [](SharedTrackingLinkSettingsState& s) { s.documentsLoading = false; s.documentsLoaded = true; s.saving = true; }, false},
+    };
+    for (const auto& c : cases) {
+        SharedTrackingLinkSettingsState state = detailsWithDocuments();
+        c.prepare(state);
+        EXPECT_EQ(state.canSave(), c.canSave) << c.name;
+    }
+}
+
+TEST(SharedTrackingLinkSettings, WhatASaveSends)
+{
+    SharedTrackingLinkSettingsState state = detailsWithDocuments();
+    state.audienceName = u"   "_s;
+    state.selectedDocumentIds = {u"d2"_s, u"d1"_s};
+    state.notifyOnDocumentUpload = true;
+    state.customerArrivalEmail = true; // without customer arrivals it is not sent
+    state.teamArrivalAlerts = true;
+    SharedTrackingAudienceSave sent = state.save(u"Клиент"_s);
+    EXPECT_EQ(sent.preferences.audienceName, u"Клиент"_s);
+    EXPECT_EQ(sent.preferences.documentIds, (QList<QString>{u"d2"_s, u"d1"_s}));
+    EXPECT_TRUE(sent.shareDocuments);
+    EXPECT_TRUE(sent.notifyOnDocumentUpload);
+    EXPECT_FALSE(sent.preferences.customerArrivalEmail);
+    EXPECT_EQ(nlohmann::ordered_json(sent.preferences.toJson()).dump(),
+        R"({"sharing_preset":"delivery_details","audience_name":"Клиент","document_ids":["d2","d1"],)"
+        R"("team_arrival_alerts":true,"customer_arrival_alerts":false,"customer_arrival_email":false})");
+
+    // The stored link decides which ids it shares.
+    SharedTrackingSession stored;
+    stored.shareDocuments = false;
+    EXPECT_TRUE(SharedTrackingLinkSettingsState::savedDocumentIds(sent, stored).isEmpty());
+    stored.shareDocuments = true;
+    EXPECT_EQ(SharedTrackingLinkSettingsState::savedDocumentIds(sent, stored).size(), 2);
+
+    // Unchecking the last document still sends sharing with an empty list.
+    state.setSelection({});
+    state.audienceName = u"  Acme  "_s;
+    sent = state.save(u"Customer"_s);
+    EXPECT_EQ(sent.preferences.audienceName, u"Acme"_s);
+    EXPECT_TRUE(sent.preferences.documentIds.isEmpty());
+    EXPECT_TRUE(sent.shareDocuments);
+
+    // Away from delivery details and back: sharing stays off until switched on again.
+    state.selectedDocumentIds = {u"d1"_s};
+    const int revision = state.editRevision;
+    state.choosePreset(SharedTrackingPreset::location);
+    EXPECT_GT(state.editRevision, revision);
+    state.choosePreset(SharedTrackingPreset::deliveryDetails);
+    EXPECT_FALSE(state.shareDocuments);
+    EXPECT_FALSE(state.notifyOnDocumentUpload);
+    EXPECT_TRUE(state.selectedDocumentIds.isEmpty());
+    sent = state.save(u"Customer"_s);
+    EXPECT_FALSE(sent.shareDocuments);
+    EXPECT_FALSE(sent.notifyOnDocumentUpload);
+    EXPECT_TRUE(sent.preferences.documentIds.isEmpty());
+}
+
+TEST(SharedTrackingLinkSettings, DocumentChoiceRows)
+{
+    const SharedTrackingDocumentChoice full = SharedTrackingDocumentChoice::fromJson(
+        Json::parse(R"({"id":"d1","file_name":"cmr.pdf","label":"CMR","file_size":1200,"audiences":["Acme","Bank"]})"));
+    EXPECT_EQ(full.title(), u"CMR"_s);
+    EXPECT_EQ(full.audiences, (QList<QString>{u"Acme"_s, u"Bank"_s}));
+    const SharedTrackingDocumentChoice bare = SharedTrackingDocumentChoice::fromJson(Json::parse(R"({"id":"d2","file_name":"pod.jpg","label":""})"));
+    EXPECT_EQ(bare.title(), u"pod.jpg"_s);
+    EXPECT_TRUE(bare.audiences.isEmpty());
+    for (const char* bad : {R"({"id":7,"file_name":"a"})", R"({"id":"d","file_name":null})", R"({"id":"d","file_name":"a","file_size":"12"})", "[]"})
+        EXPECT_THROW(SharedTrackingDocumentChoice::fromJson(Json::parse(bad)), FormatError) << bad;
+}
+
+} // namespace
+} // namespace quorvane

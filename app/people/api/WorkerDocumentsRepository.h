@@ -1,0 +1,51 @@
+#pragma once
+
+// Reads, uploads and removes a worker's documents: the rows of `worker_documents` and their files
+// in bucket "worker-documents" under the company's folder.
+
+#include "people/api/WorkerDocument.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class CompanyDocumentStorage;
+
+inline const QString kWorkerDocumentsBucket = QStringLiteral("worker-documents");
+
+struct WorkerDocumentUpload {
+    QString workerId;
+    WorkerDocumentType type = WorkerDocumentType::drivingLicense;
+    std::optional<QString> customTypeName;
+    std::optional<QDate> expiryDate;
+    QString fileName;
+    QByteArray bytes;
+};
+
+class WorkerDocumentsRepository {
+public:
+    WorkerDocumentsRepository(BackendClient& client, CompanyDocumentStorage& storage)
+        : m_client(client), m_storage(storage)
+    {
+    }
+    BackendClient& client() const { return m_client; }
+
+    // The worker's documents, newest upload first; any failure (one unreadable row included)
+    // gives an empty list.
+    QCoro::Task<QList<WorkerDocument>> loadWorkerDocuments(QString workerId);
+    // Stores the file, then its row. When the row cannot be written the stored file is removed
+    // again before the failure is passed on, so no file is left without its row.
+    QCoro::Task<WorkerDocument> uploadWorkerDocument(WorkerDocumentUpload upload);
+    // Removes the row, then the stored file.
+    QCoro::Task<void> deleteWorkerDocument(QString documentId, QString fileUrl);
+
+private:
+    BackendClient& m_client;
+    CompanyDocumentStorage& m_storage;
+};
+
+} // namespace quorvane
