@@ -9,6 +9,9 @@
 #include "partners/api/MatchingNormalForms.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 
@@ -87,6 +90,12 @@ QCoro::Task<> InvoiceEditorController::prepare()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        co_return;
+    // The end is told from a turn of its own: the preparation may have been resumed inside a
+    // provider's notification, and the page builds its form anew when it hears of the end.
+    QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turning;
     if (!alive)
         co_return;
     m_preparationFailure = failure;

@@ -352,7 +352,18 @@ InvoiceEditorPage::InvoiceEditorPage(
     outer->addWidget(m_guard);
 
     m_overlay = new InvoicePreparationOverlay(this);
-    connect(m_controller.get(), &InvoiceEditorController::stateChanged, this, [this] { refreshState(); });
+    // The preparation fills the form (company defaults, work-order lines and links): the form is
+    // built again once it has ended.
+    connect(m_controller.get(), &InvoiceEditorController::stateChanged, this,
+        [this, wasPreparing = std::make_shared<bool>(true)] {
+            const bool preparing = m_controller->isPreparing();
+            const bool prepared = *wasPreparing && !preparing;
+            *wasPreparing = preparing;
+            // At once, so that a ready editor never shows (or hands out) the form of before.
+            if (prepared && m_built)
+                rebuildForm();
+            refreshState();
+        });
     for (InvoiceEditorText* text : m_fields->texts())
         connect(text, &InvoiceEditorText::changed, this, [this] {
             refreshState();

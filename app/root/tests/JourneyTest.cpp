@@ -564,7 +564,9 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("invoice-pdf"));
     const QString invoiceText = pdfText(pdf);
-    for (const QString& part : {invoiceNumber, QStringLiteral("INVOICE"), QStringLiteral("Balkan Cargo OOD"), number, QStringLiteral("4,341.94")})
+    // A euro company's invoice of a 1,850 EUR work order: in euros, with 20 % VAT.
+    for (const QString& part : {invoiceNumber, QStringLiteral("INVOICE"), QStringLiteral("Balkan Cargo OOD"), number,
+             QStringLiteral("EUR 370.00"), QStringLiteral("EUR 2,220.00")})
         EXPECT_TRUE(invoiceText.contains(part)) << part.toStdString() << " not in the invoice PDF:\n" << invoiceText.toStdString();
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
@@ -685,6 +687,9 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
 {
     // A message shown in English goes before the switch, as it would while the user reads it.
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
+    // The invoice PDF's message may still wait behind the saved one: it is let come and go.
+    (void)app.waitFor(QStringLiteral("PDF generated and saved to the database."), 10000);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("PDF generated and saved to the database."), kSlow));
     app.click(QStringLiteral("Settings"));
     app.click(QStringLiteral("General"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
