@@ -9,7 +9,7 @@
 #include "testing/ManualClock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
-#include "finance/notes/NotePdf.h"
+#include "finance/api/NotePdf.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
