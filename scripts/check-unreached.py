@@ -41,7 +41,7 @@ SKIP_NAMES = {
     'minimumSizeHint', 'data', 'rowCount', 'columnCount', 'headerData', 'flags', 'setData',
     'roleNames', 'index', 'parent', 'timerEvent', 'focusInEvent', 'focusOutEvent', 'wheelEvent',
     'contextMenuEvent', 'enterEvent', 'leaveEvent', 'begin', 'end', 'size', 'swap', 'hash', 'qHash',
-    'operator', 'to_json', 'from_json', 'run'}
+    'operator', 'to_json', 'from_json', 'adl_serializer', 'run'}
 HERE = os.path.dirname(os.path.abspath(__file__))
 ALLOWLIST = 'unreached-allowlist.txt'
 # A macro's name and its body, continued lines included.
@@ -151,8 +151,8 @@ def unreached(root):
         own_files = [p for p in seen.get(name, ()) if stem(p) == own]
         used_inside = own_uses(name, kind, own_files)
         # Each overload of a function is declared in the header and defined in the source, or, with
-        # no source naming it, defined where it is declared.
-        defined_apart = any(p != header for p in own_files)
+        # no source naming it or a body in the header, defined where it is declared.
+        defined_apart = kind == 'prototype' and any(p != header for p in own_files)
         if kind in ('function', 'prototype') and used_inside > (2 if defined_apart else 1) * max(1, overloads[(name, own)]):
             continue
         if kind in ('class', 'struct') and used_inside > 0:

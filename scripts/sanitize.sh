@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the AddressSanitizer + UndefinedBehaviorSanitizer folder (build-asan) and runs under them
 # the tests that drive the real window: the journey and the navigation sweep (every test labelled
-# `journey`), the root tests, and the work-order, finance and fleet screen tests. Any use after
+# `journey`), the root tests, and the work-order, finance and fleet screen tests; and the
+# tachograph parser's tests with their seeded mutations of whole downloads. Any use after
 # free, leak of the application's own memory or undefined behaviour stops its test with the
 # backtrace (ASAN_OPTIONS and UBSAN_OPTIONS are set for each test, with the system libraries' own
 # leaks suppressed by cmake/lsan-suppressions.txt).
@@ -14,7 +15,7 @@ bash "$QUORVANE_ROOT/scripts/setup.sh"
 quorvane_configure -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_TESTS=ON
 
 # Which tests: the labelled journey ones and the named screen suites, as the folder registers them.
-screens='^(quorvane_root_tests|work_orders_(editor_screen|detail_panel|dispatch_ui|list_ui|ui|section|save_pdf)_tests|finance_(ui|editor_screen|note_pages)_tests|fleet_screens_tests)$'
+screens='^(quorvane_root_tests|work_orders_(editor_screen|detail_panel|dispatch_ui|list_ui|ui|section|save_pdf)_tests|finance_(ui|editor_screen|note_pages)_tests|fleet_screens_tests|tachograph_(parser|ui)_tests)$'
 cd "$QUORVANE_BUILD_DIR"
 mapfile -t journey < <(ctest -N -L '^journey$' | sed -n 's/^ *Test *#[0-9]*: *//p')
 mapfile -t named < <(ctest -N -R "$screens" | sed -n 's/^ *Test *#[0-9]*: *//p')

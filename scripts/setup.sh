@@ -18,6 +18,8 @@ packages=(
   libdw-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # scripts/fuzz-tachograph.sh: clang's libFuzzer and sanitizers
+  clang libclang-rt-14-dev
   # local backend
   postgresql-15
   # PDF tests: the rendered documents as text and pictures

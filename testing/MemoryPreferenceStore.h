@@ -35,6 +35,16 @@ public:
         return true;
     }
 
+    bool remove(const QString& key) override
+    {
+        ++writes;
+        if (failWrites)
+            return false;
+        values.remove(key);
+        return true;
+    }
+    QStringList keys() const override { return values.keys(); }
+
     // The store itself, which must outlive whoever obtains it.
     PreferenceStoreFactory factory()
     {

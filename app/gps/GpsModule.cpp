@@ -2,6 +2,8 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/live/GpsLiveProviders.h"
 
 namespace quorvane {
 
@@ -17,6 +19,8 @@ void registerGpsModule(AppModules& modules)
     navigation.add(NavigationPlace::side, 50, {"sideNavGps", {"GPS", "GPS"}, materialIcon::gpsFixed, materialIcon::gpsFixed,
         QStringLiteral("/gps/dashboard")});
     navigation.selectTabFor(QStringLiteral("/gps"), "navTabGps");
+    // The accounts of the signed-in user and company, for every area that reaches GPS tracks.
+    modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistry));
 }
 
 } // namespace quorvane

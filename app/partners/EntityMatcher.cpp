@@ -63,11 +63,6 @@ Instant lastChange(const Customer& customer)
 
 } // namespace
 
-VehicleRef VehicleRef::fromTruck(const Truck& truck)
-{
-    return {truck.id, truck.plateNumber, truck.vehicleType};
-}
-
 bool inDifferentScripts(QStringView a, QStringView b)
 {
     const auto scripts = [](QStringView text) {

@@ -25,8 +25,6 @@ struct VehicleRef {
         (QString) id,
         (QString) plateNumber,
         (std::optional<QString>) type)
-
-    static VehicleRef fromTruck(const Truck& truck);
 };
 
 struct DriverMatch {

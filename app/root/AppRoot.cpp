@@ -232,7 +232,7 @@ void AppRoot::showPendingNavigation()
         m_pageWaitsForAccount = false;
         if (m_page) {
             m_page->show();
-            showOnTop(m_page);
+            showOnTop();
         }
         return;
     }
@@ -251,7 +251,7 @@ void AppRoot::showPendingNavigation()
     }
     m_page = m_pageStack.back().widget;
     m_pageKey = m_pageStack.back().key;
-    showOnTop(m_page);
+    showOnTop();
 }
 
 PageContext AppRoot::pageContext()
@@ -304,12 +304,11 @@ QWidget* AppRoot::buildPage(const RouteResolution& resolution)
     return page;
 }
 
-void AppRoot::showOnTop(QWidget* page)
+void AppRoot::showOnTop()
 {
     m_banner->raise();
     if (m_messages)
         m_messages->raise();
-    emit pageShown(page);
 }
 
 void AppRoot::onAuthChanged()
@@ -416,7 +415,7 @@ void AppRoot::rebuildPageThatWaitedForAccount()
     m_pageStack.back().widget = next;
     m_pageArea->layout()->addWidget(next);
     refreshFromScope(next);
-    showOnTop(next);
+    showOnTop();
 }
 
 void AppRoot::retirePages()

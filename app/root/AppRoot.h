@@ -56,10 +56,6 @@ public:
     // Re-applies the theme mode and the language of the preferences to the window.
     void applyPreferences();
 
-signals:
-    // After every page change.
-    void pageShown(QWidget* page);
-
 private:
     void onNavigated(const RouteResolution& resolution);
     // Brings the shown pages in line with the navigations noted since the last call.
@@ -67,7 +63,7 @@ private:
     // What the page of one navigation is built with.
     PageContext pageContext();
     QWidget* buildPage(const RouteResolution& resolution);
-    void showOnTop(QWidget* page);
+    void showOnTop();
     void onAuthChanged();
     void resetAccountState();
     void followAccount();

@@ -51,6 +51,11 @@ AppServices::~AppServices()
         m_client->abortInFlight();
 }
 
+SecureKeyValueStore* AppServices::secureStore() const
+{
+    return m_secureStore.get();
+}
+
 QCoro::Task<void> AppServices::ensureAuthStorage()
 {
     if (m_authStorage)

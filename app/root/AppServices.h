@@ -26,6 +26,7 @@ class KeychainSecureKeyValueStore;
 class NavigationState;
 class OwnedAuthStorage;
 class PreferenceStore;
+class SecureKeyValueStore;
 class SettingsPreferenceKeyValueStore;
 
 // The deployment settings of one run.
@@ -73,6 +74,8 @@ public:
     bool selfUpdateSupported() const { return m_selfUpdateSupported; }
 
     OwnedAuthStorage* authStorage() const { return m_authStorage.get(); }
+    // The platform's secure storage, once the session storage is made.
+    SecureKeyValueStore* secureStore() const;
     ConnectionMonitor* connectionMonitor() const { return m_monitor.get(); }
     BackendClient* backendClient() const { return m_backendInitialised ? m_client.get() : nullptr; }
 

@@ -101,11 +101,6 @@ RecoveryIntentPort& AuthBridge::recoveryIntent()
     return *m_intent;
 }
 
-void AuthBridge::handleRecoveryLink(const QString& link)
-{
-    m_listener->handleLink(link);
-}
-
 void AuthBridge::finishPasswordRecovery()
 {
     m_controller->finishPasswordRecovery();

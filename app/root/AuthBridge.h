@@ -35,8 +35,6 @@ public:
     RecoveryIntentPort& recoveryIntent();
     PasswordRecoveryListener& listener() const { return *m_listener; }
     AuthController& controller() const { return *m_controller; }
-    // A password-recovery link, as if the host had handed it over.
-    void handleRecoveryLink(const QString& link);
     void finishPasswordRecovery();
 
 private:

@@ -12,6 +12,7 @@
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/backend/SecureKeyValueStore.h"
 #include "core/backend/SessionStartupCheck.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
@@ -130,6 +131,8 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
     };
+    if (SecureKeyValueStore* secure = services.secureStore())
+        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(unowned(*secure)));
     // What the areas add: their overrides and what they contribute to each other's screens.
     result->modules = std::make_unique<AppModules>();
     registerAppModules(*result->modules);

@@ -70,7 +70,6 @@ void BootstrapGate::runAttempt()
             // The failed state stays on screen during a retry; the new outcome replaces it.
             self->m_failed = true;
             self->m_status->setState(StartupStatusScreen::State::failed);
-            emit self->attemptFailed();
             co_return;
         }
         self->m_root = new AppRoot(*services, std::move(result), self);

@@ -34,7 +34,6 @@ public:
 
 signals:
     void rootShown(quorvane::AppRoot* root);
-    void attemptFailed();
 
 private:
     void runAttempt();

@@ -2,6 +2,8 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "partners/api/PlaceComponents.h"
+#include "partners/api/PlacesProviders.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
@@ -20,6 +22,8 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -34,11 +38,8 @@ TruckVehicleProfile routedVehicleProfile(ProviderContainer& account)
 {
     const TruckVehicleProfile editor = account.read(editorVehicleProfileProvider);
     std::optional<TruckVehicleProfile> trailer;
-    if (const std::optional<Truck> t = editorTrailer(account)) {
-        trailer = truckVehicleProfileFromVehicleData(t->axleCount.value_or(AxleCount::two), t->emptyWeightKg.value_or(0), t->heightCm.value_or(0),
-            t->lengthCm.value_or(0), t->maxAxleLoadKg.value_or(0), t->vehicleProfile.value_or(QString()), t->totalPermittedWeightKg.value_or(0),
-            t->widthCm.value_or(0));
-    }
+    if (const std::optional<Truck> t = editorTrailer(account))
+        trailer = trailerVehicleProfile(*t);
     return effectiveVehicleProfile(editor, trailer, editorGoods(account));
 }
 
@@ -47,6 +48,91 @@ QString editorTruckAccessKey(ProviderContainer& account, const QList<ActivityFor
     const QString engine = account.read(useHereRoutingProvider) ? u"HERE"_qs : QString(enumName(account.read(workOrderRoutingEngineProvider)));
     return truckAccessCacheKey(routedVehicleProfile(account), editorTrailer(account), totalGoodsWeightKg(editorGoods(account)), engine, rows);
 }
+
+// The editor's route run over the company's routing client (HERE while the editor routes through
+// it), the place search and the editor's profile and price. Each call reads the editor's switch
+// to HERE and its profile anew: a change takes effect with the next leg or run.
+class EditorRoutes : public EditorRouteServices {
+public:
+    EditorRoutes(ProviderContainer& account, CompanyRoutingClient& routing, HereRoutingClient& here, PlacesClient& places)
+        : m_account(account), m_routing(routing), m_here(here), m_places(places)
+    {
+    }
+    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, Instant departure) override
+    {
+        if (m_account.read(useHereRoutingProvider))
+            return m_here.calculateLeg(std::move(profile), from, to);
+        return m_routing.calculateLeg(std::move(profile), from, to, departure);
+    }
+    QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile) override
+    {
+        // HERE prices its own routes.
+        if (route.provider == u"here"_qs)
+            co_return route;
+        auto pricing = m_routing.estimateTolls(std::move(route), departure, std::move(profile));
+        co_return co_await std::move(pricing);
+    }
+    TruckApproachProvider approachProvider() override
+    {
+        TruckApproachProvider provider;
+        CompanyRoutingClient* routing = &m_routing;
+        ProviderContainer* account = &m_account;
+        provider.findTruckApproach = [routing, account](std::optional<Instant> departure, LatLng stop, LatLng other,
+                                         TruckVehicleProfile profile, bool isOrigin) -> QCoro::Task<std::optional<LatLng>> {
+            if (account->read(useHereRoutingProvider))
+                co_return std::nullopt;
+            auto finding = routing->findTruckApproach(departure, stop, other, std::move(profile), isOrigin);
+            co_return co_await std::move(finding);
+        };
+        provider.settingsToken = [routing] { return routing->settingsToken(); };
+        return provider;
+    }
+    TruckVehicleProfile vehicleProfile() override { return routedVehicleProfile(m_account); }
+    void setPricingTotalKilometers(double kilometres) override { EditorPricingNotifier(m_account).setPricingTotalKilometers(kilometres); }
+    QCoro::Task<std::optional<FoundStopPlace>> placeOfId(QString placeId) override
+    {
+        std::optional<FoundStopPlace> found;
+        try {
+            auto asking = m_places.placeDetails(std::move(placeId), u"en"_qs);
+            const std::optional<GooglePlaceDetails> details = co_await std::move(asking);
+            if (details && details->geometry)
+                found = placeOf(details->geometry->location, details->types, details->addressComponents);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << u"Stop place details unavailable (%1)"_qs.arg(QString::fromLatin1(typeid(e).name()));
+        }
+        co_return found;
+    }
+    QCoro::Task<std::optional<FoundStopPlace>> placeOfAddress(QString address) override
+    {
+        std::optional<FoundStopPlace> found;
+        try {
+            const QString language = placeSearchLanguage(address);
+            auto searching = m_places.geocode(std::move(address), language);
+            const QList<GoogleGeocodingResult> results = co_await std::move(searching);
+            if (!results.isEmpty())
+                found = placeOf(results.first().geometry.location, results.first().types, results.first().addressComponents);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << u"Stop address search unavailable (%1)"_qs.arg(QString::fromLatin1(typeid(e).name()));
+        }
+        co_return found;
+    }
+
+private:
+    static FoundStopPlace placeOf(const GoogleLatLng& at, const QList<QString>& types, const QList<GoogleAddressComponent>& components)
+    {
+        FoundStopPlace place{.position = LatLng{at.lat, at.lng}, .cityLevel = isCityLevelOnlyResult(types)};
+        for (const GoogleAddressComponent& c : components) {
+            if (c.types.contains(u"country"_qs) && !c.shortName.isEmpty())
+                place.countryCode = c.shortName;
+        }
+        return place;
+    }
+
+    ProviderContainer& m_account;
+    CompanyRoutingClient& m_routing;
+    HereRoutingClient& m_here;
+    PlacesClient& m_places;
+};
 
 // The work order's route settings are the route legs' choices.
 class RouteLegsSettings : public WorkOrderRouteSettings {
@@ -163,38 +249,10 @@ void registerRoutingModule(AppModules& modules)
     }));
     modules.overrideApp(routeDraftProvider.overrideWith([](Ref& ref) {
         std::unique_ptr<RouteDraftController> draft = makeRouteDraftController(ref);
-        CompanyRoutingClient* routing = &ref.watch(companyRoutingClientProvider);
-        EditorRouteCalculationHooks hooks;
-        // Read at each call: the editor's switch to HERE takes effect with the next leg.
-        ProviderContainer* container = &ref.container();
-        HereRoutingClient* here = &ref.watch(hereRoutingClientProvider);
-        hooks.calculateLeg = [routing, here, container](TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure) {
-            if (container->read(useHereRoutingProvider))
-                return here->calculateLeg(std::move(profile), from, to);
-            return routing->calculateLeg(std::move(profile), from, to, departure);
-        };
-        hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
-            // HERE prices its own routes.
-            if (route.provider == u"here"_qs)
-                co_return route;
-            auto pricing = routing->estimateTolls(std::move(route), departure, std::move(profile));
-            co_return co_await std::move(pricing);
-        };
-        hooks.approachProvider.findTruckApproach = [routing, container](std::optional<Instant> departure, LatLng stop, LatLng other,
-                                                       TruckVehicleProfile profile, bool isOrigin) -> QCoro::Task<std::optional<LatLng>> {
-            if (container->read(useHereRoutingProvider))
-                co_return std::nullopt;
-            auto finding = routing->findTruckApproach(departure, stop, other, std::move(profile), isOrigin);
-            co_return co_await std::move(finding);
-        };
-        hooks.approachProvider.settingsToken = [routing] { return routing->settingsToken(); };
-        // Read at each run, so that a truck picked after the draft was made is the one routed.
         ProviderContainer* account = &ref.container();
-        hooks.vehicleProfile = [account] { return routing_module::routedVehicleProfile(*account); };
-        hooks.setPricingTotalKilometers = [account](double kilometres) {
-            EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
-        };
-        auto calculation = std::make_shared<EditorRouteCalculation>(*draft, ref.clock(), std::move(hooks));
+        auto services = std::make_shared<routing_module::EditorRoutes>(*account, ref.watch(companyRoutingClientProvider),
+            ref.watch(hereRoutingClientProvider), ref.watch(placesClientProvider));
+        auto calculation = std::make_shared<EditorRouteCalculation>(*draft, ref.clock(), std::move(services));
         calculation->install();
         StopTimeZoneService* zones = &ref.watch(stopTimeZoneServiceProvider);
         auto lookup = std::make_shared<StopTimeZoneLookup>(*draft, [zones](QList<StopTimeZoneRequest> stops) {

@@ -2,6 +2,9 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "tachograph/ui/TachoImportDetailPage.h"
+#include "tachograph/ui/TachoScreen.h"
 
 namespace quorvane {
 
@@ -15,6 +18,39 @@ void registerTachographModule(AppModules& modules)
                                    [](const RouterState& state) {
                                        return QStringLiteral("/tacho/detail/") + state.pathParameter(QStringLiteral("importId"));
                                    }));
+    modules.addPage(
+        QStringLiteral("/tacho"),
+        [](const PageContext& context, const RouterState&) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            DddImportButton::Dependencies deps;
+            deps.account = context.account;
+            deps.chooser = context.chooser;
+            deps.open = [navigate = context.navigate](const QString& location) {
+                if (navigate)
+                    navigate(location, true);
+            };
+            return new TachoScreen(std::move(deps));
+        },
+        AppModules::PageFrame::navigation);
+    modules.addPage(
+        QStringLiteral("/tacho/detail/:importId"),
+        [](const PageContext& context, const RouterState& state) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            TachoImportDetailPage::Dependencies deps;
+            deps.account = context.account;
+            deps.importId = state.pathParameter(QStringLiteral("importId"));
+            deps.confirm = [](QWidget* widget, QString title, QString message, QString confirm) {
+                return showConfirmDialog(widget, std::move(title), std::move(message), std::move(confirm));
+            };
+            deps.back = [navigate = context.navigate] {
+                if (navigate)
+                    navigate(QStringLiteral("/tacho"), false);
+            };
+            return new TachoImportDetailPage(std::move(deps));
+        },
+        AppModules::PageFrame::navigation);
     NavigationEntries& navigation = modules.navigation();
     navigation.add(NavigationPlace::side, 80, {"sideNavTacho", {"Tachograph Data", "Тахограф"}, materialIcon::timer,
         materialIcon::timer, QStringLiteral("/tacho")});

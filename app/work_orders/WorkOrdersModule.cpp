@@ -9,11 +9,11 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
-#include "work_orders/documents/ui/ImageCropAttachDialog.h"
-#include "work_orders/dispatch/ui/DispatchBoardBody.h"
+#include "work_orders/ui/ImageCropAttachDialog.h"
+#include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
-#include "work_orders/hub/ui/TransportHubScreen.h"
-#include "work_orders/lists/ui/WorkOrderListPanel.h"
+#include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/ui/WorkOrderListPanel.h"
 
 namespace quorvane {
 

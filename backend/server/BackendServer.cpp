@@ -317,7 +317,7 @@ int runBackendServer(int argc, char **argv)
         return 0;
 
     ServerServices services(config);
-    services.setConnInfo(cluster.connInfo("authenticator"), cluster.connInfo(PgCluster::superuser));
+    services.setConnInfo(cluster.connInfo("authenticator"));
     try {
         PgConnection connection(services.appConnInfo());
         services.reloadSchema(connection);

@@ -28,6 +28,9 @@
 #ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
 #include "trafficbans/TrafficBansModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_TACHOGRAPH
+#include "tachograph/TachoSyncModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -61,6 +64,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
     registerTrafficBansModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TACHOGRAPH
+    registerTachoSyncModule(module);
 #endif
 }
 

@@ -168,8 +168,8 @@ TEST_F(RowsJsonTest, readsThroughTheServerAnswerAsTheAggregate)
         SCOPED_TRACE(table.toStdString());
         const TestResponse response = service->get("/rest/v1/" + table + "?select=*&order=" + key + ".asc&limit=200");
         ASSERT_EQ(response.status, 200) << response.body.toStdString();
-        const QByteArray expected = aggregated("SELECT * FROM public." + db->escapeIdentifier(table) + " ORDER BY " +
-                                               db->escapeIdentifier(key) + " ASC LIMIT 200");
+        const QByteArray expected = aggregated("SELECT * FROM public." + quoteIdentifier(table) + " ORDER BY " +
+                                               quoteIdentifier(key) + " ASC LIMIT 200");
         EXPECT_EQ(response.body.toStdString(), expected.toStdString());
         withRows += expected != "[]";
     }

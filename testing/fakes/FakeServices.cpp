@@ -18,7 +18,7 @@ FakeServices::FakeServices(quint16 port)
     : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_places(m_plainServer),
       m_tiles(m_plainServer), m_documentAssets(m_plainServer), m_vehicleReference(m_plainServer),
       m_google(m_plainServer), m_here(m_plainServer), m_tomTom(m_plainServer), m_ptv(m_plainServer),
-      m_trafficBans(m_plainServer)
+      m_trafficBans(m_plainServer), m_rangeGps(m_plainServer), m_advanceGps(m_plainServer)
 {
     m_vehicleReference.addSampleCatalogue();
 }
@@ -49,6 +49,8 @@ QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QStr
         {"QUORVANE_TOMTOM_KEY", TomTomRoutingFake::kKey},
         {"QUORVANE_TRAFFIC_BAN_SOURCE", TrafficBanFake::calendarUrl(m_plainServer).toString().toUtf8()},
         {"QUORVANE_TRAFFIC_BAN_SITE", m_plainServer.url(QString::fromLatin1(TrafficBanFake::kPrefix)).toString().toUtf8()},
+        {"QUORVANE_RANGEGPS_HOST", m_rangeGps.host().toString().toUtf8()},
+        {"QUORVANE_ADVANCEGPS_HOST", m_advanceGps.host().toString().toUtf8()},
         {"QUORVANE_VIES_ROOT_PEM", caPath.toUtf8()},
         {"QUORVANE_EXCHANGE_RATE_ROOT_PEM", caPath.toUtf8()},
     };

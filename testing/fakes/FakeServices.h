@@ -1,12 +1,14 @@
 #pragma once
 
 #include "testing/FakeHttpServer.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/fakes/ExchangeRateFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/HereRoutingFake.h"
 #include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
+#include "testing/fakes/RangeGpsFake.h"
 #include "testing/fakes/TileFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 #include "testing/fakes/TrafficBanFake.h"
@@ -40,6 +42,8 @@ public:
     ViesFake& vies() { return m_vies; }
     PlacesFake& places() { return m_places; }
     GoogleOAuthFake& google() { return m_google; }
+    RangeGpsFake& rangeGps() { return m_rangeGps; }
+    AdvanceGpsFake& advanceGps() { return m_advanceGps; }
 
 private:
     FakeHttpServer m_server;
@@ -55,6 +59,8 @@ private:
     TomTomRoutingFake m_tomTom;
     PtvRoutingFake m_ptv;
     TrafficBanFake m_trafficBans;
+    RangeGpsFake m_rangeGps;
+    AdvanceGpsFake m_advanceGps;
 };
 
 } // namespace quorvane::testing

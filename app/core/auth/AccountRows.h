@@ -11,12 +11,10 @@ namespace quorvane {
 
 // `driver_app_enabled` missing or null reads as false.
 Company companyFromRow(const Json& row);
-Json companyToRow(const Company& company);
 
 // `name` and `avatar_url` are not columns of company_members: team lists copy them in from the
 // member's profile; a plain row reads with both absent and writes both as null.
 CompanyMember companyMemberFromRow(const Json& row);
-Json companyMemberToRow(const CompanyMember& member);
 
 // The invitation look-up's row: the inviting company's name arrives under "company_name".
 CompanyInvitation companyInvitationFromRow(const Json& row);

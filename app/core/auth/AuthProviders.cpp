@@ -8,6 +8,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/OwnedAuthStorage.h"
+#include "core/backend/SecureKeyValueStore.h"
 #include "core/encryption/EncryptionService.h"
 
 namespace quorvane {
@@ -26,6 +27,9 @@ const Provider<AuthRecoveryIntent> authRecoveryIntentProvider{"authRecoveryInten
 
 const Provider<OwnedAuthStorage*> authStorageProvider{"authStorage",
     [](Ref&) -> OwnedAuthStorage* { return nullptr; }};
+
+const Provider<SecureKeyValueStore> secureKeyValueStoreProvider{"secureKeyValueStore",
+    [](Ref&) { return std::make_unique<MemorySecureKeyValueStore>(); }};
 
 const Provider<AccountRepository> accountRepositoryProvider{"accountRepository", [](Ref& ref) {
     return std::make_unique<AccountRepository>(ref.watch(backendClientProvider), ref.watch(authStorageProvider));

@@ -14,6 +14,7 @@ class AuthRecoveryIntent;
 class BackendClient;
 class OwnedAuthStorage;
 class PasswordRecoveryListener;
+class SecureKeyValueStore;
 
 // The one backend client of the process, created by the start-up sequence, which overrides this
 // provider (overrideBackendClient); reading it without the override fails.
@@ -32,6 +33,10 @@ extern const Provider<AuthRecoveryIntent> authRecoveryIntentProvider;
 
 // The stores of the session and the PKCE verifier; none unless the start-up provides them.
 extern const Provider<OwnedAuthStorage*> authStorageProvider;
+
+// The platform's secure storage for the secrets that features keep (GPS logins); the start-up puts
+// the session storage's own store here. Without it, secrets last for the process only.
+extern const Provider<SecureKeyValueStore> secureKeyValueStoreProvider;
 
 extern const Provider<AccountRepository> accountRepositoryProvider;
 

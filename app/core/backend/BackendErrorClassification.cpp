@@ -109,12 +109,6 @@ bool isMissingColumnError(const std::exception& error, const QString& table, con
         [&](const QString& column) { return text.contains(column.toLower()); });
 }
 
-bool isMissingDispatcherRouteColumnsError(const std::exception& error)
-{
-    return isMissingColumnError(error, QStringLiteral("trips"),
-        {QStringLiteral("dispatcher_route_polyline"), QStringLiteral("dispatcher_route_version_id")});
-}
-
 bool isMissingActualDistanceColumnError(const std::exception& error)
 {
     return isMissingColumnError(error, QStringLiteral("trips"), {QStringLiteral("actual_distance")});
@@ -193,25 +187,6 @@ bool isNoRowError(const std::exception_ptr& error)
 bool isUniqueConflictError(const std::exception_ptr& error)
 {
     return onStored(error, [](const std::exception& e) { return isUniqueConflictError(e); });
-}
-
-QList<Json> rpcResultRows(const Json& result)
-{
-    if (result.is_null())
-        return {};
-    if (result.is_object())
-        return {result};
-    if (result.is_array()) {
-        QList<Json> rows;
-        rows.reserve(qsizetype(result.size()));
-        for (const Json& row : result) {
-            if (!row.is_object())
-                throw std::runtime_error(std::string("Unexpected RPC response type: ") + row.type_name());
-            rows.append(row);
-        }
-        return rows;
-    }
-    throw std::runtime_error(std::string("Unexpected RPC response type: ") + result.type_name());
 }
 
 } // namespace quorvane

@@ -34,8 +34,7 @@ bool isMissingProcedureError(const std::exception_ptr& error, const QString& pro
 bool isMissingColumnError(const std::exception& error, const QString& table, const QStringList& columns);
 bool isMissingColumnError(const std::exception_ptr& error, const QString& table, const QStringList& columns);
 
-// The two optional column sets of the work orders.
-bool isMissingDispatcherRouteColumnsError(const std::exception& error);
+// The work orders' optional actual distance column.
 bool isMissingActualDistanceColumnError(const std::exception& error);
 
 // "42P01" or "PGRST205"; with a table, the message must name it too.
@@ -53,9 +52,5 @@ bool isNoRowError(const std::exception_ptr& error);
 // "23505" or "409".
 bool isUniqueConflictError(const std::exception& error);
 bool isUniqueConflictError(const std::exception_ptr& error);
-
-// A remote procedure's result as rows: null gives none, a list its objects, one object itself.
-// Anything else fails with "Unexpected RPC response type: " and the value's type name.
-QList<Json> rpcResultRows(const Json& result);
 
 } // namespace quorvane

@@ -15,9 +15,6 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
-    // True once the secret service failed and values live in memory.
-    bool isInMemoryOnly() const { return m_memoryOnly; }
-
 private:
     void fallBackToMemory(const QString& reason);
 

@@ -84,8 +84,6 @@ public:
     OwnedSessionStore& sessionStore() { return m_session; }
     OwnedPkceVerifierStore& pkceStore() { return m_pkce; }
 
-    QCoro::Task<bool> hasStoredSession() { return m_session.hasSession(); }
-    QCoro::Task<std::optional<QString>> readStoredSession() { return m_session.readSession(); }
     QCoro::Task<void> migrateStoredSessionOnce() { return m_session.migrateStoredSessionOnce(); }
 
     // Empties both stores; both are attempted, the first failure is raised after both.

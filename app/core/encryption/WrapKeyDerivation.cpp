@@ -26,11 +26,6 @@ const KeyWrapSettings& keyWrapSettings()
     return settingsSlot();
 }
 
-void setKeyWrapSettings(KeyWrapSettings settings)
-{
-    settingsSlot() = std::move(settings);
-}
-
 QByteArray hkdfSha256(QByteArrayView inputKeyMaterial, QByteArrayView info, int length)
 {
     if (inputKeyMaterial.isEmpty())

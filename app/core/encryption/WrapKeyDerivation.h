@@ -24,10 +24,8 @@ struct KeyWrapSettings {
     QString sessionUserCopyLabel = QStringLiteral("quorvane-cek-user");
 };
 
-// The process-wide settings; the start-up sets them from the deployment's configuration before
-// any key is loaded.
+// The process-wide settings.
 const KeyWrapSettings& keyWrapSettings();
-void setKeyWrapSettings(KeyWrapSettings settings);
 
 // HKDF-SHA-256 with an empty salt. Throws std::invalid_argument for empty key material.
 QByteArray hkdfSha256(QByteArrayView inputKeyMaterial, QByteArrayView info, int length);

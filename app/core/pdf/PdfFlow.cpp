@@ -309,27 +309,6 @@ private:
     QList<PdfElementPtr> m_children;
 };
 
-class AlignedElement final : public PdfElement {
-public:
-    AlignedElement(PdfElementPtr child, Qt::Alignment alignment) : m_child(std::move(child)), m_alignment(alignment) {}
-    double measure(QPaintDevice* device, double width) override { return m_child->measure(device, innerWidth(device, width)); }
-    void paint(QPainter& painter, QPointF topLeft, double width) override
-    {
-        const double inner = innerWidth(painter.device(), width);
-        double x = topLeft.x();
-        if (m_alignment & Qt::AlignRight)
-            x += width - inner;
-        else if (m_alignment & Qt::AlignHCenter)
-            x += (width - inner) / 2;
-        m_child->paint(painter, QPointF(x, topLeft.y()), inner);
-    }
-
-private:
-    double innerWidth(QPaintDevice* device, double width) { return std::min(width, m_child->naturalWidth(device, width)); }
-    PdfElementPtr m_child;
-    Qt::Alignment m_alignment;
-};
-
 QList<double> distribute(double width, double gap, const QList<std::pair<double, double>>& fixedAndFlex)
 {
     double fixed = 0;
@@ -584,11 +563,6 @@ PdfElementPtr pdfCustom(QSizeF size, std::function<void(QPainter&, QRectF)> draw
 PdfElementPtr pdfColumn(QList<PdfElementPtr> children)
 {
     return std::make_shared<ColumnElement>(std::move(children));
-}
-
-PdfElementPtr pdfAligned(PdfElementPtr child, Qt::Alignment alignment)
-{
-    return std::make_shared<AlignedElement>(std::move(child), alignment);
 }
 
 PdfElementPtr pdfRow(QList<PdfRowCell> cells, double gap, Qt::Alignment vertical)

@@ -74,9 +74,6 @@ PdfElementPtr pdfImage(QImage image, QSizeF box, Qt::Alignment alignment = Qt::A
 PdfElementPtr pdfCustom(QSizeF size, std::function<void(QPainter&, QRectF)> draw, Qt::Alignment alignment = Qt::AlignLeft);
 // Children one below the other, each aligned in the width by its own element (text alignment).
 PdfElementPtr pdfColumn(QList<PdfElementPtr> children);
-// A column whose children are placed by `alignment` when they are narrower than it (pictures,
-// custom elements and rows of fixed width).
-PdfElementPtr pdfAligned(PdfElementPtr child, Qt::Alignment alignment);
 
 struct PdfRowCell {
     PdfElementPtr element;

@@ -46,4 +46,18 @@ bool SettingsPreferenceStore::writeString(const QString& key, const QString& val
     return m_settings->status() == QSettings::NoError;
 }
 
+bool SettingsPreferenceStore::remove(const QString& key)
+{
+    if (!m_settings->isWritable())
+        return false;
+    m_settings->remove(key);
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+QStringList SettingsPreferenceStore::keys() const
+{
+    return m_settings->allKeys();
+}
+
 } // namespace quorvane

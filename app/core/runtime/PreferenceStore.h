@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ public:
     virtual std::optional<bool> readBool(const QString& key) const = 0;
     // False when the store refused the write; the old value then stays.
     virtual bool writeString(const QString& key, const QString& value) = 0;
+    // Deletes the key when present; false when the store refused.
+    virtual bool remove(const QString& key) = 0;
+    // Every key held, in no particular order.
+    virtual QStringList keys() const = 0;
 };
 
 // Obtains the store, waiting until it is ready; throws when it cannot be opened.
@@ -40,6 +45,8 @@ public:
     std::optional<QString> readString(const QString& key) const override;
     std::optional<bool> readBool(const QString& key) const override;
     bool writeString(const QString& key, const QString& value) override;
+    bool remove(const QString& key) override;
+    QStringList keys() const override;
 
 private:
     std::unique_ptr<QSettings> m_settings;

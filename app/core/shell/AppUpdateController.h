@@ -39,7 +39,6 @@ public:
     static QString currentPlatform();
 
     const AppUpdateState& state() const { return m_state; }
-    bool isChecking() const { return m_checking; }
     bool isDisposed() const { return m_disposed; }
 
     // Reads the feed unless a check runs, an installer is being fetched or started (or is

@@ -85,11 +85,6 @@ QString plainChannelFailure(std::exception_ptr error)
 
 } // namespace
 
-QString channelFailureKind(std::exception_ptr error)
-{
-    return QString::fromLatin1(describeChannelFailure(std::move(error)).kind);
-}
-
 DesktopRuntime::DesktopRuntime(BinaryMessenger& messenger, Clock& clock) : m_messenger(messenger), m_clock(clock) {}
 
 DesktopRuntime::~DesktopRuntime() = default;

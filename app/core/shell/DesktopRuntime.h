@@ -56,7 +56,4 @@ private:
     AsyncGuard m_lifetime;
 };
 
-// The kind of a channel failure as the debug log names it.
-QString channelFailureKind(std::exception_ptr error);
-
 } // namespace quorvane

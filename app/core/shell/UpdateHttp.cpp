@@ -105,12 +105,12 @@ bool hasHead(QNetworkReply* reply)
 
 [[noreturn]] void throwTransport(QNetworkReply* reply)
 {
-    throw UpdateTransportError(reply ? reply->errorString() : QStringLiteral("The connection was closed."), false);
+    throw UpdateTransportError(reply ? reply->errorString() : QStringLiteral("The connection was closed."));
 }
 
 [[noreturn]] void throwAborted()
 {
-    throw UpdateTransportError(QStringLiteral("The update request was aborted."), true);
+    throw UpdateTransportError(QStringLiteral("The update request was aborted."));
 }
 
 bool isRedirect(int status)
@@ -140,7 +140,7 @@ UpdateHttpClient::~UpdateHttpClient()
 QNetworkReply* UpdateHttpClient::get(const QUrl& url, const UpdateHeaders& headers)
 {
     if (m_closed)
-        throw UpdateTransportError(QStringLiteral("The update client is closed."), true);
+        throw UpdateTransportError(QStringLiteral("The update client is closed."));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

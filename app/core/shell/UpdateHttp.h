@@ -32,11 +32,7 @@ using UpdateHeaders = QList<QPair<QByteArray, QByteArray>>;
 // A transport failure: no connection, a broken body, or the request was aborted.
 class UpdateTransportError : public AppError {
 public:
-    UpdateTransportError(const QString& message, bool aborted) : AppError(message), m_aborted(aborted) {}
-    bool isAborted() const { return m_aborted; }
-
-private:
-    bool m_aborted;
+    explicit UpdateTransportError(const QString& message) : AppError(message) {}
 };
 
 class UpdateHttpClient {

@@ -731,7 +731,13 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(m_empty);
-    stack->addWidget(m_view);
+    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
+        // A pinch on a touch screen or a trackpad previews the zoom and keeps the last value.
+        stack->addWidget(new TableZoomGestureRegion(m_view, [this] { return zoom(); },
+            [this](double zoom) { setZoom(zoom, false); }, [this](double zoom) { setZoom(zoom); }));
+    } else {
+        stack->addWidget(m_view);
+    }
     m_loadingMore = new QWidget;
     m_loadingMore->setObjectName(m_options.tableId + u"LoadingMore"_qs);
     auto* loadingLayout = new QHBoxLayout(m_loadingMore);

@@ -45,11 +45,6 @@ QString formatDateDotted(QDate date)
     return padded(date.day(), 2) + u'.' + padded(date.month(), 2) + u'.' + QString::number(date.year());
 }
 
-bool isSameDay(Instant a, Instant b)
-{
-    return dayKey(a) == dayKey(b);
-}
-
 Instant dateOnly(Instant dateTime)
 {
     const std::int64_t days = civil::floorDiv(dateTime.microsSinceEpoch(), civil::kMicrosPerDay);

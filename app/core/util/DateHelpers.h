@@ -14,7 +14,6 @@ namespace quorvane {
 QString formatLocalIsoDateTime(Instant dateTime);
 // "dd.MM.y" with the year not padded.
 QString formatDateDotted(QDate date);
-bool isSameDay(Instant a, Instant b);
 // Local midnight of the same calendar day.
 Instant dateOnly(Instant dateTime);
 // Whether the calendar day of `date` lies within the days of `start` and `end`, both included,

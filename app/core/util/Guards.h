@@ -21,10 +21,4 @@ bool isOwnerOrAdmin(const Member& member)
     return isOwnerOrAdmin(QStringView(member.role));
 }
 
-// Android and iOS only; this product runs on the desktop.
-constexpr bool isMobilePlatform()
-{
-    return false;
-}
-
 } // namespace quorvane

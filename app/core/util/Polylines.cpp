@@ -147,12 +147,13 @@ QList<LatLng> decodeEncodedPolyline(const QString& text, int precision)
     points.reserve(text.size() / 8 + 1);
     std::int64_t lat = 0, lng = 0;
     qsizetype i = 0;
-    const auto nextValue = [&]() -> std::int64_t {
+    // The error names the coordinate the text ends inside.
+    const auto nextValue = [&](const char* endedInside) -> std::int64_t {
         std::uint64_t result = 0;
         int shift = 0;
         while (true) {
             if (i >= text.size())
-                throw PolylineFormatError("Invalid encoding. Premature ending reached");
+                throw PolylineFormatError(endedInside);
             const int b = int(text[i++].unicode()) - 63;
             if (b < 0 || b > 63)
                 throw PolylineFormatError("Invalid character in polyline: " + QString(text[i - 1]).toStdString());
@@ -165,8 +166,8 @@ QList<LatLng> decodeEncodedPolyline(const QString& text, int precision)
         return zigZagDecode(result);
     };
     while (i < text.size()) {
-        lat += nextValue();
-        lng += nextValue();
+        lat += nextValue("Invalid encoded polyline latitude");
+        lng += nextValue("Invalid encoded polyline longitude");
         points.append(LatLng{.latitude = double(lat) / factor, .longitude = double(lng) / factor});
     }
     return points;

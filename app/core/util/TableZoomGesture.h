@@ -40,7 +40,6 @@ public:
     void panZoomEnd();
 
     bool isPinching() const { return m_pinchStartDistance.has_value(); }
-    std::optional<double> lastPreviewedZoom() const { return m_lastPreviewed; }
 
 private:
     void propose(double zoom);

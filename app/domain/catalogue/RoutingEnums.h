@@ -25,6 +25,16 @@ QUORVANE_ENUM_TABLE(TruckRouteProgressStage,
     (preparingMap, label("Preparing the map", "Подготовка на картата")),
     (calculatingTruckRoutes, label("Calculating truck routes", "Изчисляване на маршрути за камион")));
 
+// The stage and leg counts of a running route calculation (approachAttempt 0: no approach search
+// is shown).
+struct RouteCalculationProgress {
+    TruckRouteProgressStage stage = TruckRouteProgressStage::calculatingTruckRoutes;
+    int completedLegs = 0;
+    int totalLegs = 0;
+    int approachAttempt = 0;
+    friend bool operator==(const RouteCalculationProgress&, const RouteCalculationProgress&) = default;
+};
+
 QUORVANE_ENUM(FuelType, diesel, petrol, electric, hybrid);
 
 // Stored by name; each has a code (emissionClassCode).

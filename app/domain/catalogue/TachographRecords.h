@@ -3,8 +3,8 @@
 // One parsed tachograph download: the driver's identity, the days with their activity
 // intervals, and the vehicles used.
 //
-// Days and activity times are local instants: a day is the local midnight of the calendar day
-// the download names, and activity times add minutes of the day to it without any zone change.
+// Days and activity times are UTC instants, as tachographs keep them: a day is the UTC midnight
+// of the calendar day the download names, and activity times add its minutes of the day to it.
 
 #include "core/models/Record.h"
 #include "domain/catalogue/TachographEnums.h"

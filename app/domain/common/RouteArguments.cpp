@@ -121,17 +121,4 @@ GpsDashboardRouteArguments gpsDashboardRouteArguments(const RouterState& state)
     return out;
 }
 
-std::optional<SettingsSection> settingsSectionOfRoute(const RouteDefinition& route)
-{
-    const QString prefix = QStringLiteral("/settings");
-    if (route.path != prefix && !route.path.startsWith(prefix + u'/'))
-        return std::nullopt;
-    const QString segment = route.path.mid(prefix.size() + 1);
-    for (const SettingsSection section : enumValues<SettingsSection>()) {
-        if (settingsSectionSegment(section) == segment)
-            return section;
-    }
-    return std::nullopt;
-}
-
 } // namespace quorvane

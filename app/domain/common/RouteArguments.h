@@ -73,7 +73,4 @@ struct GpsDashboardRouteArguments {
 };
 GpsDashboardRouteArguments gpsDashboardRouteArguments(const RouterState& state);
 
-// The settings section of a "/settings..." route, none for other routes.
-std::optional<SettingsSection> settingsSectionOfRoute(const RouteDefinition& route);
-
 } // namespace quorvane

@@ -31,7 +31,6 @@ public:
     const std::optional<QString>& companyId() const { return m_companyId; }
     // The repository fills in the company from the user's profile when no key told it.
     void setCompanyId(std::optional<QString> companyId) { m_companyId = std::move(companyId); }
-    bool hadKey() const { return m_hadKey; }
 
 private:
     QPointer<BackendClient> m_client;

@@ -26,13 +26,6 @@ Customer customerFromRow(const Json& row)
     return customer;
 }
 
-Json customerToRow(const Customer& customer)
-{
-    Json row = records::toJson(customer);
-    row.erase("labels");
-    return row;
-}
-
 CustomerLabel customerLabelFromRow(const Json& row)
 {
     return records::fromJson<CustomerLabel>(row);

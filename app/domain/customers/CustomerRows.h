@@ -21,9 +21,8 @@ struct CustomerMol {
 
 // `email` is required (an empty text is allowed); `is_deleted` defaults to false; the labels come
 // from the embedded `customer_label_assignments` array (assignments without a label are skipped)
-// and are never written: a written customer has its fifteen columns only.
+// and are never written.
 Customer customerFromRow(const Json& row);
-Json customerToRow(const Customer& customer);
 
 CustomerLabel customerLabelFromRow(const Json& row);
 CustomerContractor customerContractorFromRow(const Json& row);

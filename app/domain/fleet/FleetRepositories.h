@@ -53,7 +53,6 @@ class TrucksRepository {
 public:
     TrucksRepository(BackendClient& client, FieldEncryption& encryption);
     BackendClient& client() const { return m_client; }
-    CompanyKeyLoader& keyLoader() { return m_loader; }
     // The company's trucks (rows typed "truck" or untyped), newest first, with the coupled
     // trailer's plate, decrypted. StateError "Encryption is not initialized for truck access"
     // when the company key cannot be loaded.

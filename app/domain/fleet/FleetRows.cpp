@@ -9,11 +9,6 @@ Truck truckFromRow(const Json& row)
     return records::fromJson<Truck>(row);
 }
 
-Json truckToRow(const Truck& truck)
-{
-    return records::toJson(truck);
-}
-
 VehicleTypeEnum truckKind(const Truck& truck)
 {
     return truck.vehicleType && truck.vehicleType->toLower() == u"trailer" ? VehicleTypeEnum::trailer

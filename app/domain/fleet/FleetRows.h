@@ -13,7 +13,6 @@ namespace quorvane {
 // or `axle_count` that is not a stored value fails with std::invalid_argument "`v` is not one of
 // the supported values: ...".
 Truck truckFromRow(const Json& row);
-Json truckToRow(const Truck& truck);
 
 // trailer when `vehicleType` is "trailer" in any letter case, truck otherwise.
 VehicleTypeEnum truckKind(const Truck& truck);

@@ -45,7 +45,6 @@ public:
 
     // A discarded holder neither changes its state nor writes.
     void dispose() { m_alive = false; }
-    bool isAlive() const { return m_alive; }
 
 signals:
     void stateChanged();

@@ -10,11 +10,6 @@ Worker workerFromRow(const Json& row)
     return records::fromJson<Worker>(row);
 }
 
-Json workerToRow(const Worker& worker)
-{
-    return records::toJson(worker);
-}
-
 const EncryptedFieldSchema& workerEncryptedFieldSchema()
 {
     static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"phone", "email", "job_title"});

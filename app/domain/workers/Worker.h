@@ -56,7 +56,6 @@ struct Worker {
 // `is_active` missing or null reads as true; `email` and `phone` of a decrypted row read through
 // EncryptedStringConverter (a value that is no text reads as its text form).
 Worker workerFromRow(const Json& row);
-Json workerToRow(const Worker& worker);
 
 // The encrypted columns of a worker row and of a driver advance.
 const EncryptedFieldSchema& workerEncryptedFieldSchema();

@@ -48,9 +48,11 @@ QString formatInvoiceTableMoney(const QString& currency, double amount)
     return currency + u' ' + english.toString(amount, 'f', 2);
 }
 
-QString formatInvoiceTableDate(const QDate& date)
+QString formatInvoiceTableDate(const QDate& date, Language language)
 {
-    return QLocale().toString(date, u"dd MMM yyyy"_qs);
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    static const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+    return (language == Language::bulgarian ? bulgarian : english).toString(date, u"dd MMM yyyy"_qs);
 }
 
 QString invoiceCategoryText(const Invoice& invoice, Language language)
@@ -78,7 +80,9 @@ QString invoiceVehicleText(const Invoice& invoice)
 
 QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language)
 {
-    const auto date = [](const Instant& instant) { return formatInvoiceTableDate(instant.toDateTime().toLocalTime().date()); };
+    const auto date = [language](const Instant& instant) {
+        return formatInvoiceTableDate(instant.toDateTime().toLocalTime().date(), language);
+    };
     return {
         {u"documentType"_qs, pick(language, "Document Type", "Тип документ"),
             [](const Invoice& i) { return documentKindLabel(i); }},

@@ -30,7 +30,8 @@ QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language);
 // "BGN 1,234.50": the stored currency code, a blank, en_US grouping and exactly two decimals.
 QString formatInvoiceTableMoney(const QString& currency, double amount);
 // "dd MMM yyyy" with the month abbreviation of the default locale.
-QString formatInvoiceTableDate(const QDate& date);
+// "29 Dec 2026", "29 дек 2026": the month named in the interface language.
+QString formatInvoiceTableDate(const QDate& date, Language language);
 
 // The lines' categories as labels, repeats dropped after translating, joined with ", ".
 QString invoiceCategoryText(const Invoice& invoice, Language language);

@@ -182,8 +182,9 @@ void NoteInvoiceLookupController::applyFoundInvoice(const Invoice& invoice, bool
     const std::int64_t span = invoice.dueDate.microsSinceEpoch() - invoice.issueDate.microsSinceEpoch();
     const std::int64_t days = span / (86400LL * 1000000);
     m_target.setDueDate(m_target.issueDate().addSecs(days * 86400));
-    const QString currency = invoice.currency.toUpper();
-    m_target.setCurrency(currency == u"EUR"_qs || currency == u"USD"_qs || currency == u"GBP"_qs ? currency : u"EUR"_qs);
+    // The note adjusts the invoice's amounts as they stand: in the invoice's own currency.
+    const QString currency = invoice.currency.trimmed().toUpper();
+    m_target.setCurrency(currency.isEmpty() ? u"EUR"_qs : currency);
 }
 
 void NoteInvoiceLookupController::loadLinesFromInvoice()

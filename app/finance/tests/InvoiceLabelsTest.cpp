@@ -71,6 +71,11 @@ TEST(InvoiceLabelsTest, TheTwelveColumnsAndTheirCells)
     EXPECT_EQ(english[10].cellText(invoice), u"BGN 80.00"_qs);
     EXPECT_EQ(english[11].cellText(invoice), u"BGN 1,234.50"_qs) << "the override in the total only";
     EXPECT_EQ(english[7].cellText(invoice), u"Sent"_qs);
+    // The dates name their month in the interface language.
+    Invoice dated = invoice;
+    dated.issueDate = Instant::fromDateTime(QDateTime(QDate(2026, 12, 29), QTime(12, 0)));
+    EXPECT_EQ(english[5].cellText(dated), u"29 Dec 2026"_qs);
+    EXPECT_EQ(invoiceTableColumnLabel(Language::bulgarian)[5].cellText(dated), u"29 дек 2026"_qs);
 
     Invoice empty = invoice;
     empty.items.clear();

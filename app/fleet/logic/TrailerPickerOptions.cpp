@@ -18,11 +18,6 @@ bool containsIgnoringCase(const std::optional<QString>& value, const QString& lo
 
 } // namespace
 
-QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers)
-{
-    return buildTrailerOptions({}, trailers, std::nullopt);
-}
-
 QList<TrailerOption> buildTrailerOptions(const QList<CustomerTrailer>& saved, const QList<Truck>& trailers,
     const std::optional<QString>& customerId)
 {

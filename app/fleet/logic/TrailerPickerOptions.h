@@ -17,9 +17,6 @@ namespace quorvane {
 struct CustomerTrailer;
 struct Truck;
 
-// The no-trailer entry, then one entry per trailer in list order; a plate that repeats another
-// (compared normalised) is left out.
-QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers);
 // The no-trailer entry; the saved trailers of `customerId` (starred), in list order; the fleet's
 // trailers; every saved trailer of any customer (not starred). The first entry of a plate
 // (compared normalised) wins.

@@ -262,14 +262,6 @@ TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
 
 TEST_F(FleetScreensTest, TheOperatorFieldTypesAheadClearsAndTellsAFailedWorkerList)
 {
-    const struct {
-        const char* typed;
-        QList<int> rows;
-    } cases[] = {{"", {0, 1, 2, 3}}, {"un", {0, 1, 3}}, {"UN", {0, 1, 3}}, {"mar", {2}}, {"zz", {}}};
-    const QStringList names{u"Unassigned"_qs, u"Ivan Unev"_qs, u"Maria Ilieva"_qs, u"Bruno Petrov"_qs};
-    for (const auto& c : cases)
-        EXPECT_EQ(vehicleOperatorMatches(names, QString::fromLatin1(c.typed)), c.rows) << c.typed;
-
     for (const char* name : {"Ivan Unev", "Maria Ilieva"})
         runTask(client->from(u"workers"_qs).insert(Json{{"name", name}}).execute());
     account().invalidate(workersStreamProvider);

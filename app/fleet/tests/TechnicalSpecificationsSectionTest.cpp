@@ -72,9 +72,6 @@ TEST_F(FleetScreensTest, TheTechnicalSectionShowsWhatTheProfileAndKindCallFor)
     QTest::mouseClick(child<QWidget>(section, "vehicleTypeCard_EUR_FLATBED"), Qt::LeftButton);
     EXPECT_EQ(chosen, (QStringList{u"EUR_SEMI_TRAILER"_qs, u"EUR_FLATBED"_qs})) << "the selected card reports its tap too";
 
-    section->setEmissionEditable(false);
-    EXPECT_FALSE(child(section, "vehicleEmissionField")->isEnabled());
-
     auto* bulgarian = show(new TechnicalSpecificationsSection, false, Language::bulgarian);
     bulgarian->setProfile(u"EUR_TRUCK_GT_12T"_qs, false);
     EXPECT_EQ(bulgarian->subtitle(), u"Използва се: Няма избран профил"_qs);

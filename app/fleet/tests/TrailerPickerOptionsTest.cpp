@@ -35,8 +35,8 @@ QStringList plates(const QList<TrailerOption>& options)
 TEST(TrailerPickerOptionsTest, EntriesOffersLabelsAndTypedTexts)
 {
     // A repeat of a plate in other letters (Cyrillic look-alikes, blanks) is one entry, the first.
-    const QList<TrailerOption> options = fleetTrailerOptions({trailer("t1", "PB 1000 AA", u"Schmitz"_qs, u"Cargobull"_qs),
-        trailer("t2", "PB 2000 BB", u"Krone"_qs), trailer("t3", "РВ1000АА")});
+    const QList<TrailerOption> options = buildTrailerOptions({}, {trailer("t1", "PB 1000 AA", u"Schmitz"_qs, u"Cargobull"_qs),
+        trailer("t2", "PB 2000 BB", u"Krone"_qs), trailer("t3", "РВ1000АА")}, std::nullopt);
     EXPECT_EQ(plates(options), (QStringList{u"No Trailer"_qs, u"PB 1000 AA"_qs, u"PB 2000 BB"_qs}));
     EXPECT_TRUE(options[0].isNone);
     EXPECT_EQ(options[1].trailerId, u"t1"_qs);
@@ -129,7 +129,7 @@ TEST(TrailerPickerOptionsTest, TheCustomersSavedTrailersComeFirst)
     EXPECT_EQ(options[1].trailerId, u"t2"_qs) << "a saved row linked to a fleet trailer keeps its id";
     EXPECT_EQ(options[1].customerTrailerId, u"s2"_qs);
     EXPECT_EQ(options[2].trailerId, std::nullopt) << "a saved plate of no fleet trailer";
-    EXPECT_EQ(fleetTrailerOptions(fleet).size(), 4) << "the vehicle forms: the fleet's trailers only";
+    EXPECT_EQ(buildTrailerOptions({}, fleet, std::nullopt).size(), 4) << "the vehicle forms: the fleet's trailers only";
 }
 
 } // namespace

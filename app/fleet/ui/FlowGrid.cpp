@@ -1,5 +1,7 @@
 #include "fleet/ui/FlowGrid.h"
 
+#include "fleet/logic/VehicleSummaryTexts.h"
+
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ int FlowGrid::arrange(int width, bool place) const
     if (m_items.isEmpty() || width <= 0)
         return 0;
     const int columns = std::max(1, m_columnsFor(width));
-    const double itemWidth = (width - (columns - 1) * m_gapAcross) / double(columns);
+    const double itemWidth = flowItemWidth(width, columns, m_gapAcross);
     int y = 0;
     int lineHeight = 0;
     for (int i = 0; i < m_items.size(); ++i) {

@@ -193,16 +193,6 @@ void TechnicalSpecificationsSection::setProfile(const QString& profile, bool tra
     refresh();
 }
 
-void TechnicalSpecificationsSection::setEmissionEditable(bool editable)
-{
-    m_emission->setEnabled(editable);
-}
-
-void TechnicalSpecificationsSection::setAxlesEditable(bool editable)
-{
-    m_axles->setEnabled(editable);
-}
-
 bool TechnicalSpecificationsSection::isExpanded() const
 {
     return m_tile->isExpanded();

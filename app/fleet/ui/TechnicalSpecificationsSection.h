@@ -31,8 +31,6 @@ public:
     const QList<QLineEdit*>& numberFields() const { return m_numbers; }
     QComboBox* emissionField() const { return m_emission; }
     QComboBox* axlesField() const { return m_axles; }
-    void setEmissionEditable(bool editable);
-    void setAxlesEditable(bool editable);
     bool isExpanded() const;
     void setExpanded(bool expanded);
     // The header's line while collapsed ("Using: " and the profile's name), empty while expanded.

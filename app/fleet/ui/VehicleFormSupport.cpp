@@ -104,17 +104,6 @@ void prepareOperatorField(QComboBox* box)
 
 } // namespace
 
-QList<int> vehicleOperatorMatches(const QStringList& names, const QString& typed)
-{
-    QList<int> rows;
-    const QString q = typed.toLower();
-    for (int i = 0; i < names.size(); ++i) {
-        if (q.isEmpty() || names[i].toLower().contains(q))
-            rows.append(i);
-    }
-    return rows;
-}
-
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName)
 {

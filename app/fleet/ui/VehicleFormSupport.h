@@ -44,8 +44,6 @@ QList<VehicleChoice> axleCountChoices(const QString& suffix);
 // bar, after a failure "Error loading workers: " and the failure's text instead of the field.
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName);
-// The rows of `names` (the "Unassigned" entry first) that the type-ahead offers for `typed`.
-QList<int> vehicleOperatorMatches(const QStringList& names, const QString& typed);
 
 // Updates the vehicle `id`, or creates one without it, through the account's truck actions.
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values);

@@ -112,8 +112,6 @@ public:
 signals:
     void tapped();
     void longPressed();
-    // The header's expand control asks the list to switch the card.
-    void toggleExpandedRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

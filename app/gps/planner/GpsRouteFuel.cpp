@@ -151,7 +151,7 @@ QCoro::Task<RouteFuelEstimate> RouteFuelEstimator::estimate(QStringList countryC
     double sum = 0;
     int valid = 0;
     for (const double price : std::as_const(prices)) {
-        if (std::isfinite(price) && price > 0) {
+        if (isUsableFuelPrice(price)) {
             sum += price;
             ++valid;
         }

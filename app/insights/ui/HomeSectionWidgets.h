@@ -54,7 +54,6 @@ public:
     explicit AsyncSectionBody(std::function<void()> retry, QWidget* parent = nullptr);
     // `content` replaces the shown content when given; none keeps the earlier one.
     void show(bool loading, bool failed, QWidget* content);
-    bool hasContent() const { return m_content != nullptr; }
 
 private:
     QProgressBar* m_progress;

@@ -270,16 +270,6 @@ QCoro::Task<QList<GpsTruckProviderLink>> NoGpsFleetLinks::fetchTruckProviderLink
     co_return QList<GpsTruckProviderLink>();
 }
 
-QCoro::Task<void> NoGpsAccounts::signInRememberedAccounts()
-{
-    co_return;
-}
-
-QCoro::Task<QList<GpsHistoryPoint>> NoGpsAccounts::history(QString, QString, Instant, Instant)
-{
-    co_return QList<GpsHistoryPoint>();
-}
-
 QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> NoTripGpsHistory::readPoints(QList<QString>)
 {
     co_return QHash<QString, QList<GpsHistoryPoint>>();
@@ -309,9 +299,6 @@ namespace quorvane {
 
 const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider{"gpsFleetLinkRepository",
     ProviderScope::account, [](Ref&) { return std::make_shared<NoGpsFleetLinks>(); }};
-
-const Provider<GpsAccountRegistry> gpsAccountRegistryProvider{"gpsAccountRegistry", ProviderScope::account,
-    [](Ref&) { return std::make_shared<NoGpsAccounts>(); }};
 
 const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider{"tripGpsHistoryStore", ProviderScope::account,
     [](Ref&) { return std::make_shared<NoTripGpsHistory>(); }};

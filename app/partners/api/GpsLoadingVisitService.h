@@ -11,6 +11,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/gps/GpsAccountRegistry.h"
 #include "partners/api/LoadingVisitStatistics.h"
 
 #include <QHash>
@@ -41,17 +42,6 @@ public:
     virtual ~GpsFleetLinkRepository() = default;
     // All links of the company.
     virtual QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() = 0;
-};
-
-class GpsAccountRegistry {
-public:
-    virtual ~GpsAccountRegistry() = default;
-    // A signed-in client is held for the account.
-    virtual bool hasClientForAccount(const QString& accountId) const = 0;
-    // Signs in every account kept for automatic sign-in.
-    virtual QCoro::Task<void> signInRememberedAccounts() = 0;
-    // The provider's track of the vehicle between the two times; fails when the provider does.
-    virtual QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) = 0;
 };
 
 // The stored GPS points of work orders (`trip_gps_history`).
@@ -122,12 +112,6 @@ class NoGpsFleetLinks final : public GpsFleetLinkRepository {
 public:
     QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override;
 };
-class NoGpsAccounts final : public GpsAccountRegistry {
-public:
-    bool hasClientForAccount(const QString&) const override { return false; }
-    QCoro::Task<void> signInRememberedAccounts() override;
-    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override;
-};
 class NoTripGpsHistory final : public TripGpsHistoryStore {
 public:
     QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString>) override;
@@ -135,7 +119,6 @@ public:
 };
 
 extern const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider;
-extern const Provider<GpsAccountRegistry> gpsAccountRegistryProvider;
 extern const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider;
 // The work-order repository provides the list at start-up (its own library sits above this one);
 // without it there are no work orders to measure.

@@ -103,21 +103,4 @@ QCoro::Task<void> CustomerActionsNotifier::recordMol(QString customerId, QString
     }
 }
 
-QCoro::Task<QList<Customer>> CustomerActionsNotifier::searchByName(QString text)
-{
-    QList<Customer> all;
-    try {
-        auto load = m_repository.loadCustomers();
-        all = co_await std::move(load);
-    } catch (...) {
-        qCDebug(customerActionsLog, "search failed: %s", qUtf8Printable(failureText(std::current_exception())));
-        co_return QList<Customer>();
-    }
-    QList<Customer> found;
-    for (Customer& customer : all)
-        if (customer.name.contains(text, Qt::CaseInsensitive))
-            found.append(std::move(customer));
-    co_return found;
-}
-
 } // namespace quorvane

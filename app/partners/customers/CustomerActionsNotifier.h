@@ -46,9 +46,6 @@ public:
     QCoro::Task<void> deleteCustomer(QString customerId);
     // Records the MOL for the customer; failures are ignored and the state is left alone.
     QCoro::Task<void> recordMol(QString customerId, QString mol);
-    // The company's customers whose name contains the text, case ignored, in the repository's
-    // order; a failed read gives none. The state is left alone.
-    QCoro::Task<QList<Customer>> searchByName(QString text);
 
 signals:
     void stateChanged(const quorvane::CustomerActionState& state);

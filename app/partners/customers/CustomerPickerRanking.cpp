@@ -109,19 +109,4 @@ QList<Customer> CustomerPickerIndex::rank(const QString& query) const
     return out;
 }
 
-bool customerPickerMatchesQuery(const Customer& customer, const QString& query)
-{
-    return matches(CustomerForms(customer), PickerQuery(query));
-}
-
-int customerPickerScore(const Customer& customer, const QString& query)
-{
-    return score(CustomerForms(customer), PickerQuery(query));
-}
-
-QList<Customer> rankCustomerPickerOptions(const QList<Customer>& customers, const QString& query)
-{
-    return CustomerPickerIndex(customers).rank(query);
-}
-
 } // namespace quorvane

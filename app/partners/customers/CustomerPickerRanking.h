@@ -32,10 +32,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The customer is offered for the typed text (trimmed; empty offers everyone).
-bool customerPickerMatchesQuery(const Customer& customer, const QString& query);
-int customerPickerScore(const Customer& customer, const QString& query);
-// The offered customers, best first; equal scores by lower-cased name.
-QList<Customer> rankCustomerPickerOptions(const QList<Customer>& customers, const QString& query);
-
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #include "partners/api/AddressText.h"
 
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 
 #include <QRegularExpression>
 #include <QSet>

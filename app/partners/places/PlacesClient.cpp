@@ -4,7 +4,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/models/RecordJson.h"
 #include "core/util/GeoMath.h"
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 
 #include <QLocale>
 #include <QUrlQuery>

@@ -2,7 +2,7 @@
 
 #include "core/util/TextHelpers.h"
 #include "partners/api/AddressText.h"
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 #include "partners/api/PlacesClient.h"
 
 namespace quorvane {

@@ -3,7 +3,7 @@
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/AddressRepository.h"
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 #include "partners/api/PlacesClient.h"
 
 #include <QHash>

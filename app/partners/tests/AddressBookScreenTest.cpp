@@ -123,7 +123,7 @@ TEST(AddressBookLayout, WidthsChooseTheLayout)
                                                        {900, AddressBookLayout::list},
                                                        {901, AddressBookLayout::masterDetail}};
     for (const auto& [width, layout] : cases)
-        EXPECT_EQ(addressBookLayoutForWidth(width), layout) << width;
+        EXPECT_EQ(pageLayoutForWidth(width), layout) << width;
 }
 
 TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)

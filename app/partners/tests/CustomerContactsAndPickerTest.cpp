@@ -255,18 +255,19 @@ TEST(CustomerPickerRanking, OrderAndFilter)
         {"acme", {u"Acme Logistics OOD"_qs, u"Zeta"_qs}},
         {"nothing like it", {}},
     };
+    const CustomerPickerIndex index(all);
     for (const Case& c : cases)
-        EXPECT_EQ(names(rankCustomerPickerOptions(all, QString::fromUtf8(c.query))), c.expected) << c.query;
+        EXPECT_EQ(names(index.rank(QString::fromUtf8(c.query))), c.expected) << c.query;
     // Of two equal names, the one with a placeholder e-mail ranks below the one without any.
-    const QList<Customer> gammas = rankCustomerPickerOptions(all, u"gamma"_qs);
+    const QList<Customer> gammas = index.rank(u"gamma"_qs);
     ASSERT_EQ(gammas.size(), 2);
     EXPECT_EQ(gammas.last().id, u"placeholder"_qs);
 
-    EXPECT_EQ(customerPickerScore(customer("Acme"), u"acme"_qs), 500 + 200);
-    EXPECT_EQ(customerPickerScore(customer("Acme Group"), u"  Acme "_qs), 350 + 120);
-    EXPECT_EQ(customerPickerScore(customer("The Acme"), u"acme"_qs), 250 + 80);
-    EXPECT_EQ(customerPickerScore(customer("X", "acme@x.bg", "+1", "BG1"), u"acme"_qs), 10 * (3 + 3 + 2) + 60);
-    EXPECT_TRUE(customerPickerMatchesQuery(customer("Any"), u"   "_qs));
+    // Exact name, then prefix, then a word inside, then the e-mail alone; the typed text trimmed.
+    const CustomerPickerIndex acmes({customer("X", "acme@x.bg", "+1", "BG1"), customer("The Acme"),
+        customer("Acme Group"), customer("Acme")});
+    EXPECT_EQ(names(acmes.rank(u"  Acme "_qs)), (QStringList{u"Acme"_qs, u"Acme Group"_qs, u"The Acme"_qs, u"X"_qs}));
+    EXPECT_EQ(CustomerPickerIndex({customer("Any")}).rank(u"   "_qs).size(), 1);
 }
 
 TEST(CustomerLabelColors, ParseAndStore)

@@ -194,7 +194,7 @@ TEST_F(CustomerDataTest, TheAccountsActionsCountStoredCustomersInTheRevision)
     EXPECT_EQ(account.read(customersRevisionProvider), 1);
 }
 
-TEST_F(CustomerDataTest, ActionsFindCustomersByPartOfTheirName)
+TEST_F(CustomerDataTest, ActionsSoftDeleteTakesTheCustomerOutOfTheList)
 {
     CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     CustomerActionsNotifier actions(repository);
@@ -204,24 +204,11 @@ TEST_F(CustomerDataTest, ActionsFindCustomersByPartOfTheirName)
     }
     const QString deleted = actions.state().customer->id;
     runTask(actions.deleteCustomer(deleted));
-    const CustomerActionState before = actions.state();
-    const struct {
-        QString text;
-        QStringList names;
-    } cases[] = {
-        {u"trans"_qs, {u"Delta Trans"_qs}},
-        {u"ЛОГИСТ"_qs, {u"Бета Логистик"_qs}},
-        {u"GAMMA"_qs, {}}, // only the deleted customer carries it
-        {u"nobody"_qs, {}},
-    };
-    for (const auto& c : cases) {
-        QStringList names;
-        for (const Customer& customer : runTask(actions.searchByName(c.text)))
-            names << customer.name;
-        names.sort();
-        EXPECT_EQ(names, c.names) << c.text.toStdString();
-    }
-    EXPECT_EQ(actions.state(), before) << "a search leaves the state alone";
+    QStringList names;
+    for (const Customer& customer : runTask(repository.loadCustomers()))
+        names << customer.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Delta Trans"_qs, u"Бета Логистик"_qs}));
 }
 
 TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)

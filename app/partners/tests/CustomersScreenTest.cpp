@@ -147,7 +147,7 @@ TEST(CustomerListRules, SearchSortAndLayout)
     const std::pair<double, CustomersLayout> widths[] = {{599.5, CustomersLayout::compact}, {600, CustomersLayout::list},
                                                          {900, CustomersLayout::list}, {900.5, CustomersLayout::masterDetail}};
     for (const auto& [width, layout] : widths)
-        EXPECT_EQ(customersLayoutForWidth(width), layout) << width;
+        EXPECT_EQ(pageLayoutForWidth(width), layout) << width;
 
     EXPECT_EQ(customerAvatarLetter(u""_qs), u"?"_qs);
     EXPECT_EQ(customerAvatarLetter(u"ёлка"_qs), u"Ё"_qs);

@@ -116,7 +116,7 @@ TEST(EntityMatcher, MatchTrailer)
     EXPECT_FALSE(EntityMatcher::matchTrailer(utf8("PB9876XK"), trailers));
     EXPECT_FALSE(EntityMatcher::matchTrailer(utf8(""), trailers));
 
-    const VehicleRef ref = VehicleRef::fromTruck(truck("t9", "CB5678EH"));
+    const VehicleRef ref{utf8("t9"), utf8("CB5678EH"), std::nullopt};
     EXPECT_EQ(records::toJson(ref).dump(), R"({"id":"t9","plate_number":"CB5678EH","type":null})");
     EXPECT_EQ(records::fromJson<VehicleRef>(Json::parse(R"({"id":"a","plate_number":"X1","type":"trailer"})")),
         (VehicleRef{utf8("a"), utf8("X1"), utf8("trailer")}));

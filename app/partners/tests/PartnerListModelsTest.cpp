@@ -68,7 +68,7 @@ TEST(CustomerRowsModel, RolesSelectionAndChangedRows)
     EXPECT_EQ(rows, (QList<int>{0, 0, 1})) << "the rename, then the selection coming to it from the other row";
     EXPECT_TRUE(model.isSelected(0));
 
-    EXPECT_TRUE(model.removeCustomer(u"c1"_qs));
+    EXPECT_TRUE(model.removeKey(u"c1"_qs));
     EXPECT_EQ(model.rowOfCustomer(u"c2"_qs), 0);
     EXPECT_EQ(CustomerRowsModel::rowAt(model.index(0))->name, u"Beta"_qs);
     QStandardItemModel other(1, 1);

@@ -4,7 +4,7 @@
 // answer, and the key kept out of every error.
 
 #include "core/backend/NetworkHttpClient.h"
-#include "partners/places/PlaceComponents.h"
+#include "partners/api/PlaceComponents.h"
 #include "partners/api/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"

@@ -283,15 +283,6 @@ QStringList AddSavedAssetDialog::candidateIds() const
     return ids;
 }
 
-void AddSavedAssetDialog::selectCandidate(const QString& id)
-{
-    if (!m_picker)
-        return;
-    const int index = m_picker->findData(id);
-    if (index >= 0)
-        m_picker->setCurrentIndex(index);
-}
-
 void AddSavedAssetDialog::rebuildPicker()
 {
     discardLayoutItems(m_bodyLayout);

@@ -32,11 +32,9 @@ public:
     AddSavedAssetDialog(ProviderContainer& account, SavedAssetKind kind, QString customerId, QWidget* parent = nullptr);
     ~AddSavedAssetDialog() override;
 
-    bool isExternal() const { return m_external; }
     void setExternal(bool external);
     // The own records offered, in the list's order, by id.
     QStringList candidateIds() const;
-    void selectCandidate(const QString& id);
     QCoro::Task<void> save();
 
 private:

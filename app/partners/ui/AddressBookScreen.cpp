@@ -96,11 +96,6 @@ void editAddressFrom(QWidget* context, ProviderContainer* account, std::optional
 
 } // namespace
 
-AddressBookLayout addressBookLayoutForWidth(int width)
-{
-    return pageLayoutForWidth(width);
-}
-
 // ---------------------------------------------------------------------------------------------
 AddressBookScreen::AddressBookScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(services)

@@ -31,9 +31,8 @@ class ProviderContainer;
 class ProviderSubscription;
 struct AddressBookOperationState;
 
-using AddressBookLayout = PageLayout;
 // Below 600 px the compact page, up to and including 900 the list, above it list and details.
-AddressBookLayout addressBookLayoutForWidth(int width);
+using AddressBookLayout = PageLayout;
 
 // The page of "/people/addresses": the company's address book, searched, opened, added to,
 // edited and deleted, in the layout the window's width chooses.

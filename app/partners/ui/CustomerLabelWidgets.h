@@ -107,7 +107,6 @@ class CreateCustomerLabelDialog : public QDialog {
 public:
     explicit CreateCustomerLabelDialog(ProviderContainer& account, QWidget* parent = nullptr);
 
-    quint32 chosenColor() const { return m_color; }
     void chooseColor(quint32 argb);
     QCoro::Task<void> saveNewLabel();
 

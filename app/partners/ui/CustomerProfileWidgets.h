@@ -55,7 +55,6 @@ public:
 
 protected:
     CustomerProfileListSection(const char* objectName, char16_t icon, QWidget* parent);
-    QVBoxLayout* headerRowHost() const;
     // Builds the body again from the current state of the section's list.
     void rebuild();
     virtual void retranslateHeader() = 0;

@@ -27,8 +27,6 @@ public:
     void setCustomers(QList<Customer> customers, const QString& selectedId = {});
     const Customer& customerAt(int row) const { return at(row); }
     int rowOfCustomer(const QString& id) const { return rowOfKey(id); }
-    // Takes the customer's row out at once (a deletion the next list will confirm).
-    bool removeCustomer(const QString& id) { return removeKey(id); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -21,7 +21,6 @@ public:
     CustomerTripsSection(ProviderContainer& account, QString customerId, QWidget* parent = nullptr);
     ~CustomerTripsSection() override;
 
-    bool isHistoryExpanded() const { return m_expanded; }
     void toggleHistory();
     // Loads the history and the statistics of the customer again (not the upcoming list).
     void refresh();

@@ -88,18 +88,6 @@ QWidget* emptyListPage(const EmptyListPage& page, std::function<void()> onAdd, Q
     return widget;
 }
 
-void clearRows(QVBoxLayout* layout, int keepAtEnd)
-{
-    while (layout->count() > keepAtEnd) {
-        QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 ActionsSheet openActionsSheet(QWidget* window, const QString& title, const char* name)
 {
     auto* content = new QWidget;

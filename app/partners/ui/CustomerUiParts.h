@@ -46,9 +46,6 @@ struct EmptyListPage {
 // The page centred in its parent; the add button runs `onAdd`.
 QWidget* emptyListPage(const EmptyListPage& page, std::function<void()> onAdd, QWidget* parent);
 
-// Removes the layout's widgets and spacers from its start, leaving the last `keepAtEnd` items.
-void clearRows(QVBoxLayout* layout, int keepAtEnd = 0);
-
 struct ActionsSheet {
     AppBottomSheet* sheet;
     QVBoxLayout* layout;

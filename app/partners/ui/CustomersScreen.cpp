@@ -144,11 +144,6 @@ void openFormFrom(QWidget* context, ProviderContainer* account, std::optional<Cu
 
 } // namespace
 
-CustomersLayout customersLayoutForWidth(double width)
-{
-    return pageLayoutForWidth(width);
-}
-
 // ---------------------------------------------------------------------------------------------
 CustomersScreen::CustomersScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))

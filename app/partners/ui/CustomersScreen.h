@@ -30,9 +30,8 @@ class CustomerRowsModel;
 class ItemListView;
 class ProviderSubscription;
 
-using CustomersLayout = PageLayout;
 // Below 600 px the compact page, up to and including 900 the list panel, above it master-detail.
-CustomersLayout customersLayoutForWidth(double width);
+using CustomersLayout = PageLayout;
 
 // The page of "/people/customers": the company's customers searched and listed in the layout the
 // window's width chooses, with add, edit, details and soft delete.

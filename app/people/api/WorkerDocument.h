@@ -46,8 +46,6 @@ struct WorkerDocument {
 // FormatError when `id`, `worker_id`, `file_url`, `file_name` or `uploaded_at` is missing or not
 // a text; a `type` naming no member reads as custom.
 WorkerDocument workerDocumentFromRow(const Json& row);
-// The eight keys, instants in UTC with a "Z".
-Json workerDocumentToJson(const WorkerDocument& document);
 
 // Days from `today` to the calendar date written in the expiry (its own date, no zone
 // conversion): negative once past, 0 on the day; none without an expiry.

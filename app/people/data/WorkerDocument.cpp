@@ -11,11 +11,6 @@ WorkerDocument workerDocumentFromRow(const Json& row)
     return records::fromJson<WorkerDocument>(row);
 }
 
-Json workerDocumentToJson(const WorkerDocument& document)
-{
-    return records::toJson(document);
-}
-
 std::optional<qint64> daysUntilExpiry(const WorkerDocument& document, QDate today)
 {
     if (!document.expiryDate)

@@ -6,6 +6,7 @@
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(WorkerDocumentTest, RowsReadStrictlyAndTypesFallBackToCustom)
     EXPECT_EQ(d.type, WorkerDocumentType::custom);
     EXPECT_EQ(d.customTypeName, u"ADR"_qs);
     EXPECT_FALSE(d.expiryDate);
-    const Json json = workerDocumentToJson(d);
+    const Json json = records::toJson(d);
     EXPECT_EQ(json["type"], "custom");
     EXPECT_EQ(json["uploaded_at"], "2026-12-01T10:00:00.123456Z");
     EXPECT_TRUE(json["expiry_date"].is_null());

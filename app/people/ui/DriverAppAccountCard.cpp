@@ -195,16 +195,6 @@ void DriverAppAccountCard::takeStateFrom(const Worker& worker)
     m_email->setText(worker.driverAccountEmail.value_or(worker.email.value_or(QString())));
 }
 
-void DriverAppAccountCard::setWorker(const Worker& worker)
-{
-    const bool same = worker.id == m_worker.id && worker.driverAccountEmail == m_worker.driverAccountEmail
-        && worker.userId == m_worker.userId && worker.driverInviteExpiresAt == m_worker.driverInviteExpiresAt;
-    m_worker = worker;
-    if (!same)
-        takeStateFrom(worker);
-    refresh();
-}
-
 void DriverAppAccountCard::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);

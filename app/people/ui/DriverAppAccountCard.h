@@ -34,9 +34,6 @@ public:
     DriverAppAccountCard(PageContext context, Worker worker, QWidget* parent = nullptr);
     ~DriverAppAccountCard() override;
 
-    // The same worker read again keeps the card's state unless its link or invitation changed.
-    void setWorker(const Worker& worker);
-
     QCoro::Task<void> sendInvitation();
     QCoro::Task<void> removeAccess();
     QCoro::Task<void> changeSwitch(bool enabled);

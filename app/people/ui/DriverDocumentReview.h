@@ -55,7 +55,6 @@ public:
     ~DriverDocumentReviewPanel() override;
 
     void setPageCount(int pages);
-    bool rejecting() const { return m_rejecting; }
     bool submitting() const { return m_submitting; }
     // Approves (true) or asks for a new scan with the note (false).
     QCoro::Task<void> submit(bool approve);

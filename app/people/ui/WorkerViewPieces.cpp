@@ -234,7 +234,7 @@ WorkerStatusBadge::WorkerStatusBadge(bool active, Form form, QWidget* parent) : 
 }
 
 CountChip::CountChip(const QString& label, int count, const QColor& color, bool highlighted, QWidget* parent)
-    : QLabel(label + u' ' + QString::number(count), parent), m_highlighted(highlighted)
+    : QLabel(label + u' ' + QString::number(count), parent)
 {
     setTextFormat(Qt::PlainText);
     const AppTheme& theme = themeOf(parent);

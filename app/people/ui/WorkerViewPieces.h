@@ -52,7 +52,6 @@ class QuickActionButton : public QToolButton {
 public:
     QuickActionButton(char16_t icon, const QString& label, const QColor& color, std::function<void()> action,
         QWidget* parent = nullptr);
-    bool hasAction() const { return static_cast<bool>(m_action); }
 
 private:
     std::function<void()> m_action;
@@ -104,10 +103,6 @@ class CountChip : public QLabel {
     Q_OBJECT
 public:
     CountChip(const QString& label, int count, const QColor& color, bool highlighted, QWidget* parent = nullptr);
-    bool isHighlighted() const { return m_highlighted; }
-
-private:
-    bool m_highlighted;
 };
 
 // What a round avatar shows. Initials form: `workerInitials` in `workerAvatarColor` (neutral

@@ -561,7 +561,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     const QByteArray redirect = followLink(backend, recovery);
     ASSERT_TRUE(redirect.startsWith("quorvane://auth/reset-password")) << redirect.toStdString();
 
-    auth.handleRecoveryLink(QString::fromUtf8(redirect)); // as the second start hands it over
+    auth.listener().handleLink(QString::fromUtf8(redirect)); // as the second start hands it over
     ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::newPassword; }));
     ASSERT_TRUE(eventually([&] { return auth.recoveryIntent().isConfirmedFor(auth.currentUserId()); }));
     type(w, "resetNewPassword", QStringLiteral("second-secret-2"));
@@ -707,7 +707,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
         if (!row->isEnabled())
             EXPECT_EQ(row->toolTip(), QStringLiteral("Not available yet")) << entry.objectName;
     }
-    EXPECT_FALSE(find<QPushButton>(w, "moreMenuTacho")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(w, "moreMenuTacho")->isEnabled()) << "the tachograph page is built";
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
     keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
     // An entry closes the sheet and opens its screen.

@@ -6,12 +6,14 @@
 #include "core/tests/auth/AccountTestBackend.h"
 
 #include "partners/tests/UrlCapture.h"
+#include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 #include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,7 @@ void planRoute(RealApp& app, const QString& number);
 void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
+void dispatchASecondWorkOrder(RealApp& app);
 
 } // namespace
 
@@ -242,8 +245,32 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     planRoute(app, number);
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
+    dispatchASecondWorkOrder(app);
     bulgarianDarkAndNarrow(app, number);
     signOutAndBackIn(app, account.email, account.password);
+}
+
+// Add, Create New Work Order on the work-order list: the editor of a new order, the customer
+// picked as its supplier.
+void newWorkOrderFromTheCustomer(RealApp& app)
+{
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow));
+    // The magnifier beside the supplier field shows once the list of customers has loaded.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+}
+
+// The number a save gave the work order, as its message says it; empty while none shows.
+QString savedWorkOrderNumber(const RealApp& app)
+{
+    static const QRegularExpression saved(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$"));
+    for (const QString& text : app.visibleTexts())
+        if (const QRegularExpressionMatch m = saved.match(text); m.hasMatch())
+            return m.captured(1);
+    return {};
 }
 
 // Unassigned goods are said before a save; the user saves anyway. The editor titled `editor` is
@@ -268,13 +295,7 @@ void createWorkOrder(RealApp& app, QString& number)
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow));
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow));
-    // The magnifier beside the supplier field shows once the list of customers has loaded.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
-    app.click(QStringLiteral("Search or type new Supplier name"));
-    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    newWorkOrderFromTheCustomer(app);
     app.screenshot(QStringLiteral("work-order-supplier"));
     app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
     app.clickItem(QStringLiteral("CA 1234 KX"));
@@ -323,14 +344,8 @@ void createWorkOrder(RealApp& app, QString& number)
     continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving changes..."), kSlow));
     // Saved under the next number of the month, back on the list.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const QString& text : app.visibleTexts()) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$")).match(text);
-            if (m.hasMatch())
-                number = m.captured(1);
-        }
-        return !number.isEmpty();
-    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-saved"));
 
     // Found by its number in the search, and opened.
@@ -338,7 +353,8 @@ void createWorkOrder(RealApp& app, QString& number)
     ASSERT_TRUE(app.waitFor(number, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-found"));
     app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Route Info"), kSlow));
+    // The preview of the row ("Route Info") shows while the detail loads, which may be at once.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("CA 1234 KX")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The route the editor calculated on the routing fakes, saved with it.
@@ -398,6 +414,59 @@ void planRoute(RealApp& app, const QString& number)
     app.screenshot(QStringLiteral("route-saved"));
 }
 
+// A second work order, without a truck yet: loading today in Varna, unloading in Berlin, both
+// picked from the saved addresses, and a third stop typed and not picked. The dispatch board of
+// the Transport hub shows it among the unassigned orders.
+void dispatchASecondWorkOrder(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    newWorkOrderFromTheCustomer(app);
+    // The stops of the first order are among the saved addresses now, shown first.
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Port Varna"), QStringLiteral("Activity 1"));
+    app.clickItem(QStringLiteral("Port Varna, 9000 Varna, Bulgaria"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Lagerstra"), QStringLiteral("Activity 2"));
+    app.screenshot(QStringLiteral("second-work-order-saved-addresses"));
+    app.clickItem(QStringLiteral("Lagerstraße 5, 10115 Berlin, Germany"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
+    app.click(QStringLiteral("Date only"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Set date and time"))) << app.visibleTexts().join(u'|').toStdString();
+    // A third stop, its address typed and not picked (the list opens below the window's edge):
+    // checked once the typing pauses, it is placed without a pick.
+    // The form moves as the route's alternatives come in: a click that landed beside the button
+    // is made again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.click(QStringLiteral("+  Add Activity"));
+        return app.waitFor(QStringLiteral("Activity 3"), 3000);
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Sofia"), QStringLiteral("Activity 3"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Details conflict"))) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("Total price (EUR)"), QStringLiteral("900"));
+    app.screenshot(QStringLiteral("second-work-order"));
+    app.click(QStringLiteral("Create Work Order"));
+    continueWithoutAssignedGoods(app, QStringLiteral("Add Work Order"));
+    QString second;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(second = savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("second-work-order-saved"));
+
+    // The dispatch board: the order among the unassigned.
+    app.click(QStringLiteral("Transport"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Dispatch Board"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The board's days are Sofia's: late in the evening (UTC) its window starts on the day after
+    // the one the appointment was set to, and the user moves it back.
+    if (!app.waitFor(second, 5000))
+        app.click(QStringLiteral("Previous"));
+    ASSERT_TRUE(app.waitFor(second, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("dispatch-board"));
+}
+
 // The text of a PDF file, through poppler.
 QString pdfText(const QString& path)
 {
@@ -443,6 +512,25 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
     for (const QString& part : {number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Port Varna"), QStringLiteral("CA 1234 KX")})
         EXPECT_TRUE(orderText.contains(part)) << part.toStdString() << " not in the work-order PDF " << order.toStdString() << " ("
                                               << QFileInfo(order).size() << " bytes):\n" << orderText.toStdString();
+
+    // The driver's instructions in both languages, from the detail's action bar: stored with the
+    // work order and opened from its attachments.
+    app.click(QStringLiteral("Copy instructions"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Copy instructions to driver"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("driver-instructions"));
+    app.click(QStringLiteral("Share Bulgarian and English PDFs"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Driver PDFs were saved and can be opened from Attachments."), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Bulgarian")}) {
+        app.click(QStringLiteral("Driver instructions - ") + language);
+        const QString brief = nextOpenedFile(desktop, seen);
+        ASSERT_TRUE(brief.endsWith(QStringLiteral(".pdf"))) << brief.toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+        const QString briefText = pdfText(brief);
+        for (const QString& part : {number, QStringLiteral("Port Varna"), QStringLiteral("CA 1234 KX")})
+            EXPECT_TRUE(briefText.contains(part)) << part.toStdString() << " not in the " << language.toStdString()
+                                                  << " driver instructions:\n" << briefText.toStdString();
+    }
+    app.screenshot(QStringLiteral("driver-instructions-saved"));
 }
 
 // The invoice of the work order, from its detail: saved under the next number, its PDF rendered,
@@ -494,12 +582,26 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?")));
     app.click(QStringLiteral("Manual Entry"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note Details"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // A client name typed first: the look-up typing starts fills only empty fields, the button
+    // takes the invoice's client.
+    app.fill(QStringLiteral("Client Name"), QStringLiteral("Someone Else"));
     app.fill(QStringLiteral("Original Invoice Number"), invoiceNumber);
     app.click(QStringLiteral("Look up invoice"));
-    // Its lines taken from the invoice: the transport of the work order.
+    // The invoice's client fills the note's client fields.
+    const auto fieldText = [&](const QString& label) {
+        auto* field = qobject_cast<QLineEdit*>(app.field(label));
+        return field ? field->text() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldText(QStringLiteral("Client Name")) == QStringLiteral("Balkan Cargo OOD"); }, kSlow))
+        << fieldText(QStringLiteral("Client Name")).toStdString() << "\n" << app.visibleTexts().join(u'|').toStdString();
+    // Its lines taken from the invoice: the transport of the work order, in the invoice's currency.
     app.click(QStringLiteral("Load from invoice"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStartingWith(app, QStringLiteral("Transport service: ") + number).isEmpty(); }, kSlow))
         << app.visibleTexts().join(u'|').toStdString();
+    const auto* currency = qobject_cast<QComboBox*>(app.field(QStringLiteral("Currency (from invoice)")));
+    ASSERT_NE(currency, nullptr) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_EQ(currency->currentText(), QStringLiteral("BGN"));
+    EXPECT_TRUE(app.shows(QStringLiteral("4341.94 BGN"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("credit-note"));
     app.click(QStringLiteral("Save"));
     // Back on the list, the credit note stands above the invoice.
@@ -512,14 +614,64 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
-// The application's own English texts that a screen shows in the Bulgarian interface (data aside).
+// An English month or weekday name in a shown date ("Dec 29, 2026", "Monday").
+bool showsEnglishDate(const QString& text)
+{
+    static const QRegularExpression names(QStringLiteral(
+        "\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)(uary|ruary|ch|il|e|y|ust|tember|ober|ember)?\\b"
+        "|\\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun)(day|sday|nesday|rsday|urday)?\\b"));
+    return names.match(text).hasMatch();
+}
+
+// A message in English: Latin words and not one Cyrillic letter (a message about data still names
+// it in Bulgarian words).
+bool looksEnglish(const QString& text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    static const QRegularExpression words(QStringLiteral("\\b[A-Za-z]{3,}\\b.*\\b[A-Za-z]{3,}\\b"));
+    return !cyrillic.match(text).hasMatch() && words.match(text).hasMatch();
+}
+
+// The messages the window shows (however briefly) from the Bulgarian switch on.
+QStringList& bulgarianMessages()
+{
+    static QStringList seen;
+    return seen;
+}
+
+void watchMessages(QObject* owner)
+{
+    auto* sampler = new QTimer(owner);
+    sampler->setInterval(25);
+    // The message shown at the switch was given in English, before it.
+    MessageHost* shown = MessageHost::appHost();
+    QObject::connect(sampler, &QTimer::timeout, [before = shown ? shown->currentText() : QString()]() mutable {
+        MessageHost* host = MessageHost::appHost();
+        const QString text = host ? host->currentText() : QString();
+        if (text == before)
+            return;
+        before.clear();
+        if (!text.isEmpty() && !bulgarianMessages().contains(text))
+            bulgarianMessages() << text;
+    });
+    sampler->start();
+}
+
+// The application's own English texts that a screen shows in the Bulgarian interface (data aside):
+// a text of its English tables, an English date, an English message.
 QStringList englishLeftOn(const RealApp& app)
 {
     static const QSet<QString> english = quorvane::testing::englishOnlyTexts(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/app"));
     QStringList left;
+    const auto typed = [&](const QString& text) {
+        return std::any_of(app.typed().begin(), app.typed().end(), [&](const QString& t) { return text.contains(t); });
+    };
     for (const QString& text : app.visibleTexts())
-        if (english.contains(text) && !app.typed().contains(text) && !left.contains(text))
+        if ((english.contains(text) || showsEnglishDate(text)) && !typed(text) && !left.contains(text))
             left << text;
+    for (const QString& message : std::exchange(bulgarianMessages(), {}))
+        if (looksEnglish(message) && !typed(message) && !left.contains(message))
+            left << QStringLiteral("message: ") + message;
     return left;
 }
 
@@ -545,6 +697,8 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     app.click(QStringLiteral("English"));
     app.clickItem(QStringLiteral("Български"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    bulgarianMessages().clear();
+    watchMessages(&app.window());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().property("quorvaneDarkTheme").toBool(); }, kSlow));
     ASSERT_TRUE(app.waitForThemeSettled());
     app.screenshot(QStringLiteral("settings-bg-dark"));

@@ -1,6 +1,7 @@
 // A sweep of the real window: every navigation entry, hub card and home quick action a person
 // sees is clicked and left again by Back, in the wide and in the compact layout, twice; every
-// page's main buttons open what they open, which Cancel and Escape close again. Nothing is taken
+// page's main buttons open what they open, which Cancel and Escape close again, and so do the main
+// buttons of a page such a button opens (a second level). Nothing is taken
 // from the route table: what is clicked is what the navigation, the hubs and the pages show, so a
 // new entry is swept as soon as it is shown. Also here, on the same window: a page that navigates
 // or closes itself from its own click handler outlives that handler.
@@ -451,6 +452,13 @@ protected:
     {
         Sweep& s = *sweep;
         for (int i = 0; i < 3 && s.openSurface(); ++i) {
+            // A form the sweep changed (a second level's button added a row) asks before it is
+            // left: its changes go, as a person leaving it without saving chooses.
+            if (auto* discard = qobject_cast<QAbstractButton*>(s.app.find(QStringLiteral("Discard Changes")))) {
+                s.app.click(discard);
+                s.settle();
+                continue;
+            }
             QTest::keyClick(s.openSurface(), Qt::Key_Escape);
             s.settle();
         }
@@ -614,6 +622,31 @@ protected:
         const bool moved = s.location() != before || s.page() != page;
         std::fprintf(stderr, "sweep:   %s\n", moved ? qPrintable(u"leads to "_qs + s.location()) : "does nothing seen");
         return moved ? Outcome::page : Outcome::nothing;
+    }
+
+    // A second level: the main buttons of the page a main button opened (a form, a list of its
+    // own), each followed as on the first level and left again, while that page stays shown.
+    void secondLevel(const QString& layout, const QString& name)
+    {
+        Sweep& s = *sweep;
+        const QString inner = s.location();
+        const QPointer<QWidget> innerPage = s.page();
+        // A form's own Create button stores what the form holds: the sweep opens, it does not save.
+        QStringList buttons;
+        for (QAbstractButton* b : s.mainButtons())
+            if (!buttons.contains(buttonName(b)) && !buttonName(b).startsWith(QStringLiteral("Create")))
+                buttons << buttonName(b);
+        std::fprintf(stderr, "sweep: %s page \"%s\" (%s) main buttons: %s\n", qPrintable(layout), qPrintable(name), qPrintable(inner),
+            qPrintable(buttons.join(u',')));
+        for (const QString& button : buttons) {
+            if (s.location() != inner || s.page() != innerPage)
+                break;
+            s.step(QStringLiteral("%1: page \"%2\": button \"%3\"").arg(layout, name, button));
+            if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+                s.back();
+                s.checkScreen();
+            }
+        }
     }
 
     // Signs in, runs `body` in the wide and then in the compact layout, and reports every fault.
@@ -798,6 +831,7 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
                 if (s.location() != where && !open(way))
                     break;
                 if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+                    secondLevel(layout, way.name() + QStringLiteral(" > ") + button);
                     s.back();
                     s.checkScreen();
                 }

@@ -39,7 +39,7 @@ public:
     CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom, Clock& clock);
     ~CompanyRoutingClient();
 
-    // One leg departing at `departure` (PTV departs now).
+    // One leg departing at `departure` (now without one), under every setting.
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure = std::nullopt);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> points);
     // The routes of the setting's client; intermediate lists reach `onRoutes` only while the call

@@ -121,7 +121,9 @@ public:
     // The state of one race (PtvRoutingClient.cpp).
     struct CorridorRace;
 
-    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
+    // One leg departing at `departure` (now without one): the traffic and the time-dependent
+    // restrictions of that moment, cached per departure bucket.
+    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure = std::nullopt);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
     // A request made (not one served from the cache) is added to `budget` when one is given.
     QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile,
@@ -161,7 +163,8 @@ private:
         SharedFlight<RouteResult> flight;
     };
 
-    QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points);
+    QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points,
+        std::optional<Instant> departure = std::nullopt);
     QCoro::Task<QList<RouteResult>> alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure,
         RoutesProgress onRoutes);
     struct Corridor {

@@ -216,6 +216,13 @@ TruckVehicleProfile truckVehicleProfileFromVehicleData(AxleCount axles, qint64 e
     return p;
 }
 
+TruckVehicleProfile trailerVehicleProfile(const Truck& t)
+{
+    return truckVehicleProfileFromVehicleData(t.axleCount.value_or(AxleCount::three), t.emptyWeightKg.value_or(0), t.heightCm.value_or(0),
+        t.lengthCm.value_or(0), t.maxAxleLoadKg.value_or(0), t.vehicleProfile.value_or(u"custom"_s), t.totalPermittedWeightKg.value_or(0),
+        t.widthCm.value_or(0));
+}
+
 AxleCount axleCountFromNumber(qint64 axles)
 {
     if (axles > 4)

@@ -5,6 +5,7 @@
 // profile of a fleet vehicle, and a truck combined with its trailer.
 
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -25,6 +26,9 @@ Json truckVehicleRoutingRequest(const TruckVehicleProfile& profile);
 // A fleet vehicle's profile (weights in kg, dimensions in cm as the fleet stores them).
 TruckVehicleProfile truckVehicleProfileFromVehicleData(AxleCount axles, qint64 emptyWeightKg, qint64 heightCm,
     qint64 lengthCm, qint64 maxAxleLoadKg, const QString& profileId, qint64 totalWeightKg, qint64 widthCm);
+// A trailer of the fleet as routing sees it: three axles when none are counted, the profile
+// "custom" when it has none, a missing figure 0.
+TruckVehicleProfile trailerVehicleProfile(const Truck& trailer);
 
 // Two to five; above four is five, below two is two.
 AxleCount axleCountFromNumber(qint64 axles);

@@ -11,7 +11,7 @@
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
-#include "routing/model/TruckApproach.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
 
@@ -32,8 +32,11 @@ CompanyRoutingClient::~CompanyRoutingClient()
 TomTomRoutingClient& CompanyRoutingClient::tomTomFor(const QString& companyId)
 {
     auto& client = m_tomTom[companyId];
-    if (!client)
+    if (!client) {
         client = std::shared_ptr<TomTomRoutingClient>(m_tomTomFactory(companyId));
+        // Routes that avoid countries are PTV's.
+        client->setPtvClient(m_ptv);
+    }
     return *client;
 }
 
@@ -118,7 +121,7 @@ QCoro::Task<RouteResult> CompanyRoutingClient::calculateLeg(TruckVehicleProfile 
                 co_return found.first();
             }(tomTom, profile, from, to, departure);
         }
-        return m_ptv->calculateLeg(profile, from, to);
+        return m_ptv->calculateLeg(profile, from, to, departure);
     });
     co_return co_await std::move(run);
 }
@@ -192,12 +195,19 @@ QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition>
 {
     auto reading = m_settings();
     const CompanyRoutingSettings settings = co_await std::move(reading);
+    const std::shared_ptr<bool> alive = m_alive;
+    QList<LatLng> matched;
     if (settings.provider == RoutingProvider::tomtom) {
         auto snapping = tomTomFor(settings.companyId).matchTrack(std::move(positions), budget);
-        co_return co_await std::move(snapping);
+        matched = co_await std::move(snapping);
+    } else {
+        auto matching = m_ptv->matchTrack(std::move(positions), budget);
+        matched = co_await std::move(matching);
     }
-    auto matching = m_ptv->matchTrack(std::move(positions), budget);
-    co_return co_await std::move(matching);
+    // A track matched by the provider of a setting that has since changed is not the company's.
+    auto unchanged = ensureSettingsUnchanged(settings, alive);
+    co_await std::move(unchanged);
+    co_return matched;
 }
 
 QCoro::Task<std::optional<LatLng>> CompanyRoutingClient::findTruckApproach(std::optional<Instant> departure, LatLng stop, LatLng other,

@@ -6,8 +6,8 @@
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/PtvRoutingClient.h"
-#include "routing/model/TruckApproach.h"
-#include "routing/model/RouteRestrictions.h"
+#include "routing/planning/TruckApproach.h"
+#include "routing/planning/RouteRestrictions.h"
 
 #include <QDebug>
 

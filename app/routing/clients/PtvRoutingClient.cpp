@@ -11,8 +11,8 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/api/PtvMapMatching.h"
-#include "routing/model/PtvRouteParser.h"
-#include "routing/model/CanonicalJson.h"
+#include "routing/clients/PtvRouteParser.h"
+#include "routing/planning/CanonicalJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -549,11 +549,12 @@ void PtvRoutingClient::forget(const QString& key)
     m_inFlight.erase(key);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points,
+    std::optional<Instant> departure)
 {
-    const Instant now = m_clock.now();
-    const QString key = ptvRouteCacheKey(operation, kLegResults, now, profile, points);
-    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
+    const Instant start = departure.value_or(m_clock.now());
+    const QString key = ptvRouteCacheKey(operation, kLegResults, start, profile, points);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, start, profile, points);
     QList<RouteWaypoint> waypoints;
     for (const LatLng& p : points)
         waypoints.append(RouteWaypoint{.position = p});
@@ -874,9 +875,9 @@ QCoro::Task<std::optional<RouteResult>> PtvRoutingClient::freshPrimaryVerificati
     }
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure)
 {
-    auto route = calculateRoute(u"calculateLeg"_s, std::move(profile), {from, to});
+    auto route = calculateRoute(u"calculateLeg"_s, std::move(profile), {from, to}, departure);
     co_return co_await std::move(route);
 }
 

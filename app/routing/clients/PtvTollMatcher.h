@@ -50,7 +50,6 @@ public:
     // "Toll estimate unavailable: <reason>. Retry toll calculation.".
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 
-    int cachedMatches() const { return int(m_matches.size()); }
     int cachedResults() const { return int(m_results.size()); }
 
     // The key texts, public for the tests that pin them.

@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRouting.h"
 
 #include <QUrlQuery>
@@ -55,8 +56,12 @@ TomTomRoutingClient::TomTomRoutingClient(std::shared_ptr<BackendHttpClient> http
 QCoro::Task<QList<RouteResult>> TomTomRoutingClient::calculateRoutes(TruckVehicleProfile profile,
     QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool needAlternatives, QList<LatLng> supportingPoints)
 {
-    if (!profile.excludeCountries.isEmpty() && supportingPoints.isEmpty())
-        throw RoutePlanningException(u"country_avoidance_unavailable"_s);
+    if (!profile.excludeCountries.isEmpty() && supportingPoints.isEmpty()) {
+        if (!m_ptv)
+            throw RoutePlanningException(u"country_avoidance_unavailable"_s);
+        auto avoiding = m_ptv->calculateRoutes(std::move(profile), std::move(waypoints), departure, needAlternatives);
+        co_return co_await std::move(avoiding);
+    }
     const QString locations = tomTomLocations(waypoints);
     const Instant now = m_clock.now().toUtc();
     const Instant requested = departure ? departure->toUtc() : now;

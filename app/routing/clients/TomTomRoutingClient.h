@@ -2,7 +2,8 @@
 
 // The TomTom half of routing: one calculateRoute request per question (GET, or POST with
 // supporting points), never repeated, its answer checked for truck access, and the answers kept
-// for 120 s (at most 32). Routes that must avoid countries are not TomTom's to calculate.
+// for 120 s (at most 32). Routes that must avoid countries are calculated by the company's PTV
+// client instead.
 
 #include "core/backend/ServiceClient.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
@@ -25,6 +26,7 @@ namespace quorvane {
 
 class BackendHttpClient;
 class Clock;
+class PtvRoutingClient;
 
 class TomTomRoutingClient {
 public:
@@ -37,8 +39,9 @@ public:
 
     // The routes TomTom offers between the waypoints (with alternatives when asked), each checked.
     // A departure in the past is sent as now (TomTom refuses it); the cache still keys on the
-    // departure's 5-minute bucket. A profile that excludes countries fails with
-    // RoutePlanningException "country_avoidance_unavailable".
+    // departure's 5-minute bucket. A profile that excludes countries is PTV's to route (with the
+    // same arguments); without a PTV client it fails with RoutePlanningException
+    // "country_avoidance_unavailable".
     QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
         std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, QList<LatLng> supportingPoints = {});
     // The first route between the points, now, without alternatives.
@@ -51,6 +54,9 @@ public:
     static constexpr int kMaxMatchPositions = 5000;
     QCoro::Task<QList<LatLng>> matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
 
+    // The PTV client that routes what TomTom cannot avoid.
+    void setPtvClient(std::shared_ptr<PtvRoutingClient> ptv) { m_ptv = std::move(ptv); }
+
     int requestCount() const { return m_requestCount; }
     int cachedEntries() const { return int(m_cache.size()); }
 
@@ -62,6 +68,7 @@ private:
     };
 
     Clock& m_clock;
+    std::shared_ptr<PtvRoutingClient> m_ptv;
     QString m_apiKey;
     ServiceClient m_service;
     int m_requestCount = 0;

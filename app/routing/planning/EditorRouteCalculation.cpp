@@ -9,7 +9,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
-#include "routing/model/TruckApproach.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,6 +33,8 @@ const QString kValidating = u"Validating locations"_s;
 const QString kCalculating = u"Checking truck routes..."_s;
 const QString kPreparingMap = u"Preparing route map..."_s;
 const QString kFindingApproach = u"Finding a truck approach..."_s;
+// What a leg says when its run, the leg itself or the routing setting changed under it.
+constexpr char kRouteInputsChanged[] = "Route inputs changed.";
 
 // "2 of 4 route legs checked": the same words in both languages, as the other progress lines.
 QString legsChecked(int done, int legs)
@@ -112,19 +114,43 @@ bool samePosition(const ActivityFormRow& a, const ActivityFormRow& b)
     return isSameValidCoordinate(a.location, b.location);
 }
 
-Json legCacheEntry(const ActivityFormRow& from, const ActivityFormRow& to, const ActivityFormRow& written)
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+std::optional<QString> textOf(const Json& value)
+{
+    return value.is_string() ? std::optional(value.get<QString>()) : std::nullopt;
+}
+
+// The whole leg as the row shows it, at the positions it was calculated between: reused, it
+// brings back its approaches, tolls per country and traffic delay, not only its line.
+Json legCacheEntry(LatLng from, LatLng to, const ActivityFormRow& written)
 {
     Json points = Json::array();
     for (const QList<double>& p : written.routePointsToNext.value_or(QList<QList<double>>{}))
         points.push_back(Json::array({p.value(0), p.value(1)}));
+    Json tolls = Json::object();
+    const QMap<QString, double> byCountry = written.tollsByCountry.value_or(QMap<QString, double>{});
+    for (auto it = byCountry.cbegin(); it != byCountry.cend(); ++it)
+        tolls[it.key().toStdString()] = it.value();
+    Json approaches = Json::array();
+    for (const Json& a : written.routeAccessToNext)
+        approaches.push_back(a);
     Json entry = Json::object();
-    entry["from"] = Json::array({from.location->latitude, from.location->longitude});
-    entry["to"] = Json::array({to.location->latitude, to.location->longitude});
+    entry["from"] = Json::array({from.latitude, from.longitude});
+    entry["to"] = Json::array({to.latitude, to.longitude});
     entry["distance"] = written.distanceToNext.value_or(0);
     entry["time"] = written.timeToNext.value_or(0);
     entry["points"] = points;
-    entry["provider"] = written.routingProviderToNext ? Json(*written.routingProviderToNext) : Json(nullptr);
+    entry["approaches"] = approaches;
+    entry["provider"] = optionalText(written.routingProviderToNext);
     entry["tollTotal"] = written.tollCostToNext ? Json(*written.tollCostToNext) : Json(nullptr);
+    entry["tollSource"] = optionalText(written.tollSourceToNext);
+    entry["tollError"] = optionalText(written.tollErrorToNext);
+    entry["tollsByCountry"] = tolls;
+    entry["trafficDelay"] = written.trafficDelayToNext ? Json(*written.trafficDelayToNext) : Json(nullptr);
     return entry;
 }
 
@@ -138,11 +164,14 @@ std::optional<LatLng> cachedPosition(const Json& pair)
 // Whether the cached leg was calculated between the rows' very positions.
 bool cachedAt(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to)
 {
-    return entry.is_object() && from.location && to.location
-        && cachedPosition(entry.value("from", Json())) == from.location && cachedPosition(entry.value("to", Json())) == to.location;
+    if (!entry.is_object())
+        return false;
+    const std::optional<LatLng> a = cachedPosition(entry.value("from", Json())), b = cachedPosition(entry.value("to", Json()));
+    return a && b && from.location && to.location && isSameValidCoordinate(*a, *from.location) && isSameValidCoordinate(*b, *to.location);
 }
 
-// Writes a cached leg (at the rows' positions, valid, with a line) into the row.
+// Writes a cached leg (at the rows' positions, valid, with a line) into the row: everything it was
+// calculated with, and no violations (they belong to a freshly calculated route).
 void applyCachedLeg(const Json& entry, ActivityFormRow& row)
 {
     QList<QList<double>> points;
@@ -151,10 +180,26 @@ void applyCachedLeg(const Json& entry, ActivityFormRow& row)
     row.routePointsToNext = points;
     row.distanceToNext = entry["distance"].get<double>();
     row.timeToNext = entry["time"].get<qint64>();
-    if (entry["provider"].is_string())
-        row.routingProviderToNext = entry["provider"].get<QString>();
-    if (entry["tollTotal"].is_number())
-        row.tollCostToNext = entry["tollTotal"].get<double>();
+    row.routingProviderToNext = textOf(entry.value("provider", Json()));
+    const Json toll = entry.value("tollTotal", Json());
+    row.tollCostToNext = toll.is_number() ? std::optional(toll.get<double>()) : std::nullopt;
+    row.tollSourceToNext = textOf(entry.value("tollSource", Json()));
+    row.tollErrorToNext = textOf(entry.value("tollError", Json()));
+    QMap<QString, double> tolls;
+    const Json byCountry = entry.value("tollsByCountry", Json::object());
+    if (byCountry.is_object()) {
+        for (auto it = byCountry.begin(); it != byCountry.end(); ++it) {
+            if (it.value().is_number())
+                tolls.insert(QString::fromStdString(it.key()), it.value().get<double>());
+        }
+    }
+    row.tollsByCountry = tolls;
+    const Json delay = entry.value("trafficDelay", Json());
+    row.trafficDelayToNext = delay.is_number() ? std::optional(delay.get<qint64>()) : std::nullopt;
+    row.routeAccessToNext.clear();
+    for (const Json& a : entry.value("approaches", Json::array()))
+        row.routeAccessToNext.append(a);
+    row.routeViolationsToNext = QList<Json>{};
 }
 
 void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng>& line)
@@ -263,9 +308,67 @@ QString truckAccessCacheKey(const TruckVehicleProfile& p, const std::optional<Tr
     return u"truck_access_all_providers_v3_"_s + parts.join(u'_');
 }
 
-EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, EditorRouteCalculationHooks hooks,
+// One run: its revision, the truck-access key once recorded, the state before it, the legs and
+// what its two workers share (they touch it only between awaits).
+struct EditorRouteCalculation::Run {
+    int revision = 0;
+    std::optional<QString> key;
+    RouteDraftState before;
+    TruckVehicleProfile profile;
+    QList<ActivityFormRow> rows;
+    QList<int> located;
+    int legs = 0;
+    int next = 0;
+    int completed = 0;
+    QList<std::optional<LegSlot>> legSlots;
+    // Leg -> attempt of its approach search, in the order the searches began.
+    QList<std::pair<int, int>> approaches;
+    std::exception_ptr error;
+    int errorLeg = 0;
+    int workersLeft = 0;
+    std::coroutine_handle<> waiting;
+};
+
+struct EditorRouteCalculation::LegSlot {
+    int fromRow = 0;
+    int toRow = 0;
+    // The fresh route; none for a leg taken from the cache.
+    std::optional<RouteResult> route;
+    // The cached leg, when the leg came from the cache.
+    std::optional<Json> cached;
+    bool noDriving = false;
+    QList<LatLng> line;
+    Instant departure;
+};
+
+namespace editor_route_calculation {
+
+// The run is the draft's latest and its truck-access key, once taken, still the draft's.
+bool isCurrent(RouteDraftController& draft, const EditorRouteCalculation::Run& run)
+{
+    return draft.isRunCurrent(run.revision) && (!run.key || *run.key == draft.hooks().truckAccessKey(draft.rows()));
+}
+
+// Waits until the run's workers have all ended.
+struct WorkersAwaiter {
+    EditorRouteCalculation::Run* run;
+    bool await_ready() const noexcept { return run->workersLeft == 0; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { run->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+std::optional<FoundStopPlace> validPlace(const std::optional<FoundStopPlace>& place)
+{
+    if (place && isValidLatLng(place->position))
+        return place;
+    return std::nullopt;
+}
+
+} // namespace editor_route_calculation
+
+EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, std::shared_ptr<EditorRouteServices> services,
     QObject* parent)
-    : QObject(parent), m_draft(draft), m_clock(clock), m_hooks(std::move(hooks))
+    : QObject(parent), m_draft(draft), m_clock(clock), m_services(std::move(services))
 {
 }
 
@@ -282,8 +385,8 @@ void EditorRouteCalculation::install()
     m_draft.setHooks(std::move(hooks));
 }
 
-QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, ActivityFormRow from, ActivityFormRow to,
-    std::optional<Instant> departure, int run, std::function<void(int, int)> onApproachAttempt)
+QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(std::shared_ptr<Run> run, int leg, ActivityFormRow from, ActivityFormRow to,
+    Instant departure)
 {
     using namespace editor_route_calculation;
     auto race = std::make_shared<Race>();
@@ -296,15 +399,19 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
     });
     // A leg that timed out or whose run ended stops searching at its next step.
     QPointer<EditorRouteCalculation> self(this);
-    auto isCurrent = [self, run, weak = std::weak_ptr<Race>(race)] {
+    auto legActive = [self, run, weak = std::weak_ptr<Race>(race)] {
         const std::shared_ptr<Race> race = weak.lock();
-        return self && race && !race->decided && self->m_draft.isRunCurrent(run);
+        return self && race && !race->decided && isCurrent(self->m_draft, *run);
     };
-    TruckRouteCalculation::RouteCall call = [calculate = m_hooks.calculateLeg, profile, departure](LatLng a, LatLng b) {
-        return calculate(profile, a, b, departure);
+    TruckRouteCalculation::RouteCall call = [services = m_services, profile = run->profile, departure](LatLng a, LatLng b) {
+        return services->calculateLeg(profile, a, b, departure);
+    };
+    auto onAttempt = [self, run, leg, legActive](int attempt, int) {
+        if (self && legActive())
+            self->recordApproachProgress(run, leg, attempt);
     };
     auto work = approachLeg(std::move(call), m_approachCaches, m_clock, *from.location, from.isCityLevelLocation, *to.location,
-        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt), m_hooks.approachProvider, departure);
+        to.isCityLevelLocation, legActive, run->profile, std::move(onAttempt), m_services->approachProvider(), departure);
     startOwnedTask(this, u"editorRouteLeg"_s, [race, work = std::move(work)]() mutable { return runLeg(race, std::move(work)); });
     // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
     RaceAwaiter awaiter{race};
@@ -312,195 +419,409 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
     co_return *race->result;
 }
 
-QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
+void EditorRouteCalculation::publishProgress(const Run& run)
+{
+    using namespace editor_route_calculation;
+    if (!isCurrent(m_draft, run))
+        return;
+    const bool approaching = !run.approaches.isEmpty();
+    const RouteCalculationProgress progress{
+        .stage = approaching ? TruckRouteProgressStage::findingTruckApproach : TruckRouteProgressStage::calculatingTruckRoutes,
+        .completedLegs = run.completed,
+        .totalLegs = run.legs,
+        .approachAttempt = approaching ? run.approaches.first().second : 0};
+    m_draft.publishRunProgress(run.revision, approaching ? kFindingApproach : kCalculating, legsChecked(run.completed, run.legs),
+        0.1 + 0.8 * run.completed / std::max(run.legs, 1), progress);
+}
+
+void EditorRouteCalculation::recordApproachProgress(std::shared_ptr<Run> run, int leg, int attempt)
+{
+    if (run->error)
+        return;
+    const auto found = std::find_if(run->approaches.begin(), run->approaches.end(), [leg](const auto& entry) { return entry.first == leg; });
+    if (found != run->approaches.end())
+        found->second = attempt;
+    else
+        run->approaches.append({leg, attempt});
+    publishProgress(*run);
+}
+
+QCoro::Task<std::optional<std::pair<QList<ActivityFormRow>, QList<int>>>> EditorRouteCalculation::resolveRowLocations(
+    std::shared_ptr<Run> run, QList<ActivityFormRow> rows)
+{
+    using namespace editor_route_calculation;
+    const std::shared_ptr<EditorRouteServices> services = m_services;
+    QList<int> unresolved;
+    for (int i = 0; i < rows.size(); ++i) {
+        ActivityFormRow& row = rows[i];
+        if (!isStopRowInUse(row))
+            continue;
+        const ActivityAddressResolutionState state = row.addressResolutionState;
+        if (state == ActivityAddressResolutionState::unresolved || state == ActivityAddressResolutionState::reviewRequired) {
+            unresolved.append(i);
+            continue;
+        }
+        if (isValidLatLng(row.location) && state != ActivityAddressResolutionState::resolving)
+            continue;
+        std::optional<FoundStopPlace> place;
+        const QString placeId = row.placeId.value_or(QString()).trimmed();
+        const QString address = row.address.trimmed();
+        // A stop with only its kind chosen is not placed yet: no leg starts or ends there.
+        if (placeId.isEmpty() && address.isEmpty())
+            continue;
+        if (!placeId.isEmpty()) {
+            auto asking = services->placeOfId(placeId);
+            place = co_await std::move(asking);
+        } else if (!address.isEmpty()) {
+            auto searching = services->placeOfAddress(address);
+            place = co_await std::move(searching);
+        }
+        if (!isCurrent(m_draft, *run))
+            co_return std::nullopt;
+        place = validPlace(place);
+        if (!place) {
+            unresolved.append(i);
+            continue;
+        }
+        ActivityFormRow& placed = rows[i];
+        placed.location = place->position;
+        placed.addressResolutionState = ActivityAddressResolutionState::resolved;
+        placed.addressResolutionIssue.reset();
+        placed.isCityLevelLocation = placed.isCityLevelLocation || place->cityLevel;
+        if (!placed.countryCode && place->countryCode)
+            placed.countryCode = place->countryCode;
+    }
+    co_return std::pair{rows, unresolved};
+}
+
+QCoro::Task<EditorRouteCalculation::LegSlot> EditorRouteCalculation::computeLeg(std::shared_ptr<Run> run, int k)
+{
+    using namespace editor_route_calculation;
+    if (!isCurrent(m_draft, *run))
+        throw StateError(u"Route inputs changed."_s);
+    LegSlot slot;
+    slot.fromRow = run->located[k];
+    slot.toRow = run->located[k + 1];
+    const ActivityFormRow from = run->rows[slot.fromRow], to = run->rows[slot.toRow];
+    const bool shaped = from.routeManipulationPointsToNext && !from.routeManipulationPointsToNext->isEmpty();
+    if (samePosition(from, to) && !shaped) {
+        slot.noDriving = true;
+        slot.route = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation);
+        co_return slot;
+    }
+    RouteResultCache& cache = m_draft.resultCache();
+    if (const std::optional<Json> cached = cache.lookup(slot.fromRow, slot.toRow)) {
+        if (cachedAt(*cached, from, to)) {
+            if (!isValidCachedLeg(*cached) || cached->value("points", Json::array()).size() < 2)
+                throw StateError(u"Cached route geometry is invalid."_s);
+            slot.cached = *cached;
+            for (const Json& p : cached->value("points", Json::array()))
+                slot.line.append({p[0].get<double>(), p[1].get<double>()});
+            co_return slot;
+        }
+        // Calculated for other positions: this leg and every later one are stale.
+        cache.dropStaleLegEntries(slot.fromRow);
+    }
+    slot.departure = departureOf(from, m_clock.now().toUtc());
+    auto calculating = legWithin(run, k, from, to, slot.departure);
+    RouteResult route = co_await std::move(calculating);
+    if (!isCurrent(m_draft, *run))
+        throw StateError(u"Route inputs changed."_s);
+    QList<LatLng> line;
+    for (const QList<LatLng>& segment : route.details.segmentPoints())
+        line.append(segment);
+    if (route.details.distance < 0 || route.details.travelTime < 0 || line.size() < 2 || !isValidGeometry(line))
+        throw StateError(u"Routing provider returned invalid route geometry."_s);
+    // Rows are saved with the work order: keep the shape, drop the points that lie on it.
+    slot.line = simplifyPolyline(line);
+    slot.route = std::move(route);
+    co_return slot;
+}
+
+QCoro::Task<void> EditorRouteCalculation::legWorker(std::shared_ptr<Run> run)
 {
     using namespace editor_route_calculation;
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
+    while (ticket && isCurrent(m_draft, *run) && !run->error) {
+        const int k = run->next++;
+        if (k >= run->legs)
+            break;
+        try {
+            auto computing = computeLeg(run, k);
+            run->legSlots[k] = co_await std::move(computing);
+        } catch (...) {
+            if (!run->error) {
+                run->error = std::current_exception();
+                run->errorLeg = k;
+            }
+        }
+        if (!ticket)
+            break;
+        run->approaches.removeIf([k](const auto& entry) { return entry.first == k; });
+        if (!isCurrent(m_draft, *run) || run->error)
+            break;
+        ++run->completed;
+        publishProgress(*run);
+    }
+    if (--run->workersLeft == 0) {
+        // Resumed from the event loop: the worker's frame ends before the run goes on.
+        if (auto handle = std::exchange(run->waiting, nullptr))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void EditorRouteCalculation::fail(const Run& run, std::exception_ptr error)
+{
+    using namespace editor_route_calculation;
+    std::optional<QString> key;
+    try {
+        std::rethrow_exception(error);
+    } catch (const RoutingSettingsChangedException&) {
+        // The company's setting was saved again meanwhile: calculate again from the first leg (a
+        // switch of provider also invalidated this run and ends before this).
+        m_draft.scheduleRecalculation(0);
+        return;
+    } catch (const StateError& e) {
+        // The leg noticed the setting's new save while the run itself is still current: the same.
+        if (e.message() == QLatin1String(kRouteInputsChanged)) {
+            m_draft.scheduleRecalculation(0);
+            return;
+        }
+    } catch (const RoutePlanningException& e) {
+        // The user's choices cannot be routed: what was shown before stays.
+        m_draft.failRunRestoring(run.revision, run.before, e.key());
+        return;
+    } catch (const UnsupportedRouteRequestError& e) {
+        m_draft.failRunRestoring(run.revision, run.before, e.message());
+        return;
+    } catch (const LegTimedOut&) {
+        key = u"route_calculation_timed_out"_s;
+    } catch (...) {
+    }
+    const int fromIndex = run.located.value(run.errorLeg), toIndex = run.located.value(run.errorLeg + 1);
+    const LatLng from = run.rows.value(fromIndex).location.value_or(LatLng{}), to = run.rows.value(toIndex).location.value_or(LatLng{});
+    const std::optional<EndpointAccessException> access = endpointAccessFromError(error, from, to);
+    if (!key && access) {
+        if (!access->anyViolation()) {
+            key = u"truck_route_interior_restriction"_s;
+        } else {
+            const QString origin = QString::number(fromIndex + 1), destination = QString::number(toIndex + 1);
+            QString label = origin + u"\u2013"_s + destination;
+            if (access->originPoint() && !access->destinationPoint())
+                label = origin;
+            else if (!access->originPoint() && access->destinationPoint())
+                label = destination;
+            key = u"tomtom_truck_access_unavailable:"_s + label;
+        }
+    } else if (!key && !run.profile.excludeCountries.isEmpty()) {
+        key = u"country_avoidance_unavailable"_s;
+    } else if (!key) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppError& e) {
+            key = e.message();
+        } catch (...) {
+        }
+    }
+    m_draft.failRun(run.revision, key);
+}
+
+QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
+{
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
     ++m_runs;
-    const int run = m_draft.startRun();
+    auto run = std::make_shared<Run>();
+    run->before = m_draft.state();
+    run->revision = m_draft.startRun();
+    std::exception_ptr error;
+    try {
+        auto calculating = calculate(run);
+        co_await std::move(calculating);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!ticket)
+        co_return;
+    if (error && editor_route_calculation::isCurrent(m_draft, *run))
+        fail(*run, error);
+    // Whatever ended the run, a current one shows no calculation running any more.
+    if (m_draft.isRunCurrent(run->revision) && (m_draft.state().isCalculating || m_draft.state().progress))
+        m_draft.endRun(run->revision);
+}
+
+QCoro::Task<void> EditorRouteCalculation::calculate(std::shared_ptr<Run> run)
+{
+    using namespace editor_route_calculation;
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
     QList<ActivityFormRow> rows = m_draft.rows();
     if (rows.size() < 2)
         co_return;
-    m_draft.publishRunProgress(run, kPreparing, kValidating, 0);
+    const int content = int(std::count_if(rows.cbegin(), rows.cend(), [](const ActivityFormRow& row) { return isStopRowInUse(row); }));
+    m_draft.publishRunProgress(run->revision, kPreparing, kValidating, 0,
+        RouteCalculationProgress{.stage = TruckRouteProgressStage::preparingLocations, .totalLegs = std::max(0, content - 1)});
+
+    auto resolving = resolveRowLocations(run, rows);
+    const auto resolved = co_await std::move(resolving);
+    if (!ticket || !resolved || !isCurrent(m_draft, *run))
+        co_return;
+    rows = resolved->first;
+    if (!resolved->second.isEmpty()) {
+        m_draft.markRowsUnresolved(rows, resolved->second);
+        co_return;
+    }
     if (!canRouteRows(rows)) {
-        QList<int> unresolved;
+        QList<int> unplaced;
         for (int i = 0; i < rows.size(); ++i) {
             if (isStopRowInUse(rows[i]) && !isValidLatLng(rows[i].location))
-                unresolved.append(i);
+                unplaced.append(i);
         }
-        if (!unresolved.isEmpty())
-            m_draft.markRowsUnresolved(rows, unresolved);
+        if (!unplaced.isEmpty())
+            m_draft.markRowsUnresolved(rows, unplaced);
         else
             m_draft.clearRoute();
         co_return;
     }
-    QList<int> located;
+    // Stops placed by this run are shown placed at once, and their time zones looked up (their
+    // appointments are times of their own zone).
+    if (rows != m_draft.rows()) {
+        QList<int> placed;
+        for (int i = 0; i < rows.size() && i < m_draft.rows().size(); ++i) {
+            if (rows[i].location != m_draft.rows()[i].location)
+                placed.append(i);
+        }
+        m_draft.setRowsKeepingRoute(rows);
+        m_draft.scheduleTimeZoneResolution(placed);
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (isValidLatLng(rows[i].location))
-            located.append(i);
+            run->located.append(i);
     }
     // Legs cached for other routing inputs say nothing about these.
-    if (const QString key = m_draft.hooks().truckAccessKey(rows); m_draft.resultCache().keyDiffers(key)) {
+    const QString key = m_draft.hooks().truckAccessKey(rows);
+    run->key = key;
+    if (m_draft.resultCache().keyDiffers(key)) {
         m_draft.resultCache().clear();
         m_draft.resultCache().key = key;
     }
-    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
-    if (!profile.excludeCountries.isEmpty()) {
+    run->profile = m_services->vehicleProfile();
+    if (!run->profile.excludeCountries.isEmpty()) {
         QSet<QString> excluded;
-        for (const QString& code : profile.excludeCountries)
+        for (const QString& code : run->profile.excludeCountries)
             excluded.insert(normalizeCountryCode(code));
-        for (const int i : located) {
-            if (rows[i].countryCode && excluded.contains(normalizeCountryCode(*rows[i].countryCode))) {
-                m_draft.failRun(run, u"country_avoidance_required_stop:"_s + QString::number(i + 1));
-                co_return;
-            }
+        for (const int i : run->located) {
+            if (rows[i].countryCode && excluded.contains(normalizeCountryCode(*rows[i].countryCode)))
+                throw RoutePlanningException(u"country_avoidance_required_stop:"_s + QString::number(i + 1));
         }
     }
 
-    const int legs = int(located.size()) - 1;
+    run->rows = rows;
+    run->legs = int(run->located.size()) - 1;
+    run->legSlots = QList<std::optional<LegSlot>>(run->legs);
+    publishProgress(*run);
+    const int workers = std::min(kLegWorkers, run->legs);
+    run->workersLeft = workers;
+    for (int w = 0; w < workers; ++w)
+        startOwnedTask(this, u"editorRouteLegWorker"_s, [this, run] { return legWorker(run); });
+    WorkersAwaiter all{run.get()};
+    co_await all;
+    if (!ticket || !isCurrent(m_draft, *run))
+        co_return;
+    if (run->error)
+        std::rethrow_exception(run->error);
+    for (const std::optional<LegSlot>& slot : run->legSlots) {
+        if (!slot)
+            throw StateError(u"The complete truck route could not be verified."_s);
+    }
+    m_draft.publishRunProgress(run->revision, kPreparingMap, QString(), 0.95,
+        RouteCalculationProgress{.stage = TruckRouteProgressStage::preparingMap, .completedLegs = run->completed, .totalLegs = run->legs});
+
     QList<QList<LatLng>> polylines;
-    QList<std::pair<int, RouteResult>> unpriced;
+    QSet<int> pending;
+    QList<LegSlot> unpriced;
     double totalMetres = 0;
     RouteResultCache& cache = m_draft.resultCache();
-    for (int k = 0; k < legs; ++k) {
-        const int fromIndex = located[k], toIndex = located[k + 1];
-        const ActivityFormRow from = rows[fromIndex], to = rows[toIndex];
-        ActivityFormRow& row = rows[fromIndex];
-        const bool shaped = row.routeManipulationPointsToNext && !row.routeManipulationPointsToNext->isEmpty();
-        if (samePosition(from, to) && !shaped) {
-            const RouteResult section = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation);
-            writeLeg(row, section, {});
-            polylines.append(QList<LatLng>{});
-        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && cachedAt(*cached, from, to)) {
-            if (!isValidCachedLeg(*cached) || cached->value("points", Json::array()).size() < 2) {
-                m_draft.failRun(run, u"Cached route geometry is invalid."_s);
-                co_return;
-            }
-            applyCachedLeg(*cached, row);
-            QList<LatLng> line;
-            for (const QList<double>& p : *row.routePointsToNext)
-                line.append({p[0], p[1]});
-            polylines.append(line);
-            totalMetres += row.distanceToNext.value_or(0);
+    rows = m_draft.rows();
+    for (const std::optional<LegSlot>& slot : run->legSlots) {
+        ActivityFormRow& row = rows[slot->fromRow];
+        const LatLng from = *run->rows[slot->fromRow].location, to = *run->rows[slot->toRow].location;
+        if (slot->cached) {
+            applyCachedLeg(*slot->cached, row);
         } else {
-            RouteResult route;
-            try {
-                const int done = k;
-                auto leg = legWithin(profile, from, to, departureOf(from, m_clock.now().toUtc()), run,
-                    [this, run, done, legs](int, int) {
-                        m_draft.publishRunProgress(run, kFindingApproach, legsChecked(done, legs), 0.1 + 0.8 * done / legs);
-                    });
-                route = co_await std::move(leg);
-            } catch (...) {
-                const std::exception_ptr error = std::current_exception();
-                if (!ticket || !m_draft.isRunCurrent(run))
-                    co_return;
-                std::optional<QString> key;
-                try {
-                    std::rethrow_exception(error);
-                } catch (const RoutingSettingsChangedException&) {
-                    // The company's setting was saved again meanwhile: calculate again from the
-                    // first leg (a switch of provider also invalidated this run and ends above).
-                    m_draft.scheduleRecalculation(0);
-                    co_return;
-                } catch (const RoutePlanningException& e) {
-                    key = e.key();
-                } catch (const LegTimedOut&) {
-                    key = u"route_calculation_timed_out"_s;
-                } catch (...) {
-                }
-                const std::optional<EndpointAccessException> access = endpointAccessFromError(error, *from.location, *to.location);
-                if (!key && access) {
-                    if (!access->anyViolation()) {
-                        key = u"truck_route_interior_restriction"_s;
-                    } else {
-                        const QString origin = QString::number(fromIndex + 1), destination = QString::number(toIndex + 1);
-                        const QString label = access->originPoint() && !access->destinationPoint() ? origin
-                            : !access->originPoint() && access->destinationPoint()            ? destination
-                                                                                               : origin + u"\u2013"_s + destination;
-                        key = u"tomtom_truck_access_unavailable:"_s + label;
-                    }
-                } else if (!key && !profile.excludeCountries.isEmpty()) {
-                    key = u"country_avoidance_unavailable"_s;
-                } else if (!key) {
-                    try {
-                        std::rethrow_exception(error);
-                    } catch (const AppError& e) {
-                        key = e.message();
-                    } catch (...) {
-                    }
-                }
-                m_draft.failRun(run, key);
-                co_return;
-            }
-            if (!ticket || !m_draft.isRunCurrent(run))
-                co_return;
-            QList<LatLng> line;
-            for (const QList<LatLng>& segment : route.details.segmentPoints())
-                line.append(segment);
-            if (line.size() < 2 || !isValidGeometry(line)) {
-                m_draft.failRun(run, u"Routing provider returned invalid route geometry."_s);
-                co_return;
-            }
-            // Rows are saved with the work order: keep the shape, drop the points that lie on it.
-            line = simplifyPolyline(line);
-            writeLeg(row, route, line);
-            polylines.append(line);
-            totalMetres += double(route.details.distance);
-            if (!route.tollTotal && !route.routeId.isEmpty())
-                unpriced.append({fromIndex, route});
-            else
-                cache.put(fromIndex, toIndex, legCacheEntry(from, to, row));
+            writeLeg(row, *slot->route, slot->line);
         }
-        m_draft.publishRunProgress(run, kCalculating, legsChecked(k + 1, legs), 0.1 + 0.8 * (k + 1) / legs);
+        row.location = from;
+        rows[slot->toRow].location = to;
+        if (slot->line.size() >= 2)
+            polylines.append(slot->line);
+        totalMetres += row.distanceToNext.value_or(0);
+        if (slot->noDriving)
+            continue;
+        if (slot->route && !slot->route->tollTotal && !slot->route->routeId.isEmpty()) {
+            // Stored once its toll estimate is back.
+            pending.insert(run->located.indexOf(slot->fromRow));
+            unpriced.append(*slot);
+        } else {
+            cache.put(slot->fromRow, slot->toRow, legCacheEntry(from, to, row));
+        }
     }
-    m_draft.publishRunProgress(run, kPreparingMap, QString(), 0.95);
+    if (!isCurrent(m_draft, *run))
+        co_return;
     QList<RouteStopMarker> markers;
-    for (const int i : located)
+    for (const int i : run->located)
         markers.append(RouteStopMarker{.position = *rows[i].location});
-    QSet<int> pending;
-    for (const auto& [index, route] : unpriced)
-        pending.insert(index);
-    if (m_hooks.setPricingTotalKilometers)
-        m_hooks.setPricingTotalKilometers(totalMetres / 1000.0);
-    m_draft.applyRunResult(run, rows, polylines, markers, pending);
-    if (!unpriced.isEmpty() && m_hooks.estimateTolls) {
-        co_await m_clock.sleep(kTollDelay);
-        if (!ticket || !m_draft.isRunCurrent(run))
-            co_return;
-        co_await estimateTolls(run, unpriced, profile);
+    m_services->setPricingTotalKilometers(totalMetres / 1000.0);
+    m_draft.applyRunResult(run->revision, rows, polylines, markers, pending);
+    for (const LegSlot& slot : unpriced) {
+        // The very list the row shows: an edit that replaces it ends the estimate's claim on it.
+        const QList<QList<double>> written = rows[slot.fromRow].routePointsToNext.value_or(QList<QList<double>>{});
+        startOwnedTask(this, u"editorRouteTolls"_s, [this, run, slot, written] {
+            return estimateTolls(run, slot.fromRow, slot.toRow, *slot.route, slot.departure, written);
+        });
     }
 }
 
-QCoro::Task<void> EditorRouteCalculation::estimateTolls(int run, QList<std::pair<int, RouteResult>> legs, TruckVehicleProfile profile)
+QCoro::Task<void> EditorRouteCalculation::estimateTolls(std::shared_ptr<Run> run, int fromRow, int toRow, RouteResult route,
+    Instant departure, QList<QList<double>> written)
 {
+    using namespace editor_route_calculation;
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
-    for (const auto& [index, route] : legs) {
-        std::optional<RouteResult> priced;
+    const int leg = int(run->located.indexOf(fromRow));
+    // Still the run's leg, shown by the very line the run wrote.
+    const auto jobCurrent = [this, run, leg, fromRow, toRow, written] {
+        if (!isCurrent(m_draft, *run) || !m_draft.state().pendingTollLegs.contains(leg) || toRow >= m_draft.rows().size())
+            return false;
+        const std::optional<QList<QList<double>>>& shown = m_draft.rows()[fromRow].routePointsToNext;
+        return shown && shown->isSharedWith(written);
+    };
+    co_await m_clock.sleep(kTollDelay);
+    if (!ticket)
+        co_return;
+    if (jobCurrent()) {
         try {
-            const Instant departure = editor_route_calculation::departureOf(m_draft.rows().value(index), m_clock.now().toUtc());
-            auto estimate = m_hooks.estimateTolls(route, departure, profile);
-            priced = co_await std::move(estimate);
+            auto estimating = m_services->estimateTolls(route, departure, run->profile);
+            const RouteResult priced = co_await std::move(estimating);
+            if (ticket && jobCurrent()) {
+                QList<ActivityFormRow> rows = m_draft.rows();
+                ActivityFormRow& row = rows[fromRow];
+                row.tollCostToNext = priced.tollTotal;
+                row.tollsByCountry = priced.tollsByCountry;
+                row.tollSourceToNext = priced.tollSource;
+                row.tollErrorToNext = priced.tollError;
+                if (priced.tollTotal)
+                    m_draft.resultCache().put(fromRow, toRow, legCacheEntry(*run->rows[fromRow].location, *run->rows[toRow].location, row));
+                m_draft.setRowsKeepingRoute(rows);
+            }
         } catch (const std::exception& e) {
             qDebug().noquote() << u"Background route toll estimate failed (%1)"_s.arg(QString::fromLatin1(typeid(e).name()));
-        }
-        if (!ticket || !m_draft.isRunCurrent(run))
-            co_return;
-        QList<ActivityFormRow> rows = m_draft.rows();
-        if (index < rows.size()) {
-            ActivityFormRow& row = rows[index];
-            if (priced) {
-                row.tollCostToNext = priced->tollTotal;
-                row.tollsByCountry = priced->tollsByCountry;
-                row.tollSourceToNext = priced->tollSource;
-                row.tollErrorToNext = priced->tollError;
-            } else {
-                row.tollErrorToNext = u"toll_estimate_unavailable"_s;
+            if (ticket && jobCurrent()) {
+                QList<ActivityFormRow> rows = m_draft.rows();
+                rows[fromRow].tollErrorToNext = u"toll_estimate_unavailable"_s;
+                m_draft.setRowsKeepingRoute(rows);
             }
-            m_draft.setRowsKeepingRoute(rows);
         }
-        m_draft.finishTollEstimate(run, index);
     }
+    if (ticket)
+        m_draft.finishTollEstimate(run->revision, leg);
 }
 
 } // namespace quorvane

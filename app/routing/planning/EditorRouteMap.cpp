@@ -86,6 +86,7 @@ RouteStatusInput editorRouteStatusInput(const RouteDraftState& draft, const Rout
     input.routeShown = std::any_of(draft.legPolylines.cbegin(), draft.legPolylines.cend(), [](const QList<LatLng>& line) { return line.size() >= 2; });
     if (draft.isCalculating) {
         input.calculating = true;
+        input.progress = draft.progress;
         return input;
     }
     const qsizetype placed = std::count_if(draft.rows.cbegin(), draft.rows.cend(), validPlace);

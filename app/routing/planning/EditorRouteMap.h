@@ -34,8 +34,7 @@ EditorRouteMapModel editorRouteMapModel(const RouteDraftState& draft, const Rout
 bool hasDrawableStop(const RouteDraftState& draft);
 
 // The route status panel's input from the draft and the legs (none while the account holds no
-// legs yet). The draft tells no stage or leg counts of its calculation, so a running one reads as
-// "calculating" without a progress record.
+// legs yet); a running calculation brings its stage and leg counts.
 RouteStatusInput editorRouteStatusInput(const RouteDraftState& draft, const RouteLegsState* legs, bool compact);
 
 // What the routing provider panel says: the engine's name, its explanation (empty: none), the

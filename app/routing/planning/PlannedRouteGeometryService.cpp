@@ -2,7 +2,7 @@
 
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
-#include "routing/model/CanonicalJson.h"
+#include "routing/planning/CanonicalJson.h"
 
 #include <QDebug>
 #include <QObject>

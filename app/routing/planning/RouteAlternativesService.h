@@ -12,8 +12,8 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
-#include "routing/model/RouteLegOptions.h"
-#include "routing/model/TruckApproach.h"
+#include "routing/planning/RouteLegOptions.h"
+#include "routing/planning/TruckApproach.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>

@@ -103,9 +103,4 @@ bool hasUnresolvedTruckAccess(const TripActivity& activity)
     return false;
 }
 
-qint64 estimatedTravelSeconds(double metres)
-{
-    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
-}
-
 } // namespace quorvane

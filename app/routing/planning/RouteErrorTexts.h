@@ -19,7 +19,4 @@ QString routeErrorMessage(const AppStrings& strings, const QString& key);
 // approach, or a TomTom leg that ran into a vehicle restriction.
 bool hasUnresolvedTruckAccess(const TripActivity& activity);
 
-// The time of a drive of that many metres at 80 km/h, whole seconds.
-qint64 estimatedTravelSeconds(double metres);
-
 } // namespace quorvane

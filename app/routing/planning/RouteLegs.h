@@ -13,7 +13,7 @@
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "routing/api/RouteResult.h"
-#include "routing/model/RouteLegOptions.h"
+#include "routing/planning/RouteLegOptions.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "work_orders/api/RouteDraft.h"
 
@@ -127,11 +127,9 @@ public:
         QMap<int, RouteResult> initialRoutes, std::function<void(const RouteLegOptions&)> onProgress) = 0;
 };
 
-// The unresolved truck access of a stop: a city-level location, truck-access entries stored for
-// the leg to the next stop, or a TomTom leg with a vehicle restriction.
-bool hasUnresolvedStopTruckAccess(const TripActivity& stop);
 // Publishes the stored plan of a saved work order through the repository; StateError
-// "truck_route_access_unresolved" before any call when a stop's truck access is unresolved.
+// "truck_route_access_unresolved" before any call when a stop's truck access is unresolved
+// (hasUnresolvedTruckAccess).
 QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
     QString requestId, Trip trip, QString workerId, Json driverSnapshot);
 

@@ -8,7 +8,7 @@
 #include "core/util/GeoMath.h"
 #include "routing/api/RouteGeometry.h"
 #include "routing/planning/RouteLegs.h"
-#include "routing/model/RouteRestrictions.h"
+#include "routing/planning/RouteRestrictions.h"
 
 #include <algorithm>
 #include <memory>

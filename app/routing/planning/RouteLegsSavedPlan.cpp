@@ -1,11 +1,12 @@
 // The saved route plan of the editor's work order: forgetting it before a load, restoring it
 // after, completing the chosen PTV legs' details and storing the plan after a save.
 
+#include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteLegs.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
-#include "routing/model/CanonicalJson.h"
+#include "routing/planning/CanonicalJson.h"
 #include "routing/planning/EditorRouteCalculation.h"
 
 #include <QDebug>
@@ -270,24 +271,11 @@ namespace {
 constexpr char kSaveFirst[] = "saved_route_save_first";
 } // namespace
 
-bool hasUnresolvedStopTruckAccess(const TripActivity& stop)
-{
-    if (stop.isCityLevelLocation || !stop.routeAccessToNext.isEmpty())
-        return true;
-    if (stop.routingProviderToNext == u"tomtom"_s && stop.routeViolationsToNext) {
-        for (const Json& violation : *stop.routeViolationsToNext) {
-            if (violation.is_object() && violation.value("type", std::string()) == "VEHICLE_RESTRICTION")
-                return true;
-        }
-    }
-    return false;
-}
-
 QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
     QString requestId, Trip trip, QString workerId, Json driverSnapshot)
 {
     for (const TripActivity& stop : trip.activities) {
-        if (hasUnresolvedStopTruckAccess(stop))
+        if (hasUnresolvedTruckAccess(stop))
             throw StateError(u"truck_route_access_unresolved"_s);
     }
     co_return co_await plans.publishSavedDriverRoute(trip.id, workerId, trip.updatedAt, planFingerprint, requestId,

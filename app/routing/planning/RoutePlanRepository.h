@@ -6,7 +6,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/ProviderContainer.h"
-#include "routing/model/RouteSnapshot.h"
+#include "routing/planning/RouteSnapshot.h"
 
 #include <QString>
 

@@ -13,15 +13,6 @@
 
 namespace quorvane {
 
-// The stage and leg counts of a running route calculation.
-struct RouteCalculationProgress {
-    TruckRouteProgressStage stage = TruckRouteProgressStage::calculatingTruckRoutes;
-    int completedLegs = 0;
-    int totalLegs = 0;
-    int approachAttempt = 0;
-    friend bool operator==(const RouteCalculationProgress&, const RouteCalculationProgress&) = default;
-};
-
 // The panel's input, built from the route draft and the legs state.
 struct RouteStatusInput {
     std::optional<RouteCalculationProgress> progress;

@@ -2,7 +2,7 @@
 
 #include "core/util/GeoMath.h"
 #include "routing/api/RouteResult.h"
-#include "routing/model/RouteLegOptions.h"
+#include "routing/planning/RouteLegOptions.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "routing/model/CanonicalJson.h"
+#include "routing/planning/CanonicalJson.h"
 
 #include <QCryptographicHash>
 

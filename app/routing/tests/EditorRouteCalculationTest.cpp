@@ -10,16 +10,23 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/shell/AppModules.h"
 #include "core/util/GeoMath.h"
+#include "partners/api/PlacesProviders.h"
 #include "routing/RoutingModule.h"
 #include "routing/api/RoutingServiceSettings.h"
 #include "routing/api/CompanyRoutingClient.h"
 #include "routing/api/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/EditorRouteMap.h"
+#include "routing/planning/RouteStatusTexts.h"
+#include "routing/planning/RouteErrorTexts.h"
+#include "routing/planning/RouteTimes.h"
+#include "work_orders/editor/LoadedWorkOrder.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/HereRoutingFake.h"
+#include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
@@ -71,18 +78,29 @@ struct CalculationFixture {
     QList<double> kilometres;
     QList<QString> progress;
     int tollEstimates = 0;
-    EditorRouteCalculation calculation{draft, clock,
-        EditorRouteCalculationHooks{
-            .calculateLeg = [this](TruckVehicleProfile p, LatLng a, LatLng b, std::optional<Instant> at) { return routing.calculateLeg(p, a, b, at); },
-            .estimateTolls = [this](RouteResult route, Instant, TruckVehicleProfile) -> QCoro::Task<RouteResult> {
-                ++tollEstimates;
-                route.tollTotal = 42.5;
-                route.tollSource = u"ptv"_s;
-                co_return route;
-            },
-            .vehicleProfile = [] { return TruckVehicleProfile::standard(); },
-            .setPricingTotalKilometers = [this](double km) { kilometres.append(km); },
-        }};
+    // The run's services over the fixture's company client: tolls priced at 42.5, the standard
+    // profile, no approach provider and no place search.
+    struct Services : EditorRouteServices {
+        CalculationFixture& f;
+        explicit Services(CalculationFixture& fixture) : f(fixture) {}
+        QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile p, LatLng a, LatLng b, Instant at) override
+        {
+            return f.routing.calculateLeg(p, a, b, at);
+        }
+        QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant, TruckVehicleProfile) override
+        {
+            ++f.tollEstimates;
+            route.tollTotal = 42.5;
+            route.tollSource = u"ptv"_s;
+            co_return route;
+        }
+        TruckApproachProvider approachProvider() override { return {}; }
+        TruckVehicleProfile vehicleProfile() override { return TruckVehicleProfile::standard(); }
+        void setPricingTotalKilometers(double km) override { f.kilometres.append(km); }
+        QCoro::Task<std::optional<FoundStopPlace>> placeOfId(QString) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<FoundStopPlace>> placeOfAddress(QString) override { co_return std::nullopt; }
+    };
+    EditorRouteCalculation calculation{draft, clock, std::make_shared<Services>(*this)};
 
     CalculationFixture()
     {
@@ -197,6 +215,32 @@ TEST(EditorRouteCalculation, TheNextRunFollowsTheSettingAndTollsArriveLater)
     EXPECT_EQ(f.draft.state().rows[1].tollSourceToNext, u"ptv"_s);
 }
 
+TEST(EditorRouteCalculation, ALateTollGoesOnlyToTheLineItWasAskedFor)
+{
+    CalculationFixture f;
+    f.settings = CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::tomtom, .updatedAt = u"2"_s};
+    f.setStops();
+    f.runPending();
+    ASSERT_EQ(f.draft.state().pendingTollLegs, (QSet<int>{0, 1}));
+    // The first row is edited before its leg's toll comes back, its line replaced by an equal
+    // copy: it is another line, and the toll is not written onto it.
+    QList<ActivityFormRow> rows = f.draft.rows();
+    rows[0].comment = u"Ring first"_s;
+    const QList<QList<double>> shown = *rows[0].routePointsToNext;
+    QList<QList<double>> copy;
+    for (const QList<double>& p : shown)
+        copy.append(QList<double>{p[0], p[1]});
+    rows[0].routePointsToNext = copy;
+    f.draft.setRowsKeepingRoute(rows);
+    ASSERT_EQ(f.tollEstimates, 0);
+    ASSERT_FALSE(f.draft.rows()[0].routePointsToNext->isSharedWith(shown));
+    f.clock.advance(EditorRouteCalculation::kTollDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().pendingTollLegs.isEmpty(); }));
+    EXPECT_FALSE(f.draft.state().rows[0].tollCostToNext);
+    EXPECT_EQ(f.draft.state().rows[1].tollCostToNext, 42.5);
+    EXPECT_EQ(f.tollEstimates, 1);
+}
+
 TEST(EditorRouteCalculation, UnderTheHybridSettingEveryLegIsCompared)
 {
     CalculationFixture f;
@@ -245,7 +289,7 @@ TEST(EditorRouteCalculation, AStalledLegEndsAfterFifteenSeconds)
 // The account's route draft as the routing module makes it: it routes the editor's vehicle profile
 // of the moment and hands the route's kilometres to the editor's price.
 
-std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& backend, QUrl hereHost = {})
+std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& backend, QUrl hereHost = {}, QUrl placesHost = {})
 {
     registerRoutingModule(modules);
     std::vector<ProviderOverride> list = modules.appOverrides();
@@ -258,31 +302,69 @@ std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& b
             return settings;
         }));
     }
+    if (!placesHost.isEmpty())
+        list.push_back(placesSettingsProvider.overrideWithValue(PlacesSettings{placesHost, QString::fromLatin1(testing::PlacesFake::kKey)}));
     return list;
 }
 
 struct ModuleFixture {
     testing::FakeHttpServer server;
     testing::PtvRoutingFake ptvFake{server};
+    testing::TomTomRoutingFake tomTomFake{server};
     testing::HereRoutingFake hereFake{server};
+    testing::PlacesFake placesFake{server};
     testing::ManualClock clock;
+    // The company's routing setting; `onRead` hears every read of it (with its number) before
+    // the read answers.
+    CompanyRoutingSettings settings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+    std::function<void(int)> onRead;
+    int reads = 0;
     // Never called: the stops have their zones and the company client is the fixture's own.
     BackendClient backend{BackendConfig{.url = ptvFake.host(), .anonKey = u"anon"_s}, std::make_shared<NetworkHttpClient>(), clock};
     AppModules modules;
-    ProviderContainer app{appOverrides(modules, backend, hereFake.host()), clock};
+    ProviderContainer app{appOverrides(modules, backend, hereFake.host(), server.baseUrl()), clock};
     ProviderContainer account{app, ProviderScope::account,
         {companyRoutingClientProvider.overrideWith([this](Ref& ref) {
             Clock* c = &ref.clock();
             return std::make_unique<CompanyRoutingClient>(
-                []() -> QCoro::Task<CompanyRoutingSettings> {
-                    co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+                [this]() -> QCoro::Task<CompanyRoutingSettings> {
+                    ++reads;
+                    if (onRead)
+                        onRead(reads);
+                    co_return settings;
                 },
                 std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
                     QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); }, *c);
+                [this, c](const QString&) {
+                    return std::make_unique<TomTomRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, tomTomFake.host(),
+                        QString::fromLatin1(testing::TomTomRoutingFake::kKey));
+                },
+                *c);
         })}};
     std::unique_ptr<ProviderSubscription> held = account.listen(routeDraftProvider);
     RouteDraftController& draft = account.read(routeDraftProvider);
+
+    ModuleFixture() { tomTomFake.setNow(clock.now()); }
+    // Sofia, Plovdiv and Burgas, each in its zone (the draft asks the backend for none).
+    static QList<ActivityFormRow> threeStops()
+    {
+        QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453), stop("Burgas", 42.5048, 27.4626)};
+        for (ActivityFormRow& row : rows)
+            row.timeZone = u"Europe/Sofia"_s;
+        return rows;
+    }
+    // Runs the pending calculation until it ends, however it ends.
+    void finish()
+    {
+        clock.advance(RouteDraftController::kRecalculationDelay);
+        ASSERT_TRUE(testing::waitUntil([&] { return !draft.hasPendingRecalculation() && !draft.state().isCalculating; }));
+    }
+    // Lets the background toll estimates run to their end.
+    void finishTolls()
+    {
+        clock.advance(EditorRouteCalculation::kTollDelay);
+        ASSERT_TRUE(testing::waitUntil([&] { return draft.state().pendingTollLegs.isEmpty(); }));
+    }
 
     void startPricing(PricingType type, double kilometres)
     {
@@ -438,6 +520,293 @@ TEST(EditorRouteModule, AnEngineSwitchDropsThePendingRunAndTheCachedLegs)
     scheduleRouteCacheClear(f.account);
     EXPECT_EQ(f.draft.resultCache().size(), 1);
     ASSERT_TRUE(testing::waitUntil([&] { return f.draft.resultCache().size() == 0; }));
+}
+
+// What a row shows of its leg, the line aside.
+struct LegFields {
+    std::optional<double> distance;
+    std::optional<qint64> time;
+    QList<Json> access;
+    std::optional<QString> provider;
+    std::optional<double> toll;
+    std::optional<QMap<QString, double>> tollsByCountry;
+    std::optional<QString> tollSource;
+    std::optional<qint64> trafficDelay;
+    friend bool operator==(const LegFields&, const LegFields&) = default;
+};
+
+LegFields legFields(const ActivityFormRow& row)
+{
+    return LegFields{row.distanceToNext, row.timeToNext, row.routeAccessToNext, row.routingProviderToNext, row.tollCostToNext,
+        row.tollsByCountry, row.tollSourceToNext, row.trafficDelayToNext};
+}
+
+TEST(EditorRouteModule, ASettingSavedAgainDuringALegRecalculatesInsteadOfFailing)
+{
+    ModuleFixture f;
+    // Saved again with the same provider once PTV has been asked: the answer belongs to the old save.
+    bool saved = false;
+    f.onRead = [&](int) {
+        if (!saved && !f.ptvFake.requestLog().isEmpty()) {
+            f.settings.updatedAt = u"2"_s;
+            saved = true;
+        }
+    };
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.hasPendingRecalculation() || f.draft.state().routeFailed; }));
+    EXPECT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    f.settle();
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+}
+
+TEST(EditorRouteModule, ExcludedCountriesUnderTomTomArePtvsRouteWithItsTolls)
+{
+    ModuleFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    EditorVehicleProfileNotifier(f.account).setExcludedCountries({u"AUT"_s});
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.settle();
+    EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty());
+    const QList<QString> asked = f.ptvFake.requestLog();
+    ASSERT_FALSE(asked.isEmpty());
+    for (const QString& request : asked)
+        EXPECT_TRUE(request.contains(u"options[prohibitedCountries]=AT"_s)) << request.toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(f.draft.state().rows[i].routingProviderToNext, u"ptv"_s) << i;
+    f.finishTolls();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(f.draft.state().rows[i].tollCostToNext.value_or(0), 0) << i;
+}
+
+TEST(EditorRouteModule, EachLegDepartsAtItsStopsAppointment)
+{
+    ModuleFixture f;
+    QList<ActivityFormRow> rows = ModuleFixture::threeStops();
+    const Instant nextWeek = f.clock.now().toUtc().addSecs(7 * 24 * 3600);
+    rows[0].dateTime = nextWeek;
+    rows[0].timeType = ActivityTimeType::fixed;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    const QList<QString> asked = f.ptvFake.requestLog();
+    ASSERT_EQ(asked.size(), 2);
+    // The appointment's instant in its stop's zone; the leg without one departs now.
+    const auto departure = [](const Instant& at) { return u"options[startTime]="_s + at.toDateTime().toUTC().toString(Qt::ISODateWithMs); };
+    const QString atAppointment = departure(appointmentInstant(rows[0], f.clock.now()));
+    const auto count = [](const QList<QString>& log, const QString& part) {
+        return std::count_if(log.begin(), log.end(), [&](const QString& r) { return r.contains(part); });
+    };
+    EXPECT_EQ(count(asked, atAppointment), 1) << asked.join(u"\n"_s).toStdString();
+    EXPECT_EQ(count(asked, departure(f.clock.now())), 1) << asked.join(u"\n"_s).toStdString();
+
+    // Another day for the appointment is another leg: asked again, for that day.
+    ActivityFormRow moved = f.draft.rows()[0];
+    moved.dateTime = nextWeek.addSecs(24 * 3600);
+    f.draft.setRow(0, moved);
+    f.draft.scheduleRecalculation(0);
+    f.settle();
+    const QList<QString> again = f.ptvFake.requestLog().mid(2);
+    EXPECT_EQ(count(again, departure(appointmentInstant(moved, f.clock.now()))), 1) << again.join(u"\n"_s).toStdString();
+}
+
+TEST(EditorRouteModule, AnEarlierLegFromTheCacheKeepsEverythingItWasCalculatedWith)
+{
+    for (const RoutingProvider provider : {RoutingProvider::ptv, RoutingProvider::tomtom}) {
+        SCOPED_TRACE(enumName(provider).toStdString());
+        ModuleFixture f;
+        f.settings.provider = provider;
+        // Plovdiv is approached from nearby: the leg to it carries an approach point.
+        f.ptvFake.addUnreachableZone({42.1354, 24.7453}, 500);
+        f.tomTomFake.addUnreachableZone({42.1354, 24.7453}, 500);
+        f.draft.replaceRows(ModuleFixture::threeStops(), {});
+        f.settle();
+        f.finishTolls();
+        const LegFields first = legFields(f.draft.state().rows[0]);
+        ASSERT_EQ(first.access.size(), 1);
+        ASSERT_TRUE(first.toll);
+        const int ptvAsked = f.ptvFake.requestLog().size(), tomTomAsked = f.tomTomFake.requestLog().size();
+
+        ActivityFormRow moved = f.draft.rows()[2];
+        moved.location = LatLng{42.5100, 27.4700};
+        f.draft.setRow(2, moved);
+        f.settle();
+        f.finishTolls();
+        EXPECT_EQ(legFields(f.draft.state().rows[0]), first);
+        EXPECT_EQ(f.draft.state().rows[0].routeViolationsToNext, QList<Json>{});
+        // Only the moved leg was asked again (and, under TomTom, matched for its tolls).
+        if (provider == RoutingProvider::ptv)
+            EXPECT_LE(f.ptvFake.requestLog().size() - ptvAsked, 2);
+        else
+            EXPECT_EQ(f.tomTomFake.requestLog().size() - tomTomAsked, 1);
+    }
+}
+
+TEST(EditorRouteModule, TwoLegsAreCalculatedAtOnce)
+{
+    ModuleFixture f;
+    f.ptvFake.queue({RoutingFakeFailure::stalled});
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    // The second leg is asked while the first still waits for its answer.
+    EXPECT_TRUE(f.server.waitForRequests(2));
+    f.clock.advance(EditorRouteCalculation::kLegTimeout);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().routeFailed; }));
+    EXPECT_EQ(f.draft.state().routeError, u"route_calculation_timed_out"_s);
+}
+
+TEST(EditorRouteModule, AStopInAnExcludedCountryKeepsTheRouteShownBefore)
+{
+    ModuleFixture f;
+    QList<ActivityFormRow> rows = ModuleFixture::threeStops();
+    rows[1].countryCode = u"AT"_s;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    const RouteDraftState shown = f.draft.state();
+    ASSERT_EQ(shown.legPolylines.size(), 2);
+    EditorVehicleProfileNotifier(f.account).setExcludedCountries({u"aut"_s});
+    f.draft.scheduleRecalculation(0);
+    f.finish();
+    const RouteDraftState& failed = f.draft.state();
+    EXPECT_TRUE(failed.routeFailed);
+    EXPECT_EQ(failed.routeError, u"country_avoidance_required_stop:2"_s);
+    EXPECT_EQ(failed.legPolylines, shown.legPolylines);
+    EXPECT_EQ(legFields(failed.rows[0]), legFields(shown.rows[0]));
+    EXPECT_FALSE(failed.progress);
+}
+
+TEST(EditorRouteModule, AModeTheProviderCannotRouteKeepsTheRouteShownBefore)
+{
+    ModuleFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.settle();
+    const RouteDraftState shown = f.draft.state();
+    ASSERT_EQ(shown.legPolylines.size(), 2);
+    EditorVehicleProfileNotifier(f.account).setRoutingMode(RoutingMode::costEfficient);
+    f.draft.scheduleRecalculation(0);
+    f.finish();
+    const RouteDraftState& failed = f.draft.state();
+    EXPECT_TRUE(failed.routeFailed);
+    EXPECT_EQ(failed.routeError, u"Cheapest total cost routing is available with PTV. Select another routing mode."_s);
+    EXPECT_EQ(failed.legPolylines, shown.legPolylines);
+    EXPECT_EQ(legFields(failed.rows[1]), legFields(shown.rows[1]));
+}
+
+TEST(EditorRouteModule, ATypedAddressIsPlacedByThePlaceSearch)
+{
+    ModuleFixture f;
+    QList<ActivityFormRow> rows = ModuleFixture::threeStops();
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    // Typed without picking a suggestion: no position until the run finds one.
+    f.draft.editStopAddressText(1, u"Plovdiv, Bulgaria"_s);
+    ASSERT_FALSE(f.draft.rows()[1].location);
+    // After the typing pause the run looks the address up.
+    f.clock.advance(RouteDraftController::kAddressResolutionDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }))
+        << f.draft.state().routeError.value_or(QString()).toStdString();
+    const ActivityFormRow placed = f.draft.state().rows[1];
+    ASSERT_TRUE(placed.location);
+    EXPECT_LT(vincentyDistanceMeters(*placed.location, LatLng{42.1354, 24.7453}), 100);
+    EXPECT_EQ(placed.addressResolutionState, ActivityAddressResolutionState::resolved);
+    EXPECT_TRUE(placed.isCityLevelLocation);
+    EXPECT_EQ(placed.countryCode, u"BG"_s);
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+
+    // An address the search does not know leaves the stop for review, as before.
+    f.draft.editStopAddressText(1, u"Nowhere street !zero"_s);
+    f.clock.advance(RouteDraftController::kAddressResolutionDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().rows[1].addressResolutionState != ActivityAddressResolutionState::resolving; }));
+    EXPECT_EQ(f.draft.state().rows[1].addressResolutionState, ActivityAddressResolutionState::reviewRequired);
+    EXPECT_EQ(f.draft.state().rows[1].addressResolutionIssue, u"place-details-unresolved"_s);
+}
+
+TEST(EditorRouteModule, TheStatusPanelShowsTheRunsStagesAndLegs)
+{
+    ModuleFixture f;
+    f.ptvFake.addUnreachableZone({42.5048, 27.4626}, 500);
+    QList<RouteStatusTexts> seen;
+    QList<TruckRouteProgressStage> stages;
+    f.draft.addListener([&] {
+        const RouteDraftState& state = f.draft.state();
+        if (state.progress && (stages.isEmpty() || stages.last() != state.progress->stage))
+            stages.append(state.progress->stage);
+        const RouteStatusInput input = editorRouteStatusInput(state, nullptr, false);
+        if (input.busy())
+            seen.append(routeStatusTexts(input, 0, Language::english));
+    });
+    f.draft.replaceRows(ModuleFixture::threeStops(), {});
+    f.settle();
+    EXPECT_EQ(stages.value(0), TruckRouteProgressStage::preparingLocations);
+    EXPECT_TRUE(stages.contains(TruckRouteProgressStage::calculatingTruckRoutes));
+    EXPECT_TRUE(stages.contains(TruckRouteProgressStage::findingTruckApproach));
+    EXPECT_EQ(stages.last(), TruckRouteProgressStage::preparingMap);
+    EXPECT_FALSE(f.draft.state().progress);
+    const auto shows = [&](const QString& title, const QString& detail) {
+        return std::any_of(seen.begin(), seen.end(), [&](const RouteStatusTexts& t) { return t.title == title && t.details.contains(detail); });
+    };
+    EXPECT_TRUE(shows(u"Checking stop locations"_s, u"0 of 2 sections checked"_s));
+    EXPECT_TRUE(shows(u"Calculating truck routes"_s, u"of 2 sections checked"_s));
+    EXPECT_TRUE(shows(u"Finding a truck approach"_s, u"Checking nearby truck roads"_s));
+    EXPECT_TRUE(shows(u"Preparing the map"_s, u"2 of 2 sections checked"_s));
+}
+
+TEST(EditorRouteModule, ANewUsersWorkOrderSavesReopensRoutedAndPublishesOnlyWithEveryStopResolved)
+{
+    ModuleFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    EditorVehicleProfileNotifier(f.account).setExcludedCountries({u"AUT"_s});
+    QList<ActivityFormRow> rows = ModuleFixture::threeStops();
+    const Instant nextWeek = f.clock.now().toUtc().addSecs(7 * 24 * 3600);
+    for (ActivityFormRow& row : rows) {
+        row.dateTime = nextWeek;
+        row.timeType = ActivityTimeType::fixed;
+    }
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    // The middle stop typed, no suggestion picked.
+    f.draft.editStopAddressText(1, u"Plovdiv, Bulgaria"_s);
+    f.clock.advance(RouteDraftController::kAddressResolutionDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
+    ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    f.finishTolls();
+    EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty()) << "Austria is avoided by PTV's route";
+
+    // Saved and opened again: the stored route is shown as it was, nothing is calculated.
+    QList<TripActivity> saved;
+    for (const ActivityFormRow& row : f.draft.state().rows)
+        saved.append(activityFormRowToTripActivity(row));
+    int ids = 0;
+    const RestoredRoute reopened = restoreFromSavedStops(saved, std::nullopt, [&] { return QString::number(++ids); });
+    ASSERT_TRUE(reopened.routeUsable);
+    EXPECT_EQ(reopened.legs.size(), 2);
+    const int asked = f.ptvFake.requestLog().size();
+    QList<QList<LatLng>> legs;
+    for (const QList<QList<double>>& leg : reopened.legs) {
+        QList<LatLng> line;
+        for (const QList<double>& p : leg)
+            line.append({p[0], p[1]});
+        legs.append(line);
+    }
+    f.draft.restoreFromSavedStops(reopened.rows, true, reopened.markers, legs);
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    EXPECT_FALSE(f.draft.hasPendingRecalculation());
+    EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+
+    // The typed stop is only known to its town: publishing waits until its truck access is resolved.
+    const auto unresolved = [](const QList<TripActivity>& stops) {
+        return std::count_if(stops.begin(), stops.end(), [](const TripActivity& s) { return hasUnresolvedTruckAccess(s); });
+    };
+    EXPECT_TRUE(saved[1].isCityLevelLocation);
+    EXPECT_TRUE(hasUnresolvedTruckAccess(saved[1]));
+    EXPECT_GE(unresolved(saved), 1);
+    f.draft.applyStopLocation(1, u"Plovdiv depot"_s, u"BG"_s, std::nullopt, LatLng{42.1500, 24.7500});
+    f.settle();
+    QList<TripActivity> resolved;
+    for (const ActivityFormRow& row : f.draft.state().rows)
+        resolved.append(activityFormRowToTripActivity(row));
+    EXPECT_EQ(unresolved(resolved), 0);
 }
 
 TEST(TruckAccessKey, EveryRouteInputChangesItButThePositions)

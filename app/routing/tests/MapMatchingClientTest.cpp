@@ -548,6 +548,22 @@ TEST(CompanyRoutingGuard, SettingsTokensFollowTheSetting)
     EXPECT_THROW(runTask(f.company.settingsToken()), RoutingSettingsChangedException);
 }
 
+TEST(CompanyRoutingGuard, AProviderSwitchDuringATrackMatchDropsTheMatch)
+{
+    MatchFixture f;
+    f.settings.provider = RoutingProvider::tomtom;
+    EXPECT_GE(runTask(f.company.matchTrack(track(6))).size(), 2);
+    // Switched to PTV while TomTom snapped: TomTom's line is not the company's any more.
+    f.reads = 0;
+    f.onRead = [&](int read) {
+        if (read == 2)
+            f.settings.provider = RoutingProvider::ptv;
+    };
+    EXPECT_THROW(runTask(f.company.matchTrack(track(6))), RoutingSettingsChangedException);
+    EXPECT_EQ(f.tomTomFake.requestLog().size(), 2);
+    EXPECT_TRUE(f.ptvFake.requestLog().isEmpty());
+}
+
 TEST(CompanyRoutingGuard, ApproachPointsComeFromTheSettingsProvider)
 {
     const LatLng stop{42.6977, 23.3219};

@@ -1,4 +1,4 @@
-#include "routing/model/PtvRouteParser.h"
+#include "routing/clients/PtvRouteParser.h"
 
 #include "core/runtime/AppErrors.h"
 

@@ -1,4 +1,5 @@
 #include "routing/planning/RouteErrorTexts.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <gtest/gtest.h>
 

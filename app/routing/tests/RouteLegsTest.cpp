@@ -86,13 +86,22 @@ struct LegsFixture {
     TruckVehicleProfile profile = TruckVehicleProfile::standard();
     WorkOrderRoutingEngine engine = WorkOrderRoutingEngine::ptv;
     RouteDraftController draft{clock};
-    EditorRouteCalculation calculation{draft, clock,
-        EditorRouteCalculationHooks{
-            .calculateLeg = [this](TruckVehicleProfile p, LatLng a, LatLng b, std::optional<Instant> at) { return routing.calculateLeg(p, a, b, at); },
-            .estimateTolls = {},
-            .vehicleProfile = [this] { return profile; },
-            .setPricingTotalKilometers = {},
-        }};
+    // The run over the fixture's company client, for the fixture's profile.
+    struct RunServices : EditorRouteServices {
+        LegsFixture& f;
+        explicit RunServices(LegsFixture& fixture) : f(fixture) {}
+        QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile p, LatLng a, LatLng b, Instant at) override
+        {
+            return f.routing.calculateLeg(p, a, b, at);
+        }
+        QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant, TruckVehicleProfile) override { co_return route; }
+        TruckApproachProvider approachProvider() override { return {}; }
+        TruckVehicleProfile vehicleProfile() override { return f.profile; }
+        void setPricingTotalKilometers(double) override {}
+        QCoro::Task<std::optional<FoundStopPlace>> placeOfId(QString) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<FoundStopPlace>> placeOfAddress(QString) override { co_return std::nullopt; }
+    };
+    EditorRouteCalculation calculation{draft, clock, std::make_shared<RunServices>(*this)};
     int loads = 0;
     int tollEstimates = 0;
     QList<QList<int>> shapingChoices;

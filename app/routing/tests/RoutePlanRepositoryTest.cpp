@@ -11,7 +11,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "gps/planner/GpsRouteFuel.h"
 #include "gps/planner/GpsTruckImport.h"
-#include "routing/model/CanonicalJson.h"
+#include "routing/planning/CanonicalJson.h"
 #include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/tests/ScriptedLegServices.h"

@@ -3,7 +3,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
-#include "routing/model/RouteRestrictions.h"
+#include "routing/planning/RouteRestrictions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "routing/model/RouteSnapshot.h"
+#include "routing/planning/RouteSnapshot.h"
 #include "routing/tests/RouteTestRows.h"
 
 #include "core/runtime/AppErrors.h"

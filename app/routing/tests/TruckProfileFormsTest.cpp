@@ -115,3 +115,28 @@ TEST(TruckProfileForms, VehiclesTrailersAndGoods)
     EXPECT_EQ(effective.tunnelRestrictionCode, TunnelRestrictionCode::c);
     EXPECT_EQ(effectiveVehicleProfile(truck, std::nullopt, {}).weight, 40);
 }
+
+TEST(TruckProfileForms, AFleetTrailerWithGapsIsAThreeAxleCustomTrailer)
+{
+    Truck bare;
+    bare.id = u"t-1"_s;
+    const TruckVehicleProfile missing = trailerVehicleProfile(bare);
+    EXPECT_EQ(missing.axles, AxleCount::three);
+    EXPECT_EQ(missing.profile, u"custom"_s);
+    EXPECT_EQ(missing.weight, 0);
+    // A two-axle van with it: five axles, as the trailer's three count.
+    TruckVehicleProfile van = TruckVehicleProfile::standard();
+    van.axles = AxleCount::two;
+    EXPECT_EQ(combineTruckAndTrailerProfiles(missing, van).axles, AxleCount::five);
+
+    Truck stated = bare;
+    stated.axleCount = AxleCount::two;
+    stated.vehicleProfile = u"EUR_TRAILER_TRUCK"_s;
+    stated.totalPermittedWeightKg = 24500;
+    stated.maxAxleLoadKg = 9001;
+    const TruckVehicleProfile given = trailerVehicleProfile(stated);
+    EXPECT_EQ(given.axles, AxleCount::two);
+    EXPECT_EQ(given.profile, u"EUR_TRAILER_TRUCK"_s);
+    EXPECT_EQ(given.weight, 24);
+    EXPECT_EQ(given.maxAxleWeight, 10);
+}

@@ -4,6 +4,7 @@
 // `company_profiles` row per user (id = the user), its identifiers stored encrypted.
 
 #include "core/encryption/EncryptedFieldSchema.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 #include "partners/api/VatCheckResult.h"
@@ -61,7 +62,9 @@ public:
     // Creates (or merges into) the user's row from an EU VAT number confirmed by `checkVat`: VIES's
     // name and street win, then the given ones, then those of an existing row for the same number.
     // AccountError "Invalid VAT number format" (shorter than 3) or "Invalid VAT number" (refused
-    // by VIES); VatDetailsMissingException when a name or an address is still missing.
+    // by VIES); VatDetailsMissingException when a name or an address is still missing; StateError
+    // "The account ended while the company profile was being saved." when this repository was
+    // replaced (a sign-out, another company) during the VAT check.
     QCoro::Task<CompanyProfile> createFromVat(QString vatNumber, std::optional<QString> address,
         std::optional<QString> companyName, VatCheck checkVat);
     // Stores the file as the company logo ("<user>/logo_<ms>.<ext>" in "company-logos", never
@@ -82,6 +85,8 @@ private:
 
     BackendClient& m_client;
     FieldEncryption& m_encryption;
+    // Expires with this repository: a write that waited checks it before touching the repository.
+    AsyncGuard m_lifetime;
 };
 
 // The details were saved but the company record could not follow them.

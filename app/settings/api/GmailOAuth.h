@@ -63,19 +63,9 @@ bool isCallbackPortInUse(const QString& failureText);
 // "http://127.0.0.1:<port>/": where the browser comes back to.
 QString loopbackRedirectUri(int port);
 
-// The deployment lacks the OAuth client's id or secret.
-class GmailOAuthNotConfigured : public std::exception {
-public:
-    explicit GmailOAuthNotConfigured(QStringList missing);
-    const QStringList& missing() const { return m_missing; }
-    const char* what() const noexcept override { return m_text.constData(); }
+// Throws GmailDesktopConfigMissingException naming GMAIL_DESKTOP_CLIENT_ID and/or
+// GMAIL_DESKTOP_CLIENT_SECRET when blank.
 
-private:
-    QStringList m_missing;
-    QByteArray m_text;
-};
-// Throws GmailOAuthNotConfigured naming GMAIL_DESKTOP_CLIENT_ID and/or GMAIL_DESKTOP_CLIENT_SECRET
-// when blank.
 void ensureDesktopOAuthConfigured(const GmailOAuthSettings& settings);
 
 // No callback port could be used.

@@ -33,8 +33,6 @@ struct SettingsSearchEntry {
     std::optional<QString> anchor;
 };
 
-// The section of a location's path ("/settings/billing"); none for a path that names none.
-std::optional<SettingsSection> settingsSectionFromPath(const QString& path);
 // "/settings" or "/settings/<segment>", with "?anchor=<anchor>" when an anchor is given.
 QString settingsLocation(SettingsSection section, const std::optional<QString>& anchor = std::nullopt);
 

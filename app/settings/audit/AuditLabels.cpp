@@ -385,33 +385,4 @@ QString auditFieldLabel(const QString& fieldPath, Language language)
     return pick(fieldLabels(), fieldPath, language);
 }
 
-QString auditValueText(const std::optional<Json>& value, Language language)
-{
-    return formatAuditValue(value, QString(), language);
-}
-
-QString auditActorText(const AuditEvent& event, Language language)
-{
-    if (isNonBlankText(event.actorNameSnapshot)) {
-        QString text = *event.actorNameSnapshot;
-        if (isNonBlankText(event.actorRoleSnapshot))
-            text += QStringLiteral(" (") + auditRoleLabel(*event.actorRoleSnapshot, language) + QLatin1Char(')');
-        return text;
-    }
-    return auditActorKindLabel(event.actorKind, language);
-}
-
-QString auditActivityTitle(const AuditActivity& activity, Language language)
-{
-    const AuditEvent& newest = activity.events.first();
-    QString title = auditActionLabel(newest.action, language) + QStringLiteral(": ") +
-        auditEntityLabel(newest.entityType, language);
-    if (isNonBlankText(newest.targetLabel))
-        title += QStringLiteral(" “") + *newest.targetLabel + QStringLiteral("”");
-    if (activity.events.size() > 1)
-        title += QStringLiteral(" · ") + QString::number(activity.events.size()) +
-            TextPair{" edits", " редакции"}.pick(language);
-    return title;
-}
-
 } // namespace quorvane

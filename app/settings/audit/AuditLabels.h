@@ -35,10 +35,5 @@ QString formatAuditDateTime(const Instant& instant, Language language);
 // information" for a redaction, Yes/No, locale numbers, short ids, status and role labels, local
 // dates and times for date fields, "a detailed system value" for objects and lists.
 QString formatAuditValue(const std::optional<Json>& value, const QString& fieldPath, Language language);
-// formatAuditValue without a field.
-QString auditValueText(const std::optional<Json>& value, Language language);
-// One line of the timeline for an activity: what happened to which record, by whom.
-QString auditActivityTitle(const AuditActivity& activity, Language language);
-QString auditActorText(const AuditEvent& event, Language language);
 
 } // namespace quorvane

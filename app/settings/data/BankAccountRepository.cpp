@@ -6,6 +6,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/FailureText.h"
+#include "settings/data/RepositoryLifetime.h"
 
 #include <QUuid>
 
@@ -37,6 +38,8 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
 {
     std::exception_ptr failure;
     try {
+        // After a wait only the encryption, which outlives this repository, is used.
+        FieldEncryption& encryption = m_encryption;
         const QString userId = requireCurrentUserId(m_client);
         Json rows = co_await m_client.from(kTable)
                         .select(QStringLiteral("*"))
@@ -47,7 +50,7 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
         if (rows.is_array())
             for (Json& row : rows)
                 accounts.append(records::fromJson<BankAccount>(
-                    co_await m_encryption.decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
+                    co_await encryption.decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
         co_return accounts;
     } catch (...) {
         failure = std::current_exception();
@@ -69,8 +72,10 @@ QCoro::Task<void> BankAccountRepository::createBankAccount(BankAccount account)
 {
     std::exception_ptr failure;
     try {
+        const AsyncGuard::Ticket alive = m_lifetime.ticket();
         const QString userId = requireCurrentUserId(m_client);
         Json row = co_await encryptedPayload(account);
+        throwIfSettingsAccountEnded(alive, QStringLiteral("the bank account"));
         row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         row["user_id"] = userId.toStdString();
         co_await m_client.from(kTable).insert(std::move(row)).returning(RestReturn::Minimal).execute();
@@ -85,8 +90,10 @@ QCoro::Task<void> BankAccountRepository::updateBankAccount(BankAccount account)
 {
     std::exception_ptr failure;
     try {
+        const AsyncGuard::Ticket alive = m_lifetime.ticket();
         const QString userId = requireCurrentUserId(m_client);
         Json payload = co_await encryptedPayload(account);
+        throwIfSettingsAccountEnded(alive, QStringLiteral("the bank account"));
         auto change = changeOwnAccount(m_client.from(kTable).update(std::move(payload)), account.id, userId);
         co_await std::move(change);
         co_return;

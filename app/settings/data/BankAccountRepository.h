@@ -5,6 +5,7 @@
 
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
@@ -37,6 +38,8 @@ private:
 
     BackendClient& m_client;
     FieldEncryption& m_encryption;
+    // Expires with this repository: a call that waited checks it before touching the repository.
+    AsyncGuard m_lifetime;
 };
 
 // The encrypted columns of a bank account.

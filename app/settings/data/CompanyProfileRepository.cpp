@@ -11,6 +11,7 @@
 #include "core/runtime/FailureText.h"
 #include "documents/api/AttachmentFiles.h"
 #include "settings/data/ProfileImageRepository.h"
+#include "settings/data/RepositoryLifetime.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,11 @@ namespace {
 
 const QString kProfilesTable = QStringLiteral("company_profiles");
 const QString kLogoBucket = QStringLiteral("company-logos");
+
+void throwIfProfileAccountEnded(const AsyncGuard::Ticket& repository)
+{
+    throwIfSettingsAccountEnded(repository, QStringLiteral("the company profile"));
+}
 
 } // namespace
 
@@ -43,28 +49,33 @@ CompanyProfile companyProfileFromRow(Json row, const Instant& now)
 
 QCoro::Task<std::optional<CompanyProfile>> CompanyProfileRepository::fetchProfile()
 {
-    const QString userId = requireCurrentUserId(m_client);
+    // After a wait only the client and the encryption, which outlive this repository, are used.
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const QString userId = requireCurrentUserId(client);
     Json row;
     try {
-        row = co_await m_client.from(kProfilesTable).select(QStringLiteral("*")).eq(QStringLiteral("id"), userId).single().execute();
+        row = co_await client.from(kProfilesTable).select(QStringLiteral("*")).eq(QStringLiteral("id"), userId).single().execute();
     } catch (const BackendException& error) {
         if (error.code() == QLatin1String("PGRST116"))
             co_return std::nullopt;
         throw;
     }
-    row = co_await m_encryption.decryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(row), m_client.clock().now());
+    row = co_await encryption.decryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema());
+    co_return companyProfileFromRow(std::move(row), client.clock().now());
 }
 
 QCoro::Task<CompanyProfile> CompanyProfileRepository::updateOwnRow(Json values)
 {
-    const QString userId = requireCurrentUserId(m_client);
-    values["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
-    Json rows = co_await m_client.from(kProfilesTable).update(std::move(values)).eq(QStringLiteral("id"), userId).select(QStringLiteral("*")).execute();
+    BackendClient& client = m_client;
+    FieldEncryption& encryption = m_encryption;
+    const QString userId = requireCurrentUserId(client);
+    values["updated_at"] = client.clock().now().toIsoUtc().toStdString();
+    Json rows = co_await client.from(kProfilesTable).update(std::move(values)).eq(QStringLiteral("id"), userId).select(QStringLiteral("*")).execute();
     if (!rows.is_array() || rows.empty())
         throw AccountError(QStringLiteral("Company profile not found"));
-    Json row = co_await m_encryption.decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
-    co_return companyProfileFromRow(std::move(row), m_client.clock().now());
+    Json row = co_await encryption.decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
+    co_return companyProfileFromRow(std::move(row), client.clock().now());
 }
 
 QCoro::Task<CompanyProfile> CompanyProfileRepository::updateDetails(QString address, QString city, QString companyName,
@@ -78,7 +89,9 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateDetails(QString addr
     values["country_code"] = countryCode.toStdString();
     values["phone_number"] = phoneNumber.toStdString();
     values["website"] = website.toStdString();
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const CompanyProfile saved = co_await updateOwnRow(std::move(values));
+    throwIfProfileAccountEnded(alive);
     // The company record shows the same name to the team; a failed copy is reported, not hidden,
     // so that the two never drift apart unnoticed.
     std::exception_ptr failure;
@@ -88,6 +101,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateDetails(QString addr
                                  .eq(QStringLiteral("id"), saved.id)
                                  .maybeSingle()
                                  .execute();
+        throwIfProfileAccountEnded(alive);
         if (profile.is_object() && profile.value("company_id", Json()).is_string())
             co_await syncCompanyRecord(QString::fromStdString(profile["company_id"].get<std::string>()), companyName,
                 address, phoneNumber);
@@ -115,8 +129,10 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateEmail(QString email)
 
 QCoro::Task<CompanyProfile> CompanyProfileRepository::uploadLogo(QString filePath)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString userId = requireCurrentUserId(m_client);
     const std::optional<CompanyProfile> current = co_await fetchProfile();
+    throwIfProfileAccountEnded(alive);
     if (!current)
         throw AccountError(QStringLiteral("Company profile not found"));
     if (QFileInfo(filePath).size() > kMaxPictureBytes)
@@ -135,6 +151,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::uploadLogo(QString filePat
     const QString contentType = mimeTypeForFileName(extension);
     auto upload = bucket.upload(path, std::move(bytes), contentType, StorageUpsert::keep, 31536000);
     co_await std::move(upload);
+    throwIfProfileAccountEnded(alive);
     const QString address = bucket.publicUrl(path).toString();
     Json values = Json::object();
     values["logo_url"] = address.toStdString();
@@ -145,6 +162,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::uploadLogo(QString filePat
     } catch (...) {
         failure = std::current_exception();
     }
+    throwIfProfileAccountEnded(alive);
     if (failure) {
         co_await removeStoredLogo(address);
         std::rethrow_exception(failure);
@@ -221,6 +239,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     // outlive it, are used.
     BackendClient& client = m_client;
     FieldEncryption& encryption = m_encryption;
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     const QString userId = requireCurrentUserId(client);
     const QString vat = vatNumber.toUpper();
     if (vat.size() < 3)
@@ -230,9 +249,11 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     const VatCheckResult result = co_await checkVat(country, number);
     if (!result.valid)
         throw AccountError(QStringLiteral("Invalid VAT number"));
-    // An earlier row for the same number fills what VIES and the user left out.
+    // An earlier row for the same number fills what VIES and the user left out: read through this
+    // repository, which the check's wait may have outlived.
     std::optional<CompanyProfile> existing;
     if (!given(result.companyName) || !given(result.street)) {
+        throwIfProfileAccountEnded(alive);
         existing = co_await fetchProfile();
         if (existing && existing->vatNumber.toUpper() != vat)
             existing.reset();

@@ -5,6 +5,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/DomainErrors.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -182,11 +183,6 @@ QString loopbackRedirectUri(int port)
     return QStringLiteral("http://127.0.0.1:%1/").arg(port);
 }
 
-GmailOAuthNotConfigured::GmailOAuthNotConfigured(QStringList missing)
-    : m_missing(std::move(missing)), m_text(("Gmail desktop OAuth is not configured: missing " + m_missing.join(QStringLiteral(", "))).toUtf8())
-{
-}
-
 void ensureDesktopOAuthConfigured(const GmailOAuthSettings& settings)
 {
     QStringList missing;
@@ -195,7 +191,7 @@ void ensureDesktopOAuthConfigured(const GmailOAuthSettings& settings)
     if (settings.clientSecret.trimmed().isEmpty())
         missing << QStringLiteral("GMAIL_DESKTOP_CLIENT_SECRET");
     if (!missing.isEmpty())
-        throw GmailOAuthNotConfigured(missing);
+        throw GmailDesktopConfigMissingException(missing);
 }
 
 DesktopCallbackPortError::DesktopCallbackPortError(QList<int> attempted, QList<int> unavailable, QList<int> redirectMismatch)
@@ -209,8 +205,8 @@ QString describeConnectError(std::exception_ptr failure, const QList<int>& candi
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const GmailOAuthNotConfigured& missing) {
-        return QStringLiteral("Gmail desktop OAuth is not configured in this build. Missing: ") + missing.missing().join(QStringLiteral(", ")) +
+    } catch (const GmailDesktopConfigMissingException& missing) {
+        return QStringLiteral("Gmail desktop OAuth is not configured in this build. Missing: ") + missing.missingSettings().join(QStringLiteral(", ")) +
             QStringLiteral(". Set them in the deployment's settings (environment variables of the same names) and start the "
                            "application again.");
     } catch (const DesktopCallbackPortError& ports) {

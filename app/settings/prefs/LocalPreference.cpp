@@ -119,12 +119,6 @@ QCoro::Task<void> LocalPreference::save(QString value)
         publish(value);
 }
 
-QCoro::Task<void> LocalPreference::saveBool(bool value)
-{
-    const QString text = value ? QStringLiteral("true") : QStringLiteral("false");
-    co_await save(text);
-}
-
 bool LocalPreference::accepts(const QString& value) const
 {
     if (isBoolean())

@@ -76,7 +76,6 @@ public:
     // when the store refuses, and StateError("Unsupported value: …") for a value outside the set
     // (for a number: not one, or out of range; the empty text clears it).
     QCoro::Task<void> save(QString value);
-    QCoro::Task<void> saveBool(bool value);
 
 signals:
     void valueChanged();

@@ -133,22 +133,6 @@ constexpr TextPair kUnavailable{"Unavailable", "Недостъпно"};
 
 } // namespace
 
-std::optional<SettingsSection> settingsSectionFromPath(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.endsWith(QLatin1Char('/')) && trimmed.size() > 1)
-        trimmed.chop(1);
-    if (trimmed == QLatin1String("/settings"))
-        return SettingsSection::overview;
-    if (!trimmed.startsWith(QLatin1String("/settings/")))
-        return std::nullopt;
-    const QString segment = trimmed.mid(10);
-    for (const SectionInfo& s : kSections)
-        if (s.section != SettingsSection::overview && segment == settingsSectionSegment(s.section))
-            return s.section;
-    return std::nullopt;
-}
-
 QString settingsLocation(SettingsSection section, const std::optional<QString>& anchor)
 {
     QString location = section == SettingsSection::overview ? QStringLiteral("/settings")

@@ -9,6 +9,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/BankAccountRepository.h"
@@ -242,6 +243,44 @@ TEST_F(CompanyProfileDataTest, SetUpFromVatAsksForMissingDetailsThenStoresEncryp
         {u"XX"_qs, u"EUR"_qs}, {u"ro"_qs, u"EUR"_qs}};
     for (const auto& [country, currency] : currencies)
         EXPECT_EQ(countryDefaultCurrency(country), currency) << country.toStdString();
+}
+
+// The account's repository is replaced (a sign-out, another company) while the VAT check waits: a
+// write that needs no more of the repository is stored through the client and the encryption,
+// which outlive it; one that would read the earlier row through it stops with StateError.
+TEST_F(CompanyProfileDataTest, SetUpFromVatWhoseRepositoryWasReplacedDuringTheCheck)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> street;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"VIES gives the street", u"2 Shipka Str"_qs, true},
+        {"the street would come from the earlier row", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VatCheckResult vies;
+        vies.valid = true;
+        vies.companyName = u"Balkan Freight"_qs;
+        vies.street = c.street;
+        vies.countryCode = u"BG"_qs;
+        auto repository = std::make_unique<CompanyProfileRepository>(*client, encryption.fields);
+        VatCheck check = [&](QString, QString) -> QCoro::Task<VatCheckResult> {
+            repository.reset();
+            co_return VatCheckResult(vies);
+        };
+        QCoro::Task<CompanyProfile> saving = repository->createFromVat(u"BG175074752"_qs, std::nullopt, std::nullopt, check);
+        if (c.stored) {
+            const CompanyProfile saved = runTask(std::move(saving));
+            EXPECT_EQ(saved.companyName, u"Balkan Freight"_qs);
+            EXPECT_EQ(saved.address, u"2 Shipka Str"_qs);
+        } else {
+            EXPECT_THROW(runTask(std::move(saving)), StateError);
+        }
+        EXPECT_EQ(repository, nullptr);
+    }
 }
 
 TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)

@@ -13,6 +13,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "settings/api/GmailConnectionController.h"
 #include "settings/api/GmailService.h"
 #include "settings/tests/GmailBrowserFollower.h"
@@ -45,7 +46,7 @@ TEST(GmailRulesTest, CallbackPortsAndTheirFailureTexts)
 
     const QList<int> ports{8080, 8000};
     const auto describe = [&](auto failure) { return describeConnectError(std::make_exception_ptr(failure), ports); };
-    EXPECT_TRUE(describe(GmailOAuthNotConfigured({u"GMAIL_DESKTOP_CLIENT_SECRET"_qs}))
+    EXPECT_TRUE(describe(GmailDesktopConfigMissingException({u"GMAIL_DESKTOP_CLIENT_SECRET"_qs}))
                     .startsWith(u"Gmail desktop OAuth is not configured in this build. Missing: GMAIL_DESKTOP_CLIENT_SECRET."_qs));
     EXPECT_EQ(describe(DesktopCallbackPortError(ports, {8000, 8080}, {})),
         u"Failed to connect to Gmail because local OAuth callback ports are already occupied. Attempted ports: 8080, 8000. "

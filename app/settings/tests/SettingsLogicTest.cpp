@@ -45,9 +45,7 @@ TEST(SettingsLogicTest, LocationsAndSections)
     };
     for (const auto& [section, anchor, location] : cases) {
         EXPECT_EQ(settingsLocation(section, anchor), location);
-        EXPECT_EQ(settingsSectionFromPath(location.section(QLatin1Char('?'), 0, 0)), section);
     }
-    EXPECT_EQ(settingsSectionFromPath(u"/settings/nowhere"_qs), std::nullopt);
 }
 
 TEST(SettingsLogicTest, VisibilityByRoleAndAdministrator)

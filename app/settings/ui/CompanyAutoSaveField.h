@@ -50,9 +50,7 @@ public:
     void setStored(const QString& stored, bool editable);
 
     QLineEdit* field() const { return m_field; }
-    bool isDirty() const { return m_dirty; }
     bool isSaving() const { return m_saving; }
-    bool hasPendingSave() const { return m_pause.isPending(); }
 
 protected:
     void changeEvent(QEvent* event) override;

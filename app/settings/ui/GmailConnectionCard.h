@@ -19,7 +19,6 @@ class GmailConnectionCard : public QFrame {
 public:
     explicit GmailConnectionCard(ProviderContainer& account, QWidget* parent = nullptr);
 
-    bool isConnecting() const { return m_connecting; }
     // The card's two actions; neither fails.
     QCoro::Task<void> connectGmail();
     QCoro::Task<void> disconnectGmail();

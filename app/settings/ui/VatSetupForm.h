@@ -32,7 +32,6 @@ public:
     explicit VatSetupForm(ProviderContainer& account, QWidget* parent = nullptr, bool compact = false);
 
     bool isSaving() const { return m_saving; }
-    bool showsManualDetails() const { return m_showManual; }
     // "Validate & Save" and Enter; nothing while a set-up runs or the number is not valid.
     void submit();
 

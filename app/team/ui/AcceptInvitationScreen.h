@@ -56,7 +56,6 @@ public:
 
     const std::optional<CompanyInvitation>& invitation() const { return m_invitation; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    bool isLookingUp() const { return m_lookingUp; }
     bool isAccepting() const { return m_accepting; }
 
 protected:

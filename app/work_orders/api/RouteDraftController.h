@@ -11,6 +11,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
+#include "partners/api/StopAddressValidator.h"
 #include "work_orders/api/ActivityFormRow.h"
 #include "work_orders/api/RouteDraftState.h"
 
@@ -62,10 +63,19 @@ QString newStopId();
 
 // Empties the route-to-next fields of every row from `from` on (from 0 when negative).
 void clearRowRouteFields(QList<ActivityFormRow>& rows, int from);
+// A calculated route's rows as they stand now: the rows a run read when it started, as edited
+// since (an appointment, a note, the goods, a time zone), each with the run's route-to-next
+// fields. A row the run did not read stays out.
+QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed);
 // At least two located rows and none still resolving its address.
 bool canRouteRows(const QList<ActivityFormRow>& rows);
 // A row with a kind, an address, a place or a valid position.
 bool isStopRowInUse(const ActivityFormRow& row);
+// The leg of `from` to `to` is a leg between identical positions: the same valid position,
+// distance 0, time 0, toll 0, an empty point list, no shaping and no violations.
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to);
+// The time of a drive of that many metres at 80 km/h, whole seconds.
+qint64 estimatedTravelSeconds(double metres);
 // Whether the edit from `before` to `after` touches what the route is made of.
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after);
 
@@ -88,7 +98,8 @@ struct RouteDraftHooks {
     std::function<void(int leg)> calculateRoute;
     // Looks up the time zones of these rows and hands them back through applyRowUpdates.
     std::function<void(QList<int> rows)> resolveTimeZones;
-    // Geocodes the typed address of the row for that address revision.
+    // Geocodes the typed address of the row for that address revision (after the typing pause);
+    // a row it leaves unplaced goes to the route calculation, which looks it up.
     std::function<void(int row, int revision)> resolveTypedAddress;
     // The truck-access key of the rows; a change invalidates the cached legs.
     std::function<QString(const QList<ActivityFormRow>&)> truckAccessKey;
@@ -144,6 +155,13 @@ public:
     // Back to the two default rows with no route.
     void reset();
     int indexOfRow(const QString& identity) const;
+    // The answer of the typed-address resolution asked for the row `identity` at `revision` with
+    // `text`: written only while the row still has that revision and that text (blanks and letter
+    // case aside). The row takes the resolved address (else the typed one), place, position,
+    // country and city-level flag; it is resolved when the answer has a valid position and needs
+    // review with the answer's issue otherwise. The route is cleared from the previous leg and,
+    // once resolved and no row is still resolving, calculated again from there.
+    void applyTypedAddressResolution(const QString& identity, int revision, const QString& text, const AddressResolution& found);
 
     // --- appointments ---
     std::optional<QDate> previousStopDate(int index) const { return quorvane::previousStopDate(m_state.rows, index); }
@@ -189,14 +207,22 @@ public:
     int startRun();
     // The run is the latest one and the controller lives.
     bool isRunCurrent(int run) const { return m_alive && run == m_revision; }
-    // Shows the run's progress; nothing when the run is no longer current.
-    void publishRunProgress(int run, const QString& title, const QString& detail, double fraction);
+    // Shows the run's progress (with its stage and leg counts when given); nothing when the run is
+    // no longer current.
+    void publishRunProgress(int run, const QString& title, const QString& detail, double fraction,
+        std::optional<RouteCalculationProgress> progress = std::nullopt);
     // The run's result: rows with their legs, the drawn legs and markers, the legs whose tolls are
     // still being estimated.
     void applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
         QList<RouteStopMarker> markers, QSet<int> pendingTollLegs);
     // The run failed: the route is cleared and, when `error` is given, shown as failed with it.
     void failRun(int run, std::optional<QString> error);
+    // The run failed on a choice of the user (an excluded country, an operation the provider
+    // cannot do): the state before the run comes back, shown as failed with `error`.
+    void failRunRestoring(int run, RouteDraftState before, QString error);
+    // The run ended without a result of its own: no calculation shows as running and no toll
+    // estimate as pending (nothing when the run is no longer current).
+    void endRun(int run);
 
     // --- per-row timers ---
     void cancelRowTimer(const QString& identity);

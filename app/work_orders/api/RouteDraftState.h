@@ -4,6 +4,7 @@
 // apart from the controller so that what only reads the draft's state need not see its machinery.
 
 #include "core/models/LatLng.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "work_orders/api/ActivityFormRow.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ struct RouteDraftState {
     std::optional<QString> progressTitle;
     std::optional<QString> progressDetail;
     std::optional<double> progressFraction;
+    // The stage and leg counts while a calculation runs.
+    std::optional<RouteCalculationProgress> progress;
     QSet<int> pendingTollLegs;
     bool importedFromDocument = false;
     QList<StopPlanIssue> stopPlanIssues;

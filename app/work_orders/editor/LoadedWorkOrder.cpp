@@ -2,13 +2,16 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/util/GeoMath.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomersRepository.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/workers/WorkerProviders.h"
+#include "partners/api/AddressText.h"
 #include "partners/api/ContactMatching.h"
+#include "work_orders/api/RouteDraftController.h"
 
 #include "domain/workers/WorkersRepository.h"
 
@@ -24,6 +27,9 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
 {
     return text && !text->trimmed().isEmpty() ? text : std::nullopt;
 }
+
+// The radius of the straight lines a saved leg without its figures is measured along.
+constexpr double kEarthRadiusMeters = 6371000.0;
 
 bool validPoint(const QList<double>& point)
 {
@@ -440,8 +446,13 @@ ActivityFormRow activityFormRowFromTripActivity(const TripActivity& stop)
     row.comment = stop.comment;
     row.companyName = stop.companyName;
     row.isCityLevelLocation = stop.isCityLevelLocation;
-    if (stop.lat && stop.lng)
+    if (stop.lat && stop.lng) {
         row.location = LatLng{*stop.lat, *stop.lng};
+    } else if (!stop.lat && !stop.lng) {
+        // A stop saved with coordinates typed as its address is at those coordinates.
+        if (const std::optional<TypedPoint> typed = parseCoordinatesText(stop.address))
+            row.location = LatLng{typed->lat, typed->lng};
+    }
     row.countryCode = stop.countryCode;
     row.timeZone = stop.timeZone;
     row.timeZoneSource = stop.timeZoneSource;
@@ -458,7 +469,15 @@ ActivityFormRow activityFormRowFromTripActivity(const TripActivity& stop)
     row.tollCostToNext = stop.tollCostToNext;
     row.tollsByCountry = stop.tollsByCountry;
     row.routePointsToNext = stop.routePointsToNext;
-    row.routeManipulationPointsToNext = stop.routeManipulationPointsToNext;
+    // Shaping points with an invalid position or no radius shape nothing.
+    if (stop.routeManipulationPointsToNext) {
+        QList<RouteManipulationPoint> shaping;
+        for (const RouteManipulationPoint& point : *stop.routeManipulationPointsToNext) {
+            if (isValidCoordinate(point.lat, point.lng) && point.radiusMeters > 0)
+                shaping.append(point);
+        }
+        row.routeManipulationPointsToNext = shaping;
+    }
     row.trafficDelayToNext = stop.trafficDelayToNext;
     row.routeViolationsToNext = stop.routeViolationsToNext;
     row.distanceToNext = stop.distanceToNext;
@@ -471,30 +490,62 @@ RestoredRoute restoreFromSavedStops(const QList<TripActivity>& stops, const std:
 {
     RestoredRoute out;
     bool incomplete = false;
-    for (const TripActivity& stop : stops) {
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const TripActivity& stop = stops[i];
         ActivityFormRow row = activityFormRowFromTripActivity(stop);
         if (row.routePointsToNext && !std::all_of(row.routePointsToNext->cbegin(), row.routePointsToNext->cend(), validPoint)) {
-            row.routePointsToNext.reset();
+            row.routePointsToNext = QList<QList<double>>{};
             incomplete = true;
+        }
+        // A leg saved without a usable length or time gets the straight line's, at 80 km/h.
+        if (row.routePointsToNext && !row.routePointsToNext->isEmpty()) {
+            if (!(row.distanceToNext.value_or(0) > 0 && row.timeToNext.value_or(0) >= 1)) {
+                double metres = 0;
+                for (qsizetype p = 1; p < row.routePointsToNext->size(); ++p) {
+                    const QList<double>& a = row.routePointsToNext->at(p - 1);
+                    const QList<double>& b = row.routePointsToNext->at(p);
+                    metres += haversineMeters(LatLng{a[0], a[1]}, LatLng{b[0], b[1]}, kEarthRadiusMeters);
+                }
+                row.distanceToNext = metres;
+                row.timeToNext = estimatedTravelSeconds(metres);
+            }
+        } else if (i + 1 == stops.size()) {
+            row.distanceToNext.reset();
+            row.timeToNext.reset();
+        } else if (stop.lat && stop.lng && stops[i + 1].lat && stops[i + 1].lng) {
+            const double metres = haversineMeters(LatLng{*stop.lat, *stop.lng}, LatLng{*stops[i + 1].lat, *stops[i + 1].lng}, kEarthRadiusMeters);
+            row.distanceToNext = metres;
+            row.timeToNext = estimatedTravelSeconds(metres);
+        } else {
+            row.distanceToNext.reset();
+            row.timeToNext.reset();
         }
         out.rows.append(std::move(row));
     }
     QList<qsizetype> located;
     for (qsizetype i = 0; i < out.rows.size(); ++i) {
-        if (out.rows[i].location && out.rows[i].location->isValid())
+        if (isStopRowInUse(out.rows[i]) && isValidLatLng(out.rows[i].location))
             located.append(i);
     }
-    bool usable = !incomplete && located.size() >= 2;
+    // Every leg drawn (or two stops at one place), and no line anywhere else.
+    bool usable = !incomplete && located.size() >= 2 && canRouteRows(out.rows);
     for (qsizetype k = 0; usable && k + 1 < located.size(); ++k) {
-        const auto& points = out.rows[located[k]].routePointsToNext;
-        usable = points && points->size() >= 2;
+        const ActivityFormRow& from = out.rows[located[k]];
+        const auto& points = from.routePointsToNext;
+        usable = isNoDrivingLeg(from, out.rows[located[k + 1]]) || (points && points->size() >= 2);
+    }
+    for (qsizetype i = 0; usable && i < out.rows.size(); ++i) {
+        const bool legStart = located.indexOf(i) >= 0 && i != located.last();
+        usable = legStart || !out.rows[i].routePointsToNext || out.rows[i].routePointsToNext->isEmpty();
     }
     out.routeUsable = usable;
     if (usable) {
         for (const qsizetype i : located)
             out.markers.append(*out.rows[i].location);
-        for (qsizetype k = 0; k + 1 < located.size(); ++k)
-            out.legs.append(*out.rows[located[k]].routePointsToNext);
+        for (qsizetype k = 0; k + 1 < located.size(); ++k) {
+            if (out.rows[located[k]].routePointsToNext->size() >= 2)
+                out.legs.append(*out.rows[located[k]].routePointsToNext);
+        }
     } else {
         for (ActivityFormRow& row : out.rows)
             clearRouteFields(row);

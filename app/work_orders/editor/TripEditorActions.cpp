@@ -168,9 +168,7 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
     if (!co_await notificationsAllowSave(hooks))
         co_return;
     // Partly filled rows are kept with the work order, to be finished later.
-    std::optional<QList<Json>> storedRows;
-    if (!checked.incompleteActivities.isEmpty() || checked.activities.size() != in.rows.size())
-        storedRows = serializeStopRows(in.rows);
+    const std::optional<QList<Json>> storedRows = partlyFilledRowsToKeep(checked, in.rows);
     QSet<QString> rowGoods;
     for (const ActivityFormRow& row : in.rows) {
         for (const QString& id : row.assignedGoodsIds.value_or(QList<QString>()))
@@ -273,6 +271,7 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     Trip saved;
     try {
         WorkOrderSaveRequest request = requestFor(context, in, checked.activities);
+        request.activityFormRowsJson = partlyFilledRowsToKeep(checked, in.rows);
         // A blank typed plate goes to the save as it is, which refuses it with its own text.
         if (!in.truck && in.typedTruckPlate)
             request.truckPlate = *in.typedTruckPlate;

@@ -212,8 +212,11 @@ QCoro::Task<bool> TripEditorStart::retry()
 QCoro::Task<bool> TripEditorStart::finishEditing(QString tripId, bool remember)
 {
     const AsyncGuard::Ticket alive = m_editor.ticket();
-    const bool loaded = co_await loadTrip(tripId);
-    if (!alive || !m_editor.mounted())
+    QCoro::Task<bool> loading = loadTrip(tripId);
+    // The load has begun: a newer one that overtakes it answers for the form.
+    const int generation = m_editor.loadGeneration();
+    const bool loaded = co_await std::move(loading);
+    if (!alive || !m_editor.isCurrentLoad(generation))
         co_return false;
     if (loaded) {
         if (remember)

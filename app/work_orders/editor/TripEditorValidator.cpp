@@ -115,6 +115,13 @@ TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QL
     return result;
 }
 
+std::optional<QList<Json>> partlyFilledRowsToKeep(const TripValidationResult& checked, const QList<ActivityFormRow>& rows)
+{
+    if (checked.incompleteActivities.isEmpty() && checked.activities.size() == rows.size())
+        return std::nullopt;
+    return serializeStopRows(rows);
+}
+
 QStringList missingFieldLabels(const IncompleteActivity& activity, Language language)
 {
     const bool en = language == Language::english;

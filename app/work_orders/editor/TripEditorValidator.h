@@ -49,6 +49,9 @@ struct TripValidationResult {
 // refused; the codes of open stop-plan issues of a document import refuse it as well.
 TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
     const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes = {});
+// The editor's rows to keep with the work order when some of them are not stops yet (partly
+// filled: no date, no address), to be finished later; none when every row became a stop.
+std::optional<QList<Json>> partlyFilledRowsToKeep(const TripValidationResult& checked, const QList<ActivityFormRow>& rows);
 
 // The wall-clock time a stop is due (a slot's end), none without a time.
 std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row);

@@ -28,7 +28,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/ImportedRouteChecks.h"
-#include "work_orders/bulk/ui/BulkImportOverview.h"
+#include "work_orders/ui/BulkImportOverview.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -623,9 +623,9 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
     for (const QString& path : paths)
         files.append({QFileInfo(path).fileName(), [path] {
                           QFile file(path);
-                          // Above what the extraction takes it is refused unread.
-                          if (QFileInfo(path).size() > 20 * 1024 * 1024)
-                              throw FormatError(u"Document is larger than 20 MB"_s);
+                          // The pick's limit, as for one document: a larger file is refused unread.
+                          if (QFileInfo(path).size() > kSingleImportMaxBytes)
+                              throw ArgumentError(QFileInfo(path).fileName() + u" exceeds the 10 MB limit."_s);
                           if (!file.open(QIODevice::ReadOnly))
                               throw StateError(QFileInfo(path).fileName() + u" could not be read."_s);
                           return file.readAll();

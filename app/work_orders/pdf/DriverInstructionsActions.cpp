@@ -10,6 +10,8 @@ constexpr TextPair kPreparingPdfs{"Preparing Bulgarian and English PDFs...", "П
 constexpr TextPair kSharingCancelled{"Driver PDFs saved. Sharing was cancelled.", "PDF файловете за шофьора са запазени. Споделянето е отменено."};
 constexpr TextPair kSharingUnavailable{"Driver PDFs were saved and can be opened from Attachments.",
     "PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."};
+constexpr TextPair kWrittenToFolder{"Driver PDFs saved. Written to the folder: ", "PDF файловете за шофьора са запазени. Записани в папката: "};
+constexpr TextPair kNotWritten{". Could not be written: ", ". Не можаха да бъдат записани: "};
 constexpr TextPair kPdfsReady{"Driver PDFs generated and ready to send.", "PDF файловете за шофьора са генерирани и готови за изпращане."};
 constexpr TextPair kBothCopied{"Bulgarian and English driver text copied", "Текстът на български и английски е копиран"};
 constexpr TextPair kTextCopied{"Driver text copied to clipboard", "Текстът за шофьора е копиран"};
@@ -22,6 +24,26 @@ DriverShareRequest shareRequest(DriverInstructionPdfs pdfs, const QString& numbe
         en ? u"Driver instructions for work order "_qs + number : u"Инструкции за шофьора за заявка "_qs + number,
         en ? u"Work order "_qs + number + u" - driver instructions"_qs : u"Заявка "_qs + number + u" - инструкции за шофьора"_qs,
         en ? u"Driver instructions "_qs + number : u"Инструкции за шофьора "_qs + number};
+}
+
+void showShareOutcome(DriverInstructionsScreen& screen, const DriverShareOutcome& shared, Language language)
+{
+    switch (shared.result) {
+    case DriverShareResult::dismissed:
+        screen.showMessage(kSharingCancelled.pick(language), false);
+        return;
+    case DriverShareResult::unavailable:
+        screen.showMessage(kSharingUnavailable.pick(language), false);
+        return;
+    case DriverShareResult::partlyShared:
+        screen.showMessage(kWrittenToFolder.pick(language) + shared.written.join(u", "_qs) + kNotWritten.pick(language)
+                + shared.failed.join(u", "_qs) + u'.',
+            true);
+        return;
+    case DriverShareResult::shared:
+        break;
+    }
+    screen.showMessage(kPdfsReady.pick(language), false);
 }
 
 } // namespace
@@ -48,13 +70,9 @@ QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language
             screen.replaceTrip(result.trip);
             progressOpen = false;
             screen.closeProgress();
-            const DriverShareResult shared = co_await screen.share(shareRequest(result.pdfs, result.trip.tripNumber, language));
-            if (screen.mounted()) {
-                screen.showMessage(shared == DriverShareResult::dismissed ? kSharingCancelled.pick(language)
-                        : shared == DriverShareResult::unavailable      ? kSharingUnavailable.pick(language)
-                                                                        : kPdfsReady.pick(language),
-                    false);
-            }
+            const DriverShareOutcome shared = co_await screen.share(shareRequest(result.pdfs, result.trip.tripNumber, language));
+            if (screen.mounted())
+                showShareOutcome(screen, shared, language);
             co_return result.trip;
         }
         const QString bulgarian = service.plainText(trip, u"bg"_qs);

@@ -7,6 +7,8 @@
 #include "core/runtime/TextPair.h"
 #include "work_orders/pdf/DriverInstructionsService.h"
 
+#include <QStringList>
+
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +16,18 @@
 namespace quorvane {
 
 enum class DriverInstructionsAction { copyBulgarian, copyEnglish, copyBoth, sharePdfs };
-enum class DriverShareResult { shared, dismissed, unavailable };
+enum class DriverShareResult { shared, dismissed, unavailable, partlyShared };
+
+// How a share ended, with the names of the files written and of those that could not be (for
+// `partlyShared`, where one of the two landed and the other did not).
+struct DriverShareOutcome {
+    DriverShareOutcome(DriverShareResult r = DriverShareResult::unavailable) : result(r) {}
+    bool operator==(DriverShareResult r) const { return result == r; }
+
+    DriverShareResult result;
+    QStringList written;
+    QStringList failed;
+};
 
 struct DriverShareRequest {
     DriverInstructionPdfs pdfs;
@@ -40,7 +53,7 @@ public:
     // The updated work order into the loaded lists and the cache.
     virtual void replaceTrip(const Trip& trip) = 0;
     // Hands the PDFs to the system; `unavailable` where the screen has no way to.
-    virtual QCoro::Task<DriverShareResult> share(DriverShareRequest request) = 0;
+    virtual QCoro::Task<DriverShareOutcome> share(DriverShareRequest request) = 0;
     virtual void copyToClipboard(const QString& text) = 0;
     virtual void showMessage(const QString& text, bool error) = 0;
 };

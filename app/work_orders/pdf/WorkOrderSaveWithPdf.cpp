@@ -105,7 +105,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
     if (!mounted())
         co_return std::nullopt;
 
-    pdfScreen.showProgress(kSavingWithPdf.pick(language));
+    pdfScreen.showProgress();
     bool saved = false;
     std::exception_ptr failure;
     std::optional<Trip> result;
@@ -115,6 +115,7 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
             serviceLoad.emplace(pdfScreen.pdfService());
         WorkOrderSaveRequest request;
         request.rows = checked.activities;
+        request.activityFormRowsJson = partlyFilledRowsToKeep(checked, rows);
         request.loadedTrip = editor.keptTrip;
         request.editedTripId = editor.tripId;
         request.tripNumber = editor.tripNumberText;

@@ -24,8 +24,8 @@ public:
     virtual QCoro::Task<WorkOrderPdfService> pdfService() = 0;
     // Downloads and opens the stored PDF; true when the viewer took it (it reports its own errors).
     virtual QCoro::Task<bool> openPdf(QString reference) = 0;
-    // The modal "Saving work order and generating PDF..." note and its closing.
-    virtual void showProgress(const QString& text) = 0;
+    // The modal note of the save with the PDF, which the user cannot close, and its closing.
+    virtual void showProgress() = 0;
     virtual void closeProgress() = 0;
     // The lists and views of work orders refreshed once the save is through.
     virtual void refreshWorkOrderViews() = 0;
@@ -41,7 +41,6 @@ struct SaveWithPdfOptions {
 QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, std::shared_ptr<WorkOrderPdfSaveScreen> screen,
     SaveWithPdfOptions options = {});
 
-inline constexpr TextPair kSavingWithPdf{"Saving work order and generating PDF...", "Запазване на заявката и генериране на PDF..."};
 inline constexpr TextPair kSavedButPdfFailed{"Work order saved but PDF generation failed.",
     "Заявката е запазена, но генерирането на PDF не бе успешно."};
 

@@ -74,6 +74,9 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
     const Json stamp = Json(m_clock.now().toUtc().toIsoUtc().toStdString());
     // The stops the first read found: a retry that finds other stops does not guess.
     std::optional<Json> baseline;
+    // The last attempt only takes a work order that is already so; a change still needed then
+    // ends with the previous attempt's failure.
+    std::exception_ptr previousFailure;
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         Trip trip;
@@ -95,6 +98,8 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
                 trip = tripFromRow(co_await decryptTripRow(m_encryption, current));
                 co_return trip;
             }
+            if (attempt == kAttempts && previousFailure)
+                std::rethrow_exception(previousFailure);
             Json row = {{"activities", std::move(change.activities)}, {"status", status.toStdString()}};
             const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
                                          .value_or(Instant());
@@ -122,15 +127,16 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
                 throw StateError(u"The activities changed. Please reload the work order."_qs);
             std::rethrow_exception(failure);
         }
+        previousFailure = failure;
         co_await m_clock.sleep(std::chrono::milliseconds(500 * attempt));
     }
 }
 
 QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed)
 {
-    // Without a stop index every stop took the same flag.
+    // Without a stop index the whole work order is completed (also one without stops) or reopened.
     if (!stopIndex)
-        return completed && stops > 0 ? u"completed"_qs : u"active"_qs;
+        return completed ? u"completed"_qs : u"active"_qs;
     if (stops > 0 && completedStops == stops)
         return u"completed"_qs;
     return completedStops > 0 ? u"in_progress"_qs : u"active"_qs;

@@ -3,6 +3,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
 #include "core/util/TextHelpers.h"
+#include "core/runtime/BackgroundTask.h"
+#include "partners/api/PlacesProviders.h"
 #include "partners/api/SavedAddressStopTime.h"
 #include "partners/api/StopResolution.h"
 
@@ -144,6 +146,31 @@ void clearRowRouteFields(QList<ActivityFormRow>& rows, int from)
     }
 }
 
+QList<ActivityFormRow> withRoutedLegs(const QList<ActivityFormRow>& current, QList<ActivityFormRow> routed)
+{
+    for (ActivityFormRow& row : routed) {
+        const auto same = std::find_if(current.cbegin(), current.cend(),
+            [&](const ActivityFormRow& c) { return !row.identity.isEmpty() && c.identity == row.identity; });
+        if (same == current.cend())
+            continue;
+        ActivityFormRow kept = *same;
+        kept.routeAccessToNext = std::move(row.routeAccessToNext);
+        kept.routingProviderToNext = std::move(row.routingProviderToNext);
+        kept.tollSourceToNext = std::move(row.tollSourceToNext);
+        kept.tollErrorToNext = std::move(row.tollErrorToNext);
+        kept.tollCostToNext = row.tollCostToNext;
+        kept.tollsByCountry = std::move(row.tollsByCountry);
+        kept.routePointsToNext = std::move(row.routePointsToNext);
+        kept.routeManipulationPointsToNext = std::move(row.routeManipulationPointsToNext);
+        kept.trafficDelayToNext = row.trafficDelayToNext;
+        kept.routeViolationsToNext = std::move(row.routeViolationsToNext);
+        kept.distanceToNext = row.distanceToNext;
+        kept.timeToNext = row.timeToNext;
+        row = std::move(kept);
+    }
+    return routed;
+}
+
 bool canRouteRows(const QList<ActivityFormRow>& rows)
 {
     int located = 0;
@@ -160,6 +187,21 @@ bool isStopRowInUse(const ActivityFormRow& row)
 {
     return row.activity.has_value() || !row.address.trimmed().isEmpty()
         || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
+}
+
+bool isNoDrivingLeg(const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    const bool samePlace = isValidLatLng(from.location) && to.location && from.location->latitude == to.location->latitude
+        && from.location->longitude == to.location->longitude;
+    return samePlace && from.distanceToNext == 0.0 && from.timeToNext == 0 && (!from.tollCostToNext || *from.tollCostToNext == 0.0)
+        && from.routePointsToNext && from.routePointsToNext->isEmpty()
+        && (!from.routeManipulationPointsToNext || from.routeManipulationPointsToNext->isEmpty())
+        && (!from.routeViolationsToNext || from.routeViolationsToNext->isEmpty());
+}
+
+qint64 estimatedTravelSeconds(double metres)
+{
+    return std::llround(metres / 1000.0 / 80.0 * 3600.0);
 }
 
 bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
@@ -637,10 +679,51 @@ int RouteDraftController::editStopAddressText(int index, const QString& text)
         if (it != self->m_rowTimers.end() && !it->second.isPending())
             self->m_rowTimers.erase(it);
         const int current = self->indexOfRow(key);
-        if (current >= 0)
-            self->m_hooks.resolveTypedAddress(current, wanted);
+        if (current < 0)
+            return;
+        self->m_hooks.resolveTypedAddress(current, wanted);
+        // Still unplaced after the pause: the route calculation looks the address up itself.
+        const ActivityFormRow& typed = self->m_state.rows[current];
+        if (typed.addressRevision == wanted && typed.addressResolutionState == ActivityAddressResolutionState::resolving)
+            self->calculateRoute(std::max(current - 1, 0));
     }));
     return revision;
+}
+
+void RouteDraftController::applyTypedAddressResolution(const QString& identity, int revision, const QString& text,
+    const AddressResolution& found)
+{
+    const int index = indexOfRow(identity);
+    if (index < 0)
+        return;
+    const ActivityFormRow& old = m_state.rows[index];
+    if (old.addressRevision != revision || collapseWhitespaceLower(old.address) != collapseWhitespaceLower(text))
+        return;
+    const bool usable = isResolvedWithCoordinates(found);
+    ActivityFormRow row = old;
+    if (found.formattedAddress && !found.formattedAddress->trimmed().isEmpty())
+        row.address = *found.formattedAddress;
+    row.placeId = found.placeId;
+    row.location = usable ? std::optional<LatLng>(LatLng{*found.lat, *found.lng}) : std::nullopt;
+    row.countryCode = found.countryCode;
+    row.isCityLevelLocation = found.isCityLevelLocation;
+    row.locationPicked = false;
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.addressResolutionState = usable ? ActivityAddressResolutionState::resolved : ActivityAddressResolutionState::reviewRequired;
+    row.addressResolutionIssue = usable ? std::nullopt
+                                        : std::optional<QString>(found.errorKey.value_or(QString::fromLatin1(kAddressNotResolvedIssue)));
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows[index] = std::move(row);
+    const int leg = std::max(index - 1, 0);
+    publishRowChange(std::move(rows), leg);
+    if (!usable)
+        return;
+    scheduleTimeZoneResolution({index});
+    const bool resolving = std::any_of(m_state.rows.cbegin(), m_state.rows.cend(),
+        [](const ActivityFormRow& r) { return r.addressResolutionState == ActivityAddressResolutionState::resolving; });
+    if (!resolving && canRouteRows(m_state.rows))
+        scheduleRecalculation(leg);
 }
 
 void RouteDraftController::moveRow(int from, int slot)
@@ -778,7 +861,7 @@ void RouteDraftController::applyChosenRoute(QList<ActivityFormRow> rows, QList<Q
     QList<RouteStopMarker> markers)
 {
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);
@@ -794,6 +877,7 @@ void RouteDraftController::endCalculation(RouteDraftState& state)
     state.progressTitle.reset();
     state.progressDetail.reset();
     state.progressFraction.reset();
+    state.progress.reset();
 }
 
 int RouteDraftController::startRun()
@@ -804,7 +888,8 @@ int RouteDraftController::startRun()
     return m_revision;
 }
 
-void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction)
+void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction,
+    std::optional<RouteCalculationProgress> progress)
 {
     if (!isRunCurrent(run))
         return;
@@ -813,7 +898,33 @@ void RouteDraftController::publishRunProgress(int run, const QString& title, con
     next.progressTitle = title;
     next.progressDetail = detail;
     next.progressFraction = fraction;
+    next.progress = progress;
     publish(std::move(next));
+}
+
+void RouteDraftController::endRun(int run)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.isCalculating = false;
+    next.progress.reset();
+    next.progressFraction.reset();
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.pendingTollLegs.clear();
+    publish(std::move(next));
+}
+
+void RouteDraftController::failRunRestoring(int run, RouteDraftState before, QString error)
+{
+    if (!isRunCurrent(run))
+        return;
+    endCalculation(before);
+    before.routeFailed = true;
+    before.routeError = std::move(error);
+    before.pendingTollLegs.clear();
+    publish(std::move(before));
 }
 
 void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
@@ -822,7 +933,7 @@ void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, 
     if (!isRunCurrent(run))
         return;
     RouteDraftState next = m_state;
-    next.rows = std::move(rows);
+    next.rows = withRoutedLegs(m_state.rows, std::move(rows));
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
     endCalculation(next);
@@ -856,6 +967,27 @@ std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
 {
     auto draft = std::make_unique<RouteDraftController>(ref.clock());
     RouteDraftController* controller = draft.get();
+    // A typed address that is not picked from the suggestions is checked once the typing pauses:
+    // the saved places, then the place search.
+    RouteDraftHooks hooks = draft->hooks();
+    StopAddressValidator* validator = &ref.watch(stopAddressValidatorProvider);
+    const AsyncGuard::Ticket alive = ref.ticket();
+    hooks.resolveTypedAddress = [controller, validator, alive](int index, int revision) {
+        if (!alive || index < 0 || index >= controller->rows().size())
+            return;
+        const ActivityFormRow& row = controller->rows()[index];
+        if (row.addressRevision != revision || row.address.trimmed().isEmpty())
+            return;
+        startOwnedTask(alive, u"stopTypedAddress"_qs,
+            [controller, validator, alive, identity = row.identity, revision, text = row.address,
+                company = row.companyName]() -> QCoro::Task<void> {
+                QCoro::Task<AddressResolution> checking = validator->validateStopAddress(text, company);
+                const AddressResolution found = co_await std::move(checking);
+                if (alive)
+                    controller->applyTypedAddressResolution(identity, revision, text, found);
+            });
+    };
+    draft->setHooks(std::move(hooks));
     // The subscription ends with this instance, before the controller goes.
     ref.listen(workOrderRoutingEngineProvider, [controller] { controller->routingEngineChanged(); });
     return draft;

@@ -23,7 +23,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
-#include "work_orders/bulk/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
+#include "work_orders/pdf/ui/WorkOrderPdfScreenHooks.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/ui/MessageHost.h"
 #include "testing/ManualClock.h"
 #include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
-#include "work_orders/bulk/ui/BulkImportResultCard.h"
+#include "work_orders/ui/BulkImportResultCard.h"
 
 #include <QClipboard>
 #include <QDir>

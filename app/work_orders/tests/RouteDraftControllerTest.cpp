@@ -527,3 +527,104 @@ TEST(RouteDraftRows, OutdatedTollEstimateChangesNothing)
     EXPECT_GT(draft.revision(), revision);
     EXPECT_TRUE(draft.state().pendingTollLegs.isEmpty());
 }
+
+// A route result arrives after the user set an appointment, wrote a comment or the time zone was
+// found: those stay, and the legs are the run's. Both ways a route is applied: a finished run and
+// a chosen alternative.
+TEST(RouteDraftRows, ARouteThatArrivesLateKeepsTheEditsMadeWhileItRan)
+{
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a chosen alternative" : "a finished run");
+        ManualClock clock;
+        RouteDraftController draft(clock);
+        QList<ActivityFormRow> start = locatedRows(2);
+        start[0].timeZone.reset();
+        draft.restoreFromSavedStops(start, false, {}, {});
+        const int run = draft.startRun();
+        // What the run read, routed.
+        QList<ActivityFormRow> routed = draft.rows();
+        routed[0].distanceToNext = 42000.0;
+        routed[0].timeToNext = 3600;
+        routed[0].routePointsToNext = QList<QList<double>>{{42.0, 23.0}, {43.0, 23.0}};
+        // Meanwhile: the loading's day, a comment on the unloading, the loading's time zone.
+        ActivityFormRow dated = draft.rows()[0];
+        dated.dateTime = at("2026-12-29 00:00");
+        dated.timeType = ActivityTimeType::none;
+        dated.timeZone = u"Europe/Sofia"_qs;
+        draft.setRowsKeepingRoute({dated, draft.rows()[1]});
+        ActivityFormRow commented = draft.rows()[1];
+        commented.comment = u"Ramp 4"_qs;
+        draft.setRowsKeepingRoute({draft.rows()[0], commented});
+        ASSERT_TRUE(draft.isRunCurrent(run));
+
+        if (chosen)
+            draft.applyChosenRoute(routed, {}, {});
+        else
+            draft.applyRunResult(run, routed, {}, {}, {});
+        ASSERT_EQ(draft.rows().size(), 2);
+        EXPECT_EQ(text(draft.rows()[0].dateTime), u"2026-12-29 00:00"_qs);
+        EXPECT_EQ(draft.rows()[0].timeType, ActivityTimeType::none);
+        EXPECT_EQ(draft.rows()[0].timeZone, u"Europe/Sofia"_qs);
+        EXPECT_EQ(draft.rows()[1].comment, u"Ramp 4"_qs);
+        EXPECT_EQ(draft.rows()[0].distanceToNext, 42000.0);
+        EXPECT_EQ(draft.rows()[0].timeToNext, 3600);
+        EXPECT_EQ(draft.rows()[0].routePointsToNext, routed[0].routePointsToNext);
+        EXPECT_FALSE(draft.state().isCalculating);
+    }
+}
+
+// A typed address that was not picked: its check's answer is written while the row still shows
+// that text at that revision; a found place resolves the row and routes again, an answer without
+// a position leaves the row for review; an answer to older text or another revision changes
+// nothing.
+TEST(RouteDraftRows, ATypedAddressTakesItsCheckedPlace)
+{
+    AddressResolution found;
+    found.status = SafeAddressResolutionStatus::resolved;
+    found.formattedAddress = u"Port Varna, 9000 Varna, Bulgaria"_qs;
+    found.placeId = u"fake-port-varna"_qs;
+    found.lat = 43.19;
+    found.lng = 27.91;
+    found.countryCode = u"BG"_qs;
+    AddressResolution missing;
+    missing.errorKey = u"no-results"_qs;
+    struct Case {
+        const char* name;
+        AddressResolution answer;
+        int revisionOffset;
+        QString text;
+        ActivityAddressResolutionState state;
+        QString address;
+        std::optional<QString> issue;
+        bool routed;
+    };
+    const Case cases[] = {
+        {"a place found", found, 0, u"port  VARNA"_qs, ActivityAddressResolutionState::resolved, found.formattedAddress.value(),
+            std::nullopt, true},
+        {"nothing found", missing, 0, u"Port Varna"_qs, ActivityAddressResolutionState::reviewRequired, u"Port Varna"_qs,
+            u"no-results"_qs, false},
+        {"an older revision", found, -1, u"Port Varna"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
+            std::nullopt, false},
+        {"other text", found, 0, u"Port Burgas"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
+            std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        Calls calls;
+        RouteDraftController draft(clock, recordingHooks(calls));
+        draft.restoreFromSavedStops(locatedRows(2), true, {}, {});
+        const int revision = draft.editStopAddressText(0, u"Port Varna"_qs);
+        clock.advance(1s);
+        ASSERT_FALSE(calls.resolutions.isEmpty()) << "the check is asked once the typing pauses";
+        calls.runs.clear();
+        draft.applyTypedAddressResolution(draft.rows()[0].identity, revision + c.revisionOffset, c.text, c.answer);
+        const ActivityFormRow& row = draft.rows()[0];
+        EXPECT_EQ(row.addressResolutionState, c.state);
+        EXPECT_EQ(row.address, c.address);
+        EXPECT_EQ(row.addressResolutionIssue, c.issue);
+        EXPECT_EQ(row.location.has_value(), c.state == ActivityAddressResolutionState::resolved);
+        clock.advance(1s);
+        EXPECT_EQ(!calls.runs.isEmpty(), c.routed);
+    }
+}

@@ -4,7 +4,7 @@
 
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
-#include "work_orders/documents/ui/ScanFileDrop.h"
+#include "work_orders/ui/ScanFileDrop.h"
 
 #include <QDir>
 #include <QFile>

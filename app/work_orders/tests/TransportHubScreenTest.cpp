@@ -26,7 +26,7 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
-#include "work_orders/hub/ui/TransportHubScreen.h"
+#include "work_orders/ui/TransportHubScreen.h"
 #include "work_orders/hub/ui/FuelByTruckCard.h"
 #include "work_orders/bulk/StoredDocumentRemover.h"
 #include "work_orders/services/TripActualDistanceService.h"

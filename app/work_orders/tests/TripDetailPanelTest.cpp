@@ -13,6 +13,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "people/PeopleModule.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/TripStatusChip.h"
@@ -179,7 +180,15 @@ protected:
 TEST_F(TripDetailPanelTest, AnOwnOrderReadBackFromTheBackend)
 {
     TripDetailPanel* panel = open({.trip = own, .allowQuickEdits = false, .width = 460});
-    EXPECT_EQ(shown(panel, "detailTitle"), u"2026-0318"_qs);
+    EXPECT_EQ(testing::child<CopyableWorkOrderTitle>(panel, "detailTitle")->text(), u"Work Order 2026-0318"_qs);
+    // The number in the header copies only itself, each click again.
+    for (int click = 0; click < 2; ++click) {
+        QGuiApplication::clipboard()->clear();
+        testing::click(testing::child<QToolButton>(testing::child<CopyableWorkOrderTitle>(panel, "detailTitle"), "copyableWorkOrderNumber"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), u"2026-0318"_qs);
+        EXPECT_EQ(host->currentText(), u"Copied to clipboard"_qs);
+    }
+    host->dismissCurrent();
     EXPECT_EQ(testing::child<TripStatusChip>(panel, "detailStatusChip")->text(), u"Active"_qs);
     EXPECT_EQ(shown(panel, "detailPrimaryRole"), u"Supplier"_qs);
     EXPECT_EQ(shown(panel, "detailPrimaryName"), u"Acme Logistics"_qs);
@@ -398,7 +407,7 @@ TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
     panel->setSetup(next);
     EXPECT_TRUE(panel->state().completionOverrides().isEmpty());
     EXPECT_TRUE(panel->state().pendingStopToggles().isEmpty());
-    EXPECT_EQ(shown(panel, "detailTitle"), u"2026-0319"_qs);
+    EXPECT_EQ(testing::child<CopyableWorkOrderTitle>(panel, "detailTitle")->text(), u"Work Order 2026-0319"_qs);
     // The earlier work order's change ends after the switch and changes nothing shown.
     second->addResult(true);
     second->finish();

@@ -4,7 +4,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
-#include "work_orders/documents/ui/TripDocumentsPanelView.h"
+#include "work_orders/ui/TripDocumentsPanelView.h"
 
 #include <QDir>
 #include <QLabel>

@@ -278,6 +278,8 @@ public:
         return key == QString::fromLatin1(kForwarderDefaultPreference) ? forwarder : std::nullopt;
     }
     bool writeString(const QString&, const QString&) override { return false; }
+    bool remove(const QString&) override { return false; }
+    QStringList keys() const override { return {}; }
 };
 
 TEST_F(TripEditorFormTest, ANewFormStartsInTheForwarderModeOfTheDevice)
@@ -320,6 +322,7 @@ TEST(LoadedWorkOrderTest, PaymentTermsAndRestoredStops)
         s.lat = lat;
         s.lng = 23.3;
         s.distanceToNext = 1000;
+        s.timeToNext = 60;
         stops.append(s);
     }
     stops[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 23.3}};
@@ -339,6 +342,61 @@ TEST(LoadedWorkOrderTest, PaymentTermsAndRestoredStops)
         EXPECT_FALSE(r.distanceToNext);
     }
     EXPECT_EQ(ids, (QStringList{u"B"_qs, u"D"_qs, u"A"_qs}));
+}
+
+TEST(LoadedWorkOrderTest, ASavedRouteComesBackAsItWasSaved)
+{
+    const auto savedStop = [](const char* id, std::optional<double> lat, std::optional<double> lng) {
+        TripActivity s;
+        s.stopId = QString::fromLatin1(id);
+        s.type = TripActivityType::unloading;
+        s.address = QString::fromLatin1(id);
+        s.lat = lat;
+        s.lng = lng;
+        return s;
+    };
+    // Loaded, unloaded at the same depot, then driven on: the middle leg needs no driving.
+    QList<TripActivity> stops{savedStop("A", 42.0, 23.0), savedStop("B", 43.0, 23.0), savedStop("C", 43.0, 23.0)};
+    stops[0].routePointsToNext = QList<QList<double>>{{42.0, 23.0}, {42.5, 23.0}, {43.0, 23.0}};
+    stops[0].distanceToNext = 0; // saved without its figures
+    stops[0].timeToNext = 0;
+    stops[0].routeManipulationPointsToNext = QList<RouteManipulationPoint>{
+        RouteManipulationPoint{.lat = 42.5, .lng = 23.0, .radiusMeters = 500},
+        RouteManipulationPoint{.lat = 95.0, .lng = 23.0, .radiusMeters = 500},
+        RouteManipulationPoint{.lat = 42.6, .lng = 23.0, .radiusMeters = 0},
+    };
+    stops[1].routePointsToNext = QList<QList<double>>{};
+    stops[1].distanceToNext = 0;
+    stops[1].timeToNext = 0;
+    stops[1].tollCostToNext = 0.0;
+    const RestoredRoute restored = restoreFromSavedStops(stops, std::nullopt, fixedId);
+    EXPECT_TRUE(restored.routeUsable) << "a leg between two stops at one place is a leg";
+    EXPECT_EQ(restored.markers.size(), 3);
+    EXPECT_EQ(restored.legs.size(), 1);
+    // One degree of latitude along the line, at 80 km/h.
+    const double oneDegree = 6371000.0 * M_PI / 180.0;
+    EXPECT_NEAR(restored.rows[0].distanceToNext.value_or(0), oneDegree, 1.0);
+    EXPECT_EQ(restored.rows[0].timeToNext, std::llround(restored.rows[0].distanceToNext.value_or(0) / 1000 / 80 * 3600));
+    ASSERT_TRUE(restored.rows[0].routeManipulationPointsToNext);
+    EXPECT_EQ(restored.rows[0].routeManipulationPointsToNext->size(), 1) << "an invalid position and a zero radius are dropped";
+    EXPECT_EQ(restored.rows[1].distanceToNext, 0.0);
+    EXPECT_EQ(restored.rows[1].timeToNext, 0);
+    EXPECT_FALSE(restored.rows[2].distanceToNext) << "the last stop has no leg";
+
+    // Coordinates typed as the address place a stop saved without lat and lng; one of the two alone does not.
+    QList<TripActivity> typed{savedStop("A", 42.0, 23.0), savedStop("B", std::nullopt, std::nullopt), savedStop("C", 43.0, std::nullopt)};
+    typed[1].address = u"42.6977, 23.3219"_qs;
+    typed[2].address = u"43.0, 23.0"_qs;
+    const RestoredRoute placed = restoreFromSavedStops(typed, std::nullopt, fixedId);
+    EXPECT_EQ(placed.rows[1].location, (LatLng{42.6977, 23.3219}));
+    EXPECT_FALSE(placed.rows[2].location);
+    EXPECT_FALSE(placed.routeUsable) << "no line between the first two";
+    EXPECT_FALSE(placed.rows[0].distanceToNext) << "the next stop has no stored position";
+
+    // A line stored on the last stop is no part of a route: the route is calculated again.
+    QList<TripActivity> stray = stops;
+    stray[2].routePointsToNext = QList<QList<double>>{{43.0, 23.0}, {43.1, 23.0}};
+    EXPECT_FALSE(restoreFromSavedStops(stray, std::nullopt, fixedId).routeUsable);
 }
 
 TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)

@@ -38,7 +38,7 @@
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ForwarderSwitch.h"
-#include "work_orders/ui/EditorFrameBlocks.h"
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/goods/GoodsEditing.h"
 #include "work_orders/api/RouteDraftController.h"
@@ -55,6 +55,8 @@
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
+#include "work_orders/tests/RecordingOpener.h"
+#include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
@@ -132,6 +134,7 @@ protected:
         context.app = app.get();
         context.clock = &systemClock();
         context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        context.opener = pageOpener;
         return context;
     }
 
@@ -363,6 +366,8 @@ protected:
     TileFake tilesFake{tileServer};
     std::unique_ptr<QWidget> window;
     QList<std::pair<QString, bool>> navigations;
+    // The system opener the page gets; without one it offers no PDF and no e-mail.
+    SystemOpener* pageOpener = nullptr;
 };
 
 TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
@@ -642,6 +647,68 @@ TEST_F(TripEditorScreenTest, LeavingWithUnsavedChangesAsks)
     EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->driverName, u"Ivan"_qs) << "discarded";
 }
 
+// A stop left without its address: each save for the driver or with the PDF asks first, Cancel
+// saves nothing, and "Save anyway" stores the work order without that stop.
+TEST_F(TripEditorScreenTest, SavesForTheDriverOrWithThePdfAskAboutIncompleteStops)
+{
+    RecordingOpener opener;
+    pageOpener = &opener;
+    const Trip saved = createSaved("E-210");
+    seed.exec(u"update public.companies set driver_app_enabled = true where id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    runTask(account->read(companyControllerProvider).load());
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    Worker driver = runTask(account->read(workersRepositoryProvider).createWorker(u"Ivan Petrov"_qs, u"Driver"_qs, std::nullopt, u"+359 877 1"_qs));
+    driver.userId = u"driver-user"_qs;
+    EXPECT_FALSE(named(u"work-order-send-to-driver"_qs)->isEnabled());
+    account->set(editorDriverProvider, std::optional<Worker>(driver));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-send-to-driver"_qs)->isEnabled(); })) << "the picked linked driver can be sent to";
+    ASSERT_TRUE(eventually([&] { return named(u"add_activity_button"_qs) != nullptr; }));
+    click(named(u"add_activity_button"_qs));
+    ASSERT_TRUE(eventually([&] { return page->editor().hasUnsavedChanges(); }));
+
+    const auto shownQuestion = [&]() -> IncompleteActivitiesDialog* {
+        for (IncompleteActivitiesDialog* d : window->findChildren<IncompleteActivitiesDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto question = [&]() -> IncompleteActivitiesDialog* {
+        eventually([&] { return shownQuestion() != nullptr; }, 4000);
+        return shownQuestion();
+    };
+    for (const char* action : {"work-order-send-to-driver", "work-order-copy-instructions", "work-order-generate-pdf", "work-order-email"}) {
+        const QString name = QString::fromLatin1(action);
+        ASSERT_TRUE(eventually([&] { return named(name) && named(name)->isEnabled(); })) << action;
+        click(named(name));
+        IncompleteActivitiesDialog* asked = question();
+        ASSERT_NE(asked, nullptr) << action << " saves without asking";
+        EXPECT_NE(asked->findChild<QWidget*>(u"incomplete-activity-2"_qs), nullptr) << "the third stop is named";
+        click(asked->findChild<QPushButton*>(u"incomplete-activities-cancel"_qs));
+        ASSERT_TRUE(eventually([&] { return !page->editor().isSaving && shownQuestion() == nullptr; })) << action;
+        repository->invalidateAll();
+        EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->updatedAt, saved.updatedAt) << action << ": Cancel saves nothing";
+    }
+    EXPECT_TRUE(publishedRoutes.isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    click(named(u"work-order-send-to-driver"_qs));
+    IncompleteActivitiesDialog* asked = question();
+    ASSERT_NE(asked, nullptr);
+    click(asked->findChild<QPushButton*>(u"incomplete-activities-save"_qs));
+    QStringList said;
+    const bool published = eventually([&] {
+        if (!message().isEmpty() && (said.isEmpty() || said.last() != message()))
+            said.append(message());
+        return !publishedRoutes.isEmpty();
+    }, 10000);
+    ASSERT_TRUE(published) << said.join(u" | "_qs).toStdString();
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->activities.size(), 2) << "the stop without its address is left out";
+}
+
 TEST_F(TripEditorScreenTest, FailedLoadOffersRetryAndBack)
 {
     TripEditorPage* page = openPage(QSize(1280, 900), {u"00000000-0000-0000-0000-0000000000aa"_qs, false, false});
@@ -655,6 +722,34 @@ TEST_F(TripEditorScreenTest, FailedLoadOffersRetryAndBack)
     click(named(u"work-order-load-back"_qs));
     ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last().first, u"/transport/work-orders"_qs);
+}
+
+// A work order that could not be read, then Retry pressed twice quickly once it is there again:
+// the form shows, not the load error of the first press that the second overtook.
+TEST_F(TripEditorScreenTest, TwoQuickRetriesEndOnTheLoadedForm)
+{
+    const Trip saved = createSaved("E-220");
+    const QString elsewhere = seed.createCompany(u"Elsewhere Transport"_qs);
+    const auto moveRow = [&](const QString& company) {
+        seed.exec(u"update public.trips set company_id = $2::uuid where id = $1::uuid"_qs,
+            nlohmann::json::array({saved.id.toStdString(), company.toStdString()}));
+    };
+    moveRow(elsewhere);
+    repository->invalidateAll();
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr && !page->editor().isInitializing; }, 20000));
+    moveRow(companyId);
+    QPointer<QWidget> retry = named(u"work-order-load-retry"_qs);
+    ASSERT_FALSE(retry.isNull());
+    click(retry);
+    if (retry)
+        click(retry);
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && !page->editor().isInitializing; }));
+    QTest::qWait(200);
+    EXPECT_EQ(visible<QWidget>(u"work-order-load-error"_qs), nullptr) << "the load error over a loaded form";
+    EXPECT_NE(named(u"work-order-editor-wide"_qs), nullptr);
+    EXPECT_FALSE(page->editor().loadFailureText.has_value());
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->text(), u"E-220"_qs);
 }
 
 TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
@@ -817,6 +912,16 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(dir.path()); }, escaping)),
         DriverShareResult::unavailable);
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
+
+    // The English one cannot be written (a folder holds its name): the Bulgarian one stays and
+    // the outcome names both.
+    QTemporaryDir blocked;
+    ASSERT_TRUE(QDir(blocked.path()).mkdir(u"Driver_Order_E-1_EN.pdf"_qs));
+    const DriverShareOutcome partly = runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(blocked.path()); }, request));
+    EXPECT_EQ(partly.result, DriverShareResult::partlyShared);
+    EXPECT_EQ(partly.written, QStringList{u"Driver_Order_E-1_BG.pdf"_qs});
+    EXPECT_EQ(partly.failed, QStringList{u"Driver_Order_E-1_EN.pdf"_qs});
+    EXPECT_TRUE(QFile::exists(QDir(blocked.path()).filePath(u"Driver_Order_E-1_BG.pdf"_qs)));
 }
 
 // Pricing: the price last used on the route for the chosen customer is offered as a chip that

@@ -201,7 +201,7 @@ TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)
 }
 
 // One stop completed moves the work order to in progress, all of them complete it; a stop that
-// is not there is refused. The paged list and the dashboard feed follow the changes.
+// is not there is refused; a work order without stops is completed as a whole. The paged list and the dashboard feed follow the changes.
 TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
 {
     const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
@@ -218,7 +218,15 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
     } catch (const StateError& e) {
         EXPECT_EQ(e.message(), u"This activity no longer exists. Please reload the work order."_qs);
     }
+    // Completing a work order without stops completes it, also one that was in progress.
+    TripSaveValues bare = filledValues();
+    bare.stops.clear();
+    const Trip empty = runTask(repository->createTripWithUniqueNumber(bare));
+    EXPECT_EQ(runTask(repository->completeTrip(empty.id)).status, u"completed"_qs);
+    seed.exec(u"update public.trips set status = 'in_progress' where id = $1::uuid"_qs, nlohmann::json::array({empty.id.toStdString()}));
+    EXPECT_EQ(runTask(repository->completeTrip(empty.id)).status, u"completed"_qs);
 
+    runTask(repository->deleteTrip(empty.id));
     TripListController list(*repository);
     runTask(list.refresh());
     EXPECT_EQ(list.state().items.size(), 1);

@@ -6,7 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/RunTask.h"
-#include "work_orders/pdf/ui/DriverInstructionsSheet.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "testing/RunTask.h"
 #include "testing/ManualClock.h"
 #include "work_orders/documents/WorkOrderDocumentLook.h"
-#include "work_orders/documents/ui/WorkOrderDocumentRow.h"
+#include "work_orders/ui/WorkOrderDocumentRow.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -250,17 +250,20 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService
         void showProgress(const QString&) override {}
         void closeProgress() override {}
         void replaceTrip(const Trip& t) override { replaced = t; }
-        QCoro::Task<DriverShareResult> share(DriverShareRequest request) override
+        QCoro::Task<DriverShareOutcome> share(DriverShareRequest request) override
         {
-            EXPECT_EQ(request.subject, u"Заявка "_qs + m_trip.tripNumber + u" - инструкции за шофьора"_qs);
+            EXPECT_TRUE(request.subject == u"Заявка "_qs + m_trip.tripNumber + u" - инструкции за шофьора"_qs
+                || request.subject == u"Work order "_qs + m_trip.tripNumber + u" - driver instructions"_qs)
+                << request.subject.toStdString();
             EXPECT_TRUE(request.pdfs.english.startsWith("%PDF"));
-            co_return DriverShareResult::unavailable;
+            co_return shareOutcome;
         }
         void copyToClipboard(const QString& text) override { clipboard = text; }
         void showMessage(const QString& text, bool) override { messages.append(text); }
 
         QStringList messages;
         QString clipboard;
+        DriverShareOutcome shareOutcome;
         std::optional<DriverInstructionsAction> choice = DriverInstructionsAction::copyBoth;
         std::optional<Trip> replaced;
         bool profileMissing = false;
@@ -290,6 +293,17 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService
     EXPECT_EQ(messages.takeLast(), u"PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."_qs)
         << "an unavailable share still leaves both PDFs stored";
     EXPECT_EQ(runTask(repository->fetchTrip(trip.id, true))->driverBriefBgUrl, shared->driverBriefBgUrl);
+
+    // One of the two written into the folder: the message names what was and what was not.
+    screen.shareOutcome.result = DriverShareResult::partlyShared;
+    screen.shareOutcome.written = {u"Driver_Order_BG.pdf"_qs};
+    screen.shareOutcome.failed = {u"Driver_Order_EN.pdf"_qs};
+    ASSERT_TRUE(runTask(runDriverInstructionsAction(trip, Language::english, screen)));
+    EXPECT_EQ(messages.takeLast(),
+        u"Driver PDFs saved. Written to the folder: Driver_Order_BG.pdf. Could not be written: Driver_Order_EN.pdf."_qs);
+    ASSERT_TRUE(runTask(runDriverInstructionsAction(trip, Language::bulgarian, screen)));
+    EXPECT_EQ(messages.takeLast(),
+        u"PDF файловете за шофьора са запазени. Записани в папката: Driver_Order_BG.pdf. Не можаха да бъдат записани: Driver_Order_EN.pdf."_qs);
 
     profileMissing = true;
     choice = DriverInstructionsAction::copyEnglish;

@@ -113,6 +113,8 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     EXPECT_FALSE(instructed) << "nothing saved for the refusals";
 
     rows[0].dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-23T08:00:00Z"_qs)->microsSinceEpoch());
+    // A stop not dated yet goes with the save for the instructions too, to be finished later.
+    rows.append(formRow("s3", ActivityType::unloading, "Ruse", false));
     account.set(editorDriverProvider, std::optional<Worker>()); // the instructions need no driver
     messages.clear();
     runTask(TripEditorActions(context()).runSaveFlow(false));
@@ -121,6 +123,10 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     EXPECT_EQ(instructed->truckPlateNumber, u"CB 5555 EE"_qs);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(seed.value(u"select jsonb_array_length(activity_form_rows)::text from public.trips where id = $1"_qs,
+                  nlohmann::json::array({saved.id.toStdString()})),
+        u"2"_qs) << "the dated stop and the one without a date";
+    rows.removeLast();
 
     screen->legBusy = true;
     runTask(TripEditorActions(context()).save());

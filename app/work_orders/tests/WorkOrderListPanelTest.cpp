@@ -30,11 +30,11 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
-#include "work_orders/documents/ui/WorkOrderAttachmentsPanel.h"
-#include "work_orders/lists/ui/WorkOrderDetailSheet.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/ui/WorkOrderDetailSheet.h"
 #include "work_orders/ui/WorkOrderListCard.h"
 #include "work_orders/views/WorkOrderSearch.h"
-#include "work_orders/lists/ui/WorkOrderListPanel.h"
+#include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderSearchSortBar.h"
 #include "work_orders/lists/WorkOrderColumnValuesRequest.h"
@@ -45,11 +45,11 @@
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
-#include "work_orders/bulk/ui/BulkAttachReport.h"
-#include "work_orders/bulk/ui/BulkWorkOrderActions.h"
-#include "work_orders/documents/ui/WorkOrderAttachActions.h"
-#include "work_orders/documents/ui/ImageCropAttachDialog.h"
-#include "work_orders/documents/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/ImageCropAttachDialog.h"
+#include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include <qcoro/qcorotimer.h>
@@ -57,7 +57,7 @@
 #include "domain/common/DomainRevisions.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include "work_orders/bulk/ui/BulkImportOverview.h"
+#include "work_orders/ui/BulkImportOverview.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/CompactBlocks.h"
@@ -133,7 +133,10 @@ protected:
         PageContext context;
         context.account = account.get();
         context.app = app.get();
-        context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        context.navigate = [this](const QString& location, bool push) {
+            navigations.append(location);
+            pushes.append(push);
+        };
         context.clock = &clock;
         context.chooser = chooser;
         auto* panel = new WorkOrderListPanel(context, services ? services(context) : nullptr, window.get());
@@ -217,6 +220,8 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
+    // Whether each navigation pushed the page (false: it replaced the current one).
+    QList<bool> pushes;
     // The page's file chooser; none: the page has none.
     AttachmentChooser chooser;
 };
@@ -795,6 +800,7 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     // Edit goes to the editor of the shown work order.
     emit content->panel()->editRequested();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + loaded[completedAt].id);
+    EXPECT_FALSE(pushes.last()) << "the editor replaces the list";
     // A work order of the list that is not completed offers it.
     dismissSheet();
     ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
@@ -945,6 +951,49 @@ TEST_F(WorkOrderListBodyTest, SelectionBarWidensAndEnablesByCount)
     ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderSelectionBar"_qs)->isVisible(); }));
 }
 
+// "All n" answered after the filters changed selects nothing of the old query: Delete and Update
+// Status would otherwise touch work orders the narrow list no longer shows.
+TEST_F(WorkOrderListBodyTest, NarrowAllOfAnOlderQuerySelectsNothing)
+{
+    class HeldMatchingIds : public WorkOrderListServices {
+    public:
+        HeldMatchingIds(const PageContext& context, QTimer& gate) : WorkOrderListServices(context), m_gate(gate) {}
+        QCoro::Task<QList<QString>> readMatchingIds(WorkOrderListQuery query) override
+        {
+            QTimer* gate = &m_gate;
+            QCoro::Task<QList<QString>> reading = WorkOrderListServices::readMatchingIds(std::move(query));
+            const QList<QString> ids = co_await std::move(reading);
+            co_await nextSignal(gate, &QTimer::timeout);
+            co_return ids;
+        }
+
+    private:
+        QTimer& m_gate;
+    };
+    QTimer gate;
+    gate.setSingleShot(true);
+    openPanel(QSize(599, 800), [&](const PageContext& context) { return std::make_shared<HeldMatchingIds>(context, gate); });
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    query.setPagination(ListPagination{0, 2});
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 2; }));
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectAllMatching"_qs) != nullptr; }));
+    named<QPushButton>(u"workOrderSelectAllMatching"_qs)->click();
+    QTest::qWait(300);
+    WorkOrderTableFilters filters;
+    filters.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    query.setTableFilters(filters);
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+    gate.start(0);
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+    EXPECT_NE(selection.mode, TripListSelectionMode::matchingQuery) << "the old query's four ids were kept";
+    EXPECT_TRUE(selection.ids.isEmpty());
+    EXPECT_EQ(named<QLabel>(u"workOrderSelectionBarText"_qs)->text(), u"0 selected"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
 
@@ -969,11 +1018,11 @@ private:
     const std::optional<QString>& m_answer;
 };
 
-// The invoice editor's openings from the lists: one work order, or the numbers of several.
+// The invoice editor's openings from the lists: the draft of one work order, or the numbers of several.
 class InvoiceEditorOpenings : public WorkOrderInvoicing {
 public:
-    InvoiceEditorOpenings(QStringList& single, QList<QStringList>& together) : m_single(single), m_together(together) {}
-    void openInvoiceEditor(const PageContext&, const Trip& trip) const override { m_single.append(trip.tripNumber); }
+    InvoiceEditorOpenings(QList<Trip>& single, QList<QStringList>& together) : m_single(single), m_together(together) {}
+    void openInvoiceEditor(const PageContext&, const Trip& trip) const override { m_single.append(trip); }
     void openInvoiceEditorForWorkOrders(const PageContext&, QList<Trip> drafts) const override
     {
         QStringList numbers = numbersOf(drafts);
@@ -984,7 +1033,7 @@ public:
     std::unique_ptr<ProviderSubscription> listenInvoiceNumbers(ProviderContainer&, std::function<void()>) const override { return {}; }
 
 private:
-    QStringList& m_single;
+    QList<Trip>& m_single;
     QList<QStringList>& m_together;
 };
 
@@ -1395,11 +1444,11 @@ namespace quorvane::testing {
 namespace {
 
 // Invoicing a selection from the table's row menu and the narrow bar: one work order opens its
-// own editor, several go on one invoice only when they share a billing customer.
+// own draft, several go on one invoice only when they share a billing customer.
 TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
 {
     const std::shared_ptr<WorkOrderInvoicing> kept = account->read(workOrderInvoicingPoint);
-    QStringList single;
+    QList<Trip> single;
     QList<QStringList> together;
     account->read(workOrderInvoicingPoint) = std::make_shared<InvoiceEditorOpenings>(single, together);
     openPanel(QSize(1300, 800));
@@ -1430,7 +1479,51 @@ TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
     ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(u"workOrderSelectionInvoice"_qs) != nullptr; }));
     named<QPushButton>(u"workOrderSelectionInvoice"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return single.size() == 1; }));
-    EXPECT_EQ(single, QStringList{u"W-4"_qs});
+    EXPECT_EQ(single[0].tripNumber, u"W-4"_qs);
+    account->read(workOrderInvoicingPoint) = kept;
+}
+
+// A forwarded work order invoiced on its own, from its row or from its detail, bills its supplier
+// with the supplier's payment term and price, as it would among several.
+TEST_F(WorkOrderSelectionWorkTest, AForwardedWorkOrderInvoicedAloneBillsItsSupplier)
+{
+    TripSaveValues v = valuesFor("Acme Logistics", "2026-12-21T08:00:00", "CB 5555 EE");
+    v.isForwarder = true;
+    v.supplierName = u"Danube Forwarding"_qs;
+    v.supplierPaymentTermDays = 45;
+    v.clientPaymentTermDays = 15;
+    v.paymentTermDays = 15;
+    v.supplierPrice = 1200;
+    const Trip forwarded = runTask(repository->createTripWithNumber(v, u"W-5"_qs));
+    repository->invalidateAll();
+    const std::shared_ptr<WorkOrderInvoicing> kept = account->read(workOrderInvoicingPoint);
+    QList<Trip> single;
+    QList<QStringList> together;
+    account->read(workOrderInvoicingPoint) = std::make_shared<InvoiceEditorOpenings>(single, together);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 5; }));
+
+    QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(forwarded.id, QPoint(10, 10));
+    QAction* invoice = menu->findChild<QAction*>(u"generate_invoice"_qs);
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_EQ(invoice->text(), u"Invoice Supplier"_qs);
+    invoice->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return single.size() == 1; }));
+
+    account->read(tripTableStateProvider).openDetail(forwarded.id);
+    ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    emit named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->invoiceRequested();
+    ASSERT_TRUE(waitUntil([&] { return single.size() == 2; }));
+    for (const Trip& draft : single) {
+        EXPECT_EQ(draft.tripNumber, u"W-5"_qs);
+        EXPECT_EQ(draft.customerName, std::optional<QString>(u"Danube Forwarding"_qs)) << "billed to the supplier";
+        EXPECT_EQ(draft.paymentTermDays, std::optional<qint64>(45)) << "the supplier's term";
+        ASSERT_TRUE(draft.pricingConfiguration);
+        EXPECT_DOUBLE_EQ(draft.pricingConfiguration->calculatedTotal, 1200);
+        EXPECT_FALSE(draft.pricingConfiguration->isForwarder);
+    }
+    EXPECT_TRUE(together.isEmpty());
     account->read(workOrderInvoicingPoint) = kept;
 }
 
@@ -2845,7 +2938,8 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
             out.resize(size);
         return path;
     };
-    QList<QStringList> answers{{write("order.pdf", 0)}, {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
+    QList<QStringList> answers{{write("order.pdf", 0), write("big-scan.pdf", kSingleImportMaxBytes + 1)},
+        {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
     QList<bool> multiple;
     chooser = [&](QStringList, bool many) -> QCoro::Task<QStringList> {
         multiple.append(many);
@@ -2865,8 +2959,13 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     choose("newWorkOrderBulkImport");
     ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
     QWidget* overview = anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
-    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 1"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 2"_qs);
     EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
+    // The bulk pick has the one document's limit: the large scan is refused unread.
+    QStringList errors;
+    for (QLabel* line : overview->findChildren<QLabel*>(u"bulkImportResultError"_qs))
+        errors.append(line->text());
+    EXPECT_TRUE(errors.join(u'\n').contains(u"big-scan.pdf exceeds the 10 MB limit."_qs)) << errors.join(u" | "_qs).toStdString();
     EXPECT_EQ(overview->findChild<QPushButton*>(u"bulkImportMore"_qs), nullptr);
     EXPECT_EQ(tripCount(), before + 1);
     overview->findChild<QPushButton*>(u"bulkImportClose"_qs)->click();
@@ -2918,6 +3017,49 @@ TEST_F(WorkOrderSelectionWorkTest, SidePanelPreviewStandsInBesideTheTable)
     ASSERT_TRUE(waitUntil([&] { return host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
     EXPECT_EQ(host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs), nullptr) << "the detail took its place";
     EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs)->setup().trip.id, id);
+}
+
+// A row's Edit and the side panel's Edit open the editor in the list's place.
+TEST_F(WorkOrderSelectionWorkTest, RowAndSidePanelEditReplaceTheList)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(1);
+    emit window->findChild<WorkOrderDataTable*>()->rowEditRequested(id);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + id);
+    EXPECT_FALSE(pushes.last());
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    emit named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->editRequested();
+    ASSERT_EQ(navigations.size(), 2);
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + id);
+    EXPECT_FALSE(pushes.last());
+}
+
+// A row whose record does not come back (the work order is no longer the company's) is told as an
+// error with Retry, not left loading.
+TEST_F(WorkOrderSelectionWorkTest, SidePanelOfAWorkOrderThatIsGoneSaysSo)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(2);
+    const WorkOrderListQuery query = account->read(workOrderListQueryProvider).query();
+    // Gone to another company: out of this company's reads, and of its change feed.
+    const QString elsewhere = seed.createCompany(u"Elsewhere Transport"_qs);
+    seed.exec(u"update public.trips set company_id = $2::uuid where id = $1::uuid"_qs,
+        nlohmann::json::array({id.toStdString(), elsewhere.toStdString()}));
+    // The page keeps its row; only the records are read again.
+    account->read(tripsRepositoryProvider).invalidateTrip(id);
+    account->invalidate(workOrderListPageTripsProvider(query));
+    account->read(tripTableStateProvider).openDetail(id);
+    QWidget* host = named(u"workOrderDetailHost"_qs);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs), nullptr) << "the row stands in";
+    ASSERT_TRUE(waitUntil([&] { return host->findChild<QWidget*>(u"workOrderPreviewError"_qs) != nullptr; }))
+        << "still loading a work order that is gone";
+    EXPECT_NE(host->findChild<QPushButton*>(u"workOrderPreviewRetry"_qs), nullptr);
+    EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs), nullptr);
 }
 
 } // namespace

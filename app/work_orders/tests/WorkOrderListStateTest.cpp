@@ -67,7 +67,7 @@ TEST(TripStatusTest, StatusFollowsTheCompletedStops)
     };
     for (const Case& c : {Case{2, 2, 1, true, "completed"}, Case{1, 2, 0, true, "in_progress"}, Case{0, 2, 0, false, "active"},
              Case{1, 2, 1, false, "in_progress"}, Case{2, 2, std::nullopt, true, "completed"},
-             Case{0, 2, std::nullopt, false, "active"}, Case{0, 0, std::nullopt, true, "active"}})
+             Case{0, 2, std::nullopt, false, "active"}, Case{0, 0, std::nullopt, true, "completed"}})
         EXPECT_EQ(tripStatusForCompletedStops(c.done, c.stops, c.index, c.completed), QString::fromLatin1(c.status))
             << c.done << "/" << c.stops;
 }

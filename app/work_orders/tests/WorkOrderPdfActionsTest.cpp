@@ -14,7 +14,7 @@
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
-#include "work_orders/pdf/ui/WorkOrderPdfActions.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "work_orders/documents/ui/DocumentEditDialog.h"
+#include "work_orders/ui/DocumentEditDialog.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include <QApplication>

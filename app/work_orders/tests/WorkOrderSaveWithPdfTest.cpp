@@ -60,12 +60,12 @@ public:
         opened.append(reference);
         co_return true;
     }
-    void showProgress(const QString& text) override { progress.append(text); }
+    void showProgress() override { ++progress; }
     void closeProgress() override {}
     void refreshWorkOrderViews() override { ++refreshed; }
 
     QStringList opened;
-    QStringList progress;
+    int progress = 0;
     int refreshed = 0;
     int renders = 0;
 
@@ -117,7 +117,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     profile->companyName = u"Превоз ЕООД"_qs;
     const auto pdfScreen = std::make_shared<PdfSaveFake>(profile, resources, storage, cache, *repository);
     QStringList& opened = pdfScreen->opened;
-    QStringList& progress = pdfScreen->progress;
+    int& progress = pdfScreen->progress;
     int& refreshed = pdfScreen->refreshed;
     const auto context = [&] {
         return TripEditorActionContext{
@@ -142,7 +142,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     }
     EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(editor.keptTrip);
-    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(progress, 0);
 
     continueWithoutGoods = true;
     std::optional<Trip> saved;
@@ -151,7 +151,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
         saved = runTask(saveWorkOrderWithPdf(c, pdfScreen));
     }
     ASSERT_TRUE(saved);
-    EXPECT_EQ(progress, QStringList{u"Saving work order and generating PDF..."_qs});
+    EXPECT_EQ(progress, 1) << "the saving note shows once";
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(u"storage://invoice_files/"_qs + companyId + u"/work_orders/"_qs)) << opened[0].toStdString();
     EXPECT_EQ(saved->pdfUrl, opened[0]);

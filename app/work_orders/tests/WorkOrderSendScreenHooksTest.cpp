@@ -1,7 +1,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "testing/ManualClock.h"
-#include "work_orders/pdf/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
 
 #include <QVBoxLayout>
 

@@ -62,8 +62,6 @@ public:
     void setSettings(const Settings &settings);
 
     Outbox &outbox() { return m_outbox; }
-    RateLimiter &emailLimiter() { return m_emailLimiter; }
-    RateLimiter &tokenLimiter() { return m_tokenLimiter; }
     SignInBackoff &signInBackoff() { return m_signInBackoff; }
 
     HttpResponse signUp(RequestContext &ctx);

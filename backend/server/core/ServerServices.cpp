@@ -11,15 +11,9 @@ ServerServices::ServerServices(Config config)
 {
 }
 
-void ServerServices::setConnInfo(QByteArray app, QByteArray admin)
+void ServerServices::setConnInfo(QByteArray app)
 {
     m_appConnInfo = std::move(app);
-    m_adminConnInfo = std::move(admin);
-}
-
-std::unique_ptr<PgConnection> ServerServices::openAdminConnection() const
-{
-    return std::make_unique<PgConnection>(m_adminConnInfo);
 }
 
 CallerTransaction::Settings ServerServices::transactionSettings() const

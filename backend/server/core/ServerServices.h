@@ -50,10 +50,7 @@ public:
     // As "authenticator", which holds no rights of its own and switches to the caller's role in
     // every transaction. This is what request handlers use (through RequestContext::db()).
     const QByteArray &appConnInfo() const { return m_appConnInfo; }
-    // As the cluster's superuser: migrations and the test hooks only, never for a request's data.
-    const QByteArray &adminConnInfo() const { return m_adminConnInfo; }
-    void setConnInfo(QByteArray app, QByteArray admin);
-    std::unique_ptr<PgConnection> openAdminConnection() const; // throws PgError
+    void setConnInfo(QByteArray app);
 
     CallerTransaction::Settings transactionSettings() const;
 
@@ -79,7 +76,6 @@ private:
     ServerClock m_clock;
     SchemaCacheHolder m_schema;
     QByteArray m_appConnInfo;
-    QByteArray m_adminConnInfo;
     mutable std::mutex m_mutex;
     QString m_baseUrl;
     QSet<QByteArray> m_clientBuilds;

@@ -107,11 +107,6 @@ bool PgConnection::inTransaction() const
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
-bool PgConnection::inFailedTransaction() const
-{
-    return PQtransactionStatus(m_conn) == PQTRANS_INERROR;
-}
-
 void PgConnection::throwConnectionError(const char *what) const
 {
     throw PgError("08006", QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -356,16 +351,6 @@ void PgConnection::rollbackQuietly()
 {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         PQclear(PQexec(m_conn, "ROLLBACK"));
-}
-
-QByteArray PgConnection::escapeIdentifier(const QByteArray &identifier) const
-{
-    char *escaped = PQescapeIdentifier(m_conn, identifier.constData(), static_cast<size_t>(identifier.size()));
-    if (!escaped)
-        throwConnectionError("cannot escape an identifier");
-    QByteArray result(escaped);
-    PQfreemem(escaped);
-    return result;
 }
 
 } // namespace quorvane::backend

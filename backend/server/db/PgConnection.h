@@ -36,7 +36,6 @@ public:
 
     bool isHealthy() const;
     bool inTransaction() const;   // idle in a transaction block, or in a failed one
-    bool inFailedTransaction() const;
 
     PgResult exec(const QByteArray &sql, const PgParams &params = {}, bool cache = false);
 
@@ -56,7 +55,6 @@ public:
     bool dateStyleIso() const;
 
     pg_conn *raw() const { return m_conn; }
-    QByteArray escapeIdentifier(const QByteArray &identifier) const;
 
     int preparedCount() const { return m_preparedCount; }
 

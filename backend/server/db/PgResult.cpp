@@ -80,14 +80,4 @@ const char *PgResult::name(int column) const
     return PQfname(m_result.get(), column);
 }
 
-qint64 PgResult::affectedRows() const
-{
-    const char *tuples = m_result ? PQcmdTuples(m_result.get()) : nullptr;
-    if (!tuples || !*tuples)
-        return 0;
-    qint64 number = 0;
-    std::from_chars(tuples, tuples + qstrlen(tuples), number);
-    return number;
-}
-
 } // namespace quorvane::backend

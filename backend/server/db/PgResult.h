@@ -28,7 +28,6 @@ public:
     int column(const char *name) const;     // -1 when absent
     unsigned int type(int column) const;    // the column's type oid
     const char *name(int column) const;     // the column's name as the database sent it
-    qint64 affectedRows() const;             // from the command tag
     pg_result *raw() const { return m_result.get(); }
 
 private:

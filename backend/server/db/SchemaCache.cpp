@@ -126,15 +126,6 @@ const QList<SchemaCache::Function> *SchemaCache::functions(const QString &name) 
     return it == m_functions.constEnd() ? nullptr : &*it;
 }
 
-QList<const SchemaCache::ForeignKey *> SchemaCache::foreignKeysBetween(const QString &a, const QString &b) const
-{
-    QList<const ForeignKey *> keys;
-    for (const auto &key : m_foreignKeys)
-        if ((key.table == a && key.targetTable == b) || (key.table == b && key.targetTable == a))
-            keys.append(&key);
-    return keys;
-}
-
 std::shared_ptr<SchemaCache> SchemaCache::load(PgConnection &connection)
 {
     auto cache = std::make_shared<SchemaCache>();

@@ -89,8 +89,6 @@ public:
     const Relation *relation(const QString &name) const;
     const QList<Function> *functions(const QString &name) const; // every overload of a name
     const QList<ForeignKey> &foreignKeys() const { return m_foreignKeys; }
-    // Foreign keys between two relations, in either direction.
-    QList<const ForeignKey *> foreignKeysBetween(const QString &a, const QString &b) const;
 
     // Reads the catalog. Throws PgError.
     static std::shared_ptr<SchemaCache> load(PgConnection &connection);

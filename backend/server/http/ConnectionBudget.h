@@ -39,7 +39,6 @@ public:
     // Body bytes, taken as they arrive and given back when the request is done.
     bool tryReserveBody(qint64 bytes);
     void releaseBody(qint64 bytes);
-    qint64 bodyBytesHeld() const { return m_bodyBytes.load(std::memory_order_relaxed); }
 
     // A request of `user` starts being handled; false when the user has the most at once already.
     bool tryStartUserRequest(const QString &user);

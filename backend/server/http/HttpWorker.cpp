@@ -31,7 +31,7 @@ WorkerDatabase &HttpWorker::database()
 
 void HttpWorker::adopt(qintptr socketDescriptor, quint64 id)
 {
-    connectionOpened();
+    m_connections.fetch_add(1, std::memory_order_relaxed);
     QMetaObject::invokeMethod(this, [this, socketDescriptor, id] { adoptOnThread(socketDescriptor, id); },
                               Qt::QueuedConnection);
 }

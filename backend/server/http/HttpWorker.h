@@ -38,7 +38,6 @@ public:
     WorkerDatabase &database();
 
     // Bookkeeping for connections, so new sockets go to the least busy worker.
-    void connectionOpened() { m_connections.fetch_add(1, std::memory_order_relaxed); }
     void connectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }
     // The worker's HTTP connections by budget id (worker thread only), for evict().
     void track(quint64 id, HttpConnection *connection) { m_byId.insert(id, connection); }

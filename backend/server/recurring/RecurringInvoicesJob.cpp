@@ -5,7 +5,7 @@
 #include "db/CallerTransaction.h"
 #include "db/PgError.h"
 #include "db/PgParams.h"
-#include "recurring/SealingKey.h"
+#include "core/SealingKey.h"
 #include "recurring/TemplateFill.h"
 #include "storage/StorageService.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace quorvane::backend {
+class SealingKey;
 class PgConnection;
 class ServerServices;
 namespace storage {
@@ -17,8 +18,6 @@ class StorageService;
 } // namespace quorvane::backend
 
 namespace quorvane::backend::recurring {
-
-class SealingKey;
 
 // One run of the "recurring-invoices" job: issue every due occurrence (2271's procedure), fill
 // each new run's template and store it as the invoice's PDF, then e-mail the runs that wait for

@@ -7,7 +7,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "recurring/RecurringInvoicesJob.h"
-#include "recurring/SealingKey.h"
+#include "core/SealingKey.h"
 #include "recurring/TemplateFill.h"
 #include "storage/StorageService.h"
 
@@ -44,11 +44,11 @@ void registerRecurringModule(ModuleContext &module)
 {
     ServerServices &services = module.services;
     const Config &config = services.config();
-    std::shared_ptr<const recurring::SealingKey> key;
+    std::shared_ptr<const SealingKey> key;
     try {
         const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
                                                              : config.sealingKeyFile;
-        key = std::make_shared<const recurring::SealingKey>(recurring::SealingKey::loadOrCreate(path));
+        key = std::make_shared<const SealingKey>(SealingKey::loadOrCreate(path));
     } catch (const std::exception &error) {
         // Issuing and filling go on; only deliveries, which need the key, fail.
         qWarning().noquote() << "recurring: the sealing key is unavailable:" << error.what();

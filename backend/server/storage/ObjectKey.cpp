@@ -59,12 +59,6 @@ std::optional<QString> decodeObjectPath(const QByteArray &encoded)
     return name;
 }
 
-QString firstSegment(const QString &name)
-{
-    const qsizetype slash = name.indexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : name.left(slash);
-}
-
 bool isUuidText(const QString &text)
 {
     return text.size() == 36 && !QUuid::fromString(text).isNull();

@@ -24,9 +24,6 @@ bool isValidPrefix(const QString &prefix);
 // not UTF-8 or the name breaks the rules above.
 std::optional<QString> decodeObjectPath(const QByteArray &encoded);
 
-// The first path segment: by convention the owning company (or user) id.
-QString firstSegment(const QString &name);
-
 // A version or upload id: a UUID in its 36-character text form. Files on disk are named by these.
 bool isUuidText(const QString &text);
 

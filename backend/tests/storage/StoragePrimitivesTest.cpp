@@ -50,8 +50,6 @@ TEST(ObjectKey, DecodesPercentEncodedPaths)
     EXPECT_FALSE(ObjectKey::decodeObjectPath("c1%2F..%2Fx"));     // an encoded slash still splits
     EXPECT_FALSE(ObjectKey::decodeObjectPath("c1/%FF%FE.pdf"));   // not UTF-8
     EXPECT_FALSE(ObjectKey::decodeObjectPath("c1/%00.pdf"));
-    EXPECT_EQ(ObjectKey::firstSegment("c1/x/y.pdf"), QStringLiteral("c1"));
-    EXPECT_EQ(ObjectKey::firstSegment("y.pdf"), QString());
 }
 
 TEST(ObjectKey, BucketIdsAndPrefixes)

@@ -77,7 +77,6 @@ TEST(BackendErrorClassification, MissingObjectsByCodeAndText)
     const auto column = rest("PGRST204", "Could not find the 'actual_distance' column of 'trips' in the schema cache");
     const BackendException columnError("PGRST204", "Could not find the 'actual_distance' column of 'trips' in the schema cache");
     EXPECT_TRUE(isMissingActualDistanceColumnError(columnError));
-    EXPECT_FALSE(isMissingDispatcherRouteColumnsError(columnError));
     EXPECT_TRUE(isMissingColumnError(column, "trips", {"dispatcher_route_polyline", "actual_distance"}));
     EXPECT_FALSE(isMissingColumnError(column, "invoices", {"actual_distance"}));
     EXPECT_FALSE(isMissingColumnError(rest("42P01", "'trips' 'actual_distance'"), "trips", {"actual_distance"}));
@@ -100,20 +99,6 @@ TEST(BackendErrorClassification, MissingObjectsByCodeAndText)
     EXPECT_TRUE(isUniqueConflictError(rest("23505")));
     EXPECT_TRUE(isUniqueConflictError(rest("409")));
     EXPECT_FALSE(isUniqueConflictError(rest("23503")));
-}
-
-TEST(BackendErrorClassification, RpcResultRows)
-{
-    EXPECT_TRUE(rpcResultRows(Json()).isEmpty());
-    EXPECT_EQ(rpcResultRows(Json::parse(R"({"a":1})")), QList<Json>{Json::parse(R"({"a":1})")});
-    EXPECT_EQ(rpcResultRows(Json::parse(R"([{"a":1},{"a":2}])")).size(), 2);
-    EXPECT_TRUE(rpcResultRows(Json::array()).isEmpty());
-    try {
-        rpcResultRows(Json("text"));
-        FAIL() << "a scalar is not rows";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Unexpected RPC response type: string");
-    }
 }
 
 } // namespace

@@ -30,6 +30,12 @@ public:
         values.insert(key, value);
         return true;
     }
+    bool remove(const QString& key) override
+    {
+        values.remove(key);
+        return true;
+    }
+    QStringList keys() const override { return values.keys(); }
     QHash<QString, QString> values;
     int writes = 0;
     bool refuse = false;

@@ -4,11 +4,15 @@
 #include "core/tests/ui/TableSettingPrinters.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
+#include "core/ui/TableZoom.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QCheckBox>
 #include <QMenu>
 #include <QDir>
@@ -183,6 +187,34 @@ TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)
     testing::runTask(again.loadSettings());
     EXPECT_DOUBLE_EQ(again.zoom(), 0.6);
     EXPECT_EQ(again.view()->columnWidth(1), 120) << "the stored width is the unzoomed one";
+}
+
+// A trackpad pinch on the rows of a table with a zoom changes its zoom, which is kept; a table
+// without a zoom takes no pinch.
+TEST(GenericTableTest, APinchOnTheRowsZoomsTheTable)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 300);
+    table.show();
+    auto* region = qobject_cast<TableZoomGestureRegion*>(table.view()->parentWidget());
+    ASSERT_NE(region, nullptr);
+    const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+    const auto send = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, pad, 0, QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), value, QPointF());
+        QApplication::sendEvent(region, &event);
+    };
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, -0.1);
+    send(Qt::EndNativeGesture, 0);
+    EXPECT_DOUBLE_EQ(table.zoom(), 0.9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.readString(u"city_table_zoom_scope"_qs) == u"0.90"_qs; }));
+
+    GenericTable::Options plain = options(preferences, false);
+    plain.zoomKey.clear();
+    GenericTable unzoomed(plain);
+    EXPECT_EQ(qobject_cast<TableZoomGestureRegion*>(unzoomed.view()->parentWidget()), nullptr);
 }
 
 // A header click sorts by its column, the next one on it turns the direction, another column starts

@@ -23,8 +23,6 @@ TEST(DateHelpers, FormatsFields)
 
 TEST(DateHelpers, DayComparisonsIgnoreTheTimeOfDay)
 {
-    EXPECT_TRUE(isSameDay(at("2024-02-29T00:00:00Z"), at("2024-02-29T23:59:59.999999Z")));
-    EXPECT_FALSE(isSameDay(at("2024-02-29T23:59:59Z"), at("2024-03-01T00:00:00Z")));
     EXPECT_EQ(dateOnly(at("2024-02-29T17:45:12.5Z")), at("2024-02-29T00:00:00"));
     EXPECT_EQ(dateOnly(at("1969-12-31T17:00:00Z")), at("1969-12-31T00:00:00"));
 

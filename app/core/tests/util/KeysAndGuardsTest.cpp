@@ -52,5 +52,4 @@ TEST(Guards, UuidRolesAndPlatform)
     };
     EXPECT_TRUE(isOwnerOrAdmin(Member{QStringLiteral("owner")}));
     EXPECT_FALSE(isOwnerOrAdmin(Member{QStringLiteral("driver")}));
-    static_assert(!isMobilePlatform());
 }

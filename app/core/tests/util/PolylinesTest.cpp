@@ -81,8 +81,25 @@ TEST(EncodedPolyline, DecodesThePublishedVectorAndRejectsBrokenText)
     expectPoints(decodeEncodedPolyline(u"_p~iF~ps|U_ulLnnqC_mqNvxq`@"_s), documented, 1e-9);
     EXPECT_EQ(encodeEncodedPolyline(documented), u"_p~iF~ps|U_ulLnnqC_mqNvxq`@"_s);
     EXPECT_TRUE(decodeEncodedPolyline(u""_s).isEmpty());
-    EXPECT_THROW(decodeEncodedPolyline(u"_p~iF"_s), PolylineFormatError);     // a latitude without longitude
-    EXPECT_THROW(decodeEncodedPolyline(u"_p~iF~ps|"_s), PolylineFormatError); // cut inside a value
+    const auto failureOf = [](const QString& text) -> std::string {
+        try {
+            decodeEncodedPolyline(text);
+        } catch (const PolylineFormatError& error) {
+            return error.what();
+        }
+        return {};
+    };
+    // The error names the coordinate the text ends inside.
+    const struct {
+        QString text;
+        std::string failure;
+    } cut[] = {
+        {u"_p~i"_s, "Invalid encoded polyline latitude"},
+        {u"_p~iF~ps|U_ulL"_s, "Invalid encoded polyline longitude"}, // a latitude without longitude
+        {u"_p~iF~ps|"_s, "Invalid encoded polyline longitude"},
+    };
+    for (const auto& c : cut)
+        EXPECT_EQ(failureOf(c.text), c.failure) << c.text.toStdString();
     EXPECT_THROW(decodeEncodedPolyline(u"_p~iF\u00e9"_s), PolylineFormatError);
     const QList<LatLng> precise{{42.6977123, 23.3218765}, {42.1, 23.0}};
     expectPoints(decodeEncodedPolyline(encodeEncodedPolyline(precise, 6), 6), precise, 1e-6);

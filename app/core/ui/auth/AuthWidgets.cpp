@@ -221,17 +221,6 @@ void AuthStatusPanel::setContent(const QString& title, const QString& message, c
     m_hint->setVisible(!hint.isEmpty());
 }
 
-void AuthStatusPanel::setAction(QWidget* action)
-{
-    if (m_action == action)
-        return;
-    if (m_action)
-        m_layout->removeWidget(m_action);
-    m_action = action;
-    if (action)
-        m_layout->addWidget(action);
-}
-
 AppLogo::AppLogo(QWidget* parent) : QWidget(parent), m_logo(QStringLiteral(":/logos/logo_full.png"))
 {
     setObjectName(QStringLiteral("appLogo"));

@@ -56,7 +56,6 @@ public:
     explicit PasswordField(const QString& objectName, QWidget* parent = nullptr);
     bool isObscured() const { return echoMode() == QLineEdit::Password; }
     void toggleVisibility();
-    QToolButton* toggleButton() const { return m_toggle; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -83,20 +82,18 @@ private:
     QLabel* m_error;
 };
 
-// Title (accent colour, weight 600), message, optional hint and one action.
+// Title (accent colour, weight 600), message and optional hint.
 class AuthStatusPanel : public QFrame {
     Q_OBJECT
 public:
     explicit AuthStatusPanel(QWidget* parent = nullptr);
     void setContent(const QString& title, const QString& message, const QString& hint, const QColor& accent);
-    void setAction(QWidget* action);
 
 private:
     QLabel* m_title;
     QLabel* m_message;
     QLabel* m_hint;
     QVBoxLayout* m_layout;
-    QWidget* m_action = nullptr;
 };
 
 // The logo of the sign-in page, 80 px high, scaled to fit.

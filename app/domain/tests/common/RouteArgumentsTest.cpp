@@ -103,11 +103,4 @@ TEST(RouteArguments, ScreensTakeOnlyWhatTheyCanUse)
     EXPECT_TRUE(dashboard.truckId);
     EXPECT_FALSE(dashboard.geofenceId);
     EXPECT_EQ(gpsDashboardRouteArguments(stateAt("/gps/dashboard?view=History")).view, GpsViewMode::map);
-
-    const auto& table = quorvane::testing::appRouteTable();
-    EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/settings")), SettingsSection::overview);
-    EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/settings/company-verification")),
-              SettingsSection::companyVerification);
-    EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/settings/audit")), SettingsSection::audit);
-    EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/dashboard")), std::nullopt);
 }

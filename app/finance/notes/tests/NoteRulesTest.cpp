@@ -497,8 +497,10 @@ TEST_F(NoteLookupTest, ApplyRulesForCreditAndDebitEditors)
         EXPECT_EQ(target.previewRefreshes > 0, !c.credit);
     }
 
-    // Currencies: the three known ones in upper case, anything else EUR.
-    for (const auto& [given, taken] : {std::pair{"BGN", "EUR"}, std::pair{"gbp", "GBP"}, std::pair{"EUR", "EUR"}}) {
+    // Currencies: the invoice's own, in upper case (a BGN invoice's amounts stay BGN); EUR when it
+    // names none.
+    for (const auto& [given, taken] : {std::pair{"BGN", "BGN"}, std::pair{"gbp", "GBP"}, std::pair{"EUR", "EUR"},
+             std::pair{" ron ", "RON"}, std::pair{"", "EUR"}}) {
         Invoice invoice = *foundInvoice().invoice;
         invoice.currency = QString::fromLatin1(given);
         controller->applyFoundInvoice(invoice, false);

@@ -1,5 +1,5 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
-#include "work_orders/documents/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -15,6 +15,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrderDriverViews.h"
+#include "work_orders/detail/ui/CopyableWorkOrderTitle.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -22,7 +23,7 @@
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
-#include "work_orders/documents/ui/DocumentEditDialog.h"
+#include "work_orders/ui/DocumentEditDialog.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/api/TripCustomAttachments.h"
 #include "documents/api/DocumentProviders.h"
@@ -140,6 +141,7 @@ QString detailStyleSheet(const AppTheme& theme)
                           "QLabel[detail=\"w700\"] { font-weight: 700; border: none; background: transparent; }"
                           "QLabel[detail=\"struck\"] { font-weight: 600; text-decoration: line-through; }"
                           "QLabel[detail=\"title\"] { font-weight: 700; font-size: 16px; }"
+                          "#detailTitle QLabel, #detailTitle QToolButton { font-weight: 700; font-size: 16px; }"
                           "QLabel[detail=\"done\"] { color: rgba(76,175,80,179); font-size: 12px; }"
                           "QLabel[detail=\"secondary\"] { color: %5; }"
                           "QFrame[detail=\"box\"] { background: %4; border-radius: 12px; }"
@@ -515,11 +517,10 @@ QWidget* TripDetailPanel::buildHeader()
     layout->setContentsMargins(16, 10, 8, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    QLabel* number = detailTextLabel(shown.tripNumber, header);
-    number->setObjectName(u"detailTitle"_qs);
-    number->setProperty("detail", u"title"_qs);
-    number->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    titles->addWidget(number);
+    // "Work Order <number>", the number a button that copies it.
+    auto* title = new CopyableWorkOrderTitle(shown.tripNumber, header);
+    title->setObjectName(u"detailTitle"_qs);
+    titles->addWidget(title);
     auto* chip = new TripStatusChip(tripStatusFromText(shown.status), header);
     chip->setObjectName(u"detailStatusChip"_qs);
     auto* chipRow = new QHBoxLayout;

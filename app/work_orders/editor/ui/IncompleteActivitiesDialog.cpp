@@ -27,7 +27,6 @@ constexpr TextPair kActivity{"Activity ", "Дейност "};
 constexpr TextPair kMissing{"Missing: ", "Липсват: "};
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kSaveAnyway{"Save anyway", "Запази въпреки това"};
-constexpr TextPair kSavingWithPdf{"Saving work order and generating PDF...", "Запазване на заявката и генериране на PDF..."};
 
 } // namespace
 
@@ -144,11 +143,6 @@ QCoro::Task<bool> askSaveWithIncompleteActivities(QWidget* context, QList<Incomp
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await openAndAwait(dialog);
     co_return result == QDialog::Accepted;
-}
-
-QDialog* showSavingWithPdfDialog(QWidget* context)
-{
-    return showBlockingProgressDialog(context, AppStrings::of(context)(kSavingWithPdf));
 }
 
 } // namespace quorvane

@@ -1,8 +1,7 @@
 #pragma once
 
-// The editor's two save dialogs: the question whether to save although some stops are partly
-// filled ("Save anyway" gives true; Cancel or closing gives false), and the progress note of the
-// save with the transport-order PDF, which the user cannot close.
+// The editor's question whether to save although some stops are partly filled ("Save anyway"
+// gives true; Cancel or closing gives false).
 
 #include "work_orders/editor/TripEditorValidator.h"
 
@@ -41,8 +40,5 @@ private:
 // Asks about the partly filled stops over `context`; what TripEditorActionServices'
 // confirmIncompleteActivities takes.
 QCoro::Task<bool> askSaveWithIncompleteActivities(QWidget* context, QList<IncompleteActivity> incomplete);
-
-// "Saving work order and generating PDF..." until the caller closes it.
-QDialog* showSavingWithPdfDialog(QWidget* context);
 
 } // namespace quorvane

@@ -48,6 +48,8 @@
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorActions.h"
+#include "work_orders/editor/TripEditorOperations.h"
+#include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorStart.h"
@@ -68,23 +70,23 @@
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/DeliveryEntranceDialog.h"
 #include "work_orders/ui/PassThroughPlaceDialog.h"
-#include "work_orders/pdf/ui/DriverInstructionsSheet.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/TripStopsSection.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 #include "work_orders/editor/ui/OrderReferenceBlocks.h"
 #include "work_orders/editor/ui/PaymentTermsBlock.h"
-#include "work_orders/pdf/ui/WorkOrderPdfScreenHooks.h"
-#include "work_orders/pdf/ui/WorkOrderSendScreenHooks.h"
-#include "work_orders/documents/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/WorkOrderPdfScreenHooks.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/editor/ui/EditorTheme.h"
-#include "work_orders/ui/EditorFrameBlocks.h"
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
-#include "work_orders/documents/ui/TripDocumentsPanelView.h"
+#include "work_orders/ui/TripDocumentsPanelView.h"
 #include "partners/api/PlacesProviders.h"
 #include "core/ui/ModalDialogs.h"
 #include "work_orders/pdf/WorkOrderEmail.h"
@@ -256,7 +258,7 @@ std::function<void(const QString& text, bool error)> messagesOf(QWidget* page)
 
 } // namespace
 
-QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
+QCoro::Task<DriverShareOutcome> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
     DriverShareRequest request)
 {
     if (!chooser || !context)
@@ -269,22 +271,31 @@ QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context
         co_return DriverShareResult::unavailable;
     const QList<QPair<QString, QByteArray>> files{{request.pdfs.bulgarianFileName, request.pdfs.bulgarian},
         {request.pdfs.englishFileName, request.pdfs.english}};
+    // The names come sanitised; a name that still carries a folder part is refused, and then
+    // nothing is written.
     for (const auto& [name, bytes] : files) {
-        // The names come sanitised; a name that still carries a folder part is refused.
         if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.'))
             co_return DriverShareResult::unavailable;
-        QSaveFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            co_return DriverShareResult::unavailable;
     }
+    DriverShareOutcome outcome;
+    for (const auto& [name, bytes] : files) {
+        QSaveFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            outcome.written.append(name);
+        else
+            outcome.failed.append(name);
+    }
+    if (outcome.written.isEmpty())
+        co_return DriverShareResult::unavailable;
+    outcome.result = outcome.failed.isEmpty() ? DriverShareResult::shared : DriverShareResult::partlyShared;
     QDesktopServices::openUrl(QUrl::fromLocalFile(dir.absolutePath()));
-    co_return DriverShareResult::shared;
+    co_return outcome;
 }
 
 // The page's part of the save actions: its stops, messages and questions, the route area's legs and
 // driver route, the PDF save with a system opener, the invoice editor where finance offers one.
-// The tariff price, the arrival notification checks, the question about partly filled stops and
-// the stop-plan issues hold nothing back here: the editor does not run them.
+// The tariff price, the arrival notification checks and the stop-plan issues hold nothing back
+// here: the editor does not run them.
 class TripEditorPageActions : public TripEditorActionServices {
 public:
     TripEditorPageActions(TripEditorPage& page, Language language, std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen)
@@ -325,7 +336,12 @@ public:
         QCoro::Task<bool> asking = m_goods(std::move(stops), std::move(goods), std::move(rowGoods));
         co_return co_await std::move(asking);
     }
-    QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity>) override { co_return true; }
+    // Asked over the page; a page closed meanwhile takes the closed dialog's no.
+    QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity> activities) override
+    {
+        QCoro::Task<bool> asking = askSaveWithIncompleteActivities(&m_page, std::move(activities));
+        co_return co_await std::move(asking);
+    }
     QCoro::Task<std::optional<QString>> uploadWorkOrderPdf(QString tripNumber, QByteArray document) override
     {
         QCoro::Task<std::optional<QString>> storing = m_upload(std::move(tripNumber), std::move(document));
@@ -519,6 +535,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_keep.push_back(m_account.listen(editorImportBusyProvider, [this] { scheduleRefresh(); }));
     m_keep.push_back(m_account.listen(expandedEditorSectionsProvider, [this] { scheduleRefresh(true); }));
     m_keep.push_back(m_account.listen(editorTruckProvider, [this] { scheduleRefresh(); }));
+    // A picked driver with a driver-app account makes "Send to Driver" available at once; the
+    // form (and the field being typed in) stays.
+    m_keep.push_back(m_account.listen(editorDriverProvider, [this] { driverChanged(); }));
     m_draftListener = m_draft.addListener([this] { updateMap(); });
     // A routing-profile change that changes the route recalculates it, except while a saved plan
     // is being restored.
@@ -663,7 +682,8 @@ void TripEditorPage::start()
 
 void TripEditorPage::retryLoad()
 {
-    if (!m_params.tripId)
+    // One load at a time: a second press while one runs changes nothing.
+    if (!m_params.tripId || m_starting)
         return;
     const QPointer<TripEditorPage> self(this);
     startOwnedTask(this, u"retryWorkOrderLoad"_qs, [self]() -> QCoro::Task<void> {
@@ -922,6 +942,18 @@ void TripEditorPage::refresh()
         m_overlay->raise();
     }
     updateMap();
+}
+
+void TripEditorPage::driverChanged()
+{
+    if (m_strip)
+        m_strip->setActions(secondaryActions());
+    if (m_compactSend) {
+        const AppStrings& strings = AppStrings::of(this);
+        const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
+        m_compactSend->setText(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
+        m_compactSend->setEnabled(!hint && !(m_editor->isSaving || m_editor->isInitializing));
+    }
 }
 
 void TripEditorPage::placeOverlay()
@@ -1442,10 +1474,30 @@ QWidget* TripEditorPage::sectionBody(const QString& key, QWidget* parent)
     return new ArrivalNotificationsPanel(m_account, {}, parent);
 }
 
+QList<EditorAction> TripEditorPage::secondaryActions()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QList<EditorAction> actions;
+    actions.append({u"work-order-generate-pdf"_qs, strings(kPageGeneratePdf), materialIcon::pictureAsPdf,
+        [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }, QString()});
+    if (hasWorkOrderId())
+        actions.append({u"work-order-generate-invoice"_qs, strings(kPageGenerateInvoice), materialIcon::receipt,
+            [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); }, QString()});
+    actions.append({u"work-order-copy-instructions"_qs, strings(kPageCopyInstructions), materialIcon::contentCopy,
+        [this] { runAction("copyDriverInstructions", [this] { return copyDriverInstructionsEntry(*m_actions); }); }, QString()});
+    EditorAction send{u"work-order-send-to-driver"_qs, strings(kPageSendToDriver), materialIcon::send, {}, QString()};
+    if (const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider)))
+        send.tooltip = strings(*hint);
+    else
+        send.onPressed = [this] { runAction("sendToDriverApp", [this] { return sendToDriverAppEntry(*m_actions); }); };
+    actions.append(send);
+    actions.append({u"work-order-email"_qs, strings(kPageEmailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
+    return actions;
+}
+
 QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
-    const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
     auto* bar = new QWidget(parent);
     bar->setObjectName(compact ? u"mobile-work-order-actions"_qs : u"work-order-editor-actions"_qs);
     auto* layout = new QHBoxLayout(bar);
@@ -1463,23 +1515,8 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         m_busyControls.append(cancel);
         layout->addSpacing(8);
         // The secondary actions, as labelled buttons, icon buttons or one menu by the room left.
-        QList<EditorAction> actions;
-        actions.append({u"work-order-generate-pdf"_qs, strings(kPageGeneratePdf), materialIcon::pictureAsPdf,
-            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }, QString()});
-        if (hasWorkOrderId())
-            actions.append({u"work-order-generate-invoice"_qs, strings(kPageGenerateInvoice), materialIcon::receipt,
-                [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); }, QString()});
-        actions.append({u"work-order-copy-instructions"_qs, strings(kPageCopyInstructions), materialIcon::contentCopy,
-            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }, QString()});
-        EditorAction send{u"work-order-send-to-driver"_qs, strings(kPageSendToDriver), materialIcon::send, {}, QString()};
-        if (hint)
-            send.tooltip = strings(*hint);
-        else
-            send.onPressed = [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); };
-        actions.append(send);
-        actions.append({u"work-order-email"_qs, strings(kPageEmailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
         auto* strip = new EditorActionStrip(bar);
-        strip->setActions(std::move(actions));
+        strip->setActions(secondaryActions());
         strip->setSaving(m_editor->isSaving);
         m_strip = strip;
         layout->addWidget(strip, 1);
@@ -1659,12 +1696,13 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     email->setEnabled(!busy);
     QAction* copy = menu->addAction(strings(kPageCopyInstructions));
     copy->setEnabled(!busy);
-    connect(copy, &QAction::triggered, this, [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); });
+    connect(copy, &QAction::triggered, this, [this] { runAction("copyDriverInstructions", [this] { return copyDriverInstructionsEntry(*m_actions); }); });
     const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
     QAction* send = menu->addAction(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
     send->setObjectName(u"mobile-work-order-send-to-driver"_qs);
     send->setEnabled(!hint && !busy);
-    connect(send, &QAction::triggered, this, [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
+    m_compactSend = send;
+    connect(send, &QAction::triggered, this, [this] { runAction("sendToDriverApp", [this] { return sendToDriverAppEntry(*m_actions); }); });
     more->setMenu(menu);
     barLayout->addWidget(more);
     layout->addWidget(bar);

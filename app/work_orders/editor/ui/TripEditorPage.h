@@ -9,6 +9,7 @@
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -24,6 +26,7 @@ namespace quorvane {
 
 class BusyOverlay;
 class EditorActionStrip;
+struct EditorAction;
 class CompactWideSwitcher;
 class ProviderSubscription;
 class RouteDraftController;
@@ -52,7 +55,7 @@ struct TripEditorPageParams {
 // files there under their own names only and opens the folder. Without a chooser sharing is
 // unavailable.
 using ShareFolderChooser = std::function<std::optional<QString>(QWidget* context)>;
-QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
+QCoro::Task<DriverShareOutcome> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
     DriverShareRequest request);
 
 class TripEditorPage : public QWidget {
@@ -102,6 +105,8 @@ private:
     QWidget* buildCompact(QWidget* host);
     QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
     QWidget* buildActionBar(bool compact, QWidget* parent);
+    QList<EditorAction> secondaryActions();
+    void driverChanged();
     QWidget* sectionBody(const QString& key, QWidget* parent);
     QWidget* basicsBody(QWidget* parent);
     QWidget* partiesBody(bool withBasics, QWidget* parent);
@@ -163,6 +168,7 @@ private:
     ShareFolderChooser m_chooseFolder;
     std::function<QCoro::Task<void>()> m_emailWorkOrder;
     QPointer<EditorActionStrip> m_strip;
+    QPointer<QAction> m_compactSend;
     QPointer<QPushButton> m_saveButton;
     std::shared_ptr<TripDocumentExtractor> m_extractor;
     std::unique_ptr<TripDocumentsPanel> m_importPanel;

@@ -10,7 +10,7 @@
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/editor/ui/EditorHeading.h"
-#include "work_orders/documents/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include <QEvent>
 

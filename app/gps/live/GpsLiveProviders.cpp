@@ -1,0 +1,54 @@
+#include "gps/live/GpsLiveProviders.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/ShellProviders.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/api/GpsLiveApi.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/providers/GpsProviderFactory.h"
+#include "partners/api/PlacesProviders.h"
+
+#include <QRandomGenerator>
+
+namespace quorvane {
+
+std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistry(Ref& ref)
+{
+    const QString scope = gpsStorageScopeKey(ref.watch(signedInUserIdProvider), ref.watch(profileCompanyIdProvider));
+    // The user or the company changing rebuilds this provider: the old store refuses from then on.
+    auto current = std::make_shared<bool>(true);
+    ref.onDispose([current] { *current = false; });
+    auto store = std::make_unique<GpsCredentialStore>(scope, [current] { return *current; },
+        ref.watch(localPreferenceStoreProvider), ref.watch(secureKeyValueStoreProvider), ref.clock());
+    auto factory = std::make_shared<ServiceGpsProviderClientFactory>(ref.watch(gpsServiceSettingsProvider), ref.clock());
+    OfflinePlaceGeocoder* geocoder = &ref.watch(offlinePlaceGeocoderProvider);
+    return std::make_shared<ScopedGpsAccountRegistry>(std::move(store), std::move(factory), ref.clock(),
+        [] { return 0.85 + 0.3 * QRandomGenerator::global()->generateDouble(); },
+        [geocoder](double latitude, double longitude) { return geocoder->reverseGeocodeNearPlace(latitude, longitude); });
+}
+
+const Provider<GpsLiveController> gpsLiveControllerProvider{"gpsLiveController", ProviderScope::account, [](Ref& ref) {
+    auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&ref.watch(gpsAccountRegistryProvider));
+    if (!registry)
+        throw StateError(QStringLiteral("The GPS accounts are not the GPS area's registry"));
+    auto controller = std::make_shared<GpsLiveController>(*registry, ref.clock());
+    AppLifecycle& lifecycle = ref.watch(appLifecycleProvider);
+    // Held by the provider: the connection ends with the controller.
+    auto context = std::make_shared<QObject>();
+    QObject::connect(&lifecycle, &AppLifecycle::changed, context.get(),
+        [weak = std::weak_ptr<GpsLiveController>(controller)](bool foreground) {
+            if (const auto held = weak.lock())
+                held->onLifecycleChanged(foreground);
+        });
+    ref.onDispose([context] {});
+    controller->onLifecycleChanged(lifecycle.inForeground());
+    if (std::shared_ptr<GpsVehiclesLoadedListener> listener = ref.watch(gpsVehiclesLoadedPoint))
+        controller->setVehiclesLoaded([listener](const QList<GpsVehicle>& vehicles) { listener->vehiclesLoaded(vehicles); });
+    return controller;
+}};
+
+} // namespace quorvane

@@ -1,0 +1,224 @@
+#include "routing/planning/RouteSnapshot.h"
+
+#include "core/runtime/AppErrors.h"
+#include "routing/api/TruckProfileForms.h"
+#include "routing/clients/PtvRouteParser.h"
+#include "routing/planning/CanonicalJson.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace route_snapshot {
+
+Json pointOrNull(const std::optional<LatLng>& point, bool latitude)
+{
+    if (!point)
+        return nullptr;
+    return latitude ? point->latitude : point->longitude;
+}
+
+// The appointment's own calendar fields, without a zone: "2026-12-19T08:30:00.000".
+Json dateTimeText(const std::optional<Instant>& instant)
+{
+    if (!instant)
+        return nullptr;
+    const QDateTime fields = QDateTime::fromMSecsSinceEpoch(instant->microsSinceEpoch() / 1000, Qt::UTC);
+    return fields.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+}
+
+Json shapingJson(const RouteManipulationPoint& point)
+{
+    Json json = Json::object();
+    json["lat"] = point.lat;
+    json["lng"] = point.lng;
+    json["radius_meters"] = point.radiusMeters;
+    if (point.sectionId)
+        json["section_id"] = *point.sectionId;
+    if (point.label)
+        json["label"] = *point.label;
+    return json;
+}
+
+const RouteLegOptions* usableLeg(const QList<RouteLegOptions>& legs, int index)
+{
+    for (const RouteLegOptions& leg : legs) {
+        if (leg.legIndex == index && leg.complete && !leg.busy)
+            return &leg;
+    }
+    return nullptr;
+}
+
+} // namespace route_snapshot
+
+QString legGeometryFingerprint(const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    using namespace route_snapshot;
+    Json parts = Json::array();
+    if (from.isCityLevelLocation || to.isCityLevelLocation || !from.routeAccessToNext.isEmpty()) {
+        Json approaches = Json::array();
+        for (const Json& approach : from.routeAccessToNext)
+            approaches.push_back(approach);
+        parts.push_back(Json::array({from.isCityLevelLocation, to.isCityLevelLocation, approaches}));
+    }
+    parts.push_back(from.stopId);
+    parts.push_back(to.stopId);
+    parts.push_back(pointOrNull(from.location, true));
+    parts.push_back(pointOrNull(from.location, false));
+    parts.push_back(pointOrNull(to.location, true));
+    parts.push_back(pointOrNull(to.location, false));
+    parts.push_back(dateTimeText(from.dateTime));
+    parts.push_back(dateTimeText(to.dateTime));
+    if (from.routePointsToNext) {
+        Json points = Json::array();
+        for (const QList<double>& p : *from.routePointsToNext)
+            points.push_back(Json::array({p.value(0), p.value(1)}));
+        parts.push_back(points);
+    } else {
+        parts.push_back(nullptr);
+    }
+    Json shaping = Json::array();
+    for (const RouteManipulationPoint& point : from.routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>{}))
+        shaping.push_back(shapingJson(point));
+    parts.push_back(shaping);
+    return canonicalJsonFingerprint(parts);
+}
+
+RouteSnapshot buildRouteSnapshot(const QList<ActivityFormRow>& rows, const TruckVehicleProfile& profile,
+    const QList<RouteLegOptions>& legs)
+{
+    RouteSnapshot snapshot;
+    snapshot.profile = profile;
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        const RouteLegOptions* leg = route_snapshot::usableLeg(legs, int(i));
+        const RouteResult* chosen = leg ? leg->selectedRoute() : nullptr;
+        Json object = Json::object();
+        object["from_stop_id"] = rows[i].stopId;
+        object["to_stop_id"] = rows[i + 1].stopId;
+        object["geometry_fingerprint"] = legGeometryFingerprint(rows[i], rows[i + 1]);
+        object["selected_alternative"] = leg ? leg->savedAlternativeIndex.value_or(leg->selectedIndex) : 0;
+        object["guided_navigation_bcr"] = chosen && chosen->guidedNavigation ? Json(*chosen->guidedNavigation) : Json(nullptr);
+        snapshot.legs.append(object);
+    }
+    Json legList = Json::array();
+    for (const Json& leg : snapshot.legs)
+        legList.push_back(leg);
+    snapshot.fingerprint = canonicalJsonFingerprint(Json::array({truckVehicleProfileToJson(profile), legList}));
+    return snapshot;
+}
+
+Json RouteSnapshot::toJson() const
+{
+    Json json = Json::object();
+    json["schema_version"] = 1;
+    json["configuration"] = truckVehicleProfileToJson(profile);
+    Json legList = Json::array();
+    for (const Json& leg : legs)
+        legList.push_back(leg);
+    json["legs"] = legList;
+    json["fingerprint"] = fingerprint;
+    return json;
+}
+
+RouteSnapshot RouteSnapshot::fromJson(const Json& json)
+{
+    const auto version = json.is_object() ? json.find("schema_version") : json.end();
+    if (!json.is_object() || version == json.end() || !version->is_number() || version->get<double>() != 1.0)
+        throw FormatError(u"Unsupported saved route plan"_s);
+    const auto configuration = json.find("configuration");
+    if (configuration == json.end() || !configuration->is_object())
+        throw FormatError(u"Saved route plan configuration is not an object."_s);
+    const auto legs = json.find("legs");
+    if (legs == json.end() || !legs->is_array())
+        throw FormatError(u"Saved route plan legs are not a list."_s);
+    const auto fingerprint = json.find("fingerprint");
+    if (fingerprint == json.end() || !fingerprint->is_string())
+        throw FormatError(u"Saved route plan fingerprint is not a text."_s);
+    RouteSnapshot snapshot;
+    snapshot.profile = truckVehicleProfileFromJson(*configuration);
+    for (const Json& leg : *legs) {
+        if (!leg.is_object())
+            throw FormatError(u"Saved route plan legs are not a list."_s);
+        const auto selected = leg.find("selected_alternative");
+        if (selected != leg.end() && !selected->is_null() && !selected->is_number_integer())
+            throw FormatError(u"Saved route plan alternative is not a whole number."_s);
+        snapshot.legs.append(leg);
+    }
+    snapshot.fingerprint = fingerprint->get<QString>();
+    return snapshot;
+}
+
+QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityFormRow>& rows) const
+{
+    if (rows.size() != legs.size() + 1)
+        return {};
+    QList<RouteLegOptions> restored;
+    for (qsizetype i = 0; i < legs.size(); ++i) {
+        const Json& leg = legs[i];
+        const ActivityFormRow& from = rows[i];
+        const ActivityFormRow& to = rows[i + 1];
+        const auto stored = leg.find("geometry_fingerprint");
+        if (stored == leg.end() || !stored->is_string() || stored->get<QString>() != legGeometryFingerprint(from, to))
+            return {};
+        RouteLegOptions options;
+        options.legIndex = int(i);
+        options.complete = true;
+        if (isNoDrivingLeg(from, to)) {
+            options.alternatives = {makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation)};
+            restored.append(options);
+            continue;
+        }
+        if (!from.routePointsToNext || from.routePointsToNext->size() < 2)
+            return {};
+        Json coordinates = Json::array();
+        for (const QList<double>& p : *from.routePointsToNext)
+            coordinates.push_back(Json::array({p.value(1), p.value(0)}));
+        Json line = Json::object();
+        line["type"] = "LineString";
+        line["coordinates"] = coordinates;
+        Json description = Json::object();
+        description["distance"] = qint64(std::llround(from.distanceToNext.value_or(0)));
+        description["travelTime"] = from.timeToNext.value_or(0);
+        if (from.trafficDelayToNext)
+            description["trafficDelay"] = *from.trafficDelayToNext;
+        description["polyline"] = line.dump();
+        RouteDetails parsed = parsePtvRouteDetails(description);
+        RouteResult route;
+        route.details.distance = parsed.distance;
+        route.details.travelTime = parsed.travelTime;
+        route.details.segments = parsed.segments;
+        route.details.trafficDelay = from.trafficDelayToNext;
+        for (const Json& violation : from.routeViolationsToNext.value_or(QList<Json>{}))
+            route.details.violations.append(records::fromJson<RouteViolation>(violation));
+        route.tollTotal = from.tollCostToNext;
+        route.tollsByCountry = from.tollsByCountry;
+        route.tollSource = from.tollSourceToNext;
+        route.tollError = from.tollErrorToNext;
+        route.provider = from.routingProviderToNext;
+        const auto navigation = leg.find("guided_navigation_bcr");
+        if (navigation != leg.end() && navigation->is_string())
+            route.guidedNavigation = navigation->get<QString>();
+        options.alternatives = {route};
+        const auto selected = leg.find("selected_alternative");
+        options.savedAlternativeIndex = selected != leg.end() && selected->is_number_integer() ? selected->get<int>() : 0;
+        options.shapePoints = from.routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>{});
+        restored.append(options);
+    }
+    return restored;
+}
+
+std::optional<QString> decodeBase64Text(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !QByteArrayView(*decoded).isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(*decoded);
+}
+
+} // namespace quorvane

@@ -1,0 +1,173 @@
+#include "tachograph/data/TachoRepository.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/runtime/FailureText.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentLocation.h"
+#include "documents/api/DocumentProviders.h"
+#include "core/backend/RestQuery.h"
+#include "tachograph/data/TachoRowReading.h"
+#include "tachograph/data/TachoRows.h"
+#include "tachograph/parse/DddParser.h"
+
+#include <QLoggingCategory>
+
+namespace quorvane {
+
+Q_LOGGING_CATEGORY(lcTachoRepository, "quorvane.tachograph.repository")
+
+namespace {
+
+constexpr const char* kTachoBucket = "tacho-files";
+
+QString jsonText(const Json& object, const char* key)
+{
+    const auto it = object.is_object() ? object.find(key) : object.end();
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+TachoRepository::TachoRepository(BackendClient& client, CompanyDocumentStorage& storage)
+    : m_client(client), m_storage(storage)
+{
+}
+
+QCoro::Task<std::optional<TachoSaveResult>> TachoRepository::saveImport(QByteArray bytes, TachoFile file)
+{
+    if (bytes.isEmpty() || bytes.size() > tacho::kMaxDownloadBytes || m_storage.companyId().isEmpty()) {
+        qCWarning(lcTachoRepository) << "Failed to persist DDD artifact: no company, or the file is empty or over 32 MiB";
+        co_return std::nullopt;
+    }
+    const QString hash = contentSha256Hex(bytes);
+    const QString path = tachoStoragePath(m_storage.companyId(), hash, file.fileName);
+    const qint64 byteSize = bytes.size();
+    bool stored = false;
+    std::exception_ptr failure;
+    try {
+        try {
+            StorageFileOptions options;
+            options.cacheControlSeconds = 3600;
+            options.upsert = false;
+            co_await m_storage.uploadDocument(QString::fromLatin1(kTachoBucket), std::move(bytes), options, path);
+            stored = true;
+        } catch (const StorageException& error) {
+            // The same content already stands at its hash path: the save below decides.
+            if (error.httpStatus() != 409)
+                throw;
+        }
+        TachoSaveRows rows = tachoSaveRows(file, path, hash, byteSize);
+        Json arguments = Json::object();
+        arguments["p_import"] = std::move(rows.import);
+        arguments["p_daily_records"] = std::move(rows.dailyRecords);
+        arguments["p_vehicle_usages"] = std::move(rows.vehicleUsages);
+        const Json answer = co_await m_client.rpc(QStringLiteral("save_tacho_import"), std::move(arguments)).execute();
+        const QString importId = jsonText(answer, "import_id");
+        if (importId.isEmpty())
+            throw FormatError(QStringLiteral("Tachograph import was saved without an id"));
+        const bool created = answer.value("created", false);
+        if (created) {
+            Json body = Json::object();
+            body["runReason"] = std::string("on_demand");
+            body["subjectId"] = jsonText(answer, "subject_id").toStdString();
+            try {
+                co_await m_client.functions().invoke(QStringLiteral("sync-tachograph"), std::move(body));
+            } catch (...) {
+                qCWarning(lcTachoRepository).noquote() << "DDD import saved, but compliance refresh was deferred: "
+                                                       << failureText(std::current_exception());
+            }
+        }
+        co_return TachoSaveResult{.importId = importId, .created = created};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (stored) {
+        try {
+            co_await m_storage.deleteDocument(
+                DocumentLocation::create(QString::fromLatin1(kTachoBucket), path).toReference());
+        } catch (...) {
+            qCWarning(lcTachoRepository).noquote() << "Could not clean up tacho artifact: "
+                                                   << failureText(std::current_exception());
+        }
+    }
+    qCWarning(lcTachoRepository).noquote() << "Failed to persist DDD artifact: " << failureText(failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<TachoFile>> TachoRepository::loadImportDetail(QString importId)
+{
+    try {
+        const Json importRow = co_await m_client.from(QStringLiteral("tacho_imports")).select().eq(QStringLiteral("id"), importId).single().execute();
+        const Json days = co_await m_client.from(QStringLiteral("tacho_daily_records"))
+                              .select()
+                              .eq(QStringLiteral("import_id"), importId)
+                              .order(QStringLiteral("record_date"), RestOrder::desc())
+                              .execute();
+        const Json usages =
+            co_await m_client.from(QStringLiteral("tacho_vehicle_usages")).select().eq(QStringLiteral("import_id"), importId).execute();
+        co_return tachoFileFromRows(importRow, days, usages);
+    } catch (...) {
+        qCWarning(lcTachoRepository).noquote() << "Saved tachograph import could not be loaded: "
+                                               << failureText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<TachoImportRecord>> TachoRepository::fetchAllImports()
+{
+    constexpr int pageSize = 200;
+    QList<TachoImportRecord> all;
+    std::optional<std::pair<Instant, QString>> after;  // imported_at, id of the last row read
+    for (;;) {
+        RestQuery query = m_client.from(QStringLiteral("tacho_imports")).select();
+        if (after) {
+            query.anyOf({RestCondition::lt(QStringLiteral("imported_at"), RestValue(after->first)),
+                RestCondition::all({RestCondition::eq(QStringLiteral("imported_at"), RestValue(after->first)),
+                    RestCondition::lt(QStringLiteral("id"), after->second)})});
+        }
+        query.order(QStringLiteral("imported_at"), RestOrder::desc()).order(QStringLiteral("id"), RestOrder::desc()).limit(pageSize);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            throw FormatError(QStringLiteral("Tachograph imports answered without a list"));
+        for (const Json& row : rows)
+            all.append(tachoImportRecordFromJson(row));
+        if (rows.size() < std::size_t(pageSize))
+            break;
+        after = std::pair{all.last().importedAt, all.last().id};
+    }
+    co_return all;
+}
+
+QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
+{
+    QString path;
+    try {
+        Json arguments = Json::object();
+        arguments["p_import_id"] = importId.toStdString();
+        const Json answer = co_await m_client.rpc(QStringLiteral("delete_tacho_import"), std::move(arguments)).execute();
+        if (answer.is_string())
+            path = QString::fromStdString(answer.get<std::string>());
+    } catch (...) {
+        qCWarning(lcTachoRepository).noquote() << "Tachograph import could not be deleted: "
+                                               << failureText(std::current_exception());
+        co_return false;
+    }
+    try {
+        co_await m_storage.deleteDocument(DocumentLocation::create(QString::fromLatin1(kTachoBucket), path).toReference());
+    } catch (...) {
+        qCWarning(lcTachoRepository).noquote() << "Tachograph file left in storage after its import was deleted: "
+                                               << failureText(std::current_exception());
+    }
+    co_return true;
+}
+
+const Provider<TachoRepository> tachoRepositoryProvider{"tachoRepository", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<TachoRepository>(ref.watch(backendClientProvider), ref.watch(companyDocumentStorageProvider));
+}};
+
+} // namespace quorvane

@@ -1,0 +1,124 @@
+#include "tachograph/data/TachoRows.h"
+
+#include "tachograph/api/TachoFileModel.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    if (!text)
+        return nullptr;
+    return text->toStdString();
+}
+
+Json instantOrNull(const std::optional<Instant>& instant)
+{
+    if (!instant)
+        return nullptr;
+    return instant->toIsoUtc().toStdString();
+}
+
+template<typename T>
+Json valueOrNull(const std::optional<T>& value)
+{
+    if (!value)
+        return nullptr;
+    return *value;
+}
+
+Json distanceOrNull(const std::optional<double>& km)
+{
+    if (!km || !std::isfinite(*km))
+        return nullptr;
+    return *km;
+}
+
+} // namespace
+
+QString contentSha256Hex(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString tachoSafeFileName(const QString& fileName)
+{
+    QString safe = fileName;
+    for (QChar& c : safe) {
+        const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+                          || c == u'.' || c == u'_' || c == u'-';
+        if (!kept)
+            c = u'_';
+    }
+    safe.truncate(200);
+    if (safe.isEmpty() || std::all_of(safe.cbegin(), safe.cend(), [](QChar c) { return c == u'.'; }))
+        return QStringLiteral("download");
+    return safe;
+}
+
+QString tachoStoragePath(const QString& companyId, const QString& contentHash, const QString& fileName)
+{
+    return companyId + u'/' + contentHash + u'/' + tachoSafeFileName(fileName);
+}
+
+Json tachoActivityJson(const TachoActivity& activity)
+{
+    return Json{{"type", storedValue(activity.type).toStdString()},
+        {"startTime", activity.startTime.toIsoUtc().toStdString()},
+        {"endTime", activity.endTime.toIsoUtc().toStdString()},
+        {"durationMinutes", activity.durationMinutes},
+        {"isDriverSlot", activity.isDriverSlot},
+        {"cardInserted", activity.cardInserted},
+        {"crew_status", activity.crewStatus}};
+}
+
+TachoSaveRows tachoSaveRows(const TachoFile& file, const QString& storagePath, const QString& contentHash,
+                            qint64 byteSize)
+{
+    TachoSaveRows rows;
+    rows.import = Json{{"file_name", file.fileName.toStdString()},
+        {"driver_card_number", file.driver.cardNumber.toStdString()},
+        {"driver_first_name", textOrNull(file.driver.firstName)},
+        {"driver_last_name", textOrNull(file.driver.lastName)},
+        {"driver_country_code", file.driver.countryCode.toStdString()},
+        {"card_valid_from", instantOrNull(file.cardValidFrom)},
+        {"card_valid_to", instantOrNull(file.cardValidTo)},
+        {"imported_at", file.importedAt.toIsoUtc().toStdString()},
+        {"storage_path", storagePath.toStdString()},
+        {"content_sha256", contentHash.toStdString()},
+        {"byte_size", byteSize},
+        {"parser_version", kTachoParserVersion}};
+    rows.dailyRecords = Json::array();
+    for (const TachoDailyRecord& day : file.dailyRecords) {
+        Json activities = Json::array();
+        for (const TachoActivity& activity : day.activities)
+            activities.push_back(tachoActivityJson(activity));
+        rows.dailyRecords.push_back(Json{{"record_date", tachoDateKey(day.date).toStdString()},
+            {"total_driving_minutes", day.totalDrivingMinutes},
+            {"total_rest_minutes", day.totalRestMinutes},
+            {"total_work_minutes", day.totalWorkMinutes},
+            {"total_availability_minutes", day.totalAvailabilityMinutes},
+            {"distance_km", distanceOrNull(day.distanceKm)},
+            {"start_odometer", valueOrNull(day.startOdometer)},
+            {"end_odometer", valueOrNull(day.endOdometer)},
+            {"activities", std::move(activities)}});
+    }
+    rows.vehicleUsages = Json::array();
+    for (const TachoVehicleUsage& usage : file.vehicleUsages) {
+        rows.vehicleUsages.push_back(Json{{"vehicle_registration", usage.vehicleRegistration.toStdString()},
+            {"vehicle_country", textOrNull(usage.vehicleCountry)},
+            {"vin", textOrNull(usage.vin)},
+            {"start_time", instantOrNull(usage.startTime)},
+            {"end_time", instantOrNull(usage.endTime)},
+            {"start_odometer", valueOrNull(usage.startOdometer)},
+            {"end_odometer", valueOrNull(usage.endOdometer)}});
+    }
+    return rows;
+}
+
+} // namespace quorvane

@@ -1,0 +1,225 @@
+#include "tachograph/live/TachoImportsLive.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "tachograph/data/TachoRepository.h"
+
+#include <QLoggingCategory>
+
+#include <atomic>
+
+namespace quorvane {
+
+Q_LOGGING_CATEGORY(lcTachoImportsLive, "quorvane.tachograph.live")
+
+namespace {
+
+std::atomic<int> channelCounter{0};
+
+// A failure that the next reload may not meet: the network's, a time-out, or a busy or restarting
+// server (by its code or its HTTP status alike).
+bool isPassingFailure(const std::exception_ptr& failure)
+{
+    if (isRetryableBackendError(failure))
+        return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& error) {
+        static const QStringList codes = {u"PGRST000"_qs, u"PGRST001"_qs, u"PGRST002"_qs};
+        const int status = error.httpStatus();
+        return status == 429 || status == 500 || status == 502 || status == 503 || status == 504 || codes.contains(error.code());
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+struct TachoImportsLive::State {
+    State(BackendClient& c, TachoRepository& r, Clock& k, QString id)
+        : client(c), repository(r), clock(k), companyId(std::move(id))
+    {
+    }
+    BackendClient& client;
+    TachoRepository& repository;
+    Clock& clock;
+    QString companyId;
+    TachoImportSignals signals_;
+    RealtimeChannel* channel = nullptr;
+    TimerHandle tick;
+    std::optional<QList<TachoImportRecord>> imports;
+    std::exception_ptr error;
+    bool running = false;
+    bool rerun = false;
+    bool disposed = false;
+    bool liveUnavailable = false;
+    bool refreshFailed = false;
+    AsyncGuard guard;
+
+    std::optional<TachoImportsLoadIssue> issue() const
+    {
+        if (refreshFailed)
+            return TachoImportsLoadIssue::refreshFailed;
+        if (liveUnavailable)
+            return TachoImportsLoadIssue::liveUpdatesUnavailable;
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+// One load after another while reruns were asked for; the state may end while a load awaits.
+QCoro::Task<> runLoads(std::weak_ptr<TachoImportsLive::State> weak)
+{
+    for (;;) {
+        std::shared_ptr<TachoImportsLive::State> state = weak.lock();
+        if (!state || state->disposed)
+            co_return;
+        state->rerun = false;
+        TachoRepository& repository = state->repository;
+        state.reset();
+        std::optional<QList<TachoImportRecord>> loaded;
+        std::exception_ptr failure;
+        try {
+            loaded = co_await repository.fetchAllImports();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state = weak.lock();
+        if (!state || state->disposed)
+            co_return;
+        if (loaded) {
+            state->imports = std::move(loaded);
+            state->error = nullptr;
+            state->refreshFailed = false;
+        } else {
+            qCWarning(lcTachoImportsLive).noquote() << "Tachograph import read failed: " << failureText(failure);
+            if (state->imports && isPassingFailure(failure)) {
+                state->refreshFailed = true;
+            } else {
+                state->imports.reset();
+                state->error = failure;
+                state->refreshFailed = false;
+            }
+        }
+        emit state->signals_.stateChanged();
+        if (!state->rerun) {
+            state->running = false;
+            co_return;
+        }
+    }
+}
+
+void requestLoad(const std::shared_ptr<TachoImportsLive::State>& state)
+{
+    if (state->disposed)
+        return;
+    if (state->running) {
+        state->rerun = true;
+        return;
+    }
+    state->running = true;
+    std::weak_ptr<TachoImportsLive::State> weak = state;
+    startOwnedTask(state->guard.ticket(), QStringLiteral("tachoImportsLoad"), [weak] { return runLoads(weak); });
+}
+
+void scheduleTick(const std::shared_ptr<TachoImportsLive::State>& state)
+{
+    std::weak_ptr<TachoImportsLive::State> weak = state;
+    state->tick = state->clock.startTimer(kTachoRefreshInterval, [weak] {
+        if (auto s = weak.lock()) {
+            scheduleTick(s);
+            requestLoad(s);
+        }
+    });
+}
+
+} // namespace
+
+TachoImportsLive::TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId)
+    : m_state(std::make_shared<State>(client, repository, clock, std::move(companyId)))
+{
+}
+
+TachoImportsLive::~TachoImportsLive()
+{
+    m_state->disposed = true;
+    m_state->tick.cancel();
+    if (m_state->channel)
+        m_state->client.realtime().removeChannel(m_state->channel);
+}
+
+void TachoImportsLive::start()
+{
+    if (m_state->companyId.isEmpty()) {
+        m_state->imports = QList<TachoImportRecord>();
+        return;
+    }
+    std::weak_ptr<State> weak = m_state;
+    const QString name = QStringLiteral("tacho-imports:%1:%2").arg(m_state->companyId).arg(++channelCounter);
+    m_state->channel = m_state->client.realtime().channel(name);
+    m_state->channel->onPostgresChanges(
+        QStringLiteral("*"), QStringLiteral("tacho_imports"),
+        [weak](const Json&) {
+            if (auto state = weak.lock())
+                requestLoad(state);
+        },
+        QStringLiteral("company_id=eq.") + m_state->companyId);
+    m_state->channel->subscribe([weak](RealtimeSubscribeStatus status, const QString& message) {
+        auto state = weak.lock();
+        if (!state || state->disposed || status == RealtimeSubscribeStatus::closed)
+            return;
+        const bool joined = status == RealtimeSubscribeStatus::subscribed;
+        if (!joined)
+            qCWarning(lcTachoImportsLive).noquote() << "Tachograph live updates unavailable: " << message;
+        state->liveUnavailable = !joined;
+        emit state->signals_.stateChanged();
+        if (joined)
+            requestLoad(state);
+    });
+    scheduleTick(m_state);
+    requestLoad(m_state);
+}
+
+void TachoImportsLive::refresh()
+{
+    requestLoad(m_state);
+}
+
+const std::optional<QList<TachoImportRecord>>& TachoImportsLive::imports() const
+{
+    return m_state->imports;
+}
+
+std::exception_ptr TachoImportsLive::error() const
+{
+    return m_state->error;
+}
+
+std::optional<TachoImportsLoadIssue> TachoImportsLive::issue() const
+{
+    return m_state->issue();
+}
+
+TachoImportSignals& TachoImportsLive::notifier()
+{
+    return m_state->signals_;
+}
+
+const Provider<TachoImportsLive> tachoImportsLiveProvider{"tachoImportsLive", ProviderScope::account, [](Ref& ref) {
+    BackendClient& client = ref.watch(backendClientProvider);
+    const QString companyId = ref.watch(profileCompanyIdProvider).value_or(QString());
+    auto live = std::make_unique<TachoImportsLive>(client, ref.watch(tachoRepositoryProvider), client.clock(), companyId);
+    live->start();
+    return live;
+}};
+
+} // namespace quorvane

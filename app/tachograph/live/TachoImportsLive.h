@@ -1,0 +1,59 @@
+#pragma once
+
+// The saved imports of the signed-in company, kept current: reloaded when the backend reports a
+// change of tacho_imports, every 300 s and on request. A reload that fails for a passing reason
+// keeps the last list and says so; live updates that cannot be joined are said as well.
+
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/TachographEnums.h"
+#include "tachograph/api/TachoImportRecord.h"
+#include "tachograph/import/TachoImportSignals.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+class BackendClient;
+class Clock;
+class TachoRepository;
+
+inline constexpr std::chrono::seconds kTachoRefreshInterval{300};
+
+class TachoImportsLive {
+public:
+    TachoImportsLive(BackendClient& client, TachoRepository& repository, Clock& clock, QString companyId);
+    ~TachoImportsLive();
+    TachoImportsLive(const TachoImportsLive&) = delete;
+    TachoImportsLive& operator=(const TachoImportsLive&) = delete;
+
+    // Opens the change channel and starts the first load and the refresh tick.
+    void start();
+    // Reloads now, or once more after the reload that runs (any number of requests meanwhile
+    // collapse into that one).
+    void refresh();
+
+    // The list shown: the last good one (none before the first load and after a lasting failure).
+    const std::optional<QList<TachoImportRecord>>& imports() const;
+    // The failure of the last load when no list is shown.
+    std::exception_ptr error() const;
+    std::optional<TachoImportsLoadIssue> issue() const;
+
+    // Rises after every change of the list, the error or the issue.
+    TachoImportSignals& notifier();
+
+    // The implementation's state, shared with the loads that outlive a call.
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+extern const Provider<TachoImportsLive> tachoImportsLiveProvider;
+
+} // namespace quorvane

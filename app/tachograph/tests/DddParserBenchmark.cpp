@@ -1,0 +1,143 @@
+// The download parser on the sizes an office meets, beside reading the same bytes from disk:
+//   build/app/tachograph/tests/tachograph_parser_benchmark
+// 200 driver-card files of 28 to 56 days each, read, parsed, hashed and turned into the rows of
+// their save; the same files only read, and only parsed; one 10 MB vehicle-unit file of second-generation
+// transfers parsed.
+
+#include "tachograph/data/TachoRows.h"
+#include "tachograph/parse/DddParser.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace quorvane {
+namespace {
+
+using namespace tacho::testing;
+
+const Instant kNow = Instant::fromUtcMicros(QDateTime(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000);
+
+struct CardFiles {
+    QTemporaryDir dir;
+    QStringList paths;
+    qint64 bytes = 0;
+};
+
+const CardFiles& cardFiles()
+{
+    static CardFiles files = [] {
+        CardFiles made;
+        for (int f = 0; f < 200; ++f) {
+            const int days = 28 + f % 29;
+            QList<CardDay> list;
+            for (int d = 0; d < days; ++d)
+                list.append(syntheticDay(QDate(2026, 10, 1).addDays(d), 8 + (f + d) % 24, quint16(100 + d)));
+            CardHolder holder;
+            holder.cardNumber = QByteArray("00000001") + QByteArray::number(10000000 + f);
+            const QByteArray bytes = cardFile(holder, cardActivityData(list, 13776, (f * 97) % 13776));
+            const QString path = made.dir.filePath(QStringLiteral("card-%1.ddd").arg(f));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            made.paths.append(path);
+            made.bytes += bytes.size();
+        }
+        return made;
+    }();
+    return files;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void BM_ReadCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (const QString& path : files.paths)
+            total += readFile(path).size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
+void BM_ImportCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    for (auto _ : state) {
+        qsizetype days = 0;
+        for (const QString& path : files.paths) {
+            const QByteArray bytes = readFile(path);
+            const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, path, kNow);
+            const QString hash = contentSha256Hex(bytes);
+            const TachoSaveRows rows = tachoSaveRows(*outcome.file, u"c/"_qs + hash + u"/x.ddd"_qs, hash, bytes.size());
+            days += rows.dailyRecords.size();
+        }
+        benchmark::DoNotOptimize(days);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
+// The parse alone, to see the share of the rows.
+void BM_ParseCardFiles(benchmark::State& state)
+{
+    const CardFiles& files = cardFiles();
+    QList<QByteArray> contents;
+    for (const QString& path : files.paths)
+        contents.append(readFile(path));
+    for (auto _ : state) {
+        qsizetype days = 0;
+        for (const QByteArray& bytes : contents)
+            days += tacho::parseDddFile(bytes, u"card.ddd"_qs, kNow).file->dailyRecords.size();
+        benchmark::DoNotOptimize(days);
+    }
+    state.SetBytesProcessed(state.iterations() * files.bytes);
+}
+
+const QByteArray& vehicleUnitFile()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out = vuGen2Overview("WMA06XZZ7CP012345", "CB1234AB");
+        int i = 0;
+        while (out.size() < 10 * 1000 * 1000) {
+            VuDay day{.day = QDate(2017, 1, 1).addDays(i % 3650), .odometer = quint32(100000 + i * 300)};
+            for (int c = 0; c < 200; ++c)
+                day.changes.append(Change{.activity = Act(1 + c % 3), .minute = c * 7});
+            out += vuGen2Activities(day);
+            ++i;
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+void BM_ParseVehicleUnitFile(benchmark::State& state)
+{
+    const QByteArray& bytes = vehicleUnitFile();
+    for (auto _ : state) {
+        const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, u"unit.ddd"_qs, kNow);
+        benchmark::DoNotOptimize(outcome.file->dailyRecords.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+BENCHMARK(BM_ReadCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCardFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseVehicleUnitFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quorvane
+
+BENCHMARK_MAIN();

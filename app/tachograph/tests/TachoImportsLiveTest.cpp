@@ -1,0 +1,167 @@
+// The saved imports list and one saved import read back, against the real local backend: pages
+// that continue after their last row, the list following realtime changes and the 300 s tick on a
+// manual clock, a passing 503 keeping the list, and a deleted import loading as an error.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/import/TachoImportDetail.h"
+#include "tachograph/live/TachoImportsLive.h"
+#include "tachograph/parse/DddParser.h"
+#include "tachograph/tests/TachoTestTimes.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace tacho::testing;
+using quorvane::testing::runTask;
+using quorvane::testing::waitUntil;
+
+class TachoImportsLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        companyId = seed.createCompany(u"Live Tacho"_qs);
+        const QString user = seed.signInMember(*client, companyId, u"tacholive"_qs);
+        keeper.start(*client);
+        session.begin(user, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, user, companyId);
+        repository = std::make_unique<TachoRepository>(*client, *storage);
+    }
+    void TearDown() override { seed.clearFaults(); }
+
+    // `count` imports straight into the table, `sameTime` of them sharing one imported_at.
+    void seedImports(int count, int sameTime)
+    {
+        seed.exec(u"INSERT INTO public.tacho_imports (company_id, file_name, driver_card_number, imported_at, storage_path, "
+                  "content_sha256, byte_size, parser_version, parse_status) SELECT $1::uuid, 'f' || n, 'C' || n, "
+                  "CASE WHEN n <= $3 THEN timestamptz '2020-01-01 10:00:00.123456+00' ELSE timestamptz '2019-01-01' + n * interval '1 minute' END, "
+                  "$1 || '/x/f' || n, md5(n::text) || md5(n::text), 10, 'v', 'parsed' FROM generate_series(1, $2) n"_qs,
+            Json::array({companyId.toStdString(), count, sameTime}));
+    }
+
+    TachoFile parsed(const QByteArray& bytes)
+    {
+        return *tacho::parseDddFile(bytes, u"card.ddd"_qs, kTestNow).file;
+    }
+
+    quorvane::testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient();
+    quorvane::testing::ManualClock clock{*Instant::parseIso(u"2026-12-20T09:00:00Z"_qs)};
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<TachoRepository> repository;
+    QString companyId;
+};
+
+TEST_F(TachoImportsLiveTest, pagesContinueAfterTheirLastRow)
+{
+    struct Case {
+        int count;
+        int sameTime;
+    };
+    for (const Case& c : {Case{199, 0}, Case{200, 0}, Case{405, 250}}) {
+        seed.exec(u"DELETE FROM public.tacho_imports WHERE company_id = $1::uuid"_qs, Json::array({companyId.toStdString()}));
+        seedImports(c.count, c.sameTime);
+        const QList<TachoImportRecord> all = runTask(repository->fetchAllImports());
+        ASSERT_EQ(all.size(), c.count) << c.count;
+        QSet<QString> ids;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            ids.insert(all[i].id);
+            if (i > 0) {
+                const bool ordered = all[i - 1].importedAt > all[i].importedAt
+                                     || (all[i - 1].importedAt == all[i].importedAt && all[i - 1].id > all[i].id);
+                EXPECT_TRUE(ordered) << c.count << " #" << i;
+            }
+        }
+        EXPECT_EQ(ids.size(), c.count) << "no row twice";
+    }
+}
+
+TEST_F(TachoImportsLiveTest, theListFollowsChangesTicksAndPassingFailures)
+{
+    seedImports(3, 0);
+    TachoImportsLive live(*client, *repository, clock, companyId);
+    live.start();
+    ASSERT_TRUE(waitUntil([&] { return live.imports() && live.imports()->size() == 3; }, 15000));
+    // Time for the channel to join (its join reloads once more); from then on changes arrive.
+    waitUntil([] { return false; }, 1500);
+
+    // A new import arrives through the change channel.
+    const QByteArray bytes = cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2024, 5, 1), 3, 10)}, 100));
+    ASSERT_TRUE(runTask(repository->saveImport(bytes, parsed(bytes))));
+    ASSERT_TRUE(waitUntil([&] { return live.imports() && live.imports()->size() == 4; }, 15000));
+    EXPECT_EQ(live.imports()->first().fileName, u"card.ddd"_qs) << "newest first";
+
+    // The backend answers 503 for a while; the tick reloads every 300 s on the clock it was given:
+    // the list stays and says that it could not be refreshed.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_imports"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    clock.advance(kTachoRefreshInterval - std::chrono::seconds(1));
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(live.issue()) << "no reload before the tick";
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return live.issue() == TachoImportsLoadIssue::refreshFailed; }, 15000));
+    ASSERT_TRUE(live.imports());
+    EXPECT_EQ(live.imports()->size(), 4);
+
+    // The next good reload clears it.
+    seed.clearFaults();
+    live.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !live.issue(); }, 15000));
+}
+
+TEST_F(TachoImportsLiveTest, theFirstLoadFailingShowsTheError)
+{
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_imports"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    TachoImportsLive live(*client, *repository, clock, companyId);
+    live.start();
+    ASSERT_TRUE(waitUntil([&] { return live.error() != nullptr; }, 15000));
+    EXPECT_FALSE(live.imports());
+    EXPECT_NE(live.issue(), TachoImportsLoadIssue::refreshFailed);
+}
+
+TEST_F(TachoImportsLiveTest, aSavedImportLoadsBackUnderItsOwnController)
+{
+    QList<CardDay> days = {syntheticDay(QDate(2024, 5, 1), 3, 10), syntheticDay(QDate(2024, 5, 2), 4, 20)};
+    const QByteArray bytes = cardFile(CardHolder{}, cardActivityData(days, 200, 180));
+    const TachoFile file = parsed(bytes);
+    const std::optional<TachoSaveResult> saved = runTask(repository->saveImport(bytes, file));
+    ASSERT_TRUE(saved);
+    const QByteArray other = cardFile(CardHolder{.cardNumber = "0000000999999900"}, cardActivityData({days[0]}, 100));
+    const std::optional<TachoSaveResult> second = runTask(repository->saveImport(other, parsed(other)));
+    ASSERT_TRUE(second);
+
+    TachoImportDetailController first(*repository, clock, saved->importId);
+    TachoImportDetailController next(*repository, clock, second->importId);
+    first.load();
+    first.load();  // only the newest load's answer counts
+    next.load();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<TachoStateLoaded>(first.state())
+                                       && std::holds_alternative<TachoStateLoaded>(next.state()); }, 15000));
+    const TachoFile& back = std::get<TachoStateLoaded>(first.state()).file;
+    TachoDriver expected = file.driver;
+    expected.issuingAuthority = std::nullopt;  // a card's authority is not kept with the import
+    EXPECT_EQ(back.driver, expected);
+    EXPECT_EQ(back.dailyRecords, file.dailyRecords) << "the days come back as they were parsed";
+    EXPECT_EQ(back.cardValidTo, file.cardValidTo);
+    EXPECT_EQ(std::get<TachoStateLoaded>(next.state()).file.driver.cardNumber, u"0000000999999900"_qs);
+
+    ASSERT_TRUE(runTask(repository->deleteImport(saved->importId)));
+    first.load();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<TachoStateError>(first.state()); }, 15000));
+    EXPECT_EQ(std::get<TachoStateError>(first.state()).message, u"Failed to load saved import. The data may have been deleted."_qs);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,317 @@
+// Saved downloads against the real local backend: one save per content and company, the subject
+// found, created or followed along its merges, the rows and the stored file, a failed save leaving
+// nothing, deletion with its file, and who reads and writes (owner, member, driver, another company).
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/StorageClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoRows.h"
+#include "tachograph/data/TachoSync.h"
+#include "core/runtime/AppErrors.h"
+#include "tachograph/parse/DddParser.h"
+#include "tachograph/tests/TachoTestTimes.h"
+#include "testing/RunTask.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace tacho::testing;
+using quorvane::testing::runTask;
+
+QByteArray cardBytes(QByteArray cardNumber = "0000000123456700", int days = 4)
+{
+    QList<CardDay> list;
+    for (int i = 0; i < days; ++i)
+        list.append(syntheticDay(QDate(2024, 5, 1).addDays(i), 3 + i, quint16(i == 1 ? 0 : 100 + i)));
+    CardHolder holder;
+    holder.cardNumber = cardNumber;
+    return cardFile(holder, cardActivityData(list, 300, 250));
+}
+
+QByteArray vuBytes()
+{
+    const QList<Change> day = {{Act::availability, 0}, {Act::driving, 360}, {Act::rest, 1000}};
+    return vuGen2Overview("WMA06XZZ7CP012345", "CB1234AB") + vuGen2Activities({QDate(2024, 5, 1), 1000, day})
+           + vuGen2Activities({QDate(2024, 5, 2), 1300, day});
+}
+
+TachoFile parsed(const QByteArray& bytes, const QString& name)
+{
+    tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, name, kTestNow);
+    EXPECT_TRUE(outcome.file) << name.toStdString();
+    return outcome.file.value_or(TachoFile{});
+}
+
+// One signed-in member of a company with the company's document storage.
+struct Member {
+    std::unique_ptr<BackendClient> client;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<TachoRepository> repository;
+};
+
+class TachoRepositoryTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Member> member(const QString& company, const QString& role)
+    {
+        auto m = std::make_unique<Member>();
+        m->client = quorvane::testing::newBackendClient();
+        const QString user = seed.signInMember(*m->client, company, u"tacho"_qs, u"Office"_qs, role);
+        m->session.begin(user, company);
+        m->storage = std::make_unique<CompanyDocumentStorage>(*m->client, m->session, user, company);
+        m->repository = std::make_unique<TachoRepository>(*m->client, *m->storage);
+        return m;
+    }
+
+    QString count(const QString& sql, const QString& id)
+    {
+        return seed.value(sql, nlohmann::json::array({id.toStdString()})).value_or(QString());
+    }
+
+    std::optional<TachoSaveResult> save(Member& m, const QByteArray& bytes, const QString& name)
+    {
+        return runTask(m.repository->saveImport(bytes, parsed(bytes, name)));
+    }
+
+    quorvane::testing::AccountSeed seed;
+};
+
+TEST_F(TachoRepositoryTest, aDownloadIsSavedOncePerContentAndCompany)
+{
+    const QString company = seed.createCompany(u"Tacho Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const QByteArray bytes = cardBytes();
+    const std::optional<TachoSaveResult> first = save(*owner, bytes, u"card export 2024.DDD"_qs);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->created);
+
+    const nlohmann::json row = seed.rows(u"SELECT file_name, storage_path, content_sha256, parse_status, coverage_start::text AS s, "
+                                         "coverage_end::text AS e, byte_size, subject_id::text AS subject FROM public.tacho_imports WHERE id = $1"_qs,
+        nlohmann::json::array({first->importId.toStdString()}))[0];
+    const QString hash = contentSha256Hex(bytes);
+    EXPECT_EQ(row["file_name"], "card export 2024.DDD");
+    EXPECT_EQ(QString::fromStdString(row["storage_path"]), company + u'/' + hash + u"/card_export_2024.DDD"_qs);
+    EXPECT_EQ(row["parse_status"], "parsed");
+    EXPECT_EQ(row["s"], "2024-05-01");
+    EXPECT_EQ(row["e"], "2024-05-04");
+    EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name = $1"_qs,
+                  QString::fromStdString(row["storage_path"])), u"1"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1 AND source_type = 'ddd' "
+                    "AND source_priority = 100"_qs, first->importId), u"4"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1 AND distance_coverage_status = 'complete'"_qs,
+                  first->importId), u"4"_qs);
+    EXPECT_EQ(count(u"SELECT activities -> 0 ->> 'startTime' FROM public.tacho_daily_records WHERE import_id = $1 "
+                    "ORDER BY record_date LIMIT 1"_qs, first->importId), u"2024-05-01T00:00:00.000000Z"_qs);
+    EXPECT_EQ(count(u"SELECT display_name || '/' || subject_type FROM public.tacho_subjects WHERE id = $1"_qs,
+                  QString::fromStdString(row["subject"])), u"Ivan Petrov/driver"_qs);
+
+    // Again: the same import, nothing written.
+    const std::optional<TachoSaveResult> again = save(*owner, bytes, u"renamed.ddd"_qs);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->created);
+    EXPECT_EQ(again->importId, first->importId);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_imports WHERE company_id = $1"_qs, company), u"1"_qs);
+
+    // Another company saves its own copy.
+    const QString other = seed.createCompany(u"Other Tacho"_qs);
+    auto otherOwner = member(other, u"admin"_qs);
+    const std::optional<TachoSaveResult> theirs = save(*otherOwner, bytes, u"card.ddd"_qs);
+    ASSERT_TRUE(theirs);
+    EXPECT_TRUE(theirs->created);
+    EXPECT_NE(theirs->importId, first->importId);
+}
+
+TEST_F(TachoRepositoryTest, subjectsAreKeyedAndFollowTheirMerges)
+{
+    const QString company = seed.createCompany(u"Subjects Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> vu = save(*owner, vuBytes(), u"unit.ddd"_qs);
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(count(u"SELECT s.subject_type || '/' || s.vehicle_registration || '/' || s.display_name FROM public.tacho_imports i "
+                    "JOIN public.tacho_subjects s ON s.id = i.subject_id WHERE i.id = $1"_qs, vu->importId),
+        u"vehicle/CB1234AB/CB1234AB"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_vehicle_usages WHERE import_id = $1 AND vin = 'WMA06XZZ7CP012345'"_qs,
+                  vu->importId), u"1"_qs);
+
+    // A card whose subject was merged into another lands on that one.
+    const std::optional<TachoSaveResult> a = save(*owner, cardBytes("0000000000000A00", 1), u"a.ddd"_qs);
+    const std::optional<TachoSaveResult> b = save(*owner, cardBytes("0000000000000B00", 1), u"b.ddd"_qs);
+    ASSERT_TRUE(a && b);
+    const QString subjectA = count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1"_qs, a->importId);
+    const QString subjectB = count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1"_qs, b->importId);
+    seed.exec(u"UPDATE public.tacho_subjects SET metadata = jsonb_build_object('mergedInto', $2::text) WHERE id = $1::uuid"_qs,
+        nlohmann::json::array({subjectA.toStdString(), subjectB.toStdString()}));
+    const std::optional<TachoSaveResult> merged = save(*owner, cardBytes("0000000000000A00", 2), u"a2.ddd"_qs);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1"_qs, merged->importId), subjectB);
+
+    // A loop fails the save and leaves neither rows nor the file.
+    seed.exec(u"UPDATE public.tacho_subjects SET metadata = jsonb_build_object('mergedInto', $2::text) WHERE id = $1::uuid"_qs,
+        nlohmann::json::array({subjectB.toStdString(), subjectA.toStdString()}));
+    const QByteArray looped = cardBytes("0000000000000A00", 3);
+    EXPECT_FALSE(save(*owner, looped, u"a3.ddd"_qs));
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_imports WHERE content_sha256 = $1"_qs, contentSha256Hex(looped)), u"0"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name LIKE '%' || $1 || '%'"_qs,
+                  contentSha256Hex(looped)), u"0"_qs);
+}
+
+TEST_F(TachoRepositoryTest, rolesAndCompaniesDecideWhoReadsAndWrites)
+{
+    const QString company = seed.createCompany(u"Roles Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> saved = save(*owner, cardBytes(), u"card.ddd"_qs);
+    ASSERT_TRUE(saved);
+    auto office = member(company, u"member"_qs);
+    auto driver = member(company, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Transport"_qs), u"owner"_qs);
+
+    struct Case {
+        const char* who;
+        Member* m;
+        size_t imports;
+        size_t days;
+        size_t usages;
+    };
+    for (const Case& c : {Case{"owner", owner.get(), 1, 4, 0}, Case{"member", office.get(), 1, 4, 0},
+             Case{"driver", driver.get(), 0, 0, 0}, Case{"other company", outsider.get(), 0, 0, 0}}) {
+        EXPECT_EQ(runTask(c.m->client->from(u"tacho_imports"_qs).select(u"id"_qs).execute()).size(), c.imports) << c.who;
+        EXPECT_EQ(runTask(c.m->client->from(u"tacho_effective_daily_records"_qs).select(u"id"_qs).execute()).size(), c.days)
+            << c.who;
+        EXPECT_EQ(runTask(c.m->client->from(u"tacho_subjects"_qs).select(u"id"_qs).execute()).size(), c.imports) << c.who;
+    }
+    // Members neither save nor delete, and nothing reaches the tables directly.
+    EXPECT_FALSE(save(*office, cardBytes("0000000000000C00"), u"c.ddd"_qs));
+    EXPECT_ANY_THROW(runTask(office->client->storage().from(u"tacho-files"_qs).upload(company + u"/x/y.ddd"_qs, "bytes")))
+        << "the bucket itself refuses members";
+    EXPECT_FALSE(runTask(office->repository->deleteImport(saved->importId)));
+    EXPECT_FALSE(runTask(outsider->repository->deleteImport(saved->importId)));
+    EXPECT_ANY_THROW(runTask(owner->client->from(u"tacho_imports"_qs).update(Json{{"file_name", "x"}}).eq(u"id"_qs, saved->importId).execute()));
+    EXPECT_EQ(count(u"SELECT file_name FROM public.tacho_imports WHERE id = $1"_qs, saved->importId), u"card.ddd"_qs);
+}
+
+TEST_F(TachoRepositoryTest, deletingRemovesRowsAndFile)
+{
+    const QString company = seed.createCompany(u"Delete Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> saved = save(*owner, vuBytes(), u"unit.ddd"_qs);
+    ASSERT_TRUE(saved);
+    const QString path = count(u"SELECT storage_path FROM public.tacho_imports WHERE id = $1"_qs, saved->importId);
+    EXPECT_TRUE(runTask(owner->repository->deleteImport(saved->importId)));
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_daily_records WHERE import_id = $1"_qs, saved->importId), u"0"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_vehicle_usages WHERE import_id = $1"_qs, saved->importId), u"0"_qs);
+    EXPECT_EQ(count(u"SELECT count(*) FROM storage.objects WHERE bucket_id = 'tacho-files' AND name = $1"_qs, path), u"0"_qs);
+    EXPECT_FALSE(runTask(owner->repository->deleteImport(saved->importId))) << "already gone";
+    // The same file can be imported again.
+    EXPECT_TRUE(save(*owner, vuBytes(), u"unit.ddd"_qs).value_or(TachoSaveResult{}).created);
+}
+
+TEST_F(TachoRepositoryTest, effectiveDaysPreferTheStrongerSource)
+{
+    const QString company = seed.createCompany(u"Effective Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> saved = save(*owner, cardBytes(), u"card.ddd"_qs);
+    ASSERT_TRUE(saved);
+    const QString subject = count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1"_qs, saved->importId);
+    // A provider's rows for two days, weaker than the download's (whose second day drove 0 km).
+    seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, distance_km, "
+              "source_type, source_priority) SELECT company_id, id, d, 1, 77, 'range_gps', 50 FROM public.tacho_subjects, "
+              "unnest(ARRAY['2024-05-01'::date, '2024-05-02'::date]) d WHERE id = $1::uuid"_qs,
+        nlohmann::json::array({subject.toStdString()}));
+    const nlohmann::json days = seed.rows(u"SELECT record_date::text AS day, source_type FROM public.tacho_effective_daily_records "
+                                          "WHERE subject_id = $1::uuid ORDER BY record_date"_qs,
+        nlohmann::json::array({subject.toStdString()}));
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days[0]["source_type"], "ddd");
+    EXPECT_EQ(days[1]["source_type"], "ddd");
+    const nlohmann::json distances = seed.rows(u"SELECT record_date::text AS day, source_type, distance_km FROM "
+                                               "public.tacho_effective_distance_records WHERE subject_id = $1::uuid ORDER BY record_date"_qs,
+        nlohmann::json::array({subject.toStdString()}));
+    ASSERT_EQ(distances.size(), 4u);
+    EXPECT_EQ(distances[0]["source_type"], "ddd");
+    EXPECT_EQ(distances[1]["source_type"], "ddd") << "a distance of 0 km is known";
+}
+
+TEST_F(TachoRepositoryTest, linksTieImportsAndSubjectsToWorkersAndTrucks)
+{
+    const QString company = seed.createCompany(u"Links Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const std::optional<TachoSaveResult> saved = save(*owner, cardBytes(), u"card.ddd"_qs);
+    ASSERT_TRUE(saved);
+    const auto insert = [&](const char* sql, const QString& companyId) {
+        return *seed.value(QString::fromLatin1(sql), nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QString worker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan') RETURNING id::text", company);
+    const QString truck = insert("INSERT INTO public.trucks (company_id, plate_number) VALUES ($1::uuid, 'CB1234AB') RETURNING id::text", company);
+    const QString trailer = insert("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) VALUES ($1::uuid, 'CB0001EE', 'trailer') "
+                                   "RETURNING id::text", company);
+    const QString foreignWorker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Other') RETURNING id::text",
+        seed.createCompany(u"Foreign Links"_qs));
+    const auto call = [&](Member& m, const char* procedure, nlohmann::json args) {
+        runTask(m.client->rpc(QString::fromLatin1(procedure), Json(std::move(args))).execute());
+    };
+    const auto links = [&] {
+        return count(u"SELECT coalesce(i.worker_id::text, '-') || '/' || coalesce(i.truck_id::text, '-') || '|' || "
+                     "coalesce(s.worker_id::text, '-') || '/' || coalesce(s.truck_id::text, '-') FROM public.tacho_imports i "
+                     "JOIN public.tacho_subjects s ON s.id = i.subject_id WHERE i.id = $1::uuid"_qs, saved->importId);
+    };
+    const std::string id = saved->importId.toStdString();
+    call(*owner, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", worker.toStdString()}});
+    EXPECT_EQ(links(), worker + u"/-|"_qs + worker + u"/-"_qs);
+    call(*owner, "link_tacho_import_truck", {{"p_import_id", id}, {"p_truck_id", truck.toStdString()}});
+    EXPECT_EQ(links(), u"-/"_qs + truck + u"|-/"_qs + truck) << "a truck link clears the worker link";
+    call(*owner, "unlink_tacho_import_truck", {{"p_import_id", id}});
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+    const std::string subject = count(u"SELECT subject_id::text FROM public.tacho_imports WHERE id = $1::uuid"_qs, saved->importId).toStdString();
+    call(*owner, "link_tacho_subject_worker", {{"p_subject_id", subject}, {"p_worker_id", worker.toStdString()}});
+    EXPECT_EQ(links(), worker + u"/-|"_qs + worker + u"/-"_qs) << "the subject's imports follow it";
+    call(*owner, "unlink_tacho_subject_worker", {{"p_subject_id", subject}});
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+
+    // Refused: a trailer, another company's worker, a member.
+    EXPECT_ANY_THROW(call(*owner, "link_tacho_import_truck", {{"p_import_id", id}, {"p_truck_id", trailer.toStdString()}}));
+    EXPECT_ANY_THROW(call(*owner, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", foreignWorker.toStdString()}}));
+    auto office = member(company, u"member"_qs);
+    EXPECT_ANY_THROW(call(*office, "link_tacho_import_worker", {{"p_import_id", id}, {"p_worker_id", worker.toStdString()}}));
+    EXPECT_EQ(links(), u"-/-|-/-"_qs);
+}
+
+TEST_F(TachoRepositoryTest, syncAnswersOwnersAndHealthStaysInItsCompany)
+{
+    const QString company = seed.createCompany(u"Sync Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const TachoSyncResult result = runTask(syncTachographNow(*owner->client));
+    EXPECT_EQ(result.accountsProcessed, 0) << "no provider account yet";
+    EXPECT_EQ(result.recordsUpserted, 0);
+
+    auto office = member(company, u"member"_qs);
+    try {
+        runTask(syncTachographNow(*office->client));
+        ADD_FAILURE() << "a member synced";
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), u"Only owners and admins can sync tachograph data"_qs);
+    }
+
+    EXPECT_TRUE(runTask(fetchTachoSyncHealth(*owner->client, company)).isEmpty());
+    seed.exec(u"INSERT INTO public.tacho_sync_runs (company_id, provider_account_id, provider, status, started_at, finished_at, details) "
+              "VALUES ($1::uuid, gen_random_uuid(), 'range_gps', 'success', now() - interval '1 hour', now(), "
+              "'{\"historical_capability\": \"available\"}'::jsonb)"_qs,
+        nlohmann::json::array({company.toStdString()}));
+    const QList<TachoSyncHealthRow> rows = runTask(fetchTachoSyncHealth(*office->client, company));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].provider, u"range_gps"_qs);
+    EXPECT_EQ(rows[0].historicalCapability, u"available"_qs);
+    EXPECT_TRUE(rows[0].finishedAt.has_value());
+
+    auto outsider = member(seed.createCompany(u"Outside Sync"_qs), u"owner"_qs);
+    EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*outsider->client, company))) << "another company";
+    auto driver = member(company, u"driver"_qs);
+    EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*driver->client, company))) << "drivers read nothing";
+}
+
+} // namespace
+} // namespace quorvane

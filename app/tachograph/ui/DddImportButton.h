@@ -1,0 +1,54 @@
+#pragma once
+
+// The button that imports a tachograph download: shown to owners and admins only, it asks for one
+// file, reads it and saves it through the import controller, then opens the saved import.
+
+#include "core/shell/AttachmentChooser.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+class DddImportButton : public QPushButton {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ProviderContainer* account = nullptr;
+        AttachmentChooser chooser;
+        // Opens "/tacho/detail/<id>" on top of the current screen.
+        std::function<void(const QString& location)> open;
+    };
+
+    DddImportButton(Dependencies deps, bool compact, QWidget* parent = nullptr);
+    ~DddImportButton() override;
+
+    // The press: choose, read, import, open.
+    QCoro::Task<void> runImport();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    QCoro::Task<void> importChosen(QString path, QPointer<DddImportButton> self);
+    void fail(const QString& text);
+
+    Dependencies m_deps;
+    bool m_compact = false;
+    bool m_importing = false;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    std::unique_ptr<QObject> m_stateConnection;
+};
+
+} // namespace quorvane

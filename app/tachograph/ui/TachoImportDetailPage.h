@@ -1,0 +1,58 @@
+#pragma once
+
+// The page of one saved import: who or which vehicle it belongs to, the days it covers and the
+// vehicles it names, read back from the backend; owners and admins delete it here.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class TachoImportDetailController;
+
+class TachoImportDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ProviderContainer* account = nullptr;
+        QString importId;
+        // Asks before deleting; true goes on.
+        std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message, QString confirm)> confirm;
+        // Leaves the page after a deletion.
+        std::function<void()> back;
+    };
+
+    explicit TachoImportDetailPage(Dependencies deps, QWidget* parent = nullptr);
+    ~TachoImportDetailPage() override;
+
+    QCoro::Task<void> deleteImport();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    Dependencies m_deps;
+    TachoImportDetailController* m_controller = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_body = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_delete = nullptr;
+    std::unique_ptr<QObject> m_relay;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    bool m_deleting = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,195 @@
+#include "tachograph/ui/TachoScreen.h"
+
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/TextLabels.h"
+#include "tachograph/ui/TachoPageParts.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "tachograph/data/TachoSync.h"
+#include "tachograph/live/TachoImportsLive.h"
+#include "tachograph/ui/TachoSyncButton.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace tachoScreenTexts {
+constexpr TextPair title{"Tachograph Data", "Тахограф"};
+constexpr TextPair empty{"No tachograph imports yet", "Все още няма импортирани тахографски данни"};
+constexpr TextPair loading{"Loading imports...", "Зареждане на импортите..."};
+constexpr TextPair loadFailed{"Tachograph imports could not be loaded: ", "Импортите от тахографа не могат да бъдат заредени: "};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair liveUnavailable{"Live updates are unavailable; the list refreshes every 5 minutes.",
+    "Актуализациите на живо не са налични; списъкът се обновява на всеки 5 минути."};
+constexpr TextPair refreshFailed{"The list could not be refreshed; showing the last loaded imports.",
+    "Списъкът не можа да бъде обновен; показани са последно заредените импорти."};
+constexpr TextPair truck{"Truck", "Камион"};
+constexpr TextPair driver{"Driver", "Шофьор"};
+constexpr TextPair healthUnavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
+    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
+constexpr TextPair connectProvider{
+    "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
+    "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
+} // namespace tachoScreenTexts
+
+TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(deps)
+{
+    setObjectName(QStringLiteral("tachoScreen"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    // The title above its actions, which wrap on a narrow window.
+    m_title = tachoPageTitle(QStringLiteral("tachoTitle"), this);
+    m_title->setWordWrap(true);
+    layout->addWidget(m_title);
+    auto* actionsHost = new QWidget(this);
+    auto* actions = new FlowLayout(actionsHost, 8);
+    actions->setContentsMargins(0, 8, 0, 0);
+    auto* sync = new TachoSyncButton(m_deps.account, [this] {
+        if (m_live)
+            m_live->refresh();
+        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
+    }, actionsHost);
+    actions->addWidget(sync);
+    m_import = new DddImportButton(std::move(deps), false, actionsHost);
+    actions->addWidget(m_import);
+    layout->addWidget(actionsHost);
+    m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), this);
+    m_issue->setWordWrap(true);
+    layout->addWidget(m_issue);
+    m_health = plainTextLabel(QString(), QStringLiteral("tachoSyncHealth"), this);
+    m_health->setWordWrap(true);
+    layout->addWidget(m_health);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rowsHost = new QWidget(scroll);
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 8, 0, 0);
+    m_rows->setSpacing(4);
+    scroll->setWidget(m_rowsHost);
+    layout->addWidget(scroll, 1);
+    if (m_deps.account) {
+        m_live = &m_deps.account->read(tachoImportsLiveProvider);
+        m_relay = std::make_unique<QObject>();
+        connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
+    }
+    rebuild();
+    if (m_deps.account)
+        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
+}
+
+TachoScreen::~TachoScreen() = default;
+
+QCoro::Task<void> TachoScreen::loadHealth()
+{
+    using namespace tachoScreenTexts;
+    QPointer<TachoScreen> self(this);
+    BackendClient& client = m_deps.account->read(backendClientProvider);
+    const QString companyId = m_deps.account->read(profileCompanyIdProvider).value_or(QString());
+    std::optional<QList<TachoSyncHealthRow>> rows;
+    if (companyId.isEmpty()) {
+        rows.emplace();
+    } else {
+        try {
+            rows = co_await fetchTachoSyncHealth(client, companyId);
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    m_healthFailed = !rows;
+    m_healthRows = std::move(rows);
+    rebuild();
+}
+
+void TachoScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void TachoScreen::rebuild()
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
+    m_title->setText(s(title));
+    if (m_healthFailed) {
+        m_health->setText(s(healthUnavailable));
+    } else if (!m_healthRows) {
+        m_health->clear();
+    } else if (m_healthRows->isEmpty()) {
+        m_health->setText(s(connectProvider));
+    } else {
+        QStringList lines;
+        const Instant now = m_deps.account->read(backendClientProvider).clock().now();
+        for (const TachoSyncHealthRow& row : *m_healthRows)
+            lines << tachoSyncHealthLine(row, now, s.language());
+        m_health->setText(lines.join(u'\n'));
+    }
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!m_live) {
+        m_issue->hide();
+        return;
+    }
+    const std::optional<TachoImportsLoadIssue> issue = m_live->issue();
+    m_issue->setVisible(issue.has_value());
+    if (issue)
+        m_issue->setText(s(*issue == TachoImportsLoadIssue::refreshFailed ? refreshFailed : liveUnavailable));
+    const std::optional<QList<TachoImportRecord>>& imports = m_live->imports();
+    if (!imports) {
+        if (const std::exception_ptr error = m_live->error()) {
+            QLabel* failed = plainTextLabel(s(loadFailed) + failureText(error), QStringLiteral("tachoImportsError"), m_rowsHost);
+            failed->setWordWrap(true);
+            m_rows->addWidget(failed);
+            auto* again = new QPushButton(s(retry), m_rowsHost);
+            again->setObjectName(QStringLiteral("tachoImportsRetry"));
+            connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
+            m_rows->addWidget(again, 0, Qt::AlignLeft);
+        } else {
+            m_rows->addWidget(plainTextLabel(s(loading), QStringLiteral("tachoImportsLoading"), m_rowsHost));
+        }
+        m_rows->addStretch(1);
+        return;
+    }
+    if (imports->isEmpty())
+        m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+    for (const TachoImportRecord& record : *imports) {
+        const QString kind = s(record.driverCardNumber.startsWith(u"VU_") ? truck : driver);
+        const QString when = record.importedAt.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4").arg(tachoImportDisplayName(record), kind, record.fileName, when),
+            m_rowsHost);
+        row->setObjectName(QStringLiteral("tachoImportRow"));
+        row->setProperty("importId", record.id);
+        row->setFlat(true);
+        // The row's text may be cut on a narrow window; it never widens it.
+        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->setToolTip(row->text());
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        connect(row, &QPushButton::clicked, this, [this, id = record.id] {
+            if (m_deps.open)
+                m_deps.open(QStringLiteral("/tacho/detail/") + id);
+        });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+} // namespace quorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+// The tachograph page: its title, the import of a download and the company's saved imports, kept
+// current. A saved import opens its own page.
+
+#include "tachograph/data/TachoSync.h"
+#include "tachograph/ui/DddImportButton.h"
+
+#include <QWidget>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class TachoImportsLive;
+
+class TachoScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr);
+    ~TachoScreen() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    QCoro::Task<void> loadHealth();
+
+    DddImportButton::Dependencies m_deps;
+    QLabel* m_title = nullptr;
+    DddImportButton* m_import = nullptr;
+    QLabel* m_issue = nullptr;
+    QLabel* m_health = nullptr;
+    // The accounts' sync health once read; none before and after a failed read.
+    std::optional<QList<TachoSyncHealthRow>> m_healthRows;
+    bool m_healthFailed = false;
+    QVBoxLayout* m_rows = nullptr;
+    QWidget* m_rowsHost = nullptr;
+    TachoImportsLive* m_live = nullptr;
+    std::unique_ptr<QObject> m_relay;
+};
+
+} // namespace quorvane

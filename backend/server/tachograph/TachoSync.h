@@ -1,0 +1,14 @@
+#pragma once
+
+#include "http/HttpResponse.h"
+
+namespace quorvane::backend {
+
+class FunctionContext;
+
+// sync-tachograph: for owners and admins of the caller's company, every GPS provider account of
+// the company with linked vehicles is synchronised and counted; the answer carries
+// accountsProcessed, recordsUpserted, apiCalls, skippedAccounts and failedAccounts.
+HttpResponse syncTachograph(FunctionContext &ctx);
+
+} // namespace quorvane::backend

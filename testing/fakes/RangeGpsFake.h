@@ -1,0 +1,48 @@
+#pragma once
+
+#include "testing/FakeHttpServer.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace quorvane::testing {
+
+// The RangeGPS JSON interface under /rangegps/atlas/<user>/... with ?password=. Seeded account
+// kUser / kPassword with two devices (1001 "CA1234AB", 1002 "CB5678CD"); its positions carry
+// telemetry, one driver with tachograph counters, and history answers one position every 30 s
+// of the asked window. A wrong password answers an object without "deviceList" and 401 on
+// history. Tests queue answers for the next history requests (429 with retry-after, 500, 404, a
+// stall) and turn on a mistyped field or a position without "dateTime". Every request is kept.
+class RangeGpsFake {
+public:
+    static constexpr char kPrefix[] = "/rangegps";
+    static constexpr char kUser[] = "fleet-range";
+    static constexpr char kPassword[] = "range-pass&1";
+
+    explicit RangeGpsFake(FakeHttpServer& server);
+    ~RangeGpsFake();
+    RangeGpsFake(const RangeGpsFake&) = delete;
+    RangeGpsFake& operator=(const RangeGpsFake&) = delete;
+
+    QUrl host() const;
+    void queueHistory(QList<HttpAnswer> answers);
+    // "coordinate.latitude" comes as a text.
+    void setMistypedPosition(bool on);
+    // The first position has no "dateTime".
+    void setPositionWithoutDateTime(bool on);
+    // Each request as sent: the path with its query.
+    QList<QString> requestLog() const;
+    // The history windows asked, as "<device>/<from>/<to>".
+    QList<QString> historyWindows() const;
+    void clearLog();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quorvane::testing
