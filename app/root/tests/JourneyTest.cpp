@@ -600,8 +600,8 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
         << app.visibleTexts().join(u'|').toStdString();
     const auto* currency = qobject_cast<QComboBox*>(app.field(QStringLiteral("Currency (from invoice)")));
     ASSERT_NE(currency, nullptr) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_EQ(currency->currentText(), QStringLiteral("BGN"));
-    EXPECT_TRUE(app.shows(QStringLiteral("4341.94 BGN"))) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_EQ(currency->currentText(), QStringLiteral("EUR"));
+    EXPECT_TRUE(app.shows(QStringLiteral("2220.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("credit-note"));
     app.click(QStringLiteral("Save"));
     // Back on the list, the credit note stands above the invoice.
