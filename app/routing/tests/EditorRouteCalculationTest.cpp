@@ -767,7 +767,13 @@ TEST(EditorRouteModule, ANewUsersWorkOrderSavesReopensRoutedAndPublishesOnlyWith
     // The middle stop typed, no suggestion picked.
     f.draft.editStopAddressText(1, u"Plovdiv, Bulgaria"_s);
     f.clock.advance(RouteDraftController::kAddressResolutionDelay);
-    ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
+    // The typed text is checked first (the saved places, then the place search); the found place
+    // routes again after the usual pause.
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().rows[1].addressResolutionState != ActivityAddressResolutionState::resolving; }));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        f.clock.advance(RouteDraftController::kRecalculationDelay);
+        return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty();
+    }));
     ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
     f.finishTolls();
     EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty()) << "Austria is avoided by PTV's route";
