@@ -37,6 +37,8 @@ struct PickedAttachmentFile {
     QString name;
     QByteArray content;
 };
+// A picked, dropped or unpacked file with its name and bytes: the one vocabulary of file imports.
+using NamedFileBytes = PickedAttachmentFile;
 
 struct AttachmentPickOptions {
     QStringList extensions{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("txt"),

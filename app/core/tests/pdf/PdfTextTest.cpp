@@ -12,37 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace quorvane {
 namespace {
 
-// A one-page PDF written by hand: Helvetica text at the given user-space points, the page turned
-// by /Rotate. The cross-reference offsets are computed, so poppler reads it without repair.
-QByteArray handWrittenPdf(int rotate, const QList<std::pair<QPointF, QByteArray>>& texts)
-{
-    QByteArray content;
-    for (const auto& [at, text] : texts)
-        content += "BT /F1 10 Tf " + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + " Td (" + text
-            + ") Tj ET\n";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Rotate " + QByteArray::number(rotate)
-            + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 const PdfTextWord* wordOf(const PdfPageText& page, const QString& text)
 {
     for (const PdfTextWord& word : page.words)
@@ -79,7 +48,7 @@ TEST(PdfTextTest, ATurnedPageIsReadAsDisplayed)
 {
     // Two words on one unrotated line: turned by 90 degrees clockwise, the line runs downwards on
     // the displayed page, the first word above the second.
-    const QByteArray pdf = handWrittenPdf(90, {{{100, 700}, "first"}, {{300, 700}, "second"}});
+    const QByteArray pdf = testing::writeTurnedTextPdf(90, {{{100, 700}, "first"}, {{300, 700}, "second"}});
     const PdfPageText page = PdfTextDocument(pdf).page(0);
     EXPECT_EQ(page.rotation, 90);
     EXPECT_NEAR(page.size.width(), 800, 0.5);
@@ -91,7 +60,7 @@ TEST(PdfTextTest, ATurnedPageIsReadAsDisplayed)
     EXPECT_NEAR(second->box.center().y() - first->box.center().y(), 200, 15);
     EXPECT_NEAR(first->box.center().x(), second->box.center().x(), 1);
 
-    const PdfPageText upright = PdfTextDocument(handWrittenPdf(0, {{{100, 700}, "first"}})).page(0);
+    const PdfPageText upright = PdfTextDocument(testing::writeTurnedTextPdf(0, {{{100, 700}, "first"}})).page(0);
     EXPECT_NEAR(wordOf(upright, u"first"_s)->box.center().y(), 800 - 700 - 3.5, 3);
 }
 
