@@ -139,6 +139,14 @@ TEST(EurowagPackageTest, APackageReadsIntoOneDraftFromAZipOrItsPdfs)
     EXPECT_FALSE(zipped.hasProviderSettlement());
     EXPECT_EQ(zipped.providerSettlementCents(), 0);
 
+    // A refusal on the worker comes back as the same error on the caller's thread.
+    try {
+        runTask(readEurowagImportInBackground({loose.front()}));
+        ADD_FAILURE() << "one PDF was read as a package";
+    } catch (const EurowagImportError& error) {
+        EXPECT_EQ(error.message(), u"Include the cover sheet and all its supporting PDFs."_s);
+    }
+
     // The loose PDFs, in another order, give the same costs and the same fingerprint.
     EXPECT_EQ(picked.fingerprint(), zipped.fingerprint());
     EXPECT_EQ(picked.costLines.size(), zipped.costLines.size());
