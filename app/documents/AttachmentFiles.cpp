@@ -40,6 +40,39 @@ QString mimeTypeForFileName(const QString& fileNameOrExtension)
     return types.value(extensionOf(fileNameOrExtension), QStringLiteral("application/octet-stream"));
 }
 
+QString detectDocumentMimeType(const QByteArray& bytes, const QString& fileName)
+{
+    if (bytes.startsWith("%PDF"))
+        return QStringLiteral("application/pdf");
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("image/jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("image/png");
+    static const QHash<QString, QString> byName{
+        {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("png"), QStringLiteral("image/png")},
+        {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
+    };
+    return byName.value(extensionOf(fileName), QStringLiteral("application/octet-stream"));
+}
+
+QString pdfTextHintMimeType(const QByteArray& bytes)
+{
+    if (bytes.size() < 4)
+        return QStringLiteral("application/octet-stream");
+    const QString detected = detectDocumentMimeType(bytes);
+    return detected == u"application/octet-stream" ? QStringLiteral("application/pdf") : detected;
+}
+
+QString pdfFileNameFor(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return (dot > 0 ? fileName.left(dot) : fileName) + QStringLiteral(".pdf");
+}
+
 QString storedObjectExtension(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');

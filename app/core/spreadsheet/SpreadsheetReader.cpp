@@ -1,7 +1,7 @@
 #include "core/spreadsheet/SpreadsheetReader.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/spreadsheet/ZipPackage.h"
+#include "core/archive/ZipArchive.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -47,7 +47,7 @@ public:
     QByteArray read(const QString& name) const { return m_zip.read(name, m_partLimit); }
 
 private:
-    ZipPackage m_zip;
+    ZipArchive m_zip;
     qint64 m_partLimit;
 };
 

@@ -78,6 +78,44 @@ TEST(DocumentRulesTest, StoredExtensionsAndContentTypes)
     EXPECT_EQ(mimeTypeForFileName(u"x.exe"_qs), u"application/octet-stream"_qs);
 }
 
+TEST(DocumentRulesTest, DocumentTypesForExtractionComeFromTheBytesFirst)
+{
+    const QByteArray pdf("%PDF-1.7 body");
+    const QByteArray jpeg("\xFF\xD8\xFF", 3);
+    const QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    const QByteArray random("0123456789");
+    struct Case {
+        QByteArray bytes;
+        QString name;
+        const char* detected;
+    };
+    const Case cases[] = {
+        {pdf, u"scan"_qs, "application/pdf"},
+        {jpeg + "rest", u"x.pdf"_qs, "image/jpeg"},
+        {jpeg, QString(), "image/jpeg"},
+        {png.left(7), u"x.jpg"_qs, "image/jpeg"},
+        {png.left(7), QString(), "application/octet-stream"},
+        {png, u"photo.TIFF"_qs, "image/png"},
+        {random, u"photo.TIFF"_qs, "image/tiff"},
+        {random, u"scan.tif"_qs, "image/tiff"},
+        {random, u"PDF"_qs, "application/pdf"},
+        {random, u"notes.txt"_qs, "application/octet-stream"},
+        {QByteArray(), u"a.JPEG"_qs, "image/jpeg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detectDocumentMimeType(c.bytes, c.name), QString::fromUtf8(c.detected)) << c.name.toStdString();
+
+    EXPECT_EQ(pdfTextHintMimeType(QByteArray("abc")), u"application/octet-stream"_qs);
+    EXPECT_EQ(pdfTextHintMimeType(random), u"application/pdf"_qs);
+    EXPECT_EQ(pdfTextHintMimeType(jpeg + "x"), u"image/jpeg"_qs);
+    EXPECT_EQ(pdfTextHintMimeType(pdf), u"application/pdf"_qs);
+
+    const std::pair<const char*, const char*> names[] = {{"scan.jpeg", "scan.pdf"}, {"archive.tar.gz", "archive.tar.pdf"},
+        {".hidden", ".hidden.pdf"}, {"noext", "noext.pdf"}, {"a.", "a.pdf"}};
+    for (const auto& [name, pdfName] : names)
+        EXPECT_EQ(pdfFileNameFor(QString::fromUtf8(name)), QString::fromUtf8(pdfName)) << name;
+}
+
 TEST(DocumentRulesTest, PickedFilesAreReadAndALargeOneFailsTheChoice)
 {
     testing::TempDir dir;
