@@ -21,16 +21,33 @@ QString mimeTypeForFileName(const QString& fileNameOrExtension);
 // only when it is made of a-z and 0-9, else "bin".
 QString storedObjectExtension(const QString& fileName);
 
+// A chosen file: its content read at once, or, when `readBytes` is set, read by calling it (each
+// call reads the file again, checked against its limit before and after reading).
 struct PickedAttachmentFile {
     QString name;
     QByteArray content;
+    std::function<QByteArray()> readBytes;
+
+    bool isDeferred() const { return bool(readBytes); }
+    // The content: the bytes read at once, else what readBytes gives now.
+    QByteArray bytes() const { return readBytes ? readBytes() : content; }
+
+    // A file read only when its content is asked for. ArgumentError "<name> exceeds the <n> MB
+    // limit." when the file is larger than `maxBytes`, "<name> exceeds the file size limit." when
+    // more than that came while reading (it grew), StateError "<name> could not be read.".
+    static PickedAttachmentFile deferred(const QString& path, const QString& name, qint64 maxBytes);
 };
+
+// "<name> exceeds the <n> MB limit.", n the limit in whole MiB.
+QString attachmentSizeLimitText(const QString& name, qint64 maxBytes);
 
 struct AttachmentPickOptions {
     QStringList extensions{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("txt"),
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif")};
     bool multiple = true;
     qint64 maxBytes = 10 * 1024 * 1024;
+    // Hand the files out unread: their content is read when an importer asks for it.
+    bool deferBytes = false;
 };
 
 // Lets the user choose files and reads them. A file larger than the limit fails the whole choice
