@@ -64,6 +64,7 @@ PickedAttachmentFile PickedAttachmentFile::deferred(const QString& path, const Q
 {
     PickedAttachmentFile file;
     file.name = name;
+    file.path = path;
     file.readBytes = [path, name, maxBytes]() {
         if (QFileInfo(path).size() > maxBytes)
             throw ArgumentError(attachmentSizeLimitText(name, maxBytes));
@@ -79,12 +80,15 @@ PickedAttachmentFile PickedAttachmentFile::deferred(const QString& path, const Q
     return file;
 }
 
-QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
+    const QString& unsupportedText)
 {
-    const QStringList paths = co_await chooser(options.extensions, options.multiple);
     QList<PickedAttachmentFile> files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
+        const QString extension = info.fileName().contains(u'.') ? extensionOf(info.fileName()) : QString();
+        if (!options.extensions.isEmpty() && !options.extensions.contains(extension))
+            throw ArgumentError(info.fileName() + unsupportedText);
         if (info.size() > options.maxBytes)
             throw ArgumentError(attachmentSizeLimitText(info.fileName(), options.maxBytes));
         PickedAttachmentFile file = PickedAttachmentFile::deferred(path, info.fileName(), options.maxBytes);
@@ -94,7 +98,28 @@ QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser c
         }
         files.append(std::move(file));
     }
-    co_return files;
+    return files;
+}
+
+QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, const AttachmentPickOptions& options)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.isReadable())
+            paths.append(info.filePath());
+    }
+    if (paths.isEmpty())
+        throw ArgumentError(QStringLiteral("No files were dropped."));
+    return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
+}
+
+QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
+{
+    const QStringList paths = co_await chooser(options.extensions, options.multiple);
+    co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported file type."));
 }
 
 } // namespace quorvane

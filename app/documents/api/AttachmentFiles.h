@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -27,6 +28,8 @@ struct PickedAttachmentFile {
     QString name;
     QByteArray content;
     std::function<QByteArray()> readBytes;
+    // Where a file chosen on this machine lies; empty for content given as bytes.
+    QString path;
 
     bool isDeferred() const { return bool(readBytes); }
     // The content: the bytes read at once, else what readBytes gives now.
@@ -50,9 +53,22 @@ struct AttachmentPickOptions {
     bool deferBytes = false;
 };
 
-// Lets the user choose files and reads them. A file larger than the limit fails the whole choice
-// with ArgumentError "<name> exceeds the 10 MB limit."; an unreadable file fails with its name.
+// Lets the user choose files and reads them (or, with deferBytes, hands them out unread). A file
+// larger than the limit fails the whole choice with ArgumentError "<name> exceeds the 10 MB
+// limit.", one of a type not offered with "<name> is not a supported file type." (the chooser's
+// filter is only a wish to the system dialog); an unreadable file fails with its name. A
+// cancelled chooser gives no files.
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser,
     AttachmentPickOptions options = {});
+
+// The paths checked as picked files: the type (`unsupportedText` after the name when it is not
+// offered), the limit, then read unless deferred.
+QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
+    const QString& unsupportedText);
+
+// Files dropped from the desktop: only regular files (folders and other addresses are left out),
+// then as pickedFilesFromPaths with " is not a supported format.". ArgumentError "No files were
+// dropped." when no file is left.
+QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, const AttachmentPickOptions& options);
 
 } // namespace quorvane
