@@ -88,27 +88,71 @@ QString storedObjectExtension(const QString& fileName)
     return extension;
 }
 
+QString attachmentSizeLimitText(const QString& name, qint64 maxBytes)
+{
+    return name + QStringLiteral(" exceeds the ") + QString::number(maxBytes / (1024 * 1024)) + QStringLiteral(" MB limit.");
+}
+
+PickedAttachmentFile PickedAttachmentFile::deferred(const QString& path, const QString& name, qint64 maxBytes)
+{
+    PickedAttachmentFile file;
+    file.name = name;
+    file.path = path;
+    file.readBytes = [path, name, maxBytes]() {
+        if (QFileInfo(path).size() > maxBytes)
+            throw ArgumentError(attachmentSizeLimitText(name, maxBytes));
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            throw StateError(name + QStringLiteral(" could not be read."));
+        // One byte past the limit tells a file that grew after the size check.
+        QByteArray content = source.read(maxBytes + 1);
+        if (content.size() > maxBytes)
+            throw ArgumentError(name + QStringLiteral(" exceeds the file size limit."));
+        return content;
+    };
+    return file;
+}
+
+QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
+    const QString& unsupportedText)
+{
+    QList<PickedAttachmentFile> files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QString extension = info.fileName().contains(u'.') ? extensionOf(info.fileName()) : QString();
+        if (!options.extensions.isEmpty() && !options.extensions.contains(extension))
+            throw ArgumentError(info.fileName() + unsupportedText);
+        if (info.size() > options.maxBytes)
+            throw ArgumentError(attachmentSizeLimitText(info.fileName(), options.maxBytes));
+        PickedAttachmentFile file = PickedAttachmentFile::deferred(path, info.fileName(), options.maxBytes);
+        if (!options.deferBytes) {
+            file.content = file.readBytes();
+            file.readBytes = nullptr;
+        }
+        files.append(std::move(file));
+    }
+    return files;
+}
+
+QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, const AttachmentPickOptions& options)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.isReadable())
+            paths.append(info.filePath());
+    }
+    if (paths.isEmpty())
+        throw ArgumentError(QStringLiteral("No files were dropped."));
+    return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported format."));
+}
+
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser, AttachmentPickOptions options)
 {
     const QStringList paths = co_await chooser(options.extensions, options.multiple);
-    QList<PickedAttachmentFile> files;
-    const qint64 limitMb = options.maxBytes / (1024 * 1024);
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.size() > options.maxBytes)
-            throw ArgumentError(info.fileName() + QStringLiteral(" exceeds the ") + QString::number(limitMb)
-                + QStringLiteral(" MB limit."));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw StateError(info.fileName() + QStringLiteral(" could not be read."));
-        // Read one byte past the limit so a file that grew after the size check is still refused.
-        QByteArray content = file.read(options.maxBytes + 1);
-        if (content.size() > options.maxBytes)
-            throw ArgumentError(info.fileName() + QStringLiteral(" exceeds the ") + QString::number(limitMb)
-                + QStringLiteral(" MB limit."));
-        files.append({info.fileName(), std::move(content)});
-    }
-    co_return files;
+    co_return pickedFilesFromPaths(paths, options, QStringLiteral(" is not a supported file type."));
 }
 
 } // namespace quorvane

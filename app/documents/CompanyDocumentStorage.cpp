@@ -46,7 +46,7 @@ CompanyDocumentStorage::CompanyDocumentStorage(BackendClient& client, DocumentSe
 {
 }
 
-DocumentLocation CompanyDocumentStorage::resolve(const QString& reference) const
+DocumentLocation CompanyDocumentStorage::resolveLocation(const QString& reference) const
 {
     return parseDocumentReference(reference, storageOrigin(m_client));
 }
@@ -74,7 +74,7 @@ QCoro::Task<DocumentStorageContext> CompanyDocumentStorage::loadStorageContext()
     co_return context;
 }
 
-void CompanyDocumentStorage::checkSession(const DocumentStorageContext& context, std::uint64_t generation) const
+void CompanyDocumentStorage::checkSessionUnchanged(const DocumentStorageContext& context, std::uint64_t generation) const
 {
     if (currentUserId(m_client) != context.userId || m_session.generation() != generation
         || !m_session.isCurrent(context.userId, context.companyId))
@@ -99,7 +99,7 @@ QCoro::Task<void> CompanyDocumentStorage::authorize(DocumentLocation location, Q
         arguments["p_company_id"] = context.companyId.toStdString();
         answer = co_await m_client.rpc(QStringLiteral("authorize_company_document"), std::move(arguments)).execute();
     }
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (!(answer.is_boolean() && answer.get<bool>()))
         throw StorageException(QStringLiteral("Document access denied"), 403);
 }
@@ -110,20 +110,20 @@ QCoro::Task<QString> CompanyDocumentStorage::uploadWithContext(DocumentLocation 
     const QString prefix = context.companyId + u'/';
     const DocumentLocation location =
         DocumentLocation::create(given.bucket(), given.path().startsWith(prefix) ? given.path() : prefix + given.path());
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     co_await authorize(location, QStringLiteral("insert"), context, generation);
     const StorageUpsert upsert = options.upsert ? StorageUpsert::replace : StorageUpsert::keep;
     co_await m_client.storage()
         .from(location.bucket())
         .upload(location.path(), std::move(bytes), options.contentType, upsert, options.cacheControlSeconds);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     Json registration = Json::object();
     registration["p_bucket"] = location.bucket().toStdString();
     registration["p_path"] = location.path().toStdString();
     registration["p_company_id"] = context.companyId.toStdString();
     const Json registered =
         co_await m_client.rpc(QStringLiteral("register_company_document_upload"), std::move(registration)).execute();
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (!(registered.is_boolean() && registered.get<bool>()))
         throw StorageException(QStringLiteral("Document upload registration failed"), 403);
     if (context.mode == u"public_compat")
@@ -147,7 +147,7 @@ QCoro::Task<QString> CompanyDocumentStorage::uploadDocument(QString bucket, QByt
     }
     // The company's storage mode may just have changed: ask again and, when it did, try once more.
     const DocumentStorageContext fresh = co_await loadStorageContext();
-    checkSession(DocumentStorageContext{context.userId, context.companyId, context.mode}, generation);
+    checkSessionUnchanged(DocumentStorageContext{context.userId, context.companyId, context.mode}, generation);
     if (fresh.mode == context.mode)
         throw *refusal;
     co_return co_await uploadWithContext(given, std::move(bytes), options, fresh, generation);
@@ -155,13 +155,13 @@ QCoro::Task<QString> CompanyDocumentStorage::uploadDocument(QString bucket, QByt
 
 QCoro::Task<QByteArray> CompanyDocumentStorage::downloadDocument(QString reference)
 {
-    const DocumentLocation location = resolve(reference);
+    const DocumentLocation location = resolveLocation(reference);
     const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
     co_await authorize(location, QStringLiteral("read"), context, generation);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     QByteArray bytes = co_await m_client.storage().from(location.bucket()).download(location.path());
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (bytes.isEmpty())
         throw FormatError(QStringLiteral("Document is empty"));
     co_return bytes;
@@ -169,25 +169,25 @@ QCoro::Task<QByteArray> CompanyDocumentStorage::downloadDocument(QString referen
 
 QCoro::Task<void> CompanyDocumentStorage::deleteDocument(QString reference)
 {
-    const DocumentLocation location = resolve(reference);
+    const DocumentLocation location = resolveLocation(reference);
     const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
     co_await authorize(location, QStringLiteral("delete"), context, generation);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     QStringList paths(location.path());
     co_await m_client.storage().from(location.bucket()).remove(std::move(paths));
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
 }
 
 QCoro::Task<QUrl> CompanyDocumentStorage::createSignedUrl(QString reference)
 {
-    const DocumentLocation location = resolve(reference);
+    const DocumentLocation location = resolveLocation(reference);
     const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
     co_await authorize(location, QStringLiteral("read"), context, generation);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     const QUrl url = co_await m_client.storage().from(location.bucket()).createSignedUrl(location.path(), 300);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     co_return signedDocumentUrl(location, url, m_client.endpoint("/"));
 }
 
@@ -198,12 +198,8 @@ QUrl signedDocumentUrl(const DocumentLocation& location, const QUrl& signedUrl, 
     if (!match.hasMatch())
         throw FormatError(QStringLiteral("Document signing failed"));
     // Built from the location, never from the answer's path: the answer only lends its token.
-    QStringList segments = {QStringLiteral("storage"), QStringLiteral("v1"), QStringLiteral("object"),
-        QStringLiteral("sign"), location.bucket()};
-    segments.append(location.path().split(QLatin1Char('/')));
-    QString path;
-    for (const QString& segment : segments)
-        path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    const QString path = QStringLiteral("/storage/v1/object/sign/")
+        + QString::fromLatin1(encodedStoragePathSegment(location.bucket())) + u'/' + location.encodedPath();
     QUrl out = storageBase;
     out.setPath(path, QUrl::StrictMode);
     out.setQuery(QStringLiteral("token=") + match.captured(1), QUrl::StrictMode);
@@ -213,23 +209,23 @@ QUrl signedDocumentUrl(const DocumentLocation& location, const QUrl& signedUrl, 
 
 QCoro::Task<QString> CompanyDocumentStorage::openDocumentFile(QString reference, QString kind)
 {
-    const DocumentLocation location = resolve(reference);
+    const DocumentLocation location = resolveLocation(reference);
     const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
     co_await authorize(location, QStringLiteral("read"), context, generation);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (!m_cache)
         throw StateError(QStringLiteral("Document cache unavailable"));
     const std::optional<QString> cached = m_cache->findDocumentCache(reference, kind);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (cached && QFileInfo(*cached).size() >= 1)
         co_return *cached;
     QByteArray bytes = co_await m_client.storage().from(location.bucket()).download(location.path());
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     if (bytes.isEmpty())
         throw FormatError(QStringLiteral("Document is empty"));
     const QString file = m_cache->writeDocumentCache(reference, bytes, generation, kind);
-    checkSession(context, generation);
+    checkSessionUnchanged(context, generation);
     co_return file;
 }
 

@@ -1,5 +1,6 @@
 #include "documents/api/DocumentLocation.h"
 
+#include "core/backend/StorageClient.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QRegularExpression>
@@ -48,12 +49,17 @@ DocumentLocation DocumentLocation::create(const QString& bucket, const QString& 
     return DocumentLocation(bucket, path);
 }
 
-QString DocumentLocation::toReference() const
+QString DocumentLocation::encodedPath() const
 {
     QStringList segments;
     for (const QString& segment : m_path.split(u'/'))
-        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
-    return QStringLiteral("storage://") + m_bucket + u'/' + segments.join(u'/');
+        segments.append(QString::fromLatin1(encodedStoragePathSegment(segment)));
+    return segments.join(u'/');
+}
+
+QString DocumentLocation::toReference() const
+{
+    return QStringLiteral("storage://") + m_bucket + u'/' + encodedPath();
 }
 
 DocumentLocation parseDocumentReference(const QString& reference, const QString& storageOrigin)

@@ -1,12 +1,13 @@
 #include "documents/api/WorkOrderDocumentUploader.h"
 
+#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
+#include "documents/api/UploadHelpers.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 
 namespace quorvane {
@@ -21,25 +22,6 @@ bool isRetryableStatus(int status)
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
-std::optional<qint64> offsetHeader(const BackendResponse& response)
-{
-    bool ok = false;
-    const qint64 value = response.header("upload-offset").trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-qint64 validOffset(qint64 offset, qint64 total)
-{
-    if (offset < 0 || offset > total)
-        throw ResumableUploadError(u"Server returned invalid Upload-Offset %1 for %2 bytes"_qs.arg(offset).arg(total));
-    return offset;
-}
-
-bool isRetryableTransport(const std::exception_ptr& failure)
-{
-    return isRetryableBackendError(failure);
-}
-
 } // namespace
 
 QByteArray resumableUploadMetadata(const QString& objectPath, const QString& contentType)
@@ -48,7 +30,7 @@ QByteArray resumableUploadMetadata(const QString& objectPath, const QString& con
         {"contentType", contentType}, {"cacheControl", u"3600"_qs}};
     QByteArrayList parts;
     for (const auto& [key, value] : entries)
-        parts.append(QByteArray(key) + ' ' + value.toUtf8().toBase64());
+        parts.append(tusMetadataPair(QString::fromLatin1(key), value));
     return parts.join(',');
 }
 
@@ -68,7 +50,7 @@ QString workOrderDocumentObjectPath(const QString& companyId, const QString& tri
 
 WorkOrderDocumentUploader::WorkOrderDocumentUploader(BackendClient& client, CompanyDocumentStorage& storage, Clock& clock,
     WorkOrderDocumentUploaderHooks hooks)
-    : m_client(client), m_storage(storage), m_clock(clock), m_hooks(std::move(hooks))
+    : m_client(client), m_storage(storage), m_clock(clock), m_hooks(std::move(hooks)), m_hostedDomain(hostedStorageDomain())
 {
     if (!m_hooks.send)
         m_hooks.send = [this](BackendRequest request) { return m_client.sendWithSession(std::move(request)); };
@@ -76,16 +58,19 @@ WorkOrderDocumentUploader::WorkOrderDocumentUploader(BackendClient& client, Comp
 
 QUrl WorkOrderDocumentUploader::resumableUploadUrl() const
 {
-    return m_client.endpoint("/storage/v1/upload/resumable");
+    return QUrl(quorvane::resumableUploadUrl(m_client.endpoint("/storage/v1").toString(QUrl::FullyEncoded), m_hostedDomain),
+        QUrl::StrictMode);
 }
 
-QCoro::Task<BackendResponse> WorkOrderDocumentUploader::sendUploadRequest(QByteArray method, QUrl url, HttpHeaders headers,
-    QByteArray body)
+QCoro::Task<BackendResponse> WorkOrderDocumentUploader::sendUploadRequest(QByteArray method, QUrl url, HttpHeaders auth,
+    HttpHeaders headers, QByteArray body)
 {
     BackendRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    request.headers = std::move(headers);
+    request.headers = std::move(auth);
+    for (const auto& [name, value] : headers)
+        request.setHeader(name, value);
     request.setHeader("Connection", "close");
     request.setHeader("Tus-Resumable", "1.0.0");
     request.body = std::move(body);
@@ -103,7 +88,7 @@ QCoro::Task<QString> WorkOrderDocumentUploader::resolveTripCompany(QString tripI
     co_return company;
 }
 
-QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUpload(qint64 total, QByteArray metadata)
+QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUpload(qint64 total, QByteArray metadata, HttpHeaders auth)
 {
     bool failedBefore = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -116,13 +101,13 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
         std::exception_ptr failure;
         BackendResponse response;
         try {
-            response = co_await sendUploadRequest("POST", resumableUploadUrl(), headers);
+            response = co_await sendUploadRequest("POST", resumableUploadUrl(), auth, headers);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
             failedBefore = true;
-            if (!isRetryableTransport(failure) || attempt == kAttempts)
+            if (!isTransientUploadError(failure) || attempt == kAttempts)
                 std::rethrow_exception(failure);
             continue;
         }
@@ -132,7 +117,7 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
                 throw ResumableUploadError(u"Resumable upload creation returned no Location header"_qs, 201);
             co_return resumableUploadUrl().resolved(QUrl(QString::fromUtf8(location)));
         }
-        const QString body = QString::fromUtf8(response.body);
+        const QString body = readUtf8Body(response.body);
         // An earlier attempt that timed out may have created the object already.
         if (failedBefore && (response.statusCode == 409 || (response.statusCode == 400 && body.toLower().contains(u"already exists"_qs))))
             co_return std::nullopt;
@@ -142,7 +127,7 @@ QCoro::Task<std::optional<QUrl>> WorkOrderDocumentUploader::createResumableUploa
     throw ResumableUploadError(u"Unable to create a resumable upload session"_qs);
 }
 
-QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallback, qint64 total, QUrl uploadUrl)
+QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallback, qint64 total, QUrl uploadUrl, HttpHeaders auth)
 {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1)
@@ -150,29 +135,29 @@ QCoro::Task<qint64> WorkOrderDocumentUploader::recoverUploadOffset(qint64 fallba
         std::exception_ptr failure;
         BackendResponse response;
         try {
-            response = co_await sendUploadRequest("HEAD", uploadUrl, HttpHeaders());
+            response = co_await sendUploadRequest("HEAD", uploadUrl, auth, HttpHeaders());
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            if (!isRetryableTransport(failure) || attempt == kAttempts)
+            if (!isTransientUploadError(failure) || attempt == kAttempts)
                 std::rethrow_exception(failure);
             continue;
         }
         if (response.statusCode == 200 || response.statusCode == 204)
-            co_return validOffset(offsetHeader(response).value_or(fallback), total);
+            co_return validatedUploadOffset(response.headers, fallback, total);
         if (!isRetryableStatus(response.statusCode))
-            throw ResumableUploadError(u"Unable to recover resumable upload offset"_qs, response.statusCode, QString::fromUtf8(response.body));
+            throw ResumableUploadError(u"Unable to recover resumable upload offset"_qs, response.statusCode, readUtf8Body(response.body));
     }
     co_return fallback;
 }
 
-QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, QString contentType, QString objectPath)
+QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, QString contentType, QString objectPath, HttpHeaders auth)
 {
     if (bytes.isEmpty())
         throw StateError(u"Cannot resumably upload an empty document"_qs);
     const qint64 total = bytes.size();
-    const std::optional<QUrl> uploadUrl = co_await createResumableUpload(total, resumableUploadMetadata(objectPath, contentType));
+    const std::optional<QUrl> uploadUrl = co_await createResumableUpload(total, resumableUploadMetadata(objectPath, contentType), auth);
     if (!uploadUrl)
         co_return;
     qint64 offset = 0;
@@ -187,17 +172,17 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
             std::exception_ptr failure;
             BackendResponse response;
             try {
-                response = co_await sendUploadRequest("PATCH", *uploadUrl, headers, bytes.mid(start, chunkEnd - start));
+                response = co_await sendUploadRequest("PATCH", *uploadUrl, auth, headers, bytes.mid(start, chunkEnd - start));
             } catch (...) {
                 failure = std::current_exception();
             }
             qint64 recovered = start;
             if (failure) {
-                if (!isRetryableTransport(failure) || attempt == kAttempts)
+                if (!isTransientUploadError(failure) || attempt == kAttempts)
                     std::rethrow_exception(failure);
-                recovered = co_await recoverUploadOffset(start, total, *uploadUrl);
+                recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
             } else if (response.statusCode == 204) {
-                const qint64 next = validOffset(offsetHeader(response).value_or(chunkEnd), total);
+                const qint64 next = validatedUploadOffset(response.headers, chunkEnd, total);
                 // A reply that does not move past the chunk's start counts as no progress.
                 if (next > start) {
                     offset = next;
@@ -205,9 +190,9 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadResumable(QByteArray bytes, Q
                     continue;
                 }
             } else if (response.statusCode == 409 || isRetryableStatus(response.statusCode)) {
-                recovered = co_await recoverUploadOffset(start, total, *uploadUrl);
+                recovered = co_await recoverUploadOffset(start, total, *uploadUrl, auth);
             } else {
-                throw ResumableUploadError(u"Chunk upload failed"_qs, response.statusCode, QString::fromUtf8(response.body));
+                throw ResumableUploadError(u"Chunk upload failed"_qs, response.statusCode, readUtf8Body(response.body));
             }
             if (recovered >= chunkEnd) {
                 offset = recovered;
@@ -230,18 +215,21 @@ QCoro::Task<UploadedDocumentObject> WorkOrderDocumentUploader::uploadFile(QStrin
     if (bytes.isEmpty())
         throw StateError(u"Cannot upload an empty document"_qs);
     const QString path = workOrderDocumentObjectPath(companyId, tripId, batchId, newObjectUuid(), fileName);
-    co_await uploadResumable(std::move(bytes), mimeTypeForFileName(fileName), path);
+    // The session's token as it is now, once per file; the protocol sets its own body headers.
+    const QString token = co_await m_client.auth().accessTokenForRequest();
+    HttpHeaders auth = uploadAuthHeaders(token, HttpHeaders(), HttpHeaders());
+    for (const char* name : {"content-type", "content-length", "transfer-encoding"})
+        removeHeader(auth, name);
+    co_await uploadResumable(std::move(bytes), mimeTypeForFileName(fileName), path, std::move(auth));
     co_return UploadedDocumentObject{QString::fromLatin1(kBucket), path};
 }
 
 QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally,
     std::optional<QString> label, std::optional<QString> labelKey, std::optional<QDate> paymentTermStart, QString tripId)
 {
-    if (label) {
-        label = label->trimmed();
-        if (label->isEmpty())
-            label.reset();
-    }
+    label = attachmentLabelOrNull(label);
+    // Before anything is stored: a file left unread fails the whole batch here.
+    pickedFilesTotalBytes(files);
     const QString batchId = newObjectUuid();
     const QString companyId = co_await resolveTripCompany(tripId);
     QStringList storedReferences;
@@ -251,10 +239,11 @@ QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList
     try {
         Json entries = Json::array();
         for (const PickedAttachmentFile& file : files) {
-            if (file.content.isEmpty())
-                throw StateError(u"Use readBytes for a deferred import."_qs);
             const UploadedDocumentObject object = co_await uploadFile(companyId, file.content, file.name, tripId, batchId);
-            const QString reference = DocumentLocation::create(object.bucket, object.path).toReference();
+            const std::optional<QString> stored = uploadedAttachmentReference(object);
+            if (!stored)
+                throw StateError(u"Failed to upload "_qs + file.name);
+            const QString reference = *stored;
             // Noted at once, so that a later failure removes it too.
             storedReferences.append(reference);
             Json entry = Json::object();

@@ -1,6 +1,7 @@
 #include "root/AppModuleList.h"
 
 #include "documents/DocumentsModule.h"
+#include "documents/ui/AttachFilesDialogs.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "gps/GpsModule.h"
@@ -33,6 +34,7 @@ void registerAppModules(AppModules& modules)
     registerTachographModule(modules);
     registerGpsModule(modules);
     registerDocumentsModule(modules);
+    registerDocumentsUiModule(modules);
 }
 
 } // namespace quorvane

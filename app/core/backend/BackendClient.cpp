@@ -69,10 +69,17 @@ void throwIfClientEnded(const QPointer<BackendClient>& client, const QUrl& url)
 QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest request)
 {
     const QPointer<BackendClient> self(this);
+    bool sessionBearer = false;
     if (!hasHeader(request.headers, "Authorization")) {
         const QString token = co_await m_auth->accessTokenForRequest();
         throwIfClientEnded(self, request.url);
         request.setHeader("Authorization", "Bearer " + token.toUtf8());
+        sessionBearer = true;
+    } else if (const std::optional<AuthSession>& session = m_auth->currentSession()) {
+        // A request that carries the session's own bearer ends with the session as well.
+        sessionBearer = headerValue(request.headers, "Authorization") == "Bearer " + session->accessToken.toUtf8();
+    }
+    if (sessionBearer) {
         if (const auto user = m_auth->currentUser()) {
             auto& group = m_sessionRequests[user->id];
             if (!group)

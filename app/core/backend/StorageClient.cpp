@@ -11,7 +11,7 @@ QByteArray encodedSegments(const QString& path)
 {
     QByteArray encoded;
     for (const QString& segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        encoded += '/' + QUrl::toPercentEncoding(segment);
+        encoded += '/' + encodedStoragePathSegment(segment);
     return encoded;
 }
 
@@ -33,6 +33,11 @@ Json parseAnswer(const BackendResponse& response)
 }
 
 } // namespace
+
+QByteArray encodedStoragePathSegment(const QString& segment)
+{
+    return QUrl::toPercentEncoding(segment, QByteArrayLiteral("!$&'()*+,;=:@"));
+}
 
 StorageBucket::StorageBucket(BackendClient& backend, QString bucket)
     : m_backend(backend)

@@ -27,6 +27,11 @@ struct StorageListOptions {
     QString search;
 };
 
+// One segment of an object path as it goes into a storage address: UTF-8, percent-encoded except
+// the unreserved characters, the sub-delimiters, ":" and "@" (a blank, "%", "?", "#" and "/" are
+// encoded).
+QByteArray encodedStoragePathSegment(const QString& segment);
+
 // Whether an upload replaces an existing object or fails with 409.
 enum class StorageUpsert { keep, replace };
 

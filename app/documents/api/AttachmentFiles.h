@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -33,23 +34,55 @@ QString pdfFileNameFor(const QString& fileName);
 // only when it is made of a-z and 0-9, else "bin".
 QString storedObjectExtension(const QString& fileName);
 
+// A chosen file: its content read at once, or, when `readBytes` is set, read by calling it (each
+// call reads the file again, checked against its limit before and after reading).
 struct PickedAttachmentFile {
     QString name;
     QByteArray content;
+    std::function<QByteArray()> readBytes;
+    // Where a file chosen on this machine lies; empty for content given as bytes.
+    QString path;
+
+    bool isDeferred() const { return bool(readBytes); }
+    // The content: the bytes read at once, else what readBytes gives now.
+    QByteArray bytes() const { return readBytes ? readBytes() : content; }
+
+    // A file read only when its content is asked for. ArgumentError "<name> exceeds the <n> MB
+    // limit." when the file is larger than `maxBytes`, "<name> exceeds the file size limit." when
+    // more than that came while reading (it grew), StateError "<name> could not be read.".
+    static PickedAttachmentFile deferred(const QString& path, const QString& name, qint64 maxBytes);
 };
 // A picked, dropped or unpacked file with its name and bytes: the one vocabulary of file imports.
 using NamedFileBytes = PickedAttachmentFile;
+
+// "<name> exceeds the <n> MB limit.", n the limit in whole MiB.
+QString attachmentSizeLimitText(const QString& name, qint64 maxBytes);
 
 struct AttachmentPickOptions {
     QStringList extensions{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("txt"),
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif")};
     bool multiple = true;
     qint64 maxBytes = 10 * 1024 * 1024;
+    // Hand the files out unread: their content is read when an importer asks for it.
+    bool deferBytes = false;
 };
 
-// Lets the user choose files and reads them. A file larger than the limit fails the whole choice
-// with ArgumentError "<name> exceeds the 10 MB limit."; an unreadable file fails with its name.
+// Lets the user choose files and reads them (or, with deferBytes, hands them out unread). A file
+// larger than the limit fails the whole choice with ArgumentError "<name> exceeds the 10 MB
+// limit.", one of a type not offered with "<name> is not a supported file type." (the chooser's
+// filter is only a wish to the system dialog); an unreadable file fails with its name. A
+// cancelled chooser gives no files.
 QCoro::Task<QList<PickedAttachmentFile>> pickAttachmentFiles(AttachmentChooser chooser,
     AttachmentPickOptions options = {});
+
+// The paths checked as picked files: the type (`unsupportedText` after the name when it is not
+// offered), the limit, then read unless deferred.
+QList<PickedAttachmentFile> pickedFilesFromPaths(const QStringList& paths, const AttachmentPickOptions& options,
+    const QString& unsupportedText);
+
+// Files dropped from the desktop: only regular files (folders and other addresses are left out),
+// then as pickedFilesFromPaths with " is not a supported format.". ArgumentError "No files were
+// dropped." when no file is left.
+QList<PickedAttachmentFile> droppedAttachmentFiles(const QList<QUrl>& urls, const AttachmentPickOptions& options);
 
 } // namespace quorvane

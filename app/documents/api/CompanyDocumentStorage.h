@@ -63,9 +63,14 @@ public:
     const QString& companyId() const { return m_companyId; }
     const DocumentSession& session() const { return m_session; }
 
+    // A stored reference as a location: parseDocumentReference against this backend's storage
+    // origin, its answer or its refusal unchanged.
+    DocumentLocation resolveLocation(const QString& reference) const;
+    // Throws DocumentStorageSessionChanged unless the signed-in user is the context's user,
+    // `generation` is still the session's and the session is the context's (user, company).
+    void checkSessionUnchanged(const DocumentStorageContext& context, std::uint64_t generation) const;
+
 private:
-    DocumentLocation resolve(const QString& reference) const;
-    void checkSession(const DocumentStorageContext& context, std::uint64_t generation) const;
     QCoro::Task<void> authorize(DocumentLocation location, QString operation, DocumentStorageContext context,
         std::uint64_t generation);
     QCoro::Task<QString> uploadWithContext(DocumentLocation given, QByteArray bytes, StorageFileOptions options,

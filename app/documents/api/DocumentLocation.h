@@ -14,7 +14,11 @@ public:
     // ".." segment.
     static DocumentLocation create(const QString& bucket, const QString& path);
 
-    // "storage://<bucket>/<path>", the path's segments percent-encoded.
+    // The object name of storage calls: each segment percent-encoded the way storage addresses
+    // encode it (blanks, "%", "?" and "#" encoded; "@", ":" and the sub-delimiters kept), joined
+    // with "/". "reports/May 2024/a#1.pdf" gives "reports/May%202024/a%231.pdf".
+    QString encodedPath() const;
+    // "storage://<bucket>/" and the encoded path; parsing it gives this location back.
     QString toReference() const;
 
     const QString& bucket() const { return m_bucket; }

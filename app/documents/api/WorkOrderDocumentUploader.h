@@ -27,11 +27,24 @@ class CompanyDocumentStorage;
 
 inline constexpr qint64 kResumableChunkBytes = 6 * 1024 * 1024;
 
+// A failed step of a resumable upload. Its text: "ResumableStorageUploadException", " (<status>)"
+// when a status is set, ": <message>", and ": <body>" when the body is not empty.
 class ResumableUploadError : public std::runtime_error {
 public:
     ResumableUploadError(const QString& message, int status = 0, std::optional<QString> body = std::nullopt)
-        : std::runtime_error(message.toStdString()), m_message(message), m_status(status), m_body(std::move(body))
+        : std::runtime_error(text(message, status, body).toStdString()), m_message(message), m_status(status),
+          m_body(std::move(body))
     {
+    }
+    static QString text(const QString& message, int status, const std::optional<QString>& body)
+    {
+        QString out = QStringLiteral("ResumableStorageUploadException");
+        if (status != 0)
+            out += QStringLiteral(" (") + QString::number(status) + u')';
+        out += QStringLiteral(": ") + message;
+        if (body && !body->isEmpty())
+            out += QStringLiteral(": ") + *body;
+        return out;
     }
     const QString& message() const { return m_message; }
     int status() const { return m_status; }
@@ -48,7 +61,7 @@ struct UploadedDocumentObject {
     QString path;
 };
 
-// "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>".
+// "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>" (tusMetadataPair items).
 QByteArray resumableUploadMetadata(const QString& objectPath, const QString& contentType);
 // "<company>/<trip>/<batch>/<uuid>.<extension>".
 QString workOrderDocumentObjectPath(const QString& companyId, const QString& tripId, const QString& batchId,
@@ -80,19 +93,21 @@ public:
         QString batchId);
     QCoro::Task<QString> resolveTripCompany(QString tripId);
 
-    // The endpoint of resumable uploads.
+    // The endpoint of resumable uploads (on the direct storage host of a hosted backend).
     QUrl resumableUploadUrl() const;
 
 private:
-    QCoro::Task<void> uploadResumable(QByteArray bytes, QString contentType, QString objectPath);
-    QCoro::Task<std::optional<QUrl>> createResumableUpload(qint64 total, QByteArray metadata);
-    QCoro::Task<qint64> recoverUploadOffset(qint64 fallback, qint64 total, QUrl uploadUrl);
-    QCoro::Task<BackendResponse> sendUploadRequest(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {});
+    QCoro::Task<void> uploadResumable(QByteArray bytes, QString contentType, QString objectPath, HttpHeaders auth);
+    QCoro::Task<std::optional<QUrl>> createResumableUpload(qint64 total, QByteArray metadata, HttpHeaders auth);
+    QCoro::Task<qint64> recoverUploadOffset(qint64 fallback, qint64 total, QUrl uploadUrl, HttpHeaders auth);
+    QCoro::Task<BackendResponse> sendUploadRequest(QByteArray method, QUrl url, HttpHeaders auth, HttpHeaders headers,
+        QByteArray body = {});
 
     BackendClient& m_client;
     CompanyDocumentStorage& m_storage;
     Clock& m_clock;
     WorkOrderDocumentUploaderHooks m_hooks;
+    QString m_hostedDomain;
 };
 
 } // namespace quorvane

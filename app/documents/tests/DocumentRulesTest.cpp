@@ -67,6 +67,77 @@ TEST(DocumentRulesTest, ReferencesResolveOrAreRefusedBeforeAnyCall)
     EXPECT_THROW(DocumentLocation::create(u"truck_documents"_qs, u"C/a\u0001.pdf"_qs), FormatError);
 }
 
+TEST(DocumentRulesTest, LocationsAcceptOnlyDocumentBucketsAndWholeSafeSegments)
+{
+    struct Case {
+        const char* bucket;
+        QString path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"cmr_photos", u"c/a.pdf"_qs, true},
+        {"tacho-files", u"c/a.ddd"_qs, true},
+        {"Invoices", u"c/a.pdf"_qs, false},
+        {"cmr-photos", u"c/a.pdf"_qs, false},
+        {"avatars", u"c/a.png"_qs, false},
+        {"invoices", u""_qs, false},
+        {"invoices", u"/a.pdf"_qs, false},
+        {"invoices", u"a.pdf/"_qs, false},
+        {"invoices", u"a//b.pdf"_qs, false},
+        {"invoices", u"a/./b.pdf"_qs, false},
+        {"invoices", u"a/../b.pdf"_qs, false},
+        {"invoices", u"a\\b.pdf"_qs, false},
+        {"invoices", u"a\tb.pdf"_qs, false},
+        {"invoices", u"a\nb.pdf"_qs, false},
+        {"invoices", u"a\u007fb.pdf"_qs, false},
+        {"invoices", u"a..b/c.pdf"_qs, true},
+        {"invoices", u".hidden"_qs, true},
+    };
+    for (const Case& c : cases) {
+        const QString bucket = QString::fromUtf8(c.bucket);
+        if (c.accepted) {
+            EXPECT_EQ(DocumentLocation::create(bucket, c.path).path(), c.path) << c.bucket << " " << c.path.toStdString();
+            continue;
+        }
+        try {
+            DocumentLocation::create(bucket, c.path);
+            ADD_FAILURE() << c.bucket << " " << c.path.toStdString() << " was accepted";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Unsupported document location"_qs);
+        }
+    }
+}
+
+TEST(DocumentRulesTest, EncodedPathsAndReferencesRoundTrip)
+{
+    struct Case {
+        const char* bucket;
+        QString path;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"payroll_files", u"c1/payrolls/w1/x y.pdf"_qs, "c1/payrolls/w1/x%20y.pdf"},
+        {"invoice_files", u"reports/May 2024/a#1.pdf"_qs, "reports/May%202024/a%231.pdf"},
+        {"invoice_files", u"work_orders/WO 1.pdf"_qs, "work_orders/WO%201.pdf"},
+        // "@", ":" and the sub-delimiters stay; "%", "?" and non-ASCII letters are encoded.
+        {"invoices", u"c/a@b:c!$&'()*+,;=.pdf"_qs, "c/a@b:c!$&'()*+,;=.pdf"},
+        {"invoices", u"c/100%?.pdf"_qs, "c/100%25%3F.pdf"},
+        {"invoices", u"c/Фактура.pdf"_qs, "c/%D0%A4%D0%B0%D0%BA%D1%82%D1%83%D1%80%D0%B0.pdf"},
+        {"invoices", u"c/%2e%2e"_qs, "c/%252e%252e"},
+    };
+    for (const Case& c : cases) {
+        const DocumentLocation location = DocumentLocation::create(QString::fromUtf8(c.bucket), c.path);
+        EXPECT_EQ(location.encodedPath(), QString::fromUtf8(c.encoded)) << c.path.toStdString();
+        const QString reference = location.toReference();
+        EXPECT_EQ(reference, u"storage://"_qs + QString::fromUtf8(c.bucket) + u'/' + QString::fromUtf8(c.encoded));
+        EXPECT_EQ(parseDocumentReference(reference, kOrigin), location) << reference.toStdString();
+    }
+    // Written by hand, an encoded dot segment is still refused.
+    EXPECT_THROW(parseDocumentReference(u"storage://payroll_files/a/%2e%2e/b"_qs, kOrigin), FormatError);
+    EXPECT_THROW(parseDocumentReference(u"http://127.0.0.1:54321/storage/v1/object/list/invoice_files/a.pdf"_qs, kOrigin),
+        FormatError);
+}
+
 TEST(DocumentRulesTest, StoredExtensionsAndContentTypes)
 {
     const std::pair<const char*, const char*> extensions[] = {{"scan.PDF", "pdf"}, {"a.b.jpeg", "jpeg"},

@@ -5,6 +5,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
+#include "core/backend/StorageClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -48,6 +49,13 @@ TEST_F(DocumentStorageTest, StoredUnderTheCompanyReadSignedAndRemoved)
     EXPECT_EQ(runTask(storage.uploadDocument(u"truck_documents"_qs, "x", options, company + u"/t1/b.pdf"_qs)),
         u"storage://truck_documents/"_qs + company + u"/t1/b.pdf"_qs) << "the company prefix is not doubled";
     EXPECT_EQ(runTask(storage.downloadDocument(reference)), QByteArray("%PDF-1.4 test"));
+    // The storage calls send the same segments as the reference: "@", ":" and "+" as they are,
+    // a blank, "#" and "%" encoded; the object comes back under its own name.
+    const QString odd = runTask(storage.uploadDocument(u"truck_documents"_qs, "odd", options, u"t1/a+b@c:d x#1%.pdf"_qs));
+    EXPECT_EQ(odd, u"storage://truck_documents/"_qs + company + u"/t1/a+b@c:d%20x%231%25.pdf"_qs);
+    EXPECT_EQ(storage.resolveLocation(odd).path(), company + u"/t1/a+b@c:d x#1%.pdf"_qs);
+    EXPECT_EQ(runTask(storage.downloadDocument(odd)), QByteArray("odd"));
+    EXPECT_EQ(runTask(client->storage().from(u"truck_documents"_qs).list(company + u"/t1"_qs)).size(), 3u);
     const QUrl signedUrl = runTask(storage.createSignedUrl(reference));
     EXPECT_TRUE(signedUrl.query().contains(u"token="_qs)) << signedUrl.toString().toStdString();
     EXPECT_TRUE(isOpenableSignedUrl(signedUrl, client->endpoint("/")));

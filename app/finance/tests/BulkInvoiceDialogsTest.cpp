@@ -5,7 +5,12 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
-#include "finance/ui/AttachFilesDialog.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/ui/MessageHost.h"
+#include "documents/ui/AttachFilesDialogBody.h"
+#include "documents/ui/AttachFilesDialogs.h"
+#include "finance/ui/InvoiceAttachmentPick.h"
+#include "testing/TestSupport.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -43,7 +48,23 @@ AttachmentChooser scriptedChooser(std::shared_ptr<QList<QStringList>> answers)
     };
 }
 
-TEST(AttachFilesDialog, FilesAreChosenWithinTheLimitAndAnsweredWithTheirLabel)
+// The documents area's attach dialog as the invoices open it.
+class InvoiceAttachDialog : public ::testing::Test {
+protected:
+    AttachFilesDialogBody* open(QWidget* window)
+    {
+        AttachFilesDialogBody* dialog = nullptr;
+        EXPECT_TRUE(testing::eventually([&] {
+            dialog = window->findChild<AttachFilesDialogBody*>(u"workOrderAttachDialog"_s);
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    }
+
+    ProviderContainer app{{attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())}, testing::systemClock()};
+};
+
+TEST_F(InvoiceAttachDialog, FilesAreChosenWithinTheLimitAndAnsweredWithTheirLabel)
 {
     testing::ensureFonts();
     testing::TempDir dir;
@@ -52,40 +73,35 @@ TEST(AttachFilesDialog, FilesAreChosenWithinTheLimitAndAnsweredWithTheirLabel)
     const QString huge = writeFile(dir, u"scan.pdf"_s, QByteArray(10 * 1024 * 1024 + 1, 'x'));
     auto answers = std::make_shared<QList<QStringList>>(QList<QStringList>{{huge}, {}, {pdf, note}});
     auto window = testing::makeWindow(QSize(900, 700));
+    MessageHost host(window.get(), testing::systemClock());
     window->show();
-    QCoro::Task<std::optional<PickedInvoiceAttachments>> task =
-        showAttachFilesDialog(window.get(), scriptedChooser(answers), u"e.g., Contract, Receipt, Agreement"_s,
+    const auto pick = [&] {
+        return pickInvoiceAttachments(app, window.get(), scriptedChooser(answers), u"e.g., Contract, Receipt, Agreement"_s,
             u"selected invoices"_s);
-    AttachFilesDialog* dialog = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        dialog = window->findChild<AttachFilesDialog*>(u"attachFilesDialog"_s);
-        return dialog && dialog->isVisible();
-    }));
-    EXPECT_EQ(dialog->windowTitle(), u"Attach Files"_s);
-    EXPECT_EQ(child<QLabel>(dialog, "attachFilesExplanation")->text(),
-        u"Choose one or more files to attach to selected invoices, or open your scanner app first."_s);
-    EXPECT_EQ(child<QLineEdit>(dialog, "attachFilesLabel")->placeholderText(), u"e.g., Contract, Receipt, Agreement"_s);
-    auto* attach = child<QPushButton>(dialog, "attachFilesAttach");
-    EXPECT_FALSE(attach->isEnabled()) << "nothing to attach yet";
+    };
 
     // Too large: refused with its name, nothing taken.
-    child<QPushButton>(dialog, "attachFilesChoose")->click();
-    auto* error = child<QLabel>(dialog, "attachFilesError");
-    ASSERT_TRUE(testing::eventually([&] { return error->isVisible(); }));
-    EXPECT_TRUE(error->text().startsWith(u"Error selecting files: "_s)) << error->text().toStdString();
-    EXPECT_TRUE(error->text().contains(u"scan.pdf"_s));
-    EXPECT_FALSE(attach->isEnabled());
-    // The chooser cancelled: still nothing.
-    child<QPushButton>(dialog, "attachFilesChoose")->click();
-    QTest::qWait(50);
-    EXPECT_EQ(child<QListWidget>(dialog, "attachFilesList")->count(), 0);
-    // Two files.
-    child<QPushButton>(dialog, "attachFilesChoose")->click();
-    ASSERT_TRUE(testing::eventually([&] { return attach->isEnabled(); }));
-    EXPECT_FALSE(error->isVisible());
-    EXPECT_EQ(child<QListWidget>(dialog, "attachFilesList")->count(), 2);
-    child<QLineEdit>(dialog, "attachFilesLabel")->setText(u"  Contract "_s);
-    attach->click();
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> refused = pick();
+    AttachFilesDialogBody* dialog = open(window.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Attach Files"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "workOrderAttachExplanation")->text(),
+        u"Choose one or more files to attach to selected invoices, or open your scanner app first."_s);
+    EXPECT_EQ(child<QLineEdit>(dialog, "workOrderAttachLabel")->placeholderText(), u"e.g., Contract, Receipt, Agreement"_s);
+    child<QPushButton>(dialog, "workOrderAttachChoose")->click();
+    EXPECT_FALSE(testing::runTask(std::move(refused)));
+    EXPECT_EQ(host.currentText(), u"Error selecting files: scan.pdf exceeds the 10 MB limit."_s);
+    host.dismissCurrent();
+    // The chooser cancelled: nothing, and nothing said.
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> cancelled = pick();
+    child<QPushButton>(open(window.get()), "workOrderAttachChoose")->click();
+    EXPECT_FALSE(testing::runTask(std::move(cancelled)));
+    EXPECT_TRUE(host.currentText().isEmpty());
+    // Two files with their label.
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> task = pick();
+    dialog = open(window.get());
+    child<QLineEdit>(dialog, "workOrderAttachLabel")->setText(u"  Contract "_s);
+    child<QPushButton>(dialog, "workOrderAttachChoose")->click();
     const std::optional<PickedInvoiceAttachments> picked = testing::runTask(std::move(task));
     ASSERT_TRUE(picked);
     ASSERT_EQ(picked->files.size(), 2);
@@ -94,7 +110,7 @@ TEST(AttachFilesDialog, FilesAreChosenWithinTheLimitAndAnsweredWithTheirLabel)
     EXPECT_EQ(picked->label, u"Contract"_s);
 }
 
-TEST(AttachFilesDialog, CancelAnswersNothing)
+TEST_F(InvoiceAttachDialog, CancelAnswersNothing)
 {
     testing::ensureFonts();
     testing::TempDir dir;
@@ -102,16 +118,12 @@ TEST(AttachFilesDialog, CancelAnswersNothing)
     auto window = testing::makeWindow(QSize(900, 700));
     window->show();
     QCoro::Task<std::optional<PickedInvoiceAttachments>> task =
-        showAttachFilesDialog(window.get(), scriptedChooser(answers), QString(), u"selected invoices"_s);
-    AttachFilesDialog* dialog = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        dialog = window->findChild<AttachFilesDialog*>(u"attachFilesDialog"_s);
-        return dialog && dialog->isVisible();
-    }));
-    child<QPushButton>(dialog, "attachFilesChoose")->click();
-    ASSERT_TRUE(testing::eventually([&] { return child<QPushButton>(dialog, "attachFilesAttach")->isEnabled(); }));
-    child<QPushButton>(dialog, "attachFilesCancel")->click();
+        pickInvoiceAttachments(app, window.get(), scriptedChooser(answers), QString(), u"selected invoices"_s);
+    AttachFilesDialogBody* dialog = open(window.get());
+    ASSERT_NE(dialog, nullptr);
+    child<QPushButton>(dialog, "workOrderAttachCancel")->click();
     EXPECT_FALSE(testing::runTask(std::move(task)));
+    EXPECT_EQ(answers->size(), 1) << "no chooser after a cancel";
 }
 
 TEST(BulkInvoiceGuard, CountsTheTickedNotesElseTheVisibleOnes)
@@ -130,9 +142,6 @@ TEST(BulkInvoiceGuard, CountsTheTickedNotesElseTheVisibleOnes)
 TEST(BulkInvoiceDialogs, Pictures)
 {
     testing::ensureFonts();
-    testing::TempDir dir;
-    const QStringList files{writeFile(dir, u"Contract.pdf"_s, QByteArray(180 * 1024, 'p')),
-        writeFile(dir, u"Касова бележка.jpg"_s, QByteArray(64 * 1024, 'j'))};
     auto window = testing::makeWindow(QSize(900, 700));
     window->show();
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
@@ -144,12 +153,12 @@ TEST(BulkInvoiceDialogs, Pictures)
                 QCoreApplication::processEvents();
         };
 
-        auto answers = std::make_shared<QList<QStringList>>(QList<QStringList>{files});
-        auto* attach = new AttachFilesDialog(scriptedChooser(answers),
-            en ? u"e.g., Contract, Receipt, Agreement"_s : u"напр. Договор, Касова бележка, Споразумение"_s,
-            en ? u"selected invoices"_s : u"избрани фактури"_s, window.get());
+        AttachFilesOptions options;
+        options.labelHint = en ? u"e.g., Contract, Receipt, Agreement"_s : u"напр. Договор, Касова бележка, Споразумение"_s;
+        options.targetName = en ? u"selected invoices"_s : u"избрани фактури"_s;
+        auto* attach = new AttachFilesDialogBody(options, window.get());
         attach->show();
-        testing::runTask(attach->chooseFiles());
+        attach->adjustSize();
         settle();
         EXPECT_TRUE(attach->grab().save(shots.filePath(u"bulk-attach-files-dialog-"_s + suffix + u".png"_s)));
         delete attach;

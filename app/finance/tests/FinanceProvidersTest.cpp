@@ -2,6 +2,7 @@
 // two companies and a driver, the combined list and its reload after a burst of note changes,
 // and the refresh after an invoice change.
 
+#include "documents/ui/AttachFilesDialogs.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
@@ -813,7 +814,8 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
     Member owner(seed, seed.createCompany(u"Copy Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
+            attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())});
     const Invoice first = owner.invoice(u"CP-1"_qs);
     const Invoice second = owner.invoice(u"CP-2"_qs);
     const QString company = *seed.value(u"select company_id::text from public.invoices where id = $1"_qs,
@@ -873,13 +875,10 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     attach->click();
     QPushButton* choose = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        choose = page.window()->findChild<QPushButton*>(u"attachFilesChoose"_qs);
+        choose = page.window()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs);
         return choose && choose->isVisible();
     }));
     choose->click();
-    QPushButton* done = page.window()->findChild<QPushButton*>(u"attachFilesAttach"_qs);
-    ASSERT_TRUE(waitUntil([&] { return done->isEnabled(); }));
-    done->click();
     ASSERT_TRUE(waitUntil([&] {
         return value(u"select string_agg(a.file_name, ',') from public.invoice_custom_attachments a "
                      "join public.invoices i on i.id = a.invoice_id where i.company_id = $1 and i.invoice_number like 'CP-%'"_qs)

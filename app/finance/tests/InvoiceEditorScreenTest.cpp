@@ -3,6 +3,7 @@
 // nothing written; a deleted linked work order keeping the page behind its Retry; a payment
 // recorded from the page.
 
+#include "documents/ui/AttachFilesDialogs.h"
 #include "core/auth/AccountSession.h"
 #include "core/runtime/FailureText.h"
 #include "core/auth/AuthProviders.h"
@@ -156,6 +157,7 @@ protected:
         appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
             ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
+        appOverrides.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
         app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
@@ -1996,11 +1998,8 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     ASSERT_TRUE(waitUntil([&] { return (attach = visibleChild<QPushButton>(page, u"invoiceAttachFilesButton"_s)); }));
     testing::click(attach);
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"attachFilesDialog"_s)); }));
-    testing::click(dialog->findChild<QPushButton*>(u"attachFilesChoose"_s));
-    auto* confirm = dialog->findChild<QPushButton*>(u"attachFilesAttach"_s);
-    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
-    testing::click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"workOrderAttachDialog"_s)); }));
+    testing::click(dialog->findChild<QPushButton*>(u"workOrderAttachChoose"_s));
     ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page).size() == 2; })) << host->currentText().toStdString();
     EXPECT_EQ(host->currentText(), u"2 files attached successfully"_s);
     EXPECT_EQ(count("select count(*)::text from public.invoice_custom_attachments where invoice_id = $1", id), u"2"_s);

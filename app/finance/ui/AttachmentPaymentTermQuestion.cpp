@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
+#include "documents/api/UploadHelpers.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 
@@ -45,11 +46,7 @@ QCoro::Task<std::optional<std::optional<QDate>>> askAttachmentPaymentTermDate(QW
     const std::optional<PaymentTermStartChoice> choice = co_await asking;
     if (!choice || !alive)
         co_return std::nullopt;
-    if (choice->choice == InvoiceAttachmentPaymentTermOverrideChoice::keepExisting)
-        co_return std::optional<std::optional<QDate>>(std::optional<QDate>());
-    const QDate start = choice->choice == InvoiceAttachmentPaymentTermOverrideChoice::today || !choice->pickedDate
-        ? today(account.clock())
-        : *choice->pickedDate;
+    const std::optional<QDate> start = resolvePaymentTermDate(choice->choice, choice->pickedDate, today(account.clock()));
     co_return std::optional<std::optional<QDate>>(start);
 }
 

@@ -31,7 +31,7 @@
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
 #include "finance/editor/TripInvoiceDraftBuilder.h"
-#include "finance/ui/AttachFilesDialog.h"
+#include "finance/ui/InvoiceAttachmentPick.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "finance/api/ExchangeRateService.h"
@@ -674,7 +674,7 @@ QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QStri
     if (!context || !state->context.chooser)
         co_return;
     const Language language = state->language();
-    QCoro::Task<std::optional<PickedInvoiceAttachments>> picking = showAttachFilesDialog(context.data(),
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> picking = pickInvoiceAttachments(*state->account, context.data(),
         state->context.chooser,
         TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
         TextPair{"this invoice", "тази фактура"}.pick(language));

@@ -21,7 +21,7 @@
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
-#include "finance/ui/AttachFilesDialog.h"
+#include "finance/ui/InvoiceAttachmentPick.h"
 #include "finance/ui/AttachmentPaymentTermQuestion.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"

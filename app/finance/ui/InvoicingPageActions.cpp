@@ -19,7 +19,7 @@
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
-#include "finance/ui/AttachFilesDialog.h"
+#include "finance/ui/InvoiceAttachmentPick.h"
 #include "finance/ui/AttachmentPaymentTermQuestion.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
@@ -154,7 +154,7 @@ public:
     }
     QCoro::Task<std::optional<PickedInvoiceAttachments>> pickAttachments() override
     {
-        return showAttachFilesDialog(m_page, m_chooser,
+        return pickInvoiceAttachments(m_account, m_page, m_chooser,
             TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(m_language),
             TextPair{"selected invoices", "избрани фактури"}.pick(m_language));
     }

@@ -1,6 +1,7 @@
 // The application as the areas' modules compose it: the route table (every path with its name,
 // guard, parent and redirect, each area's routes in their own order) and the navigation entries,
 // and only what the registered modules add; the collaborators one area requires of another.
+#include "documents/api/AttachFilesDialog.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
@@ -349,6 +350,7 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
         {"completion capture (work orders)", offered(workOrderCompletionCapturePoint)},
         {"photo scanner (work orders)", offered(workOrderPhotoScannerPoint)},
         {"driver views (people)", offered(workOrderDriverViewsPoint)},
+        {"attach files dialog (documents ui)", offered(attachFilesDialogsPoint)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.point;

@@ -7,6 +7,8 @@
 #include "documents/api/DocumentLocation.h"
 #include "work_orders/api/TripCustomAttachments.h"
 
+#include <QRegularExpression>
+
 namespace quorvane {
 
 namespace {
@@ -89,14 +91,25 @@ std::pair<QString, QString> documentEditStart(const TripCustomAttachment& attach
         return {name, u"cmr_consignment_note"_qs};
     if (attachment.driverDocumentKind == u"pod"_qs)
         return {name, u"delivery_document"_qs};
-    // A label or file name that carries a type's name or key ("CMR consignment note.pdf",
-    // "packing_list_2.jpg") suggests that type.
-    const QString names = attachment.label.value_or(QString()) + u' ' + attachment.fileName;
-    for (const DocumentType& type : kDocumentTypes) {
-        if (names.contains(type.label.english(), Qt::CaseInsensitive) || names.contains(QLatin1String(type.key), Qt::CaseInsensitive))
-            return {name, QString::fromLatin1(type.key)};
-    }
-    return {name, u"other"_qs};
+    return {name, detectTripDocumentType(attachment.label.value_or(QString()), attachment.fileName).value_or(u"other"_qs)};
+}
+
+std::optional<QString> detectTripDocumentType(const QString& label, const QString& fileName)
+{
+    // "_", "-", blanks and dots separate words; a digit or letter joins them ("scan_cmr2").
+    static const QRegularExpression consignment(
+        u"(^|[^a-zа-я0-9])(cmr|чмр|товарителниц[аи])([^a-zа-я0-9]|$)"_qs, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression delivery(u"(^|[^a-zа-я0-9])pod([^a-zа-я0-9]|$)"_qs, QRegularExpression::CaseInsensitiveOption);
+    const QString names = label + u' ' + fileName;
+    if (consignment.match(names).hasMatch())
+        return u"cmr_consignment_note"_qs;
+    if (delivery.match(names).hasMatch())
+        return u"delivery_document"_qs;
+    static const QStringList deliveryLabels{u"proof of delivery"_qs, u"delivery note"_qs, u"delivery document"_qs,
+        u"документ за доставка"_qs, u"доставна бележка"_qs};
+    if (deliveryLabels.contains(label.trimmed().toLower()))
+        return u"delivery_document"_qs;
+    return std::nullopt;
 }
 
 QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, AttachmentDeletionHooks hooks, QString attachmentId,

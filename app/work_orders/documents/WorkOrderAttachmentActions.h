@@ -54,8 +54,13 @@ QString defaultTripDocumentTypeLabel(const QString& key);
 // A name the user gave (a label other than the key's default) as given; else the key's label in
 // `language`, or the label for a key that is none of the document types.
 QString tripDocumentTypeLabel(Language language, const QString& label, const std::optional<QString>& key);
+// The type a label and file name point at: "cmr_consignment_note" for the word CMR, ЧМР,
+// товарителница or товарителници standing alone (not inside a longer word of Latin or Cyrillic
+// letters or digits), else "delivery_document" for the word POD standing alone or a label that is
+// exactly one of the delivery names; none otherwise. Letter case does not count.
+std::optional<QString> detectTripDocumentType(const QString& label, const QString& fileName);
 // What the edit dialog starts with: the label (else the file name) and the type key (else the
-// driver's "cmr" / "pod" kind, else a type the names suggest, else "other").
+// driver's "cmr" / "pod" kind, else detectTripDocumentType, else "other").
 std::pair<QString, QString> documentEditStart(const TripCustomAttachment& attachment);
 
 struct AttachmentDeletionHooks {

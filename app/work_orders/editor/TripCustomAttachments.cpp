@@ -58,6 +58,8 @@ QCoro::Task<TripCustomAttachment> TripAttachmentsRepository::updateTripCustomAtt
     Json values = Json::object();
     values["label"] = label.trimmed().toStdString();
     values["label_key"] = labelKey ? Json(labelKey->toStdString()) : Json();
+    // An edit in the office always leaves the kind "other", whatever the driver app set.
+    values["document_kind"] = "other";
     values["updated_at"] = now.toUtc().toIsoUtc().toStdString();
     const Json row = co_await m_client.from(u"trip_custom_attachments"_qs)
                          .update(std::move(values))

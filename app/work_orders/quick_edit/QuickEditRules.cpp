@@ -138,6 +138,21 @@ double initialSecondValue(const Trip& trip)
     return isForwardedTrip(trip) ? tripCarrierCost(trip) : quickEditPricing(trip).totalKilometers;
 }
 
+QString quickEditPlainText(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString quickEditTwoDecimalText(double value)
+{
+    const double rounded = roundToCents(value);
+    // -0.004 rounds to a negative zero: no sign for it.
+    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
+}
+
 double keepUnlessEdited(QStringView text, double reference)
 {
     const double parsed = parseQuickEditNumber(text).value_or(0.0);

@@ -50,6 +50,13 @@ bool usesKilometerRate(const Trip& trip);
 double initialPrice(const Trip& trip);
 double initialSecondValue(const Trip& trip);
 
+// The shortest decimal text that reads back as the value, a whole number with one decimal zero
+// (1200 gives "1200.0").
+QString quickEditPlainText(double value);
+// Exactly two decimals, rounded to cents as roundToCents does (2.675 gives "2.68"), with a minus
+// sign only when the rounded value is not zero (-0.004 gives "0.00").
+QString quickEditTwoDecimalText(double value);
+
 // The parsed text, or `reference` itself when the text shows the reference rounded to cents, so
 // that a price left as shown keeps its full precision.
 double keepUnlessEdited(QStringView text, double reference);

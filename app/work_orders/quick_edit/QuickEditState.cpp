@@ -30,7 +30,7 @@ QString quickEditTitle(WorkOrderQuickEditSection section, const Trip& trip, std:
 
 QString quickEditDistanceText(const Trip& trip)
 {
-    return trip.totalDistance ? QString::number(*trip.totalDistance / 1000.0, 'g', 15) : QString();
+    return trip.totalDistance ? quickEditPlainText(*trip.totalDistance / 1000.0) : QString();
 }
 
 QuickEditState::QuickEditState(Trip trip, WorkOrderQuickEditSection section, std::optional<int> activityIndex, Language language,
@@ -42,9 +42,9 @@ QuickEditState::QuickEditState(Trip trip, WorkOrderQuickEditSection section, std
     , m_language(language)
 {
     distanceText = quickEditDistanceText(m_trip);
-    priceText = QString::number(initialPrice(m_trip), 'f', 2);
-    secondValueText = isForwardedOrder() ? QString::number(initialSecondValue(m_trip), 'f', 2)
-                                         : QString::number(initialSecondValue(m_trip), 'g', 15);
+    priceText = quickEditTwoDecimalText(initialPrice(m_trip));
+    secondValueText = isForwardedOrder() ? quickEditTwoDecimalText(initialSecondValue(m_trip))
+                                         : quickEditPlainText(initialSecondValue(m_trip));
 }
 
 bool QuickEditState::isForwardedOrder() const

@@ -105,6 +105,17 @@ TEST(QuickEditRules, MoneyInputFilterAndBlurRounding)
     EXPECT_EQ(roundToCents(2.0), 2.0);
 }
 
+TEST(QuickEditRules, TheDialogStartsWithPlainAndTwoDecimalTexts)
+{
+    const std::pair<double, const char*> plain[] = {{1200.0, "1200.0"}, {23.5, "23.5"}, {0.1, "0.1"}, {0.0, "0.0"}, {-3.0, "-3.0"}};
+    for (const auto& [value, text] : plain)
+        EXPECT_EQ(quickEditPlainText(value), QString::fromLatin1(text)) << value;
+    const std::pair<double, const char*> cents[] = {{2.675, "2.68"}, {-0.004, "0.00"}, {-0.005, "-0.01"}, {1200.0, "1200.00"},
+        {1.005, "1.01"}, {0.0, "0.00"}, {99.999, "100.00"}, {-12.344, "-12.34"}};
+    for (const auto& [value, text] : cents)
+        EXPECT_EQ(quickEditTwoDecimalText(value), QString::fromLatin1(text)) << value;
+}
+
 TEST(QuickEditRules, ValidatorRefusesWhatWouldOverflow)
 {
     const QString huge = u"1"_qs + QString(306, u'0');

@@ -48,7 +48,7 @@ TEST(QuickEditState, TitlesLabelsAndStartingTexts)
     QuickEditState perKm(trip, WorkOrderQuickEditSection::priceAndDistance, std::nullopt, Language::english);
     EXPECT_EQ(perKm.distanceText, u"512.3"_qs);
     EXPECT_EQ(perKm.priceText, u"1.20"_qs);
-    EXPECT_EQ(perKm.secondValueText, u"800"_qs);
+    EXPECT_EQ(perKm.secondValueText, u"800.0"_qs);
     EXPECT_EQ(perKm.priceLabel(), u"Rate (EUR/km)"_qs);
     EXPECT_EQ(perKm.secondValueLabel(), u"Billing kilometers"_qs);
     EXPECT_FALSE(perKm.secondValueIsMoney());

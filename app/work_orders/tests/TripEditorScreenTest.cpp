@@ -3,6 +3,7 @@
 // values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
 // driver PDFs shared into a folder, and pictures of each in both themes and languages.
 
+#include "documents/ui/AttachFilesDialogs.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyController.h"
@@ -110,6 +111,7 @@ protected:
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        appOverrides.push_back(attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs()));
         addAppOverrides(appOverrides);
         openAccount(accountOverrides(), std::move(appOverrides));
     }

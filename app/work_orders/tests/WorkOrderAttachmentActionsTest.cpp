@@ -66,11 +66,23 @@ TEST_F(WorkOrderAttachmentActionsTest, RenameTrimsKeepsTheChosenTypeAndNeverMatc
 {
     TripCustomAttachmentsNotifier& list = screen.read(tripCustomAttachmentsProvider(trip.id));
     ASSERT_TRUE(waitUntil([&] { return list.state().hasValue() && list.state().value().size() == 2; }));
+    // A kind the driver app left is replaced by "other" with every office edit.
+    seed.exec(u"update public.trip_custom_attachments set document_kind = 'pod' where id = $1"_qs,
+        nlohmann::json::array({olderId.toStdString()}));
     runTask(list.updateAttachment(olderId, u"  Signed CMR  "_qs, u"cmr_consignment_note"_qs));
-    const Json stored = seed.rows(u"select label, label_key from public.trip_custom_attachments where id = $1"_qs,
+    const Json stored = seed.rows(
+        u"select label, label_key, document_kind, company_id::text as company from public.trip_custom_attachments where id = $1"_qs,
         nlohmann::json::array({olderId.toStdString()}))[0];
     EXPECT_EQ(stored["label"], "Signed CMR");
     EXPECT_EQ(stored["label_key"], "cmr_consignment_note");
+    EXPECT_EQ(stored["document_kind"], "other");
+    EXPECT_EQ(QString::fromStdString(stored["company"].get<std::string>()),
+        seed.value(u"select company_id::text from public.trips where id = $1"_qs, nlohmann::json::array({trip.id.toStdString()})))
+        << "the row stays the trip's company's";
+    runTask(list.updateAttachment(olderId, u"  Signed CMR  "_qs, u"other"_qs));
+    EXPECT_EQ(seed.value(u"select label_key || '/' || document_kind from public.trip_custom_attachments where id = $1"_qs,
+                  nlohmann::json::array({olderId.toStdString()})),
+        u"other/other"_qs);
     ASSERT_EQ(list.state().value().size(), 2);
     EXPECT_EQ(list.state().value()[0].id, batchId) << "order kept";
     EXPECT_EQ(list.state().value()[1].label, u"Signed CMR"_qs);
@@ -82,9 +94,9 @@ TEST_F(WorkOrderAttachmentActionsTest, RenameTrimsKeepsTheChosenTypeAndNeverMatc
     EXPECT_FALSE(runTask(stranger.findTripCustomAttachment(olderId, trip.id)));
     EXPECT_ANY_THROW(runTask(stranger.updateTripCustomAttachmentLabel(olderId, u"Taken"_qs, std::nullopt, trip.id, Instant::nowUtc())));
     EXPECT_FALSE(runTask(stranger.deleteTripCustomAttachmentRow(olderId)));
-    EXPECT_EQ(seed.value(u"select label from public.trip_custom_attachments where id = $1"_qs,
+    EXPECT_EQ(seed.value(u"select label || '/' || label_key || '/' || document_kind from public.trip_custom_attachments where id = $1"_qs,
                   nlohmann::json::array({olderId.toStdString()})),
-        u"Signed CMR"_qs);
+        u"Signed CMR/other/other"_qs);
     // The right id under another work order is not this one either.
     TripAttachmentsRepository ours(*client);
     EXPECT_FALSE(runTask(ours.findTripCustomAttachment(olderId, runTask(repository->createTripWithUniqueNumber(filledValues())).id)));
@@ -186,8 +198,13 @@ TEST(WorkOrderAttachmentNames, TypeLabelsStartValuesAndReferences)
         {u"My name"_qs, u"delivery_note"_qs, std::nullopt, "a.pdf", "My name", "delivery_note"},
         {std::nullopt, std::nullopt, u"cmr"_qs, "photo.jpg", "photo.jpg", "cmr_consignment_note"},
         {std::nullopt, std::nullopt, u"pod"_qs, "photo.jpg", "photo.jpg", "delivery_document"},
-        {std::nullopt, std::nullopt, std::nullopt, "Packing list 3.pdf", "Packing list 3.pdf", "packing_list"},
+        // Only the consignment and delivery words suggest a type; other type names do not.
+        {std::nullopt, std::nullopt, std::nullopt, "Packing list 3.pdf", "Packing list 3.pdf", "other"},
         {std::nullopt, std::nullopt, std::nullopt, "scan.pdf", "scan.pdf", "other"},
+        {u"CMR"_qs, u"packing_list"_qs, u"pod"_qs, "cmr.pdf", "CMR", "packing_list"},
+        {std::nullopt, std::nullopt, u"pod"_qs, "cmr.pdf", "cmr.pdf", "delivery_document"},
+        {std::nullopt, std::nullopt, u"POD"_qs, "cmr.pdf", "cmr.pdf", "cmr_consignment_note"},
+        {u"Delivery note"_qs, std::nullopt, std::nullopt, "a.pdf", "Delivery note", "delivery_document"},
     };
     for (const auto& c : cases) {
         TripCustomAttachment a;
@@ -198,6 +215,33 @@ TEST(WorkOrderAttachmentNames, TypeLabelsStartValuesAndReferences)
         const auto [name, type] = documentEditStart(a);
         EXPECT_EQ(name, QString::fromLatin1(c.name));
         EXPECT_EQ(type, QString::fromLatin1(c.type)) << c.fileName;
+    }
+
+    const struct {
+        const char* label;
+        const char* fileName;
+        const char* type; // nullptr: none
+    } detected[] = {
+        {"", "CMR_20240501_0930.pdf", "cmr_consignment_note"},
+        {"", "scan_cmr2.pdf", nullptr},
+        {"Товарителница", "a.pdf", "cmr_consignment_note"},
+        {"ТОВАРИТЕЛНИЦИ", "a.pdf", "cmr_consignment_note"},
+        {"ЧМР 12", "a.pdf", "cmr_consignment_note"},
+        {"", "scan-cmr.jpg", "cmr_consignment_note"},
+        {"", "cmrx.pdf", nullptr},
+        {"", "pod.jpg", "delivery_document"},
+        {"", "ipod.jpg", nullptr},
+        {"", "POD 2.pdf", "delivery_document"},
+        {" Delivery Note ", "a.pdf", "delivery_document"},
+        {"  Доставна бележка", "a.pdf", "delivery_document"},
+        {"proof of delivery", "a.pdf", "delivery_document"},
+        {"", "delivery note.pdf", nullptr},
+        {"Delivery notes", "a.pdf", nullptr},
+        {"Invoice", "scan.pdf", nullptr},
+    };
+    for (const auto& c : detected) {
+        const std::optional<QString> type = detectTripDocumentType(QString::fromUtf8(c.label), QString::fromUtf8(c.fileName));
+        EXPECT_EQ(type, c.type ? std::optional<QString>(QString::fromUtf8(c.type)) : std::nullopt) << c.label << " " << c.fileName;
     }
 
     EXPECT_EQ(attachmentStorageReference(u"https://x/a.pdf"_qs, u"work_order_documents"_qs, std::nullopt), u"https://x/a.pdf"_qs)

@@ -50,6 +50,9 @@
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "documents/ui/AttachDropZone.h"
+#include "documents/ui/AttachFilesDialogBody.h"
+#include "documents/ui/AttachFilesDialogs.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include <qcoro/qcorotimer.h>
@@ -101,8 +104,9 @@ protected:
     {
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
-        // The customers' repository as the partners area gives it at start-up.
-        openAccount({overrideCustomersRepository()});
+        // The customers' repository as the partners area gives it at start-up, the attach dialog
+        // as the documents area does.
+        openAccount({overrideCustomersRepository()}, {attachFilesDialogsPoint.overrideWithValue(makeAttachFilesDialogs())});
     }
 
     void TearDown() override
@@ -2169,21 +2173,21 @@ protected:
             .toInt();
     }
 
-    WorkOrderAttachDialog* dialog() { return anywhere<WorkOrderAttachDialog>(u"workOrderAttachDialog"_qs); }
+    AttachFilesDialogBody* dialog() { return anywhere<AttachFilesDialogBody>(u"workOrderAttachDialog"_qs); }
 
     QTemporaryDir folder;
 };
 
 TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
 {
-    const QList<DocumentNameOption> options = attachmentLabelOptions(Language::bulgarian, {u"Delivery Receipt"_qs, u"  "_qs});
+    const QList<AttachmentLabelChoice> options = attachmentLabelOptions(Language::bulgarian, {u"Delivery Receipt"_qs, u"  "_qs});
     QStringList ids;
-    for (const DocumentNameOption& option : options)
-        ids.append(option.id);
+    for (const AttachmentLabelChoice& option : options)
+        ids.append(option.value);
     EXPECT_EQ(ids, (QStringList{u"preset:cmr_consignment_note"_qs, u"preset:delivery_note"_qs, u"preset:packing_list"_qs,
                        u"preset:customs_document"_qs, u"saved:delivery receipt"_qs}));
-    EXPECT_EQ(options[4].defaultLabel, u"Delivery Receipt"_qs);
-    EXPECT_FALSE(options[4].documentKind);
+    EXPECT_EQ(options[4].label, u"Delivery Receipt"_qs);
+    EXPECT_FALSE(options[4].labelKey);
 
     struct Case {
         const char* name;
@@ -2204,10 +2208,13 @@ TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
         SCOPED_TRACE(c.name);
         const QString path = file(QString::fromLatin1(c.name), c.size);
         try {
-            const QList<PickedWorkOrderFile> picked = checkPickedFiles({path}, workOrderPickMode(c.cropReady));
+            const WorkOrderPickMode mode = workOrderPickMode(c.cropReady);
+            const QList<PickedAttachmentFile> picked =
+                pickedFilesFromPaths({path}, {mode.extensions, true, mode.maxBytes, true}, u" is not a supported file type."_qs);
             EXPECT_EQ(c.refusal, nullptr);
             ASSERT_EQ(picked.size(), 1);
-            EXPECT_EQ(picked[0].size, c.size);
+            EXPECT_TRUE(picked[0].isDeferred()) << "nothing is read before the upload";
+            EXPECT_EQ(QFileInfo(picked[0].path).size(), c.size);
         } catch (const std::exception& error) {
             ASSERT_NE(c.refusal, nullptr) << error.what();
             EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.refusal));
@@ -2216,10 +2223,11 @@ TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
 
     // "Custom name…" waits for a name; a preset gives its English label and its key.
     openPanel(QSize(1300, 800));
-    WorkOrderAttachDialog::Options given;
-    given.targetLabel = u"work order"_qs;
-    given.labelOptions = options;
-    auto* shown = new WorkOrderAttachDialog(given, window.get());
+    AttachFilesOptions given;
+    given.targetName = u"work order"_qs;
+    given.labelChoices = options;
+    given.allowCustomName = true;
+    auto* shown = new AttachFilesDialogBody(given, window.get());
     shown->show();
     auto* choice = shown->findChild<QComboBox*>(u"workOrderAttachName"_qs);
     auto* choose = shown->findChild<QPushButton*>(u"workOrderAttachChoose"_qs);
@@ -2339,7 +2347,8 @@ TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
     };
     const auto picked = [](QStringList paths, std::optional<QString> label, std::optional<QString> key) {
         PickedAttachments p;
-        p.files = checkPickedFiles(paths, workOrderPickMode(true));
+        for (const QString& path : paths)
+            p.files.append({path, QFileInfo(path).fileName(), QFileInfo(path).size()});
         p.label = std::move(label);
         p.labelKey = std::move(key);
         return p;
@@ -2515,7 +2524,7 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
     ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
     anywhere<QPushButton>(u"detailAttach"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
-    auto* zone = dialog()->findChild<WorkOrderAttachDropZone*>(u"workOrderAttachDropZone"_qs);
+    auto* zone = dialog()->findChild<AttachDropZone*>(u"workOrderAttachDropZone"_qs);
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->findChild<QLabel*>(u"workOrderAttachDropText"_qs)->text(), u"Drag and drop files here"_qs);
     const auto drop = [&](const QStringList& paths) {
@@ -2546,14 +2555,14 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
         ASSERT_NE(dialog(), nullptr) << "the dialog stays open to try again";
         EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->text(), QString::fromLatin1(c.error));
     }
-    // A drag that leaves again changes nothing.
+    // A drag that enters clears the last refusal; leaving again stores nothing.
     {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(pod)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(zone, &enter);
         EXPECT_TRUE(zone->dragging());
-        EXPECT_TRUE(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->isVisible());
+        EXPECT_FALSE(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->isVisible());
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(zone, &leave);
         EXPECT_FALSE(zone->dragging());
@@ -2630,22 +2639,24 @@ TEST_F(WorkOrderAttachTest, DialogPictures)
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const Language language = AppStrings::of(window.get()).language();
         for (bool cropReady : {false, true}) {
-            WorkOrderAttachDialog::Options options;
+            AttachFilesOptions options;
+            options.allowCustomName = true;
+            options.showShareToggle = true;
             options.title = TextPair{"Attach Documents", "Прикачи документи"}.pick(language);
-            options.targetLabel = cropReady ? TextPair{"work order", "заявка"}.pick(language)
+            options.targetName = cropReady ? TextPair{"work order", "заявка"}.pick(language)
                                             : TextPair{"selected work orders", "избрани заявки"}.pick(language);
-            options.nameHint = TextPair{"Enter a reusable document name", "Въведете име за повторно използване"}.pick(language);
-            options.labelOptions = attachmentLabelOptions(language, {u"Delivery Receipt"_qs});
+            options.labelHint = TextPair{"Enter a reusable document name", "Въведете име за повторно използване"}.pick(language);
+            options.labelChoices = attachmentLabelOptions(language, {u"Delivery Receipt"_qs});
             if (cropReady)
-                options.supportedFormats = TextPair{"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, "
+                options.supportedFormatsText = TextPair{"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, "
                                                     "BMP, TIFF, HEIC and HEIF (max 50 MB each)",
                     "Документи: PDF, DOC, DOCX, TXT, GIF (до 10 MB всеки)\nИзображения за изрязване: JPEG, PNG, WebP, BMP, TIFF, HEIC и HEIF "
                     "(до 50 MB всяко)"}
                                                .pick(language);
-            auto* shown = new WorkOrderAttachDialog(options, window.get());
+            auto* shown = new AttachFilesDialogBody(options, window.get());
             shown->show();
             if (cropReady)
-                shown->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(options.labelOptions.size() + 1);
+                shown->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(options.labelChoices->size() + 1);
             QCoreApplication::processEvents();
             shown->adjustSize();
             QCoreApplication::processEvents();

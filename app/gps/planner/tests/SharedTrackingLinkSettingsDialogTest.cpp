@@ -18,6 +18,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -66,10 +68,16 @@ public:
         answer.audienceName = preferences.audienceName;
         co_return answer;
     }
-    // Answers the oldest open call of `what`.
-    void release(const QString& what, bool fails = false)
+    // Answers the oldest open call of `what` (the newest with `newest`).
+    void release(const QString& what, bool fails = false, bool newest = false)
     {
-        for (Call& call : calls) {
+        std::vector<Call*> order;
+        for (Call& call : calls)
+            order.push_back(&call);
+        if (newest)
+            std::reverse(order.begin(), order.end());
+        for (Call* each : order) {
+            Call& call = *each;
             if (call.what == what && call.gate && !call.gate->isActive() && call.gate->property("open").toBool()) {
                 call.fails = fails;
                 call.gate->setProperty("open", false);
@@ -268,6 +276,55 @@ TEST(SharedTrackingLinkSettingsDialog, LoadsKeepTheUsersChoiceAndFailuresLeaveIt
     g.shown<QPushButton>("sharedTrackingDocumentsRetry")->click();
     g.loadDocuments();
     EXPECT_TRUE(g.shown<QPushButton>("sharedTrackingLinkSettingsSave")->isEnabled());
+}
+
+// The older of two loads answering last changes nothing; a load that fails after the dialog
+// closed changes nothing either, and its diagnostic line is still written.
+TEST(SharedTrackingLinkSettingsDialog, AnOvertakenLoadAndOneEndingAfterCloseChangeNothing)
+{
+    DialogFixture f;
+    f.open(linkOf());
+    f.dialog->show();
+    ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"choices"_s); }));
+    f.dialog->loadAudience();
+    ASSERT_TRUE(eventually([&] { return f.repository->count(u"choices"_s) == 2; }));
+    f.repository->choices = {document("d2", "pod.jpg", nullptr)};
+    f.repository->sharedIds = {u"d2"_s};
+    f.repository->release(u"choices"_s, false, true);
+    ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"ids"_s); }));
+    f.repository->release(u"ids"_s);
+    ASSERT_TRUE(eventually([&] { return f.loaded(); }));
+    f.repository->choices = {document("d1", "cmr.pdf", "CMR")};
+    f.repository->sharedIds = {u"d1"_s};
+    f.repository->release(u"choices"_s);
+    ASSERT_TRUE(eventually([&] { return f.repository->waiting(u"ids"_s); }));
+    f.repository->release(u"ids"_s);
+    QTest::qWait(50);
+    ASSERT_EQ(f.dialog->state().documentChoices.size(), 1);
+    EXPECT_EQ(f.dialog->state().documentChoices[0].id, u"d2"_s) << "the older answer came last and was dropped";
+    EXPECT_EQ(f.dialog->state().selectedDocumentIds, QList<QString>{u"d2"_s});
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    DialogFixture g;
+    g.open(linkOf());
+    g.dialog->show();
+    ASSERT_TRUE(eventually([&] { return g.repository->waiting(u"choices"_s); }));
+    g.dialog->close();
+    g.repository->release(u"choices"_s, true);
+    const bool written = eventually([&] {
+        return std::any_of(warnings.begin(), warnings.end(),
+            [](const QString& line) { return line.startsWith(u"Unable to load tracking audience ("_s) && line.endsWith(u')'); });
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(written) << warnings.join(u'\n').toStdString();
+    EXPECT_FALSE(g.dialog->state().documentsError) << "nothing is shown in a closed dialog";
+    EXPECT_TRUE(g.dialog->state().documentsLoading);
+    EXPECT_FALSE(g.dialog->state().documentsLoaded);
 }
 
 TEST(SharedTrackingLinkSettingsDialog, ASaveSendsTheChoicesAndAFailedSaveKeepsThem)

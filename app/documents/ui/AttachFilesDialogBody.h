@@ -1,0 +1,51 @@
+#pragma once
+
+// The "Attach Files" dialog itself; showAttachFilesDialog opens it.
+
+#include "documents/api/AttachFilesDialog.h"
+
+#include <QDialog>
+#include <QList>
+#include <QUrl>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class AttachDropZone;
+
+class AttachFilesDialogBody : public QDialog {
+    Q_OBJECT
+public:
+    AttachFilesDialogBody(AttachFilesOptions options, QWidget* parent);
+
+    // The naming and sharing chosen; the files are chosen after the dialog closed.
+    AttachFilesResult choice() const;
+    // The files of the drop that closed the dialog; empty when "Choose Files" closed it.
+    const QList<PickedAttachmentFile>& droppedFiles() const { return m_dropped; }
+    // Reads dropped files: the dialog closes with them, or shows why they were refused.
+    void readDrop(const QList<QUrl>& urls);
+
+private:
+    void labelChoiceChanged();
+    void follow();
+    void showError(const QString& text);
+    QString choiceValue() const;
+
+    AttachFilesOptions m_options;
+    QComboBox* m_choice = nullptr;
+    QLabel* m_customTitle = nullptr;
+    QLineEdit* m_text = nullptr;
+    QCheckBox* m_share = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_choose = nullptr;
+    AttachDropZone* m_dropZone = nullptr;
+    bool m_reading = false;
+    QList<PickedAttachmentFile> m_dropped;
+};
+
+} // namespace quorvane
