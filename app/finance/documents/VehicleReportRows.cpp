@@ -1,4 +1,4 @@
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 
 #include "core/util/DateHelpers.h"
 

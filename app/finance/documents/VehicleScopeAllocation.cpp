@@ -1,4 +1,4 @@
-#include "finance/documents/VehicleScopeAllocation.h"
+#include "finance/api/VehicleScopeAllocation.h"
 
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"

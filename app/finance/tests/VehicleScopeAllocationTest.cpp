@@ -2,7 +2,7 @@
 // order or by the share of the plates a line names, in proportion otherwise with the rest shared
 // by the revenue of the document's work orders, never more than the document and never below 0.
 
-#include "finance/documents/VehicleScopeAllocation.h"
+#include "finance/api/VehicleScopeAllocation.h"
 #include "core/util/CurrencyConversion.h"
 #include "testing/RunTask.h"
 

@@ -5,7 +5,7 @@
 // a truck id the whole document counts. Amounts are in the reporting currency and keep the
 // document's sign.
 
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
