@@ -46,11 +46,6 @@ bool tripInScope(const Trip& trip, const QString& truckId, const QString& scopeP
     return !tripPlate.isEmpty() && !scopePlate.isEmpty() && tripPlate == scopePlate;
 }
 
-PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document)
-{
-    return document.sourcePaymentType.value_or(document.paymentType);
-}
-
 // The amount's part that falls to the vehicle by the revenue of the document's work orders;
 // orders without a truck or plate take no part.
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
@@ -138,9 +133,7 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
         co_return amounts;
     }
     const QString scopePlate = normalizePlateNumber(plate.value_or(QString()));
-    const bool lineByLine = document.subtotal == 0
-        || std::abs(document.total - document.subtotal - document.tax) > 1e-7
-        || std::any_of(document.items.begin(), document.items.end(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); });
+    const bool lineByLine = needsLineAllocation(document);
     const auto tripOfLineInScope = [&](const InvoiceLineItem& line) -> QCoro::Task<std::optional<bool>> {
         const QString id = line.tripId.value_or(QString()).trimmed();
         if (id.isEmpty())
@@ -151,9 +144,14 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
     };
 
     if (lineByLine) {
+        // The document's tax and gross laid over its lines, so that a total beyond net + VAT is
+        // shared with the lines rather than lost.
+        const QList<double> lineTaxes = lineTaxAmounts(document);
+        const QList<double> lineGross = lineAmounts(document);
         double net = 0;
         double vat = 0;
-        for (const InvoiceLineItem& line : document.items) {
+        for (qsizetype at = 0; at < document.items.size(); ++at) {
+            const InvoiceLineItem& line = document.items[at];
             auto checking = tripOfLineInScope(line);
             const std::optional<bool> onTrip = co_await std::move(checking);
             const bool tripMatch = onTrip.value_or(false);
@@ -162,14 +160,12 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
             if (!tripMatch && !plateMatch)
                 continue;
             const double share = tripMatch ? 1.0 : 1.0 / double(plates.size());
-            const double lineNet = line.netAmount();
-            const double lineVat = line.taxAmount(document.taxRate);
-            net += lineNet * share;
-            vat += lineVat * share;
+            net += line.netAmount() * share;
+            vat += lineTaxes[at] * share;
             QString label = line.itemType.value_or(QString()).trimmed();
             if (label.isEmpty())
                 label = effectivePaymentType(document) == PaymentType::debit ? u"Income"_s : u"Expense"_s;
-            amounts.byCategory[label] += convertCurrency(document.currency, currency, (lineNet + lineVat) * share,
+            amounts.byCategory[label] += convertCurrency(document.currency, currency, lineGross[at] * share,
                 document.exchangeRates);
         }
         amounts.net = convertDocumentAmount(document, net, currency);

@@ -128,9 +128,10 @@ TEST(VehicleScopeAllocation, LineByLineGivesTheGrossPerLineTypeInTheReportingCur
     const VehicleScopedAmounts amounts =
         runTask(computeDocumentAmountsInScope(u"EUR"_s, d, tableLookup(), revenueOf, u"truck-1"_s, std::nullopt));
     const double rate = convertCurrency(u"BGN", u"EUR", 1.0);
-    EXPECT_NEAR(amounts.byCategory.value(u"Fuel"_s), 120 * rate, 1e-9);
-    EXPECT_NEAR(amounts.byCategory.value(u"Expense"_s), 60 * rate, 1e-9) << "an untyped supplier line is an expense";
-    EXPECT_NEAR(amounts.gross, 180 * rate, 1e-9);
+    // The 20 beyond net + VAT is spread over the lines by their net (2:1), not lost.
+    EXPECT_NEAR(amounts.byCategory.value(u"Fuel"_s), (120 + 20.0 * 2 / 3) * rate, 1e-9);
+    EXPECT_NEAR(amounts.byCategory.value(u"Expense"_s), (60 + 20.0 / 3) * rate, 1e-9) << "an untyped supplier line is an expense";
+    EXPECT_NEAR(amounts.gross, 200 * rate, 1e-9);
     EXPECT_NEAR(amounts.net, 150 * rate, 1e-9);
 }
 

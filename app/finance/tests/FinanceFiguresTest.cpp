@@ -1,0 +1,113 @@
+// The finance figures of a period on the real local backend: the company's summary, upcoming
+// payments, expenses per supplier and operating expense records; a driver of the company and a
+// member of another company read none of it.
+
+#include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
+#include "finance/api/FinanceFigures.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+DateTimeRange march2025()
+{
+    return DateTimeRange{Instant::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0))),
+        Instant::fromDateTime(QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)))};
+}
+
+class FinanceFiguresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Figures Freight"_qs);
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock);
+        InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+        // Revenue: 1,200 sent and due on 20 March; expense: 120 paid to Fuel Ltd; and one of May.
+        runTask(invoices.createInvoice(testing::sampleInvoice(u"F-1"_qs, 1, 1000, u"2025-03-20"_qs)));
+        Invoice fuel = testing::sampleInvoice(u"S-1"_qs, 1, 100);
+        fuel.paymentType = PaymentType::credit;
+        fuel.clientName = u"Fuel Ltd"_qs;
+        fuel.status = InvoiceStatus::paid;
+        fuel.issueDate = *Instant::parseIso(u"2025-03-15"_qs);
+        runTask(invoices.createInvoice(fuel));
+        Invoice later = testing::sampleInvoice(u"F-2"_qs, 1, 500, u"2025-06-01"_qs);
+        later.issueDate = *Instant::parseIso(u"2025-05-02"_qs);
+        runTask(invoices.createInvoice(later));
+        // Operating expenses, the supplier's name sealed as the application seals it.
+        const Json sealed = runTask(owner->account->read(fieldEncryptionProvider)
+                                        .encryptRecordFields(Json{{"vendor_name", "Shell"}}, {"vendor_name"}, {}, owner->client.get()));
+        seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, vendor_name) values "
+                  "($1, 'Parking', 110, 'USD', '2025-03-10', $2), ($1, 'Tolls', 40, null, '2025-04-01', null)"_qs,
+            nlohmann::json::array({companyId.toStdString(), sealed.at("vendor_name").get<std::string>()}));
+    }
+
+    testing::AccountSeed seed;
+    testing::ManualClock clock{*Instant::parseIso(u"2025-03-10T14:00:00Z"_qs)};
+    QString companyId;
+    std::unique_ptr<testing::FinanceTestMember> owner;
+};
+
+TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
+{
+    ProviderContainer& account = *owner->account;
+    const FinanceScope scope{march2025(), std::nullopt, std::nullopt};
+    const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+    EXPECT_DOUBLE_EQ(summary.totalRevenue, 1200);
+    EXPECT_DOUBLE_EQ(summary.totalRevenueWithoutVat, 1000);
+    EXPECT_DOUBLE_EQ(summary.totalExpenses, 120);
+    EXPECT_DOUBLE_EQ(summary.netProfit, 1080);
+    EXPECT_DOUBLE_EQ(summary.outstandingAmount, 1200);
+    EXPECT_DOUBLE_EQ(summary.totalVat, 220);
+    ASSERT_EQ(summary.monthlyData.size(), 1);
+    EXPECT_EQ(summary.monthlyData[0].month, u"2025-03"_qs);
+    ASSERT_EQ(summary.upcomingPayments.size(), 1);
+    EXPECT_EQ(summary.upcomingPayments[0].invoiceNumber, std::optional<QString>(u"F-1"_qs));
+    EXPECT_DOUBLE_EQ(summary.upcomingPayments[0].amount, 1200);
+
+    const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
+    EXPECT_EQ(upcoming, summary.upcomingPayments);
+
+    const QList<CounterpartyTotal> suppliers = runTask(readFuture(account, expensesBySupplierProvider(march2025())));
+    const QList<CounterpartyTotal> expected{{u"Fuel Ltd"_qs, 120, 1}};
+    EXPECT_EQ(suppliers, expected);
+
+    const QList<Expense> expenses = runTask(readFuture(account, financeExpenseRecordsProvider(march2025())));
+    ASSERT_EQ(expenses.size(), 1);
+    EXPECT_EQ(expenses[0].description, u"Parking"_qs);
+    EXPECT_DOUBLE_EQ(expenses[0].amount, 110);
+    EXPECT_EQ(expenses[0].currency, u"USD"_qs);
+    EXPECT_EQ(expenses[0].vendorName, std::optional<QString>(u"Shell"_qs));
+}
+
+TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
+{
+    testing::FinanceTestMember driver(seed, companyId, u"driver"_qs, clock);
+    const QString elsewhere = seed.createCompany(u"Elsewhere Haulage"_qs);
+    testing::FinanceTestMember stranger(seed, elsewhere, u"owner"_qs, clock);
+    const FinanceScope scope{march2025(), std::nullopt, std::nullopt};
+    for (testing::FinanceTestMember* member : {&driver, &stranger}) {
+        ProviderContainer& account = *member->account;
+        const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+        EXPECT_EQ(summary.totalRevenue, 0);
+        EXPECT_EQ(summary.totalExpenses, 0);
+        EXPECT_TRUE(summary.invoiceStatusCounts.isEmpty());
+        EXPECT_TRUE(summary.upcomingPayments.isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, expensesBySupplierProvider(march2025()))).isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, financeExpenseRecordsProvider(march2025()))).isEmpty());
+    }
+    // As the service role, past the row-level security, the rows are there.
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.expenses where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        std::optional<QString>(u"2"_qs));
+}
+
+} // namespace
+} // namespace quorvane
