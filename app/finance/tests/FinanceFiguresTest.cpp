@@ -1,5 +1,5 @@
 // The finance figures of a period on the real local backend: the company's summary, upcoming
-// payments, expenses per supplier and operating expense records; a driver of the company and a
+// payments, expenses per supplier, one truck's share and operating expense records; a driver of the company and a
 // member of another company read none of it.
 
 #include "core/auth/EncryptionProviders.h"
@@ -85,6 +85,51 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     EXPECT_DOUBLE_EQ(expenses[0].amount, 110);
     EXPECT_EQ(expenses[0].currency, u"USD"_qs);
     EXPECT_EQ(expenses[0].vendorName, std::optional<QString>(u"Shell"_qs));
+}
+
+TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
+{
+    const auto insertTruck = [&](const char* plate) {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate}));
+    };
+    const QString mine = insertTruck("CB 1000 AA");
+    const QString other = insertTruck("PB 2000 BB");
+    const auto insertTrip = [&](const char* number, const QString& truck, const char* plate) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                           "values ($1, $2, $3, $4) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, truck.toStdString(), plate}));
+    };
+    const QString onMine = insertTrip("WO-1", mine, "CB 1000 AA");
+    const QString onOther = insertTrip("WO-2", other, "PB 2000 BB");
+    // 600 of the 1,000 net is carried by the truck's work order.
+    Invoice shared = testing::sampleInvoice(u"F-T"_qs, 1, 600, u"2025-03-25"_qs);
+    shared.items[0].tripId = onMine;
+    InvoiceLineItem second = shared.items[0];
+    second.unitPrice = 400;
+    second.tripId = onOther;
+    shared.items.append(second);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(shared));
+
+    ProviderContainer& account = *owner->account;
+    const FinanceScope scope{march2025(), mine, u"CB1000AA"_qs};
+    const QList<VehicleReportRow> rows = runTask(readFuture(account, allocatedFinanceDocumentsProvider(scope)));
+    ASSERT_EQ(rows.size(), 1) << "only the document on the truck's work order";
+    EXPECT_EQ(rows[0].document.number, u"F-T"_qs);
+    EXPECT_NEAR(rows[0].net, 600, 1e-9);
+    EXPECT_NEAR(rows[0].gross, 720, 1e-9);
+    EXPECT_NEAR(rows[0].documentGross, 1200, 1e-9);
+
+    const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+    EXPECT_NEAR(summary.totalRevenue, 720, 1e-9);
+    EXPECT_NEAR(summary.totalExpenses, 0, 1e-9);
+    const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
+    ASSERT_EQ(upcoming.size(), 1);
+    EXPECT_NEAR(upcoming[0].amount, 720, 1e-9);
+
+    // Without a truck the scope has no shares.
+    EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))
+                    .isEmpty());
 }
 
 TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
