@@ -51,7 +51,7 @@ extern const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expen
 extern const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider;
 
 // Every figure above read afresh when next shown (after finance documents changed), the open
-// documents due soon with them.
+// documents due soon and the document index with them.
 void invalidateFinanceFigures(ProviderContainer& account);
 
 } // namespace quorvane

@@ -209,6 +209,7 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, expensesBySupplierProvider);
     detail::invalidateFutureFamily(account, financeExpenseRecordsProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
+    account.invalidate(financeDocumentIndexProvider);
 }
 
 } // namespace quorvane

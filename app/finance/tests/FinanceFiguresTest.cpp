@@ -6,6 +6,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -126,6 +127,12 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
     ASSERT_EQ(upcoming.size(), 1);
     EXPECT_NEAR(upcoming[0].amount, 720, 1e-9);
+
+    // The company's index knows both work orders as invoiced.
+    const FinanceDocumentIndex index = runTask(readFuture(account, financeDocumentIndexProvider));
+    EXPECT_TRUE(index.invoicedTripIds.contains(onMine));
+    EXPECT_TRUE(index.invoicedTripIds.contains(onOther));
+    EXPECT_EQ(index.paymentTypesByNumber.value(u"f-t"_qs), QSet<PaymentType>{PaymentType::debit});
 
     // Without a truck the scope has no shares.
     EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))

@@ -66,7 +66,9 @@ public:
         filter.issuedTo = sofiaCalendarDay(range.end);
         filter.byTransactionDate = true;
         FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
-        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, {}, filter);
+        // Each note takes its direction from the company's index, also when its invoice lies before the period.
+        const FinanceDocumentIndexLoad indexLoad = account.read(financeDocumentIndexLoadProvider);
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
         const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
         QList<FuelExpenditureDocument> fuel;
         for (const FinanceAnalyticsDocument& document : documents) {
