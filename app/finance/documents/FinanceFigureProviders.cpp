@@ -86,28 +86,48 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsForRange(Ref ref, cons
     co_return documentsIssuedWithin(documents, first, last);
 }
 
+// The relevant documents of a period with their work orders read and tied to trucks and plates,
+// once for every truck asked about.
+struct ScopeAllocationBasis {
+    std::shared_ptr<VehicleReportSource> source;
+    VehicleReportSource::TripLookup lookup;
+    QList<FinanceAnalyticsDocument> documents;
+};
+
+QCoro::Task<ScopeAllocationBasis> loadScopeAllocationBasis(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    ScopeAllocationBasis basis;
+    for (const FinanceAnalyticsDocument& document : documents) {
+        if (isAnalyticsRelevant(document))
+            basis.documents.append(document);
+    }
+    // The work orders come from the account's repository, every order the documents name in one read.
+    basis.source = makeVehicleReportSource(currency,
+        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); },
+        [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+    QCoro::Task<VehicleReportSource::TripLookup> looking = basis.source->tripLookup(basis.documents);
+    basis.lookup = co_await std::move(looking);
+    co_return basis;
+}
+
+const FutureProviderFamily<ScopeAllocationBasis, DateTimeRange> scopeAllocationBasisProvider{"scopeAllocationBasis",
+    ProviderScope::account, loadScopeAllocationBasis, Retention::keepFor(std::chrono::seconds(60))};
+
 QCoro::Task<QList<VehicleReportRow>> loadAllocatedDocuments(Ref ref, const FinanceScope& scope)
 {
     if (!hasTruck(scope))
         co_return QList<VehicleReportRow>{};
-    ref.watch(tripsRefreshProvider);
-    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
-    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
-    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    const QString currency = co_await std::move(currencyRead);
-    QList<FinanceAnalyticsDocument> relevant;
-    for (const FinanceAnalyticsDocument& document : documents) {
-        if (isAnalyticsRelevant(document))
-            relevant.append(document);
-    }
-    // The work orders come from the account's repository, every order the documents name in one read.
-    const std::unique_ptr<VehicleReportSource> source = makeVehicleReportSource(currency,
-        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
-        [trips](QString id) { return trips->fetchTrip(std::move(id)); },
-        [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
-    QCoro::Task<QList<VehicleReportRow>> allocating = buildVehicleReportRows(*source, relevant, scope.range.start,
-        scope.range.end, scope.truckId.value_or(QString()).trimmed(), scope.plate);
+    QCoro::Task<ScopeAllocationBasis> preparing = watchFuture(ref, scopeAllocationBasisProvider(scope.range));
+    const ScopeAllocationBasis basis = co_await std::move(preparing);
+    QCoro::Task<QList<VehicleReportRow>> allocating = buildVehicleReportRows(*basis.source, basis.lookup, basis.documents,
+        scope.range.start, scope.range.end, scope.truckId.value_or(QString()).trimmed(), scope.plate);
     co_return co_await std::move(allocating);
 }
 
@@ -203,6 +223,7 @@ const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsP
 void invalidateFinanceFigures(ProviderContainer& account)
 {
     detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
+    detail::invalidateFutureFamily(account, scopeAllocationBasisProvider);
     detail::invalidateFutureFamily(account, allocatedFinanceDocumentsProvider);
     detail::invalidateFutureFamily(account, financeSummaryProvider);
     detail::invalidateFutureFamily(account, upcomingPaymentsProvider);

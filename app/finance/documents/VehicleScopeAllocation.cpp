@@ -94,10 +94,13 @@ QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std:
     if (!known)
         known = std::make_shared<QHash<QString, std::optional<Trip>>>();
     QList<QString> missing;
+    QSet<QString> asked;
     for (const FinanceAnalyticsDocument& document : documents) {
         for (const QString& id : linkedTripIdsOf(document))
-            if (!known->contains(id) && !missing.contains(id))
+            if (!known->contains(id) && !asked.contains(id)) {
+                asked.insert(id);
                 missing.append(id);
+            }
     }
     if (!missing.isEmpty() && fetchMany) {
         auto fetching = fetchMany(missing);
@@ -212,6 +215,44 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
 
 namespace {
 
+// A report's lookup with the documents it was built for tied to trucks and plates: by the work
+// orders of each document and of its lines, and by the plates named on lines without a work order.
+struct IndexedTripLookup {
+    ScopeTripLookup lookup;
+    QHash<QString, QSet<QString>> documentsByTruckId;
+    QHash<QString, QSet<QString>> documentsByPlate;
+};
+
+IndexedTripLookup indexDocuments(ScopeTripLookup lookup, const QHash<QString, std::optional<Trip>>& trips,
+    const QList<FinanceAnalyticsDocument>& documents)
+{
+    IndexedTripLookup indexed{std::move(lookup), {}, {}};
+    for (const FinanceAnalyticsDocument& document : documents) {
+        const QString key = documentKey(document);
+        const auto addTrip = [&](const QString& raw) {
+            const auto found = trips.constFind(raw.trimmed());
+            if (found == trips.constEnd() || !found->has_value())
+                return;
+            const Trip* trip = &found->value();
+            if (const QString truck = trip->truckId.value_or(QString()); !truck.isEmpty())
+                indexed.documentsByTruckId[truck].insert(key);
+            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
+                indexed.documentsByPlate[plate].insert(key);
+        };
+        for (const QString& id : document.linkedTripIds)
+            addTrip(id);
+        for (const InvoiceLineItem& line : document.items) {
+            if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty()) {
+                addTrip(tripId);
+                continue;
+            }
+            for (const QString& plate : linePlates(line))
+                indexed.documentsByPlate[plate].insert(key);
+        }
+    }
+    return indexed;
+}
+
 class AllocatingVehicleReportSource final : public VehicleReportSource {
 public:
     AllocatingVehicleReportSource(QString currency, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
@@ -223,17 +264,38 @@ public:
 
     QCoro::Task<QString> reportingCurrency() override { co_return m_currency; }
 
+    // Every work order the documents name is read in one batch, then the documents are tied to
+    // their trucks and plates once for all the report's vehicles.
     QCoro::Task<TripLookup> tripLookup(QList<FinanceAnalyticsDocument> documents) override
     {
-        auto building = buildTripLookup(nullptr, std::move(documents), m_fetchMany, m_fetchOne);
+        auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+        auto building = buildTripLookup(known, documents, m_fetchMany, m_fetchOne);
         ScopeTripLookup lookup = co_await std::move(building);
-        co_return std::static_pointer_cast<void>(std::make_shared<ScopeTripLookup>(std::move(lookup)));
+        co_return std::static_pointer_cast<void>(
+            std::make_shared<IndexedTripLookup>(indexDocuments(std::move(lookup), *known, documents)));
+    }
+
+    QList<FinanceAnalyticsDocument> candidates(const TripLookup& lookup, const QList<FinanceAnalyticsDocument>& documents,
+        const QString& truckId, const std::optional<QString>& plate) override
+    {
+        if (!lookup || truckId.trimmed().isEmpty())
+            return documents;
+        const auto& indexed = *std::static_pointer_cast<IndexedTripLookup>(lookup);
+        QSet<QString> keys = indexed.documentsByTruckId.value(truckId.trimmed());
+        if (const QString scopePlate = normalizePlateNumber(plate.value_or(QString())); !scopePlate.isEmpty())
+            keys.unite(indexed.documentsByPlate.value(scopePlate));
+        QList<FinanceAnalyticsDocument> kept;
+        for (const FinanceAnalyticsDocument& document : documents) {
+            if (keys.contains(documentKey(document)))
+                kept.append(document);
+        }
+        return kept;
     }
 
     QCoro::Task<VehicleScopedAmounts> amountsInScope(QString currency, FinanceAnalyticsDocument document,
         TripLookup lookup, QString truckId, std::optional<QString> plate) override
     {
-        ScopeTripLookup trips = lookup ? *std::static_pointer_cast<ScopeTripLookup>(lookup)
+        ScopeTripLookup trips = lookup ? std::static_pointer_cast<IndexedTripLookup>(lookup)->lookup
                                        : ScopeTripLookup([](QString) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; });
         auto computing = computeDocumentAmountsInScope(std::move(currency), std::move(document), std::move(trips), m_revenue,
             std::move(truckId), std::move(plate));
