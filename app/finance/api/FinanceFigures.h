@@ -10,6 +10,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/FinanceLedger.h"
 #include "finance/api/FinanceSummary.h"
 #include "finance/api/VehicleReportRows.h"
 
@@ -31,6 +32,14 @@ struct FinanceScope {
         (std::optional<QString>) plate)
 };
 
+// A ledger's scope with the label its rows carry where they name no truck (the chosen truck's
+// plate, else kLedgerAllTrucks in the screen's language).
+struct FinanceLedgerKey {
+    QUORVANE_RECORD(FinanceLedgerKey,
+        (FinanceScope) scope,
+        (QString) scopeLabel)
+};
+
 // The operating expenses whose date lies in the period's days, newest first, the supplier name
 // deciphered. The read names no company: the backend keeps it to the member's own.
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period);
@@ -49,6 +58,9 @@ extern const FutureProviderFamily<QList<UpcomingPayment>, FinanceScope> upcoming
 extern const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySupplierProvider;
 // The period's operating expense records.
 extern const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider;
+// The ledger of the period and truck: its documents, expense records and the work orders loaded
+// in it (by their first loading day) with whether the company's index knows them invoiced.
+extern const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider;
 
 // Every figure above read afresh when next shown (after finance documents changed), the open
 // documents due soon and the document index with them.

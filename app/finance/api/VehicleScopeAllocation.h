@@ -36,6 +36,10 @@ QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std:
     QList<FinanceAnalyticsDocument> documents, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
     std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchOne);
 
+// Whether the work order runs on the vehicle: the truck id (not empty) is its truck, or its plate
+// and `plate`, both normalised and not empty, are one.
+bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip);
+
 // A document's amount in `currency` with its own exchange rates.
 double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency);
 

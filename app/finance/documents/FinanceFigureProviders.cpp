@@ -178,6 +178,45 @@ QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& ran
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& key)
+{
+    const FinanceScope& scope = key.scope;
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
+    QCoro::Task<QList<Expense>> expensesRead = watchFuture(ref, financeExpenseRecordsProvider(scope.range));
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    FinanceLedgerSources sources;
+    sources.documents = co_await std::move(loading);
+    const FinanceDocumentIndex index = co_await std::move(indexRead);
+    sources.invoicedTripIds = index.invoicedTripIds;
+    sources.expenses = co_await std::move(expensesRead);
+    sources.currency = co_await std::move(currencyRead);
+    // The work orders whose first loading day lies in the period, read whole (names, stops).
+    const QDate afterLast = sofiaCalendarDay(scope.range.end).addDays(1);
+    QCoro::Task<QList<Trip>> ordersRead = trips->fetchFinanceOrderStatusTrips(std::nullopt, scope.range.start,
+        Instant::fromDateTime(QDateTime(afterLast, QTime(0, 0))));
+    const QList<Trip> rows = co_await std::move(ordersRead);
+    QList<QString> ids;
+    for (const Trip& row : rows)
+        ids.append(row.id);
+    if (!ids.isEmpty()) {
+        QCoro::Task<QList<Trip>> wholeRead = trips->fetchTripsByIds(ids);
+        sources.workOrders = co_await std::move(wholeRead);
+    }
+    auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+    for (const Trip& trip : std::as_const(sources.workOrders))
+        known->insert(trip.id, trip);
+    QCoro::Task<ScopeTripLookup> looking = buildTripLookup(known, sources.documents,
+        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    const ScopeTripLookup lookup = co_await std::move(looking);
+    QCoro::Task<FinanceLedger> building = buildFinanceLedger(std::move(sources), scope.range, key.scopeLabel, scope.truckId,
+        scope.plate, lookup, [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+    co_return co_await std::move(building);
+}
+
 } // namespace
 
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period)
@@ -220,6 +259,9 @@ const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySu
 const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider{"financeExpenseRecords",
     ProviderScope::account, loadExpenseRecords, Retention::disposeImmediately()};
 
+const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider{"financeLedger", ProviderScope::account,
+    loadFinanceLedger, Retention::disposeImmediately()};
+
 void invalidateFinanceFigures(ProviderContainer& account)
 {
     detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
@@ -229,6 +271,7 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, upcomingPaymentsProvider);
     detail::invalidateFutureFamily(account, expensesBySupplierProvider);
     detail::invalidateFutureFamily(account, financeExpenseRecordsProvider);
+    detail::invalidateFutureFamily(account, financeLedgerProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
     account.invalidate(financeDocumentIndexProvider);
 }

@@ -38,14 +38,6 @@ QSet<QString> linePlates(const InvoiceLineItem& line)
     return plates;
 }
 
-bool tripInScope(const Trip& trip, const QString& truckId, const QString& scopePlate)
-{
-    if (trip.truckId.value_or(QString()) == truckId)
-        return true;
-    const QString tripPlate = normalizePlateNumber(trip.truckPlateNumber);
-    return !tripPlate.isEmpty() && !scopePlate.isEmpty() && tripPlate == scopePlate;
-}
-
 // The amount's part that falls to the vehicle by the revenue of the document's work orders;
 // orders without a truck or plate take no part.
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
@@ -74,13 +66,22 @@ QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lo
         if (!(weight > 0))
             continue;
         total += weight;
-        if (tripInScope(trip, truckId, scopePlate))
+        if (tripMatchesVehicleScope(truckId, scopePlate, trip))
             inScope += weight;
     }
     co_return total > 0 && inScope > 0 ? amount * inScope / total : 0.0;
 }
 
 } // namespace
+
+bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip)
+{
+    if (!truckId.isEmpty() && trip.truckId.value_or(QString()) == truckId)
+        return true;
+    const QString scopePlate = normalizePlateNumber(plate);
+    const QString tripPlate = normalizePlateNumber(trip.truckPlateNumber);
+    return !tripPlate.isEmpty() && !scopePlate.isEmpty() && tripPlate == scopePlate;
+}
 
 double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency)
 {
@@ -143,7 +144,7 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
             co_return std::nullopt;
         auto finding = lookup(id);
         const std::optional<Trip> trip = co_await std::move(finding);
-        co_return trip.has_value() && tripInScope(*trip, truck, scopePlate);
+        co_return trip.has_value() && tripMatchesVehicleScope(truck, scopePlate, *trip);
     };
 
     if (lineByLine) {

@@ -1,5 +1,5 @@
 // The finance figures of a period on the real local backend: the company's summary, upcoming
-// payments, expenses per supplier, one truck's share and operating expense records; a driver of the company and a
+// payments, expenses per supplier, one truck's share, the ledger and operating expense records; a driver of the company and a
 // member of another company read none of it.
 
 #include "core/auth/EncryptionProviders.h"
@@ -80,6 +80,27 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     const QList<CounterpartyTotal> expected{{u"Fuel Ltd"_qs, 120, 1}};
     EXPECT_EQ(suppliers, expected);
 
+    // The ledger: both documents, the expense in euros (110 USD at 1.1) and the work order loaded
+    // in March, which no income document names.
+    const Json stops = Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"dateTime", "2025-03-12T08:00:00.000"},
+        {"timeType", "fixed"}, {"address", "Sofia"}}});
+    const QString order = *seed.value(u"insert into public.trips (company_id, trip_number, truck_plate_number, client_price, "
+                                      "activities) values ($1, 'WO-L', 'CB 3000 CC', 250, $2::jsonb) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), stops.dump()}));
+    const FinanceLedger ledger =
+        runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})));
+    QHash<QString, FinanceLedgerEntry> byKey;
+    for (const FinanceLedgerEntry& e : ledger.entries)
+        byKey.insert(e.kind == TruckFinanceEntryType::orderRevenue ? e.reference : e.reference + u'|' + e.party, e);
+    ASSERT_EQ(ledger.entries.size(), 4);
+    EXPECT_NEAR(byKey.value(u"F-1|Acme"_qs).gross, 1200, 1e-9);
+    EXPECT_EQ(byKey.value(u"S-1|Fuel Ltd"_qs).kind, TruckFinanceEntryType::financeExpense);
+    EXPECT_NEAR(byKey.value(u"Parking|Shell"_qs).gross, 100, 1e-9);
+    EXPECT_EQ(byKey.value(u"WO-L"_qs).key, u"order-"_qs + order);
+    EXPECT_NEAR(byKey.value(u"WO-L"_qs).gross, 250, 1e-9);
+    EXPECT_EQ(byKey.value(u"WO-L"_qs).invoiceStatus, std::optional<QString>(u"Uninvoiced"_qs));
+    EXPECT_DOUBLE_EQ(ledger.workOrderRevenue, 250);
+
     const QList<Expense> expenses = runTask(readFuture(account, financeExpenseRecordsProvider(march2025())));
     ASSERT_EQ(expenses.size(), 1);
     EXPECT_EQ(expenses[0].description, u"Parking"_qs);
@@ -154,6 +175,8 @@ TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
         EXPECT_TRUE(summary.upcomingPayments.isEmpty());
         EXPECT_TRUE(runTask(readFuture(account, expensesBySupplierProvider(march2025()))).isEmpty());
         EXPECT_TRUE(runTask(readFuture(account, financeExpenseRecordsProvider(march2025()))).isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})))
+                        .entries.isEmpty());
     }
     // As the service role, past the row-level security, the rows are there.
     EXPECT_EQ(seed.value(u"select count(*)::text from public.expenses where company_id = $1"_qs,

@@ -26,7 +26,6 @@ struct TripCounterpartyLabels {
 TripStatusEnum parseTripStatus(QStringView text);
 TripStatusEnum tripStatusEnum(const Trip& trip);
 bool isTripCompleted(const Trip& trip);
-bool isTripCancelled(const Trip& trip);
 bool isTripNotCompleted(const Trip& trip);
 bool isForwardedTrip(const Trip& trip);
 
