@@ -2,6 +2,8 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
@@ -29,6 +31,10 @@ void registerFinanceModule(AppModules& modules)
         return context.account ? new InvoicingPage(context) : nullptr;
     });
     registerInvoiceEditor(modules);
+    // A changed document changes every figure of its period.
+    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
+        extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
+    });
     // Invoices and notes are numbered and laid out with the invoicing preferences.
     modules.require(invoiceServicePreferencesProvider);
 }

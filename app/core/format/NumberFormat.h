@@ -25,5 +25,8 @@ QString formatDecimalTrimmed(int decimals, double x);
 // The pattern a numeric field's whole text must match: digits, then optionally "." or "," and
 // at most `decimals` digits; a leading "-" when negatives are allowed.
 QString decimalInputPattern(int decimals, bool allowNegative = false);
+// An amount of the dashboards: cut toward zero to whole cents, "," between thousands, a blank and
+// the currency: 1234.567 -> "1,234.56 EUR".
+QString formatAmountWithCurrency(double amount, const QString& currency);
 
 } // namespace quorvane

@@ -95,7 +95,12 @@ QString sofiaZoneAbbreviation(Instant instant)
 QDate sofiaCalendarDay(Instant instant)
 {
     const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
-    return wall.toDateTime().date();
+    // The wall reading's own date, counted from the epoch: a local date-time would look the
+    // machine's zone up on every call, and figures ask this of every document.
+    const std::int64_t micros = wall.microsSinceEpoch();
+    const std::int64_t perDay = std::int64_t(86400) * 1000000;
+    const std::int64_t days = micros / perDay - (micros % perDay < 0 ? 1 : 0);
+    return QDate(1970, 1, 1).addDays(days);
 }
 
 Instant sofiaWallTimeToUtc(Instant wallTime)

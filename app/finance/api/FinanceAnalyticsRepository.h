@@ -8,6 +8,7 @@
 #include "finance/api/InvoiceRepository.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -16,13 +17,16 @@
 
 namespace quorvane {
 
+class BackendClient;
 class CreditNotesRepository;
 class DebitNotesRepository;
 class FieldEncryption;
 
-// The light index of all finance documents, as far as the loading step reads it.
+// The light index of all finance documents: the payment types each normalised invoice number
+// carries, and the work orders that count as invoiced.
 struct FinanceDocumentIndex {
     InvoicePaymentTypeIndex paymentTypesByNumber;
+    QSet<QString> invoicedTripIds;
 };
 using FinanceDocumentIndexLoad = std::function<QCoro::Task<FinanceDocumentIndex>()>;
 
@@ -59,6 +63,15 @@ private:
     const FieldEncryption& m_fields;
     FinanceDocumentIndexLoad m_readIndex;
 };
+
+// Every row of `table` with the columns of `select`, 1000 at a time in id order, as the backend
+// answered them; the member's company is the backend's to keep.
+QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QString select);
+// The index of the raw rows. A work order is invoiced when an income invoice that counts (not
+// cancelled, excluded or pro forma) or a note that counts as income names it (in its trip ids or a
+// line's): a note follows the one payment type its original number has among the invoices, else
+// its own ("credit" no, "debit" yes), else its kind (a debit note yes, a credit note no).
+FinanceDocumentIndex buildFinanceDocumentIndex(const Json& creditNoteRows, const Json& debitNoteRows, const Json& invoiceRows);
 
 // The row reader of the document index read: rows are kept as the backend answered them.
 inline Json keepRowAsRead(Json row)

@@ -73,6 +73,31 @@ struct FinanceAnalyticsDocument {
     std::optional<PaymentType> sourcePaymentType;
 };
 
+// What every figure derives from an analytics document.
+// Its direction: the original invoice's payment type for a note when known, else its own (debit
+// is revenue, credit is expense).
+PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document);
+// Not cancelled ("cancelled"/"canceled", trimmed, any case) and, for an invoice, neither excluded
+// from the analytics nor pro forma.
+bool isAnalyticsRelevant(const FinanceAnalyticsDocument& document);
+// The status, trimmed, is not "cancelled" or "canceled" in any case.
+bool isNotCancelledStatus(const QString& status);
+// The kind's name, ":" and the id ("creditNote:x").
+QString documentKey(const FinanceAnalyticsDocument& document);
+// -1 for a credit note, else 1.
+inline double documentSign(const FinanceAnalyticsDocument& document)
+{
+    return document.kind == FinancialDocumentType::creditNote ? -1.0 : 1.0;
+}
+// One tax per line in the document's currency: the document's tax laid over its lines (a gap to
+// the lines' own taxes goes to the lines without one, by net), to 1e-7.
+QList<double> lineTaxAmounts(const FinanceAnalyticsDocument& document);
+// One gross per line: net + tax, with whatever the total holds beyond net + tax spread by |net|.
+QList<double> lineAmounts(const FinanceAnalyticsDocument& document);
+// Whether a part of the document must be built line by line: a line carries its own tax, the
+// total is not net + tax (to 1e-7) or the net is 0.
+bool needsLineAllocation(const FinanceAnalyticsDocument& document);
+
 // Normalised invoice number -> the payment types of the invoices with that number.
 using InvoicePaymentTypeIndex = QHash<QString, QSet<PaymentType>>;
 InvoicePaymentTypeIndex indexInvoicePaymentTypes(const QList<Invoice>& invoices);

@@ -42,8 +42,10 @@ extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumbe
 
 // The account's analytics loading over its invoice and note repositories.
 extern const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider;
-// The document index being loaded for the analytics, awaited by them; none until an area that
-// keeps the index provides it (the notes' directions then come from the loaded invoices).
+// The company's document index (every invoice number's payment types, the invoiced work orders);
+// read again every 300 s while kept, and kept 120 s after its last reader.
+extern const FutureProvider<FinanceDocumentIndex> financeDocumentIndexProvider;
+// The document index being loaded for the analytics, awaited by them: the one above.
 extern const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider;
 
 // The invoices and notes due within the next 30 days that are still draft, sent or overdue, as the

@@ -511,4 +511,128 @@ QString isoDatePart(const Instant& date)
     return companyCalendarDay(date).toString(Qt::ISODate);
 }
 
+PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document)
+{
+    return document.sourcePaymentType.value_or(document.paymentType);
+}
+
+bool isNotCancelledStatus(const QString& status)
+{
+    const QString trimmed = status.trimmed();
+    return trimmed.compare(QStringLiteral("cancelled"), Qt::CaseInsensitive) != 0
+        && trimmed.compare(QStringLiteral("canceled"), Qt::CaseInsensitive) != 0;
+}
+
+bool isAnalyticsRelevant(const FinanceAnalyticsDocument& document)
+{
+    if (!isNotCancelledStatus(document.status))
+        return false;
+    if (const auto* invoice = std::get_if<Invoice>(&document.document); invoice && document.kind == FinancialDocumentType::invoice)
+        return !invoice->excludeFromAnalytics && !invoice->isProforma;
+    return true;
+}
+
+QString documentKey(const FinanceAnalyticsDocument& document)
+{
+    const char* kind = document.kind == FinancialDocumentType::creditNote ? "creditNote"
+        : document.kind == FinancialDocumentType::debitNote            ? "debitNote"
+                                                                        : "invoice";
+    return QString::fromLatin1(kind) + u':' + document.id;
+}
+
+namespace {
+
+constexpr double kLineTolerance = 1e-7;
+
+bool sourceHasTaxOverride(const FinanceAnalyticsDocument& document)
+{
+    return std::visit([](const auto& source) { return source.taxAmountOverride.has_value(); }, document.document);
+}
+
+} // namespace
+
+QList<double> lineTaxAmounts(const FinanceAnalyticsDocument& document)
+{
+    const QList<InvoiceLineItem>& lines = document.items;
+    QList<double> taxes;
+    if (lines.isEmpty())
+        return taxes;
+    taxes.reserve(lines.size());
+    const bool anyOwn = std::any_of(lines.begin(), lines.end(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); });
+    if (anyOwn) {
+        double sum = 0;
+        for (const InvoiceLineItem& line : lines) {
+            taxes.append(line.taxAmount(document.taxRate));
+            sum += taxes.back();
+        }
+        const double difference = document.tax - sum;
+        if (difference == 0 || std::abs(difference) < kLineTolerance)
+            return taxes;
+        QList<qsizetype> adjustable;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].hasOwnTax())
+                adjustable.append(i);
+        }
+        if (adjustable.isEmpty()) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                adjustable.append(i);
+        }
+        double weights = 0;
+        for (const qsizetype i : adjustable)
+            weights += lines[i].netAmount();
+        for (const qsizetype i : adjustable) {
+            taxes[i] += std::abs(weights) > kLineTolerance ? difference * (lines[i].netAmount() / weights)
+                                                           : difference / double(adjustable.size());
+        }
+        return taxes;
+    }
+    double netSum = 0;
+    for (const InvoiceLineItem& line : lines)
+        netSum += line.netAmount();
+    if (std::abs(netSum) > kLineTolerance) {
+        for (const InvoiceLineItem& line : lines)
+            taxes.append(document.tax * line.netAmount() / netSum);
+        return taxes;
+    }
+    double atRate = 0;
+    for (const InvoiceLineItem& line : lines) {
+        taxes.append(line.taxAmount(document.taxRate));
+        atRate += taxes.back();
+    }
+    const double gap = std::abs(atRate - document.tax);
+    if (!sourceHasTaxOverride(document) && (gap == 0 || gap < kLineTolerance))
+        return taxes;
+    const double even = document.tax / double(lines.size());
+    for (double& tax : taxes)
+        tax = even;
+    return taxes;
+}
+
+QList<double> lineAmounts(const FinanceAnalyticsDocument& document)
+{
+    const QList<InvoiceLineItem>& lines = document.items;
+    const QList<double> taxes = lineTaxAmounts(document);
+    double base = 0;
+    for (const InvoiceLineItem& line : lines)
+        base += std::abs(line.netAmount());
+    const double rest = document.total - document.subtotal - document.tax;
+    QList<double> gross;
+    gross.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double net = lines[i].netAmount();
+        const double weight = base > 0 ? std::abs(net) / base : 1.0 / double(lines.size());
+        gross.append(net + taxes[i] + rest * weight);
+    }
+    return gross;
+}
+
+bool needsLineAllocation(const FinanceAnalyticsDocument& document)
+{
+    if (std::any_of(document.items.begin(), document.items.end(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); }))
+        return true;
+    if (std::abs(document.total - document.subtotal - document.tax) > kLineTolerance)
+        return true;
+    return document.subtotal == 0;
+}
+
 } // namespace quorvane

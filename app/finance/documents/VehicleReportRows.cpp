@@ -1,4 +1,4 @@
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 
 #include "core/util/DateHelpers.h"
 
@@ -6,22 +6,25 @@
 
 namespace quorvane {
 
-QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source,
-    QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate)
+namespace {
+
+QList<FinanceAnalyticsDocument> issuedWithin(const QList<FinanceAnalyticsDocument>& documents, Instant start, Instant end)
 {
     QList<FinanceAnalyticsDocument> kept;
     for (const FinanceAnalyticsDocument& document : documents) {
         if (isDateInRangeInclusive(document.issueDate, start, end))
             kept.append(document);
     }
+    return kept;
+}
+
+QCoro::Task<QList<VehicleReportRow>> rowsOver(VehicleReportSource& source, VehicleReportSource::TripLookup lookup,
+    QList<FinanceAnalyticsDocument> kept, QString truckId, std::optional<QString> plate)
+{
     QList<VehicleReportRow> rows;
-    if (kept.isEmpty())
-        co_return rows;
-    auto looking = source.tripLookup(kept);
-    const VehicleReportSource::TripLookup lookup = co_await std::move(looking);
     auto reading = source.reportingCurrency();
     const QString currency = co_await std::move(reading);
-    for (const FinanceAnalyticsDocument& document : kept) {
+    for (const FinanceAnalyticsDocument& document : source.candidates(lookup, kept, truckId, plate)) {
         auto scoping = source.amountsInScope(currency, document, lookup, truckId, plate);
         const VehicleScopedAmounts amounts = co_await std::move(scoping);
         // Nothing of it falls to the vehicle, whatever the document's own total.
@@ -34,6 +37,30 @@ QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource&
         return b.document.issueDate < a.document.issueDate;
     });
     co_return rows;
+}
+
+} // namespace
+
+QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source,
+    QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate)
+{
+    QList<FinanceAnalyticsDocument> kept = issuedWithin(documents, start, end);
+    if (kept.isEmpty())
+        co_return QList<VehicleReportRow>{};
+    auto looking = source.tripLookup(kept);
+    const VehicleReportSource::TripLookup lookup = co_await std::move(looking);
+    auto building = rowsOver(source, lookup, std::move(kept), std::move(truckId), std::move(plate));
+    co_return co_await std::move(building);
+}
+
+QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source, VehicleReportSource::TripLookup lookup,
+    QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate)
+{
+    QList<FinanceAnalyticsDocument> kept = issuedWithin(documents, start, end);
+    if (kept.isEmpty())
+        co_return QList<VehicleReportRow>{};
+    auto building = rowsOver(source, std::move(lookup), std::move(kept), std::move(truckId), std::move(plate));
+    co_return co_await std::move(building);
 }
 
 const Provider<std::optional<QString>> financeTruckFilterProvider{"financeTruckFilter", ProviderScope::account,

@@ -1,4 +1,4 @@
-#include "finance/documents/VehicleScopeAllocation.h"
+#include "finance/api/VehicleScopeAllocation.h"
 
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"
@@ -38,19 +38,6 @@ QSet<QString> linePlates(const InvoiceLineItem& line)
     return plates;
 }
 
-bool tripInScope(const Trip& trip, const QString& truckId, const QString& scopePlate)
-{
-    if (trip.truckId.value_or(QString()) == truckId)
-        return true;
-    const QString tripPlate = normalizePlateNumber(trip.truckPlateNumber);
-    return !tripPlate.isEmpty() && !scopePlate.isEmpty() && tripPlate == scopePlate;
-}
-
-PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document)
-{
-    return document.sourcePaymentType.value_or(document.paymentType);
-}
-
 // The amount's part that falls to the vehicle by the revenue of the document's work orders;
 // orders without a truck or plate take no part.
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
@@ -79,13 +66,22 @@ QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lo
         if (!(weight > 0))
             continue;
         total += weight;
-        if (tripInScope(trip, truckId, scopePlate))
+        if (tripMatchesVehicleScope(truckId, scopePlate, trip))
             inScope += weight;
     }
     co_return total > 0 && inScope > 0 ? amount * inScope / total : 0.0;
 }
 
 } // namespace
+
+bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip)
+{
+    if (!truckId.isEmpty() && trip.truckId.value_or(QString()) == truckId)
+        return true;
+    const QString scopePlate = normalizePlateNumber(plate);
+    const QString tripPlate = normalizePlateNumber(trip.truckPlateNumber);
+    return !tripPlate.isEmpty() && !scopePlate.isEmpty() && tripPlate == scopePlate;
+}
 
 double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency)
 {
@@ -99,10 +95,13 @@ QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std:
     if (!known)
         known = std::make_shared<QHash<QString, std::optional<Trip>>>();
     QList<QString> missing;
+    QSet<QString> asked;
     for (const FinanceAnalyticsDocument& document : documents) {
         for (const QString& id : linkedTripIdsOf(document))
-            if (!known->contains(id) && !missing.contains(id))
+            if (!known->contains(id) && !asked.contains(id)) {
+                asked.insert(id);
                 missing.append(id);
+            }
     }
     if (!missing.isEmpty() && fetchMany) {
         auto fetching = fetchMany(missing);
@@ -138,22 +137,25 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
         co_return amounts;
     }
     const QString scopePlate = normalizePlateNumber(plate.value_or(QString()));
-    const bool lineByLine = document.subtotal == 0
-        || std::abs(document.total - document.subtotal - document.tax) > 1e-7
-        || std::any_of(document.items.begin(), document.items.end(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); });
+    const bool lineByLine = needsLineAllocation(document);
     const auto tripOfLineInScope = [&](const InvoiceLineItem& line) -> QCoro::Task<std::optional<bool>> {
         const QString id = line.tripId.value_or(QString()).trimmed();
         if (id.isEmpty())
             co_return std::nullopt;
         auto finding = lookup(id);
         const std::optional<Trip> trip = co_await std::move(finding);
-        co_return trip.has_value() && tripInScope(*trip, truck, scopePlate);
+        co_return trip.has_value() && tripMatchesVehicleScope(truck, scopePlate, *trip);
     };
 
     if (lineByLine) {
+        // The document's tax and gross laid over its lines, so that a total beyond net + VAT is
+        // shared with the lines rather than lost.
+        const QList<double> lineTaxes = lineTaxAmounts(document);
+        const QList<double> lineGross = lineAmounts(document);
         double net = 0;
         double vat = 0;
-        for (const InvoiceLineItem& line : document.items) {
+        for (qsizetype at = 0; at < document.items.size(); ++at) {
+            const InvoiceLineItem& line = document.items[at];
             auto checking = tripOfLineInScope(line);
             const std::optional<bool> onTrip = co_await std::move(checking);
             const bool tripMatch = onTrip.value_or(false);
@@ -162,14 +164,12 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
             if (!tripMatch && !plateMatch)
                 continue;
             const double share = tripMatch ? 1.0 : 1.0 / double(plates.size());
-            const double lineNet = line.netAmount();
-            const double lineVat = line.taxAmount(document.taxRate);
-            net += lineNet * share;
-            vat += lineVat * share;
+            net += line.netAmount() * share;
+            vat += lineTaxes[at] * share;
             QString label = line.itemType.value_or(QString()).trimmed();
             if (label.isEmpty())
                 label = effectivePaymentType(document) == PaymentType::debit ? u"Income"_s : u"Expense"_s;
-            amounts.byCategory[label] += convertCurrency(document.currency, currency, (lineNet + lineVat) * share,
+            amounts.byCategory[label] += convertCurrency(document.currency, currency, lineGross[at] * share,
                 document.exchangeRates);
         }
         amounts.net = convertDocumentAmount(document, net, currency);
@@ -216,6 +216,44 @@ QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency
 
 namespace {
 
+// A report's lookup with the documents it was built for tied to trucks and plates: by the work
+// orders of each document and of its lines, and by the plates named on lines without a work order.
+struct IndexedTripLookup {
+    ScopeTripLookup lookup;
+    QHash<QString, QSet<QString>> documentsByTruckId;
+    QHash<QString, QSet<QString>> documentsByPlate;
+};
+
+IndexedTripLookup indexDocuments(ScopeTripLookup lookup, const QHash<QString, std::optional<Trip>>& trips,
+    const QList<FinanceAnalyticsDocument>& documents)
+{
+    IndexedTripLookup indexed{std::move(lookup), {}, {}};
+    for (const FinanceAnalyticsDocument& document : documents) {
+        const QString key = documentKey(document);
+        const auto addTrip = [&](const QString& raw) {
+            const auto found = trips.constFind(raw.trimmed());
+            if (found == trips.constEnd() || !found->has_value())
+                return;
+            const Trip* trip = &found->value();
+            if (const QString truck = trip->truckId.value_or(QString()); !truck.isEmpty())
+                indexed.documentsByTruckId[truck].insert(key);
+            if (const QString plate = normalizePlateNumber(trip->truckPlateNumber); !plate.isEmpty())
+                indexed.documentsByPlate[plate].insert(key);
+        };
+        for (const QString& id : document.linkedTripIds)
+            addTrip(id);
+        for (const InvoiceLineItem& line : document.items) {
+            if (const QString tripId = line.tripId.value_or(QString()).trimmed(); !tripId.isEmpty()) {
+                addTrip(tripId);
+                continue;
+            }
+            for (const QString& plate : linePlates(line))
+                indexed.documentsByPlate[plate].insert(key);
+        }
+    }
+    return indexed;
+}
+
 class AllocatingVehicleReportSource final : public VehicleReportSource {
 public:
     AllocatingVehicleReportSource(QString currency, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
@@ -227,17 +265,38 @@ public:
 
     QCoro::Task<QString> reportingCurrency() override { co_return m_currency; }
 
+    // Every work order the documents name is read in one batch, then the documents are tied to
+    // their trucks and plates once for all the report's vehicles.
     QCoro::Task<TripLookup> tripLookup(QList<FinanceAnalyticsDocument> documents) override
     {
-        auto building = buildTripLookup(nullptr, std::move(documents), m_fetchMany, m_fetchOne);
+        auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+        auto building = buildTripLookup(known, documents, m_fetchMany, m_fetchOne);
         ScopeTripLookup lookup = co_await std::move(building);
-        co_return std::static_pointer_cast<void>(std::make_shared<ScopeTripLookup>(std::move(lookup)));
+        co_return std::static_pointer_cast<void>(
+            std::make_shared<IndexedTripLookup>(indexDocuments(std::move(lookup), *known, documents)));
+    }
+
+    QList<FinanceAnalyticsDocument> candidates(const TripLookup& lookup, const QList<FinanceAnalyticsDocument>& documents,
+        const QString& truckId, const std::optional<QString>& plate) override
+    {
+        if (!lookup || truckId.trimmed().isEmpty())
+            return documents;
+        const auto& indexed = *std::static_pointer_cast<IndexedTripLookup>(lookup);
+        QSet<QString> keys = indexed.documentsByTruckId.value(truckId.trimmed());
+        if (const QString scopePlate = normalizePlateNumber(plate.value_or(QString())); !scopePlate.isEmpty())
+            keys.unite(indexed.documentsByPlate.value(scopePlate));
+        QList<FinanceAnalyticsDocument> kept;
+        for (const FinanceAnalyticsDocument& document : documents) {
+            if (keys.contains(documentKey(document)))
+                kept.append(document);
+        }
+        return kept;
     }
 
     QCoro::Task<VehicleScopedAmounts> amountsInScope(QString currency, FinanceAnalyticsDocument document,
         TripLookup lookup, QString truckId, std::optional<QString> plate) override
     {
-        ScopeTripLookup trips = lookup ? *std::static_pointer_cast<ScopeTripLookup>(lookup)
+        ScopeTripLookup trips = lookup ? std::static_pointer_cast<IndexedTripLookup>(lookup)->lookup
                                        : ScopeTripLookup([](QString) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; });
         auto computing = computeDocumentAmountsInScope(std::move(currency), std::move(document), std::move(trips), m_revenue,
             std::move(truckId), std::move(plate));

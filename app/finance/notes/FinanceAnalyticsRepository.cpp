@@ -1,5 +1,8 @@
 #include "finance/api/FinanceAnalyticsRepository.h"
 
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
@@ -176,6 +179,110 @@ FinanceRowFilter dueSoonFilter(const Instant& now)
     FinanceRowFilter filter;
     filter.dueBy = now.addSecs(2592000);
     return filter;
+}
+
+QCoro::Task<Json> fetchFinanceIndexRows(BackendClient& client, QString table, QString select)
+{
+    Json all = Json::array();
+    std::optional<QString> lastId;
+    for (;;) {
+        RestQuery query = client.from(table).select(select);
+        if (lastId)
+            query.gt(QStringLiteral("id"), *lastId);
+        query.order(QStringLiteral("id")).limit(1000);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array() || rows.empty())
+            co_return all;
+        for (const Json& row : rows)
+            all.push_back(row);
+        const QString pageLast = JsonReader(rows.back()).textOr("id");
+        if (lastId && *lastId == pageLast)
+            throw StateError(QStringLiteral("Finance pagination did not advance."));
+        if (rows.size() < 1000)
+            co_return all;
+        lastId = pageLast;
+    }
+}
+
+namespace {
+
+bool isCancelledRow(const JsonReader& row)
+{
+    return !isNotCancelledStatus(row.textOr("status"));
+}
+
+// The row's trip ids and those of its lines, trimmed, texts only.
+void addTripIdsOf(const Json& row, const char* lineList, QSet<QString>& into)
+{
+    const JsonReader read(row);
+    const auto add = [&into](const Json& value) {
+        if (!value.is_string())
+            return;
+        const QString id = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (!id.isEmpty())
+            into.insert(id);
+    };
+    if (const Json* trips = read.array("trip_ids")) {
+        for (const Json& trip : *trips)
+            add(trip);
+    }
+    if (const Json* lines = read.array(lineList)) {
+        for (const Json& line : *lines) {
+            if (line.is_object() && line.contains("trip_id"))
+                add(line.at("trip_id"));
+        }
+    }
+}
+
+std::optional<PaymentType> resolvedDirection(const InvoicePaymentTypeIndex& numbers, const JsonReader& row)
+{
+    const QString key = normaliseFinanceSearchText(row.textOr("original_invoice_number"));
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = numbers.constFind(key);
+    if (it == numbers.constEnd() || it->size() != 1)
+        return std::nullopt;
+    return *it->constBegin();
+}
+
+void addNoteTrips(const Json& rows, const char* lineList, PaymentType defaultDirection, FinanceDocumentIndex& index)
+{
+    if (!rows.is_array())
+        return;
+    for (const Json& row : rows) {
+        const JsonReader read(row);
+        const QString own = read.textOr("payment_type");
+        if (const std::optional<PaymentType> resolved = resolvedDirection(index.paymentTypesByNumber, read)) {
+            if (*resolved != PaymentType::debit)
+                continue;
+        } else if (own == QStringLiteral("credit") || (own != QStringLiteral("debit") && defaultDirection == PaymentType::credit)) {
+            continue;
+        }
+        if (!isCancelledRow(read))
+            addTripIdsOf(row, lineList, index.invoicedTripIds);
+    }
+}
+
+} // namespace
+
+FinanceDocumentIndex buildFinanceDocumentIndex(const Json& creditNoteRows, const Json& debitNoteRows, const Json& invoiceRows)
+{
+    FinanceDocumentIndex index;
+    if (invoiceRows.is_array()) {
+        for (const Json& row : invoiceRows) {
+            const JsonReader read(row);
+            const PaymentType type = read.textOr("payment_type") == QStringLiteral("credit") ? PaymentType::credit : PaymentType::debit;
+            const QString key = normaliseFinanceSearchText(read.textOr("invoice_number"));
+            if (!key.isEmpty())
+                index.paymentTypesByNumber[key].insert(type);
+            if (type == PaymentType::debit && !isCancelledRow(read) && !read.flagOr("exclude_from_analytics", false)
+                && !read.flagOr("is_proforma", false))
+                addTripIdsOf(row, "invoice_line_items", index.invoicedTripIds);
+        }
+    }
+    addNoteTrips(debitNoteRows, "debit_note_line_items", PaymentType::debit, index);
+    addNoteTrips(creditNoteRows, "credit_note_line_items", PaymentType::credit, index);
+    return index;
 }
 
 } // namespace quorvane

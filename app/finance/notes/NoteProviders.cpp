@@ -1,5 +1,6 @@
 #include "finance/api/NoteProviders.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
@@ -7,6 +8,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/ProviderHelpers.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
@@ -125,8 +127,33 @@ const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider{"f
             ref.watch(debitNotesRepositoryProvider), ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
     }};
 
+const FutureProvider<FinanceDocumentIndex> financeDocumentIndexProvider{"financeDocumentIndex", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<FinanceDocumentIndex> {
+        keepAliveWithPeriodicRefresh(ref);
+        ref.watch(storageScopeKeyProvider);
+        ref.watch(tripsRevisionProvider);
+        BackendClient& client = ref.watch(backendClientProvider);
+        // The three tables side by side.
+        QCoro::Task<Json> invoices = fetchFinanceIndexRows(client, QStringLiteral("invoices"),
+            QStringLiteral("id, invoice_number, payment_type, status, exclude_from_analytics, is_proforma, trip_ids, "
+                           "invoice_line_items(trip_id)"));
+        QCoro::Task<Json> debits = fetchFinanceIndexRows(client, QStringLiteral("debit_notes"),
+            QStringLiteral("id, original_invoice_number, payment_type, status, debit_note_line_items(trip_id)"));
+        QCoro::Task<Json> credits = fetchFinanceIndexRows(client, QStringLiteral("credit_notes"),
+            QStringLiteral("id, original_invoice_number, payment_type, status, credit_note_line_items(trip_id)"));
+        const Json invoiceRows = co_await std::move(invoices);
+        const Json debitRows = co_await std::move(debits);
+        const Json creditRows = co_await std::move(credits);
+        co_return buildFinanceDocumentIndex(creditRows, debitRows, invoiceRows);
+    },
+    Retention::keepFor(kKeepAliveAfterLastListener)};
+
 const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider{"financeDocumentIndexLoad", ProviderScope::account,
-    [](Ref&) { return std::make_unique<FinanceDocumentIndexLoad>(); }};
+    [](Ref& ref) {
+        ProviderContainer* account = &ref.container();
+        return std::make_unique<FinanceDocumentIndexLoad>(
+            [account]() { return readFuture(*account, financeDocumentIndexProvider); });
+    }};
 
 const FutureProvider<QList<FinanceAnalyticsDocument>> dueSoonFinanceDocumentsProvider{"dueSoonFinanceDocuments",
     ProviderScope::account,

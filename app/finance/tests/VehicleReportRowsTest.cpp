@@ -2,7 +2,7 @@
 // period's days with both ends included, documents with nothing for the vehicle left out whatever
 // their own total, newest first, the whole document's total converted beside the vehicle's part.
 
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

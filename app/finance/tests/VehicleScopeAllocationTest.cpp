@@ -2,7 +2,7 @@
 // order or by the share of the plates a line names, in proportion otherwise with the rest shared
 // by the revenue of the document's work orders, never more than the document and never below 0.
 
-#include "finance/documents/VehicleScopeAllocation.h"
+#include "finance/api/VehicleScopeAllocation.h"
 #include "core/util/CurrencyConversion.h"
 #include "testing/RunTask.h"
 
@@ -128,9 +128,10 @@ TEST(VehicleScopeAllocation, LineByLineGivesTheGrossPerLineTypeInTheReportingCur
     const VehicleScopedAmounts amounts =
         runTask(computeDocumentAmountsInScope(u"EUR"_s, d, tableLookup(), revenueOf, u"truck-1"_s, std::nullopt));
     const double rate = convertCurrency(u"BGN", u"EUR", 1.0);
-    EXPECT_NEAR(amounts.byCategory.value(u"Fuel"_s), 120 * rate, 1e-9);
-    EXPECT_NEAR(amounts.byCategory.value(u"Expense"_s), 60 * rate, 1e-9) << "an untyped supplier line is an expense";
-    EXPECT_NEAR(amounts.gross, 180 * rate, 1e-9);
+    // The 20 beyond net + VAT is spread over the lines by their net (2:1), not lost.
+    EXPECT_NEAR(amounts.byCategory.value(u"Fuel"_s), (120 + 20.0 * 2 / 3) * rate, 1e-9);
+    EXPECT_NEAR(amounts.byCategory.value(u"Expense"_s), (60 + 20.0 / 3) * rate, 1e-9) << "an untyped supplier line is an expense";
+    EXPECT_NEAR(amounts.gross, 200 * rate, 1e-9);
     EXPECT_NEAR(amounts.net, 150 * rate, 1e-9);
 }
 
@@ -165,7 +166,8 @@ TEST(VehicleScopeAllocation, TheLookupFetchesTheDocumentsOrdersOnceAndRemembersT
 }
 
 // The report's source: the reporting currency it was given, and its lookup and allocation.
-TEST(VehicleScopeAllocation, TheReportSourceAllocatesThroughItsLookup)
+// The report's source over the table's work orders, read in one batch; none is read alone.
+std::unique_ptr<VehicleReportSource> tableSource()
 {
     const auto many = [](QList<QString> ids) -> QCoro::Task<QList<Trip>> {
         QList<Trip> found;
@@ -175,7 +177,12 @@ TEST(VehicleScopeAllocation, TheReportSourceAllocatesThroughItsLookup)
         co_return found;
     };
     const auto none = [](QString) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; };
-    std::unique_ptr<VehicleReportSource> source = makeVehicleReportSource(u"EUR"_s, many, none, revenueOf);
+    return makeVehicleReportSource(u"EUR"_s, many, none, revenueOf);
+}
+
+TEST(VehicleScopeAllocation, TheReportSourceAllocatesThroughItsLookup)
+{
+    std::unique_ptr<VehicleReportSource> source = tableSource();
     FinanceAnalyticsDocument d = document(300, 60, {line(200, u"Leg one"_s, u"mine"_s), line(100, u"Leg two"_s, u"other"_s)});
     d.issueDate = *Instant::parseIso(u"2026-03-10"_s);
     const QList<VehicleReportRow> rows = runTask(buildVehicleReportRows(*source, {d},
@@ -185,6 +192,33 @@ TEST(VehicleScopeAllocation, TheReportSourceAllocatesThroughItsLookup)
     EXPECT_NEAR(rows[0].gross, 240, 1e-9);
     EXPECT_NEAR(rows[0].documentGross, 360, 1e-9);
     EXPECT_EQ(rows[0].currency, u"EUR"_s);
+}
+
+TEST(VehicleScopeAllocation, TheReportSourceAllocatesOnlyTheDocumentsTiedToTheVehicle)
+{
+    std::unique_ptr<VehicleReportSource> source = tableSource();
+    const auto named = [](const char* id, FinanceAnalyticsDocument d) {
+        d.id = QString::fromLatin1(id);
+        return d;
+    };
+    const QList<FinanceAnalyticsDocument> documents{
+        named("on-its-order", document(100, 20, {line(100, u"Leg"_s, u"mine"_s)})),
+        named("elsewhere", document(100, 20, {line(100, u"Leg"_s, u"other"_s)})),
+        named("by-line-plate", document(100, 20, {line(100, u"Diesel CB 1234 AB"_s)})),
+        named("by-order-plate", document(100, 20, {line(100, u"Leg"_s)}, {u"mine-by-plate"_s})),
+        named("unknown-order", document(100, 20, {line(100, u"Leg"_s, u"gone"_s)})),
+    };
+    const VehicleReportSource::TripLookup lookup = runTask(source->tripLookup(documents));
+    QList<QString> kept;
+    for (const FinanceAnalyticsDocument& d : source->candidates(lookup, documents, u"truck-1"_s, u"CB1234AB"_s))
+        kept.append(d.id);
+    EXPECT_EQ(kept, (QList<QString>{u"on-its-order"_s, u"by-line-plate"_s, u"by-order-plate"_s}));
+    kept.clear();
+    for (const FinanceAnalyticsDocument& d : source->candidates(lookup, documents, u"truck-1"_s, std::nullopt))
+        kept.append(d.id);
+    EXPECT_EQ(kept, (QList<QString>{u"on-its-order"_s})) << "without a plate only the truck's own orders";
+    EXPECT_EQ(source->candidates(lookup, documents, QString(), std::nullopt).size(), documents.size())
+        << "without a truck every document is whole";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // defaults (the interface's language, the company's trucks, the truck chosen on the finance
 // screens), its refresh and its period.
 
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 #include "finance/ui/FinanceReportFilterDialog.h"
 
 #include <QPointer>

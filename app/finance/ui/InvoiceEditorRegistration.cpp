@@ -66,18 +66,18 @@ public:
         filter.issuedTo = sofiaCalendarDay(range.end);
         filter.byTransactionDate = true;
         FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
-        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, {}, filter);
+        // Each note takes its direction from the company's index, also when its invoice lies before the period.
+        const FinanceDocumentIndexLoad indexLoad = account.read(financeDocumentIndexLoadProvider);
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
         const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
         QList<FuelExpenditureDocument> fuel;
         for (const FinanceAnalyticsDocument& document : documents) {
             FuelExpenditureDocument entry;
-            const char* kind = document.kind == FinancialDocumentType::creditNote ? "creditNote"
-                : document.kind == FinancialDocumentType::debitNote            ? "debitNote"
-                                                                                : "invoice";
-            entry.key = QString::fromLatin1(kind) + QStringLiteral(":") + document.id;
+            entry.key = documentKey(document);
             entry.creditNote = document.kind == FinancialDocumentType::creditNote;
-            entry.paymentType = document.paymentType;
-            entry.analyticsRelevant = document.status.trimmed().compare(QStringLiteral("cancelled"), Qt::CaseInsensitive) != 0;
+            // A note follows the invoice it corrects: fuel is bought on expense documents only.
+            entry.paymentType = effectivePaymentType(document);
+            entry.analyticsRelevant = isAnalyticsRelevant(document);
             entry.issueDate = document.issueDate;
             entry.currency = document.currency;
             entry.exchangeRates = document.exchangeRates;

@@ -7,7 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
-#include "work_orders/hub/FuelExpenditure.h"
+#include "work_orders/api/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #endif
 

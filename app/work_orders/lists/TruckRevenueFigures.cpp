@@ -48,17 +48,4 @@ QList<TruckPeriodRevenue> searchAndSortTruckRevenue(QList<TruckPeriodRevenue> ro
     return rows;
 }
 
-QString formatDashboardAmount(double amount, const QString& currency)
-{
-    // Whole cents, cut toward zero: the figure never shows more than was earned.
-    const double cents = std::trunc(std::round(amount * 100.0 * 1e6) / 1e6);
-    const bool negative = cents < 0;
-    const qint64 whole = qint64(std::fabs(cents));
-    QString integer = QString::number(whole / 100);
-    for (qsizetype at = integer.size() - 3; at > 0; at -= 3)
-        integer.insert(at, u',');
-    const QString fraction = QString::number(whole % 100).rightJustified(2, u'0');
-    return (negative && whole != 0 ? u"-"_s : QString()) + integer + u'.' + fraction + u' ' + currency;
-}
-
 } // namespace quorvane

@@ -25,7 +25,5 @@ double averageRevenuePerOrder(const TruckPeriodRevenue& row);
 // first; equal values keep their order.
 QList<TruckPeriodRevenue> searchAndSortTruckRevenue(QList<TruckPeriodRevenue> rows, const QString& search,
                                                     TransportRevenueSort sort);
-// Cut toward zero to two decimals, "," between thousands, a blank and the currency: "1,234.56 EUR".
-QString formatDashboardAmount(double amount, const QString& currency);
 
 } // namespace quorvane

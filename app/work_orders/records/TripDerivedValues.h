@@ -8,6 +8,7 @@
 
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/TripRevenue.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +26,6 @@ struct TripCounterpartyLabels {
 TripStatusEnum parseTripStatus(QStringView text);
 TripStatusEnum tripStatusEnum(const Trip& trip);
 bool isTripCompleted(const Trip& trip);
-bool isTripCancelled(const Trip& trip);
 bool isTripNotCompleted(const Trip& trip);
 bool isForwardedTrip(const Trip& trip);
 
@@ -51,9 +51,6 @@ double computeTripRevenue(bool isForwarder, const std::optional<PricingConfigura
 double tripRevenue(const Trip& trip);
 double tripCarrierCost(const Trip& trip);
 double tripProfit(const Trip& trip);
-// The order's revenue (else its pricing total, else its carrier cost) in `targetCurrency`, through
-// the fixed euro rates; 0 when nothing positive is there.
-double tripRevenueInCurrency(const Trip& trip, QStringView targetCurrency);
 
 // The first entry that is not blank once trimmed, trimmed; "-" when there is none.
 QString firstNonBlankText(const QList<std::optional<QString>>& texts);

@@ -3,7 +3,7 @@
 // as they are, the dashboard snapshot's lists, and fresh GPS results replacing stored ones.
 
 #include "work_orders/hub/DistanceInsights.h"
-#include "work_orders/hub/FuelExpenditure.h"
+#include "work_orders/api/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"

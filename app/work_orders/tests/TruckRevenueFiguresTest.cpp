@@ -1,6 +1,7 @@
 // The revenue-per-truck figures: amounts cut to cents with thousands separators, the totals over
 // every row, the all-trucks list's search and orders, and the hub's revenue period.
 
+#include "core/format/NumberFormat.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TruckRevenueFigures.h"
@@ -35,7 +36,7 @@ TEST(TruckRevenueFiguresTest, AmountsAreCutToCentsWithThousandsAndCurrency)
         {100, "EUR", "100.00 EUR"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatDashboardAmount(c.amount, QString::fromLatin1(c.currency)), QString::fromLatin1(c.expected)) << c.amount;
+        EXPECT_EQ(formatAmountWithCurrency(c.amount, QString::fromLatin1(c.currency)), QString::fromLatin1(c.expected)) << c.amount;
 }
 
 TEST(TruckRevenueFiguresTest, FiguresCountEveryRowAndZeroRevenueTrucksOnlyInOrders)

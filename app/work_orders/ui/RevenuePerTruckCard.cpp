@@ -1,5 +1,6 @@
 #include "work_orders/ui/RevenuePerTruckCard.h"
 
+#include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ProgressIndicators.h"
@@ -131,7 +132,7 @@ void RevenuePerTruckCard::rebuild()
         label->setStyleSheet(u"padding: 2px 8px; border-radius: 8px; background: %1;"_s.arg(cssColor(theme.scheme.surfaceVariant)));
         chips->addWidget(label);
     };
-    chip(compact ? revenueTexts::total : revenueTexts::totalRevenue, formatDashboardAmount(figures.totalRevenue, currency),
+    chip(compact ? revenueTexts::total : revenueTexts::totalRevenue, formatAmountWithCurrency(figures.totalRevenue, currency),
          u"revenuePerTruckTotalChip"_s);
     chip(compact ? revenueTexts::trucks : revenueTexts::trucksWithRevenue, QString::number(figures.trucksWithRevenue),
          u"revenuePerTruckTrucksChip"_s);
@@ -192,15 +193,15 @@ void RevenuePerTruckCard::rebuild()
     int line = 1;
     for (const TruckPeriodRevenue& row : visible) {
         cell(line, 0, row.label, false, u"revenuePerTruckRow%1"_s.arg(line - 1));
-        cell(line, 1, formatDashboardAmount(row.revenue, currency), false);
+        cell(line, 1, formatAmountWithCurrency(row.revenue, currency), false);
         cell(line, 2, QString::number(row.workOrders), false);
-        cell(line, 3, formatDashboardAmount(averageRevenuePerOrder(row), currency), false);
+        cell(line, 3, formatAmountWithCurrency(averageRevenuePerOrder(row), currency), false);
         ++line;
     }
     cell(line, 0, strings(revenueTexts::total), true, u"revenuePerTruckTotalRow"_s);
-    cell(line, 1, formatDashboardAmount(figures.totalRevenue, currency), true, u"revenuePerTruckTotalRevenue"_s);
+    cell(line, 1, formatAmountWithCurrency(figures.totalRevenue, currency), true, u"revenuePerTruckTotalRevenue"_s);
     cell(line, 2, QString::number(figures.totalWorkOrders), true, u"revenuePerTruckTotalWorkOrders"_s);
-    cell(line, 3, formatDashboardAmount(figures.averagePerOrder, currency), true);
+    cell(line, 3, formatAmountWithCurrency(figures.averagePerOrder, currency), true);
     m_layout->addWidget(table);
     showBuiltChildren(this);
 }

@@ -43,18 +43,23 @@ bool isWorkOrderDateColumn(const QString& key)
     return key == u"loadingDate"_s || key == u"deliveryDate"_s;
 }
 
-QString formatAmountWithCurrency(double amount, const QString& currency)
+namespace {
+
+// "1,234.50 EUR": a table's amount rounded to cents with grouped thousands, a blank and the currency.
+QString tableAmount(double amount, const QString& currency)
 {
     return formatMoney(amount) + u' ' + currency;
 }
 
+} // namespace
+
 WorkOrderPriceCell workOrderPriceCell(const TripTableRow& row, Language language)
 {
     WorkOrderPriceCell cell;
-    cell.amount = row.revenue != 0 ? formatAmountWithCurrency(row.revenue, row.currency) : u"-"_s;
+    cell.amount = row.revenue != 0 ? tableAmount(row.revenue, row.currency) : u"-"_s;
     // A forwarded order shows what is left after the carrier even without a supplier price.
     if (row.isForwarder) {
-        cell.profitLine = cellTexts::profit.pick(language) + u": "_s + formatAmountWithCurrency(row.profit, row.currency);
+        cell.profitLine = cellTexts::profit.pick(language) + u": "_s + tableAmount(row.profit, row.currency);
         cell.loss = row.profit < 0;
     }
     return cell;
@@ -62,7 +67,7 @@ WorkOrderPriceCell workOrderPriceCell(const TripTableRow& row, Language language
 
 QString workOrderCarrierPriceText(const TripTableRow& row)
 {
-    return row.carrierPrice != 0 ? formatAmountWithCurrency(row.carrierPrice, row.currency) : u"-"_s;
+    return row.carrierPrice != 0 ? tableAmount(row.carrierPrice, row.currency) : u"-"_s;
 }
 
 QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row, const EffectiveWorkOrderSelection& selection,

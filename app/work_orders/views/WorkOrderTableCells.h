@@ -32,9 +32,6 @@ inline constexpr const char* kWorkOrderTableId = "work_orders_table";
 // Only the two date columns sort, and they filter by date ranges.
 bool isWorkOrderDateColumn(const QString& key);
 
-// "1,234.50 EUR": the amount with grouped thousands, a blank and the currency.
-QString formatAmountWithCurrency(double amount, const QString& currency);
-
 struct WorkOrderPriceCell {
     QString amount;
     // Forwarded orders only: "Profit: <amount>" and whether it is a loss.

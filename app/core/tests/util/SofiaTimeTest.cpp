@@ -102,6 +102,23 @@ TEST(SofiaTime, AgreesWithTheZoneDatabase)
     }
 }
 
+TEST(SofiaTime, TheCalendarDayIsTheWallClocksDate)
+{
+    const struct {
+        Instant at;
+        QDate day;
+    } cases[] = {
+        {utc("2025-03-09T21:59:59Z"), QDate(2025, 3, 9)},  // 23:59:59 in Sofia
+        {utc("2025-03-09T22:00:00Z"), QDate(2025, 3, 10)}, // midnight in Sofia, winter
+        {utc("2025-07-31T21:00:00Z"), QDate(2025, 8, 1)},  // midnight in Sofia, summer
+        {wall("2025-03-10T00:00:00"), QDate(2025, 3, 10)}, // a wall time is its own date
+        {wall("1969-12-31T23:30:00"), QDate(1969, 12, 31)},
+        {utc("1969-12-31T21:00:00Z"), QDate(1969, 12, 31)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sofiaCalendarDay(c.at), c.day) << c.at.toIsoUtc().toStdString();
+}
+
 TEST(SofiaTime, KnownTimeZonesAreExactDatabaseNames)
 {
     ensureTimeZonesInitialized();

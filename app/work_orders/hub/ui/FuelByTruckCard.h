@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
-#include "work_orders/hub/FuelExpenditure.h"
+#include "work_orders/api/FuelExpenditure.h"
 #endif
 
 #include <QFrame>

@@ -47,6 +47,16 @@ public:
     using TripLookup = std::shared_ptr<void>;
     virtual QCoro::Task<QString> reportingCurrency() = 0;
     virtual QCoro::Task<TripLookup> tripLookup(QList<FinanceAnalyticsDocument> documents) = 0;
+    // Of the documents the lookup was built for, those that can hold anything for the vehicle, in
+    // their order; all of them unless the lookup knows the documents' trucks and plates.
+    virtual QList<FinanceAnalyticsDocument> candidates(const TripLookup& lookup, const QList<FinanceAnalyticsDocument>& documents,
+        const QString& truckId, const std::optional<QString>& plate)
+    {
+        Q_UNUSED(lookup);
+        Q_UNUSED(truckId);
+        Q_UNUSED(plate);
+        return documents;
+    }
     virtual QCoro::Task<VehicleScopedAmounts> amountsInScope(QString currency, FinanceAnalyticsDocument document,
         TripLookup lookup, QString truckId, std::optional<QString> plate) = 0;
     virtual double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency) = 0;
@@ -55,6 +65,10 @@ public:
 // The documents issued within the days of the range (both ends included) with any amount for the
 // vehicle, newest issue first.
 QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source,
+    QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate);
+// The same over a lookup the source built for `documents` before, which every vehicle of those
+// documents shares.
+QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source, VehicleReportSource::TripLookup lookup,
     QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate);
 
 // The truck chosen on the finance screens (none: all vehicles), and the period of their reports.

@@ -5,7 +5,7 @@
 // a truck id the whole document counts. Amounts are in the reporting currency and keep the
 // document's sign.
 
-#include "finance/documents/VehicleReportRows.h"
+#include "finance/api/VehicleReportRows.h"
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -35,6 +35,10 @@ using ScopeTripRevenue = std::function<double(const Trip& trip, QStringView curr
 QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std::optional<Trip>>> known,
     QList<FinanceAnalyticsDocument> documents, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
     std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchOne);
+
+// Whether the work order runs on the vehicle: the truck id (not empty) is its truck, or its plate
+// and `plate`, both normalised and not empty, are one.
+bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip);
 
 // A document's amount in `currency` with its own exchange rates.
 double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency);

@@ -1,4 +1,4 @@
-#include "work_orders/hub/FuelExpenditure.h"
+#include "work_orders/api/FuelExpenditure.h"
 
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"

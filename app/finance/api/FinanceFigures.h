@@ -1,0 +1,69 @@
+#pragma once
+
+// The finance figures of a period, for the whole company or for one truck: the documents issued
+// in it, one truck's share of them, the summary, the payments due within 30 days, the expenses per
+// supplier, and the operating expense records. Everything is in the company's currency ("EUR"
+// when it cannot be read) and confined to the member's company by the backend.
+
+#include "core/models/DateTimeRange.h"
+#include "core/models/Record.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/FinanceLedger.h"
+#include "finance/api/FinanceSummary.h"
+#include "finance/api/VehicleReportRows.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+class BackendClient;
+class FieldEncryption;
+
+// A period with, optionally, the truck (id and plate) its figures are kept to.
+struct FinanceScope {
+    QUORVANE_RECORD(FinanceScope,
+        (DateTimeRange) range,
+        (std::optional<QString>) truckId,
+        (std::optional<QString>) plate)
+};
+
+// A ledger's scope with the label its rows carry where they name no truck (the chosen truck's
+// plate, else kLedgerAllTrucks in the screen's language).
+struct FinanceLedgerKey {
+    QUORVANE_RECORD(FinanceLedgerKey,
+        (FinanceScope) scope,
+        (QString) scopeLabel)
+};
+
+// The operating expenses whose date lies in the period's days, newest first, the supplier name
+// deciphered. The read names no company: the backend keeps it to the member's own.
+QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period);
+
+// The documents issued in the period's days (read for the whole months around it, cancelled
+// ones left out).
+extern const FutureProviderFamily<QList<FinanceAnalyticsDocument>, DateTimeRange> financeDocumentsForRangeProvider;
+// Each document of the period with the truck's share of it; empty without a truck.
+extern const FutureProviderFamily<QList<VehicleReportRow>, FinanceScope> allocatedFinanceDocumentsProvider;
+// The period's summary: of whole documents, or of the truck's shares when a truck is given.
+extern const FutureProviderFamily<FinanceSummary, FinanceScope> financeSummaryProvider;
+// The payments due within 30 days: every open document's without a truck (whatever its issue
+// date), the truck's shares of the period's documents with one.
+extern const FutureProviderFamily<QList<UpcomingPayment>, FinanceScope> upcomingPaymentsProvider;
+// The period's expense documents per supplier, largest first.
+extern const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySupplierProvider;
+// The period's operating expense records.
+extern const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider;
+// The ledger of the period and truck: its documents, expense records and the work orders loaded
+// in it (by their first loading day) with whether the company's index knows them invoiced.
+extern const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider;
+
+// Every figure above read afresh when next shown (after finance documents changed), the open
+// documents due soon and the document index with them.
+void invalidateFinanceFigures(ProviderContainer& account);
+
+} // namespace quorvane

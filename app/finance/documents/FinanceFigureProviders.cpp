@@ -1,0 +1,279 @@
+#include "finance/api/FinanceFigures.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/JsonReader.h"
+#include "core/util/ProviderHelpers.h"
+#include "core/util/SofiaTime.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/api/VehicleScopeAllocation.h"
+#include "work_orders/api/TripRevenue.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+const EncryptedFieldSchema& expenseEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"vendor_name"});
+    return schema;
+}
+
+Expense expenseOfRow(const Json& row)
+{
+    const JsonReader read(row);
+    Expense expense{};
+    expense.id = read.nonEmptyText("id");
+    expense.companyId = read.textOr("company_id");
+    expense.expenseCategoryId = read.nonEmptyText("expense_category_id");
+    expense.description = read.textOr("description");
+    expense.amount = read.numberOr("amount", 0);
+    expense.currency = read.nonEmptyText("currency").value_or(u"EUR"_s);
+    const QDate day = QDate::fromString(read.textOr("expense_date"), Qt::ISODate);
+    expense.expenseDate = Instant::fromDateTime(QDateTime(day, QTime(0, 0)));
+    expense.vendorName = read.text("vendor_name");
+    expense.receiptUrl = read.text("receipt_url");
+    expense.notes = read.text("notes");
+    expense.tripId = read.nonEmptyText("trip_id");
+    expense.truckId = read.nonEmptyText("truck_id");
+    expense.createdAt = read.instant("created_at");
+    expense.updatedAt = read.instant("updated_at");
+    return expense;
+}
+
+// The company's currency; "EUR" whenever it cannot be read.
+QCoro::Task<QString> reportingCurrency(Ref& ref)
+{
+    QString currency;
+    try {
+        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (...) {
+        currency.clear();
+    }
+    if (currency.isEmpty())
+        currency = u"EUR"_s;
+    co_return currency;
+}
+
+bool hasTruck(const FinanceScope& scope)
+{
+    return !scope.truckId.value_or(QString()).trimmed().isEmpty();
+}
+
+QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsForRange(Ref ref, const DateTimeRange& range)
+{
+    FinanceAnalyticsRepository& analytics = ref.watch(financeAnalyticsRepositoryProvider);
+    const FinanceDocumentIndexLoad indexLoad = ref.watch(financeDocumentIndexLoadProvider);
+    const QDate first = sofiaCalendarDay(range.start);
+    const QDate last = sofiaCalendarDay(range.end);
+    // Whole months: the 15 March to 2 May range reads March to May.
+    FinanceRowFilter filter;
+    filter.issuedFrom = QDate(first.year(), first.month(), 1);
+    filter.issuedTo = QDate(last.year(), last.month(), 1).addMonths(1).addDays(-1);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    co_return documentsIssuedWithin(documents, first, last);
+}
+
+// The relevant documents of a period with their work orders read and tied to trucks and plates,
+// once for every truck asked about.
+struct ScopeAllocationBasis {
+    std::shared_ptr<VehicleReportSource> source;
+    VehicleReportSource::TripLookup lookup;
+    QList<FinanceAnalyticsDocument> documents;
+};
+
+QCoro::Task<ScopeAllocationBasis> loadScopeAllocationBasis(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    ScopeAllocationBasis basis;
+    for (const FinanceAnalyticsDocument& document : documents) {
+        if (isAnalyticsRelevant(document))
+            basis.documents.append(document);
+    }
+    // The work orders come from the account's repository, every order the documents name in one read.
+    basis.source = makeVehicleReportSource(currency,
+        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); },
+        [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+    QCoro::Task<VehicleReportSource::TripLookup> looking = basis.source->tripLookup(basis.documents);
+    basis.lookup = co_await std::move(looking);
+    co_return basis;
+}
+
+const FutureProviderFamily<ScopeAllocationBasis, DateTimeRange> scopeAllocationBasisProvider{"scopeAllocationBasis",
+    ProviderScope::account, loadScopeAllocationBasis, Retention::keepFor(std::chrono::seconds(60))};
+
+QCoro::Task<QList<VehicleReportRow>> loadAllocatedDocuments(Ref ref, const FinanceScope& scope)
+{
+    if (!hasTruck(scope))
+        co_return QList<VehicleReportRow>{};
+    QCoro::Task<ScopeAllocationBasis> preparing = watchFuture(ref, scopeAllocationBasisProvider(scope.range));
+    const ScopeAllocationBasis basis = co_await std::move(preparing);
+    QCoro::Task<QList<VehicleReportRow>> allocating = buildVehicleReportRows(*basis.source, basis.lookup, basis.documents,
+        scope.range.start, scope.range.end, scope.truckId.value_or(QString()).trimmed(), scope.plate);
+    co_return co_await std::move(allocating);
+}
+
+QCoro::Task<FinanceSummary> loadFinanceSummary(Ref ref, const FinanceScope& scope)
+{
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        co_return summarizeAllocatedDocuments(rows, ref.clock().now());
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
+    const QString currency = co_await std::move(currencyRead);
+    co_return summarizeFinanceDocuments(documents, upcoming, currency, ref.clock().now());
+}
+
+QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceScope& scope)
+{
+    if (hasTruck(scope)) {
+        QCoro::Task<FinanceSummary> summing = watchFuture(ref, financeSummaryProvider(scope));
+        const FinanceSummary summary = co_await std::move(summing);
+        co_return summary.upcomingPayments;
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
+    const QString currency = co_await std::move(currencyRead);
+    co_return upcomingPaymentsOf(upcoming, currency, ref.clock().now());
+}
+
+QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const DateTimeRange& range)
+{
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    co_return expensesBySupplier(documents, currency);
+}
+
+QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& range)
+{
+    BackendClient& client = ref.watch(backendClientProvider);
+    const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+    QCoro::Task<QList<Expense>> reading = fetchExpenseRecords(client, fields, range);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& key)
+{
+    const FinanceScope& scope = key.scope;
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
+    QCoro::Task<QList<Expense>> expensesRead = watchFuture(ref, financeExpenseRecordsProvider(scope.range));
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    FinanceLedgerSources sources;
+    sources.documents = co_await std::move(loading);
+    const FinanceDocumentIndex index = co_await std::move(indexRead);
+    sources.invoicedTripIds = index.invoicedTripIds;
+    sources.expenses = co_await std::move(expensesRead);
+    sources.currency = co_await std::move(currencyRead);
+    // The work orders whose first loading day lies in the period, read whole (names, stops).
+    const QDate afterLast = sofiaCalendarDay(scope.range.end).addDays(1);
+    QCoro::Task<QList<Trip>> ordersRead = trips->fetchFinanceOrderStatusTrips(std::nullopt, scope.range.start,
+        Instant::fromDateTime(QDateTime(afterLast, QTime(0, 0))));
+    const QList<Trip> rows = co_await std::move(ordersRead);
+    QList<QString> ids;
+    for (const Trip& row : rows)
+        ids.append(row.id);
+    if (!ids.isEmpty()) {
+        QCoro::Task<QList<Trip>> wholeRead = trips->fetchTripsByIds(ids);
+        sources.workOrders = co_await std::move(wholeRead);
+    }
+    auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+    for (const Trip& trip : std::as_const(sources.workOrders))
+        known->insert(trip.id, trip);
+    QCoro::Task<ScopeTripLookup> looking = buildTripLookup(known, sources.documents,
+        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    const ScopeTripLookup lookup = co_await std::move(looking);
+    QCoro::Task<FinanceLedger> building = buildFinanceLedger(std::move(sources), scope.range, key.scopeLabel, scope.truckId,
+        scope.plate, lookup, [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+    co_return co_await std::move(building);
+}
+
+} // namespace
+
+QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period)
+{
+    const QString from = sofiaCalendarDay(period.start).toString(Qt::ISODate);
+    const QString to = sofiaCalendarDay(period.end).toString(Qt::ISODate);
+    const Json rows = co_await client.from(u"expenses"_s)
+                          .select(u"*"_s)
+                          .gte(u"expense_date"_s, RestValue(from))
+                          .lte(u"expense_date"_s, RestValue(to))
+                          .order(u"expense_date"_s, RestOrder::desc())
+                          .execute();
+    QList<Expense> expenses;
+    if (!rows.is_array())
+        co_return expenses;
+    expenses.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows) {
+        QCoro::Task<Json> opening = fields.decryptRecordFields(row, expenseEncryptedFieldSchema());
+        expenses.append(expenseOfRow(co_await std::move(opening)));
+    }
+    co_return expenses;
+}
+
+const FutureProviderFamily<QList<FinanceAnalyticsDocument>, DateTimeRange> financeDocumentsForRangeProvider{
+    "financeDocumentsForRange", ProviderScope::account, loadDocumentsForRange};
+
+// Kept a minute after its last reader: one truck's shares take a read of its work orders.
+const FutureProviderFamily<QList<VehicleReportRow>, FinanceScope> allocatedFinanceDocumentsProvider{
+    "allocatedFinanceDocuments", ProviderScope::account, loadAllocatedDocuments, Retention::keepFor(std::chrono::seconds(60))};
+
+const FutureProviderFamily<FinanceSummary, FinanceScope> financeSummaryProvider{"financeSummary", ProviderScope::account,
+    loadFinanceSummary, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<UpcomingPayment>, FinanceScope> upcomingPaymentsProvider{"upcomingPayments",
+    ProviderScope::account, loadUpcomingPayments, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySupplierProvider{"expensesBySupplier",
+    ProviderScope::account, loadExpensesBySupplier, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider{"financeExpenseRecords",
+    ProviderScope::account, loadExpenseRecords, Retention::disposeImmediately()};
+
+const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider{"financeLedger", ProviderScope::account,
+    loadFinanceLedger, Retention::disposeImmediately()};
+
+void invalidateFinanceFigures(ProviderContainer& account)
+{
+    detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
+    detail::invalidateFutureFamily(account, scopeAllocationBasisProvider);
+    detail::invalidateFutureFamily(account, allocatedFinanceDocumentsProvider);
+    detail::invalidateFutureFamily(account, financeSummaryProvider);
+    detail::invalidateFutureFamily(account, upcomingPaymentsProvider);
+    detail::invalidateFutureFamily(account, expensesBySupplierProvider);
+    detail::invalidateFutureFamily(account, financeExpenseRecordsProvider);
+    detail::invalidateFutureFamily(account, financeLedgerProvider);
+    account.invalidate(dueSoonFinanceDocumentsProvider);
+    account.invalidate(financeDocumentIndexProvider);
+}
+
+} // namespace quorvane

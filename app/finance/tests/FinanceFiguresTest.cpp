@@ -1,0 +1,188 @@
+// The finance figures of a period on the real local backend: the company's summary, upcoming
+// payments, expenses per supplier, one truck's share, the ledger and operating expense records; a driver of the company and a
+// member of another company read none of it.
+
+#include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
+#include "finance/api/FinanceFigures.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+DateTimeRange march2025()
+{
+    return DateTimeRange{Instant::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0))),
+        Instant::fromDateTime(QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)))};
+}
+
+class FinanceFiguresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Figures Freight"_qs);
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock);
+        InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+        // Revenue: 1,200 sent and due on 20 March; expense: 120 paid to Fuel Ltd; and one of May.
+        runTask(invoices.createInvoice(testing::sampleInvoice(u"F-1"_qs, 1, 1000, u"2025-03-20"_qs)));
+        Invoice fuel = testing::sampleInvoice(u"S-1"_qs, 1, 100);
+        fuel.paymentType = PaymentType::credit;
+        fuel.clientName = u"Fuel Ltd"_qs;
+        fuel.status = InvoiceStatus::paid;
+        fuel.issueDate = *Instant::parseIso(u"2025-03-15"_qs);
+        runTask(invoices.createInvoice(fuel));
+        Invoice later = testing::sampleInvoice(u"F-2"_qs, 1, 500, u"2025-06-01"_qs);
+        later.issueDate = *Instant::parseIso(u"2025-05-02"_qs);
+        runTask(invoices.createInvoice(later));
+        // Operating expenses, the supplier's name sealed as the application seals it.
+        const Json sealed = runTask(owner->account->read(fieldEncryptionProvider)
+                                        .encryptRecordFields(Json{{"vendor_name", "Shell"}}, {"vendor_name"}, {}, owner->client.get()));
+        seed.exec(u"insert into public.expenses (company_id, description, amount, currency, expense_date, vendor_name) values "
+                  "($1, 'Parking', 110, 'USD', '2025-03-10', $2), ($1, 'Tolls', 40, null, '2025-04-01', null)"_qs,
+            nlohmann::json::array({companyId.toStdString(), sealed.at("vendor_name").get<std::string>()}));
+    }
+
+    testing::AccountSeed seed;
+    testing::ManualClock clock{*Instant::parseIso(u"2025-03-10T14:00:00Z"_qs)};
+    QString companyId;
+    std::unique_ptr<testing::FinanceTestMember> owner;
+};
+
+TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
+{
+    ProviderContainer& account = *owner->account;
+    const FinanceScope scope{march2025(), std::nullopt, std::nullopt};
+    const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+    EXPECT_DOUBLE_EQ(summary.totalRevenue, 1200);
+    EXPECT_DOUBLE_EQ(summary.totalRevenueWithoutVat, 1000);
+    EXPECT_DOUBLE_EQ(summary.totalExpenses, 120);
+    EXPECT_DOUBLE_EQ(summary.netProfit, 1080);
+    EXPECT_DOUBLE_EQ(summary.outstandingAmount, 1200);
+    EXPECT_DOUBLE_EQ(summary.totalVat, 220);
+    ASSERT_EQ(summary.monthlyData.size(), 1);
+    EXPECT_EQ(summary.monthlyData[0].month, u"2025-03"_qs);
+    ASSERT_EQ(summary.upcomingPayments.size(), 1);
+    EXPECT_EQ(summary.upcomingPayments[0].invoiceNumber, std::optional<QString>(u"F-1"_qs));
+    EXPECT_DOUBLE_EQ(summary.upcomingPayments[0].amount, 1200);
+
+    const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
+    EXPECT_EQ(upcoming, summary.upcomingPayments);
+
+    const QList<CounterpartyTotal> suppliers = runTask(readFuture(account, expensesBySupplierProvider(march2025())));
+    const QList<CounterpartyTotal> expected{{u"Fuel Ltd"_qs, 120, 1}};
+    EXPECT_EQ(suppliers, expected);
+
+    // The ledger: both documents, the expense in euros (110 USD at 1.1) and the work order loaded
+    // in March, which no income document names.
+    const Json stops = Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"dateTime", "2025-03-12T08:00:00.000"},
+        {"timeType", "fixed"}, {"address", "Sofia"}}});
+    const QString order = *seed.value(u"insert into public.trips (company_id, trip_number, truck_plate_number, client_price, "
+                                      "activities) values ($1, 'WO-L', 'CB 3000 CC', 250, $2::jsonb) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), stops.dump()}));
+    const FinanceLedger ledger =
+        runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})));
+    QHash<QString, FinanceLedgerEntry> byKey;
+    for (const FinanceLedgerEntry& e : ledger.entries)
+        byKey.insert(e.kind == TruckFinanceEntryType::orderRevenue ? e.reference : e.reference + u'|' + e.party, e);
+    ASSERT_EQ(ledger.entries.size(), 4);
+    EXPECT_NEAR(byKey.value(u"F-1|Acme"_qs).gross, 1200, 1e-9);
+    EXPECT_EQ(byKey.value(u"S-1|Fuel Ltd"_qs).kind, TruckFinanceEntryType::financeExpense);
+    EXPECT_NEAR(byKey.value(u"Parking|Shell"_qs).gross, 100, 1e-9);
+    EXPECT_EQ(byKey.value(u"WO-L"_qs).key, u"order-"_qs + order);
+    EXPECT_NEAR(byKey.value(u"WO-L"_qs).gross, 250, 1e-9);
+    EXPECT_EQ(byKey.value(u"WO-L"_qs).invoiceStatus, std::optional<QString>(u"Uninvoiced"_qs));
+    EXPECT_DOUBLE_EQ(ledger.workOrderRevenue, 250);
+
+    const QList<Expense> expenses = runTask(readFuture(account, financeExpenseRecordsProvider(march2025())));
+    ASSERT_EQ(expenses.size(), 1);
+    EXPECT_EQ(expenses[0].description, u"Parking"_qs);
+    EXPECT_DOUBLE_EQ(expenses[0].amount, 110);
+    EXPECT_EQ(expenses[0].currency, u"USD"_qs);
+    EXPECT_EQ(expenses[0].vendorName, std::optional<QString>(u"Shell"_qs));
+}
+
+TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
+{
+    const auto insertTruck = [&](const char* plate) {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate}));
+    };
+    const QString mine = insertTruck("CB 1000 AA");
+    const QString other = insertTruck("PB 2000 BB");
+    const auto insertTrip = [&](const char* number, const QString& truck, const char* plate) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                           "values ($1, $2, $3, $4) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, truck.toStdString(), plate}));
+    };
+    const QString onMine = insertTrip("WO-1", mine, "CB 1000 AA");
+    const QString onOther = insertTrip("WO-2", other, "PB 2000 BB");
+    // 600 of the 1,000 net is carried by the truck's work order.
+    Invoice shared = testing::sampleInvoice(u"F-T"_qs, 1, 600, u"2025-03-25"_qs);
+    shared.items[0].tripId = onMine;
+    InvoiceLineItem second = shared.items[0];
+    second.unitPrice = 400;
+    second.tripId = onOther;
+    shared.items.append(second);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(shared));
+
+    ProviderContainer& account = *owner->account;
+    const FinanceScope scope{march2025(), mine, u"CB1000AA"_qs};
+    const QList<VehicleReportRow> rows = runTask(readFuture(account, allocatedFinanceDocumentsProvider(scope)));
+    ASSERT_EQ(rows.size(), 1) << "only the document on the truck's work order";
+    EXPECT_EQ(rows[0].document.number, u"F-T"_qs);
+    EXPECT_NEAR(rows[0].net, 600, 1e-9);
+    EXPECT_NEAR(rows[0].gross, 720, 1e-9);
+    EXPECT_NEAR(rows[0].documentGross, 1200, 1e-9);
+
+    const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+    EXPECT_NEAR(summary.totalRevenue, 720, 1e-9);
+    EXPECT_NEAR(summary.totalExpenses, 0, 1e-9);
+    const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
+    ASSERT_EQ(upcoming.size(), 1);
+    EXPECT_NEAR(upcoming[0].amount, 720, 1e-9);
+
+    // The company's index knows both work orders as invoiced.
+    const FinanceDocumentIndex index = runTask(readFuture(account, financeDocumentIndexProvider));
+    EXPECT_TRUE(index.invoicedTripIds.contains(onMine));
+    EXPECT_TRUE(index.invoicedTripIds.contains(onOther));
+    EXPECT_EQ(index.paymentTypesByNumber.value(u"f-t"_qs), QSet<PaymentType>{PaymentType::debit});
+
+    // Without a truck the scope has no shares.
+    EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))
+                    .isEmpty());
+}
+
+TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
+{
+    testing::FinanceTestMember driver(seed, companyId, u"driver"_qs, clock);
+    const QString elsewhere = seed.createCompany(u"Elsewhere Haulage"_qs);
+    testing::FinanceTestMember stranger(seed, elsewhere, u"owner"_qs, clock);
+    const FinanceScope scope{march2025(), std::nullopt, std::nullopt};
+    for (testing::FinanceTestMember* member : {&driver, &stranger}) {
+        ProviderContainer& account = *member->account;
+        const FinanceSummary summary = runTask(readFuture(account, financeSummaryProvider(scope)));
+        EXPECT_EQ(summary.totalRevenue, 0);
+        EXPECT_EQ(summary.totalExpenses, 0);
+        EXPECT_TRUE(summary.invoiceStatusCounts.isEmpty());
+        EXPECT_TRUE(summary.upcomingPayments.isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, expensesBySupplierProvider(march2025()))).isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, financeExpenseRecordsProvider(march2025()))).isEmpty());
+        EXPECT_TRUE(runTask(readFuture(account, financeLedgerProvider(FinanceLedgerKey{scope, kLedgerAllTrucks.english()})))
+                        .entries.isEmpty());
+    }
+    // As the service role, past the row-level security, the rows are there.
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.expenses where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        std::optional<QString>(u"2"_qs));
+}
+
+} // namespace
+} // namespace quorvane
