@@ -10,6 +10,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/maintenance/VehicleHistoryFeed.h"
 
 #include <QHash>
 
@@ -173,6 +174,8 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
         failure = std::current_exception();
     }
     account.read(invoiceRepositoryProvider).clearVehicleCostCache();
+    account.invalidate(static_cast<const ProviderFamily<AsyncValue<VehicleHistoryPage>, VehicleHistoryRequest>&>(
+        vehicleHistoryPageProvider));
     account.invalidate(fleetMaintenanceRowsProvider);
     if (failure)
         std::rethrow_exception(failure);

@@ -6,6 +6,8 @@
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/MaintenanceRepository.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include <QUrlQuery>
@@ -226,6 +228,95 @@ TEST_F(MaintenanceDataTest, TheScheduleOfAServiceIsFoundOrMadeOnceByTheBackend)
     EXPECT_EQ(errorCode(service().ensureSchedule(foreign, MaintenanceType::service)), u"42501"_s);
     const std::string tooLong(121, 'x');
     EXPECT_EQ(errorCode(service().ensureSchedule(trucks[0], MaintenanceType::custom, QString::fromStdString(tooLong))), u"22001"_s);
+}
+
+// A vehicle's history: its records and the lines of its incoming, not cancelled invoices, newest
+// first, paged by cursor and narrowed by category; pages kept until the cost cache is cleared or
+// pushed out by 24 newer ones; nothing of it for another company.
+TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCursorAndCategory)
+{
+    const QString truck = seedTrucks(1, u"HI "_s).first();
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_s, nlohmann::json::array({truck.toStdString(), identity}));
+    seed.exec(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, service_date, odometer_at_service, cost) "
+              "select $1, $2, case when g % 5 = 0 then 'oil_change' else 'service' end, "
+              "timestamptz '2026-01-01 08:00Z' + (g || ' days')::interval, g * 1000, 10 * g from generate_series(1, 55) g"_s,
+        nlohmann::json::array({truck.toStdString(), company}));
+    const auto invoice = [&](const char* number, const char* type, const char* status) {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, status, currency) "
+                          "values ($1, $2, '2026-03-10', '2026-04-10', 'Tyre Depot', $3, $4, 'EUR') returning id::text"_s,
+            nlohmann::json::array({company, number, type, status})).value_or(QString()).toStdString();
+    };
+    const auto line = [&](const std::string& invoiceId, std::optional<std::string> itemType, double price) {
+        seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, quantity, unit_price) "
+                  "values ($1, $2, $3, $4, 'Line', 2, $5)"_s,
+            nlohmann::json::array({invoiceId, company, identity, itemType ? Json(*itemType) : Json(nullptr), price}));
+    };
+    const std::string booked = invoice("T-1", "credit", "received");
+    line(booked, std::string("Tyres"), 300);
+    line(booked, std::nullopt, 25);
+    line(invoice("S-1", "debit", "sent"), std::string("Tyres"), 999);      // an outgoing invoice
+    line(invoice("T-2", "credit", "cancelled"), std::string("Tyres"), 999); // a cancelled one
+
+    InvoiceRepository& invoices = account().read(invoiceRepositoryProvider);
+    const auto calls = [&] { return requests->counts.value("POST /rest/v1/rpc/fleet_vehicle_history_page"); };
+    const int before = calls();
+    const VehicleHistoryPage first = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    ASSERT_EQ(first.entries.size(), 50);
+    EXPECT_TRUE(first.hasMore);
+    ASSERT_TRUE(first.next.has_value());
+    const VehicleHistoryPage second = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, first.next, truck}));
+    EXPECT_EQ(second.entries.size(), 7) << "55 records and the two lines of the booked invoice";
+    EXPECT_FALSE(second.hasMore);
+    QSet<QString> seen;
+    Instant previous = first.entries.first().occurredAt;
+    for (const VehicleHistoryEntry& entry : first.entries + second.entries) {
+        seen.insert(entry.sourceId);
+        EXPECT_LE(entry.occurredAt, previous) << "newest first";
+        previous = entry.occurredAt;
+    }
+    EXPECT_EQ(seen.size(), 57) << "no row twice across the cursor";
+
+    struct Case {
+        std::optional<QString> category;
+        int rows;
+        std::optional<double> firstSubtotal;
+    };
+    for (const Case& c : {Case{u" TYRES "_s, 1, 600}, Case{u"Other"_s, 1, 50}, Case{u"oil_change"_s, 11, 550}, Case{u"All"_s, 50, std::nullopt}}) {
+        const VehicleHistoryPage page = runTask(invoices.fetchVehicleHistoryPage({c.category, std::nullopt, truck}));
+        ASSERT_EQ(page.entries.size(), c.rows) << c.category->toStdString();
+        if (c.firstSubtotal)
+            EXPECT_DOUBLE_EQ(page.entries.first().subtotal, *c.firstSubtotal) << c.category->toStdString();
+    }
+    const VehicleHistoryPage tyres = runTask(invoices.fetchVehicleHistoryPage({u"tyres"_s, std::nullopt, truck}));
+    EXPECT_EQ(tyres.entries.first().source, VehicleMaintenanceHistorySource::expenseInvoice);
+    EXPECT_EQ(tyres.entries.first().referenceNumber, u"T-1"_s);
+    EXPECT_EQ(tyres.entries.first().counterpartName, u"Tyre Depot"_s);
+    EXPECT_EQ(vehicleHistoryPageKey({std::nullopt, std::nullopt, truck}), vehicleHistoryPageKey({u" All "_s, std::nullopt, truck}));
+
+    // The cache: five keys asked so far ("All" shares the first page's key, "tyres" the one of
+    // " TYRES "), each once.
+    EXPECT_EQ(calls() - before, 5);
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls() - before, 5) << "the first page again: from the cache";
+    invoices.clearVehicleCostCache();
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls() - before, 6) << "after clearing, asked again";
+    for (int i = 0; i < 24; ++i)
+        runTask(invoices.fetchVehicleHistoryPage({QStringLiteral("kind %1").arg(i), std::nullopt, truck}));
+    const int filled = calls();
+    runTask(invoices.fetchVehicleHistoryPage({u"kind 23"_s, std::nullopt, truck}));
+    EXPECT_EQ(calls(), filled) << "the newest of 24 is kept";
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls(), filled + 1) << "the 25th key pushed out the earliest";
+
+    // Another company sees nothing of the vehicle.
+    auto stranger = testing::newBackendClient();
+    seed.signInMember(*stranger, seed.createCompany(u"Other History"_s), u"history-stranger"_s);
+    const Json foreign = runTask(stranger->rpc(u"fleet_vehicle_history_page"_s, Json{{"p_truck_id", truck.toStdString()}}).execute());
+    EXPECT_TRUE(foreign.empty()) << foreign.dump();
+    stranger->abortInFlight();
 }
 
 } // namespace
