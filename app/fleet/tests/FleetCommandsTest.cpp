@@ -17,7 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString newId()
+QString requestId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -117,7 +117,7 @@ TEST_F(FleetCommandsTest, ARepairGoesFromPlanToReturnAndRepeatsChangeNothing)
     const QString schedule = sql(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, interval_days) "
                                  "select $1, company_id, 'transmission_service', 60000, 730 from public.trucks where id = $1 returning id::text"_s,
         truck);
-    const QString request = newId();
+    const QString request = requestId();
     const qint64 revisions = account().read(fleetOperationsRevisionProvider);
     const qint64 maintenance = account().read(maintenanceRevisionProvider);
     runTask(owner().planRepairJob(plan(truck, request, schedule)));
@@ -173,7 +173,7 @@ TEST_F(FleetCommandsTest, ARepairGoesFromPlanToReturnAndRepeatsChangeNothing)
 TEST_F(FleetCommandsTest, ACompletedRepairTakesOverABookedExpenseWithoutBookingItTwice)
 {
     const QString truck = newTruck(u"FC 2001"_s);
-    const QString invoice = newId();
+    const QString invoice = requestId();
     seed.exec(u"insert into public.maintenance_records (truck_id, company_id, source_invoice_id, maintenance_type, service_date, "
               "odometer_at_service, cost) select $1, company_id, $2, 'service', now(), 205000, 640 from public.trucks where id = $1"_s,
         nlohmann::json::array({truck.toStdString(), invoice.toStdString()}));
@@ -183,7 +183,7 @@ TEST_F(FleetCommandsTest, ACompletedRepairTakesOverABookedExpenseWithoutBookingI
     const Json offered = runTask(client->rpc(u"fleet_booked_repair_expenses"_s, Json{{"p_truck_id", truck.toStdString()}}).execute());
     ASSERT_EQ(offered.size(), 1u) << "only the invoice-backed record";
 
-    FleetRepairPlan noApproval = plan(truck, newId());
+    FleetRepairPlan noApproval = plan(truck, requestId());
     noApproval.requiresApproval = false;
     runTask(owner().planRepairJob(noApproval));
     const QString job = jobOf(noApproval.requestId);
@@ -206,7 +206,7 @@ TEST_F(FleetCommandsTest, ACompletedRepairTakesOverABookedExpenseWithoutBookingI
 TEST_F(FleetCommandsTest, AFailedInspectionTakesTheVehicleOutOfServiceUntilItsDefectIsResolved)
 {
     const QString truck = newTruck(u"FC 3001"_s);
-    const QString request = newId();
+    const QString request = requestId();
     const FleetInspectionChecklist failed{.brakes = true, .tyres = false, .lights = true, .body = true};
     runTask(owner().recordInspection(truck, request, failed, u"Worn front tyre"_s, {}));
     runTask(owner().recordInspection(truck, request, failed, u"Worn front tyre"_s, {}));
@@ -229,10 +229,10 @@ TEST_F(FleetCommandsTest, AFailedInspectionTakesTheVehicleOutOfServiceUntilItsDe
 
     // A critical report does the same; a passed inspection and a minor report leave it in service.
     const QString other = newTruck(u"FC 3002"_s);
-    runTask(owner().recordInspection(other, newId(), {true, true, true, true}, QString(), {}));
-    runTask(owner().reportDefect(other, newId(), u"Mirror scratched"_s, u"minor"_s, {}));
+    runTask(owner().recordInspection(other, requestId(), {true, true, true, true}, QString(), {}));
+    runTask(owner().reportDefect(other, requestId(), u"Mirror scratched"_s, u"minor"_s, {}));
     EXPECT_EQ(condition(other), u"none 0/0"_s);
-    const QString report = newId();
+    const QString report = requestId();
     runTask(owner().reportDefect(other, report, u"Brake line leaking"_s, u"critical"_s, {}));
     runTask(owner().reportDefect(other, report, u"Brake line leaking"_s, u"critical"_s, {}));
     EXPECT_EQ(sql(u"select count(*)::text from public.fleet_defects where truck_id = $1"_s, other), u"2"_s);
@@ -244,10 +244,10 @@ TEST_F(FleetCommandsTest, AFailedInspectionTakesTheVehicleOutOfServiceUntilItsDe
 TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
 {
     const QString truck = newTruck(u"FC 4001"_s);
-    FleetRepairPlan own = plan(truck, newId());
+    FleetRepairPlan own = plan(truck, requestId());
     runTask(owner().planRepairJob(own));
     const QString job = jobOf(own.requestId);
-    runTask(owner().reportDefect(truck, newId(), u"Door lock"_s, u"major"_s, {}));
+    runTask(owner().reportDefect(truck, requestId(), u"Door lock"_s, u"major"_s, {}));
     const QString defect = sql(u"select id::text from public.fleet_defects where truck_id = $1"_s, truck);
 
     const QString otherCompany = seed.createCompany(u"Other Fleet"_s);
@@ -258,9 +258,9 @@ TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
         FleetOperationsRepository& c = *who->commands;
         const std::pair<const char*, QString> refused[] = {
             {"availability", errorOf(c.setAvailability(truck, FleetAvailability::inWorkshop, u"x"_s, std::nullopt))},
-            {"defect", errorOf(c.reportDefect(truck, newId(), u"x"_s, u"minor"_s, {}))},
-            {"inspection", errorOf(c.recordInspection(truck, newId(), {true, true, true, true}, QString(), {}))},
-            {"plan", errorOf(c.planRepairJob(plan(truck, newId())))},
+            {"defect", errorOf(c.reportDefect(truck, requestId(), u"x"_s, u"minor"_s, {}))},
+            {"inspection", errorOf(c.recordInspection(truck, requestId(), {true, true, true, true}, QString(), {}))},
+            {"plan", errorOf(c.planRepairJob(plan(truck, requestId())))},
             {"approve", errorOf(c.approveRepairBudget(job, u"x"_s))},
             {"start", errorOf(c.startRepairJob(job))},
             {"complete", errorOf(c.completeRepairJob({job, 1, 1, u"x"_s, std::nullopt, false}))},
@@ -272,24 +272,24 @@ TEST_F(FleetCommandsTest, TheBackendDecidesWhoMayRunWhichCommandOnWhat)
         EXPECT_EQ(who->refreshes, 0);
     }
     EXPECT_EQ(errorOf(owner().setAvailability(foreignTruck, FleetAvailability::inWorkshop, u"x"_s, std::nullopt)).left(5), u"42501"_s);
-    FleetRepairPlan foreignDefect = plan(truck, newId());
-    foreignDefect.defectId = newId();
+    FleetRepairPlan foreignDefect = plan(truck, requestId());
+    foreignDefect.defectId = requestId();
     EXPECT_EQ(errorOf(owner().planRepairJob(foreignDefect)).left(5), u"42501"_s);
     EXPECT_EQ(sql(u"select status || ' ' || (approved_at is null) from public.fleet_repair_jobs where id = $1"_s, job), u"planned true"_s)
         << "nothing the refused calls asked for happened";
 
     // Values out of bounds.
-    FleetRepairPlan empty = plan(truck, newId());
+    FleetRepairPlan empty = plan(truck, requestId());
     empty.description = u"   "_s;
-    FleetRepairPlan unbudgeted = plan(truck, newId());
+    FleetRepairPlan unbudgeted = plan(truck, requestId());
     unbudgeted.estimatedCost.reset();
     const std::pair<const char*, QString> bad[] = {
         {"an empty description", errorOf(owner().planRepairJob(empty))},
         {"an approval without an estimate", errorOf(owner().planRepairJob(unbudgeted))},
-        {"an unknown severity", errorOf(owner().reportDefect(truck, newId(), u"x"_s, u"fatal"_s, {}))},
-        {"a failed inspection without a note", errorOf(owner().recordInspection(truck, newId(), {false, true, true, true}, u" "_s, {}))},
+        {"an unknown severity", errorOf(owner().reportDefect(truck, requestId(), u"x"_s, u"fatal"_s, {}))},
+        {"a failed inspection without a note", errorOf(owner().recordInspection(truck, requestId(), {false, true, true, true}, u" "_s, {}))},
         {"an empty reason", errorOf(owner().setAvailability(truck, FleetAvailability::inWorkshop, u""_s, std::nullopt))},
-        {"another company's document", errorOf(owner().reportDefect(truck, newId(), u"x"_s, u"minor"_s, {newId()}))},
+        {"another company's document", errorOf(owner().reportDefect(truck, requestId(), u"x"_s, u"minor"_s, {requestId()}))},
     };
     for (const auto& [what, error] : bad)
         EXPECT_TRUE(error.startsWith(u"22"_s) || error.startsWith(u"42501"_s)) << what << ": " << error.toStdString();

@@ -286,8 +286,9 @@ TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCu
     for (const Case& c : {Case{u" TYRES "_s, 1, 600}, Case{u"Other"_s, 1, 50}, Case{u"oil_change"_s, 11, 550}, Case{u"All"_s, 50, std::nullopt}}) {
         const VehicleHistoryPage page = runTask(invoices.fetchVehicleHistoryPage({c.category, std::nullopt, truck}));
         ASSERT_EQ(page.entries.size(), c.rows) << c.category->toStdString();
-        if (c.firstSubtotal)
+        if (c.firstSubtotal) {
             EXPECT_DOUBLE_EQ(page.entries.first().subtotal, *c.firstSubtotal) << c.category->toStdString();
+        }
     }
     const VehicleHistoryPage tyres = runTask(invoices.fetchVehicleHistoryPage({u"tyres"_s, std::nullopt, truck}));
     EXPECT_EQ(tyres.entries.first().source, VehicleMaintenanceHistorySource::expenseInvoice);
