@@ -29,7 +29,15 @@ const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenance
     });
 }};
 
+const Provider<MaintenanceService> maintenanceServiceProvider{"maintenanceService", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<MaintenanceService>(ref.watch(maintenanceRepositoryProvider)); }};
+
 const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
-    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceServiceProvider), ref.clock()); }};
+
+const FutureProviderFamily<QList<MaintenanceRecord>, QString> truckMaintenanceRecordsProvider{"truckMaintenanceRecords",
+    ProviderScope::account, [](Ref ref, const QString& truckId) {
+        return ref.watch(maintenanceRepositoryProvider).fetchRecordsForTruck(truckId);
+    }};
 
 } // namespace quorvane

@@ -37,27 +37,92 @@ QCoro::Task<Json> readAllPages(BackendClient& client, QString table, QList<RestV
             all.push_back(std::move(row));
     }
 }
+
+// Every row of `table` for the vehicles, chunk by chunk in the given order, read by `parse`.
+template<typename T>
+QCoro::Task<QList<T>> readAllChunks(BackendClient& client, QString table, QStringList truckIds, bool activeOnly,
+    T (*parse)(const Json&))
+{
+    QList<T> all;
+    for (qsizetype start = 0; start < truckIds.size(); start += kTrucksPerChunk) {
+        QList<RestValue> chunk;
+        for (const QString& id : truckIds.mid(start, kTrucksPerChunk))
+            chunk.append(RestValue(id));
+        const Json rows = co_await readAllPages(client, table, chunk, activeOnly);
+        for (const Json& row : rows)
+            all.append(parse(row));
+    }
+    co_return all;
+}
+
+// The service fields a record write sends; the vehicle, company and times are not among them.
+Json recordServiceValues(const MaintenanceRecord& record)
+{
+    Json row = maintenanceRecordToRow(record);
+    for (const char* kept : {"id", "truck_id", "company_id", "created_at", "updated_at"})
+        row.erase(kept);
+    return row;
+}
 } // namespace
 
-QCoro::Task<MaintenanceBundle> MaintenanceRepository::loadForTrucks(QSet<QString> truckIds)
+QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchRecordsForTrucks(QStringList truckIds)
 {
-    MaintenanceBundle bundle;
-    if (truckIds.isEmpty())
-        co_return bundle;
-    QStringList ids(truckIds.cbegin(), truckIds.cend());
-    std::sort(ids.begin(), ids.end());
-    for (qsizetype start = 0; start < ids.size(); start += kTrucksPerChunk) {
-        QList<RestValue> chunk;
-        for (const QString& id : ids.mid(start, kTrucksPerChunk))
-            chunk.append(RestValue(id));
-        const Json schedules = co_await readAllPages(m_client, QStringLiteral("maintenance_schedules"), chunk, true);
-        for (const Json& row : schedules)
-            bundle.schedules.append(maintenanceScheduleFromRow(row));
-        const Json records = co_await readAllPages(m_client, QStringLiteral("maintenance_records"), chunk, false);
-        for (const Json& row : records)
-            bundle.records.append(maintenanceRecordFromRow(row));
-    }
-    co_return bundle;
+    return readAllChunks(m_client, QStringLiteral("maintenance_records"), std::move(truckIds), false, maintenanceRecordFromRow);
+}
+
+QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::fetchActiveSchedulesForTrucks(QStringList truckIds)
+{
+    return readAllChunks(m_client, QStringLiteral("maintenance_schedules"), std::move(truckIds), true,
+        maintenanceScheduleFromRow);
+}
+
+QCoro::Task<QList<MaintenanceRecord>> MaintenanceRepository::fetchRecordsForTruck(QString truckId)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("truck_id"), truckId)
+        .order(QStringLiteral("service_date"), RestOrder::desc().nullsLast());
+    const Json rows = co_await query.execute();
+    QList<MaintenanceRecord> records;
+    for (const Json& row : rows.is_array() ? rows : Json::array())
+        records.append(maintenanceRecordFromRow(row));
+    co_return records;
+}
+
+QCoro::Task<std::optional<MaintenanceRecord>> MaintenanceRepository::findInvoiceFullServiceRecord(QString invoiceId,
+    QString truckId)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("source_invoice_id"), invoiceId)
+        .eq(QStringLiteral("truck_id"), truckId)
+        .eq(QStringLiteral("maintenance_type"), QStringLiteral("full_service"))
+        .maybeSingle();
+    const Json row = co_await query.execute();
+    if (row.is_null() || (row.is_array() && row.empty()))
+        co_return std::nullopt;
+    co_return maintenanceRecordFromRow(row.is_array() ? row.front() : row);
+}
+
+QCoro::Task<MaintenanceRecord> MaintenanceRepository::insertRecord(MaintenanceRecord record)
+{
+    Json row = recordServiceValues(record);
+    row["truck_id"] = record.truckId.toStdString();
+    row["company_id"] = record.companyId ? Json(record.companyId->toStdString()) : Json(nullptr);
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.insert(std::move(row)).select(QStringLiteral("*")).single();
+    const Json stored = co_await query.execute();
+    notifyChanged();
+    co_return maintenanceRecordFromRow(stored);
+}
+
+QCoro::Task<MaintenanceRecord> MaintenanceRepository::updateRecord(MaintenanceRecord record)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.update(recordServiceValues(record)).eq(QStringLiteral("id"), record.id).select(QStringLiteral("*")).single();
+    const Json stored = co_await query.execute();
+    notifyChanged();
+    co_return maintenanceRecordFromRow(stored);
 }
 
 QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMaintenanceSchedules(QString truckId)
@@ -74,6 +139,91 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMainten
     co_return schedules;
 }
 
+QCoro::Task<MaintenanceBundle> MaintenanceService::loadForTrucks(QStringList truckIds)
+{
+    MaintenanceBundle bundle;
+    if (truckIds.isEmpty())
+        co_return bundle;
+    // Both start before either is awaited, so that they run side by side; both are awaited even
+    // after one failed, so that none is left running unowned.
+    auto schedules = m_repository.fetchActiveSchedulesForTrucks(truckIds);
+    auto records = m_repository.fetchRecordsForTrucks(truckIds);
+    std::exception_ptr failure;
+    try {
+        bundle.schedules = co_await std::move(schedules);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        bundle.records = co_await std::move(records);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return bundle;
+}
+
+QCoro::Task<MaintenanceSchedule> MaintenanceService::ensureSchedule(QString truckId, MaintenanceType type,
+    std::optional<QString> customTypeName)
+{
+    Json arguments = Json::object();
+    arguments["p_truck_id"] = truckId.toStdString();
+    arguments["p_maintenance_type"] = storedValue(type).toStdString();
+    arguments["p_custom_type_name"] = customTypeName ? Json(customTypeName->toStdString()) : Json(nullptr);
+    RestQuery call = m_repository.client().rpc(QStringLiteral("ensure_maintenance_schedule"), std::move(arguments));
+    const Json row = co_await call.execute();
+    // No change is reported here: every caller writes the service's record next, and that write
+    // reports once for both.
+    if (row.is_array() && !row.empty())
+        co_return maintenanceScheduleFromRow(row.front());
+    co_return maintenanceScheduleFromRow(row);
+}
+
+QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullServiceReset reset)
+{
+    auto ensuring = ensureSchedule(reset.truckId, MaintenanceType::fullService);
+    const MaintenanceSchedule schedule = co_await std::move(ensuring);
+    const NextServiceDue due = computeNextDue(schedule, reset.serviceDate.toDateTime().toLocalTime().date(), reset.odometer);
+    auto finding = m_repository.findInvoiceFullServiceRecord(reset.invoiceId, reset.truckId);
+    const std::optional<MaintenanceRecord> existing = co_await std::move(finding);
+
+    MaintenanceRecord record;
+    if (existing)
+        record = *existing; // a second booking of the same invoice: notes and parts stay as the user left them
+    record.truckId = reset.truckId;
+    record.companyId = reset.companyId;
+    record.scheduleId = schedule.id;
+    record.sourceInvoiceId = reset.invoiceId;
+    record.maintenanceType = MaintenanceType::fullService;
+    record.customTypeName.reset();
+    record.serviceDate = reset.serviceDate;
+    record.odometerAtService = reset.odometer;
+    record.cost = reset.cost;
+    record.currency = reset.currency;
+    record.serviceProvider = reset.serviceProvider;
+    record.nextServiceDueKm = due.km;
+    record.nextServiceDueDate.reset();
+    if (due.date)
+        record.nextServiceDueDate = Instant::fromDateTime(QDateTime(*due.date, QTime(0, 0)));
+    if (existing) {
+        auto updating = m_repository.updateRecord(std::move(record));
+        co_return co_await std::move(updating);
+    }
+    auto inserting = m_repository.insertRecord(std::move(record));
+    co_return co_await std::move(inserting);
+}
+
+NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer)
+{
+    NextServiceDue due;
+    due.km = odometer + schedule.intervalKm;
+    if (schedule.intervalDays)
+        due.date = serviceDay.addDays(*schedule.intervalDays);
+    return due;
+}
+
 QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QList<Truck> trucks)
 {
     if (trucks.isEmpty())
@@ -81,7 +231,9 @@ QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QLi
     QSet<QString> ids;
     for (const Truck& truck : trucks)
         ids.insert(truck.id);
-    const MaintenanceBundle bundle = co_await m_repository.loadForTrucks(ids);
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    const MaintenanceBundle bundle = co_await m_service.loadForTrucks(sorted);
     const QDate today = m_clock.now().toDateTime().toLocalTime().date();
     co_return buildFleetMaintenanceRows(trucks, bundle, nullptr, today);
 }

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,29 +32,83 @@ public:
             m_onChange();
     }
 
-    // The active schedules and all records of the vehicles, read in chunks of 100 vehicles and
-    // pages of 500 rows by id. StateError "Maintenance pagination did not advance" when a page
-    // ends where the previous one did.
-    QCoro::Task<MaintenanceBundle> loadForTrucks(QSet<QString> truckIds);
+    // All records, and the active schedules, of the vehicles: read in chunks of 100 vehicles (in
+    // the order given) and pages of 500 rows by id, each chunk until an empty page. StateError
+    // "Maintenance pagination did not advance" when a page ends where the previous one did.
+    QCoro::Task<QList<MaintenanceRecord>> fetchRecordsForTrucks(QStringList truckIds);
+    QCoro::Task<QList<MaintenanceSchedule>> fetchActiveSchedulesForTrucks(QStringList truckIds);
     // The vehicle's active schedules, the shortest kilometre interval first.
     QCoro::Task<QList<MaintenanceSchedule>> loadActiveMaintenanceSchedules(QString truckId);
+    // The vehicle's records, the latest service first.
+    QCoro::Task<QList<MaintenanceRecord>> fetchRecordsForTruck(QString truckId);
+    // The full-service record an invoice wrote for the vehicle, or none.
+    QCoro::Task<std::optional<MaintenanceRecord>> findInvoiceFullServiceRecord(QString invoiceId, QString truckId);
+
+    // The writes answer the stored row and then report the change once. The backend stamps the
+    // creation and change times itself; a refused write reports nothing.
+    // A new record of `record`'s vehicle and company (its id and times are not sent).
+    QCoro::Task<MaintenanceRecord> insertRecord(MaintenanceRecord record);
+    // Rewrites the record's service fields; its vehicle, company and creation time stay.
+    QCoro::Task<MaintenanceRecord> updateRecord(MaintenanceRecord record);
 
 private:
     BackendClient& m_client;
     std::function<void()> m_onChange;
 };
 
+// A booked full service of a vehicle, as an invoice tells it.
+struct FullServiceReset {
+    QString companyId;
+    QString currency;
+    QString invoiceId;
+    Instant serviceDate;
+    std::optional<QString> serviceProvider;
+    double cost = 0;
+    double odometer = 0;
+    QString truckId;
+};
+
+// The maintenance of many vehicles at once, the schedule a recorded service counts for, and the
+// full-service record an invoice writes.
+class MaintenanceService {
+public:
+    explicit MaintenanceService(MaintenanceRepository& repository) : m_repository(repository) {}
+    MaintenanceRepository& repository() const { return m_repository; }
+
+    // The active schedules and the records of the vehicles, both read at the same time; nothing is
+    // asked for no vehicles. A failure of either read fails the load.
+    QCoro::Task<MaintenanceBundle> loadForTrucks(QStringList truckIds);
+    // The vehicle's active schedule of the same kind and name (trimmed, any letter case), else (not
+    // custom) of the same kind, else a new one with the kind's default intervals and reminders on.
+    // The backend decides under a lock per vehicle, so saves at the same time agree on one. No
+    // change is reported: the record written next reports it.
+    QCoro::Task<MaintenanceSchedule> ensureSchedule(QString truckId, MaintenanceType type,
+        std::optional<QString> customTypeName = std::nullopt);
+    // The vehicle's full-service record of the invoice, under its full-service schedule with the
+    // next due values of that schedule: written, or for an invoice booked before rewritten (its
+    // notes and parts kept, a custom name cleared). One change is reported.
+    QCoro::Task<MaintenanceRecord> applyFullServiceReset(FullServiceReset reset);
+
+private:
+    MaintenanceRepository& m_repository;
+};
+
+// The next service of a schedule after one at `odometer` on `serviceDay`: the odometer plus the
+// kilometre interval, and the day plus the day interval when the schedule has one.
+struct NextServiceDue {
+    std::optional<QDate> date;
+    double km = 0;
+};
+NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer);
+
 class MaintenanceAlertService {
 public:
-    MaintenanceAlertService(MaintenanceRepository& repository, const Clock& clock)
-        : m_repository(repository), m_clock(clock)
-    {
-    }
+    MaintenanceAlertService(MaintenanceService& service, const Clock& clock) : m_service(service), m_clock(clock) {}
     // The service-due summaries of the vehicles, the most urgent first.
     QCoro::Task<QList<ServiceDueSummary>> loadSummaries(QList<Truck> trucks);
 
 private:
-    MaintenanceRepository& m_repository;
+    MaintenanceService& m_service;
     const Clock& m_clock;
 };
 

@@ -60,7 +60,8 @@ QCoro::Task<void> DashboardFiltersNotifier::restore()
     }
     if (!self)
         co_return;
-    if (stored && m_alive)
+    // A change the user made while the stored filters were loading wins over them.
+    if (stored && m_alive && !m_changedByUser)
         setState(*stored);
     m_restored = true;
     const auto waiters = std::move(m_restoreWaiters);
@@ -121,6 +122,7 @@ QCoro::Task<void> DashboardFiltersNotifier::persist()
 
 void DashboardFiltersNotifier::setTruckIds(QSet<QString> truckIds)
 {
+    m_changedByUser = true;
     DashboardFilters next = m_state;
     next.truckIds = std::move(truckIds);
     setState(std::move(next));
@@ -129,6 +131,7 @@ void DashboardFiltersNotifier::setTruckIds(QSet<QString> truckIds)
 
 void DashboardFiltersNotifier::clearAll()
 {
+    m_changedByUser = true;
     setState(clearedDashboardFilters());
     startOwnedTask(this, QStringLiteral("dashboardFiltersSave"), [this] { return persist(); });
 }

@@ -21,8 +21,9 @@ class Clock;
 
 // Holds the dashboard filters of one storage key and keeps them across restarts. It starts from
 // the defaults, restores what is stored, drops selected trucks and customers that no longer exist
-// (only once their lists have really loaded), and writes after every change it makes. Storage
-// failures are silent: the filters in memory stay.
+// (only once their lists have really loaded), and writes after every change it makes. A change
+// the user makes before the stored filters arrive is kept over them. Storage failures are silent:
+// the filters in memory stay.
 class DashboardFiltersNotifier : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ private:
     DashboardFilters m_state;
     bool m_alive = true;
     bool m_restored = false;
+    bool m_changedByUser = false;
     std::vector<std::coroutine_handle<>> m_restoreWaiters;
 };
 

@@ -11,6 +11,7 @@
 #include "domain/catalogue/LookupKeys.h"
 #include "finance/api/FinanceDocumentCache.h"
 #include "finance/api/FinanceDocumentPage.h"
+#include "finance/api/VehicleHistory.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -174,6 +175,10 @@ public:
     // The document cache that keeps a freshly uploaded PDF (kind "invoice"; none: nothing is kept).
     void setDocumentCacheWriter(FinanceDocumentCacheWriter writer) { m_documentCacheWriter = std::move(writer); }
 
+    // A page of a vehicle's service history (50 rows), its envelopes opened. Pages are kept 300
+    // seconds, at most 24 of them; clearVehicleCostCache forgets them all.
+    QCoro::Task<VehicleHistoryPage> fetchVehicleHistoryPage(VehicleHistoryRequest request);
+
     // --- caches ---
     void invalidateCache();
     void clearVehicleCostCache();
@@ -200,6 +205,7 @@ private:
     std::shared_ptr<SharedFlight<QList<Invoice>>> m_listFlight;
     std::uint64_t m_pageGeneration = 0;
     std::unique_ptr<struct InvoicePageCache> m_pages;
+    std::unique_ptr<struct VehicleHistoryCache> m_vehicleHistory;
     std::function<void(const QString&)> m_completionWarning;
     FinanceDocumentCacheWriter m_documentCacheWriter;
     // The overdue sweep runs on its own and may end after the repository went with its account.

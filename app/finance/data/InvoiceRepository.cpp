@@ -12,6 +12,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/TimedMap.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -146,6 +147,20 @@ QDate sofiaDay(const Instant& now)
 }
 
 } // namespace
+
+// The vehicle history pages by page key, the earliest stored first.
+struct VehicleHistoryCache {
+    struct Entry {
+        VehicleHistoryPage page;
+        Instant storedAt;
+    };
+    InsertionOrderedMap<QString, Entry> pages;
+
+    void prune(const Instant& now)
+    {
+        pruneTimedMap(pages, [](const Entry& e) { return e.storedAt; }, 24, std::chrono::seconds(300), now);
+    }
+};
 
 struct InvoicePageCache {
     struct Entry {
@@ -364,7 +379,8 @@ QHash<QString, QString> invoiceNumbersByTrip(const Json& rows)
 InvoiceRepository::InvoiceRepository(BackendClient& client, const FieldEncryption& fields, CompanyDocumentStorage* storage,
     TripsRepository* trips)
     : m_client(client), m_fields(fields), m_storage(storage), m_trips(trips),
-      m_listFlight(std::make_shared<SharedFlight<QList<Invoice>>>()), m_pages(std::make_unique<InvoicePageCache>())
+      m_listFlight(std::make_shared<SharedFlight<QList<Invoice>>>()), m_pages(std::make_unique<InvoicePageCache>()),
+      m_vehicleHistory(std::make_unique<VehicleHistoryCache>())
 {
 }
 
@@ -1123,7 +1139,44 @@ void InvoiceRepository::invalidateCache()
 
 void InvoiceRepository::clearVehicleCostCache()
 {
-    // The vehicle cost history pages are kept by the maintenance area; nothing is held here yet.
+    m_vehicleHistory->pages.eraseIf([](const auto&) { return true; });
+}
+
+QCoro::Task<VehicleHistoryPage> InvoiceRepository::fetchVehicleHistoryPage(VehicleHistoryRequest request)
+{
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    throwIfAccountEnded(alive);
+    m_vehicleHistory->prune(m_client.clock().now());
+    const QString key = vehicleHistoryPageKey(request);
+    if (const auto cached = m_vehicleHistory->pages.find(key); cached != m_vehicleHistory->pages.end())
+        co_return cached->second.page;
+
+    Json arguments = Json::object();
+    arguments["p_truck_id"] = request.truckId.toStdString();
+    arguments["p_category"] = request.category ? Json(request.category->toStdString()) : Json(nullptr);
+    arguments["p_before_at"] = request.before ? Json(request.before->at.toIsoUtc().toStdString()) : Json(nullptr);
+    arguments["p_before_source"] = request.before ? Json(request.before->source.toStdString()) : Json(nullptr);
+    arguments["p_before_id"] = request.before ? Json(request.before->id.toStdString()) : Json(nullptr);
+    arguments["p_limit"] = kVehicleHistoryPageSize;
+    RestQuery call = m_client.rpc(u"fleet_vehicle_history_page"_qs, std::move(arguments));
+    const Json answer = co_await call.execute();
+    throwIfAccountEnded(alive);
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"description", "notes", "counterpart_name"});
+    VehicleHistoryPage page;
+    for (const Json& row : rpcResultRows(answer))
+        page.entries.append(vehicleHistoryEntryFromRow(m_fields.decryptRecordFieldsNow(row, schema)));
+    page.hasMore = page.entries.size() >= kVehicleHistoryPageSize;
+    if (!page.entries.isEmpty()) {
+        const VehicleHistoryEntry& last = page.entries.last();
+        page.next = VehicleHistoryCursor{last.occurredAt,
+            last.source == VehicleMaintenanceHistorySource::maintenanceRecord ? u"maintenance_record"_qs : u"expense_invoice"_qs,
+            last.sourceId};
+    }
+    m_vehicleHistory->pages.insertOrAssign(key, VehicleHistoryCache::Entry{page, m_client.clock().now()});
+    m_vehicleHistory->prune(m_client.clock().now());
+    co_return page;
 }
 
 Invoice financeDocumentRow(const FinanceDocument& document)

@@ -1,6 +1,5 @@
 #include "fleet/maintenance/FullServiceReminders.h"
 
-#include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
@@ -8,7 +7,10 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/fleet/MaintenanceRepository.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/maintenance/VehicleHistoryFeed.h"
 
 #include <QHash>
 
@@ -19,26 +21,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-
-constexpr char kRecords[] = "maintenance_records";
-constexpr char kSchedules[] = "maintenance_schedules";
-
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? Json(text->toStdString()) : Json(nullptr);
-}
-
-Json dayOrNull(const std::optional<QDate>& day)
-{
-    if (!day)
-        return nullptr;
-    return Instant::fromDateTime(QDateTime(*day, QTime(0, 0))).toIsoUtc().toStdString();
-}
-
-QString normalizedName(const std::optional<QString>& name)
-{
-    return name.value_or(QString()).trimmed().toLower();
-}
 
 QDate localDay(const Instant& instant)
 {
@@ -111,106 +93,7 @@ FullServiceMatchResult matchFullServiceLinesToTrucks(const QList<Invoice>& invoi
     return result;
 }
 
-QCoro::Task<std::optional<MaintenanceRecord>> findInvoiceFullServiceRecord(MaintenanceRepository& repository,
-    QString invoiceId, QString truckId)
-{
-    RestQuery query = repository.client().from(QString::fromLatin1(kRecords));
-    query.select(u"*"_s)
-        .eq(u"source_invoice_id"_s, invoiceId)
-        .eq(u"truck_id"_s, truckId)
-        .eq(u"maintenance_type"_s, u"full_service"_s)
-        .maybeSingle();
-    const Json row = co_await query.execute();
-    if (row.is_null() || (row.is_array() && row.empty()))
-        co_return std::nullopt;
-    co_return maintenanceRecordFromRow(row.is_array() ? row.front() : row);
-}
-
-QCoro::Task<MaintenanceSchedule> ensureMaintenanceSchedule(MaintenanceRepository& repository, QString companyId,
-    MaintenanceType type, QString truckId, std::optional<QString> customTypeName)
-{
-    auto loading = repository.loadActiveMaintenanceSchedules(truckId);
-    const QList<MaintenanceSchedule> schedules = co_await std::move(loading);
-    const QString wanted = normalizedName(customTypeName);
-    for (const MaintenanceSchedule& schedule : schedules) {
-        if (schedule.maintenanceType == type && normalizedName(schedule.customTypeName) == wanted)
-            co_return schedule;
-    }
-    if (type != MaintenanceType::custom) {
-        for (const MaintenanceSchedule& schedule : schedules) {
-            if (schedule.maintenanceType == type)
-                co_return schedule;
-        }
-    }
-    const MaintenanceTypeDefaults& defaults = maintenanceTypeDefaults(type);
-    MaintenanceSchedule created;
-    created.truckId = truckId;
-    created.companyId = companyId;
-    created.maintenanceType = type;
-    created.customTypeName = customTypeName;
-    created.intervalKm = double(defaults.intervalKm);
-    created.intervalDays = defaults.intervalDays;
-    created.remindersEnabled = true;
-    created.isActive = true;
-    Json row = maintenanceScheduleToRow(created);
-    for (const char* generated : {"id", "created_at", "updated_at"})
-        row.erase(generated);
-    RestQuery query = repository.client().from(QString::fromLatin1(kSchedules));
-    query.insert(std::move(row)).select(u"*"_s).single();
-    const Json stored = co_await query.execute();
-    repository.notifyChanged();
-    co_return maintenanceScheduleFromRow(stored);
-}
-
-NextServiceDue computeNextServiceDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer)
-{
-    NextServiceDue due;
-    due.km = odometer + schedule.intervalKm;
-    if (schedule.intervalDays)
-        due.date = serviceDay.addDays(*schedule.intervalDays);
-    return due;
-}
-
-QCoro::Task<MaintenanceRecord> applyFullServiceReset(MaintenanceRepository& repository, FullServiceReset reset)
-{
-    auto ensuring = ensureMaintenanceSchedule(repository, reset.companyId, MaintenanceType::fullService, reset.truckId);
-    const MaintenanceSchedule schedule = co_await std::move(ensuring);
-    const NextServiceDue due = computeNextServiceDue(schedule, localDay(reset.serviceDate), reset.odometer);
-    auto finding = findInvoiceFullServiceRecord(repository, reset.invoiceId, reset.truckId);
-    const std::optional<MaintenanceRecord> existing = co_await std::move(finding);
-
-    Json values = Json::object();
-    values["schedule_id"] = schedule.id.toStdString();
-    values["source_invoice_id"] = reset.invoiceId.toStdString();
-    values["maintenance_type"] = "full_service";
-    values["custom_type_name"] = nullptr;
-    values["service_date"] = reset.serviceDate.toIsoUtc().toStdString();
-    values["odometer_at_service"] = reset.odometer;
-    values["cost"] = reset.cost;
-    values["currency"] = reset.currency.toStdString();
-    values["service_provider"] = textOrNull(reset.serviceProvider);
-    values["next_service_due_km"] = due.km;
-    values["next_service_due_date"] = dayOrNull(due.date);
-    RestQuery query = repository.client().from(QString::fromLatin1(kRecords));
-    // The backend stamps the row's times itself, on insert and on every update.
-    if (existing) {
-        // A second booking of the same invoice: its notes and parts stay as the user left them.
-        values["notes"] = textOrNull(existing->notes);
-        values["parts_replaced"] = maintenanceRecordToRow(*existing).value("parts_replaced", Json::array());
-        query.update(std::move(values)).eq(u"id"_s, existing->id).select(u"*"_s).single();
-    } else {
-        values["truck_id"] = reset.truckId.toStdString();
-        values["company_id"] = reset.companyId.toStdString();
-        values["notes"] = nullptr;
-        values["parts_replaced"] = Json::array();
-        query.insert(std::move(values)).select(u"*"_s).single();
-    }
-    const Json stored = co_await query.execute();
-    repository.notifyChanged();
-    co_return maintenanceRecordFromRow(stored);
-}
-
-const Provider<OdometerAtDate> fullServiceOdometerAtDateProvider{"fullServiceOdometerAtDate", ProviderScope::account,
+const Provider<OdometerAtDate> mileageAtDateProvider{"mileageAtDate", ProviderScope::account,
     [](Ref&) {
         return std::make_unique<OdometerAtDate>([](QString, QDate) -> QCoro::Task<std::optional<double>> {
             co_return std::nullopt;
@@ -241,10 +124,11 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
         co_return 0;
 
     MaintenanceRepository& repository = account.read(maintenanceRepositoryProvider);
+    MaintenanceService& maintenance = account.read(maintenanceServiceProvider);
     const QDate today = localDay(account.clock().now());
     QList<FullServiceResetCandidate> candidates;
     for (const FullServiceInvoiceMatch& match : result.matches) {
-        auto finding = findInvoiceFullServiceRecord(repository, *match.invoice.id, match.truck.id);
+        auto finding = repository.findInvoiceFullServiceRecord(*match.invoice.id, match.truck.id);
         const std::optional<MaintenanceRecord> existing = co_await std::move(finding);
         std::optional<double> proposed;
         if (existing)
@@ -252,7 +136,7 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
         if (!proposed) {
             // A GPS reading that cannot be had only drops the proposal; the user types it.
             try {
-                const OdometerAtDate& lookup = account.read(fullServiceOdometerAtDateProvider);
+                const OdometerAtDate& lookup = account.read(mileageAtDateProvider);
                 auto reading = lookup(match.truck.id, localDay(match.invoice.issueDate));
                 proposed = co_await std::move(reading);
             } catch (...) {
@@ -269,18 +153,32 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
     const std::optional<QList<FullServiceResetChoice>> choices = co_await std::move(confirming);
     if (!choices || choices->isEmpty())
         co_return 0;
-    for (const FullServiceResetChoice& choice : *choices) {
-        const FullServiceResetCandidate& candidate = choice.candidate;
-        if (!candidate.truck.companyId || candidate.truck.companyId->isEmpty())
-            throw StateError(u"The vehicle has no company."_s);
-        FullServiceReset reset{*candidate.truck.companyId, candidate.invoice.currency, *candidate.invoice.id,
-            candidate.invoice.issueDate, candidate.invoice.clientName.trimmed().isEmpty()
-                ? std::nullopt : std::optional<QString>(candidate.invoice.clientName),
-            candidate.cost(), choice.odometer, candidate.truck.id};
-        auto applying = applyFullServiceReset(repository, std::move(reset));
-        co_await std::move(applying);
-        account.invalidate(truckMaintenanceSchedulesProvider(candidate.truck.id));
+    // The views are refreshed after the writes whether they all went through or not: a failure
+    // leaves the records written before it, which the views must show.
+    std::exception_ptr failure;
+    try {
+        for (const FullServiceResetChoice& choice : *choices) {
+            const FullServiceResetCandidate& candidate = choice.candidate;
+            if (!candidate.truck.companyId || candidate.truck.companyId->isEmpty())
+                throw StateError(u"The vehicle has no company."_s);
+            FullServiceReset reset{*candidate.truck.companyId, candidate.invoice.currency, *candidate.invoice.id,
+                candidate.invoice.issueDate, std::nullopt, candidate.cost(), choice.odometer, candidate.truck.id};
+            if (!candidate.invoice.clientName.trimmed().isEmpty())
+                reset.serviceProvider = candidate.invoice.clientName;
+            auto applying = maintenance.applyFullServiceReset(std::move(reset));
+            co_await std::move(applying);
+            account.invalidate(truckMaintenanceRecordsProvider(candidate.truck.id));
+            account.invalidate(truckMaintenanceSchedulesProvider(candidate.truck.id));
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    account.read(invoiceRepositoryProvider).clearVehicleCostCache();
+    account.invalidate(static_cast<const ProviderFamily<AsyncValue<VehicleHistoryPage>, VehicleHistoryRequest>&>(
+        vehicleHistoryPageProvider));
+    account.invalidate(fleetMaintenanceRowsProvider);
+    if (failure)
+        std::rethrow_exception(failure);
     if (surface.mounted())
         surface.showMessage(fullServiceTexts::updated.pick(surface.language).arg(choices->size()), true);
     co_return int(choices->size());

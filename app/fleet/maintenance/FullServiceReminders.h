@@ -24,8 +24,6 @@
 
 namespace quorvane {
 
-class MaintenanceRepository;
-
 namespace fullServiceTexts {
 inline constexpr TextPair unmatched{
     " Full Service line(s) could not be matched to one fleet truck and did not reset a reminder.",
@@ -72,38 +70,11 @@ bool hasFullServiceLine(const Invoice& invoice);
 // count as unmatched.
 FullServiceMatchResult matchFullServiceLinesToTrucks(const QList<Invoice>& invoices, const QList<Truck>& trucks);
 
-// The full-service record the invoice wrote for the truck, or none.
-QCoro::Task<std::optional<MaintenanceRecord>> findInvoiceFullServiceRecord(MaintenanceRepository& repository,
-    QString invoiceId, QString truckId);
-// The schedule a service of `type` on the truck counts for: the active one of the same kind and
-// name, else (not custom) of the same kind, else a new one with the kind's default intervals.
-QCoro::Task<MaintenanceSchedule> ensureMaintenanceSchedule(MaintenanceRepository& repository, QString companyId,
-    MaintenanceType type, QString truckId, std::optional<QString> customTypeName = std::nullopt);
-
-struct NextServiceDue {
-    std::optional<QDate> date;
-    double km = 0;
-};
-// Odometer plus the kilometre interval; the service's calendar day plus the day interval.
-NextServiceDue computeNextServiceDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer);
-
-struct FullServiceReset {
-    QString companyId;
-    QString currency;
-    QString invoiceId;
-    Instant serviceDate;
-    std::optional<QString> serviceProvider;
-    double cost = 0;
-    double odometer = 0;
-    QString truckId;
-};
-// Writes (or, for an invoice booked before, rewrites) the truck's full-service record.
-QCoro::Task<MaintenanceRecord> applyFullServiceReset(MaintenanceRepository& repository, FullServiceReset reset);
-
-// The odometer a GPS link recorded for the truck on a day; none when unknown. The default knows
-// nothing, so the proposal falls back to the truck's own readings.
+// The odometer a GPS link recorded for the truck on a day; none when unknown. Until the GPS
+// accounts answer history lookups it knows nothing, so the proposal falls back to the truck's own
+// readings.
 using OdometerAtDate = std::function<QCoro::Task<std::optional<double>>(QString truckId, QDate day)>;
-extern const Provider<OdometerAtDate> fullServiceOdometerAtDateProvider;
+extern const Provider<OdometerAtDate> mileageAtDateProvider;
 
 // The screen a run belongs to.
 struct FullServiceResetSurface {
@@ -115,7 +86,8 @@ struct FullServiceResetSurface {
 };
 
 // The whole run for invoices just stored; the number of vehicles whose reminder was reset.
-// Backend failures reach the caller; records already written stay.
+// Backend failures reach the caller; records already written stay, and the maintenance views and
+// the vehicle cost pages are refreshed before the failure goes on.
 QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account, FullServiceResetSurface surface,
     QList<Invoice> invoices);
 

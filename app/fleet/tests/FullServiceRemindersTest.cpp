@@ -8,6 +8,8 @@
 #include "domain/common/DomainRevisions.h"
 #include "core/util/PlateNumbers.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
 #include "fleet/FleetModule.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/tests/FleetScreensFixture.h"
@@ -216,6 +218,35 @@ TEST_F(FullServiceResetTest, ABookedFullServiceRestartsTheReminderAndABookingAga
                   "from public.maintenance_schedules where truck_id = $1"_s,
                   other.id),
         u"full_service 25000 180 true"_s);
+}
+
+// A write that fails midway keeps the records written before it, and the views and the vehicle
+// history pages still read again before the failure reaches the caller; no success is announced.
+TEST_F(FullServiceResetTest, AFailingWriteStillRefreshesTheViewsBeforeTheErrorGoesOn)
+{
+    const Truck first = runTask(trucks().createTruck(vehicle(u"CB 7101 KX"_s)));
+    runTask(trucks().createTruck(vehicle(u"CB 7102 KX"_s)));
+    InvoiceRepository& invoices = account().read(invoiceRepositoryProvider);
+    const auto historyCalls = [&] { return requests->counts.value("POST /rest/v1/rpc/fleet_vehicle_history_page"); };
+    EXPECT_TRUE(runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, first.id})).entries.isEmpty());
+    const int cached = historyCalls();
+
+    const QString invoiceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Invoice both = supplierInvoice(invoiceId, {line(u"Full Service"_s, u"CB 7101 KX"_s, 200), line(u"Full Service"_s, u"CB 7102 KX"_s, 300)});
+    EXPECT_THROW(run({both},
+                     [](const auto& c) {
+                         auto choices = allAt(c, 150000);
+                         (*choices)[1].candidate.truck.companyId.reset(); // the second write cannot be made
+                         return choices;
+                     }),
+        StateError);
+    EXPECT_TRUE(shown.isEmpty()) << "no success announced";
+    EXPECT_EQ(sql(u"select count(*)::text from public.maintenance_records where source_invoice_id = $1"_s, invoiceId), u"1"_s)
+        << "the first vehicle's record stays";
+    const VehicleHistoryPage after = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, first.id}));
+    EXPECT_EQ(historyCalls(), cached + 1) << "the history pages were forgotten";
+    ASSERT_EQ(after.entries.size(), 1);
+    EXPECT_EQ(after.entries.first().source, VehicleMaintenanceHistorySource::maintenanceRecord);
 }
 
 TEST_F(FullServiceResetTest, InvoicesWithoutFullServiceChangeNothingAndSayNothing)

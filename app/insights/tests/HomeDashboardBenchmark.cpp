@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     HomeRecordsRepository records(client);
     ExpiringDocumentsRepository documents(client);
     TrucksRepository trucks(client, encryption.fields);
-    MaintenanceRepository maintenance(client);
+    MaintenanceRepository maintenanceRecords(client);
+    MaintenanceService maintenance(maintenanceRecords);
     const auto bareRound = [&]() -> QCoro::Task<void> {
         std::vector<QCoro::Task<void>> reads;
         for (HomeTotal total : {HomeTotal::invoices, HomeTotal::workOrders, HomeTotal::customers, HomeTotal::workers})
@@ -151,10 +152,10 @@ int main(int argc, char** argv)
         reads.push_back([](ExpiringDocumentsRepository& r, QString c) -> QCoro::Task<void> {
             co_await r.fetchExpiringDocuments(c);
         }(documents, companyId));
-        reads.push_back([](TrucksRepository& t, MaintenanceRepository& m) -> QCoro::Task<void> {
-            QSet<QString> ids;
+        reads.push_back([](TrucksRepository& t, MaintenanceService& m) -> QCoro::Task<void> {
+            QStringList ids;
             for (const Truck& truck : co_await t.fetchTrucks())
-                ids.insert(truck.id);
+                ids.append(truck.id);
             co_await m.loadForTrucks(ids);
         }(trucks, maintenance));
         for (auto& read : reads)

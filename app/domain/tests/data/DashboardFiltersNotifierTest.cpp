@@ -4,6 +4,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,37 @@ TEST_F(DashboardFiltersNotifierTest, CleanupWaitsForTheStoredFilters)
     gated.open();
     runTask(std::move(cleanup));
     EXPECT_EQ(filters.state().truckIds, QSet<QString>{u"t2"_qs});
+}
+
+TEST_F(DashboardFiltersNotifierTest, AChangeMadeWhileTheStoredFiltersLoadWinsOverThem)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DashboardFiltersNotifier&)> change;
+        DashboardFilters expected;
+    };
+    DashboardFilters chosen = clearedDashboardFilters();
+    chosen.truckIds = {u"t9"_qs};
+    // The truck selection keeps the other defaults of a fresh holder.
+    DashboardFilters selected = defaultDashboardFilters(clock);
+    selected.truckIds = {u"t9"_qs};
+    const Case cases[] = {
+        {"a new truck selection", [](DashboardFiltersNotifier& f) { f.setTruckIds({u"t9"_qs}); }, selected},
+        {"Clear All", [](DashboardFiltersNotifier& f) { f.clearAll(); }, clearedDashboardFilters()},
+    };
+    for (const Case& c : cases) {
+        storeSelection({u"t1"_qs}, {u"A"_qs});
+        GatedStore gated(store);
+        DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
+        c.change(filters);
+        gated.open();
+        runTask(filters.restored());
+        EXPECT_EQ(filters.state(), c.expected) << c.what;
+        EXPECT_TRUE(quorvane::testing::waitUntil([&] {
+            return dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8()))
+                == c.expected;
+        })) << c.what << ": the change is what is stored";
+    }
 }
 
 TEST_F(DashboardFiltersNotifierTest, ADiscardedHolderWritesNothing)

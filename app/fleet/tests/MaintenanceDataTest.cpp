@@ -1,0 +1,325 @@
+// The maintenance data of the company's vehicles on the real local backend: many vehicles read in
+// chunks and pages, every write reported once, the schedule a service counts for decided by the
+// backend (also for two saves at once), and nothing of another company's.
+
+#include "core/backend/BackendErrors.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/MaintenanceRepository.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
+#include "fleet/tests/FleetScreensFixture.h"
+
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class MaintenanceDataTest : public FleetScreensTest {
+protected:
+    MaintenanceRepository& repository() { return account().read(maintenanceRepositoryProvider); }
+    MaintenanceService& service() { return account().read(maintenanceServiceProvider); }
+    qint64 revision() { return account().read(maintenanceRevisionProvider); }
+
+    // `count` trucks of the company, inserted in one statement; their ids in plate order.
+    QStringList seedTrucks(int count, const QString& prefix)
+    {
+        const nlohmann::json rows = seed.rows(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                              "select $1, $2 || lpad(g::text, 4, '0'), 'truck' from generate_series(1, $3::int) g "
+                                              "returning id::text, plate_number"_s,
+            nlohmann::json::array({companyId.toStdString(), prefix.toStdString(), count}));
+        QList<std::pair<QString, QString>> byPlate;
+        for (const auto& row : rows)
+            byPlate.append({QString::fromStdString(row["plate_number"].get<std::string>()),
+                QString::fromStdString(row["id"].get<std::string>())});
+        std::sort(byPlate.begin(), byPlate.end());
+        QStringList ids;
+        for (const auto& [plate, id] : byPlate)
+            ids.append(id);
+        return ids;
+    }
+
+    MaintenanceRecord record(const QString& truckId, MaintenanceType type, double odometer)
+    {
+        MaintenanceRecord r;
+        r.truckId = truckId;
+        r.companyId = companyId;
+        r.maintenanceType = type;
+        r.serviceDate = testing::utc("2026-06-01T08:00:00Z");
+        r.odometerAtService = odometer;
+        r.currency = u"EUR"_s;
+        r.cost = 120;
+        return r;
+    }
+
+    // The number of vehicle ids of each request to `table`, in the order they were sent.
+    QList<int> idsPerRequest(const QString& table) const
+    {
+        QList<int> counts;
+        for (const QUrl& url : requests->urls) {
+            if (!url.path().endsWith(u"/rest/v1/"_s + table))
+                continue;
+            const QString filter = QUrlQuery(url).queryItemValue(u"truck_id"_s, QUrl::FullyDecoded);
+            counts.append(filter.isEmpty() ? 0 : int(filter.count(u',') + 1));
+        }
+        return counts;
+    }
+
+    template<typename T>
+    static QString errorCode(QCoro::Task<T> task)
+    {
+        try {
+            runTask(std::move(task));
+        } catch (const BackendException& error) {
+            return error.code();
+        }
+        return u"no error"_s;
+    }
+};
+
+// 250 vehicles go as chunks of 100, 100 and 50 ids; a chunk of 1,200 records is read in pages of
+// 500, 500 and 200 and an empty page; a chunk without rows costs one request; no vehicles cost none.
+TEST_F(MaintenanceDataTest, ManyVehiclesAreReadInChunksAndPagesEachRowOnce)
+{
+    const QStringList ids = seedTrucks(250, u"MX "_s);
+    seed.exec(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, service_date, odometer_at_service) "
+              "select $1, $2, 'oil_change', now() - (g || ' days')::interval, g * 100 from generate_series(1, 1200) g"_s,
+        nlohmann::json::array({ids.first().toStdString(), companyId.toStdString()}));
+    seed.exec(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, is_active) "
+              "values ($1, $3, 'oil_change', 15000, true), ($2, $3, 'service', 25000, true), ($2, $3, 'service', 30000, false)"_s,
+        nlohmann::json::array({ids.first().toStdString(), ids.last().toStdString(), companyId.toStdString()}));
+
+    requests->urls.clear();
+    const MaintenanceBundle none = runTask(service().loadForTrucks({}));
+    EXPECT_TRUE(none.schedules.isEmpty() && none.records.isEmpty());
+    EXPECT_TRUE(requests->urls.isEmpty()) << "no vehicles, no request";
+
+    const MaintenanceBundle bundle = runTask(service().loadForTrucks(ids));
+    EXPECT_EQ(idsPerRequest(u"maintenance_records"_s), (QList<int>{100, 100, 100, 100, 100, 50}))
+        << "the first chunk in four pages (500, 500, 200, empty), then one empty page per chunk";
+    EXPECT_EQ(idsPerRequest(u"maintenance_schedules"_s), (QList<int>{100, 100, 100, 50, 50}))
+        << "one schedule in the first chunk and one in the last: each chunk stops on an empty page";
+    EXPECT_EQ(bundle.records.size(), 1200);
+    QSet<QString> distinct;
+    for (const MaintenanceRecord& r : bundle.records)
+        distinct.insert(r.id);
+    EXPECT_EQ(distinct.size(), 1200) << "each record once";
+    ASSERT_EQ(bundle.schedules.size(), 2) << "the inactive schedule is left out";
+
+    // The per-vehicle reads: the latest service first; the shortest interval first.
+    const QList<MaintenanceRecord> own = runTask(repository().fetchRecordsForTruck(ids.first()));
+    ASSERT_EQ(own.size(), 1200);
+    EXPECT_DOUBLE_EQ(own.first().odometerAtService, 100);
+    EXPECT_GT(own.first().serviceDate, own.last().serviceDate);
+}
+
+// Each write answers the stored row and moves the maintenance revision exactly once; the times are
+// the backend's own (no shifted local time). A write the backend refuses moves nothing.
+TEST_F(MaintenanceDataTest, EveryWriteIsReportedOnceAndARefusedOneNotAtAll)
+{
+    const QString truck = seedTrucks(1, u"WR "_s).first();
+    qint64 before = revision();
+    const MaintenanceSchedule schedule = runTask(service().ensureSchedule(truck, MaintenanceType::brakeInspection));
+    EXPECT_EQ(revision(), before) << "the plan alone is no change: the record written next reports it";
+
+    MaintenanceRecord values = record(truck, MaintenanceType::brakeInspection, 180000);
+    values.scheduleId = schedule.id;
+    values.partsReplaced = {PartReplaced{.name = u"Pads"_s, .partNumber = u"BP-1"_s, .cost = 80, .quantity = 4}};
+    before = revision();
+    const MaintenanceRecord inserted = runTask(repository().insertRecord(values));
+    EXPECT_EQ(revision(), before + 1);
+    EXPECT_EQ(inserted.scheduleId, schedule.id);
+    ASSERT_EQ(inserted.partsReplaced.size(), 1);
+    EXPECT_EQ(inserted.partsReplaced.first().quantity, 4);
+    EXPECT_EQ(seed.value(u"select (abs(extract(epoch from now() - created_at)) < 120)::text from public.maintenance_records where id = $1"_s,
+                  nlohmann::json::array({inserted.id.toStdString()})),
+        u"true"_s)
+        << "stamped by the backend at its own time";
+
+    MaintenanceRecord changed = inserted;
+    changed.odometerAtService = 180500;
+    changed.notes = u"rear axle"_s;
+    changed.truckId = seedTrucks(1, u"WX "_s).first(); // not written by an update
+    before = revision();
+    const MaintenanceRecord updated = runTask(repository().updateRecord(changed));
+    EXPECT_EQ(revision(), before + 1);
+    EXPECT_EQ(updated.truckId, truck) << "an update keeps the record's vehicle";
+    EXPECT_EQ(updated.notes, u"rear axle"_s);
+    EXPECT_DOUBLE_EQ(updated.odometerAtService, 180500);
+
+    // Another company's vehicle: refused by the backend, nothing reported.
+    const QString otherCompany = seed.createCompany(u"Other Maintenance"_s);
+    const QString foreign = seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'ZZ 0001') returning id::text"_s,
+        nlohmann::json::array({otherCompany.toStdString()})).value_or(QString());
+    MaintenanceRecord intruder = record(foreign, MaintenanceType::oilChange, 1);
+    intruder.companyId = otherCompany;
+    before = revision();
+    EXPECT_NE(errorCode(repository().insertRecord(intruder)), u"no error"_s);
+    EXPECT_EQ(revision(), before);
+    EXPECT_TRUE(runTask(repository().fetchRecordsForTruck(foreign)).isEmpty()) << "another company's records are not seen";
+}
+
+// The schedule a service counts for, decided by the backend: the same kind and name, else the same
+// kind (not custom), else a new one with the kind's default intervals, the same defaults the
+// application offers; two saves at once agree on one new schedule.
+TEST_F(MaintenanceDataTest, TheScheduleOfAServiceIsFoundOrMadeOnceByTheBackend)
+{
+    const QStringList trucks = seedTrucks(3, u"SC "_s);
+    const std::string truck = trucks[0].toStdString();
+    const std::string company = companyId.toStdString();
+    const QString namedFull = seed.value(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, "
+                                         "custom_type_name, interval_km, interval_days) values ($1, $2, 'full_service', 'Winter check', 40000, 365) "
+                                         "returning id::text"_s,
+        nlohmann::json::array({truck, company})).value_or(QString());
+    const QString customOther = seed.value(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, "
+                                           "custom_type_name, interval_km) values ($1, $2, 'custom', 'Tachograph', 0) returning id::text"_s,
+        nlohmann::json::array({truck, company})).value_or(QString());
+
+    struct Case {
+        const char* what;
+        MaintenanceType type;
+        std::optional<QString> name;
+        std::optional<QString> found; // none: a new schedule
+    };
+    const Case cases[] = {
+        {"the same kind under another name, when the kind is not custom", MaintenanceType::fullService, std::nullopt, namedFull},
+        {"the same name in other letters and blanks", MaintenanceType::fullService, u"  WINTER check "_s, namedFull},
+        {"the same custom name", MaintenanceType::custom, u"tachograph"_s, customOther},
+        {"a custom kind of another name is never borrowed", MaintenanceType::custom, u"Tail lift"_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const MaintenanceSchedule schedule = runTask(service().ensureSchedule(trucks[0], c.type, c.name));
+        if (c.found) {
+            EXPECT_EQ(schedule.id, *c.found) << c.what;
+        } else {
+            EXPECT_NE(schedule.id, namedFull) << c.what;
+            EXPECT_NE(schedule.id, customOther) << c.what;
+            EXPECT_EQ(schedule.customTypeName, c.name) << c.what;
+            EXPECT_TRUE(schedule.remindersEnabled) << c.what;
+        }
+    }
+
+    // Every kind made new takes the intervals the application shows for it.
+    for (const MaintenanceType type : enumValues<MaintenanceType>()) {
+        const MaintenanceSchedule made = runTask(service().ensureSchedule(trucks[1], type));
+        const MaintenanceTypeDefaults& defaults = maintenanceTypeDefaults(type);
+        EXPECT_DOUBLE_EQ(made.intervalKm, double(defaults.intervalKm)) << storedValue(type).toStdString();
+        EXPECT_EQ(made.intervalDays, qint64(defaults.intervalDays)) << storedValue(type).toStdString();
+        EXPECT_EQ(made.companyId, companyId);
+    }
+
+    // Two saves at the same time: one schedule.
+    auto first = service().ensureSchedule(trucks[2], MaintenanceType::oilChange);
+    auto second = service().ensureSchedule(trucks[2], MaintenanceType::oilChange);
+    const MaintenanceSchedule a = runTask(std::move(first));
+    const MaintenanceSchedule b = runTask(std::move(second));
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.maintenance_schedules where truck_id = $1"_s,
+                  nlohmann::json::array({trucks[2].toStdString()})),
+        u"1"_s);
+
+    // Another company's vehicle and an unknown kind are refused.
+    const QString foreign = seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'ZZ 0002') returning id::text"_s,
+        nlohmann::json::array({seed.createCompany(u"Other Plans"_s).toStdString()})).value_or(QString());
+    EXPECT_EQ(errorCode(service().ensureSchedule(foreign, MaintenanceType::service)), u"42501"_s);
+    const std::string tooLong(121, 'x');
+    EXPECT_EQ(errorCode(service().ensureSchedule(trucks[0], MaintenanceType::custom, QString::fromStdString(tooLong))), u"22001"_s);
+}
+
+// A vehicle's history: its records and the lines of its incoming, not cancelled invoices, newest
+// first, paged by cursor and narrowed by category; pages kept until the cost cache is cleared or
+// pushed out by 24 newer ones; nothing of it for another company.
+TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCursorAndCategory)
+{
+    const QString truck = seedTrucks(1, u"HI "_s).first();
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_s, nlohmann::json::array({truck.toStdString(), identity}));
+    seed.exec(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, service_date, odometer_at_service, cost) "
+              "select $1, $2, case when g % 5 = 0 then 'oil_change' else 'service' end, "
+              "timestamptz '2026-01-01 08:00Z' + (g || ' days')::interval, g * 1000, 10 * g from generate_series(1, 55) g"_s,
+        nlohmann::json::array({truck.toStdString(), company}));
+    const auto invoice = [&](const char* number, const char* type, const char* status) {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, status, currency) "
+                          "values ($1, $2, '2026-03-10', '2026-04-10', 'Tyre Depot', $3, $4, 'EUR') returning id::text"_s,
+            nlohmann::json::array({company, number, type, status})).value_or(QString()).toStdString();
+    };
+    const auto line = [&](const std::string& invoiceId, std::optional<std::string> itemType, double price) {
+        seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, quantity, unit_price) "
+                  "values ($1, $2, $3, $4, 'Line', 2, $5)"_s,
+            nlohmann::json::array({invoiceId, company, identity, itemType ? Json(*itemType) : Json(nullptr), price}));
+    };
+    const std::string booked = invoice("T-1", "credit", "received");
+    line(booked, std::string("Tyres"), 300);
+    line(booked, std::nullopt, 25);
+    line(invoice("S-1", "debit", "sent"), std::string("Tyres"), 999);      // an outgoing invoice
+    line(invoice("T-2", "credit", "cancelled"), std::string("Tyres"), 999); // a cancelled one
+
+    InvoiceRepository& invoices = account().read(invoiceRepositoryProvider);
+    const auto calls = [&] { return requests->counts.value("POST /rest/v1/rpc/fleet_vehicle_history_page"); };
+    const int before = calls();
+    const VehicleHistoryPage first = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    ASSERT_EQ(first.entries.size(), 50);
+    EXPECT_TRUE(first.hasMore);
+    ASSERT_TRUE(first.next.has_value());
+    const VehicleHistoryPage second = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, first.next, truck}));
+    EXPECT_EQ(second.entries.size(), 7) << "55 records and the two lines of the booked invoice";
+    EXPECT_FALSE(second.hasMore);
+    QSet<QString> seen;
+    Instant previous = first.entries.first().occurredAt;
+    for (const VehicleHistoryEntry& entry : first.entries + second.entries) {
+        seen.insert(entry.sourceId);
+        EXPECT_LE(entry.occurredAt, previous) << "newest first";
+        previous = entry.occurredAt;
+    }
+    EXPECT_EQ(seen.size(), 57) << "no row twice across the cursor";
+
+    struct Case {
+        std::optional<QString> category;
+        int rows;
+        std::optional<double> firstSubtotal;
+    };
+    for (const Case& c : {Case{u" TYRES "_s, 1, 600}, Case{u"Other"_s, 1, 50}, Case{u"oil_change"_s, 11, 550}, Case{u"All"_s, 50, std::nullopt}}) {
+        const VehicleHistoryPage page = runTask(invoices.fetchVehicleHistoryPage({c.category, std::nullopt, truck}));
+        ASSERT_EQ(page.entries.size(), c.rows) << c.category->toStdString();
+        if (c.firstSubtotal) {
+            EXPECT_DOUBLE_EQ(page.entries.first().subtotal, *c.firstSubtotal) << c.category->toStdString();
+        }
+    }
+    const VehicleHistoryPage tyres = runTask(invoices.fetchVehicleHistoryPage({u"tyres"_s, std::nullopt, truck}));
+    EXPECT_EQ(tyres.entries.first().source, VehicleMaintenanceHistorySource::expenseInvoice);
+    EXPECT_EQ(tyres.entries.first().referenceNumber, u"T-1"_s);
+    EXPECT_EQ(tyres.entries.first().counterpartName, u"Tyre Depot"_s);
+    EXPECT_EQ(vehicleHistoryPageKey({std::nullopt, std::nullopt, truck}), vehicleHistoryPageKey({u" All "_s, std::nullopt, truck}));
+
+    // The cache: five keys asked so far ("All" shares the first page's key, "tyres" the one of
+    // " TYRES "), each once.
+    EXPECT_EQ(calls() - before, 5);
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls() - before, 5) << "the first page again: from the cache";
+    invoices.clearVehicleCostCache();
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls() - before, 6) << "after clearing, asked again";
+    for (int i = 0; i < 24; ++i)
+        runTask(invoices.fetchVehicleHistoryPage({QStringLiteral("kind %1").arg(i), std::nullopt, truck}));
+    const int filled = calls();
+    runTask(invoices.fetchVehicleHistoryPage({u"kind 23"_s, std::nullopt, truck}));
+    EXPECT_EQ(calls(), filled) << "the newest of 24 is kept";
+    runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
+    EXPECT_EQ(calls(), filled + 1) << "the 25th key pushed out the earliest";
+
+    // Another company sees nothing of the vehicle.
+    auto stranger = testing::newBackendClient();
+    seed.signInMember(*stranger, seed.createCompany(u"Other History"_s), u"history-stranger"_s);
+    const Json foreign = runTask(stranger->rpc(u"fleet_vehicle_history_page"_s, Json{{"p_truck_id", truck.toStdString()}}).execute());
+    EXPECT_TRUE(foreign.empty()) << foreign.dump();
+    stranger->abortInFlight();
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane
