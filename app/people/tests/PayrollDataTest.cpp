@@ -1,0 +1,340 @@
+// Payroll periods against the real local backend: a confirmed calculation saved with its payslip
+// in payroll_files and listed, an overlap refused with its PDF removed, a lost answer that keeps
+// the PDF, the bonuses attached once, the status steps and reviews, and who may do what (owner,
+// member, driver, another company).
+
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "people/payroll/PayrollRepository.h"
+#include "people/payroll/PayrollSaving.h"
+#include "people/payroll/PayslipStorage.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+// Passes every request on; once armed, the answer of the named procedure is received and then
+// lost, as when the connection drops after the server committed.
+class LosingAnswerHttp final : public BackendHttpClient {
+public:
+    explicit LosingAnswerHttp(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        const bool lose = !losing.isEmpty() && request.url.path().endsWith(u"/rpc/"_qs + losing);
+        const QUrl url = request.url;
+        auto sent = m_next->send(std::move(request));
+        BackendResponse response = co_await std::move(sent);
+        if (lose)
+            throw HttpClientException(HttpClientException::Kind::Socket, u"connection lost"_qs, url);
+        co_return response;
+    }
+    QString losing;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+struct Member {
+    std::shared_ptr<LosingAnswerHttp> http;
+    std::unique_ptr<BackendClient> client;
+    QString userId;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> documents;
+    std::unique_ptr<PayslipStorage> storage;
+    std::unique_ptr<PayrollRepository> payroll;
+};
+
+QString failureCode(auto&& run)
+{
+    try {
+        run();
+    } catch (const BackendException& error) {
+        return error.code();
+    } catch (const AppError& error) {
+        return u"client: "_qs + error.message();
+    }
+    return {};
+}
+
+class PayrollDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Payroll Transport"_qs);
+        owner = member(companyId, u"owner"_qs);
+        workerId = newWorker(companyId, u"Ivan Petrov"_qs);
+    }
+
+    std::unique_ptr<Member> member(const QString& company, const QString& role)
+    {
+        auto m = std::make_unique<Member>();
+        m->http = std::make_shared<LosingAnswerHttp>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        m->client = testing::newBackendClient(m->http);
+        m->userId = seed.signInMember(*m->client, company, u"payroll"_qs, u"Office"_qs, role);
+        m->session.begin(m->userId, company);
+        m->documents = std::make_unique<CompanyDocumentStorage>(*m->client, m->session, m->userId, company);
+        m->storage = std::make_unique<PayslipStorage>(*m->client, *m->documents, testing::systemClock());
+        m->payroll = std::make_unique<PayrollRepository>(*m->client);
+        return m;
+    }
+
+    QString newWorker(const QString& company, const QString& name)
+    {
+        return seed.value(u"insert into public.workers (company_id, name) values ($1, $2) returning id::text"_qs,
+                   nlohmann::json::array({company.toStdString(), name.toStdString()}))
+            .value_or(QString());
+    }
+
+    QString newBonus(const QString& worker, const QString& company, double amount, const char* currency = "EUR")
+    {
+        return seed.value(u"insert into public.trip_bonuses (worker_id, company_id, bonus_type, amount, currency) "
+                          "values ($1, $2, 'performance', $3, $4) returning id::text"_qs,
+                   nlohmann::json::array({worker.toStdString(), company.toStdString(), amount, currency}))
+            .value_or(QString());
+    }
+
+    QString value(const QString& sql, const QString& id)
+    {
+        return seed.value(sql, nlohmann::json::array({id.toStdString()})).value_or(QString());
+    }
+
+    QString payslipsOf(const QString& worker)
+    {
+        return value(u"select count(*) from storage.objects where bucket_id = 'payroll_files' and name like '%/payrolls/' || $1 || '/%'"_qs,
+            worker);
+    }
+
+    static PayrollCalculation calculation(bool complete, QList<TripBonus> bonuses = {})
+    {
+        PayrollCalculation c;
+        c.totalTrips = 4;
+        c.totalDistance = 1234.5;
+        c.totalDropoffs = 7;
+        c.totalDays = 31;
+        c.dayEarnings = 310;
+        c.baseEarnings = 308.63;
+        c.bonusEarnings = 25.5;
+        c.totalEarnings = 644.13;
+        c.bonuses = std::move(bonuses);
+        c.hasCompleteCoverage = complete;
+        c.snapshot = Json{{"version", 2}, {"has_complete_coverage", complete}, {"manual_adjustment", false}};
+        return c;
+    }
+
+    PayrollSaveOutcome save(Member& m, const QString& worker, QDate start, QDate end, PayrollCalculation c)
+    {
+        c.workerId = worker;
+        return runTask(savePayrollPeriod(*m.storage, *m.payroll,
+            PayrollSaveRequest{c, QByteArray("%PDF-1.4 payslip"), std::nullopt, worker, u"Ivan Petrov"_qs, start, end}));
+    }
+
+    static TripBonus bonus(const QString& id)
+    {
+        TripBonus b;
+        b.id = id;
+        return b;
+    }
+
+    testing::AccountSeed seed;
+    QString companyId;
+    QString workerId;
+    std::unique_ptr<Member> owner;
+};
+
+TEST_F(PayrollDataTest, APeriodIsSavedWithItsPayslipAndListed)
+{
+    const QString bonusId = newBonus(workerId, companyId, 25.5);
+    const PayrollSaveOutcome saved =
+        save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true, {bonus(bonusId), bonus({})}));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created) << saved.message.english().toStdString();
+    EXPECT_EQ(saved.message.english(), u"Payroll period created"_qs);
+    ASSERT_TRUE(saved.period);
+    const PayrollPeriod& period = *saved.period;
+    EXPECT_EQ(period.status, PayrollStatus::draft);
+    EXPECT_FALSE(period.requiresReview) << "complete coverage, nothing adjusted";
+    EXPECT_EQ(period.totalDistance, 1234.5);
+    EXPECT_EQ(period.baseEarnings, 308.63);
+    EXPECT_EQ(period.totalEarnings, 644.13);
+    EXPECT_EQ(period.pdfFileName, u"payroll_Ivan_Petrov_20250301_20250331.pdf"_qs);
+    ASSERT_TRUE(period.pdfStoragePath);
+    EXPECT_TRUE(period.pdfStoragePath->startsWith(companyId + u"/payrolls/"_qs + workerId + u'/'));
+    EXPECT_TRUE(period.pdfStoragePath->endsWith(u"_payroll_Ivan_Petrov_20250301_20250331.pdf"_qs));
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+    EXPECT_EQ(value(u"select payroll_period_id::text from public.trip_bonuses where id = $1"_qs, bonusId), period.id);
+    EXPECT_EQ(value(u"select calculation_snapshot ->> 'version' from public.payroll_periods where id = $1"_qs, period.id), u"2"_qs);
+
+    // Partial coverage makes the next period require review; the list is newest first.
+    const PayrollSaveOutcome april = save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 30), calculation(false));
+    ASSERT_EQ(april.result, PayrollSaveResult::created);
+    EXPECT_TRUE(april.period->requiresReview);
+    const QList<PayrollPeriod> listed = runTask(owner->payroll->loadPayrollPeriods(workerId));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, april.period->id);
+    EXPECT_EQ(listed[1].id, period.id);
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(newWorker(companyId, u"Nobody"_qs))).size(), 0);
+}
+
+TEST_F(PayrollDataTest, AnOverlapIsRefusedAndItsPayslipRemoved)
+{
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    const struct {
+        QDate start;
+        QDate end;
+    } overlapping[] = {{QDate(2025, 3, 31), QDate(2025, 4, 15)}, {QDate(2025, 2, 15), QDate(2025, 3, 1)},
+        {QDate(2025, 3, 10), QDate(2025, 3, 11)}};
+    for (const auto& c : overlapping) {
+        const PayrollSaveOutcome refused = save(*owner, workerId, c.start, c.end, calculation(true));
+        EXPECT_EQ(refused.result, PayrollSaveResult::overlap) << c.start.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(refused.message.english(),
+            u"This worker already has a payslip for part of this period. Choose dates that do not overlap."_qs);
+        EXPECT_FALSE(refused.closesForm());
+    }
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs) << "the refused periods' PDFs are gone";
+    EXPECT_EQ(save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 1), calculation(true)).result, PayrollSaveResult::created)
+        << "the next day does not overlap";
+}
+
+TEST_F(PayrollDataTest, ALostAnswerKeepsThePayslip)
+{
+    owner->http->losing = u"create_payroll_period_with_evidence"_qs;
+    const PayrollSaveOutcome lost = save(*owner, workerId, QDate(2025, 5, 1), QDate(2025, 5, 31), calculation(true));
+    EXPECT_EQ(lost.result, PayrollSaveResult::uncertain);
+    EXPECT_TRUE(lost.closesForm());
+    EXPECT_TRUE(lost.message.english().startsWith(u"The save could not be confirmed."_qs));
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+    EXPECT_EQ(value(u"select pdf_storage_path from public.payroll_periods where worker_id = $1"_qs, workerId).isEmpty(), false)
+        << "the server created it";
+    owner->http->losing.clear();
+
+    // A failure before the procedure leaves nothing to delete: generic message, no PDF.
+    PayrollSaveRequest empty{calculation(true), QByteArray(), std::nullopt, workerId, u"Ivan"_qs, QDate(2025, 6, 1), QDate(2025, 6, 30)};
+    const PayrollSaveOutcome failed = runTask(savePayrollPeriod(*owner->storage, *owner->payroll, empty));
+    EXPECT_EQ(failed.result, PayrollSaveResult::failed);
+    EXPECT_EQ(failed.message.english(), u"The payslip could not be saved. Try again."_qs);
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+}
+
+TEST_F(PayrollDataTest, BonusesAreAttachedOnlyOnceAndOnlyTheWorkersInEuro)
+{
+    const QString other = newWorker(companyId, u"Other Driver"_qs);
+    const QString attached = newBonus(workerId, companyId, 10);
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true, {bonus(attached)})).result,
+        PayrollSaveResult::created);
+    const struct {
+        const char* why;
+        QString bonusId;
+    } cases[] = {
+        {"already attached", attached},
+        {"another worker's", newBonus(other, companyId, 10)},
+        {"in dollars", newBonus(workerId, companyId, 10, "USD")},
+        {"unknown", u"5d0e9d3c-0000-4000-8000-000000000000"_qs},
+    };
+    for (const auto& c : cases) {
+        const PayrollSaveOutcome refused = save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 30), calculation(true, {bonus(c.bonusId)}));
+        EXPECT_EQ(refused.result, PayrollSaveResult::failed) << c.why;
+    }
+    EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, workerId), u"1"_qs);
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+
+    // The bonuses of the period's days that no period holds, newest first.
+    const QString fresh = newBonus(workerId, companyId, 5);
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-04-10T12:00:00Z' where id = $1"_qs, nlohmann::json::array({fresh.toStdString()}));
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-04-10T12:00:00Z' where id = $1"_qs, nlohmann::json::array({attached.toStdString()}));
+    const QList<TripBonus> open = runTask(owner->payroll->loadTripBonuses(workerId, QDate(2025, 4, 1), QDate(2025, 4, 30)));
+    QStringList ids;
+    for (const TripBonus& b : open)
+        ids << b.id;
+    EXPECT_TRUE(ids.contains(fresh));
+    EXPECT_FALSE(ids.contains(attached));
+}
+
+TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)
+{
+    const PayrollSaveOutcome saved = save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(false));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created);
+    const QString id = saved.period->id;
+    auto office = member(companyId, u"member"_qs);
+    auto driver = member(companyId, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Payroll"_qs), u"owner"_qs);
+
+    const struct {
+        const char* who;
+        Member* m;
+        size_t periods;
+        QString create;
+        QString approve;
+    } cases[] = {
+        {"member", office.get(), 1, {}, u"42501"_qs},
+        {"driver", driver.get(), 0, u"42501"_qs, u"42501"_qs},
+        {"other company", outsider.get(), 0, u"P0002"_qs, u"P0002"_qs},
+    };
+    int month = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(runTask(c.m->payroll->loadPayrollPeriods(std::nullopt)).size(), c.periods);
+        PayrollCalculation calc = calculation(true);
+        calc.workerId = workerId;
+        // Straight to the procedure, with a path under the worker's folder of the caller's company.
+        const QString path = companyId + u"/payrolls/"_qs + workerId + u"/x_payroll.pdf"_qs;
+        const QDate start(2025, month, 1);
+        ++month;
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->createPayrollPeriodWithEvidence(calc, u"payroll.pdf"_qs,
+                      Instant::fromDateTime(start.startOfDay(Qt::UTC)), path, start.addDays(9), start, workerId)); }),
+            c.create);
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->transitionPayrollStatus(id, PayrollStatus::approved)); }), c.approve);
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->reviewPayrollCalculation(id, u"checked"_qs)); }), c.approve);
+    }
+
+    // The owner's way: no step back to draft or over approval, review before approval when needed.
+    PayrollRepository& payroll = *owner->payroll;
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::draft)); }),
+        u"client: Cannot transition payroll back to draft"_qs);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid)); }), u"P0001"_qs);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved)); }), u"P0001"_qs)
+        << "it requires review";
+    EXPECT_EQ(failureCode([&] { runTask(payroll.reviewPayrollCalculation(id, u"   "_qs)); }),
+        u"client: A payroll review reason is required"_qs);
+    Json blank = Json::object();
+    blank["p_payroll_period_id"] = id.toStdString();
+    blank["p_reason"] = " \t ";
+    EXPECT_EQ(failureCode([&] { runTask(owner->client->rpc(u"review_payroll_calculation"_qs, blank).execute()); }), u"22023"_qs);
+
+    const PayrollPeriod reviewed = runTask(payroll.reviewPayrollCalculation(id, u"  Partial GPS, checked with the driver  "_qs));
+    EXPECT_EQ(reviewed.reviewReason, u"Partial GPS, checked with the driver"_qs);
+    EXPECT_EQ(reviewed.reviewedBy, owner->userId);
+    const PayrollPeriod approved = runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved));
+    EXPECT_EQ(approved.status, PayrollStatus::approved);
+    EXPECT_EQ(approved.approvedBy, owner->userId);
+    EXPECT_TRUE(approved.approvedAt);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.reviewPayrollCalculation(id, u"again"_qs)); }), u"P0001"_qs) << "drafts only";
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved)); }), u"P0001"_qs);
+    const PayrollPeriod paid = runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid));
+    EXPECT_EQ(paid.status, PayrollStatus::paid);
+    EXPECT_TRUE(paid.paidAt);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid)); }), u"P0001"_qs);
+    EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, workerId), u"2"_qs)
+        << "the member created one; driver and outsider none";
+}
+
+// More than one page: every period comes, newest start first, ties by id descending.
+TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
+{
+    seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
+              "select $1::uuid, $2::uuid, d::date, d::date from generate_series('2020-01-01'::date, '2020-01-01'::date + 1199, '1 day') d"_qs,
+        nlohmann::json::array({workerId.toStdString(), companyId.toStdString()}));
+    const QList<PayrollPeriod> all = runTask(owner->payroll->loadPayrollPeriods(std::nullopt));
+    ASSERT_EQ(all.size(), 1200);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+}
+
+} // namespace
+} // namespace quorvane
