@@ -1,6 +1,7 @@
 #include "people/payroll/PayrollSaving.h"
 
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/FailureText.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayslipStorage.h"
 
@@ -27,17 +28,6 @@ bool mentionsOverlap(std::exception_ptr failure)
         return error.message().contains(QStringLiteral("overlap"));
     } catch (...) {
         return false;
-    }
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
     }
 }
 
