@@ -8,6 +8,9 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
@@ -334,6 +337,205 @@ TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
     ASSERT_EQ(all.size(), 1200);
     for (qsizetype i = 1; i < all.size(); ++i)
         ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+}
+
+// The company's GPS links as the calculation reads them (the links' own repository is the GPS
+// area's; here they are given).
+class GivenGpsLinks final : public GpsFleetLinkRepository {
+public:
+    QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override { co_return links; }
+    QList<GpsTruckProviderLink> links;
+};
+
+TripActivity unloadingStop(const char* planned)
+{
+    TripActivity a;
+    a.type = TripActivityType::unloading;
+    a.dateTime = *Instant::parseIso(QString::fromLatin1(planned));
+    return a;
+}
+
+class PayrollCalculatorTest : public PayrollDataTest {
+protected:
+    QCoro::Task<QList<Trip>> givenTrips(QString, QDate, QDate) { co_return trips; }
+
+    PayrollCalculator calculator()
+    {
+        return PayrollCalculator(*owner->client, *owner->payroll,
+            [this](QString worker, QDate start, QDate end) { return givenTrips(worker, start, end); }, links, noAccounts,
+            testing::systemClock());
+    }
+
+    Worker worker() const
+    {
+        Worker w;
+        w.id = workerId;
+        w.name = u"Ivan Petrov"_qs;
+        w.perKmRate = 0.35;
+        w.perTripRate = 12.5;
+        w.perDayRate = 10;
+        return w;
+    }
+
+    QString newTruck(const char* plate)
+    {
+        return seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+                   nlohmann::json::array({companyId.toStdString(), plate}))
+            .value_or(QString());
+    }
+
+    void assign(const QString& truck, const char* from, const char* until)
+    {
+        seed.exec(u"insert into public.worker_truck_assignments (company_id, worker_id, truck_id, effective_from, effective_until) "
+                  "values ($1, $2, $3, $4::timestamptz, $5::timestamptz)"_qs,
+            nlohmann::json::array({companyId.toStdString(), workerId.toStdString(), truck.toStdString(), from,
+                until ? nlohmann::json(until) : nlohmann::json()}));
+    }
+
+    QList<Trip> trips;
+    GivenGpsLinks links;
+    NoGpsAccounts noAccounts;
+};
+
+TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
+{
+    const QString subject = seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, worker_id) "
+                                       "values ($1, 'driver', 'Ivan', 'CARD-1', $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), workerId.toStdString()})).value_or(QString());
+    const struct {
+        const char* day;
+        nlohmann::json km;
+        const char* source;
+    } records[] = {{"2025-03-03", 100.5, "ddd"}, {"2025-03-04", 200.25, "range_gps"}, {"2025-03-05", 0.706, "ddd"},
+        {"2025-03-06", -3, "ddd"}, {"2025-04-01", 999, "ddd"}};
+    for (const auto& r : records)
+        seed.exec(u"insert into public.tacho_daily_records (company_id, subject_id, record_date, distance_km, source_type, source_priority) "
+                  "values ($1, $2, $3::date, $4, $5, 100)"_qs,
+            nlohmann::json::array({companyId.toStdString(), subject.toStdString(), r.day, r.km, r.source}));
+    Trip a;
+    a.id = u"trip-a"_qs;
+    a.activities = {unloadingStop("2025-03-03T10:00:00"), unloadingStop("2025-03-04T10:00:00")};
+    a.totalDistance = 210000;
+    Trip b;
+    b.id = u"trip-b"_qs;
+    b.activities = {unloadingStop("2025-03-05T10:00:00")};
+    b.actualDistance = 95500;
+    trips = {a, b};
+    const QString bonusId = newBonus(workerId, companyId, 25.5);
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-03-31T20:59:00Z' where id = $1"_qs,
+        nlohmann::json::array({bonusId.toStdString()}));  // 22:59 in Sofia on the last day
+
+    const PayrollCalculation result = runTask(calculator().calculate(
+        PayrollCalculationRequest{worker(), PayrollKilometerSource::tachograph, QDate(2025, 3, 1), QDate(2025, 3, 31), {}, {}}));
+    EXPECT_EQ(result.totalTrips, 2);
+    EXPECT_EQ(result.totalDropoffs, 3);
+    EXPECT_DOUBLE_EQ(result.totalDistance, 100.5 + 200.25 + 0.706) << "the negative day is passed over";
+    EXPECT_DOUBLE_EQ(result.comparisonDistance, 305.5);
+    EXPECT_EQ(result.baseEarnings, 143.01);  // 105.5096 + 37.50
+    EXPECT_EQ(result.dayEarnings, 310.0);
+    EXPECT_EQ(result.bonusEarnings, 25.5);
+    EXPECT_EQ(result.totalEarnings, 478.51);
+    EXPECT_EQ(result.coveredDays, 3);
+    EXPECT_EQ(result.expectedDays, 31);
+    EXPECT_TRUE(result.hasDistanceEvidence);
+    EXPECT_FALSE(result.hasCompleteCoverage);
+    EXPECT_EQ(result.sourceLabels, (QStringList{u"DDD file"_qs, u"RangeGPS API"_qs}));
+    ASSERT_EQ(result.bonuses.size(), 1);
+    EXPECT_EQ(result.bonuses[0].id, bonusId);
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : result.snapshot.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "rates", "trip_ids", "distance_source", "source_labels",
+                        "has_distance_evidence", "has_complete_coverage", "coverage_status", "distance_segments", "covered_days",
+                        "expected_days", "day_basis", "manual_adjustment", "computed_at"}));
+    EXPECT_EQ(result.snapshot["version"], 2);
+    EXPECT_EQ(result.snapshot["trip_ids"], (Json{"trip-a", "trip-b"}));
+    EXPECT_EQ(result.snapshot["coverage_status"], "partial");
+    EXPECT_EQ(result.snapshot["rates"], (Json{{"day", 10.0}, {"kilometer", 0.35}, {"dropoff", 12.5}}));
+    EXPECT_TRUE(QString::fromStdString(result.snapshot["computed_at"]).endsWith(u'Z'));
+
+    // Saved with its payslip and listed.
+    PayrollCalculation confirmed = result;
+    const PayrollSaveOutcome saved = runTask(savePayrollPeriod(*owner->storage, *owner->payroll,
+        PayrollSaveRequest{confirmed, QByteArray("%PDF-1.4 payslip"), std::nullopt, workerId, u"Ivan Petrov"_qs, QDate(2025, 3, 1),
+            QDate(2025, 3, 31)}));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created);
+    EXPECT_TRUE(saved.period->requiresReview) << "the coverage is partial";
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1);
+
+    // Failures come before anything is read, or end it.
+    Worker badRate = worker();
+    badRate.perDayRate = -1;
+    const struct {
+        const char* why;
+        PayrollCalculationRequest request;
+        QString message;
+    } failures[] = {
+        {"end before start", {worker(), PayrollKilometerSource::tachograph, QDate(2025, 3, 2), QDate(2025, 3, 1), {}, {}},
+            u"Period end must be on or after period start"_qs},
+        {"negative day rate", {badRate, PayrollKilometerSource::tachograph, QDate(2025, 4, 1), QDate(2025, 4, 30), {}, {}},
+            u"Daily rate must be finite and non-negative"_qs},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(failureCode([&] { runTask(calculator().calculate(c.request)); }), u"client: "_qs + c.message) << c.why;
+    newBonus(workerId, companyId, 5, "USD");
+    EXPECT_EQ(failureCode([&] {
+        runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), QDate(2026, 12, 31), {}, {}}));
+    }),
+        u"client: Bonus currency must match the EUR pay period"_qs);
+}
+
+TEST_F(PayrollCalculatorTest, GpsSegmentsSayWhyTheyGiveNoDistance)
+{
+    const auto segments = [&](std::optional<QString> truck = {}, std::optional<QString> reason = {}) {
+        return runTask(calculator().calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 31),
+            truck, reason}));
+    };
+    const PayrollCalculation none = segments();
+    EXPECT_EQ(none.snapshot["distance_segments"], (Json::array({Json{{"reason", "missing_assignment_history"}}})));
+    EXPECT_EQ(none.snapshot["coverage_status"], "missing");
+    EXPECT_EQ(none.totalDistance, 0);
+    EXPECT_FALSE(none.hasDistanceEvidence);
+
+    const QString twice = newTruck("CB1111AA");
+    const QString once = newTruck("CB2222BB");
+    const QString other = newTruck("CB3333CC");
+    // Sofia's March 1 starts at 22:00 UTC on February 28.
+    assign(twice, "2025-02-01T00:00:00Z", "2025-03-10T00:00:00Z");
+    assign(twice, "2025-03-10T00:00:00Z", "2025-03-15T00:00:00Z");  // touches: merged
+    assign(once, "2025-03-15T00:00:00Z", "2025-03-25T00:00:00Z");
+    assign(other, "2025-03-24T23:59:00Z", nullptr);  // a minute inside the previous one; open
+    links.links = {GpsTruckProviderLink{twice, u"acc-1"_qs, u"v1"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{twice, u"acc-1"_qs, u"v2"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{once, u"acc-1"_qs, u"v3"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{once, u"acc-1"_qs, u"v9"_qs, false, std::nullopt, std::nullopt}};
+    const PayrollCalculation dated = segments();
+    const Json& found = dated.snapshot["distance_segments"];
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0]["truck_id"], twice.toStdString());
+    EXPECT_EQ(found[0]["start"], "2025-02-28T22:00:00.000000Z") << "clipped to the period";
+    EXPECT_EQ(found[0]["end_exclusive"], "2025-03-15T00:00:00.000000Z") << "the touching assignment merged";
+    EXPECT_EQ(found[0]["assignment_basis"], "dated_assignment");
+    EXPECT_EQ(found[0]["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_EQ(found[1]["truck_id"], once.toStdString());
+    EXPECT_EQ(found[1]["reason"], "gps_account_not_connected");
+    EXPECT_EQ(found[2], (Json{{"reason", "overlapping_assignments"}}));
+    EXPECT_EQ(dated.snapshot["coverage_status"], "missing");
+    EXPECT_FALSE(dated.hasCompleteCoverage);
+
+    // A truck confirmed by the operator replaces the dated assignments; a blank reason is no review.
+    const PayrollCalculation reviewed = segments(other, u"  drove the spare truck  "_qs);
+    ASSERT_EQ(reviewed.snapshot["distance_segments"].size(), 1);
+    const Json& segment = reviewed.snapshot["distance_segments"][0];
+    EXPECT_EQ(segment["assignment_basis"], "operator_review");
+    EXPECT_EQ(segment["assignment_review_reason"], "drove the spare truck");
+    EXPECT_EQ(segment["end_exclusive"], "2025-03-31T21:00:00.000000Z") << "Sofia's April 1, in summer time";
+    EXPECT_EQ(segment["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_EQ(reviewed.snapshot["reviewed_period_truck_assignment"],
+        (Json{{"truck_id", other.toStdString()}, {"reason", "  drove the spare truck  "}, {"period_start", "2025-03-01"},
+            {"period_end", "2025-03-31"}}));
+    EXPECT_EQ(segments(other, u"  "_qs).snapshot["distance_segments"].size(), 3);
 }
 
 } // namespace
