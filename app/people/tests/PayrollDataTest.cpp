@@ -11,6 +11,9 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "people/payroll/PayrollCalculator.h"
+#include "people/payroll/PayrollPeriodForm.h"
+#include "people/payroll/PayslipPdf.h"
+#include "testing/TempDir.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
@@ -536,6 +539,75 @@ TEST_F(PayrollCalculatorTest, GpsSegmentsSayWhyTheyGiveNoDistance)
         (Json{{"truck_id", other.toStdString()}, {"reason", "  drove the spare truck  "}, {"period_start", "2025-03-01"},
             {"period_end", "2025-03-31"}}));
     EXPECT_EQ(segments(other, u"  "_qs).snapshot["distance_segments"].size(), 3);
+}
+
+// The creation form without its widgets: calculate, adjust with a reason, export into the
+// documents folder under the worker's own name, save with the payslip, and refuse a date out of order.
+TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
+{
+    PdfResources resources{PdfResourceSettings::defaults(), testing::systemClock()};
+    PayslipDocumentService documents(resources, []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; },
+        testing::systemClock());
+    testing::TempDir folder;
+    QStringList messages;
+    QStringList opened;
+    int saved = 0;
+    std::optional<QDate> nextPick;
+    PayrollFormSeams seams;
+    seams.pickDate = [&](QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return nextPick; };
+    seams.reviewTruck = []() -> QCoro::Task<std::optional<std::pair<QString, QString>>> { co_return std::nullopt; };
+    seams.openFile = [&](const QString& path) {
+        opened << path;
+        return true;
+    };
+    seams.showMessage = [&](TextPair text, QString detail) { messages << text.english() + detail; };
+    seams.saved = [&] { ++saved; };
+    seams.documentsFolder = folder.path();
+    PayrollCalculator calc = calculator();
+    PayrollPeriodForm form(calc, documents, *owner->storage, *owner->payroll, testing::systemClock(), seams, u"bg"_qs);
+
+    Worker cyrillic = worker();
+    cyrillic.name = u"Иван Петров"_qs;
+    form.selectWorker(cyrillic);
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    runTask(form.runPayrollCalculation(PayrollKilometerSource::tachograph));
+    ASSERT_TRUE(form.calculation());
+    EXPECT_EQ(form.kilometerSource(), KilometerSource::tachograph);
+    EXPECT_TRUE(form.inputs.kmQuantity.isEmpty()) << "no tachograph evidence";
+    EXPECT_FALSE(form.canSavePayroll()) << "the kilometres are empty";
+    form.inputs.kmQuantity = u"1234,5"_qs;
+    recomputeBreakdownTotal(form.inputs);
+    EXPECT_FALSE(form.canSavePayroll()) << "typed kilometres need a reason";
+    form.inputs.adjustmentReason = u"Odometer photo"_qs;
+    ASSERT_TRUE(form.canSavePayroll());
+
+    runTask(form.exportPayrollPdf());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], folder.filePath(u"payroll_Иван_Петров_20250301_20250331.pdf"_qs));
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_EQ(messages.last(), u"PDF exported successfully"_qs);
+
+    runTask(form.createPayrollPeriod());
+    EXPECT_EQ(messages.last(), u"Payroll period created"_qs);
+    EXPECT_EQ(saved, 1);
+    const nlohmann::json row = seed.rows(u"select pdf_file_name, requires_review, total_distance::float8 as km, "
+                                         "calculation_snapshot ->> 'manual_reason' as reason from public.payroll_periods where worker_id = $1"_qs,
+        nlohmann::json::array({workerId.toStdString()}))[0];
+    EXPECT_EQ(row["pdf_file_name"], "payroll___20250301_20250331.pdf");
+    EXPECT_EQ(row["requires_review"], "t");
+    EXPECT_EQ(row["km"], "1234.5");
+    EXPECT_EQ(row["reason"], "Odometer photo");
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+
+    nextPick = QDate(2025, 2, 27);
+    runTask(form.pickPayrollDate(false));
+    EXPECT_EQ(messages.last(), u"Please enter a valid date"_qs);
+    EXPECT_EQ(form.periodEnd(), QDate(2025, 3, 31));
+    nextPick = QDate(2025, 4, 30);
+    runTask(form.pickPayrollDate(false));
+    EXPECT_EQ(form.periodEnd(), QDate(2025, 4, 30));
+    EXPECT_TRUE(form.needsRecalculation());
+    EXPECT_FALSE(form.canSavePayroll());
 }
 
 } // namespace

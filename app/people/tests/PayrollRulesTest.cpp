@@ -2,6 +2,7 @@
 // overlap of truck assignments, the plausibility of an odometer summary and the 2-hour window
 // of a complete span.
 
+#include "people/payroll/PayrollBreakdown.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayslipStorage.h"
 
@@ -145,6 +146,158 @@ TEST(PayrollRules, PayslipNamesAreSanitised)
         EXPECT_EQ(payslipFileName(name, start, end), QString::fromLatin1(c.stored)) << name.toStdString();
         EXPECT_EQ(payslipExportFileName(name, start, end), QString::fromUtf16(c.exported)) << name.toStdString();
     }
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+PayrollCalculation calculated(bool evidence, bool complete)
+{
+    PayrollCalculation c;
+    c.workerId = u"w1"_qs;
+    c.totalDays = 10;
+    c.totalDistance = evidence ? 1234.5 : 0;
+    c.totalDropoffs = 7;
+    c.bonusEarnings = 20;
+    c.hasDistanceEvidence = evidence;
+    c.hasCompleteCoverage = complete;
+    c.sourceLabels = {u"DDD file"_qs};
+    c.snapshot = Json{{"version", 2}, {"trip_ids", Json::array()}, {"coverage_status", evidence ? "complete" : "missing"},
+        {"computed_at", "2025-04-01T08:00:00.000000Z"}};
+    return c;
+}
+
+Worker ratedWorker()
+{
+    Worker w;
+    w.id = u"w1"_qs;
+    w.perDayRate = 10;
+    w.perKmRate = 0.25;
+    w.perTripRate = 12.5;
+    return w;
+}
+
+TEST(PayrollBreakdown, TypedNumbersIncludingTheirOddSpellings)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"12,5", 12.5}, {" 7 ", 7}, {"", 0}, {"abc", 0}, {"1e3", 1000}, {"-2.5", -2.5}, {"0x10", 0}, {"1e21", 1e21}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseBreakdownNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+    for (const char* nan : {"NaN", "nan", " -nan "})
+        EXPECT_TRUE(std::isnan(parseBreakdownNumber(QString::fromLatin1(nan)))) << nan;
+    for (const char* inf : {"Infinity", "inf", "-INF"})
+        EXPECT_TRUE(std::isinf(parseBreakdownNumber(QString::fromLatin1(inf)))) << inf;
+    EXPECT_EQ(parseBreakdownWholeNumber(u"2.5"_qs), 3);
+    EXPECT_EQ(parseBreakdownWholeNumber(u"-2.5"_qs), -3);
+}
+
+TEST(PayrollBreakdown, FilledInputsTotalAndAdjustment)
+{
+    const PayrollCalculation c = calculated(true, true);
+    PayrollBreakdownInputs in;
+    fillBreakdownFromCalculation(in, c, ratedWorker());
+    EXPECT_EQ(in.dayQuantity, u"10"_qs);
+    EXPECT_EQ(in.kmQuantity, u"1234.5"_qs);
+    EXPECT_EQ(in.kmRate, u"0.25"_qs);
+    EXPECT_EQ(in.totalEarnings, 516.13);  // 100 + 308.63 + 87.50 + 20
+    EXPECT_TRUE(breakdownInputsValid(in));
+    EXPECT_FALSE(breakdownAdjusted(in, c, ratedWorker()));
+
+    const struct {
+        const char* why;
+        std::function<void(PayrollBreakdownInputs&)> edit;
+        bool valid;
+        bool adjusted;
+    } cases[] = {
+        {"one day more", [](auto& i) { i.dayQuantity = u"11"_qs; }, true, true},
+        {"the same days typed again", [](auto& i) { i.dayQuantity = u"10"_qs; }, true, false},
+        {"a comma in the kilometres", [](auto& i) { i.kmQuantity = u"1234,5"_qs; }, true, false},
+        {"half a day", [](auto& i) { i.dayQuantity = u"2.5"_qs; }, false, true},
+        {"a negative rate", [](auto& i) { i.kmRate = u"-0.1"_qs; }, false, true},
+        {"an emptied input", [](auto& i) { i.dropoffRate = QString(); }, false, true},
+        {"not a number", [](auto& i) { i.kmQuantity = u"NaN"_qs; }, false, true},
+        {"a confirmed truck", [](auto& i) { i.reviewedTruckId = u"t1"_qs; }, true, true},
+    };
+    for (const auto& k : cases) {
+        PayrollBreakdownInputs edited = in;
+        k.edit(edited);
+        EXPECT_EQ(breakdownInputsValid(edited), k.valid) << k.why;
+        EXPECT_EQ(breakdownAdjusted(edited, c, ratedWorker()), k.adjusted) << k.why;
+    }
+    PayrollBreakdownInputs emptied = in;
+    emptied.dropoffRate = QString();
+    recomputeBreakdownTotal(emptied);
+    EXPECT_EQ(emptied.totalEarnings, 428.63) << "an emptied input adds nothing";
+    emptied.kmQuantity = u"inf"_qs;
+    recomputeBreakdownTotal(emptied);
+    EXPECT_EQ(emptied.totalEarnings, 0);
+
+    // Without evidence the kilometres stay empty; typing any is an adjustment.
+    const PayrollCalculation bare = calculated(false, false);
+    PayrollBreakdownInputs none;
+    fillBreakdownFromCalculation(none, bare, ratedWorker());
+    EXPECT_TRUE(none.kmQuantity.isEmpty());
+    EXPECT_FALSE(breakdownAdjusted(none, bare, ratedWorker()));
+    none.kmQuantity = u"0"_qs;
+    EXPECT_TRUE(breakdownAdjusted(none, bare, ratedWorker()));
+}
+
+TEST(PayrollBreakdown, TheConfirmedCalculationAndWhatThePayslipPrints)
+{
+    const PayrollCalculation c = calculated(false, false);
+    PayrollBreakdownInputs in;
+    fillBreakdownFromCalculation(in, c, ratedWorker());
+    in.kmQuantity = u"1234,5"_qs;
+    in.dayRate = u"12"_qs;
+    in.adjustmentReason = u"  odometer photo  "_qs;
+    in.vehicleMovementDays = 9;
+    recomputeBreakdownTotal(in);
+    const PayrollCalculation confirmed = buildConfirmedCalculation(in, c, ratedWorker());
+    EXPECT_EQ(confirmed.totalDistance, 1234.5);
+    EXPECT_EQ(confirmed.baseEarnings, 396.13);  // 308.63 + 87.50, each already in cents
+    EXPECT_EQ(confirmed.dayEarnings, 120);
+    EXPECT_TRUE(confirmed.hasDistanceEvidence);
+    const Json& s = confirmed.snapshot;
+    EXPECT_EQ(s["version"], 2);
+    EXPECT_EQ(s["coverage_status"], "missing") << "the calculator's keys stay";
+    EXPECT_EQ(s["has_distance_evidence"], true);
+    EXPECT_EQ(s["manual_adjustment"], true);
+    EXPECT_EQ(s["manual_reason"], "odometer photo");
+    EXPECT_EQ(s["day_basis"], "calendar") << "a changed rate keeps the calendar days";
+    EXPECT_EQ(s["vehicle_movement_days"], 9);
+    EXPECT_EQ(s["rates"], (Json{{"day", 12.0}, {"kilometer", 0.25}, {"dropoff", 12.5}}));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : s.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "trip_ids", "coverage_status", "computed_at", "rates", "has_complete_coverage",
+                        "source_labels", "manual_adjustment", "has_distance_evidence", "manual_reason", "day_basis",
+                        "vehicle_movement_days"}));
+
+    PayrollBreakdownInputs moreDays = in;
+    moreDays.dayQuantity = u"11"_qs;
+    EXPECT_EQ(buildConfirmedCalculation(moreDays, c, ratedWorker()).snapshot["day_basis"], "manual");
+
+    const PayrollPeriod preview = buildPayslipPreviewPeriod(confirmed, ratedWorker(), QDate(2025, 3, 1), QDate(2025, 3, 31));
+    EXPECT_EQ(preview.id, u"preview"_qs);
+    EXPECT_EQ(preview.status, PayrollStatus::draft);
+    EXPECT_TRUE(preview.requiresReview);
+    EXPECT_EQ(preview.periodStart.toDateTime().date(), QDate(2025, 3, 1));
+    const PayrollCalculation complete = calculated(true, true);
+    PayrollBreakdownInputs untouched;
+    fillBreakdownFromCalculation(untouched, complete, ratedWorker());
+    EXPECT_FALSE(buildPayslipPreviewPeriod(buildConfirmedCalculation(untouched, complete, ratedWorker()), ratedWorker(),
+        QDate(2025, 3, 1), QDate(2025, 3, 31)).requiresReview);
+
+    const PayslipBreakdown printed = buildPayslipBreakdown(in, confirmed);
+    EXPECT_EQ(printed.kilometerAmount, 308.63);
+    EXPECT_EQ(printed.dropoffAmount, 87.5);
+    EXPECT_EQ(printed.kilometerAmount + printed.dropoffAmount, confirmed.baseEarnings);
+    EXPECT_EQ(workerWithEnteredRates(in, ratedWorker()).perDayRate, 12);
 }
 
 } // namespace
