@@ -26,9 +26,9 @@ struct PayrollPeriodForm::Confirmed {
 };
 
 PayrollPeriodForm::PayrollPeriodForm(PayrollCalculator& calculator, PayslipDocumentService& documents, PayslipStorage& storage,
-                                     PayrollRepository& repository, const Clock& clock, PayrollFormSeams seams, QString language)
+                                     PayrollRepository& repository, const Clock& clock, PayrollFormHost& host, QString language)
     : m_calculator(calculator), m_documents(documents), m_storage(storage), m_repository(repository), m_clock(clock),
-      m_seams(std::move(seams)), m_language(std::move(language))
+      m_host(host), m_language(std::move(language))
 {
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<void> PayrollPeriodForm::runPayrollCalculation(PayrollKilometerSourc
     if (!m_worker || busy())
         co_return;
     if (!m_start.isValid() || !m_end.isValid() || m_end < m_start) {
-        m_seams.showMessage(kInvalidDate, {});
+        m_host.showMessage(kInvalidDate, {});
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
@@ -98,7 +98,7 @@ QCoro::Task<void> PayrollPeriodForm::runPayrollCalculation(PayrollKilometerSourc
         }
     } catch (...) {
         if (*alive && token == m_token)
-            m_seams.showMessage(kCalculationFailed, failureText(std::current_exception()));
+            m_host.showMessage(kCalculationFailed, failureText(std::current_exception()));
     }
     if (*alive)
         m_calculating = false;
@@ -111,10 +111,10 @@ QCoro::Task<void> PayrollPeriodForm::reviewTruckForPeriod()
     const std::shared_ptr<bool> alive = m_alive;
     std::optional<std::pair<QString, QString>> choice;
     try {
-        choice = co_await m_seams.reviewTruck();
+        choice = co_await m_host.reviewTruck();
     } catch (...) {
         if (*alive)
-            m_seams.showMessage(kTruckListFailed, {});
+            m_host.showMessage(kTruckListFailed, {});
         co_return;
     }
     if (!*alive || !choice)
@@ -134,12 +134,12 @@ QCoro::Task<void> PayrollPeriodForm::pickPayrollDate(bool isStart)
     QDate current = m_end;
     if (isStart)
         current = m_start;
-    const std::optional<QDate> picked = co_await m_seams.pickDate(current, QDate(2020, 1, 1), today.addDays(365));
+    const std::optional<QDate> picked = co_await m_host.pickDate(current, QDate(2020, 1, 1), today.addDays(365));
     if (!*alive || !picked)
         co_return;
     const bool inOrder = isStart ? !(m_end.isValid() && *picked > m_end) : !(m_start.isValid() && *picked < m_start);
     if (!inOrder) {
-        m_seams.showMessage(kInvalidDate, {});
+        m_host.showMessage(kInvalidDate, {});
         co_return;
     }
     if (isStart)
@@ -171,9 +171,9 @@ QCoro::Task<void> PayrollPeriodForm::createPayrollPeriod()
     if (!*alive)
         co_return;
     m_saving = false;
-    if (outcome.closesForm() && m_seams.saved)
-        m_seams.saved();
-    m_seams.showMessage(outcome.message, {});
+    if (outcome.closesForm())
+        m_host.saved();
+    m_host.showMessage(outcome.message, {});
 }
 
 QCoro::Task<void> PayrollPeriodForm::exportPayrollPdf()
@@ -186,14 +186,14 @@ QCoro::Task<void> PayrollPeriodForm::exportPayrollPdf()
     try {
         QCoro::Task<QByteArray> rendering = m_documents.renderPayslipPdf(m_language, c.preview, c.breakdown, c.worker);
         const QByteArray pdf = co_await std::move(rendering);
-        const QString path = writePayslipExport(m_seams.documentsFolder, payslipExportFileName(c.worker.name, m_start, m_end), pdf);
+        const QString path = writePayslipExport(m_host.documentsFolder(), payslipExportFileName(c.worker.name, m_start, m_end), pdf);
         if (*alive) {
-            m_seams.openFile(path);
-            m_seams.showMessage(kExported, {});
+            m_host.openFile(path);
+            m_host.showMessage(kExported, {});
         }
     } catch (...) {
         if (*alive)
-            m_seams.showMessage(kExportFailed, failureText(std::current_exception()));
+            m_host.showMessage(kExportFailed, failureText(std::current_exception()));
     }
     if (*alive)
         m_exporting = false;

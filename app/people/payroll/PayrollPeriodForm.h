@@ -2,7 +2,7 @@
 
 // The state and actions of the form that creates a payroll period, without widgets: the screen
 // draws it and supplies the seams (the date picker, the truck review dialog, opening a file,
-// showing a message). Calculating, saving and exporting exclude each other; a calculation that
+// showing a message, PayrollFormHost). Calculating, saving and exporting exclude each other; a calculation that
 // ends after the inputs changed is dropped.
 
 #include "core/runtime/TextPair.h"
@@ -27,25 +27,28 @@ class PayrollRepository;
 class PayslipDocumentService;
 class PayslipStorage;
 
-struct PayrollFormSeams {
+// What the screen that draws the form supplies.
+class PayrollFormHost {
+public:
+    virtual ~PayrollFormHost() = default;
     // The platform's date picker at `current` between the two days; none when dismissed.
-    std::function<QCoro::Task<std::optional<QDate>>(QDate current, QDate earliest, QDate latest)> pickDate;
+    virtual QCoro::Task<std::optional<QDate>> pickDate(QDate current, QDate earliest, QDate latest) = 0;
     // The "Confirm truck for this period" dialog: the truck id and the trimmed reason, or none.
-    std::function<QCoro::Task<std::optional<std::pair<QString, QString>>>()> reviewTruck;
+    virtual QCoro::Task<std::optional<std::pair<QString, QString>>> reviewTruck() = 0;
     // Opens a local file with the system's application.
-    std::function<bool(const QString& path)> openFile;
+    virtual bool openFile(const QString& path) = 0;
     // A message for 4 s; `detail` follows the text (an error's own words), empty for none.
-    std::function<void(TextPair text, QString detail)> showMessage;
+    virtual void showMessage(TextPair text, QString detail) = 0;
     // After a save (or an unconfirmed one): the list reloads and the form closes.
-    std::function<void()> saved;
+    virtual void saved() = 0;
     // Where exports go (the user's documents folder).
-    QString documentsFolder;
+    virtual QString documentsFolder() const = 0;
 };
 
 class PayrollPeriodForm {
 public:
     PayrollPeriodForm(PayrollCalculator& calculator, PayslipDocumentService& documents, PayslipStorage& storage,
-                      PayrollRepository& repository, const Clock& clock, PayrollFormSeams seams, QString language);
+                      PayrollRepository& repository, const Clock& clock, PayrollFormHost& host, QString language);
 
     void selectWorker(std::optional<Worker> worker);
     void setDates(QDate start, QDate end);
@@ -80,7 +83,7 @@ private:
     PayslipStorage& m_storage;
     PayrollRepository& m_repository;
     const Clock& m_clock;
-    PayrollFormSeams m_seams;
+    PayrollFormHost& m_host;
     QString m_language;
     std::optional<Worker> m_worker;
     QDate m_start;

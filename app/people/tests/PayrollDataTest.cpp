@@ -12,6 +12,9 @@
 #include "partners/api/GpsLoadingVisitService.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollPeriodForm.h"
+#include "people/payroll/PayrollProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "people/payroll/PayslipPdf.h"
 #include "testing/TempDir.h"
 #include "people/payroll/PayrollRepository.h"
@@ -330,6 +333,19 @@ TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)
         << "the member created one; driver and outsider none";
 }
 
+// The screen's list: per worker, or every worker's for an empty id.
+TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
+{
+    const QString other = newWorker(companyId, u"Other Driver"_qs);
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    ASSERT_EQ(save(*owner, other, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    ProviderContainer application({overrideBackendClient(*owner->client)}, testing::systemClock());
+    ProviderContainer account(application, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(owner->userId)});
+    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(workerId))).size(), 1);
+    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(QString()))).size(), 2);
+}
+
 // More than one page: every period comes, newest start first, ties by id descending.
 TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
 {
@@ -549,22 +565,29 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
     PayslipDocumentService documents(resources, []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; },
         testing::systemClock());
     testing::TempDir folder;
-    QStringList messages;
-    QStringList opened;
-    int saved = 0;
-    std::optional<QDate> nextPick;
-    PayrollFormSeams seams;
-    seams.pickDate = [&](QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return nextPick; };
-    seams.reviewTruck = []() -> QCoro::Task<std::optional<std::pair<QString, QString>>> { co_return std::nullopt; };
-    seams.openFile = [&](const QString& path) {
-        opened << path;
-        return true;
-    };
-    seams.showMessage = [&](TextPair text, QString detail) { messages << text.english() + detail; };
-    seams.saved = [&] { ++saved; };
-    seams.documentsFolder = folder.path();
+    struct Host final : PayrollFormHost {
+        QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return nextPick; }
+        QCoro::Task<std::optional<std::pair<QString, QString>>> reviewTruck() override { co_return std::nullopt; }
+        bool openFile(const QString& path) override
+        {
+            opened << path;
+            return true;
+        }
+        void showMessage(TextPair text, QString detail) override { messages << text.english() + detail; }
+        void saved() override { ++savedCount; }
+        QString documentsFolder() const override { return folder; }
+        QString folder;
+        QStringList messages;
+        QStringList opened;
+        int savedCount = 0;
+        std::optional<QDate> nextPick;
+    } host;
+    host.folder = folder.path();
+    QStringList& messages = host.messages;
+    QStringList& opened = host.opened;
+    std::optional<QDate>& nextPick = host.nextPick;
     PayrollCalculator calc = calculator();
-    PayrollPeriodForm form(calc, documents, *owner->storage, *owner->payroll, testing::systemClock(), seams, u"bg"_qs);
+    PayrollPeriodForm form(calc, documents, *owner->storage, *owner->payroll, testing::systemClock(), host, u"bg"_qs);
 
     Worker cyrillic = worker();
     cyrillic.name = u"Иван Петров"_qs;
@@ -589,7 +612,7 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
 
     runTask(form.createPayrollPeriod());
     EXPECT_EQ(messages.last(), u"Payroll period created"_qs);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(host.savedCount, 1);
     const nlohmann::json row = seed.rows(u"select pdf_file_name, requires_review, total_distance::float8 as km, "
                                          "calculation_snapshot ->> 'manual_reason' as reason from public.payroll_periods where worker_id = $1"_qs,
         nlohmann::json::array({workerId.toStdString()}))[0];
