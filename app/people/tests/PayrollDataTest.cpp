@@ -333,6 +333,56 @@ TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)
         << "the member created one; driver and outsider none";
 }
 
+// The server's trips of a pay period: the company's completed trips of the driver whose payroll
+// day (last reached unloading, else first loading, else creation) lies within the period or one
+// day around it, id ascending after the cursor; office members only.
+TEST_F(PayrollDataTest, CompletedTripsAreFoundByTheirPayrollDay)
+{
+    const struct {
+        const char* number;
+        const char* status;
+        const char* activities;
+        const char* created;
+        bool found;
+    } trips[] = {
+        {"T1", "completed", R"([{"type":"unloading","dateTime":"2025-03-10T10:00:00","completed_at":"2025-03-10T12:00:00Z"}])", "2025-01-01T00:00:00Z", true},
+        {"T2", "completed", R"([{"type":"loading","dateTime":"2025-03-31T23:00:00"}])", "2025-01-01T00:00:00Z", true},
+        {"T3", "completed", R"([{"type":"unloading","dateTime":"2025-04-01T10:00:00","confirmed_arrival_at":"2025-04-01T11:00:00Z"}])", "2025-01-01T00:00:00Z", true},
+        {"T4", "completed", R"([{"type":"unloading","dateTime":"2025-04-03T10:00:00","entered_geofence_at":"2025-04-03T10:00:00Z"}])", "2025-03-05T00:00:00Z", false},
+        {"T5", "completed", "[]", "2025-03-15T08:00:00Z", true},
+        {"T6", "active", "[]", "2025-03-15T08:00:00Z", false},
+        {"T7", "completed", R"([{"type":"unloading","dateTime":"2025-02-26T10:00:00","completed_at":"2025-02-26T12:00:00Z"}])", "2025-03-10T00:00:00Z", false},
+    };
+    QStringList expected;
+    for (const auto& t : trips) {
+        const QString id = seed.value(u"insert into public.trips (company_id, trip_number, status, driver_id, activities, created_at) "
+                                      "values ($1, $2, $3, $4, $5::jsonb, $6::timestamptz) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), t.number, t.status, workerId.toStdString(), t.activities, t.created}))
+                               .value_or(QString());
+        if (t.found)
+            expected << id;
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto page = [&](BackendClient& client, std::optional<QString> after, int limit) {
+        Json arguments{{"p_driver_id", workerId.toStdString()}, {"p_period_start", "2025-03-01"}, {"p_period_end", "2025-03-31"},
+            {"p_after_id", after ? Json(after->toStdString()) : Json()}, {"p_limit", limit}};
+        QStringList ids;
+        for (const Json& row : runTask(client.rpc(u"get_completed_trips_for_payroll"_qs, arguments).select(u"id"_qs).execute()))
+            ids << QString::fromStdString(row["id"].get<std::string>());
+        return ids;
+    };
+    EXPECT_EQ(page(*owner->client, std::nullopt, 500), expected);
+    EXPECT_EQ(page(*owner->client, std::nullopt, 2), expected.mid(0, 2));
+    EXPECT_EQ(page(*owner->client, expected[1], 500), expected.mid(2)) << "after the cursor";
+    auto office = member(companyId, u"member"_qs);
+    EXPECT_EQ(page(*office->client, std::nullopt, 500), expected);
+    auto driver = member(companyId, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Trips"_qs), u"owner"_qs);
+    EXPECT_EQ(failureCode([&] { page(*driver->client, std::nullopt, 500); }), u"42501"_qs);
+    EXPECT_TRUE(page(*outsider->client, std::nullopt, 500).isEmpty());
+    EXPECT_EQ(failureCode([&] { page(*owner->client, std::nullopt, 501); }), u"22023"_qs);
+}
+
 // The screen's list: per worker, or every worker's for an empty id.
 TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
 {

@@ -246,11 +246,23 @@ TEST_F(CompanyDataTest, OnlyAdvanceManagersOfTheCompanyWriteAdvances)
     const QString advanceId = seed.value(u"select id::text from public.driver_advances where company_id = $1"_qs,
         nlohmann::json::array({companyId.toStdString()})).value_or(QString());
     ASSERT_FALSE(advanceId.isEmpty()) << "the member created one";
+
+    // A note goes encrypted and comes back readable.
+    AdvancesRepository owner(*client, encryption.fields);
+    runTask(owner.createAdvance(7000, QDate(2025, 4, 2), u"  For the Plovdiv trip "_qs, newRequestId(), {entry(2025, 4, 7000)}, workerId));
+    const QString stored = seed.value(u"select note from public.driver_advances where company_id = $1 and note is not null"_qs,
+        nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains(u"Plovdiv"_qs)) << "stored as an envelope";
+    QStringList notes;
+    for (const DriverAdvance& a : runTask(owner.loadWorkspace()).advances)
+        notes << a.note.value_or(QString());
+    EXPECT_TRUE(notes.contains(u"For the Plovdiv trip"_qs));
     for (BackendClient* caller : {driver.get(), outsider.get()})
         EXPECT_FALSE(failureCode([&] { runTask(AdvancesRepository(*caller, encryption.fields).voidAdvance(advanceId)); }).isEmpty());
     EXPECT_EQ(seed.value(u"select count(*) from public.driver_advances where company_id = $1 and voided_at is null"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
-        u"1"_qs);
+        u"2"_qs);
 }
 
 } // namespace
