@@ -79,4 +79,77 @@ QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
     co_return advanceWorkspaceFromJson(workspace);
 }
 
+QCoro::Task<void> AdvancesRepository::createAdvance(qint64 amountCents, QDate issuedOn, QString note, QString requestId,
+                                                    QList<ScheduleEntry> schedule, QString workerId)
+{
+    Json noteArgument = nullptr;
+    const QString trimmed = note.trimmed();
+    if (!trimmed.isEmpty()) {
+        CompanyKeyLoader loader(m_client, m_encryption.service());
+        co_await ensureEncryptionReady(loader, QStringLiteral("Advance encryption is unavailable"));
+        Json record = Json::object();
+        record["note"] = trimmed.toStdString();
+        const Json encrypted = co_await m_encryption.encryptRecordFields(
+            std::move(record), driverAdvanceEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+        noteArgument = encrypted["note"];
+    }
+    Json entries = Json::array();
+    for (const ScheduleEntry& entry : schedule)
+        entries.push_back(advanceScheduleEntryToJson(entry));
+    Json arguments = Json::object();
+    arguments["p_request_id"] = requestId.toStdString();
+    arguments["p_worker_id"] = workerId.toStdString();
+    arguments["p_issued_on"] = formatIsoDate(issuedOn).toStdString();
+    arguments["p_amount_cents"] = amountCents;
+    arguments["p_schedule"] = std::move(entries);
+    arguments["p_note"] = std::move(noteArgument);
+    co_await m_client.rpc(QStringLiteral("create_driver_advance"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> AdvancesRepository::rescheduleAdvance(DriverAdvance advance, QString requestId, QList<ScheduleEntry> schedule)
+{
+    Json entries = Json::array();
+    for (const ScheduleEntry& entry : schedule)
+        entries.push_back(advanceScheduleEntryToJson(entry));
+    Json arguments = Json::object();
+    arguments["p_advance_id"] = advance.id.toStdString();
+    arguments["p_request_id"] = requestId.toStdString();
+    arguments["p_revision"] = advance.revision;
+    arguments["p_schedule"] = std::move(entries);
+    co_await m_client.rpc(QStringLiteral("reschedule_driver_advance"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> AdvancesRepository::recordDeduction(QList<std::pair<QString, qint64>> allocations, QDate deductedOn,
+                                                      QString requestId, QDate salaryMonth, QString workerId)
+{
+    Json entries = Json::array();
+    for (const auto& [installmentId, cents] : allocations) {
+        Json entry = Json::object();
+        entry["installment_id"] = installmentId.toStdString();
+        entry["amount_cents"] = cents;
+        entries.push_back(std::move(entry));
+    }
+    Json arguments = Json::object();
+    arguments["p_request_id"] = requestId.toStdString();
+    arguments["p_worker_id"] = workerId.toStdString();
+    arguments["p_salary_month"] = formatIsoDate(salaryMonth).toStdString();
+    arguments["p_deducted_on"] = formatIsoDate(deductedOn).toStdString();
+    arguments["p_allocations"] = std::move(entries);
+    co_await m_client.rpc(QStringLiteral("record_driver_advance_deduction"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> AdvancesRepository::reverseDeduction(QString deductionId)
+{
+    Json arguments = Json::object();
+    arguments["p_deduction_id"] = deductionId.toStdString();
+    co_await m_client.rpc(QStringLiteral("reverse_driver_advance_deduction"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> AdvancesRepository::voidAdvance(QString advanceId)
+{
+    Json arguments = Json::object();
+    arguments["p_advance_id"] = advanceId.toStdString();
+    co_await m_client.rpc(QStringLiteral("void_driver_advance"), std::move(arguments)).execute();
+}
+
 } // namespace quorvane

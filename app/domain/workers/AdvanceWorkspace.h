@@ -14,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -147,6 +148,23 @@ public:
     // The workspace with its advances' notes decrypted; the company key is loaded first when a
     // note is present (StateError "Advance encryption is unavailable" when it cannot be).
     QCoro::Task<AdvanceWorkspace> loadWorkspace();
+
+    // The writing procedures. Backend failures pass through unchanged (40001: the advance changed
+    // since it was loaded). A request id is made once per dialog and kept for its retries, so the
+    // backend answers a repeat with the first result.
+    //
+    // A note of only blanks is sent as null and needs no key; another note is encrypted with the
+    // company key (StateError "Advance encryption is unavailable" when it cannot be loaded).
+    QCoro::Task<void> createAdvance(qint64 amountCents, QDate issuedOn, QString note, QString requestId,
+                                    QList<ScheduleEntry> schedule, QString workerId);
+    // Sends the revision the advance was loaded with.
+    QCoro::Task<void> rescheduleAdvance(DriverAdvance advance, QString requestId, QList<ScheduleEntry> schedule);
+    // Installment id → cents, sent in the given order.
+    QCoro::Task<void> recordDeduction(QList<std::pair<QString, qint64>> allocations, QDate deductedOn, QString requestId,
+                                      QDate salaryMonth, QString workerId);
+    // Repeating either changes nothing.
+    QCoro::Task<void> reverseDeduction(QString deductionId);
+    QCoro::Task<void> voidAdvance(QString advanceId);
 
 private:
     BackendClient& m_client;

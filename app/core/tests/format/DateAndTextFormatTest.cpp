@@ -1,3 +1,4 @@
+#include "core/format/CompactDate.h"
 #include "core/format/CountSummary.h"
 #include "core/format/CurrencyChoices.h"
 #include "core/format/DateTimeFormat.h"
@@ -72,4 +73,11 @@ TEST(CurrencyChoices, ListAndLabels)
 
     EXPECT_EQ(currencyCodeOfChoice(u"GBP - British Pound"), QStringLiteral("GBP"));
     EXPECT_EQ(currencyCodeOfChoice(choices[1]), std::nullopt);
+}
+
+TEST(CompactDate, IsEightDigitsWithPaddedYear)
+{
+    EXPECT_EQ(formatCompactDate(QDate(2025, 3, 1)), u"20250301"_qs);
+    EXPECT_EQ(formatCompactDate(QDate(2025, 12, 31)), u"20251231"_qs);
+    EXPECT_EQ(formatCompactDate(QDate(999, 1, 9)), u"09990109"_qs);
 }

@@ -1,0 +1,450 @@
+#include "people/payroll/PayrollCalculator.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/ExactMoney.h"
+#include "core/util/SofiaTime.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "domain/workers/AdvanceWorkspace.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "people/payroll/PayrollRepository.h"
+#include "work_orders/api/TripsRepository.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+constexpr std::int64_t kMicrosPerHour = 3600LL * 1000000;
+
+// The label a stored tachograph distance shows for where it came from.
+QString tachoSourceLabel(const QString& sourceType)
+{
+    static const QHash<QString, QString> labels{{u"ddd"_qs, u"DDD file"_qs}, {u"legacy_parsed"_qs, u"Legacy DDD import"_qs},
+        {u"range_gps"_qs, u"RangeGPS API"_qs}, {u"eurowag"_qs, u"Eurowag API"_qs}, {u"advance_gps"_qs, u"AdvanceGPS API"_qs},
+        {u"telemetry"_qs, u"GPS telemetry"_qs}};
+    return labels.value(sourceType, u"Unknown source"_qs);
+}
+
+QString odometerSourceLabel(GpsProvider provider)
+{
+    switch (provider) {
+    case GpsProvider::rangeGps:
+        return u"RangeGPS odometer"_qs;
+    case GpsProvider::eurowag:
+        return u"Eurowag odometer"_qs;
+    case GpsProvider::advanceGps:
+        return u"AdvanceGPS odometer"_qs;
+    }
+    return u"GPS odometer"_qs;
+}
+
+// Midnight of the day on Sofia's wall clock, as UTC.
+Instant sofiaMidnightUtc(const QDate& day)
+{
+    return sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * 1000));
+}
+
+QDate sofiaDay(const Instant& instant)
+{
+    return utcToSofiaWallTime(instant).toDateTime().date();
+}
+
+Json reasonOnly(std::string reason)
+{
+    Json segment = Json::object();
+    segment["reason"] = std::move(reason);
+    return segment;
+}
+
+std::string iso(const Instant& instant)
+{
+    return instant.toUtc().toIsoUtc().toStdString();
+}
+
+std::optional<Instant> instantOf(const Json& value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    std::optional<Instant> parsed = Instant::parseIso(QString::fromStdString(value.get<std::string>()));
+    if (parsed)
+        return parsed->toUtc();
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<QList<Trip>> getCompletedTripsForPayroll(BackendClient& client, TripsRepository& trips, QString workerId,
+                                                     QDate periodStart, QDate periodEnd)
+{
+    requirePeriodOrder(periodStart, periodEnd);
+    co_await trips.ensureEncryptionReady();
+    QList<QString> ids;
+    std::optional<QString> cursor;
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_driver_id"] = workerId.toStdString();
+        arguments["p_period_start"] = formatIsoDate(periodStart).toStdString();
+        arguments["p_period_end"] = formatIsoDate(periodEnd).toStdString();
+        arguments["p_after_id"] = cursor ? Json(cursor->toStdString()) : Json();
+        arguments["p_limit"] = 500;
+        const Json page = co_await client.rpc(u"get_completed_trips_for_payroll"_qs, std::move(arguments)).select(u"id"_qs).execute();
+        if (!page.is_array())
+            throw FormatError(u"Payroll trips answered without a list"_qs);
+        if (page.empty())
+            break;
+        for (const Json& row : page)
+            ids.append(QString::fromStdString(row.value("id", std::string())));
+        const QString last = ids.last();
+        if (cursor == last)
+            throw StateError(u"Payroll trip pagination did not advance"_qs);
+        cursor = last;
+    }
+    QList<Trip> found = co_await trips.fetchTripsByIds(ids);
+    const Instant from = Instant::fromDateTime(periodStart.startOfDay(Qt::LocalTime)).toUtc();
+    const Instant until = Instant::fromDateTime(periodEnd.addDays(1).startOfDay(Qt::LocalTime)).toUtc();
+    QList<std::pair<Instant, Trip>> dated;
+    for (Trip& trip : found) {
+        const Instant day = payrollTripDate(trip).toUtc();
+        if (!(day < from) && day < until)
+            dated.append({day, std::move(trip)});
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Trip> kept;
+    for (auto& [day, trip] : dated)
+        kept.append(std::move(trip));
+    co_return kept;
+}
+
+Instant payrollTripDate(const Trip& trip)
+{
+    const TripActivity* latest = nullptr;
+    const TripActivity* earliestLoading = nullptr;
+    for (const TripActivity& stop : trip.activities) {
+        const bool reached = stop.completedAt || stop.confirmedArrivalAt || stop.enteredGeofenceAt;
+        if (stop.type == TripActivityType::unloading && reached && (!latest || stop.dateTime > latest->dateTime))
+            latest = &stop;
+        if (stop.type == TripActivityType::loading && (!earliestLoading || stop.dateTime < earliestLoading->dateTime))
+            earliestLoading = &stop;
+    }
+    if (latest)
+        return latest->completedAt.value_or(latest->confirmedArrivalAt.value_or(latest->enteredGeofenceAt.value_or(latest->dateTime)));
+    if (earliestLoading)
+        return earliestLoading->dateTime;
+    return trip.createdAt;
+}
+
+double tripPayrollDistanceKm(const Trip& trip)
+{
+    if (trip.actualDistance && *trip.actualDistance > 0)
+        return *trip.actualDistance / 1000;
+    if (trip.totalDistance && *trip.totalDistance > 0)
+        return *trip.totalDistance / 1000;
+    double metres = 0;
+    for (const TripActivity& stop : trip.activities) {
+        if (stop.distanceToNext > 0)
+            metres += stop.distanceToNext;
+    }
+    return metres / 1000;
+}
+
+QList<TruckAssignmentSpan> mergeTruckAssignments(QList<TruckAssignmentSpan> spans, Instant periodStart, Instant periodEnd)
+{
+    std::stable_sort(spans.begin(), spans.end(), [](const TruckAssignmentSpan& a, const TruckAssignmentSpan& b) { return a.start < b.start; });
+    QList<TruckAssignmentSpan> merged;
+    for (TruckAssignmentSpan span : spans) {
+        span.start = std::max(span.start, periodStart);
+        span.end = std::min(span.end, periodEnd);
+        if (!(span.start < span.end))
+            continue;
+        if (!merged.isEmpty() && merged.last().truckId == span.truckId && span.start <= merged.last().end) {
+            merged.last().end = std::max(merged.last().end, span.end);
+            continue;
+        }
+        merged.append(span);
+    }
+    return merged;
+}
+
+bool isPlausibleOdometerSummary(const GpsOdometerSummary& summary)
+{
+    if (!std::isfinite(summary.distanceKm) || summary.distanceKm < 0 || !std::isfinite(summary.startKm) || summary.startKm < 0
+        || !std::isfinite(summary.endKm) || summary.endKm < summary.startKm)
+        return false;
+    const std::int64_t micros = summary.to.toUtc().microsSinceEpoch() - summary.from.toUtc().microsSinceEpoch();
+    if (micros <= 0)
+        return false;
+    return summary.distanceKm / (double(micros) / kMicrosPerHour) <= 200;
+}
+
+bool isWithinReadingWindow(const Instant& reading, const Instant& bound)
+{
+    return std::llabs(reading.toUtc().microsSinceEpoch() - bound.toUtc().microsSinceEpoch()) <= 2 * kMicrosPerHour;
+}
+
+PayrollCalculator::PayrollCalculator(BackendClient& client, PayrollRepository& payroll, PayrollTripSource trips,
+                                     GpsFleetLinkRepository& links, GpsAccountRegistry& registry, const Clock& clock)
+    : m_client(client), m_payroll(payroll), m_trips(std::move(trips)), m_links(links), m_registry(registry), m_clock(clock)
+{
+}
+
+QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate periodStart, QDate periodEnd, QString workerId)
+{
+    TachoDistanceEvidence evidence;
+    evidence.expectedDays = countPeriodDays(periodStart, periodEnd);
+    const Json subjects = co_await m_client.from(u"tacho_subjects"_qs).select(u"id"_qs).eq(u"worker_id"_qs, workerId).execute();
+    QList<RestValue> ids;
+    for (const Json& row : subjects) {
+        if (row.contains("id") && row["id"].is_string())
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+    }
+    if (ids.isEmpty())
+        co_return evidence;
+    const Json rows = co_await m_client.from(u"tacho_effective_distance_records"_qs)
+                          .select()
+                          .in(u"subject_id"_qs, ids)
+                          .gte(u"record_date"_qs, formatIsoDate(periodStart))
+                          .lte(u"record_date"_qs, formatIsoDate(periodEnd))
+                          .execute();
+    QSet<QString> days;
+    bool allComplete = true;
+    for (const Json& row : rows) {
+        const Json distance = row.value("distance_km", Json());
+        if (!distance.is_number() || !std::isfinite(distance.get<double>()) || distance.get<double>() < 0)
+            continue;
+        evidence.hasEvidence = true;
+        evidence.distanceKm += distance.get<double>();
+        days.insert(QString::fromStdString(row.value("record_date", std::string())));
+        const QString label = tachoSourceLabel(QString::fromStdString(row.value("source_type", std::string())));
+        if (!evidence.sourceLabels.contains(label))
+            evidence.sourceLabels.append(label);
+        // A store without the day's coverage never counts as complete.
+        const Json coverage = row.value("distance_coverage_status", Json());
+        allComplete = allComplete && coverage.is_string() && coverage.get<std::string>() == "complete";
+    }
+    evidence.coveredDays = days.size();
+    evidence.complete = evidence.hasEvidence && allComplete && evidence.coveredDays >= evidence.expectedDays;
+    co_return evidence;
+}
+
+QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate periodStart, QDate periodEnd,
+    std::optional<QString> reviewReason, std::optional<QString> reviewedTruckId, QString workerId)
+{
+    GpsDistanceEvidence evidence;
+    evidence.expectedDays = countPeriodDays(periodStart, periodEnd);
+    const Instant startUtc = sofiaMidnightUtc(periodStart);
+    const Instant endUtc = sofiaMidnightUtc(periodEnd.addDays(1));
+    const QString reason = reviewReason.value_or(QString()).trimmed();
+    const bool operatorReview = reviewedTruckId && !reviewedTruckId->isEmpty() && !reason.isEmpty();
+
+    QList<TruckAssignmentSpan> spans;
+    if (operatorReview) {
+        spans.append(TruckAssignmentSpan{*reviewedTruckId, startUtc, endUtc});
+    } else {
+        const QList<RestCondition> stillOpen{RestCondition::isNull(u"effective_until"_qs),
+            RestCondition::gt(u"effective_until"_qs, startUtc.toIsoUtc())};
+        RestQuery query = m_client.from(u"worker_truck_assignments"_qs);
+        query.select(u"truck_id, effective_from, effective_until"_qs)
+            .eq(u"worker_id"_qs, workerId)
+            .lt(u"effective_from"_qs, endUtc.toIsoUtc())
+            .anyOf(stillOpen);
+        const Json rows = co_await query.execute();
+        for (const Json& row : rows) {
+            const std::optional<Instant> from = instantOf(row.value("effective_from", Json()));
+            if (!from)
+                throw FormatError(u"Truck assignment has no readable start"_qs);
+            spans.append(TruckAssignmentSpan{QString::fromStdString(row.value("truck_id", std::string())), *from,
+                instantOf(row.value("effective_until", Json())).value_or(endUtc)});
+        }
+    }
+    spans = mergeTruckAssignments(std::move(spans), startUtc, endUtc);
+    if (spans.isEmpty()) {
+        evidence.segments.push_back(reasonOnly("missing_assignment_history"));
+        co_return evidence;
+    }
+
+    const QList<GpsTruckProviderLink> links = co_await m_links.fetchTruckProviderLinks();
+    Instant cursor = startUtc;
+    bool complete = true;
+    std::optional<double> total;
+    QSet<QDate> coveredDates;
+    for (const TruckAssignmentSpan& span : spans) {
+        if (span.start < cursor) {
+            evidence.segments.push_back(reasonOnly("overlapping_assignments"));
+            complete = false;
+            continue;
+        }
+        if (cursor < span.start)
+            complete = false;
+        cursor = span.end;
+        Json segment = Json::object();
+        segment["truck_id"] = span.truckId.toStdString();
+        segment["start"] = iso(span.start);
+        segment["end_exclusive"] = iso(span.end);
+        segment["assignment_basis"] = std::string(operatorReview ? "operator_review" : "dated_assignment");
+        if (operatorReview)
+            segment["assignment_review_reason"] = reason.toStdString();
+        QList<GpsTruckProviderLink> truckLinks;
+        for (const GpsTruckProviderLink& link : links) {
+            if (link.isActive && link.truckId == span.truckId)
+                truckLinks.append(link);
+        }
+        const auto fail = [&](std::string why) {
+            segment["reason"] = std::move(why);
+            evidence.segments.push_back(segment);
+            complete = false;
+        };
+        if (truckLinks.size() != 1) {
+            fail("missing_or_ambiguous_gps_link");
+            continue;
+        }
+        const GpsTruckProviderLink link = truckLinks.first();
+        GpsProviderClient* provider = m_registry.clientForAccount(link.accountId);
+        if (!provider) {
+            fail("gps_account_not_connected");
+            continue;
+        }
+        Instant evidenceStart = span.start;
+        if (!operatorReview && link.createdAt && span.start < link.createdAt->toUtc())
+            evidenceStart = link.createdAt->toUtc();
+        if (!(evidenceStart < span.end)) {
+            fail("gps_link_not_historically_verified");
+            continue;
+        }
+        QCoro::Task<std::optional<GpsOdometerSummary>> reading = provider->odometerSummary(link.vehicleId, evidenceStart, span.end.addMicros(-1));
+        const std::optional<GpsOdometerSummary> summary = co_await std::move(reading);
+        if (!summary || !isPlausibleOdometerSummary(*summary)) {
+            fail("missing_valid_odometer");
+            continue;
+        }
+        total = total.value_or(0.0) + summary->distanceKm;
+        const QString source = odometerSourceLabel(provider->provider());
+        if (!evidence.sourceLabels.contains(source))
+            evidence.sourceLabels.append(source);
+        segment["source"] = source.toStdString();
+        segment["provider_account_id"] = link.accountId.toStdString();
+        segment["provider_vehicle_id"] = link.vehicleId.toStdString();
+        segment["distance_km"] = summary->distanceKm;
+        segment["first_reading_at"] = iso(summary->from);
+        segment["last_reading_at"] = iso(summary->to);
+        segment["start_odometer"] = summary->startKm;
+        segment["end_odometer"] = summary->endKm;
+        segment["coverage_basis"] = "validated_period_odometer_endpoints";
+        segment["daily_breakdown_available"] = false;
+        const bool spanComplete = evidenceStart == span.start && isWithinReadingWindow(summary->from, evidenceStart)
+                                  && isWithinReadingWindow(summary->to, span.end);
+        segment["coverage"] = std::string(spanComplete ? "complete" : "partial");
+        complete = complete && spanComplete;
+        coveredDates.insert(sofiaDay(summary->from));
+        coveredDates.insert(sofiaDay(summary->to));
+        evidence.segments.push_back(std::move(segment));
+    }
+    evidence.distanceKm = total;
+    evidence.coveredDays = coveredDates.size();
+    const bool overall = complete && !(cursor < endUtc) && total && evidence.coveredDays >= evidence.expectedDays;
+    if (!total)
+        evidence.status = PayrollDistanceCoverage::missing;
+    else
+        evidence.status = overall ? PayrollDistanceCoverage::complete : PayrollDistanceCoverage::partial;
+    co_return evidence;
+}
+
+QCoro::Task<PayrollCalculation> PayrollCalculator::calculate(PayrollCalculationRequest request)
+{
+    requirePeriodOrder(request.periodStart, request.periodEnd);
+    const double dayRate = request.worker.perDayRate.value_or(0.0);
+    if (!std::isfinite(dayRate) || dayRate < 0)
+        throw ArgumentError(u"Daily rate must be finite and non-negative"_qs);
+    const QString workerId = request.worker.id;
+    const QList<Trip> trips = co_await m_trips(workerId, request.periodStart, request.periodEnd);
+    const QList<TripBonus> bonuses = co_await m_payroll.loadTripBonuses(workerId, request.periodStart, request.periodEnd);
+
+    PayrollCalculation result;
+    result.workerId = workerId;
+    result.totalTrips = trips.size();
+    for (const Trip& trip : trips) {
+        result.tripIds.append(trip.id);
+        result.comparisonDistance += tripPayrollDistanceKm(trip);
+        result.totalDropoffs += std::count_if(trip.activities.begin(), trip.activities.end(),
+            [](const TripActivity& stop) { return stop.type == TripActivityType::unloading; });
+    }
+
+    Json segments = Json::array();
+    if (request.source == PayrollKilometerSource::tachograph) {
+        const TachoDistanceEvidence tacho = co_await loadTachoDistances(request.periodStart, request.periodEnd, workerId);
+        result.totalDistance = tacho.distanceKm;
+        result.hasDistanceEvidence = tacho.hasEvidence;
+        result.hasCompleteCoverage = tacho.complete;
+        result.sourceLabels = tacho.sourceLabels;
+        result.coveredDays = tacho.coveredDays;
+        result.expectedDays = tacho.expectedDays;
+    } else {
+        GpsDistanceEvidence gps = co_await resolveTruckDistance(request.periodStart, request.periodEnd, request.reviewReason,
+            request.reviewedTruckId, workerId);
+        result.totalDistance = gps.distanceKm.value_or(0.0);
+        result.hasDistanceEvidence = gps.distanceKm.has_value();
+        result.hasCompleteCoverage = gps.status == PayrollDistanceCoverage::complete;
+        result.sourceLabels = gps.sourceLabels;
+        result.coveredDays = gps.coveredDays;
+        result.expectedDays = gps.expectedDays;
+        segments = std::move(gps.segments);
+    }
+
+    result.baseEarnings = payForDistanceAndDropoffs(result.totalDropoffs, request.worker.perKmRate, request.worker.perTripRate,
+        result.totalDistance);
+    result.totalDays = countPeriodDays(request.periodStart, request.periodEnd);
+    result.dayEarnings = multiplyMoneyExact(double(result.totalDays), dayRate);
+    std::vector<double> bonusAmounts;
+    for (const TripBonus& bonus : bonuses) {
+        if (bonus.currency != u"EUR")
+            throw StateError(u"Bonus currency must match the EUR pay period"_qs);
+        bonusAmounts.push_back(bonus.amount);
+    }
+    result.bonuses = bonuses;
+    result.bonusEarnings = sumMoneyExact(bonusAmounts);
+    const std::vector<double> parts{result.baseEarnings, result.dayEarnings, result.bonusEarnings};
+    result.totalEarnings = sumMoneyExact(parts);
+
+    Json tripIds = Json::array();
+    for (const QString& id : result.tripIds)
+        tripIds.push_back(id.toStdString());
+    Json labels = Json::array();
+    for (const QString& label : result.sourceLabels)
+        labels.push_back(label.toStdString());
+    const char* coverage = "missing";
+    if (result.hasDistanceEvidence)
+        coverage = result.hasCompleteCoverage ? "complete" : "partial";
+    Json snapshot = Json::object();
+    snapshot["version"] = 2;
+    snapshot["rates"] = Json{{"day", dayRate}, {"kilometer", request.worker.perKmRate.value_or(0.0)},
+        {"dropoff", request.worker.perTripRate.value_or(0.0)}};
+    snapshot["trip_ids"] = std::move(tripIds);
+    snapshot["distance_source"] = request.source == PayrollKilometerSource::tachograph ? "tachograph" : "gpsOdometer";
+    snapshot["source_labels"] = std::move(labels);
+    snapshot["has_distance_evidence"] = result.hasDistanceEvidence;
+    snapshot["has_complete_coverage"] = result.hasCompleteCoverage;
+    snapshot["coverage_status"] = coverage;
+    snapshot["distance_segments"] = std::move(segments);
+    if (request.reviewedTruckId) {
+        Json reviewed = Json::object();
+        reviewed["truck_id"] = request.reviewedTruckId->toStdString();
+        reviewed["reason"] = request.reviewReason ? Json(request.reviewReason->toStdString()) : Json();
+        reviewed["period_start"] = formatIsoDate(request.periodStart).toStdString();
+        reviewed["period_end"] = formatIsoDate(request.periodEnd).toStdString();
+        snapshot["reviewed_period_truck_assignment"] = std::move(reviewed);
+    }
+    snapshot["covered_days"] = result.coveredDays;
+    snapshot["expected_days"] = result.expectedDays;
+    snapshot["day_basis"] = "calendar";
+    snapshot["manual_adjustment"] = false;
+    snapshot["computed_at"] = iso(m_clock.now());
+    result.snapshot = std::move(snapshot);
+    co_return result;
+}
+
+} // namespace quorvane

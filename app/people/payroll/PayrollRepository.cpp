@@ -1,0 +1,145 @@
+#include "people/payroll/PayrollRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/workers/AdvanceWorkspace.h"
+
+#include <QDateTime>
+
+namespace quorvane {
+namespace {
+
+constexpr int kPeriodPage = 500;
+
+QString periodsTable()
+{
+    return QStringLiteral("payroll_periods");
+}
+
+// Local midnight of a day, as the UTC instant it is.
+Instant localMidnightUtc(const QDate& day)
+{
+    return Instant::fromDateTime(day.startOfDay(Qt::LocalTime)).toUtc();
+}
+
+} // namespace
+
+PayrollPeriod requirePayrollRow(const Json& reply)
+{
+    if (reply.is_object())
+        return records::fromJson<PayrollPeriod>(reply);
+    if (reply.is_array() && !reply.empty() && reply.front().is_object())
+        return records::fromJson<PayrollPeriod>(reply.front());
+    throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(reply.dump()));
+}
+
+QCoro::Task<QList<PayrollPeriod>> PayrollRepository::loadPayrollPeriods(std::optional<QString> workerId)
+{
+    QList<PayrollPeriod> periods;
+    std::optional<std::pair<QString, QString>> after;  // period_start, id of the last row read
+    for (;;) {
+        RestQuery query = m_client.from(periodsTable()).select();
+        if (workerId)
+            query.eq(QStringLiteral("worker_id"), *workerId);
+        if (after) {
+            query.anyOf({RestCondition::lt(QStringLiteral("period_start"), after->first),
+                RestCondition::all({RestCondition::eq(QStringLiteral("period_start"), after->first),
+                    RestCondition::lt(QStringLiteral("id"), after->second)})});
+        }
+        query.order(QStringLiteral("period_start"), RestOrder::desc())
+            .order(QStringLiteral("id"), RestOrder::desc())
+            .limit(kPeriodPage);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            throw FormatError(QStringLiteral("Unexpected payroll RPC response: ") + QString::fromStdString(rows.dump()));
+        for (const Json& row : rows)
+            periods.append(records::fromJson<PayrollPeriod>(row));
+        if (rows.size() < std::size_t(kPeriodPage))
+            break;
+        const Json& last = rows.back();
+        after = std::pair{QString::fromStdString(last.value("period_start", std::string())),
+            QString::fromStdString(last.value("id", std::string()))};
+    }
+    co_return periods;
+}
+
+QCoro::Task<QList<TripBonus>> PayrollRepository::loadTripBonuses(QString workerId, QDate periodStart, QDate periodEnd)
+{
+    if (periodEnd < periodStart)
+        throw ArgumentError(QStringLiteral("Period end must be on or after period start"));
+    const Json rows = co_await m_client.from(QStringLiteral("trip_bonuses"))
+                          .select()
+                          .eq(QStringLiteral("worker_id"), workerId)
+                          .gte(QStringLiteral("created_at"), localMidnightUtc(periodStart).toIsoUtc())
+                          .lt(QStringLiteral("created_at"), localMidnightUtc(periodEnd.addDays(1)).toIsoUtc())
+                          .order(QStringLiteral("created_at"), RestOrder::desc())
+                          .execute();
+    QList<TripBonus> bonuses;
+    for (const Json& row : rows) {
+        TripBonus bonus = records::fromJson<TripBonus>(row);
+        if (!bonus.payrollPeriodId)
+            bonuses.append(std::move(bonus));
+    }
+    co_return bonuses;
+}
+
+QCoro::Task<PayrollPeriod> PayrollRepository::createPayrollPeriodWithEvidence(PayrollCalculation calculation,
+    QString fileName, Instant generatedAt, QString storagePath, QDate periodEnd, QDate periodStart, QString workerId)
+{
+    if (periodEnd < periodStart)
+        throw ArgumentError(QStringLiteral("Period end must be on or after period start"));
+    Json bonusIds = Json::array();
+    for (const TripBonus& bonus : calculation.bonuses) {
+        if (!bonus.id.isEmpty())
+            bonusIds.push_back(bonus.id.toStdString());
+    }
+    Json arguments = Json::object();
+    arguments["p_calculation_snapshot"] = calculation.snapshot;
+    arguments["p_worker_id"] = workerId.toStdString();
+    arguments["p_period_start"] = formatIsoDate(periodStart).toStdString();
+    arguments["p_period_end"] = formatIsoDate(periodEnd).toStdString();
+    arguments["p_total_trips"] = calculation.totalTrips;
+    arguments["p_total_distance"] = calculation.totalDistance;
+    arguments["p_total_dropoffs"] = calculation.totalDropoffs;
+    arguments["p_total_days"] = calculation.totalDays;
+    arguments["p_day_earnings"] = calculation.dayEarnings;
+    arguments["p_base_earnings"] = calculation.baseEarnings;
+    arguments["p_bonus_earnings"] = calculation.bonusEarnings;
+    arguments["p_deductions"] = 0;
+    arguments["p_total_earnings"] = calculation.totalEarnings;
+    arguments["p_currency"] = "EUR";
+    arguments["p_pdf_url"] = nullptr;
+    arguments["p_pdf_storage_path"] = storagePath.toStdString();
+    arguments["p_pdf_file_name"] = fileName.toStdString();
+    arguments["p_pdf_generated_at"] = generatedAt.toIsoUtc().toStdString();
+    arguments["p_bonus_ids"] = std::move(bonusIds);
+    arguments["p_notes"] = nullptr;
+    const Json reply = co_await m_client.rpc(QStringLiteral("create_payroll_period_with_evidence"), std::move(arguments)).execute();
+    co_return requirePayrollRow(reply);
+}
+
+QCoro::Task<PayrollPeriod> PayrollRepository::transitionPayrollStatus(QString periodId, PayrollStatus status)
+{
+    if (status == PayrollStatus::draft)
+        throw ArgumentError(QStringLiteral("Cannot transition payroll back to draft"));
+    Json arguments = Json::object();
+    arguments["p_payroll_period_id"] = periodId.toStdString();
+    arguments["p_new_status"] = status == PayrollStatus::approved ? "approved" : "paid";
+    const Json reply = co_await m_client.rpc(QStringLiteral("transition_payroll_period_status"), std::move(arguments)).execute();
+    co_return requirePayrollRow(reply);
+}
+
+QCoro::Task<PayrollPeriod> PayrollRepository::reviewPayrollCalculation(QString periodId, QString reason)
+{
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        throw ArgumentError(QStringLiteral("A payroll review reason is required"));
+    Json arguments = Json::object();
+    arguments["p_payroll_period_id"] = periodId.toStdString();
+    arguments["p_reason"] = trimmed.toStdString();
+    const Json reply = co_await m_client.rpc(QStringLiteral("review_payroll_calculation"), std::move(arguments)).execute();
+    co_return requirePayrollRow(reply);
+}
+
+} // namespace quorvane

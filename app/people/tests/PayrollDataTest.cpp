@@ -1,0 +1,687 @@
+// Payroll periods against the real local backend: a confirmed calculation saved with its payslip
+// in payroll_files and listed, an overlap refused with its PDF removed, a lost answer that keeps
+// the PDF, the bonuses attached once, the status steps and reviews, and who may do what (owner,
+// member, driver, another company).
+
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "people/payroll/PayrollCalculator.h"
+#include "people/payroll/PayrollPeriodForm.h"
+#include "people/payroll/PayrollProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "people/payroll/PayslipPdf.h"
+#include "testing/TempDir.h"
+#include "people/payroll/PayrollRepository.h"
+#include "people/payroll/PayrollSaving.h"
+#include "people/payroll/PayslipStorage.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+// Passes every request on; once armed, the answer of the named procedure is received and then
+// lost, as when the connection drops after the server committed.
+class LosingAnswerHttp final : public BackendHttpClient {
+public:
+    explicit LosingAnswerHttp(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        const bool lose = !losing.isEmpty() && request.url.path().endsWith(u"/rpc/"_qs + losing);
+        const QUrl url = request.url;
+        auto sent = m_next->send(std::move(request));
+        BackendResponse response = co_await std::move(sent);
+        if (lose)
+            throw HttpClientException(HttpClientException::Kind::Socket, u"connection lost"_qs, url);
+        co_return response;
+    }
+    QString losing;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+struct Member {
+    std::shared_ptr<LosingAnswerHttp> http;
+    std::unique_ptr<BackendClient> client;
+    QString userId;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> documents;
+    std::unique_ptr<PayslipStorage> storage;
+    std::unique_ptr<PayrollRepository> payroll;
+};
+
+QString failureCode(auto&& run)
+{
+    try {
+        run();
+    } catch (const BackendException& error) {
+        return error.code();
+    } catch (const AppError& error) {
+        return u"client: "_qs + error.message();
+    }
+    return {};
+}
+
+class PayrollDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Payroll Transport"_qs);
+        owner = member(companyId, u"owner"_qs);
+        workerId = newWorker(companyId, u"Ivan Petrov"_qs);
+    }
+
+    std::unique_ptr<Member> member(const QString& company, const QString& role)
+    {
+        auto m = std::make_unique<Member>();
+        m->http = std::make_shared<LosingAnswerHttp>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        m->client = testing::newBackendClient(m->http);
+        m->userId = seed.signInMember(*m->client, company, u"payroll"_qs, u"Office"_qs, role);
+        m->session.begin(m->userId, company);
+        m->documents = std::make_unique<CompanyDocumentStorage>(*m->client, m->session, m->userId, company);
+        m->storage = std::make_unique<PayslipStorage>(*m->client, *m->documents, testing::systemClock());
+        m->payroll = std::make_unique<PayrollRepository>(*m->client);
+        return m;
+    }
+
+    QString newWorker(const QString& company, const QString& name)
+    {
+        return seed.value(u"insert into public.workers (company_id, name) values ($1, $2) returning id::text"_qs,
+                   nlohmann::json::array({company.toStdString(), name.toStdString()}))
+            .value_or(QString());
+    }
+
+    QString newBonus(const QString& worker, const QString& company, double amount, const char* currency = "EUR")
+    {
+        return seed.value(u"insert into public.trip_bonuses (worker_id, company_id, bonus_type, amount, currency) "
+                          "values ($1, $2, 'performance', $3, $4) returning id::text"_qs,
+                   nlohmann::json::array({worker.toStdString(), company.toStdString(), amount, currency}))
+            .value_or(QString());
+    }
+
+    QString value(const QString& sql, const QString& id)
+    {
+        return seed.value(sql, nlohmann::json::array({id.toStdString()})).value_or(QString());
+    }
+
+    QString payslipsOf(const QString& worker)
+    {
+        return value(u"select count(*) from storage.objects where bucket_id = 'payroll_files' and name like '%/payrolls/' || $1 || '/%'"_qs,
+            worker);
+    }
+
+    static PayrollCalculation calculation(bool complete, QList<TripBonus> bonuses = {})
+    {
+        PayrollCalculation c;
+        c.totalTrips = 4;
+        c.totalDistance = 1234.5;
+        c.totalDropoffs = 7;
+        c.totalDays = 31;
+        c.dayEarnings = 310;
+        c.baseEarnings = 308.63;
+        c.bonusEarnings = 25.5;
+        c.totalEarnings = 644.13;
+        c.bonuses = std::move(bonuses);
+        c.hasCompleteCoverage = complete;
+        c.snapshot = Json{{"version", 2}, {"has_complete_coverage", complete}, {"manual_adjustment", false}};
+        return c;
+    }
+
+    PayrollSaveOutcome save(Member& m, const QString& worker, QDate start, QDate end, PayrollCalculation c)
+    {
+        c.workerId = worker;
+        return runTask(savePayrollPeriod(*m.storage, *m.payroll,
+            PayrollSaveRequest{c, QByteArray("%PDF-1.4 payslip"), std::nullopt, worker, u"Ivan Petrov"_qs, start, end}));
+    }
+
+    static TripBonus bonus(const QString& id)
+    {
+        TripBonus b;
+        b.id = id;
+        return b;
+    }
+
+    testing::AccountSeed seed;
+    QString companyId;
+    QString workerId;
+    std::unique_ptr<Member> owner;
+};
+
+TEST_F(PayrollDataTest, APeriodIsSavedWithItsPayslipAndListed)
+{
+    const QString bonusId = newBonus(workerId, companyId, 25.5);
+    const PayrollSaveOutcome saved =
+        save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true, {bonus(bonusId), bonus({})}));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created) << saved.message.english().toStdString();
+    EXPECT_EQ(saved.message.english(), u"Payroll period created"_qs);
+    ASSERT_TRUE(saved.period);
+    const PayrollPeriod& period = *saved.period;
+    EXPECT_EQ(period.status, PayrollStatus::draft);
+    EXPECT_FALSE(period.requiresReview) << "complete coverage, nothing adjusted";
+    EXPECT_EQ(period.totalDistance, 1234.5);
+    EXPECT_EQ(period.baseEarnings, 308.63);
+    EXPECT_EQ(period.totalEarnings, 644.13);
+    EXPECT_EQ(period.pdfFileName, u"payroll_Ivan_Petrov_20250301_20250331.pdf"_qs);
+    ASSERT_TRUE(period.pdfStoragePath);
+    EXPECT_TRUE(period.pdfStoragePath->startsWith(companyId + u"/payrolls/"_qs + workerId + u'/'));
+    EXPECT_TRUE(period.pdfStoragePath->endsWith(u"_payroll_Ivan_Petrov_20250301_20250331.pdf"_qs));
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+    EXPECT_EQ(value(u"select payroll_period_id::text from public.trip_bonuses where id = $1"_qs, bonusId), period.id);
+    EXPECT_EQ(value(u"select calculation_snapshot ->> 'version' from public.payroll_periods where id = $1"_qs, period.id), u"2"_qs);
+
+    // Partial coverage makes the next period require review; the list is newest first.
+    const PayrollSaveOutcome april = save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 30), calculation(false));
+    ASSERT_EQ(april.result, PayrollSaveResult::created);
+    EXPECT_TRUE(april.period->requiresReview);
+    const QList<PayrollPeriod> listed = runTask(owner->payroll->loadPayrollPeriods(workerId));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, april.period->id);
+    EXPECT_EQ(listed[1].id, period.id);
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(newWorker(companyId, u"Nobody"_qs))).size(), 0);
+}
+
+TEST_F(PayrollDataTest, AnOverlapIsRefusedAndItsPayslipRemoved)
+{
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    const struct {
+        QDate start;
+        QDate end;
+    } overlapping[] = {{QDate(2025, 3, 31), QDate(2025, 4, 15)}, {QDate(2025, 2, 15), QDate(2025, 3, 1)},
+        {QDate(2025, 3, 10), QDate(2025, 3, 11)}};
+    for (const auto& c : overlapping) {
+        const PayrollSaveOutcome refused = save(*owner, workerId, c.start, c.end, calculation(true));
+        EXPECT_EQ(refused.result, PayrollSaveResult::overlap) << c.start.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(refused.message.english(),
+            u"This worker already has a payslip for part of this period. Choose dates that do not overlap."_qs);
+        EXPECT_FALSE(refused.closesForm());
+    }
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs) << "the refused periods' PDFs are gone";
+    EXPECT_EQ(save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 1), calculation(true)).result, PayrollSaveResult::created)
+        << "the next day does not overlap";
+}
+
+TEST_F(PayrollDataTest, ALostAnswerKeepsThePayslip)
+{
+    owner->http->losing = u"create_payroll_period_with_evidence"_qs;
+    const PayrollSaveOutcome lost = save(*owner, workerId, QDate(2025, 5, 1), QDate(2025, 5, 31), calculation(true));
+    EXPECT_EQ(lost.result, PayrollSaveResult::uncertain);
+    EXPECT_TRUE(lost.closesForm());
+    EXPECT_TRUE(lost.message.english().startsWith(u"The save could not be confirmed."_qs));
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+    EXPECT_EQ(value(u"select pdf_storage_path from public.payroll_periods where worker_id = $1"_qs, workerId).isEmpty(), false)
+        << "the server created it";
+    owner->http->losing.clear();
+
+    // A failure before the procedure leaves nothing to delete: generic message, no PDF.
+    PayrollSaveRequest empty{calculation(true), QByteArray(), std::nullopt, workerId, u"Ivan"_qs, QDate(2025, 6, 1), QDate(2025, 6, 30)};
+    const PayrollSaveOutcome failed = runTask(savePayrollPeriod(*owner->storage, *owner->payroll, empty));
+    EXPECT_EQ(failed.result, PayrollSaveResult::failed);
+    EXPECT_EQ(failed.message.english(), u"The payslip could not be saved. Try again."_qs);
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+}
+
+TEST_F(PayrollDataTest, BonusesAreAttachedOnlyOnceAndOnlyTheWorkersInEuro)
+{
+    const QString other = newWorker(companyId, u"Other Driver"_qs);
+    const QString attached = newBonus(workerId, companyId, 10);
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true, {bonus(attached)})).result,
+        PayrollSaveResult::created);
+    const struct {
+        const char* why;
+        QString bonusId;
+    } cases[] = {
+        {"already attached", attached},
+        {"another worker's", newBonus(other, companyId, 10)},
+        {"in dollars", newBonus(workerId, companyId, 10, "USD")},
+        {"unknown", u"5d0e9d3c-0000-4000-8000-000000000000"_qs},
+    };
+    for (const auto& c : cases) {
+        const PayrollSaveOutcome refused = save(*owner, workerId, QDate(2025, 4, 1), QDate(2025, 4, 30), calculation(true, {bonus(c.bonusId)}));
+        EXPECT_EQ(refused.result, PayrollSaveResult::failed) << c.why;
+    }
+    EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, workerId), u"1"_qs);
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+
+    // The bonuses of the period's days that no period holds, newest first.
+    const QString fresh = newBonus(workerId, companyId, 5);
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-04-10T12:00:00Z' where id = $1"_qs, nlohmann::json::array({fresh.toStdString()}));
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-04-10T12:00:00Z' where id = $1"_qs, nlohmann::json::array({attached.toStdString()}));
+    const QList<TripBonus> open = runTask(owner->payroll->loadTripBonuses(workerId, QDate(2025, 4, 1), QDate(2025, 4, 30)));
+    QStringList ids;
+    for (const TripBonus& b : open)
+        ids << b.id;
+    EXPECT_TRUE(ids.contains(fresh));
+    EXPECT_FALSE(ids.contains(attached));
+}
+
+TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)
+{
+    const PayrollSaveOutcome saved = save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(false));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created);
+    const QString id = saved.period->id;
+    auto office = member(companyId, u"member"_qs);
+    auto driver = member(companyId, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Payroll"_qs), u"owner"_qs);
+
+    const struct {
+        const char* who;
+        Member* m;
+        size_t periods;
+        QString create;
+        QString approve;
+    } cases[] = {
+        {"member", office.get(), 1, {}, u"42501"_qs},
+        {"driver", driver.get(), 0, u"42501"_qs, u"42501"_qs},
+        {"other company", outsider.get(), 0, u"P0002"_qs, u"P0002"_qs},
+    };
+    int month = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(runTask(c.m->payroll->loadPayrollPeriods(std::nullopt)).size(), c.periods);
+        PayrollCalculation calc = calculation(true);
+        calc.workerId = workerId;
+        // Straight to the procedure, with a path under the worker's folder of the caller's company.
+        const QString path = companyId + u"/payrolls/"_qs + workerId + u"/x_payroll.pdf"_qs;
+        const QDate start(2025, month, 1);
+        ++month;
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->createPayrollPeriodWithEvidence(calc, u"payroll.pdf"_qs,
+                      Instant::fromDateTime(start.startOfDay(Qt::UTC)), path, start.addDays(9), start, workerId)); }),
+            c.create);
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->transitionPayrollStatus(id, PayrollStatus::approved)); }), c.approve);
+        EXPECT_EQ(failureCode([&] { runTask(c.m->payroll->reviewPayrollCalculation(id, u"checked"_qs)); }), c.approve);
+    }
+
+    // The owner's way: no step back to draft or over approval, review before approval when needed.
+    PayrollRepository& payroll = *owner->payroll;
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::draft)); }),
+        u"client: Cannot transition payroll back to draft"_qs);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid)); }), u"P0001"_qs);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved)); }), u"P0001"_qs)
+        << "it requires review";
+    EXPECT_EQ(failureCode([&] { runTask(payroll.reviewPayrollCalculation(id, u"   "_qs)); }),
+        u"client: A payroll review reason is required"_qs);
+    Json blank = Json::object();
+    blank["p_payroll_period_id"] = id.toStdString();
+    blank["p_reason"] = " \t ";
+    EXPECT_EQ(failureCode([&] { runTask(owner->client->rpc(u"review_payroll_calculation"_qs, blank).execute()); }), u"22023"_qs);
+
+    const PayrollPeriod reviewed = runTask(payroll.reviewPayrollCalculation(id, u"  Partial GPS, checked with the driver  "_qs));
+    EXPECT_EQ(reviewed.reviewReason, u"Partial GPS, checked with the driver"_qs);
+    EXPECT_EQ(reviewed.reviewedBy, owner->userId);
+    const PayrollPeriod approved = runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved));
+    EXPECT_EQ(approved.status, PayrollStatus::approved);
+    EXPECT_EQ(approved.approvedBy, owner->userId);
+    EXPECT_TRUE(approved.approvedAt);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.reviewPayrollCalculation(id, u"again"_qs)); }), u"P0001"_qs) << "drafts only";
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::approved)); }), u"P0001"_qs);
+    const PayrollPeriod paid = runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid));
+    EXPECT_EQ(paid.status, PayrollStatus::paid);
+    EXPECT_TRUE(paid.paidAt);
+    EXPECT_EQ(failureCode([&] { runTask(payroll.transitionPayrollStatus(id, PayrollStatus::paid)); }), u"P0001"_qs);
+    EXPECT_EQ(value(u"select count(*) from public.payroll_periods where worker_id = $1"_qs, workerId), u"2"_qs)
+        << "the member created one; driver and outsider none";
+}
+
+// The server's trips of a pay period: the company's completed trips of the driver whose payroll
+// day (last reached unloading, else first loading, else creation) lies within the period or one
+// day around it, id ascending after the cursor; office members only.
+TEST_F(PayrollDataTest, CompletedTripsAreFoundByTheirPayrollDay)
+{
+    const struct {
+        const char* number;
+        const char* status;
+        const char* activities;
+        const char* created;
+        bool found;
+    } trips[] = {
+        {"T1", "completed", R"([{"type":"unloading","dateTime":"2025-03-10T10:00:00","completed_at":"2025-03-10T12:00:00Z"}])", "2025-01-01T00:00:00Z", true},
+        {"T2", "completed", R"([{"type":"loading","dateTime":"2025-03-31T23:00:00"}])", "2025-01-01T00:00:00Z", true},
+        {"T3", "completed", R"([{"type":"unloading","dateTime":"2025-04-01T10:00:00","confirmed_arrival_at":"2025-04-01T11:00:00Z"}])", "2025-01-01T00:00:00Z", true},
+        {"T4", "completed", R"([{"type":"unloading","dateTime":"2025-04-03T10:00:00","entered_geofence_at":"2025-04-03T10:00:00Z"}])", "2025-03-05T00:00:00Z", false},
+        {"T5", "completed", "[]", "2025-03-15T08:00:00Z", true},
+        {"T6", "active", "[]", "2025-03-15T08:00:00Z", false},
+        {"T7", "completed", R"([{"type":"unloading","dateTime":"2025-02-26T10:00:00","completed_at":"2025-02-26T12:00:00Z"}])", "2025-03-10T00:00:00Z", false},
+    };
+    QStringList expected;
+    for (const auto& t : trips) {
+        const QString id = seed.value(u"insert into public.trips (company_id, trip_number, status, driver_id, activities, created_at) "
+                                      "values ($1, $2, $3, $4, $5::jsonb, $6::timestamptz) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), t.number, t.status, workerId.toStdString(), t.activities, t.created}))
+                               .value_or(QString());
+        if (t.found)
+            expected << id;
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto page = [&](BackendClient& client, std::optional<QString> after, int limit) {
+        Json arguments{{"p_driver_id", workerId.toStdString()}, {"p_period_start", "2025-03-01"}, {"p_period_end", "2025-03-31"},
+            {"p_after_id", after ? Json(after->toStdString()) : Json()}, {"p_limit", limit}};
+        QStringList ids;
+        for (const Json& row : runTask(client.rpc(u"get_completed_trips_for_payroll"_qs, arguments).select(u"id"_qs).execute()))
+            ids << QString::fromStdString(row["id"].get<std::string>());
+        return ids;
+    };
+    EXPECT_EQ(page(*owner->client, std::nullopt, 500), expected);
+    EXPECT_EQ(page(*owner->client, std::nullopt, 2), expected.mid(0, 2));
+    EXPECT_EQ(page(*owner->client, expected[1], 500), expected.mid(2)) << "after the cursor";
+    auto office = member(companyId, u"member"_qs);
+    EXPECT_EQ(page(*office->client, std::nullopt, 500), expected);
+    auto driver = member(companyId, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outsider Trips"_qs), u"owner"_qs);
+    EXPECT_EQ(failureCode([&] { page(*driver->client, std::nullopt, 500); }), u"42501"_qs);
+    EXPECT_TRUE(page(*outsider->client, std::nullopt, 500).isEmpty());
+    EXPECT_EQ(failureCode([&] { page(*owner->client, std::nullopt, 501); }), u"22023"_qs);
+}
+
+// The screen's list: per worker, or every worker's for an empty id.
+TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
+{
+    const QString other = newWorker(companyId, u"Other Driver"_qs);
+    ASSERT_EQ(save(*owner, workerId, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    ASSERT_EQ(save(*owner, other, QDate(2025, 3, 1), QDate(2025, 3, 31), calculation(true)).result, PayrollSaveResult::created);
+    ProviderContainer application({overrideBackendClient(*owner->client)}, testing::systemClock());
+    ProviderContainer account(application, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(owner->userId)});
+    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(workerId))).size(), 1);
+    EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(QString()))).size(), 2);
+}
+
+// More than one page: every period comes, newest start first, ties by id descending.
+TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
+{
+    seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
+              "select $1::uuid, $2::uuid, d::date, d::date from generate_series('2020-01-01'::date, '2020-01-01'::date + 1199, '1 day') d"_qs,
+        nlohmann::json::array({workerId.toStdString(), companyId.toStdString()}));
+    const QList<PayrollPeriod> all = runTask(owner->payroll->loadPayrollPeriods(std::nullopt));
+    ASSERT_EQ(all.size(), 1200);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+}
+
+// The company's GPS links as the calculation reads them (the links' own repository is the GPS
+// area's; here they are given).
+class GivenGpsLinks final : public GpsFleetLinkRepository {
+public:
+    QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override { co_return links; }
+    QList<GpsTruckProviderLink> links;
+};
+
+TripActivity unloadingStop(const char* planned)
+{
+    TripActivity a;
+    a.type = TripActivityType::unloading;
+    a.dateTime = *Instant::parseIso(QString::fromLatin1(planned));
+    return a;
+}
+
+class PayrollCalculatorTest : public PayrollDataTest {
+protected:
+    QCoro::Task<QList<Trip>> givenTrips(QString, QDate, QDate) { co_return trips; }
+
+    PayrollCalculator calculator()
+    {
+        return PayrollCalculator(*owner->client, *owner->payroll,
+            [this](QString worker, QDate start, QDate end) { return givenTrips(worker, start, end); }, links, noAccounts,
+            testing::systemClock());
+    }
+
+    Worker worker() const
+    {
+        Worker w;
+        w.id = workerId;
+        w.name = u"Ivan Petrov"_qs;
+        w.perKmRate = 0.35;
+        w.perTripRate = 12.5;
+        w.perDayRate = 10;
+        return w;
+    }
+
+    QString newTruck(const char* plate)
+    {
+        return seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+                   nlohmann::json::array({companyId.toStdString(), plate}))
+            .value_or(QString());
+    }
+
+    void assign(const QString& truck, const char* from, const char* until)
+    {
+        seed.exec(u"insert into public.worker_truck_assignments (company_id, worker_id, truck_id, effective_from, effective_until) "
+                  "values ($1, $2, $3, $4::timestamptz, $5::timestamptz)"_qs,
+            nlohmann::json::array({companyId.toStdString(), workerId.toStdString(), truck.toStdString(), from,
+                until ? nlohmann::json(until) : nlohmann::json()}));
+    }
+
+    QList<Trip> trips;
+    GivenGpsLinks links;
+    NoGpsAccounts noAccounts;
+};
+
+TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
+{
+    const QString subject = seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, worker_id) "
+                                       "values ($1, 'driver', 'Ivan', 'CARD-1', $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), workerId.toStdString()})).value_or(QString());
+    const struct {
+        const char* day;
+        nlohmann::json km;
+        const char* source;
+    } records[] = {{"2025-03-03", 100.5, "ddd"}, {"2025-03-04", 200.25, "range_gps"}, {"2025-03-05", 0.706, "ddd"},
+        {"2025-03-06", -3, "ddd"}, {"2025-04-01", 999, "ddd"}};
+    for (const auto& r : records)
+        seed.exec(u"insert into public.tacho_daily_records (company_id, subject_id, record_date, distance_km, source_type, source_priority) "
+                  "values ($1, $2, $3::date, $4, $5, 100)"_qs,
+            nlohmann::json::array({companyId.toStdString(), subject.toStdString(), r.day, r.km, r.source}));
+    Trip a;
+    a.id = u"trip-a"_qs;
+    a.activities = {unloadingStop("2025-03-03T10:00:00"), unloadingStop("2025-03-04T10:00:00")};
+    a.totalDistance = 210000;
+    Trip b;
+    b.id = u"trip-b"_qs;
+    b.activities = {unloadingStop("2025-03-05T10:00:00")};
+    b.actualDistance = 95500;
+    trips = {a, b};
+    const QString bonusId = newBonus(workerId, companyId, 25.5);
+    seed.exec(u"update public.trip_bonuses set created_at = '2025-03-31T20:59:00Z' where id = $1"_qs,
+        nlohmann::json::array({bonusId.toStdString()}));  // 22:59 in Sofia on the last day
+
+    const PayrollCalculation result = runTask(calculator().calculate(
+        PayrollCalculationRequest{worker(), PayrollKilometerSource::tachograph, QDate(2025, 3, 1), QDate(2025, 3, 31), {}, {}}));
+    EXPECT_EQ(result.totalTrips, 2);
+    EXPECT_EQ(result.totalDropoffs, 3);
+    EXPECT_DOUBLE_EQ(result.totalDistance, 100.5 + 200.25 + 0.706) << "the negative day is passed over";
+    EXPECT_DOUBLE_EQ(result.comparisonDistance, 305.5);
+    EXPECT_EQ(result.baseEarnings, 143.01);  // 105.5096 + 37.50
+    EXPECT_EQ(result.dayEarnings, 310.0);
+    EXPECT_EQ(result.bonusEarnings, 25.5);
+    EXPECT_EQ(result.totalEarnings, 478.51);
+    EXPECT_EQ(result.coveredDays, 3);
+    EXPECT_EQ(result.expectedDays, 31);
+    EXPECT_TRUE(result.hasDistanceEvidence);
+    EXPECT_FALSE(result.hasCompleteCoverage);
+    EXPECT_EQ(result.sourceLabels, (QStringList{u"DDD file"_qs, u"RangeGPS API"_qs}));
+    ASSERT_EQ(result.bonuses.size(), 1);
+    EXPECT_EQ(result.bonuses[0].id, bonusId);
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : result.snapshot.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "rates", "trip_ids", "distance_source", "source_labels",
+                        "has_distance_evidence", "has_complete_coverage", "coverage_status", "distance_segments", "covered_days",
+                        "expected_days", "day_basis", "manual_adjustment", "computed_at"}));
+    EXPECT_EQ(result.snapshot["version"], 2);
+    EXPECT_EQ(result.snapshot["trip_ids"], (Json{"trip-a", "trip-b"}));
+    EXPECT_EQ(result.snapshot["coverage_status"], "partial");
+    EXPECT_EQ(result.snapshot["rates"], (Json{{"day", 10.0}, {"kilometer", 0.35}, {"dropoff", 12.5}}));
+    EXPECT_TRUE(QString::fromStdString(result.snapshot["computed_at"]).endsWith(u'Z'));
+
+    // Saved with its payslip and listed.
+    PayrollCalculation confirmed = result;
+    const PayrollSaveOutcome saved = runTask(savePayrollPeriod(*owner->storage, *owner->payroll,
+        PayrollSaveRequest{confirmed, QByteArray("%PDF-1.4 payslip"), std::nullopt, workerId, u"Ivan Petrov"_qs, QDate(2025, 3, 1),
+            QDate(2025, 3, 31)}));
+    ASSERT_EQ(saved.result, PayrollSaveResult::created);
+    EXPECT_TRUE(saved.period->requiresReview) << "the coverage is partial";
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1);
+
+    // Failures come before anything is read, or end it.
+    Worker badRate = worker();
+    badRate.perDayRate = -1;
+    const struct {
+        const char* why;
+        PayrollCalculationRequest request;
+        QString message;
+    } failures[] = {
+        {"end before start", {worker(), PayrollKilometerSource::tachograph, QDate(2025, 3, 2), QDate(2025, 3, 1), {}, {}},
+            u"Period end must be on or after period start"_qs},
+        {"negative day rate", {badRate, PayrollKilometerSource::tachograph, QDate(2025, 4, 1), QDate(2025, 4, 30), {}, {}},
+            u"Daily rate must be finite and non-negative"_qs},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(failureCode([&] { runTask(calculator().calculate(c.request)); }), u"client: "_qs + c.message) << c.why;
+    newBonus(workerId, companyId, 5, "USD");
+    EXPECT_EQ(failureCode([&] {
+        runTask(calculator().calculate({worker(), PayrollKilometerSource::tachograph, QDate(2025, 1, 1), QDate(2026, 12, 31), {}, {}}));
+    }),
+        u"client: Bonus currency must match the EUR pay period"_qs);
+}
+
+TEST_F(PayrollCalculatorTest, GpsSegmentsSayWhyTheyGiveNoDistance)
+{
+    const auto segments = [&](std::optional<QString> truck = {}, std::optional<QString> reason = {}) {
+        return runTask(calculator().calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 31),
+            truck, reason}));
+    };
+    const PayrollCalculation none = segments();
+    EXPECT_EQ(none.snapshot["distance_segments"], (Json::array({Json{{"reason", "missing_assignment_history"}}})));
+    EXPECT_EQ(none.snapshot["coverage_status"], "missing");
+    EXPECT_EQ(none.totalDistance, 0);
+    EXPECT_FALSE(none.hasDistanceEvidence);
+
+    const QString twice = newTruck("CB1111AA");
+    const QString once = newTruck("CB2222BB");
+    const QString other = newTruck("CB3333CC");
+    // Sofia's March 1 starts at 22:00 UTC on February 28.
+    assign(twice, "2025-02-01T00:00:00Z", "2025-03-10T00:00:00Z");
+    assign(twice, "2025-03-10T00:00:00Z", "2025-03-15T00:00:00Z");  // touches: merged
+    assign(once, "2025-03-15T00:00:00Z", "2025-03-25T00:00:00Z");
+    assign(other, "2025-03-24T23:59:00Z", nullptr);  // a minute inside the previous one; open
+    links.links = {GpsTruckProviderLink{twice, u"acc-1"_qs, u"v1"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{twice, u"acc-1"_qs, u"v2"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{once, u"acc-1"_qs, u"v3"_qs, true, std::nullopt, std::nullopt},
+        GpsTruckProviderLink{once, u"acc-1"_qs, u"v9"_qs, false, std::nullopt, std::nullopt}};
+    const PayrollCalculation dated = segments();
+    const Json& found = dated.snapshot["distance_segments"];
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0]["truck_id"], twice.toStdString());
+    EXPECT_EQ(found[0]["start"], "2025-02-28T22:00:00.000000Z") << "clipped to the period";
+    EXPECT_EQ(found[0]["end_exclusive"], "2025-03-15T00:00:00.000000Z") << "the touching assignment merged";
+    EXPECT_EQ(found[0]["assignment_basis"], "dated_assignment");
+    EXPECT_EQ(found[0]["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_EQ(found[1]["truck_id"], once.toStdString());
+    EXPECT_EQ(found[1]["reason"], "gps_account_not_connected");
+    EXPECT_EQ(found[2], (Json{{"reason", "overlapping_assignments"}}));
+    EXPECT_EQ(dated.snapshot["coverage_status"], "missing");
+    EXPECT_FALSE(dated.hasCompleteCoverage);
+
+    // A truck confirmed by the operator replaces the dated assignments; a blank reason is no review.
+    const PayrollCalculation reviewed = segments(other, u"  drove the spare truck  "_qs);
+    ASSERT_EQ(reviewed.snapshot["distance_segments"].size(), 1);
+    const Json& segment = reviewed.snapshot["distance_segments"][0];
+    EXPECT_EQ(segment["assignment_basis"], "operator_review");
+    EXPECT_EQ(segment["assignment_review_reason"], "drove the spare truck");
+    EXPECT_EQ(segment["end_exclusive"], "2025-03-31T21:00:00.000000Z") << "Sofia's April 1, in summer time";
+    EXPECT_EQ(segment["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_EQ(reviewed.snapshot["reviewed_period_truck_assignment"],
+        (Json{{"truck_id", other.toStdString()}, {"reason", "  drove the spare truck  "}, {"period_start", "2025-03-01"},
+            {"period_end", "2025-03-31"}}));
+    EXPECT_EQ(segments(other, u"  "_qs).snapshot["distance_segments"].size(), 3);
+}
+
+// The creation form without its widgets: calculate, adjust with a reason, export into the
+// documents folder under the worker's own name, save with the payslip, and refuse a date out of order.
+TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
+{
+    PdfResources resources{PdfResourceSettings::defaults(), testing::systemClock()};
+    PayslipDocumentService documents(resources, []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; },
+        testing::systemClock());
+    testing::TempDir folder;
+    struct Host final : PayrollFormHost {
+        QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return nextPick; }
+        QCoro::Task<std::optional<std::pair<QString, QString>>> reviewTruck() override { co_return std::nullopt; }
+        bool openFile(const QString& path) override
+        {
+            opened << path;
+            return true;
+        }
+        void showMessage(TextPair text, QString detail) override { messages << text.english() + detail; }
+        void saved() override { ++savedCount; }
+        QString documentsFolder() const override { return folder; }
+        QString folder;
+        QStringList messages;
+        QStringList opened;
+        int savedCount = 0;
+        std::optional<QDate> nextPick;
+    } host;
+    host.folder = folder.path();
+    QStringList& messages = host.messages;
+    QStringList& opened = host.opened;
+    std::optional<QDate>& nextPick = host.nextPick;
+    PayrollCalculator calc = calculator();
+    PayrollPeriodForm form(calc, documents, *owner->storage, *owner->payroll, testing::systemClock(), host, u"bg"_qs);
+
+    Worker cyrillic = worker();
+    cyrillic.name = u"Иван Петров"_qs;
+    form.selectWorker(cyrillic);
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    runTask(form.runPayrollCalculation(PayrollKilometerSource::tachograph));
+    ASSERT_TRUE(form.calculation());
+    EXPECT_EQ(form.kilometerSource(), KilometerSource::tachograph);
+    EXPECT_TRUE(form.inputs.kmQuantity.isEmpty()) << "no tachograph evidence";
+    EXPECT_FALSE(form.canSavePayroll()) << "the kilometres are empty";
+    form.inputs.kmQuantity = u"1234,5"_qs;
+    recomputeBreakdownTotal(form.inputs);
+    EXPECT_FALSE(form.canSavePayroll()) << "typed kilometres need a reason";
+    form.inputs.adjustmentReason = u"Odometer photo"_qs;
+    ASSERT_TRUE(form.canSavePayroll());
+
+    runTask(form.exportPayrollPdf());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], folder.filePath(u"payroll_Иван_Петров_20250301_20250331.pdf"_qs));
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_EQ(messages.last(), u"PDF exported successfully"_qs);
+
+    runTask(form.createPayrollPeriod());
+    EXPECT_EQ(messages.last(), u"Payroll period created"_qs);
+    EXPECT_EQ(host.savedCount, 1);
+    const nlohmann::json row = seed.rows(u"select pdf_file_name, requires_review, total_distance::float8 as km, "
+                                         "calculation_snapshot ->> 'manual_reason' as reason from public.payroll_periods where worker_id = $1"_qs,
+        nlohmann::json::array({workerId.toStdString()}))[0];
+    EXPECT_EQ(row["pdf_file_name"], "payroll___20250301_20250331.pdf");
+    EXPECT_EQ(row["requires_review"], "t");
+    EXPECT_EQ(row["km"], "1234.5");
+    EXPECT_EQ(row["reason"], "Odometer photo");
+    EXPECT_EQ(payslipsOf(workerId), u"1"_qs);
+
+    nextPick = QDate(2025, 2, 27);
+    runTask(form.pickPayrollDate(false));
+    EXPECT_EQ(messages.last(), u"Please enter a valid date"_qs);
+    EXPECT_EQ(form.periodEnd(), QDate(2025, 3, 31));
+    nextPick = QDate(2025, 4, 30);
+    runTask(form.pickPayrollDate(false));
+    EXPECT_EQ(form.periodEnd(), QDate(2025, 4, 30));
+    EXPECT_TRUE(form.needsRecalculation());
+    EXPECT_FALSE(form.canSavePayroll());
+}
+
+} // namespace
+} // namespace quorvane
