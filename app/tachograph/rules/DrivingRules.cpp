@@ -76,7 +76,23 @@ struct Segment
     bool isDriving() const { return card && activity == Activity::driving; }
     bool isWork() const { return card && (activity == Activity::driving || activity == Activity::work); }
     bool isRest() const { return card && activity == Activity::rest; }
+    // Part of a daily or weekly rest: a rest, or time with the card out of every vehicle (no
+    // driving recorded), which the card keeps as rest or as unknown.
+    bool isRestPeriod() const
+    {
+        return activity == Activity::rest || (!card && activity == Activity::unknown);
+    }
+    // A break of the driving and working time: a rest with the card, or a daily rest's length
+    // with the card out.
+    bool isBreak() const;
 };
+
+constexpr Minute kCardOutBreak = 9 * 60;
+
+bool Segment::isBreak() const
+{
+    return isRest() || (isRestPeriod() && length() >= kCardOutBreak);
+}
 
 Minute overlap(const Segment &s, Minute from, Minute to)
 {
@@ -89,6 +105,13 @@ std::vector<Segment> timeline(const RulesInput &input, Minute dataEnd)
 {
     std::vector<Segment> raw;
     raw.reserve(size_t(input.activities.size()));
+    if (!input.recordedDays.isEmpty()) {
+        QList<qint64> recorded = input.recordedDays;
+        std::sort(recorded.begin(), recorded.end());
+        for (qint64 day = floorDiv(input.coverageStartUtc, 86400) * 86400; day < input.coverageEndUtc; day += 86400)
+            if (!std::binary_search(recorded.begin(), recorded.end(), day))
+                raw.push_back(Segment{Activity::unknown, day / 60, std::min(day / 60 + kDay, dataEnd), false, false});
+    }
     for (const ActivityPeriod &p : input.activities) {
         const Minute start = floorDiv(p.startUtc, 60);
         const Minute end = std::min(floorDiv(p.endUtc, 60), dataEnd);
@@ -162,7 +185,7 @@ void checkContinuousDriving(const std::vector<Segment> &segments, Collector &out
                 exceeded = true;
                 excessEnd = s.end;
             }
-        } else if (s.isRest()) {
+        } else if (s.isBreak()) {
             const Minute driven = walk.driving;
             if (walk.rest(s.length()) && exceeded) {
                 out.add(rule::kContinuousDriving4h30, runStart, excessEnd, driven, kContinuousDriving);
@@ -334,7 +357,7 @@ void checkWorkingTimeBreaks(const std::vector<Duty> &duties, const std::vector<S
         for (const Segment *s : span) {
             if (s->isWork())
                 worked += s->length();
-            else if (s->isRest() && s->length() >= kWorkBreakPart)
+            else if (s->isBreak() && s->length() >= kWorkBreakPart)
                 breaks += s->length();
         }
         Minute required = 0;
@@ -355,7 +378,7 @@ void checkWorkingTimeBreaks(const std::vector<Duty> &duties, const std::vector<S
                     out.add(rule::kContinuousWork6h, *runStart, s->end, run, kWorkBeforeBreak);
                     break;
                 }
-            } else if (s->isRest() && s->length() >= kWorkBreakPart) {
+            } else if (s->isBreak() && s->length() >= kWorkBreakPart) {
                 run = 0;
                 runStart.reset();
             }
@@ -559,10 +582,10 @@ Allowance allowanceAt(const std::vector<Segment> &segments, const std::vector<Du
     for (const Segment &s : segments) {
         if (s.isDriving())
             walk.driving += s.length();
-        else if (s.isRest())
+        else if (s.isBreak())
             walk.rest(s.length());
         if (s.end >= now && s.start < now)
-            currentRest = s.isRest() ? s.length() : 0;
+            currentRest = s.isRestPeriod() ? s.length() : 0;
     }
     a.drivingSinceBreakMinutes = int(walk.driving);
     a.currentRestMinutes = int(currentRest);
@@ -629,11 +652,6 @@ QString severityOf(const QString &ruleCode)
     return QStringLiteral("warning");
 }
 
-qint64 utcWeekStart(qint64 utcSeconds)
-{
-    return weekStart(floorDiv(utcSeconds, 60)) * 60;
-}
-
 RulesResult checkDrivingRules(const RulesInput &input)
 {
     const Minute now = floorDiv(input.nowUtc, 60);
@@ -644,10 +662,16 @@ RulesResult checkDrivingRules(const RulesInput &input)
     if (!segments.empty())
         dataStart = std::min(dataStart, segments.front().start);
 
+    // Daily and weekly rests: the runs of rest periods, joined where they touch.
     std::vector<Block> rests;
-    for (const Segment &s : segments)
-        if (s.isRest())
+    for (const Segment &s : segments) {
+        if (!s.isRestPeriod())
+            continue;
+        if (!rests.empty() && rests.back().end == s.start)
+            rests.back().end = s.end;
+        else
             rests.push_back(Block{s.start, s.end});
+    }
 
     Collector out;
     RulesResult result;

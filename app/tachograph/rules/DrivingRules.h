@@ -16,8 +16,9 @@ namespace quorvane::tachorules {
 
 enum class Activity { rest, availability, work, driving, unknown };
 
-// One interval of the driver slot. Only periods with the card inserted count: driving without a
-// card is not the driver's recorded driving, a rest without a card proves no rest.
+// One interval of the driver slot. Driving and work count with the card inserted only, and only a
+// rest with the card inserted is a break; for the daily and weekly rests, time with the card out
+// (rest or unknown) counts as rest, as no vehicle recorded the driver then.
 struct ActivityPeriod
 {
     Activity activity = Activity::unknown;
@@ -33,6 +34,10 @@ struct RulesInput
     qint64 coverageStartUtc = 0;      // the first recorded day's midnight
     qint64 coverageEndUtc = 0;        // the end of the last recorded day
     qint64 nowUtc = 0;                // the data reaches no further than now
+    // The UTC midnights of the days that have a record. A day of the coverage without one is a day
+    // with the card out (rest for the rest rules).
+    // Empty: every day of the coverage is recorded.
+    QList<qint64> recordedDays;
 };
 
 // Rule codes: the findings' vocabulary, shared with the stored findings.
@@ -94,8 +99,5 @@ struct RulesResult
 };
 
 RulesResult checkDrivingRules(const RulesInput &input);
-
-// Monday 00:00 UTC of the week holding the instant.
-qint64 utcWeekStart(qint64 utcSeconds);
 
 } // namespace quorvane::tachorules

@@ -148,6 +148,7 @@ const Case kCases[] = {
     {"44 minutes do not reset", kMonday, "R11h D4h R44 D31", {"EU561_CONTINUOUS_DRIVING_4H30 271"}},
     {"45 minutes reset", kMonday, "R11h D4h R45 D4h", {}, 30},
     {"a rest without card never counts", kMonday, "R11h D4h ~R45 D31", {"EU561_CONTINUOUS_DRIVING_4H30 271"}},
+    {"the card out overnight is the daily rest", kMonday, "R11h D4h30 R45 D4h ~U11h D1h", {}},
     {"driving without card never counts", kMonday, "R11h D4h ~D1h D30", {}, 0},
 
     // Daily driving between two daily rests.
@@ -303,6 +304,19 @@ TEST(DrivingRules, TheDataEndsAtNow)
     EXPECT_TRUE(r.findings.isEmpty());
     EXPECT_EQ(r.allowance.drivingSinceBreakMinutes, 260);
     EXPECT_EQ(r.allowance.remainingMinutes, 10);
+}
+
+TEST(DrivingRules, ADayWithoutARecordCountsAsRest)
+{
+    // Two days of driving with the day between them unrecorded (the card out): neither one duty of
+    // 16 h nor a missed daily rest.
+    Script first = parse(kMonday, QStringLiteral("R11h D4h R45 D4h R>00:00"));
+    const Script second = parse("2027-01-06T00:00:00", QStringLiteral("R6h D4h R45 D4h R>00:00"));
+    first.periods += second.periods;
+    RulesInput input{first.periods, first.start, second.end, second.end};
+    EXPECT_FALSE(checkDrivingRules(input).findings.isEmpty()) << "recorded as a whole, the gap is no rest";
+    input.recordedDays = {utc("2027-01-04T00:00:00"), utc("2027-01-06T00:00:00")};
+    EXPECT_TRUE(checkDrivingRules(input).findings.isEmpty());
 }
 
 TEST(StoredActivities, ReadTheDriverSlotInUtc)
