@@ -228,20 +228,26 @@ void checkDailyRests(const std::vector<Segment> &segments, const std::vector<Blo
     Minute countFrom = daily.front().end;
     int reduced = 0;
     std::optional<size_t> countFinding;
+    // Anchors only move on: both walks below start where the last one stood.
+    size_t firstSegment = 0;
+    size_t firstRest = 0;
     for (size_t k = 0; k < daily.size(); ++k) {
         const Minute anchor = daily[k].end;
+        while (firstSegment < segments.size() && segments[firstSegment].end <= anchor)
+            ++firstSegment;
         bool crew = false;
-        for (const Segment &s : segments)
-            if (s.isDriving() && s.crew && overlap(s, anchor, anchor + kSoloRestWindow) > 0)
+        for (size_t i = firstSegment; i < segments.size() && segments[i].start < anchor + kSoloRestWindow; ++i)
+            if (segments[i].isDriving() && segments[i].crew)
                 crew = true;
+        while (firstRest < rests.size() && rests[firstRest].start < anchor)
+            ++firstRest;
         const Minute windowEnd = anchor + (crew ? kCrewRestWindow : kSoloRestWindow);
         bool splitFirst = false;
         bool found = false;
         bool wasReduced = false;
         Minute longest = 0;
-        for (const Block &b : rests) {
-            if (b.start < anchor)
-                continue;
+        for (size_t r = firstRest; r < rests.size(); ++r) {
+            const Block &b = rests[r];
             if (b.start >= windowEnd)
                 break;
             const Minute part = std::min(b.end, windowEnd) - b.start;
@@ -342,11 +348,15 @@ void checkDailyDriving(const std::vector<Duty> &duties, const std::vector<Segmen
 // work in a row without one.
 void checkWorkingTimeBreaks(const std::vector<Duty> &duties, const std::vector<Segment> &segments, Collector &out)
 {
+    size_t next = 0;
+    std::vector<const Segment *> span;
     for (const Duty &d : duties) {
-        std::vector<const Segment *> span;
-        for (const Segment &s : segments)
-            if (s.start >= d.start && s.end <= d.end)
-                span.push_back(&s);
+        span.clear();
+        while (next < segments.size() && segments[next].start < d.start)
+            ++next;
+        for (size_t i = next; i < segments.size() && segments[i].start < d.end; ++i)
+            if (segments[i].end <= d.end)
+                span.push_back(&segments[i]);
         while (!span.empty() && !span.back()->isWork())
             span.pop_back();
         auto first = std::find_if(span.begin(), span.end(), [](const Segment *s) { return s->isWork(); });

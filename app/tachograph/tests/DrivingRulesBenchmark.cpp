@@ -2,7 +2,8 @@
 // same activities summing their durations:
 //   build/app/tachograph/tests/tachograph_rules_benchmark
 // A year of working weeks: five days of driving, breaks, other work and daily rests, the weekend
-// rest; about 5,000 activities.
+// rest; about 5,000 activities. (Its working time averages above 48 hours a week: the average's
+// findings are the ones it gives.)
 
 #include "tachograph/rules/DrivingRules.h"
 
@@ -21,7 +22,8 @@ const RulesInput& aYear()
         const qint64 start = QDateTime(QDate(2026, 1, 5), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
         qint64 at = start;
         auto add = [&](Activity activity, int minutes) {
-            made.activities.append(ActivityPeriod{activity, at, at + minutes * 60, true, false});
+            // The unknown hour is the card out of the vehicle.
+            made.activities.append(ActivityPeriod{activity, at, at + minutes * 60, activity != Activity::unknown, false});
             at += minutes * 60;
         };
         for (int week = 0; week < 52; ++week) {
