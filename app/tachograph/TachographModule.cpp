@@ -3,6 +3,7 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
 
@@ -20,7 +21,7 @@ void registerTachographModule(AppModules& modules)
                                    }));
     modules.addPage(
         QStringLiteral("/tacho"),
-        [](const PageContext& context, const RouterState&) -> QWidget* {
+        [](const PageContext& context, const RouterState& state) -> QWidget* {
             if (!context.account)
                 return nullptr;
             DddImportButton::Dependencies deps;
@@ -30,7 +31,7 @@ void registerTachographModule(AppModules& modules)
                 if (navigate)
                     navigate(location, true);
             };
-            return new TachoScreen(std::move(deps));
+            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId);
         },
         AppModules::PageFrame::navigation);
     modules.addPage(

@@ -4,6 +4,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
+#include "tachograph/api/TachoComplianceFinding.h"
 #include "tachograph/api/TachoImportRecord.h"
 
 #include <QList>
@@ -46,6 +47,19 @@ public:
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.
     QCoro::Task<bool> deleteImport(QString importId);
+
+    // The company's open and reviewed findings, newest first, at most 50, each with its subject's
+    // name ("Driver" without one); `now` stands in for a missing period. Fails with the cause.
+    QCoro::Task<QList<TachoComplianceFinding>> fetchComplianceFindings(Instant now);
+    // The company's exception evidence of every status, newest first, at most 30.
+    QCoro::Task<QList<TachoExceptionEvidence>> fetchExceptionEvidence(Instant now);
+
+    // Reviews go through the backend's procedures: owners and admins only, the reviewer being the
+    // signed-in user. Each fails with the backend's error.
+    QCoro::Task<> markFindingReviewed(QString findingId, std::optional<QString> note = std::nullopt);
+    // Pending evidence for the finding, and the finding reviewed, in one transaction.
+    QCoro::Task<> saveExceptionEvidence(QString findingId, QString exceptionType, QString note);
+    QCoro::Task<> reviewExceptionEvidence(QString evidenceId, bool accepted);
 
 private:
     BackendClient& m_client;

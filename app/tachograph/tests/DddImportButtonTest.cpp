@@ -11,6 +11,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "tachograph/import/TachoImportController.h"
+#include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
@@ -21,7 +22,12 @@
 #include "testing/tacho/TachoDownloadBuilder.h"
 #endif
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -44,6 +50,12 @@ class DddImportButtonTest : public ::testing::Test {
 protected:
     void open(const QString& role)
     {
+        signIn(role);
+        showScreen();
+    }
+
+    void signIn(const QString& role)
+    {
         // A second open replaces the first page and its containers, innermost first.
         window.reset();
         account.reset();
@@ -54,6 +66,11 @@ protected:
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId))});
+    }
+
+    void showScreen(std::optional<QString> findingId = std::nullopt)
+    {
+        window.reset();
         window = std::make_unique<QWidget>();
         window->resize(900, 500);
         host = new MessageHost(window.get(), clock);
@@ -65,7 +82,7 @@ protected:
             co_return chosen;
         };
         deps.open = [this](const QString& location) { opened.append(location); };
-        screen = new TachoScreen(std::move(deps), window.get());
+        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId));
         screen->resize(window->size());
         window->show();
     }
@@ -233,6 +250,160 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     EXPECT_TRUE(left);
     EXPECT_EQ(seed.value(u"SELECT count(*) FROM public.tacho_imports WHERE id = $1::uuid"_qs, Json::array({id.toStdString()})), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QPushButton*>(u"tachoImportRow"_qs) == nullptr; }, 15000));
+}
+
+// A week of findings of one driver, as the server's check writes them: the first one critical,
+// newest first. Answers the findings' ids, newest first.
+QStringList seedFindings(quorvane::testing::AccountSeed& seed, const QString& companyId, int count)
+{
+    const Json company = Json::array({companyId.toStdString()});
+    const QString subject = seed.value(u"INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, "
+                                       "driver_card_number) VALUES ($1::uuid, 'driver', 'Maria Ivanova', 'C-REVIEW') "
+                                       "RETURNING id::text"_qs,
+        company).value_or(QString());
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const bool first = i == 0;
+        ids.prepend(seed.value(u"INSERT INTO public.tacho_compliance_findings (company_id, subject_id, rule_code, severity, "
+                               "title, period_start, period_end, measured_minutes, limit_minutes, created_at) VALUES "
+                               "($1::uuid, $2::uuid, $3, $4, 'Seeded', '2026-12-07T06:00:00Z'::timestamptz + ($5 || ' days')::interval, "
+                               "'2026-12-07T11:00:00Z'::timestamptz + ($5 || ' days')::interval, $6, $7, "
+                               "now() + ($5 || ' minutes')::interval) RETURNING id::text"_qs,
+            Json::array({companyId.toStdString(), subject.toStdString(),
+                first ? "EU561_WEEKLY_DRIVING_56H" : "EU561_CONTINUOUS_DRIVING_4H30", first ? "critical" : "warning",
+                std::to_string(i), first ? 3420 : 271 + i, first ? 3360 : 270})).value_or(QString()));
+    }
+    return ids;
+}
+
+QList<QWidget*> rowsNamed(QWidget* root, const QString& name)
+{
+    return root->findChildren<QWidget*>(name);
+}
+
+QWidget* rowOf(QWidget* root, const QString& findingId)
+{
+    for (QWidget* row : rowsNamed(root, u"complianceFinding"_qs))
+        if (row->property("findingId").toString() == findingId)
+            return row;
+    return nullptr;
+}
+
+// Answers the exception dialog once it shows: a blank note first (the dialog stays), then the
+// ferry type with a note.
+void answerExceptionDialog(bool* blankKeptOpen)
+{
+    QTimer::singleShot(50, [blankKeptOpen] {
+        DocumentExceptionDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<DocumentExceptionDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        if (!dialog) {
+            answerExceptionDialog(blankKeptOpen);
+            return;
+        }
+        auto* save = dialog->findChild<QPushButton*>(u"exceptionSave"_qs);
+        dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"   "_qs);
+        save->click();
+        *blankKeptOpen = dialog->isVisible() && !dialog->entry();
+        auto* type = dialog->findChild<QComboBox*>(u"exceptionType"_qs);
+        type->setCurrentIndex(type->findData(u"ferry_train_interruption"_qs));
+        dialog->findChild<QPlainTextEdit*>(u"exceptionNote"_qs)->setPlainText(u"  On the ferry from Varna  "_qs);
+        save->click();
+    });
+}
+
+TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
+{
+    signIn(u"owner"_qs);
+    const QStringList ids = seedFindings(seed, companyId, 7);
+    showScreen();
+    auto* card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 5; }, 15000));
+    EXPECT_EQ(card->findChild<QLabel*>(u"complianceMore"_qs)->text(),
+        u"2 more finding(s) available in the retained review history."_qs);
+    ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(u"exceptionEvidenceNone"_qs) != nullptr; }, 15000));
+    QWidget* newest = rowOf(card, ids[0]);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingTitle"_qs)->text(),
+        u"Maria Ivanova • Continuous driving exceeded 4h 30m"_qs);
+    EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingExplanation"_qs)->text(),
+        u"Recorded value 4h 37m exceeds 4h 30m."_qs);
+    EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text(), u"Potential"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-compliance-review"_qs);
+
+    // Mark reviewed: the badge turns, the buttons go. (The pictures rebuilt the rows.)
+    newest = rowOf(card, ids[0]);
+    QCoreApplication::processEvents(); // lays the new rows out
+    testing::click(newest->findChild<QPushButton*>(u"markFindingReviewed"_qs));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Tachograph finding marked reviewed."_qs; }, 15000))
+        << host->currentText().toStdString();
+    newest = rowOf(card, ids[0]);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text(), u"Reviewed"_qs);
+    EXPECT_FALSE(newest->findChild<QPushButton*>(u"markFindingReviewed"_qs));
+    EXPECT_EQ(seed.value(u"SELECT status FROM public.tacho_compliance_findings WHERE id = $1::uuid"_qs,
+                  Json::array({ids[0].toStdString()})),
+        u"reviewed"_qs);
+
+    // Document an exception: a blank note keeps the dialog open; the saved one is pending.
+    host->dismissCurrent();
+    bool blankKeptOpen = false;
+    answerExceptionDialog(&blankKeptOpen);
+    QCoreApplication::processEvents();
+    testing::click(rowOf(card, ids[1])->findChild<QPushButton*>(u"documentFindingException"_qs));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Exception evidence saved for review."_qs; }, 15000));
+    EXPECT_TRUE(blankKeptOpen);
+    ASSERT_TRUE(waitUntil([&] { return !rowsNamed(card, u"exceptionEvidence"_qs).isEmpty(); }, 15000));
+    QWidget* evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
+    EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceTitle"_qs)->text(), u"Maria Ivanova • ferry train interruption"_qs);
+    EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceNote"_qs)->text(), u"On the ferry from Varna"_qs);
+    EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceStatus"_qs)->text(), u"PENDING"_qs);
+    EXPECT_EQ(rowOf(card, ids[1])->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text(), u"Reviewed"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-compliance-evidence"_qs);
+
+    host->dismissCurrent();
+    QCoreApplication::processEvents();
+    evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
+    testing::click(evidence->findChild<QPushButton*>(u"acceptEvidence"_qs));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Exception evidence accepted."_qs; }, 15000));
+    evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
+    EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceStatus"_qs)->text(), u"ACCEPTED"_qs);
+    EXPECT_FALSE(evidence->findChild<QPushButton*>(u"acceptEvidence"_qs));
+}
+
+TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRevealsItsFinding)
+{
+    signIn(u"member"_qs);
+    const QStringList ids = seedFindings(seed, companyId, 1);
+    struct Case {
+        const char* name;
+        std::optional<QString> findingId;
+        bool highlighted;
+        const char* listed; // the list's object name to find
+    };
+    const Case cases[] = {
+        {"its finding", ids[0], true, "complianceNone"},
+        {"a finding that is not there", u"00000000-0000-4000-8000-000000000000"_qs, false, "complianceFinding"},
+        {"no finding", std::nullopt, false, "complianceFinding"},
+    };
+    for (const Case& c : cases) {
+        showScreen(c.findingId);
+        auto* card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+        ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(QString::fromLatin1(c.listed)) != nullptr; }, 15000))
+            << c.name;
+        if (c.highlighted) {
+            ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"notification-finding-"_qs + ids[0]) != nullptr; }, 15000));
+        } else if (c.findingId) {
+            ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(u"complianceOpenedGone"_qs) != nullptr; }, 15000))
+                << c.name;
+        }
+        EXPECT_TRUE(card->findChildren<QPushButton*>(u"markFindingReviewed"_qs).isEmpty()) << c.name << ": a member";
+        EXPECT_TRUE(card->findChildren<QPushButton*>(u"documentFindingException"_qs).isEmpty()) << c.name;
+        if (c.highlighted)
+            testing::saveThemedPictures(window.get(), u"tacho-compliance-notification"_qs);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // nothing, deletion with its file, and who reads and writes (owner, member, driver, another company).
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/FunctionsClient.h"
 #include "core/backend/StorageClient.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -49,6 +50,7 @@ TachoFile parsed(const QByteArray& bytes, const QString& name)
 
 // One signed-in member of a company with the company's document storage.
 struct Member {
+    QString userId;
     std::unique_ptr<BackendClient> client;
     DocumentSession session;
     std::unique_ptr<CompanyDocumentStorage> storage;
@@ -62,6 +64,7 @@ protected:
         auto m = std::make_unique<Member>();
         m->client = quorvane::testing::newBackendClient();
         const QString user = seed.signInMember(*m->client, company, u"tacho"_qs, u"Office"_qs, role);
+        m->userId = user;
         m->session.begin(user, company);
         m->storage = std::make_unique<CompanyDocumentStorage>(*m->client, m->session, user, company);
         m->repository = std::make_unique<TachoRepository>(*m->client, *m->storage);
@@ -311,6 +314,115 @@ TEST_F(TachoRepositoryTest, syncAnswersOwnersAndHealthStaysInItsCompany)
     EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*outsider->client, company))) << "another company";
     auto driver = member(company, u"driver"_qs);
     EXPECT_ANY_THROW(runTask(fetchTachoSyncHealth(*driver->client, company))) << "drivers read nothing";
+}
+
+// Three UTC days of one card: 4 h 31 of driving without a break on the Monday, 10 h 01 of driving
+// with its breaks on the Tuesday, a short day after.
+QByteArray cardWithBreaches()
+{
+    QList<CardDay> days;
+    days.append(CardDay{.day = QDate(2024, 5, 6), .changes = {{Act::rest, 0}, {Act::driving, 360}, {Act::rest, 631}}});
+    days.append(CardDay{.day = QDate(2024, 5, 7),
+        .changes = {{Act::rest, 0}, {Act::driving, 300}, {Act::rest, 570}, {Act::driving, 615}, {Act::rest, 885},
+            {Act::driving, 930}, {Act::rest, 991}}});
+    days.append(CardDay{.day = QDate(2024, 5, 8), .changes = {{Act::rest, 0}, {Act::driving, 360}, {Act::rest, 480}}});
+    CardHolder holder;
+    holder.cardNumber = "0000000777777700";
+    return cardFile(holder, cardActivityData(days, 400, 120));
+}
+
+TEST_F(TachoRepositoryTest, anImportedCardIsCheckedAndItsFindingsReviewedByManagersOnly)
+{
+    const QString company = seed.createCompany(u"Review Transport"_qs);
+    auto owner = member(company, u"owner"_qs);
+    const QByteArray bytes = cardWithBreaches();
+    ASSERT_TRUE(save(*owner, bytes, u"breaches.ddd"_qs));
+
+    QList<TachoComplianceFinding> findings = runTask(owner->repository->fetchComplianceFindings(kTestNow));
+    QStringList codes;
+    for (const TachoComplianceFinding& f : findings) {
+        codes << f.ruleCode;
+        EXPECT_EQ(f.status, u"open"_qs);
+        EXPECT_EQ(f.assessment, u"potential"_qs);
+        EXPECT_EQ(f.severity, u"critical"_qs);
+        EXPECT_EQ(f.subjectName, u"Ivan Petrov"_qs);
+    }
+    codes.sort();
+    ASSERT_EQ(codes, QStringList({u"EU561_CONTINUOUS_DRIVING_4H30"_qs, u"EU561_DAILY_DRIVING_10H"_qs}));
+    const auto byCode = [&](const QString& code) {
+        return *std::find_if(findings.begin(), findings.end(), [&](const auto& f) { return f.ruleCode == code; });
+    };
+    const TachoComplianceFinding continuous = byCode(u"EU561_CONTINUOUS_DRIVING_4H30"_qs);
+    const TachoComplianceFinding daily = byCode(u"EU561_DAILY_DRIVING_10H"_qs);
+    EXPECT_EQ(continuous.measuredMinutes, 271);
+    EXPECT_EQ(continuous.limitMinutes, 270);
+    EXPECT_EQ(continuous.periodStart, utcDay(QDate(2024, 5, 6), 360));
+    EXPECT_EQ(daily.measuredMinutes, 601);
+
+    // Who reads: office members; drivers and other companies see nothing.
+    auto office = member(company, u"member"_qs);
+    auto driver = member(company, u"driver"_qs);
+    auto outsider = member(seed.createCompany(u"Outside Review"_qs), u"owner"_qs);
+    EXPECT_EQ(runTask(office->repository->fetchComplianceFindings(kTestNow)).size(), 2);
+    EXPECT_TRUE(runTask(driver->repository->fetchComplianceFindings(kTestNow)).isEmpty());
+    EXPECT_TRUE(runTask(outsider->repository->fetchComplianceFindings(kTestNow)).isEmpty());
+    EXPECT_FALSE(runTask(loadComplianceFindingById(*outsider->client, company, daily.id, kTestNow)));
+    const std::optional<TachoComplianceFinding> opened =
+        runTask(loadComplianceFindingById(*office->client, company, daily.id, kTestNow));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->ruleCode, daily.ruleCode);
+    EXPECT_EQ(opened->subjectName, u"Ivan Petrov"_qs);
+
+    // Who reviews: owners and admins, through the procedures only.
+    EXPECT_ANY_THROW(runTask(office->repository->markFindingReviewed(daily.id)));
+    EXPECT_ANY_THROW(runTask(outsider->repository->markFindingReviewed(daily.id)));
+    EXPECT_ANY_THROW(runTask(owner->client->from(u"tacho_compliance_findings"_qs)
+                                 .update(Json{{"status", "reviewed"}})
+                                 .eq(u"id"_qs, daily.id)
+                                 .execute()));
+    runTask(owner->repository->markFindingReviewed(daily.id, u"Checked with the driver"_qs));
+    const Json idOnly = Json::array({daily.id.toStdString()});
+    EXPECT_EQ(seed.value(u"SELECT status || ' ' || reviewed_by || ' ' || review_note FROM public.tacho_compliance_findings "
+                         "WHERE id = $1"_qs,
+                  idOnly),
+        u"reviewed "_qs + owner->userId + u" Checked with the driver"_qs);
+
+    // Evidence: a type of the five and a note, and the finding reviewed with it, together.
+    EXPECT_ANY_THROW(runTask(owner->repository->saveExceptionEvidence(continuous.id, u"operational_derogation"_qs, u"   "_qs)));
+    EXPECT_ANY_THROW(runTask(owner->repository->saveExceptionEvidence(continuous.id, u"holiday"_qs, u"Note"_qs)));
+    EXPECT_ANY_THROW(runTask(office->repository->saveExceptionEvidence(continuous.id, u"other"_qs, u"Note"_qs)));
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_exception_evidence WHERE finding_id = $1"_qs, continuous.id), u"0"_qs);
+    EXPECT_EQ(count(u"SELECT status FROM public.tacho_compliance_findings WHERE id = $1"_qs, continuous.id), u"open"_qs);
+    runTask(owner->repository->saveExceptionEvidence(continuous.id, u"ferry_train_interruption"_qs, u"  On the ferry  "_qs));
+    EXPECT_EQ(count(u"SELECT status || ' ' || review_note FROM public.tacho_compliance_findings WHERE id = $1"_qs, continuous.id),
+        u"reviewed Pending exception evidence: ferry_train_interruption"_qs);
+    QList<TachoExceptionEvidence> evidence = runTask(office->repository->fetchExceptionEvidence(kTestNow));
+    ASSERT_EQ(evidence.size(), 1);
+    EXPECT_EQ(evidence[0].status, u"pending"_qs);
+    EXPECT_EQ(evidence[0].note, u"On the ferry"_qs);
+    EXPECT_EQ(evidence[0].regulationReference, u"EU561_CONTINUOUS_DRIVING_4H30"_qs);
+    EXPECT_EQ(evidence[0].validFrom, continuous.periodStart);
+    EXPECT_EQ(evidence[0].subjectName, u"Ivan Petrov"_qs);
+    EXPECT_EQ(count(u"SELECT created_by FROM public.tacho_exception_evidence WHERE id = $1"_qs, evidence[0].id), owner->userId);
+    EXPECT_TRUE(runTask(driver->repository->fetchExceptionEvidence(kTestNow)).isEmpty());
+
+    EXPECT_ANY_THROW(runTask(office->repository->reviewExceptionEvidence(evidence[0].id, true)));
+    runTask(owner->repository->reviewExceptionEvidence(evidence[0].id, false));
+    EXPECT_ANY_THROW(runTask(owner->repository->reviewExceptionEvidence(evidence[0].id, true))) << "no longer pending";
+    evidence = runTask(owner->repository->fetchExceptionEvidence(kTestNow));
+    EXPECT_EQ(evidence[0].status, u"rejected"_qs);
+
+    // The check again: reviewed findings are neither reopened nor changed; another company's
+    // subject is not checked.
+    const QString subject = count(u"SELECT subject_id::text FROM public.tacho_compliance_findings WHERE id = $1"_qs, daily.id);
+    Json body{{"runReason", "on_demand"}, {"subjectId", subject.toStdString()}};
+    const FunctionResponse again = runTask(owner->client->functions().invoke(u"sync-tachograph"_qs, body));
+    EXPECT_EQ(again.data.value("findingsUpserted", -1), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM public.tacho_compliance_findings WHERE subject_id = $1::uuid AND status = 'open'"_qs,
+                  subject),
+        u"0"_qs);
+    const FunctionResponse foreign = runTask(outsider->client->functions().invoke(u"sync-tachograph"_qs, body));
+    EXPECT_EQ(foreign.data.value("findingsUpserted", -1), 0);
 }
 
 } // namespace

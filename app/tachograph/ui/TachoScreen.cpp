@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TextLabels.h"
+#include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -45,7 +46,8 @@ constexpr TextPair connectProvider{
     "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
 } // namespace tachoScreenTexts
 
-TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(deps)
+TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId)
+    : QWidget(parent), m_deps(deps)
 {
     setObjectName(QStringLiteral("tachoScreen"));
     setAutoFillBackground(true);
@@ -76,11 +78,23 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent) : 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_rowsHost = new QWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 8, 0, 0);
+    if (m_deps.account) {
+        ComplianceReviewCard::Dependencies review;
+        review.account = m_deps.account;
+        review.compact = true;
+        review.openedFindingId = std::move(openedFindingId);
+        m_review = new ComplianceReviewCard(std::move(review), content);
+        contentLayout->addWidget(m_review);
+    }
+    m_rowsHost = new QWidget(content);
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 8, 0, 0);
     m_rows->setSpacing(4);
-    scroll->setWidget(m_rowsHost);
+    contentLayout->addWidget(m_rowsHost, 1);
+    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     if (m_deps.account) {
         m_live = &m_deps.account->read(tachoImportsLiveProvider);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The tachograph page: its title, the import of a download and the company's saved imports, kept
-// current. A saved import opens its own page.
+// The tachograph page: its title, the import of a download, the review of the compliance
+// findings (a notification's finding first) and the company's saved imports, kept current. A
+// saved import opens its own page.
 
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/ui/DddImportButton.h"
@@ -18,12 +19,14 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class ComplianceReviewCard;
 class TachoImportsLive;
 
 class TachoScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr);
+    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr,
+                         std::optional<QString> openedFindingId = std::nullopt);
     ~TachoScreen() override;
 
 protected:
@@ -41,6 +44,7 @@ private:
     // The accounts' sync health once read; none before and after a failed read.
     std::optional<QList<TachoSyncHealthRow>> m_healthRows;
     bool m_healthFailed = false;
+    ComplianceReviewCard* m_review = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
     TachoImportsLive* m_live = nullptr;

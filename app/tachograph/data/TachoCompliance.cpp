@@ -1,0 +1,196 @@
+// The compliance findings and exception evidence of the company: their reading, the one-finding
+// look-up, and the reviews through the backend's procedures.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Instant.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/api/TachoComplianceFinding.h"
+#include "tachograph/data/TachoRepository.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr char kFindingColumns[] = "id,subject_id,rule_code,severity,assessment,title,description,period_start,"
+                                   "period_end,measured_minutes,limit_minutes,status,created_at";
+constexpr char kEvidenceColumns[] = "id,subject_id,finding_id,exception_type,regulation_reference,valid_from,valid_to,"
+                                    "note,status,created_at";
+
+std::optional<QString> complianceText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> complianceNumber(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_number())
+        return std::nullopt;
+    return qint64(std::trunc(it->get<double>()));
+}
+
+Instant complianceInstant(const Json& row, const char* key, Instant fallback)
+{
+    const std::optional<QString> text = complianceText(row, key);
+    const std::optional<Instant> parsed = text ? Instant::parseIso(*text) : std::nullopt;
+    return parsed.value_or(fallback);
+}
+
+TachoComplianceFinding findingFromRow(const Json& row, const QString& subjectName, Instant now)
+{
+    return TachoComplianceFinding{.id = complianceText(row, "id").value_or(QString()),
+        .subjectId = complianceText(row, "subject_id").value_or(QString()),
+        .subjectName = subjectName,
+        .ruleCode = complianceText(row, "rule_code").value_or(QStringLiteral("UNKNOWN")),
+        .severity = complianceText(row, "severity").value_or(QStringLiteral("warning")),
+        .assessment = complianceText(row, "assessment").value_or(QStringLiteral("potential")),
+        .periodStart = complianceInstant(row, "period_start", now),
+        .periodEnd = complianceInstant(row, "period_end", now),
+        .measuredMinutes = complianceNumber(row, "measured_minutes"),
+        .limitMinutes = complianceNumber(row, "limit_minutes"),
+        .status = complianceText(row, "status").value_or(QStringLiteral("open"))};
+}
+
+// The display names of the rows' subjects, by id; a name the backend has not is absent.
+QCoro::Task<QHash<QString, std::optional<QString>>> subjectNames(BackendClient& client, const Json& rows)
+{
+    QList<RestValue> ids;
+    QHash<QString, std::optional<QString>> names;
+    for (const Json& row : rows)
+        if (const std::optional<QString> id = complianceText(row, "subject_id"); id && !names.contains(*id)) {
+            names.insert(*id, std::nullopt);
+            ids.append(*id);
+        }
+    names.clear();
+    if (ids.isEmpty())
+        co_return names;
+    const Json subjects = co_await client.from(QStringLiteral("tacho_subjects"))
+                              .select(QStringLiteral("id,display_name"))
+                              .in(QStringLiteral("id"), ids)
+                              .execute();
+    for (const Json& subject : subjects)
+        if (const std::optional<QString> id = complianceText(subject, "id"))
+            names.insert(*id, complianceText(subject, "display_name"));
+    co_return names;
+}
+
+QString listedName(const QHash<QString, std::optional<QString>>& names, const Json& row)
+{
+    const auto it = names.constFind(complianceText(row, "subject_id").value_or(QString()));
+    if (it == names.constEnd() || !it.value())
+        return QStringLiteral("Driver");
+    return *it.value();
+}
+
+void requireList(const Json& rows)
+{
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Tachograph compliance rows answered without a list"));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<TachoComplianceFinding>> loadComplianceFindingById(BackendClient& client, QString companyId,
+                                                                             QString findingId, Instant now)
+{
+    const Json rows = co_await client.from(QStringLiteral("tacho_compliance_findings"))
+                                 .select(QString::fromLatin1(kFindingColumns))
+                                 .eq(QStringLiteral("company_id"), companyId)
+                                 .eq(QStringLiteral("id"), findingId)
+                                 .limit(1)
+                                 .execute();
+    requireList(rows);
+    if (rows.empty() || !rows.front().is_object())
+        co_return std::nullopt;
+    const QHash<QString, std::optional<QString>> names = co_await subjectNames(client, rows);
+    const auto it = names.constFind(complianceText(rows.front(), "subject_id").value_or(QString()));
+    QString name;
+    if (it != names.constEnd() && it.value())
+        name = *it.value();
+    co_return findingFromRow(rows.front(), name, now);
+}
+
+QCoro::Task<QList<TachoComplianceFinding>> TachoRepository::fetchComplianceFindings(Instant now)
+{
+    QList<TachoComplianceFinding> out;
+    if (m_storage.companyId().isEmpty())
+        co_return out;
+    const QList<RestValue> listed{QStringLiteral("open"), QStringLiteral("reviewed")};
+    const Json rows = co_await m_client.from(QStringLiteral("tacho_compliance_findings"))
+                                 .select(QString::fromLatin1(kFindingColumns))
+                                 .eq(QStringLiteral("company_id"), m_storage.companyId())
+                                 .in(QStringLiteral("status"), listed)
+                                 .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
+                                 .limit(50)
+                                 .execute();
+    requireList(rows);
+    const QHash<QString, std::optional<QString>> names = co_await subjectNames(m_client, rows);
+    for (const Json& row : rows)
+        if (row.is_object())
+            out.append(findingFromRow(row, listedName(names, row), now));
+    co_return out;
+}
+
+QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEvidence(Instant now)
+{
+    QList<TachoExceptionEvidence> out;
+    if (m_storage.companyId().isEmpty())
+        co_return out;
+    const Json rows = co_await m_client.from(QStringLiteral("tacho_exception_evidence"))
+                                 .select(QString::fromLatin1(kEvidenceColumns))
+                                 .eq(QStringLiteral("company_id"), m_storage.companyId())
+                                 .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
+                                 .limit(30)
+                                 .execute();
+    requireList(rows);
+    const QHash<QString, std::optional<QString>> names = co_await subjectNames(m_client, rows);
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        out.append(TachoExceptionEvidence{.id = complianceText(row, "id").value_or(QString()),
+            .subjectName = listedName(names, row),
+            .exceptionType = complianceText(row, "exception_type").value_or(QStringLiteral("other")),
+            .regulationReference = complianceText(row, "regulation_reference"),
+            .validFrom = complianceInstant(row, "valid_from", now),
+            .validTo = complianceInstant(row, "valid_to", now),
+            .note = complianceText(row, "note").value_or(QString()),
+            .status = complianceText(row, "status").value_or(QStringLiteral("pending"))});
+    }
+    co_return out;
+}
+
+QCoro::Task<> TachoRepository::markFindingReviewed(QString findingId, std::optional<QString> note)
+{
+    Json arguments = Json::object();
+    arguments["p_finding_id"] = findingId.toStdString();
+    arguments["p_note"] = note ? Json(note->toStdString()) : Json(nullptr);
+    co_await m_client.rpc(QStringLiteral("review_tacho_finding"), std::move(arguments)).execute();
+}
+
+QCoro::Task<> TachoRepository::saveExceptionEvidence(QString findingId, QString exceptionType, QString note)
+{
+    Json arguments = Json::object();
+    arguments["p_finding_id"] = findingId.toStdString();
+    arguments["p_exception_type"] = exceptionType.toStdString();
+    arguments["p_note"] = note.toStdString();
+    co_await m_client.rpc(QStringLiteral("save_tacho_exception_evidence"), std::move(arguments)).execute();
+}
+
+QCoro::Task<> TachoRepository::reviewExceptionEvidence(QString evidenceId, bool accepted)
+{
+    Json arguments = Json::object();
+    arguments["p_evidence_id"] = evidenceId.toStdString();
+    arguments["p_accepted"] = accepted;
+    co_await m_client.rpc(QStringLiteral("review_tacho_exception_evidence"), std::move(arguments)).execute();
+}
+
+} // namespace quorvane
