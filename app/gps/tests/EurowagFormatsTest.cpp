@@ -9,6 +9,7 @@
 #include "core/util/Polylines.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsProviderFailure.h"
+#include "gps/providers/eurowag/EurowagDriverDetails.h"
 #include "gps/providers/eurowag/EurowagErrors.h"
 #include "gps/providers/eurowag/EurowagHistory.h"
 #include "gps/providers/eurowag/EurowagJson.h"
@@ -468,6 +469,144 @@ TEST(EurowagErrors, FunctionErrorsBecomeStableCodesAndSignInTexts)
         u"Eurowag backend connection failed (EurowagApiError). Please retry."_s);
     EXPECT_EQ(textOf(GpsRequestTimeout()), u"Eurowag backend connection failed (TimeoutException). Please retry."_s);
     EXPECT_EQ(textOf(std::runtime_error("x")), u"Eurowag backend connection failed (Error). Please retry."_s);
+}
+
+TEST(EurowagDriverDetails, CardsMonthsAndDurationForms)
+{
+    const struct {
+        const char* text;
+        std::optional<QString> card;
+    } cards[] = {{" bg 1234-5678-9012 ", u"BG123456789012"_s}, {"TACHO", std::nullopt}, {"ABCDEFGHIJKLMN", std::nullopt},
+        {"1234567890A", std::nullopt}, {"12345678901A", u"12345678901A"_s},
+        {"9b2d4c61-7e3a-4f12-8a6b-2c4d5e6f7a8b", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cards)
+        EXPECT_EQ(normalizeTachoCardNumber(QString::fromLatin1(c.text)), c.card) << c.text;
+    GpsDriverTachoState named = GpsDriverTachoState::empty();
+    named.driverName = u"BG 0000 1111 2222"_s;
+    EXPECT_EQ(driverStateCardNumber(&named), u"BG000011112222"_s);
+    EXPECT_FALSE(driverStateCardNumber(nullptr));
+    // Amsterdam's month: the last evening of October UTC is November there.
+    EXPECT_EQ(eurowagMonthKey(ewUtc("2025-10-31T23:30:00Z")), u"2025-11"_s);
+    EXPECT_EQ(eurowagMonthKey(ewUtc("2025-10-31T22:30:00Z")), u"2025-10"_s);
+
+    const struct {
+        const char* text;
+        std::optional<qint64> seconds;
+    } forms[] = {{"1:05", 3900}, {"-0:30:15", -1815}, {"pt1h2m", 3720}, {"100:00", 360000}, {"1:5", std::nullopt},
+        {"PT", 0}, {"", std::nullopt}, {"1h", std::nullopt}};
+    for (const auto& f : forms)
+        EXPECT_EQ(parseDurationSeconds(QString::fromLatin1(f.text)), f.seconds) << f.text;
+}
+
+TEST(EurowagDriverDetails, VehicleDetailWorkTimesChartsDurationMapsAndScores)
+{
+    const char* detailText = R"({"data": {"vehicleState": {"state": "%1", "currentTrip": {"durationInSeconds": 3600}},
+        "driverWorkTimes": [
+          {"driver": {"fullName": "BG 1234 5678 9012"}, "remainingDailyDrivingTime": {"totalDurationLimitInHours": 9,
+             "remainingDurationInSeconds": 3601}, "remainingDailyCapacity": {"totalDurationLimitInHours": 9,
+             "remainingDurationInSeconds": 3601}},
+          {"driver": {"isActive": "true"}, "remainingFourteenDaysDrivingTime": {"totalDurationLimitInHours": 90,
+             "remainingDurationInSeconds": 7200}}]}})";
+    const Json parked = parseJson(QString::fromLatin1(detailText).arg(u"parked"_s).toUtf8());
+    const Json moving = parseJson(QString::fromLatin1(detailText).arg(u"MOVING"_s).toUtf8());
+    const std::optional<Json> byCard = remainingFromVehicleDetail(parked, u"BG123456789012"_s);
+    ASSERT_TRUE(byCard);
+    EXPECT_EQ((*byCard)["currentDayRemainingDriving"], ewJson(R"({"remainingTime": 61, "usedTime": 479, "norm": 540})"));
+    const std::optional<Json> whileMoving = remainingFromVehicleDetail(moving, u"BG123456789012"_s);
+    EXPECT_EQ((*whileMoving)["currentDayRemainingDriving"]["remainingTime"], 1);
+    EXPECT_EQ((*whileMoving)["currentShift"]["remainingTime"], 61);
+    const std::optional<Json> active = remainingFromVehicleDetail(parked, std::nullopt);
+    EXPECT_FALSE(active->contains("currentDayRemainingDriving"));
+    EXPECT_EQ((*active)["twoWeeksRemainingDriving"]["remainingTime"], 120);
+    EXPECT_EQ(daySummaryFromVehicleDetail(parked, u"BG123456789012"_s),
+        (QList<GpsActivityDuration>{{u"api_drive"_s, u"Drive"_s, u"7:59"_s}}));
+    EXPECT_FALSE(remainingFromVehicleDetail(ewJson(R"({"driverWorkTimes": []})"), std::nullopt));
+
+    const auto entries = [](const std::optional<QList<GpsActivityDuration>>& summary) {
+        QStringList out;
+        for (const GpsActivityDuration& d : summary.value_or(QList<GpsActivityDuration>()))
+            out.append(d.key + u'=' + d.duration);
+        return out;
+    };
+    const Json durations = ewJson(R"({"Driving": "2:30", "Rest": 0, "other": 5})");
+    EXPECT_EQ(entries(daySummaryFromDurations(durations, true)), (QStringList{u"api_drive=2:30"_s, u"api_break=0:00"_s, u"api_rest=0:00"_s}));
+    EXPECT_EQ(entries(daySummaryFromDurations(durations, false)), QStringList{u"api_drive=2:30"_s});
+    EXPECT_EQ(entries(daySummaryFromDurations(ewJson(R"({"daily_driving_time": "PT1H", "OTHER-WORK": "45"})"), false)),
+        (QStringList{u"api_drive=1:00"_s, u"api_work=0:45"_s}));
+    // No entry for today: the last day; activities summed per type when there is no summary.
+    const Json chart = ewJson(R"({"data": {"days": [{"day": "2025-10-25", "activitiesSummary": {"durations": {"drive": 10}}},
+        {"day": "2025-10-26", "activities": [{"type": "Driving", "calculated": {"duration": 30}},
+          {"type": "driving", "calculated": {"duration": "15"}}, {"type": "rest"}, {"type": "Work", "calculated": {"duration": 5.9}}]}]}})");
+    EXPECT_EQ(entries(readEurowagDailyChart(chart, u"2025-10-27"_s)),
+        (QStringList{u"api_drive=0:45"_s, u"api_work=0:05"_s, u"api_break=0:00"_s}));
+    EXPECT_EQ(entries(readEurowagDailyChart(chart, u"2025-10-25"_s)), (QStringList{u"api_drive=0:10"_s, u"api_break=0:00"_s}));
+    EXPECT_EQ(entries(readEurowagDriverDetailsDay(ewJson(R"({"records": [{"date": "2025-10-27T00:00:00", "activities":
+        {"rest": "1:00", "drive": 0}}]})"), u"2025-10-27"_s)), QStringList{u"api_rest=1:00"_s});
+    const QHash<QString, Json> availability = readEurowagAvailabilityEntries(ewJson(R"([{"driver": {"id": "A"}, "availability": {"x": 1}},
+        {"driver": {}}, {"driver": {"id": "A"}, "availability": {"x": 2}}, {"driver": {"id": "B"}}])"));
+    EXPECT_EQ(availability.size(), 2);
+    EXPECT_EQ(availability.value(u"A"_s), ewJson(R"({"x": 2})"));
+
+    const auto scoreAnswer = [](const char* overall) {
+        return ewJson((std::string(R"([{"month": "2025-09", "score": []}, {"month": "2025-10", "score": [
+            {"driver": {"tachocard": "BG123456789012"}, "overal_score": )") + overall
+            + R"(, "drive_score": 0, "ecoScore": "55.5", "wear_tear_score": 80, "Rank": 2},
+            {"driver": {"tachoCard": "OTHER1234567"}, "overallScore": 10, "driveScore": 10, "ecoScore": 10, "wearTearScore": 10}]}])")
+                .c_str());
+    };
+    const std::optional<GpsDriverScore> score = readEurowagDriverScore(scoreAnswer("100"), u"2025-10"_s, u"BG123456789012"_s);
+    ASSERT_TRUE(score);
+    EXPECT_EQ(*score, (GpsDriverScore{100, 0, 55.5, 80, 2}));
+    EXPECT_FALSE(readEurowagDriverScore(scoreAnswer("101"), u"2025-10"_s, u"BG123456789012"_s));
+    EXPECT_FALSE(readEurowagDriverScore(scoreAnswer("90"), u"2025-10"_s, u"NOBODY123456789"_s));
+    EXPECT_EQ(findScoreInVehicleDetail(ewJson(R"({"a": [{"b": {"overallScore": 50, "driveScore": 60, "ecoScore": 70,
+        "wearAndTearScore": 80}}]})")), (GpsDriverScore{50, 60, 70, 80, std::nullopt}));
+}
+
+TEST(EurowagDriverDetails, MergesKeepTheLongerDurationAndMarkOldResults)
+{
+    const auto d = [](const char* key, const char* duration) { return GpsActivityDuration{QString::fromLatin1(key), u"L"_s, QString::fromLatin1(duration)}; };
+    const QList<GpsActivityDuration> merged = mergeActivityDurations({d("api_rest", "0:00"), d("api_drive", "2:10"), d("api_work", "soon"),
+        d("rangegps_x", "1:00")}, {d("api_drive", "1:50"), d("api_rest", "0:20"), d("api_work", "0:05"), d("api_break", "0:01")});
+    QStringList text;
+    for (const GpsActivityDuration& e : merged)
+        text.append(e.key + u'=' + e.duration);
+    EXPECT_EQ(text, (QStringList{u"api_drive=2:10"_s, u"api_work=0:05"_s, u"api_break=0:01"_s, u"api_rest=0:20"_s}));
+
+    GpsVehicle vehicle;
+    vehicle.provider = GpsProvider::eurowag;
+    GpsVehicleTelemetry telemetry;
+    GpsDriverTachoState base = GpsDriverTachoState::empty();
+    base.driverName = u"Ivan"_s;
+    base.remainingTimes = GpsDriverRemainingTimes{.dayRemainingMinutes = 100};
+    base.score = GpsDriverScore{1, 2, 3, 4, std::nullopt};
+    GpsDriverTachoState second = GpsDriverTachoState::empty();
+    second.driverName = u"Second"_s;
+    telemetry.drivers = {base, second};
+    vehicle.telemetry = telemetry;
+    const Instant now = ewUtc("2025-10-27T10:00:00Z");
+    const GpsVehicle fresh = mergeSelectedDriverDetails(vehicle,
+        EurowagScoreResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, now, std::nullopt},
+        EurowagWorkTimeResult{GpsTelemetryFeatureStatus::available, now.addSecs(-61),
+            ewJson(R"({"currentDayRemainingDriving": {"remainingTime": 50}, "currentActivity": {"type": 3, "duration": 12}})")},
+        QList<GpsActivityDuration>{d("api_drive", "1:00")}, now);
+    const GpsDriverTachoState& merged0 = fresh.telemetry->drivers[0];
+    EXPECT_EQ(merged0.remainingTimes->dayRemainingMinutes, 50);
+    EXPECT_EQ(merged0.activity, u"work"_s);
+    EXPECT_TRUE(merged0.workTimeStale);
+    EXPECT_TRUE(merged0.scoreStale);
+    EXPECT_EQ(merged0.score, base.score);
+    EXPECT_EQ(merged0.scoreStatus, GpsTelemetryFeatureStatus::temporarilyUnavailable);
+    EXPECT_EQ(merged0.driverName, u"Ivan"_s);
+    EXPECT_EQ(merged0.activityDurations.size(), 2);
+    EXPECT_EQ(fresh.telemetry->drivers[1], second);
+    const GpsVehicle current = mergeSelectedDriverDetails(vehicle, EurowagScoreResult{GpsTelemetryFeatureStatus::available, now, std::nullopt},
+        EurowagWorkTimeResult{GpsTelemetryFeatureStatus::noData, now.addSecs(-60), std::nullopt}, std::nullopt, now);
+    EXPECT_FALSE(current.telemetry->drivers[0].workTimeStale);
+    EXPECT_EQ(current.telemetry->drivers[0].remainingTimes, base.remainingTimes);
+    GpsVehicle withoutDriver = vehicle;
+    withoutDriver.telemetry->drivers.clear();
+    EXPECT_EQ(mergeSelectedDriverDetails(withoutDriver, {}, {}, std::nullopt, now), withoutDriver);
 }
 
 } // namespace

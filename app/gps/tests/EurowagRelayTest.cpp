@@ -423,6 +423,66 @@ TEST(EurowagClient, SignsInThroughTheServerAndListsVehiclesWithDriverAndTachoSta
     EXPECT_EQ(foreign.lastErrorText(), u"Eurowag backend connection failed (EurowagApiError). Please retry."_s);
 }
 
+int gatewayCallsTo(const char* endpoint);
+
+TEST(EurowagClient, TheSelectedVehiclesDriverGetsWorkTimeTodaysActivitiesAndAScore)
+{
+    EurowagFake& fake = world().fake;
+    Companies c;
+    testing::ManualClock clock(utc("2025-10-27T10:00:00Z"));
+    fake.setNow(QDateTime(QDate(2025, 10, 27), QTime(10, 0), Qt::UTC));
+    EurowagClient client(c.owner->functions(), clock);
+    client.bindAccount(c.account, u"Fleet"_s);
+    ASSERT_TRUE(drive(clock, client.login(QString(), QString())));
+    const GpsVehicle truck = drive(clock, client.fetchVehicles()).first();
+
+    fake.clearLog();
+    const GpsVehicle enriched = drive(clock, client.enrichVehicleDetails(truck));
+    const GpsDriverTachoState& driver = enriched.telemetry->drivers.first();
+    EXPECT_EQ(driver.workTimeStatus, GpsTelemetryFeatureStatus::available);
+    EXPECT_EQ(driver.remainingTimes->dayRemainingMinutes, 330);
+    EXPECT_EQ(driver.remainingTimes->dayNormMinutes, 540);
+    EXPECT_EQ(driver.activity, u"driving"_s);
+    EXPECT_EQ(driver.scoreStatus, GpsTelemetryFeatureStatus::available);
+    ASSERT_TRUE(driver.score);
+    EXPECT_EQ(driver.score->overall, 88.5);
+    EXPECT_EQ(driver.score->eco, 77.0);
+    EXPECT_EQ(driver.score->rank, 3);
+    EXPECT_FALSE(driver.workTimeStale);
+    QStringList durations;
+    for (const GpsActivityDuration& d : driver.activityDurations)
+        durations.append(d.key + u'=' + d.duration);
+    EXPECT_EQ(durations, (QStringList{u"api_drive=3:30"_s, u"api_work=0:30"_s, u"api_break=0:00"_s, u"api_rest=0:00"_s}));
+    // The work-time driver was found by card in the directory.
+    bool askedForTheWorkTimeDriver = false;
+    for (const Json& body : fake.gatewayBodies())
+        askedForTheWorkTimeDriver = askedForTheWorkTimeDriver || body.value("driverId", std::string()) == "WT-1";
+    EXPECT_TRUE(askedForTheWorkTimeDriver);
+
+    // A refused card: not entitled, and no score request again for 900 s.
+    GpsVehicle refusedCard = truck;
+    refusedCard.telemetry->drivers[0].cardNumber = QString::fromLatin1(EurowagFake::kRefusedCard);
+    fake.clearLog();
+    EXPECT_EQ(drive(clock, client.enrichVehicleDetails(refusedCard)).telemetry->drivers.first().scoreStatus,
+        GpsTelemetryFeatureStatus::notEntitled);
+    EXPECT_EQ(gatewayCallsTo("driver-behavior-perfect-drive-score"), 1);
+    clock.advance(600s);
+    fake.clearLog();
+    EXPECT_EQ(drive(clock, client.enrichVehicleDetails(refusedCard)).telemetry->drivers.first().scoreStatus,
+        GpsTelemetryFeatureStatus::notEntitled);
+    EXPECT_EQ(gatewayCallsTo("driver-behavior-perfect-drive-score"), 0);
+
+    // Without a driver id nothing is asked: no card -> noDriverCard, work time noData.
+    GpsVehicle anonymous = truck;
+    anonymous.telemetry->drivers[0].driverId.reset();
+    anonymous.telemetry->drivers[0].cardNumber.reset();
+    fake.clearLog();
+    const GpsDriverTachoState bare = drive(clock, client.enrichVehicleDetails(anonymous)).telemetry->drivers.first();
+    EXPECT_EQ(bare.scoreStatus, GpsTelemetryFeatureStatus::noDriverCard);
+    EXPECT_EQ(bare.workTimeStatus, GpsTelemetryFeatureStatus::noData);
+    EXPECT_TRUE(fake.gatewayBodies().isEmpty());
+}
+
 int gatewayCallsTo(const char* endpoint)
 {
     int n = 0;

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -290,13 +291,15 @@ bool EurowagClient::isToday(const Instant& instant) const
 QCoro::Task<QList<Json>> EurowagClient::requestCustomerTrips(QString vehicleId, Instant from, Instant to)
 {
     const QString key = QStringLiteral("trips:%1:%2:%3").arg(vehicleId).arg(unixSeconds(from)).arg(unixSeconds(to));
-    auto fetch = [this, vehicleId, from, to]() -> QCoro::Task<QList<Json>> {
+    auto fetch = [this, vehicleId, from, to, alive = m_guard.ticket()]() -> QCoro::Task<QList<Json>> {
         QList<Json> trips;
         for (int offset = 0; offset < kTripOffsetLimit; offset += kTripPageSize) {
             Json params{{"monitored_object_id", vehicleId.toStdString()}, {"date_from", wireTime(from).toStdString()},
                 {"date_to", wireTime(to).toStdString()}, {"limit", kTripPageSize}, {"offset", offset}};
             auto asking = callCustomerApi(QStringLiteral("trips"), std::move(params));
             const Json page = co_await std::move(asking);
+            if (!alive)
+                throw eurowagClientGone();
             const QList<const Json*> objects = readEurowagList(page);
             for (const Json* trip : objects)
                 trips.append(*trip);
@@ -595,6 +598,288 @@ QCoro::Task<std::optional<GpsOdometerSummary>> EurowagClient::odometerSummary(QS
     co_return eurowagTripsOdometerSummary(trips);
 }
 
+QCoro::Task<Json> EurowagClient::vehicleDetail(QString vehicleId)
+{
+    auto running = m_coordinator.runCached<Json>(QStringLiteral("selected_vehicle_detail:") + vehicleId,
+        [this, vehicleId]() -> QCoro::Task<Json> {
+            EurowagGatewayArgs args;
+            args.monitoredObjectId = vehicleId;
+            auto asking = callGateway(QStringLiteral("livemap-vehicle-detail"), std::move(args));
+            co_return co_await std::move(asking);
+        },
+        60s, true);
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<QString> EurowagClient::resolveWorkTimeDriverId(QString driverId, std::optional<QString> card,
+    std::optional<QString> name)
+{
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    if (uuid.match(driverId).hasMatch())
+        co_return driverId;
+    std::optional<Json> directory;
+    try {
+        auto running = m_coordinator.runCached<Json>(QStringLiteral("selected_work_time_driver_directory"),
+            [this]() -> QCoro::Task<Json> {
+                EurowagGatewayArgs args;
+                args.params = Json{{"pageNumber", 1}, {"pageSize", 100}};
+                auto asking = callGateway(QStringLiteral("worktime-drivers"), std::move(args));
+                co_return co_await std::move(asking);
+            },
+            300s, true);
+        directory = co_await std::move(running);
+    } catch (...) {
+        co_return driverId;
+    }
+    struct Candidate {
+        QString id;
+        std::optional<QString> card;
+        QString name;
+    };
+    QList<Candidate> candidates;
+    for (const Json* entry : readEurowagList(*directory)) {
+        const Json* inner = firstPresentValue(*entry, {"driver", "Driver"});
+        const Json& driver = inner && inner->is_object() && !inner->empty() ? *inner : *entry;
+        const Json* idValue = firstPresentValue(driver, {"id", "Id", "driverId", "DriverId"});
+        const std::optional<QString> id = idValue ? readJsonText(*idValue) : std::nullopt;
+        if (!id)
+            continue;
+        const Json* cardValue = firstPresentValue(driver, {"tachoCard", "tachocard", "TachoCard", "cardNumber", "CardNumber",
+            "lastName", "LastName"});
+        const Json* first = firstPresentValue(driver, {"firstName", "FirstName"});
+        const Json* last = firstPresentValue(driver, {"lastName", "LastName"});
+        QStringList parts;
+        for (const Json* part : {first, last})
+            if (part)
+                if (auto text = readJsonText(*part))
+                    parts.append(*text);
+        candidates.append(Candidate{*id, cardValue ? normalizeTachoCardNumber(readJsonText(*cardValue)) : std::nullopt,
+            normalizeMatchKey(parts.join(u' '))});
+    }
+    if (card)
+        for (const Candidate& c : candidates)
+            if (c.card == card)
+                co_return c.id;
+    const QString wanted = name ? normalizeMatchKey(*name) : QString();
+    if (!wanted.isEmpty())
+        for (const Candidate& c : candidates)
+            if (c.name == wanted)
+                co_return c.id;
+    co_return driverId;
+}
+
+QCoro::Task<EurowagWorkTimeResult> EurowagClient::lookupWorkTime(QString vehicleId, QString driverId, std::optional<QString> card)
+{
+    std::optional<EurowagWorkTimeResult> result;
+    try {
+        auto running = m_coordinator.runCached<EurowagWorkTimeResult>(
+            QStringLiteral("selected_work_time:%1:%2").arg(vehicleId, driverId),
+            [this, vehicleId, driverId, card, alive = m_guard.ticket()]() -> QCoro::Task<EurowagWorkTimeResult> {
+                std::optional<Json> availability;
+                try {
+                    EurowagGatewayArgs args;
+                    args.params = Json{{"pageNumber", 1}, {"pageSize", 1}};
+                    args.body = Json{{"driverIds", Json::array({driverId.toStdString()})}};
+                    auto asking = callGateway(QStringLiteral("worktime-driver-availability"), std::move(args));
+                    const QHash<QString, Json> entries = readEurowagAvailabilityEntries(co_await std::move(asking));
+                    const Json found = entries.contains(driverId) ? entries.value(driverId)
+                                                                  : (entries.isEmpty() ? Json() : *entries.cbegin());
+                    if (found.is_object() && !found.empty())
+                        availability = found;
+                } catch (...) {
+                    // The vehicle detail's work times stand in.
+                }
+                if (!alive)
+                    throw eurowagClientGone();
+                if (!availability) {
+                    auto reading = vehicleDetail(vehicleId);
+                    const Json detail = co_await std::move(reading);
+                    if (!alive)
+                        throw eurowagClientGone();
+                    availability = remainingFromVehicleDetail(detail, card);
+                }
+                EurowagWorkTimeResult read;
+                read.status = availability ? GpsTelemetryFeatureStatus::available : GpsTelemetryFeatureStatus::noData;
+                read.fetchedAt = m_clock.now();
+                read.availability = availability;
+                co_return read;
+            },
+            60s, true);
+        result = co_await std::move(running);
+    } catch (...) {
+        co_return EurowagWorkTimeResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, m_clock.now(), std::nullopt};
+    }
+    co_return *result;
+}
+
+QCoro::Task<EurowagScoreResult> EurowagClient::lookupDriverScore(QString vehicleId, QString card)
+{
+    const Instant now = m_clock.now();
+    if (const auto until = m_scoreNotEntitledUntil.constFind(card); until != m_scoreNotEntitledUntil.cend() && *until > now)
+        co_return EurowagScoreResult{GpsTelemetryFeatureStatus::notEntitled, now, std::nullopt};
+    std::optional<EurowagScoreResult> result;
+    bool refused = false;
+    try {
+        auto running = m_coordinator.runCached<EurowagScoreResult>(QStringLiteral("driver_behavior:%1:%2").arg(vehicleId, card),
+            [this, vehicleId, card, alive = m_guard.ticket()]() -> QCoro::Task<EurowagScoreResult> {
+                const QString month = eurowagMonthKey(m_clock.now());
+                std::optional<GpsDriverScore> score;
+                for (const bool old : {false, true}) {
+                    EurowagGatewayArgs args;
+                    args.params = Json{{"month", month.toStdString()}, {"history", 0}, {"tachocard", card.toStdString()}, {"old", old}};
+                    auto asking = callGateway(QStringLiteral("driver-behavior-perfect-drive-score"), std::move(args));
+                    const Json answer = co_await std::move(asking);
+                    if (!alive)
+                        throw eurowagClientGone();
+                    score = readEurowagDriverScore(answer, month, card);
+                    if (score)
+                        break;
+                }
+                if (!score) {
+                    auto reading = vehicleDetail(vehicleId);
+                    const Json detail = co_await std::move(reading);
+                    if (!alive)
+                        throw eurowagClientGone();
+                    score = findScoreInVehicleDetail(detail);
+                }
+                EurowagScoreResult read;
+                read.status = score ? GpsTelemetryFeatureStatus::available : GpsTelemetryFeatureStatus::noData;
+                read.fetchedAt = m_clock.now();
+                read.score = score;
+                co_return read;
+            },
+            900s, true);
+        result = co_await std::move(running);
+    } catch (const EurowagRequestException& error) {
+        refused = error.status() == 403;
+    } catch (...) {
+    }
+    if (result)
+        co_return *result;
+    if (refused) {
+        m_scoreNotEntitledUntil.insert(card, now.addSecs(900));
+        co_return EurowagScoreResult{GpsTelemetryFeatureStatus::notEntitled, now, std::nullopt};
+    }
+    co_return EurowagScoreResult{GpsTelemetryFeatureStatus::temporarilyUnavailable, now, std::nullopt};
+}
+
+QCoro::Task<std::optional<QList<GpsActivityDuration>>> EurowagClient::fetchDayActivities(QString vehicleId, QString driverId,
+    std::optional<QString> card)
+{
+    const Instant now = m_clock.now().toUtc();
+    const QString today = amsterdamDay(now);
+    const auto alive = m_guard.ticket();
+    std::optional<QList<GpsActivityDuration>> summary;
+    try {
+        EurowagGatewayArgs args;
+        args.driverId = driverId;
+        args.body = Json{{"range", {{"dateFrom", amsterdamDays(now, now).first().toIsoUtc().toStdString()},
+                                       {"dateTo", now.toIsoUtc().toStdString()}}},
+            {"timeZone", "Europe/Amsterdam"}, {"includeActivities", Json::array({"activities"})}};
+        auto asking = callGateway(QStringLiteral("worktime-driver-daily-chart"), std::move(args));
+        const Json chart = co_await std::move(asking);
+        summary = readEurowagDailyChart(chart, today);
+    } catch (...) {
+    }
+    if (summary || !alive)
+        co_return summary;
+    try {
+        auto reading = vehicleDetail(vehicleId);
+        const Json detail = co_await std::move(reading);
+        summary = daySummaryFromVehicleDetail(detail, card);
+    } catch (...) {
+    }
+    if (summary || !alive)
+        co_return summary;
+    try {
+        EurowagGatewayArgs args;
+        args.driverId = driverId;
+        args.params = Json{{"year", today.left(4).toInt()}, {"month", today.mid(5, 2).toInt()}};
+        auto asking = callGateway(QStringLiteral("worktime-driver-details"), std::move(args));
+        const Json details = co_await std::move(asking);
+        summary = readEurowagDriverDetailsDay(details, today);
+    } catch (...) {
+    }
+    co_return summary;
+}
+
+QCoro::Task<std::optional<QList<GpsActivityDuration>>> EurowagClient::loadDayActivities(QString vehicleId, QString driverId,
+    std::optional<QString> card)
+{
+    using Summary = std::optional<QList<GpsActivityDuration>>;
+    auto running = m_coordinator.run<Summary>(QStringLiteral("selected_tacho_details:%1:%2").arg(vehicleId, driverId),
+        [this, vehicleId, driverId, card, alive = m_guard.ticket()]() -> QCoro::Task<Summary> {
+            const Instant now = m_clock.now();
+            const auto seconds = [&](const Instant& then) { return (now.toUtc().microsSinceEpoch() - then.toUtc().microsSinceEpoch()) / 1000000; };
+            const auto kept = m_dayActivities.constFind(driverId);
+            if (kept != m_dayActivities.cend() && seconds(kept->at) < 30)
+                co_return kept->summary;
+            const auto failed = m_dayActivityFailures.constFind(driverId);
+            if (failed != m_dayActivityFailures.cend() && seconds(*failed) < 180) {
+                if (kept != m_dayActivities.cend())
+                    co_return kept->summary;
+                co_return std::nullopt;
+            }
+            auto fetching = fetchDayActivities(vehicleId, driverId, card);
+            const Summary fetched = co_await std::move(fetching);
+            if (!alive)
+                throw eurowagClientGone();
+            if (fetched && !fetched->isEmpty()) {
+                m_dayActivities.insert(driverId, DayActivities{*fetched, m_clock.now()});
+                m_dayActivityFailures.remove(driverId);
+                co_return fetched;
+            }
+            m_dayActivityFailures.insert(driverId, m_clock.now());
+            if (const auto last = m_dayActivities.constFind(driverId); last != m_dayActivities.cend())
+                co_return last->summary;
+            co_return std::nullopt;
+        });
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<GpsVehicle> EurowagClient::enrichVehicleDetails(GpsVehicle vehicle)
+{
+    if (!m_signedIn || vehicle.provider != GpsProvider::eurowag || !vehicle.telemetry || vehicle.telemetry->drivers.isEmpty())
+        co_return vehicle;
+    const GpsDriverTachoState base = vehicle.telemetry->drivers.first();
+    QString driverId = base.driverId.value_or(QString()).trimmed();
+    if (driverId.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        driverId.clear();
+    const std::optional<QString> card = driverStateCardNumber(&base);
+    if (driverId.isEmpty()) {
+        const Instant now = m_clock.now();
+        EurowagScoreResult score{GpsTelemetryFeatureStatus::noDriverCard, now, std::nullopt};
+        if (card)
+            score.status = GpsTelemetryFeatureStatus::noData;
+        co_return mergeSelectedDriverDetails(vehicle, score, EurowagWorkTimeResult{GpsTelemetryFeatureStatus::noData, now, std::nullopt},
+            std::nullopt, now);
+    }
+    const auto alive = m_guard.ticket();
+    auto resolving = resolveWorkTimeDriverId(driverId, card, base.driverName);
+    const QString workTimeDriver = co_await std::move(resolving);
+    if (!alive)
+        throw eurowagClientGone();
+    auto day = loadDayActivities(vehicle.id, workTimeDriver, card);
+    auto work = lookupWorkTime(vehicle.id, workTimeDriver, card);
+    std::optional<EurowagScoreResult> score;
+    if (card) {
+        auto scoring = lookupDriverScore(vehicle.id, *card);
+        score = co_await std::move(scoring);
+    } else {
+        score = EurowagScoreResult{GpsTelemetryFeatureStatus::noDriverCard, m_clock.now(), std::nullopt};
+    }
+    const EurowagWorkTimeResult workTime = co_await std::move(work);
+    std::optional<QList<GpsActivityDuration>> summary;
+    try {
+        summary = co_await std::move(day);
+    } catch (...) {
+        // Today's activities stay as they were.
+    }
+    if (!alive)
+        throw eurowagClientGone();
+    co_return mergeSelectedDriverDetails(vehicle, *score, workTime, summary, m_clock.now());
+}
+
 void EurowagClient::clearSession()
 {
     m_coordinator.reset();
@@ -609,6 +894,9 @@ void EurowagClient::signOut()
     m_lastError.reset();
     m_accountId.clear();
     m_accountLabel.clear();
+    m_dayActivities.clear();
+    m_dayActivityFailures.clear();
+    m_scoreNotEntitledUntil.clear();
 }
 
 void EurowagClient::dispose()

@@ -13,6 +13,7 @@
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/history/GpsRequestCoordinator.h"
 #include "gps/history/GpsSharedResult.h"
+#include "gps/providers/eurowag/EurowagDriverDetails.h"
 
 #include <QHash>
 #include <QList>
@@ -60,6 +61,9 @@ public:
     QCoro::Task<std::optional<double>> fuelUsed(QString vehicleId, Instant from, Instant to) override;
     QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) override;
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) override;
+    // The selected vehicle's driver with its work time, today's activities and score; every
+    // failure of those reads becomes a status on the driver, never an error.
+    QCoro::Task<GpsVehicle> enrichVehicleDetails(GpsVehicle vehicle) override;
     void clearSession() override;
     void signOut() override;
     void dispose() override;
@@ -92,6 +96,14 @@ private:
         GpsHistoryListening listening);
     QCoro::Task<QList<GpsHistoryPoint>> resolveTripRoute(Json trip);
     bool isToday(const Instant& instant) const;
+    QCoro::Task<Json> vehicleDetail(QString vehicleId);
+    QCoro::Task<QString> resolveWorkTimeDriverId(QString driverId, std::optional<QString> card, std::optional<QString> name);
+    QCoro::Task<EurowagWorkTimeResult> lookupWorkTime(QString vehicleId, QString driverId, std::optional<QString> card);
+    QCoro::Task<EurowagScoreResult> lookupDriverScore(QString vehicleId, QString card);
+    QCoro::Task<std::optional<QList<GpsActivityDuration>>> loadDayActivities(QString vehicleId, QString driverId,
+        std::optional<QString> card);
+    QCoro::Task<std::optional<QList<GpsActivityDuration>>> fetchDayActivities(QString vehicleId, QString driverId,
+        std::optional<QString> card);
 
     FunctionsClient& m_functions;
     Clock& m_clock;
@@ -103,6 +115,13 @@ private:
     std::optional<QString> m_lastError;
     bool m_historyDaysOff = false;
     std::shared_ptr<GpsSharedResult<QList<GpsVehicle>>> m_pendingVehicles;
+    struct DayActivities {
+        QList<GpsActivityDuration> summary;
+        Instant at;
+    };
+    QHash<QString, DayActivities> m_dayActivities;
+    QHash<QString, Instant> m_dayActivityFailures;
+    QHash<QString, Instant> m_scoreNotEntitledUntil;
     AsyncGuard m_guard;
 };
 
