@@ -119,13 +119,17 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                         QStringLiteral("Base address of Google's token and Gmail endpoints for the\n"
                                                        "server's sends (default Google's own; also QUORVANE_GOOGLE_HOST)."),
                                         QStringLiteral("url"));
+    const QCommandLineOption eurowagHost(QStringLiteral("eurowag-host"),
+                                         QStringLiteral("Base address of Eurowag's sign-in, Customer API and gateway for the\n"
+                                                        "company's GPS accounts (default: $QUORVANE_EUROWAG_HOST)."),
+                                         QStringLiteral("url"));
     const QCommandLineOption trafficBanSource(
         QStringLiteral("traffic-ban-source"),
         QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
                        "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
     parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
-                       sealingKey, googleHost});
+                       sealingKey, googleHost, eurowagHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -184,6 +188,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.recurringIntervalSeconds = int(v); }, config.recurringIntervalSeconds, 0, 86400},
         {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",
          [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
+        {"gps-relay-timeout-ms", "Time the server waits for a GPS provider's answer to one relayed request",
+         [&](qint64 v) { config.gpsRelayTimeoutMs = int(v); }, config.gpsRelayTimeoutMs, 100, 600000},
         {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",
          [&](qint64 v) { config.realtimeMaxMessageBytes = v; }, config.realtimeMaxMessageBytes, 1, 1024 * 1024, 1024},
         {"rest-max-rows", "Rows of one REST read: a read without a Range or limit gets at most this many, "
@@ -252,6 +258,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.testHooks = parser.isSet(testHooks);
     config.sealingKeyFile = parser.value(sealingKey);
     config.googleHost = parser.isSet(googleHost) ? parser.value(googleHost) : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
+    config.eurowagHost = parser.isSet(eurowagHost) ? parser.value(eurowagHost) : qEnvironmentVariable("QUORVANE_EUROWAG_HOST");
     config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];

@@ -28,6 +28,9 @@
 #ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
 #include "trafficbans/TrafficBansModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_GPS
+#include "gps/GpsProvidersModule.h"
+#endif
 #ifdef QUORVANE_BACKEND_HAS_TACHOGRAPH
 #include "tachograph/TachoSyncModule.h"
 #endif
@@ -67,6 +70,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_TACHOGRAPH
     registerTachoSyncModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_GPS
+    registerGpsProvidersModule(module);
 #endif
 }
 

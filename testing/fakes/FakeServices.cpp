@@ -18,7 +18,7 @@ FakeServices::FakeServices(quint16 port)
     : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_places(m_plainServer),
       m_tiles(m_plainServer), m_documentAssets(m_plainServer), m_vehicleReference(m_plainServer),
       m_google(m_plainServer), m_here(m_plainServer), m_tomTom(m_plainServer), m_ptv(m_plainServer),
-      m_trafficBans(m_plainServer), m_rangeGps(m_plainServer), m_advanceGps(m_plainServer)
+      m_trafficBans(m_plainServer), m_rangeGps(m_plainServer), m_advanceGps(m_plainServer), m_eurowag(m_plainServer)
 {
     m_vehicleReference.addSampleCatalogue();
 }
@@ -51,6 +51,8 @@ QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QStr
         {"QUORVANE_TRAFFIC_BAN_SITE", m_plainServer.url(QString::fromLatin1(TrafficBanFake::kPrefix)).toString().toUtf8()},
         {"QUORVANE_RANGEGPS_HOST", m_rangeGps.host().toString().toUtf8()},
         {"QUORVANE_ADVANCEGPS_HOST", m_advanceGps.host().toString().toUtf8()},
+        // Read by the local backend, whose relay reaches Eurowag for the company's accounts.
+        {"QUORVANE_EUROWAG_HOST", m_eurowag.host().toString().toUtf8()},
         {"QUORVANE_VIES_ROOT_PEM", caPath.toUtf8()},
         {"QUORVANE_EXCHANGE_RATE_ROOT_PEM", caPath.toUtf8()},
     };

@@ -3,6 +3,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/DocumentAssetsFake.h"
+#include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/ExchangeRateFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/HereRoutingFake.h"
@@ -44,6 +45,7 @@ public:
     GoogleOAuthFake& google() { return m_google; }
     RangeGpsFake& rangeGps() { return m_rangeGps; }
     AdvanceGpsFake& advanceGps() { return m_advanceGps; }
+    EurowagFake& eurowag() { return m_eurowag; }
 
 private:
     FakeHttpServer m_server;
@@ -61,6 +63,7 @@ private:
     TrafficBanFake m_trafficBans;
     RangeGpsFake m_rangeGps;
     AdvanceGpsFake m_advanceGps;
+    EurowagFake m_eurowag;
 };
 
 } // namespace quorvane::testing

@@ -19,13 +19,6 @@ const QString kRememberUnavailable =
 
 } // namespace
 
-bool isPersistedAccountId(const QString& text)
-{
-    static const QRegularExpression uuid(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
-    return uuid.match(text.trimmed()).hasMatch();
-}
-
 ScopedGpsAccountRegistry::ScopedGpsAccountRegistry(std::unique_ptr<GpsCredentialStore> store,
     std::shared_ptr<GpsProviderClientFactory> factory, Clock& clock, std::function<double()> jitter,
     GpsPlaceLabeller placeLabel)
@@ -123,10 +116,14 @@ std::optional<QString> ScopedGpsAccountRegistry::providerErrorFor(GpsProvider pr
     return it == m_providerErrors.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
-void ScopedGpsAccountRegistry::recordLoginFailure(GpsProvider provider, const GpsProviderClient&)
+void ScopedGpsAccountRegistry::recordLoginFailure(GpsProvider provider, const GpsProviderClient& client)
 {
-    // Only the Eurowag client names a reason of its own; it comes with its connection flow.
-    m_providerErrors.remove(provider);
+    // Only the Eurowag client names a reason of its own.
+    const auto* eurowag = dynamic_cast<const EurowagClient*>(&client);
+    if (eurowag && eurowag->lastErrorText())
+        m_providerErrors.insert(provider, *eurowag->lastErrorText());
+    else
+        m_providerErrors.remove(provider);
 }
 
 bool ScopedGpsAccountRegistry::allowsEurowagAccount(const GpsAccount& account)

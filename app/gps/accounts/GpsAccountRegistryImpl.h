@@ -16,6 +16,7 @@
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/history/GpsProviderFailure.h"
 #include "gps/providers/GpsProviderFactory.h"
+#include "gps/providers/eurowag/EurowagErrors.h"
 
 #include <QHash>
 #include <QList>
@@ -138,9 +139,6 @@ private:
     QHash<QString, CachedVehicles> m_vehicleCache;
     AsyncGuard m_guard;
 };
-
-// A text that is a UUID of versions 1 to 5 (variant 8, 9, a or b), letters in either case.
-bool isPersistedAccountId(const QString& text);
 
 template<typename T>
 QCoro::Task<T> ScopedGpsAccountRegistry::runProviderCall(std::function<QCoro::Task<T>()> body, QString operation,

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/ShellProviders.h"
@@ -24,7 +25,9 @@ std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistry(Ref& ref)
     ref.onDispose([current] { *current = false; });
     auto store = std::make_unique<GpsCredentialStore>(scope, [current] { return *current; },
         ref.watch(localPreferenceStoreProvider), ref.watch(secureKeyValueStoreProvider), ref.clock());
-    auto factory = std::make_shared<ServiceGpsProviderClientFactory>(ref.watch(gpsServiceSettingsProvider), ref.clock());
+    // Eurowag answers only through the company's server: its client asks the backend's functions.
+    auto factory = std::make_shared<ServiceGpsProviderClientFactory>(ref.watch(gpsServiceSettingsProvider), ref.clock(),
+        &ref.watch(backendClientProvider).functions());
     OfflinePlaceGeocoder* geocoder = &ref.watch(offlinePlaceGeocoderProvider);
     return std::make_shared<ScopedGpsAccountRegistry>(std::move(store), std::move(factory), ref.clock(),
         [] { return 0.85 + 0.3 * QRandomGenerator::global()->generateDouble(); },

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace quorvane {
@@ -114,20 +115,35 @@ const QString& advanceGpsDefaultHistoryFields()
 
 QStringList parseCsvLine(QStringView line)
 {
+    // A field without quotes is taken as one slice; only a quoted one is rebuilt without them.
     QStringList fields;
-    QString current;
+    fields.reserve(line.count(u',') + 1);
+    qsizetype start = 0;
     bool quoted = false;
-    for (const QChar c : line) {
-        if (c == u'"') {
+    bool hasQuotes = false;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool atEnd = i == line.size();
+        if (!atEnd && line[i] == u'"') {
             quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            fields.append(current.trimmed());
-            current.clear();
-        } else {
-            current.append(c);
+            hasQuotes = true;
+            continue;
         }
+        if (!atEnd && (line[i] != u',' || quoted))
+            continue;
+        const QStringView raw = line.sliced(start, i - start);
+        if (hasQuotes) {
+            QString text;
+            text.reserve(raw.size());
+            for (const QChar c : raw)
+                if (c != u'"')
+                    text.append(c);
+            fields.append(text.trimmed());
+        } else {
+            fields.append(raw.trimmed().toString());
+        }
+        start = i + 1;
+        hasQuotes = false;
     }
-    fields.append(current.trimmed());
     return fields;
 }
 
@@ -429,6 +445,30 @@ struct AdvanceHistoryColumns {
     }
 };
 
+// A cell as a decimal number. Most cells are short ASCII numbers, read straight from the bytes;
+// anything else goes through QString's own reading, so both agree on every text.
+std::optional<double> advanceDecimal(const QString& text)
+{
+    char bytes[48];
+    const qsizetype size = text.size();
+    bool ascii = size > 0 && size < qsizetype(sizeof bytes);
+    for (qsizetype i = 0; ascii && i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        ascii = c < 128;
+        bytes[i] = char(c);
+    }
+    if (ascii) {
+        const char* begin = bytes[0] == '+' ? bytes + 1 : bytes;
+        double parsed = 0;
+        const auto [end, error] = std::from_chars(begin, bytes + size, parsed);
+        if (error == std::errc() && end == bytes + size)
+            return parsed;
+    }
+    bool ok = false;
+    const double parsed = text.toDouble(&ok);
+    return ok ? std::optional<double>(parsed) : std::nullopt;
+}
+
 struct AdvanceHistoryCells {
     const QStringList& cells;
     const AdvanceHistoryColumns& columns;
@@ -443,9 +483,8 @@ struct AdvanceHistoryCells {
         const QString* value = cell(c);
         if (!value)
             return std::nullopt;
-        bool ok = false;
-        const double parsed = value->toDouble(&ok);
-        return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+        const std::optional<double> parsed = advanceDecimal(*value);
+        return parsed && std::isfinite(*parsed) ? parsed : std::nullopt;
     }
     std::optional<QString> text(AdvanceHistoryColumns::Column c) const
     {

@@ -5,9 +5,12 @@
 
 namespace quorvane {
 
-ServiceGpsProviderClientFactory::ServiceGpsProviderClientFactory(GpsServiceSettings settings, Clock& clock)
+ServiceGpsProviderClientFactory::ServiceGpsProviderClientFactory(GpsServiceSettings settings, Clock& clock,
+    FunctionsClient* functions, EurowagRouteCallback eurowagRoute)
     : m_settings(std::move(settings))
     , m_clock(clock)
+    , m_functions(functions)
+    , m_eurowagRoute(std::move(eurowagRoute))
 {
 }
 
@@ -21,7 +24,9 @@ std::unique_ptr<GpsProviderClient> ServiceGpsProviderClientFactory::create(GpsPr
         return std::make_unique<AdvanceGpsClient>(
             makeGpsServiceClient(m_settings.advanceGpsHost, m_settings.advanceGpsRoots, m_clock), m_clock);
     case GpsProvider::eurowag:
-        return nullptr;
+        if (!m_functions)
+            return nullptr;
+        return std::make_unique<EurowagClient>(*m_functions, m_clock, m_eurowagRoute);
     }
     return nullptr;
 }

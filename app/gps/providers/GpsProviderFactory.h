@@ -5,12 +5,14 @@
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/providers/eurowag/EurowagClient.h"
 
 #include <memory>
 
 namespace quorvane {
 
 class Clock;
+class FunctionsClient;
 
 // Makes the clients of the registry; tests put stand-ins in its place.
 class GpsProviderClientFactory {
@@ -20,16 +22,19 @@ public:
     virtual std::unique_ptr<GpsProviderClient> create(GpsProvider provider) = 0;
 };
 
-// RangeGPS and AdvanceGPS over the settings' hosts. Eurowag signs in through its own connection
-// flow and has no client here yet: none.
+// RangeGPS and AdvanceGPS over the settings' hosts; Eurowag through the company's server functions
+// (none without them), its trips' missing roads by the route callback.
 class ServiceGpsProviderClientFactory final : public GpsProviderClientFactory {
 public:
-    ServiceGpsProviderClientFactory(GpsServiceSettings settings, Clock& clock);
+    ServiceGpsProviderClientFactory(GpsServiceSettings settings, Clock& clock, FunctionsClient* functions = nullptr,
+        EurowagRouteCallback eurowagRoute = {});
     std::unique_ptr<GpsProviderClient> create(GpsProvider provider) override;
 
 private:
     GpsServiceSettings m_settings;
     Clock& m_clock;
+    FunctionsClient* m_functions;
+    EurowagRouteCallback m_eurowagRoute;
 };
 
 } // namespace quorvane

@@ -299,6 +299,35 @@ TEST(AdvanceGpsClient, EmptyAnswersFallBackToTheDbidAndRefusalsRetryThenSignOut)
     EXPECT_FALSE(f.client.isSignedIn());
 }
 
+TEST(AdvanceGpsClient, AStalledWindowTimesOutAfterSixtySecondsThreeTimesWithoutTheLogin)
+{
+    AdvanceFixture f;
+    ASSERT_TRUE(f.signIn());
+    f.fake.clearLog();
+    f.fake.queueHistory({HttpAnswer::empty(200).after(600s), HttpAnswer::empty(200).after(600s),
+        HttpAnswer::empty(200).after(600s)});
+    const Instant from = utc("2025-01-10T10:00:00Z");
+    const Instant started = f.clock.now();
+    std::exception_ptr failure;
+    try {
+        drive(f.clock, f.client.fetchHistoryChunk(u"V-1"_s, GpsHistoryInterval{from, from.addSecs(300)},
+                           advanceGpsDefaultHistoryFields(), false), 2s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    const QString text = failureText(failure);
+    EXPECT_EQ(text, u"GPS provider=advance operation=history error=GpsRequestTimeout"_s);
+    EXPECT_FALSE(text.contains(QLatin1String(AdvanceGpsFake::kPassword)));
+    EXPECT_FALSE(text.contains(QLatin1String(AdvanceGpsFake::kUser)));
+    EXPECT_EQ(f.fake.requestsOf(u"api_get_detailed_history"_s).size(), 3);
+    // Three deadlines of 60 s and the pauses of 2 s and 4 s between them, not the stalls' 600 s.
+    EXPECT_GE(f.clock.now(), started.addSecs(3 * 60 + 6));
+    EXPECT_LT(f.clock.now(), started.addSecs(600));
+    EXPECT_EQ(f.client.historyCoordinator().counters().retries, 2);
+    EXPECT_TRUE(f.client.isSignedIn());
+}
+
 TEST(AdvanceGpsClient, DailyStatisticsAskTheProvidersCalendarDays)
 {
     AdvanceFixture f;

@@ -74,6 +74,11 @@ struct Config
     int recurringFillWorkers = 4;
     int recurringFillsPerCompany = 1;
 
+    // The GPS providers the server reaches for the company's accounts: Eurowag's base address
+    // (empty: none configured, the relay answers 502) and how long one of its answers may take.
+    QString eurowagHost;
+    int gpsRelayTimeoutMs = 30000;
+
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;
     int trafficBanTimeoutMs = 20000;              // the whole answer of the source

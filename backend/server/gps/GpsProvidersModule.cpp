@@ -1,0 +1,40 @@
+#include "gps/GpsProvidersModule.h"
+
+#include "core/Config.h"
+#include "core/SealingKey.h"
+#include "core/ServerServices.h"
+#include "functions/FunctionRegistry.h"
+#include "gps/EurowagFunctions.h"
+#include "gps/EurowagRelay.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace quorvane::backend {
+
+void registerGpsProvidersModule(ModuleContext &module)
+{
+    ServerServices &services = module.services;
+    const Config &config = services.config();
+    EurowagFunctionsSetup setup;
+    try {
+        const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
+                                                             : config.sealingKeyFile;
+        setup.key = std::make_shared<const SealingKey>(SealingKey::loadOrCreate(path));
+    } catch (const std::exception &error) {
+        // The relay answers that the account's login is missing until the key is readable.
+        qWarning().noquote() << "gps: the sealing key is unavailable:" << error.what();
+    }
+    EurowagSettings eurowag;
+    eurowag.host = QUrl(config.eurowagHost.trimmed());
+    eurowag.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);
+    setup.relay = std::make_shared<EurowagRelay>(eurowag);
+
+    FunctionRegistry &registry = FunctionRegistry::of(services);
+    registry.add(QStringLiteral("eurowag-customer-api"), FunctionRegistry::Access::User,
+                 [setup](FunctionContext &ctx) { return eurowagCustomerApi(ctx, setup); });
+    registry.add(QStringLiteral("eurowag-gateway-api"), FunctionRegistry::Access::User,
+                 [setup](FunctionContext &ctx) { return eurowagGatewayApi(ctx, setup); });
+}
+
+} // namespace quorvane::backend
