@@ -41,9 +41,10 @@ QCoro::Task<std::optional<QByteArray>> DebitNotePreviewService::buildPreviewPdf(
     DebitNotePreviewData data)
 {
     try {
+        const auto ticket = m_guard.ticket();
         auto loading = m_profiles.load();
         const std::optional<CompanyProfile> profile = co_await std::move(loading);
-        if (!profile)
+        if (!ticket || !profile)
             co_return std::nullopt;
         DebitNote note = previewDebitNote(isCopy, data);
         auto render = m_render(std::move(note), *profile, language, data.showAmountInWords, data.showPaymentTerms);

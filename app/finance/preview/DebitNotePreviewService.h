@@ -3,6 +3,7 @@
 // The debit-note editor's preview: the note made from the preview data with its placeholders,
 // laid out by the note renderer; the request its pane compares carries the form's revision.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/preview/PreviewCompanyProfile.h"
 
@@ -36,12 +37,14 @@ public:
     {
     }
 
-    // Never fails: none without a profile or when anything fails.
+    // Never fails: none without a profile or when anything fails, and none when the service went
+    // (its pane closed) while the profile loaded.
     QCoro::Task<std::optional<QByteArray>> buildPreviewPdf(bool isCopy, QString language, DebitNotePreviewData data);
 
 private:
     PreviewCompanyProfileLoader& m_profiles;
     Render m_render;
+    AsyncGuard m_guard;
 };
 
 } // namespace quorvane

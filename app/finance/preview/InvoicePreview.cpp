@@ -131,9 +131,10 @@ InvoicePreviewPdfGenerator::InvoicePreviewPdfGenerator(PreviewCompanyProfileLoad
 QCoro::Task<std::optional<QByteArray>> InvoicePreviewPdfGenerator::generate(InvoicePreviewRequest request)
 {
     try {
+        const auto ticket = m_guard.ticket();
         auto loading = m_profiles.load();
         const std::optional<CompanyProfile> profile = co_await std::move(loading);
-        if (!profile)
+        if (!ticket || !profile)
             co_return std::nullopt;
         InvoicePdfOptions options;
         options.language = request.language;

@@ -87,7 +87,9 @@ InvoicePreviewRequest buildInvoicePreviewRequest(const InvoicePreviewForm& form,
 Invoice previewInvoice(const InvoicePreviewData& data, QDateTime now);
 InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft);
 
-// Lays a preview out; any failure (no profile included) gives no bytes.
+// Lays a preview out; any failure (no profile included) gives no bytes. The pane that asked may
+// close, and the generator go with it, while the company profile loads: that render then ends
+// with no bytes and lays nothing out.
 class InvoicePreviewPdfGenerator {
 public:
     using Layout = std::function<QCoro::Task<QByteArray>(Invoice, CompanyProfile, InvoicePdfOptions)>;
@@ -101,6 +103,7 @@ private:
     PreviewCompanyProfileLoader& m_profiles;
     Layout m_layout;
     Now m_now;
+    AsyncGuard m_guard;
 };
 
 // The invoice editor's preview pane state.

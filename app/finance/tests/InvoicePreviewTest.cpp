@@ -303,6 +303,66 @@ TEST(PreviewCompanyProfileTest, OneSharedLoadPublishedOnlyWhileTheSessionLasts)
     EXPECT_FALSE(untouched.current());
 }
 
+// An editor rebuilds its form, and so closes its preview pane, while the pane's first render waits
+// for the company profile: the pane's generator goes with it. The render still running must then
+// lay nothing out (its layout went with the generator) and end with no bytes; a generator that
+// stays renders once.
+TEST(PreviewGeneratorTest, ARenderWhoseGeneratorWentWhileTheProfileLoadedLaysNothingOut)
+{
+    using Result = std::optional<std::optional<QByteArray>>;
+    using Start = std::function<std::shared_ptr<void>(PreviewCompanyProfileLoader&, int& layouts, Result& out)>;
+    const std::vector<std::pair<const char*, Start>> generators{
+        {"invoice", [](PreviewCompanyProfileLoader& profiles, int& layouts, Result& out) {
+             auto generator = std::make_shared<InvoicePreviewPdfGenerator>(profiles,
+                 [&layouts](Invoice, CompanyProfile, InvoicePdfOptions) -> QCoro::Task<QByteArray> {
+                     ++layouts;
+                     co_return QByteArray("%PDF");
+                 },
+                 [] { return QDateTime::fromMSecsSinceEpoch(1741132800123); });
+             detail::detachSelfContained([](InvoicePreviewPdfGenerator& g, InvoicePreviewRequest r, Result& out) -> QCoro::Task<> {
+                 auto rendering = g.generate(std::move(r));
+                 out = co_await std::move(rendering);
+             }(*generator, request(u"INV-1"_s), out));
+             return std::shared_ptr<void>(generator);
+         }},
+        {"debit note", [](PreviewCompanyProfileLoader& profiles, int& layouts, Result& out) {
+             auto service = std::make_shared<DebitNotePreviewService>(profiles,
+                 [&layouts](DebitNote, CompanyProfile, QString, bool, bool) -> QCoro::Task<QByteArray> {
+                     ++layouts;
+                     co_return QByteArray("%PDF");
+                 });
+             detail::detachSelfContained([](DebitNotePreviewService& s, Result& out) -> QCoro::Task<> {
+                 auto rendering = s.buildPreviewPdf(false, u"bg"_s, DebitNotePreviewData{});
+                 out = co_await std::move(rendering);
+             }(*service, out));
+             return std::shared_ptr<void>(service);
+         }},
+    };
+    for (const auto& [name, start] : generators) {
+        for (const bool paneCloses : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (paneCloses ? ", pane closed while the profile loads" : ", pane open"));
+            auto gate = std::make_shared<QPromise<void>>();
+            gate->start();
+            PreviewCompanyProfileLoader profiles([gate]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                co_await gate->future();
+                co_return CompanyProfile{};
+            }, {}, {});
+            int layouts = 0;
+            Result out;
+            std::shared_ptr<void> generator = start(profiles, layouts, out);
+            drain();
+            ASSERT_FALSE(out) << "the render waits for the profile";
+            if (paneCloses)
+                generator.reset();
+            gate->finish();
+            drain();
+            ASSERT_TRUE(out) << "the waiting render ends";
+            EXPECT_EQ(layouts, paneCloses ? 0 : 1);
+            EXPECT_EQ(out->has_value(), !paneCloses);
+        }
+    }
+}
+
 TEST(DebitNotePreviewTest, PlaceholdersAndNoProfile)
 {
     DebitNotePreviewData data;

@@ -20,6 +20,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +102,7 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 void dispatchASecondWorkOrder(RealApp& app);
+void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber);
 
 } // namespace
 
@@ -609,9 +613,82 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(invoiceNumber));
     app.screenshot(QStringLiteral("credit-note-saved"));
+    emailTheInvoice(app, desktop, invoiceNumber);
     // Back to the dashboard.
     app.press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+// Gmail connected in the personal settings, the user's browser standing in as the test: the
+// consent page approves at once and sends the browser back to the application's loopback port.
+// Then the invoice, opened from the list, e-mailed with its PDF through the Gmail fake.
+void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber)
+{
+    // From the invoices back to the dashboard, where the navigation shows.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Personal profile"));
+    const qsizetype before = desktop.opened.size();
+    app.click(QStringLiteral("Connect Gmail"));
+    QUrl consent;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (qsizetype i = before; i < desktop.opened.size(); ++i)
+            if (desktop.opened[i].path().endsWith(QStringLiteral("/o/oauth2/v2/auth")))
+                consent = desktop.opened[i];
+        return consent.isValid();
+    }, kSlow)) << QUrl::toStringList(desktop.opened).join(u' ').toStdString();
+    QNetworkAccessManager browser;
+    QNetworkRequest page(consent);
+    page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> shown(browser.get(page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isFinished(); }, kSlow));
+    const QUrl back = shown->header(QNetworkRequest::LocationHeader).toUrl();
+    ASSERT_TRUE(back.isValid()) << shown->readAll().toStdString();
+    std::unique_ptr<QNetworkReply> returned(browser.get(QNetworkRequest(back)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Gmail connected"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("gmail-connected"));
+
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(invoiceNumber, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.doubleClickItem(invoiceNumber);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Choose an action:"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Edit Invoice Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The customer's address for the e-mail: the invoice is sent to the address it names.
+    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
+    app.click(QStringLiteral("Email Invoice"));
+    // Its PDF is made again for the e-mail: the missing customer details are told again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Generate anyway")) || app.find(QStringLiteral("Review email")); }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    if (app.find(QStringLiteral("Generate anyway")))
+        app.click(QStringLiteral("Generate anyway"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Review email"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.fill(QStringLiteral("To"), QStringLiteral("office@balkancargo.bg"));
+    app.screenshot(QStringLiteral("invoice-email"));
+    const qsizetype sent = app.fakes().google().receivedMails().size();
+    app.click(QStringLiteral("Send Email"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.fakes().google().receivedMails().size() > sent; }, kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    const auto mail = app.fakes().google().receivedMails().constLast();
+    EXPECT_EQ(mail.to, QStringLiteral("office@balkancargo.bg"));
+    EXPECT_TRUE(mail.subject.contains(invoiceNumber)) << mail.subject.toStdString();
+    ASSERT_FALSE(mail.attachments.isEmpty());
+    EXPECT_TRUE(std::any_of(mail.attachments.begin(), mail.attachments.end(), [&](const auto& a) {
+        return a.contentType == QStringLiteral("application/pdf") && a.bytes.startsWith("%PDF");
+    }));
+    app.screenshot(QStringLiteral("invoice-emailed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.find(QStringLiteral("Review email")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // Back on the invoice, told so; once the message goes, left without its change.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice sent successfully to office@balkancargo.bg"), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Invoice sent successfully to office@balkancargo.bg"), kSlow));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.click(QStringLiteral("Cancel"));
+    if (QTest::qWaitFor([&] { return app.find(QStringLiteral("Discard Changes")) != nullptr; }, 2000))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // An English month or weekday name in a shown date ("Dec 29, 2026", "Monday").
