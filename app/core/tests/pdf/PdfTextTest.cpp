@@ -1,9 +1,12 @@
 // A PDF's text layer read back through poppler: the words of every page with their boxes measured
 // from the displayed page's top-left corner, Cyrillic kept, a turned page in its displayed
-// orientation, and refusals of bytes that are no PDF.
+// orientation, and refusals of locked documents and of bytes that are no PDF.
 
 #include "core/pdf/PdfText.h"
 #include "testing/TextPdf.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,32 @@ TEST(PdfTextTest, ATurnedPageIsReadAsDisplayed)
 
     const PdfPageText upright = PdfTextDocument(testing::writeTurnedTextPdf(0, {{{100, 700}, "first"}})).page(0);
     EXPECT_NEAR(wordOf(upright, u"first"_s)->box.center().y(), 800 - 700 - 3.5, 3);
+}
+
+// The document encrypted with a user password (the test's own), as a locked statement arrives.
+QByteArray lockedCopy(const QByteArray& bytes)
+{
+    QPDF pdf;
+    pdf.processMemoryFile("plain.pdf", bytes.constData(), static_cast<size_t>(bytes.size()));
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setR6EncryptionParameters("test-user-word", "test-owner-word", true, true, true, true, true, true,
+        qpdf_r3p_full, true);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
+TEST(PdfTextTest, ALockedPdfIsRefusedAsLocked)
+{
+    const QByteArray plain = testing::writeTextPdf({{u"Total Sum 100,00 EUR"_s}});
+    EXPECT_EQ(PdfTextDocument(plain).pageCount(), 1);
+    try {
+        PdfTextDocument document(lockedCopy(plain));
+        ADD_FAILURE() << "a locked document was opened";
+    } catch (const PdfTextError& error) {
+        EXPECT_EQ(error.kind(), PdfTextError::Kind::locked);
+    }
 }
 
 TEST(PdfTextTest, BytesThatAreNoPdfAreRefused)

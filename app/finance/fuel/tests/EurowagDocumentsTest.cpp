@@ -22,7 +22,7 @@ ParsedEurowagDocument parse(const QStringList& printed, const QString& doc = u"D
     return parseEurowagDocument({u"doc.pdf"_s, text}, splitSourceLines(text), doc, country);
 }
 
-QString failureOf(const QStringList& printed, const QString& doc = u"D1"_s)
+QString documentFailureOf(const QStringList& printed, const QString& doc = u"D1"_s)
 {
     try {
         parse(printed, doc);
@@ -83,15 +83,15 @@ TEST(EurowagDocumentsTest, TemplatesAreRecognisedInTheirOrder)
         if (c.type) {
             EXPECT_EQ(parse(c.text).source.type, *c.type);
         } else {
-            const QString failure = failureOf(c.text);
+            const QString failure = documentFailureOf(c.text);
             EXPECT_TRUE(failure == u"doc.pdf: unsupported or scanned Eurowag document."_s
                 || failure == u"D1: no complete supported transaction rows found."_s)
                 << failure.toStdString();
         }
     }
-    EXPECT_EQ(failureOf(changed(fx::fuelInvoice(), u"FUEL_TRANSACTION_LIST"_s, {})),
+    EXPECT_EQ(documentFailureOf(changed(fx::fuelInvoice(), u"FUEL_TRANSACTION_LIST"_s, {})),
         u"doc.pdf: unsupported or scanned Eurowag document."_s);
-    EXPECT_EQ(failureOf(changed(fx::feeInvoice(), u"Attachment to"_s, u"Anlage - EETS OBU"_s)),
+    EXPECT_EQ(documentFailureOf(changed(fx::feeInvoice(), u"Attachment to"_s, u"Anlage - EETS OBU"_s)),
         u"D1: no complete supported transaction rows found."_s);
 }
 
@@ -260,7 +260,7 @@ TEST(EurowagDocumentsTest, EachPrintedFigureOffEndsTheReadingWithItsMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failureOf(c.text), c.message);
+        EXPECT_EQ(documentFailureOf(c.text), c.message);
     }
 }
 

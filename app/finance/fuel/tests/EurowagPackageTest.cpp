@@ -78,7 +78,7 @@ QByteArray pagelessPdf()
 }
 
 template <typename Run>
-QString failureOf(Run run)
+QString packageFailureOf(Run run)
 {
     try {
         run();
@@ -217,7 +217,7 @@ TEST(EurowagPackageTest, TheIntakeRefusesWhatItCannotSafelyRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failureOf([&] { readEurowagImport(c.files); }), c.message);
+        EXPECT_EQ(packageFailureOf([&] { readEurowagImport(c.files); }), c.message);
     }
 
     // ZIP64 records and a folder of entries read like any other archive.
@@ -252,7 +252,7 @@ TEST(EurowagPackageTest, EachPdfIsAdmittedOnceWithinTheLimits)
         EurowagAdmission admission;
         for (const Step& step : run) {
             SCOPED_TRACE(step.path.toStdString());
-            EXPECT_EQ(failureOf([&] { admitPackagePdf(admission, step.path, step.bytes); }),
+            EXPECT_EQ(packageFailureOf([&] { admitPackagePdf(admission, step.path, step.bytes); }),
                 step.failure.isEmpty() ? u"(read)"_s : step.failure);
         }
     }
@@ -262,7 +262,7 @@ TEST(EurowagPackageTest, EachPdfIsAdmittedOnceWithinTheLimits)
     for (int i = 1; i < 100; ++i)
         admitPackagePdf(admission, u"f%1.pdf"_s.arg(i), "%PDF-" + QByteArray::number(i));
     EXPECT_EQ(admission.admitted.size(), 100);
-    EXPECT_EQ(failureOf([&] { admitPackagePdf(admission, u"small.pdf"_s, "%PDF-small"); }),
+    EXPECT_EQ(packageFailureOf([&] { admitPackagePdf(admission, u"small.pdf"_s, "%PDF-small"); }),
         u"The expanded package exceeds the import limits."_s);
 }
 
@@ -331,7 +331,7 @@ TEST(EurowagPackageTest, TheCoverSheetAndThePackageMustAgree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failureOf([&] { parseEurowagCover(coverRecords(c.texts), {}); }), c.message);
+        EXPECT_EQ(packageFailureOf([&] { parseEurowagCover(coverRecords(c.texts), {}); }), c.message);
     }
 }
 

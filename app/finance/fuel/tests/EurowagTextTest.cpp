@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace quorvane {
 namespace {
 
-QString failureOf(const std::function<void()>& run)
+QString textFailureOf(const std::function<void()>& run)
 {
     try {
         run();
@@ -39,7 +39,7 @@ TEST(EurowagTextTest, AmountsAreReadToTheCentOrRefused)
         if (expected)
             EXPECT_EQ(parseSourceCents(text), *expected);
         else
-            EXPECT_EQ(failureOf([&] { parseSourceCents(text); }), precision);
+            EXPECT_EQ(textFailureOf([&] { parseSourceCents(text); }), precision);
     }
 
     const std::pair<QString, QList<qint64>> found[] = {
@@ -53,7 +53,7 @@ TEST(EurowagTextTest, AmountsAreReadToTheCentOrRefused)
     for (const auto& [text, expected] : found)
         EXPECT_EQ(moneyCentsIn(text), expected) << text.toStdString();
     EXPECT_EQ(lastAmountCents(u"a 1,00 b 2,50 c"_s), 250);
-    EXPECT_EQ(failureOf([] { lastAmountCents(u"no amount 0,5"_s); }), u"Missing monetary amount."_s);
+    EXPECT_EQ(textFailureOf([] { lastAmountCents(u"no amount 0,5"_s); }), u"Missing monetary amount."_s);
 }
 
 TEST(EurowagTextTest, DatesExistOnTheCalendarAndTheIssueDateIsUnambiguous)
@@ -68,7 +68,7 @@ TEST(EurowagTextTest, DatesExistOnTheCalendarAndTheIssueDateIsUnambiguous)
         if (expected)
             EXPECT_EQ(parseSourceDate(match), *expected);
         else
-            EXPECT_EQ(failureOf([&] { parseSourceDate(match); }), u"Invalid source date."_s);
+            EXPECT_EQ(textFailureOf([&] { parseSourceDate(match); }), u"Invalid source date."_s);
     }
 
     const std::pair<QStringList, std::optional<QDate>> issues[] = {
@@ -98,14 +98,14 @@ TEST(EurowagTextTest, PlatesNumbersAndCoverFields)
     EXPECT_EQ(findDocumentNumber({u"Document Number"_s, u"BG1000000001"_s, u"Attachment to the Document No. BG1000000001"_s}),
         u"BG1000000001"_s);
     const QString conflicting = u"The file contains missing or conflicting document numbers."_s;
-    EXPECT_EQ(failureOf([] { findDocumentNumber({u"Document Number 1000000001"_s, u"Номер на документа 1000000002"_s}); }),
+    EXPECT_EQ(textFailureOf([] { findDocumentNumber({u"Document Number 1000000001"_s, u"Номер на документа 1000000002"_s}); }),
         conflicting);
-    EXPECT_EQ(failureOf([] { findDocumentNumber({u"Document Number 123"_s}); }), conflicting);
+    EXPECT_EQ(textFailureOf([] { findDocumentNumber({u"Document Number 123"_s}); }), conflicting);
 
     const QStringList cover = {u"PAYMENT REFERENCE"_s, u"BG1234567890"_s, u"DUE DATE: soon"_s, u"DUE DATE 20.03.2024"_s};
     EXPECT_EQ(coverFieldValue(cover, u"PAYMENT REFERENCE"_s, documentNumberPattern()), u"BG1234567890"_s);
     EXPECT_EQ(coverFieldDate(cover, u"DUE DATE"_s), QDate(2024, 3, 20));
-    EXPECT_EQ(failureOf([&] { coverFieldDate(cover, u"DATE OF ISSUE"_s); }), u"Missing DATE OF ISSUE on the cover sheet."_s);
+    EXPECT_EQ(textFailureOf([&] { coverFieldDate(cover, u"DATE OF ISSUE"_s); }), u"Missing DATE OF ISSUE on the cover sheet."_s);
 }
 
 TEST(EurowagTextTest, LinesAreSplitCollapsedAndBilingualLinesRewritten)
