@@ -15,11 +15,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -219,6 +222,19 @@ public:
     }
 
 protected:
+    // A touch-pad pinch scales the picture as the wheel does, not the shown zoom.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::NativeGesture) {
+            const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                scale = std::clamp(scale * (1.0 + gesture->value()), 0.1, 4.0);
+                redraw();
+                return true;
+            }
+        }
+        return QLabel::event(event);
+    }
     void wheelEvent(QWheelEvent* event) override
     {
         scale = std::clamp(scale * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1), 0.1, 4.0);
@@ -266,6 +282,20 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     auto* view = new CropView(image, dialog);
     view->circle = circle;
     layout->addWidget(view, 0, Qt::AlignHCenter);
+    // While the crop is made the area shows only a spinner.
+    auto* spinner = new QWidget(dialog);
+    spinner->setObjectName(QStringLiteral("imageCropSpinner"));
+    spinner->setFixedSize(cropAreaSize, cropAreaSize);
+    auto* spinnerColumn = new QVBoxLayout(spinner);
+    auto* busy = new QProgressBar(spinner);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(cropAreaSize / 2);
+    spinnerColumn->addStretch(1);
+    spinnerColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    spinnerColumn->addStretch(1);
+    spinner->hide();
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* shapeRow = new QHBoxLayout;
     shapeRow->addWidget(new QLabel(strings(pickersAndTilesTexts::shape), dialog));
     auto* circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
@@ -291,8 +321,16 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     auto* zoomLabel = new QLabel(dialog);
     zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
     layout->addWidget(zoomLabel, 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(strings(pickersAndTilesTexts::hint), dialog);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    // A mouse on a wide screen, fingers on a narrow one.
+    const bool wide = window->width() > 600;
+    QLabel* hintIcon = plainTextLabel(QString(), wide ? QStringLiteral("imageCropHintMouse") : QStringLiteral("imageCropHintPinch"), dialog);
+    hintIcon->setPixmap(materialIconOf(wide ? materialIcon::mouse : materialIcon::pinch, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
+    hintRow->addWidget(hintIcon);
+    hintRow->addWidget(plainTextLabel(strings(pickersAndTilesTexts::hint), QStringLiteral("imageCropHint"), dialog));
+    hintRow->addStretch(1);
+    layout->addLayout(hintRow);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     auto* resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
@@ -348,16 +386,29 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
+        // Processing: every control off for good, the spinner in place of the picture and of the
+        // confirm caption; the dialog always closes, with the PNG or without a result.
         for (QWidget* w : std::initializer_list<QWidget*>{close, cancel, confirm, resetButton, in, out, slider,
                                                          circleButton, squareButton})
             w->setEnabled(false);
-        const QImage cropped = view->framedCrop(512);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (cropped.save(&buffer, "PNG"))
-            *result = png;
-        dialog->accept();
+        view->hide();
+        spinner->show();
+        confirm->setText(QStringLiteral("\u2026"));
+        QPointer<QDialog> shown(dialog);
+        QTimer::singleShot(0, dialog, [=] {
+            try {
+                const QImage cropped = view->framedCrop(512);
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (!cropped.isNull() && cropped.save(&buffer, "PNG"))
+                    *result = png;
+            } catch (const std::exception&) {
+                result->reset();
+            }
+            if (shown)
+                shown->accept();
+        });
     });
     refresh();
     const int code = co_await openAndAwait(dialog);

@@ -563,6 +563,48 @@ void dragIn(QWidget* area, QPoint from, QPoint to)
 
 } // namespace
 
+// The hint's icon follows the window's width; a touch-pad pinch scales the picture but not the
+// shown zoom; Confirm turns every control off and shows the spinner until the crop is made.
+TEST(ImageCropDialog, HintPinchAndProcessing)
+{
+    const struct {
+        int width;
+        const char* icon;
+        const char* other;
+    } widths[] = {{601, "imageCropHintMouse", "imageCropHintPinch"}, {600, "imageCropHintPinch", "imageCropHintMouse"}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        auto window = makeWindow(QSize(w.width, 800));
+        window->show();
+        auto cropped = showImageCropDialog(window.get(), borderedPicture(), true);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+        EXPECT_NE(dialog->findChild<QLabel*>(QString::fromLatin1(w.icon)), nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QString::fromLatin1(w.other)), nullptr);
+        EXPECT_EQ(child<QLabel>(dialog, "imageCropHint")->text(), u"Pinch or scroll to zoom"_qs);
+
+        auto* area = child<QLabel>(dialog, "imageCropArea");
+        const QImage before = shownCrop(dialog);
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(140, 140),
+            QPointF(140, 140), area->mapToGlobal(QPointF(140, 140)), 0.5, QPointF());
+        QApplication::sendEvent(area, &pinch);
+        EXPECT_NE(shownCrop(dialog), before) << "the picture grew";
+        EXPECT_EQ(child<QLabel>(dialog, "imageCropZoomLabel")->text(), u"Zoom: 100%"_qs);
+
+        click(child<QPushButton>(dialog, "imageCropConfirm"));
+        for (const char* name : {"imageCropConfirm", "imageCropCancel", "imageCropReset", "imageCropCircle", "imageCropSquare"})
+            EXPECT_FALSE(child<QPushButton>(dialog, name)->isEnabled()) << name;
+        for (const char* name : {"imageCropClose", "imageCropZoomIn", "imageCropZoomOut"})
+            EXPECT_FALSE(child<QToolButton>(dialog, name)->isEnabled()) << name;
+        EXPECT_FALSE(child<QSlider>(dialog, "imageCropSlider")->isEnabled());
+        EXPECT_TRUE(child<QWidget>(dialog, "imageCropSpinner")->isVisible());
+        EXPECT_FALSE(area->isVisible());
+        const std::optional<QByteArray> png = runTask(std::move(cropped));
+        ASSERT_TRUE(png);
+        EXPECT_EQ(QImage::fromData(*png, "PNG").size(), QSize(512, 512));
+    }
+}
+
 TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
 {
     auto window = makeWindow();
