@@ -100,6 +100,13 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     EXPECT_NEAR(byKey.value(u"WO-L"_qs).gross, 250, 1e-9);
     EXPECT_EQ(byKey.value(u"WO-L"_qs).invoiceStatus, std::optional<QString>(u"Uninvoiced"_qs));
     EXPECT_DOUBLE_EQ(ledger.workOrderRevenue, 250);
+    // The same work order in the invoicing coverage: not invoiced, loaded the day after tomorrow.
+    EXPECT_EQ(runTask(readFuture(account, tripInvoicingSummaryProvider(scope))), (TripInvoicingSummary{0, 1, 0, 250}));
+    const UninvoicedTripAging aging = runTask(readFuture(account, uninvoicedTripAgingProvider(scope)));
+    ASSERT_EQ(aging.trips.size(), 1);
+    EXPECT_EQ(aging.trips[0].tripNumber, u"WO-L"_qs);
+    EXPECT_EQ(aging.trips[0].ageDays, -1);
+    EXPECT_EQ(aging.buckets[0].count, 1);
 
     const QList<Expense> expenses = runTask(readFuture(account, financeExpenseRecordsProvider(march2025())));
     ASSERT_EQ(expenses.size(), 1);
