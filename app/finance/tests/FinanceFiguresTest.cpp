@@ -10,6 +10,7 @@
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,35 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     // Without a truck the scope has no shares.
     EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))
                     .isEmpty());
+}
+
+// The document index is read again every 300 s while it is read, and stays 120 s after its last
+// reader: a number stored meanwhile shows once the index is read again, not before.
+TEST_F(FinanceFiguresTest, TheIndexIsReadAgainEveryFiveMinutesAndKeptTwoAfterItsLastReader)
+{
+    ProviderContainer& account = *owner->account;
+    InvoiceRepository& invoices = account.read(invoiceRepositoryProvider);
+    const auto knows = [&](const char* number) {
+        const auto& value = account.read(financeDocumentIndexProvider);
+        return !value.isLoading() && value.valueOrNull() != nullptr
+            && value.value().paymentTypesByNumber.contains(QString::fromLatin1(number).toLower());
+    };
+    {
+        auto listening = account.listen(financeDocumentIndexProvider);
+        ASSERT_TRUE(testing::waitUntil([&] { return knows("F-1"); }));
+        runTask(invoices.createInvoice(testing::sampleInvoice(u"LATE-1"_qs)));
+        clock.advance(std::chrono::seconds(299));
+        EXPECT_FALSE(knows("LATE-1")) << "not read again before five minutes";
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(testing::waitUntil([&] { return knows("LATE-1"); }));
+    }
+    runTask(invoices.createInvoice(testing::sampleInvoice(u"LATE-2"_qs)));
+    clock.advance(std::chrono::seconds(119));
+    EXPECT_TRUE(account.exists(financeDocumentIndexProvider)) << "kept two minutes after its last reader";
+    EXPECT_FALSE(runTask(readFuture(account, financeDocumentIndexProvider)).paymentTypesByNumber.contains(u"late-2"_qs));
+    // Its last reader gone again, it ends after two minutes; the next reader reads afresh.
+    clock.advance(std::chrono::seconds(125));
+    EXPECT_TRUE(runTask(readFuture(account, financeDocumentIndexProvider)).paymentTypesByNumber.contains(u"late-2"_qs));
 }
 
 TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)
