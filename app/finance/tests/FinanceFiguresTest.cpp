@@ -12,6 +12,8 @@
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -156,6 +158,13 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     const QList<UpcomingPayment> upcoming = runTask(readFuture(account, upcomingPaymentsProvider(scope)));
     ASSERT_EQ(upcoming.size(), 1);
     EXPECT_NEAR(upcoming[0].amount, 720, 1e-9);
+
+    // The truck's shares stay a minute after their last reader, for the next card that asks.
+    QCoreApplication::processEvents(); // the summary read above lets go of them
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_TRUE(account.exists(allocatedFinanceDocumentsProvider(scope)));
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_FALSE(account.exists(allocatedFinanceDocumentsProvider(scope)));
 
     // The company's index knows both work orders as invoiced.
     const FinanceDocumentIndex index = runTask(readFuture(account, financeDocumentIndexProvider));
