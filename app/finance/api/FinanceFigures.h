@@ -12,6 +12,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceLedger.h"
 #include "finance/api/FinanceSummary.h"
+#include "finance/api/InvoicingCoverage.h"
 #include "finance/api/VehicleReportRows.h"
 
 #include <QList>
@@ -61,6 +62,12 @@ extern const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseR
 // The ledger of the period and truck: its documents, expense records and the work orders loaded
 // in it (by their first loading day) with whether the company's index knows them invoiced.
 extern const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider;
+
+// The period's work orders (by first loading day) invoiced and not, of the truck when one is
+// given; kept 120 s after its last reader and read again every 300 s.
+extern const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSummaryProvider;
+// The period's work orders on fleet vehicles not yet invoiced, by how long ago they were loaded.
+extern const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider;
 
 // Every figure above read afresh when next shown (after finance documents changed), the open
 // documents due soon and the document index with them.

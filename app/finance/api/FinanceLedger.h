@@ -72,6 +72,10 @@ struct FinanceLedgerSources {
     QList<std::pair<QString, QString>> fleetPlates;
 };
 
+// The earliest loading stop of a work order as an instant (a stop's wall-clock time read in
+// Sofia); none without a loading stop.
+std::optional<Instant> workOrderLoadingTime(const Trip& trip);
+
 // The ledger of `period` (calendar days, both ends) kept to the truck when one is given; the
 // lookup answers the work orders of documents and expenses.
 QCoro::Task<FinanceLedger> buildFinanceLedger(FinanceLedgerSources sources, DateTimeRange period, QString scopeLabel,

@@ -1,5 +1,6 @@
 #include "finance/api/FinanceFigures.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
@@ -7,6 +8,8 @@
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
 #include "core/util/SofiaTime.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/NoteProviders.h"
@@ -178,6 +181,72 @@ QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& ran
     co_return co_await std::move(reading);
 }
 
+// The work orders whose first loading day lies in the period, read whole (names, stops).
+QCoro::Task<QList<Trip>> loadPeriodWorkOrders(TripsRepository* trips, DateTimeRange range)
+{
+    const QDate afterLast = sofiaCalendarDay(range.end).addDays(1);
+    QCoro::Task<QList<Trip>> rowsRead = trips->fetchFinanceOrderStatusTrips(std::nullopt, range.start,
+        Instant::fromDateTime(QDateTime(afterLast, QTime(0, 0))));
+    const QList<Trip> rows = co_await std::move(rowsRead);
+    QList<QString> ids;
+    for (const Trip& row : rows)
+        ids.append(row.id);
+    if (ids.isEmpty())
+        co_return QList<Trip>{};
+    QCoro::Task<QList<Trip>> wholeRead = trips->fetchTripsByIds(ids);
+    co_return co_await std::move(wholeRead);
+}
+
+double revenueIn(const Trip& trip, QStringView currency)
+{
+    return tripRevenueInCurrency(trip, currency);
+}
+
+// What the invoicing coverage counts: the period's work orders, the invoiced ones among them and
+// the currency, read side by side.
+struct CoverageInputs {
+    QList<Trip> orders;
+    QSet<QString> invoiced;
+    QString currency;
+};
+
+QCoro::Task<CoverageInputs> loadCoverageInputs(Ref& ref, const DateTimeRange& range)
+{
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, range);
+    CoverageInputs inputs;
+    inputs.invoiced = (co_await std::move(indexRead)).invoicedTripIds;
+    inputs.currency = co_await std::move(currencyRead);
+    inputs.orders = co_await std::move(ordersRead);
+    co_return inputs;
+}
+
+QCoro::Task<TripInvoicingSummary> loadTripInvoicingSummary(Ref ref, const FinanceScope& scope)
+{
+    keepAliveWithPeriodicRefresh(ref);
+    ref.watch(storageScopeKeyProvider);
+    ref.watch(tripsRefreshProvider);
+    QCoro::Task<CoverageInputs> reading = loadCoverageInputs(ref, scope.range);
+    const CoverageInputs inputs = co_await std::move(reading);
+    co_return summarizeTripInvoicing(inputs.orders, inputs.invoiced, scope.range, scope.truckId, inputs.currency, revenueIn);
+}
+
+QCoro::Task<UninvoicedTripAging> loadUninvoicedTripAging(Ref ref, const FinanceScope& scope)
+{
+    TrucksNotifier* fleet = &ref.watch(trucksNotifierProvider);
+    QCoro::Task<CoverageInputs> reading = loadCoverageInputs(ref, scope.range);
+    const CoverageInputs inputs = co_await std::move(reading);
+    QCoro::Task<void> fleetRead = fleet->loadOnce();
+    co_await std::move(fleetRead);
+    QSet<QString> fleetIds;
+    for (const Truck& vehicle : fleet->trucks())
+        fleetIds.insert(vehicle.id);
+    co_return ageUninvoicedTrips(inputs.orders, inputs.invoiced, fleetIds, scope.range, scope.truckId, inputs.currency,
+        ref.clock().now(), revenueIn);
+}
+
 QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& key)
 {
     const FinanceScope& scope = key.scope;
@@ -193,18 +262,8 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
     sources.invoicedTripIds = index.invoicedTripIds;
     sources.expenses = co_await std::move(expensesRead);
     sources.currency = co_await std::move(currencyRead);
-    // The work orders whose first loading day lies in the period, read whole (names, stops).
-    const QDate afterLast = sofiaCalendarDay(scope.range.end).addDays(1);
-    QCoro::Task<QList<Trip>> ordersRead = trips->fetchFinanceOrderStatusTrips(std::nullopt, scope.range.start,
-        Instant::fromDateTime(QDateTime(afterLast, QTime(0, 0))));
-    const QList<Trip> rows = co_await std::move(ordersRead);
-    QList<QString> ids;
-    for (const Trip& row : rows)
-        ids.append(row.id);
-    if (!ids.isEmpty()) {
-        QCoro::Task<QList<Trip>> wholeRead = trips->fetchTripsByIds(ids);
-        sources.workOrders = co_await std::move(wholeRead);
-    }
+    QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, scope.range);
+    sources.workOrders = co_await std::move(ordersRead);
     auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
     for (const Trip& trip : std::as_const(sources.workOrders))
         known->insert(trip.id, trip);
@@ -213,7 +272,7 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
         [trips](QString id) { return trips->fetchTrip(std::move(id)); });
     const ScopeTripLookup lookup = co_await std::move(looking);
     QCoro::Task<FinanceLedger> building = buildFinanceLedger(std::move(sources), scope.range, key.scopeLabel, scope.truckId,
-        scope.plate, lookup, [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+        scope.plate, lookup, revenueIn);
     co_return co_await std::move(building);
 }
 
@@ -262,6 +321,12 @@ const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsP
 const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedgerProvider{"financeLedger", ProviderScope::account,
     loadFinanceLedger, Retention::disposeImmediately()};
 
+const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSummaryProvider{"tripInvoicingSummary",
+    ProviderScope::account, loadTripInvoicingSummary, Retention::keepFor(kKeepAliveAfterLastListener)};
+
+const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider{"uninvoicedTripAging",
+    ProviderScope::account, loadUninvoicedTripAging, Retention::disposeImmediately()};
+
 void invalidateFinanceFigures(ProviderContainer& account)
 {
     detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
@@ -272,6 +337,8 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, expensesBySupplierProvider);
     detail::invalidateFutureFamily(account, financeExpenseRecordsProvider);
     detail::invalidateFutureFamily(account, financeLedgerProvider);
+    detail::invalidateFutureFamily(account, tripInvoicingSummaryProvider);
+    detail::invalidateFutureFamily(account, uninvoicedTripAgingProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
     account.invalidate(financeDocumentIndexProvider);
 }

@@ -40,17 +40,13 @@ QSet<QString> invoicedTripIdsOf(const QList<FinanceAnalyticsDocument>& documents
     return ids;
 }
 
-// The day of the work order's earliest loading stop; none without one.
+// The company calendar day of the work order's earliest loading stop; none without one.
 std::optional<QDate> workOrderLoadingDate(const Trip& trip)
 {
-    std::optional<Instant> earliest;
-    for (const TripActivity& stop : trip.activities) {
-        if (stop.type == TripActivityType::loading && (!earliest || stop.dateTime < *earliest))
-            earliest = stop.dateTime;
-    }
-    if (!earliest)
+    const std::optional<Instant> loading = workOrderLoadingTime(trip);
+    if (!loading)
         return std::nullopt;
-    return sofiaCalendarDay(*earliest);
+    return sofiaCalendarDay(*loading);
 }
 
 std::optional<QString> documentItemTypesText(const FinanceAnalyticsDocument& document)
@@ -102,6 +98,19 @@ QCoro::Task<QMap<QString, double>> allocateDocumentToTrucks(QString currency, Fi
 }
 
 } // namespace
+
+std::optional<Instant> workOrderLoadingTime(const Trip& trip)
+{
+    std::optional<Instant> earliest;
+    for (const TripActivity& stop : trip.activities) {
+        if (stop.type != TripActivityType::loading)
+            continue;
+        const Instant at = stop.dateTime.isUtc() ? stop.dateTime : sofiaWallTimeToUtc(stop.dateTime);
+        if (!earliest || at < *earliest)
+            earliest = at;
+    }
+    return earliest;
+}
 
 QCoro::Task<FinanceLedger> buildFinanceLedger(FinanceLedgerSources sources, DateTimeRange period, QString scopeLabel,
     std::optional<QString> truckId, std::optional<QString> plate, ScopeTripLookup lookup, ScopeTripRevenue revenue)

@@ -10,6 +10,9 @@
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,13 @@ TEST_F(FinanceFiguresTest, TheCompanysFiguresOfThePeriod)
     EXPECT_NEAR(byKey.value(u"WO-L"_qs).gross, 250, 1e-9);
     EXPECT_EQ(byKey.value(u"WO-L"_qs).invoiceStatus, std::optional<QString>(u"Uninvoiced"_qs));
     EXPECT_DOUBLE_EQ(ledger.workOrderRevenue, 250);
+    // The same work order in the invoicing coverage: not invoiced, loaded the day after tomorrow.
+    EXPECT_EQ(runTask(readFuture(account, tripInvoicingSummaryProvider(scope))), (TripInvoicingSummary{0, 1, 0, 250}));
+    const UninvoicedTripAging aging = runTask(readFuture(account, uninvoicedTripAgingProvider(scope)));
+    ASSERT_EQ(aging.trips.size(), 1);
+    EXPECT_EQ(aging.trips[0].tripNumber, u"WO-L"_qs);
+    EXPECT_EQ(aging.trips[0].ageDays, -1);
+    EXPECT_EQ(aging.buckets[0].count, 1);
 
     const QList<Expense> expenses = runTask(readFuture(account, financeExpenseRecordsProvider(march2025())));
     ASSERT_EQ(expenses.size(), 1);
@@ -149,6 +159,13 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     ASSERT_EQ(upcoming.size(), 1);
     EXPECT_NEAR(upcoming[0].amount, 720, 1e-9);
 
+    // The truck's shares stay a minute after their last reader, for the next card that asks.
+    QCoreApplication::processEvents(); // the summary read above lets go of them
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_TRUE(account.exists(allocatedFinanceDocumentsProvider(scope)));
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_FALSE(account.exists(allocatedFinanceDocumentsProvider(scope)));
+
     // The company's index knows both work orders as invoiced.
     const FinanceDocumentIndex index = runTask(readFuture(account, financeDocumentIndexProvider));
     EXPECT_TRUE(index.invoicedTripIds.contains(onMine));
@@ -158,6 +175,35 @@ TEST_F(FinanceFiguresTest, OneTrucksShareFollowsTheWorkOrdersOfTheLines)
     // Without a truck the scope has no shares.
     EXPECT_TRUE(runTask(readFuture(account, allocatedFinanceDocumentsProvider(FinanceScope{march2025(), std::nullopt, std::nullopt})))
                     .isEmpty());
+}
+
+// The document index is read again every 300 s while it is read, and stays 120 s after its last
+// reader: a number stored meanwhile shows once the index is read again, not before.
+TEST_F(FinanceFiguresTest, TheIndexIsReadAgainEveryFiveMinutesAndKeptTwoAfterItsLastReader)
+{
+    ProviderContainer& account = *owner->account;
+    InvoiceRepository& invoices = account.read(invoiceRepositoryProvider);
+    const auto knows = [&](const char* number) {
+        const auto& value = account.read(financeDocumentIndexProvider);
+        return !value.isLoading() && value.valueOrNull() != nullptr
+            && value.value().paymentTypesByNumber.contains(QString::fromLatin1(number).toLower());
+    };
+    {
+        auto listening = account.listen(financeDocumentIndexProvider);
+        ASSERT_TRUE(testing::waitUntil([&] { return knows("F-1"); }));
+        runTask(invoices.createInvoice(testing::sampleInvoice(u"LATE-1"_qs)));
+        clock.advance(std::chrono::seconds(299));
+        EXPECT_FALSE(knows("LATE-1")) << "not read again before five minutes";
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(testing::waitUntil([&] { return knows("LATE-1"); }));
+    }
+    runTask(invoices.createInvoice(testing::sampleInvoice(u"LATE-2"_qs)));
+    clock.advance(std::chrono::seconds(119));
+    EXPECT_TRUE(account.exists(financeDocumentIndexProvider)) << "kept two minutes after its last reader";
+    EXPECT_FALSE(runTask(readFuture(account, financeDocumentIndexProvider)).paymentTypesByNumber.contains(u"late-2"_qs));
+    // Its last reader gone again, it ends after two minutes; the next reader reads afresh.
+    clock.advance(std::chrono::seconds(125));
+    EXPECT_TRUE(runTask(readFuture(account, financeDocumentIndexProvider)).paymentTypesByNumber.contains(u"late-2"_qs));
 }
 
 TEST_F(FinanceFiguresTest, ADriverAndAnotherCompanyReadNone)

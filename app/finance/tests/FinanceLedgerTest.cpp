@@ -1,9 +1,11 @@
 // The finance ledger of a period: documents by direction with a credit note negative and nothing
 // for a truck that has no share, expense records in the reporting currency with their parties,
 // the work orders loaded in the period with their invoicing state, the split of an expense
-// document over the fleet's trucks, and the order, newest first.
+// document over the fleet's trucks, and the order, newest first. And the invoicing coverage of
+// the period's work orders: invoiced and not, and the not invoiced ones by age.
 
 #include "finance/api/FinanceLedger.h"
+#include "finance/api/InvoicingCoverage.h"
 #include "testing/RunTask.h"
 #include "work_orders/api/TripRevenue.h"
 
@@ -233,6 +235,66 @@ TEST(FinanceLedger, AnExpenseDocumentIsSplitOverTheFleetsTrucks)
         for (auto it = c.split.cbegin(); it != c.split.cend(); ++it)
             EXPECT_NEAR(split.value(it.key()), it.value(), 1e-9) << c.name << " " << it.key().toStdString();
     }
+}
+
+TEST(InvoicingCoverage, InvoicedAndNotAndTheAgesOfWhatIsNot)
+{
+    // Seen at 12:00 UTC (14:00 in Sofia) on 20 March; every order has a revenue of 100.
+    const Instant now = ledgerTime("2025-03-20T12:00:00Z");
+    const DateTimeRange quarter{ledgerTime("2025-01-01T00:00:00"), ledgerTime("2025-03-31T23:59:59")};
+    struct Case {
+        const char* id;
+        std::optional<const char*> loading;
+        std::optional<int> age; // none: not aged
+    };
+    const QList<Case> cases{
+        {"today", "2025-03-20T14:00:00", 0},
+        {"seven-days", "2025-03-13T14:00:00", 7},
+        {"eight-days-two-hours", "2025-03-12T12:00:00", 8},
+        {"thirty", "2025-02-18T14:00:00", 30},
+        {"thirty-one", "2025-02-17T14:00:00", 31},
+        {"sixty", "2025-01-19T14:00:00", 60},
+        {"sixty-one", "2025-01-18T14:00:00", 61},
+        {"ahead", "2025-03-25T14:00:00", -5},
+    };
+    QList<Trip> orders;
+    for (const Case& c : cases)
+        orders.append(ledgerOrder(c.id, "t1", "CB 1000 AA", c.loading, 100));
+    orders.append(ledgerOrder("cancelled", "t1", "CB 1000 AA", "2025-03-19T14:00:00", 100, "cancelled"));
+    orders.append(ledgerOrder("no-revenue", "t1", "CB 1000 AA", "2025-03-19T14:00:00", 0));
+    orders.append(ledgerOrder("invoiced", "t1", "CB 1000 AA", "2025-03-19T14:00:00", 100));
+    orders.append(ledgerOrder("not-in-fleet", "t9", "X 1 X", "2025-03-19T14:00:00", 100));
+    orders.append(ledgerOrder("last-year", "t1", "CB 1000 AA", "2024-12-31T14:00:00", 100));
+    Trip createdOnly = ledgerOrder("created-only", "t1", "CB 1000 AA", std::nullopt, 100);
+    createdOnly.createdAt = ledgerTime("2025-03-01T10:00:00Z");
+    orders.append(createdOnly);
+    const QSet<QString> invoiced{u"invoiced"_s};
+
+    const TripInvoicingSummary summary =
+        summarizeTripInvoicing(orders, invoiced, quarter, std::nullopt, u"EUR"_s, kLedgerRevenue);
+    // A loading stop is needed; the fleet does not matter.
+    EXPECT_EQ(summary, (TripInvoicingSummary{1, 9, 100, 900}));
+    EXPECT_EQ(summarizeTripInvoicing(orders, invoiced, quarter, u"t9"_s, u"EUR"_s, kLedgerRevenue),
+        (TripInvoicingSummary{0, 1, 0, 100}));
+
+    const UninvoicedTripAging aging =
+        ageUninvoicedTrips(orders, invoiced, {u"t1"_s}, quarter, std::nullopt, u"EUR"_s, now, kLedgerRevenue);
+    QHash<QString, int> ages;
+    for (const UninvoicedTrip& trip : aging.trips)
+        ages.insert(trip.tripId, trip.ageDays);
+    for (const Case& c : cases)
+        EXPECT_EQ(ages.value(QString::fromLatin1(c.id), -999), *c.age) << c.id;
+    EXPECT_EQ(ages.value(u"created-only"_s, -999), 19) << "aged from its creation";
+    EXPECT_EQ(ages.size(), cases.size() + 1);
+    const QList<UninvoicedAgingBucket> buckets{{u"0-7"_s, 3, 300}, {u"8-30"_s, 3, 300}, {u"31-60"_s, 2, 200}, {u"60+"_s, 1, 100}};
+    EXPECT_EQ(aging.buckets, buckets);
+    ASSERT_FALSE(aging.oldestTrips.isEmpty());
+    EXPECT_EQ(aging.oldestTrips.front().tripId, u"sixty-one"_s);
+    EXPECT_EQ(aging.oldestTrips.back().tripId, u"ahead"_s);
+
+    const UninvoicedTripAging none = ageUninvoicedTrips({}, {}, {}, quarter, std::nullopt, u"EUR"_s, now, kLedgerRevenue);
+    EXPECT_EQ(none.buckets.size(), 4);
+    EXPECT_TRUE(none.trips.isEmpty());
 }
 
 } // namespace
