@@ -6,7 +6,6 @@
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/MaintenanceRepository.h"
-#include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -259,7 +258,9 @@ TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCu
     line(invoice("S-1", "debit", "sent"), std::string("Tyres"), 999);      // an outgoing invoice
     line(invoice("T-2", "credit", "cancelled"), std::string("Tyres"), 999); // a cancelled one
 
-    InvoiceRepository& invoices = account().read(invoiceRepositoryProvider);
+    // A repository of its own: the account's one also forgets its pages when the realtime news of
+    // the invoices seeded above arrives, which would blur what the cache keeps.
+    InvoiceRepository invoices(*client, account().read(fieldEncryptionProvider));
     const auto calls = [&] { return requests->counts.value("POST /rest/v1/rpc/fleet_vehicle_history_page"); };
     const int before = calls();
     const VehicleHistoryPage first = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
