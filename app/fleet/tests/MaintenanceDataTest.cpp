@@ -6,8 +6,8 @@
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/MaintenanceRepository.h"
-#include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
+#include "fleet/maintenance/LegacyInvoiceLinks.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include <QUrlQuery>
@@ -259,7 +259,9 @@ TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCu
     line(invoice("S-1", "debit", "sent"), std::string("Tyres"), 999);      // an outgoing invoice
     line(invoice("T-2", "credit", "cancelled"), std::string("Tyres"), 999); // a cancelled one
 
-    InvoiceRepository& invoices = account().read(invoiceRepositoryProvider);
+    // A repository of its own: the account's one also forgets its pages when the realtime news of
+    // the invoices seeded above arrives, which would blur what the cache keeps.
+    InvoiceRepository invoices(*client, account().read(fieldEncryptionProvider));
     const auto calls = [&] { return requests->counts.value("POST /rest/v1/rpc/fleet_vehicle_history_page"); };
     const int before = calls();
     const VehicleHistoryPage first = runTask(invoices.fetchVehicleHistoryPage({std::nullopt, std::nullopt, truck}));
@@ -318,6 +320,77 @@ TEST_F(MaintenanceDataTest, AVehicleHistoryMergesRecordsAndInvoiceLinesPagedByCu
     const Json foreign = runTask(stranger->rpc(u"fleet_vehicle_history_page"_s, Json{{"p_truck_id", truck.toStdString()}}).execute());
     EXPECT_TRUE(foreign.empty()) << foreign.dump();
     stranger->abortInFlight();
+}
+
+// Old supplier invoice lines that name a truck's plate and no other are tied to it when no other
+// vehicle of the company shares the plate; the others naming it are counted; outgoing lines, lines
+// already tied and another company's lines are never touched.
+TEST_F(MaintenanceDataTest, OldInvoiceLinesNamingOnePlateAreTiedToItsOneTruck)
+{
+    const std::string company = companyId.toStdString();
+    const auto truck = [&](const char* plate, bool identity) {
+        return seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_identity_id) "
+                          "values ($1, $2, case when $3::boolean then gen_random_uuid() end) returning id::text"_s,
+            nlohmann::json::array({company, plate, identity})).value_or(QString());
+    };
+    const QString own = truck("CB 1234 AB", true);
+    const QString twin = truck("CB 9999 KX", true);
+    truck("CB9999KX", true);
+    const QString unnamed = truck("CB 7777 AA", false);
+    const auto invoice = [&](const std::string& owner, const char* type) {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type) "
+                          "values ($1, 'L-' || gen_random_uuid(), '2024-05-01', '2024-06-01', 'Old Supplier', $2) returning id::text"_s,
+            nlohmann::json::array({owner, type})).value_or(QString()).toStdString();
+    };
+    const auto line = [&](const std::string& invoiceId, const std::string& owner, const char* description,
+                          std::optional<std::string> vehicle = std::nullopt, bool tied = false) {
+        return seed.value(u"insert into public.invoice_line_items (invoice_id, company_id, description, vehicle, vehicle_identity_id) "
+                          "values ($1, $2, $3, $4, case when $5::boolean then gen_random_uuid()::text end) returning id::text"_s,
+            nlohmann::json::array({invoiceId, owner, description, vehicle ? Json(*vehicle) : Json(nullptr), tied}))
+            .value_or(QString());
+    };
+    const std::string incoming = invoice(company, "credit");
+    const QString named = line(incoming, company, "Tyres for CB 1234 AB");
+    const QString byVehicle = line(incoming, company, "Annual service", std::string("cb-1234-ab"));
+    const QString twoPlates = line(incoming, company, "CB1234AB and CB 5555 AA");
+    const QString shared = line(incoming, company, "Brakes CB 9999 KX");
+    const QString alreadyTied = line(incoming, company, "CB 1234 AB", std::nullopt, true);
+    const QString outgoing = line(invoice(company, "debit"), company, "Transport with CB 1234 AB");
+    const std::string other = seed.createCompany(u"Other Ledger"_s).toStdString();
+    const QString foreign = line(invoice(other, "credit"), other, "CB 1234 AB");
+
+    InvoiceRepository invoices(*client, account().read(fieldEncryptionProvider));
+    const FieldEncryption& fields = account().read(fieldEncryptionProvider);
+    const auto run = [&](const QString& plate, const QString& truckId) {
+        return runTask(linkLegacyInvoiceLines(*client, fields, invoices, plate, truckId));
+    };
+    const auto tiedTo = [&](const QString& lineId) {
+        return seed.value(u"select coalesce((select t.id::text from public.trucks t where t.vehicle_identity_id::text = l.vehicle_identity_id), "
+                          "case when l.vehicle_identity_id is null then 'none' else 'other' end) "
+                          "from public.invoice_line_items l where l.id = $1"_s,
+            nlohmann::json::array({lineId.toStdString()})).value_or(u"?"_s);
+    };
+
+    EXPECT_EQ(run(u"CB 1234 AB"_s, own), (LegacyInvoiceLinkResult{2, 1}));
+    EXPECT_EQ(tiedTo(named), own);
+    EXPECT_EQ(tiedTo(byVehicle), own) << "the vehicle text when the description names no plate";
+    for (const QString& untouched : {twoPlates, outgoing, foreign})
+        EXPECT_EQ(tiedTo(untouched), u"none"_s);
+    EXPECT_EQ(tiedTo(alreadyTied), u"other"_s);
+    EXPECT_EQ(run(u"cb 1234 ab"_s, own), (LegacyInvoiceLinkResult{0, 1})) << "a second run only counts what is left";
+
+    EXPECT_EQ(run(u"CB 9999 KX"_s, twin), (LegacyInvoiceLinkResult{0, 1})) << "a plate two vehicles share ties nothing";
+    EXPECT_EQ(tiedTo(shared), u"none"_s);
+    // The backend ties nothing but the caller's untied lines of incoming invoices, whatever ids it is sent.
+    const Json forced = runTask(client->rpc(u"link_legacy_invoice_lines"_s,
+        Json{{"p_truck_id", own.toStdString()}, {"p_line_ids", Json::array({foreign.toStdString(), outgoing.toStdString(),
+                                                               alreadyTied.toStdString()})}}).execute());
+    EXPECT_EQ(forced, Json(0));
+    EXPECT_EQ(tiedTo(foreign), u"none"_s);
+    EXPECT_EQ(tiedTo(outgoing), u"none"_s);
+    const int before = requests->counts.value("GET /rest/v1/invoice_line_items");
+    EXPECT_EQ(run(u"CB 7777 AA"_s, unnamed), (LegacyInvoiceLinkResult{0, 0}));
+    EXPECT_EQ(requests->counts.value("GET /rest/v1/invoice_line_items"), before) << "no line is read for a truck without identity";
 }
 
 } // namespace

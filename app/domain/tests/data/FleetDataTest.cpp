@@ -302,8 +302,9 @@ TEST_F(FleetDataTest, TheOperationsSnapshotHoldsOnlyTheCallersVehicles)
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, status) "
               "values ($1, $2, 'Done', 'completed')"_qs, ids);
     seed.exec(u"insert into public.fleet_downtime (company_id, truck_id) values ($1, $2)"_qs, ids);
-    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost) "
-              "values ($1, $2, 'full_service', now(), 1000, 250)"_qs, ids);
+    // A booked expense is one that came from an invoice.
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost, "
+              "source_invoice_id) values ($1, $2, 'full_service', now(), 1000, 250, gen_random_uuid())"_qs, ids);
 
     const auto snapshot = [&](BackendClient& c, const Json& truckIds) {
         return runTask(c.rpc(u"fleet_operations_snapshot"_qs, Json{{"p_truck_ids", truckIds}}).execute());
