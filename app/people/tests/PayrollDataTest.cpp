@@ -400,16 +400,32 @@ TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
     EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(QString()))).size(), 2);
 }
 
-// More than one page: every period comes, newest start first, ties by id descending.
+// More than one page: every period comes once, newest start first, ties by id descending.
 TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
 {
     seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
               "select $1::uuid, $2::uuid, d::date, d::date from generate_series('2020-01-01'::date, '2020-01-01'::date + 1199, '1 day') d"_qs,
         nlohmann::json::array({workerId.toStdString(), companyId.toStdString()}));
+    // 501 workers share the newest start day: the second page goes on with the lower ids of it.
+    seed.exec(u"with w as (insert into public.workers (company_id, name) select $1::uuid, 'Driver ' || n "
+              "from generate_series(1, 501) n returning id) "
+              "insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
+              "select w.id, $1::uuid, '2030-01-01', '2030-01-31' from w"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
     const QList<PayrollPeriod> all = runTask(owner->payroll->loadPayrollPeriods(std::nullopt));
-    ASSERT_EQ(all.size(), 1200);
-    for (qsizetype i = 1; i < all.size(); ++i)
-        ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+    ASSERT_EQ(all.size(), 1701);
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        ids.insert(all[i].id);
+        if (i == 0)
+            continue;
+        if (all[i - 1].periodStart == all[i].periodStart)
+            ASSERT_GT(all[i - 1].id, all[i].id) << i;
+        else
+            ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+    }
+    EXPECT_EQ(ids.size(), 1701) << "no row twice";
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1200);
 }
 
 // The company's GPS links as the calculation reads them (the links' own repository is the GPS
