@@ -51,7 +51,6 @@ const FutureProviderFamily<QList<PayrollPeriod>, QString> payrollPeriodsProvider
         if (!workerId.isEmpty())
             worker = workerId;
         co_return co_await repository.loadPayrollPeriods(worker);
-    },
-    Retention::disposeImmediately()};
+    }};
 
 } // namespace quorvane

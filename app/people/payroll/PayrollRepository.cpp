@@ -47,8 +47,8 @@ QCoro::Task<QList<PayrollPeriod>> PayrollRepository::loadPayrollPeriods(std::opt
                 RestCondition::all({RestCondition::eq(QStringLiteral("period_start"), after->first),
                     RestCondition::lt(QStringLiteral("id"), after->second)})});
         }
-        query.order(QStringLiteral("period_start"), RestOrder::desc())
-            .order(QStringLiteral("id"), RestOrder::desc())
+        query.order(QStringLiteral("period_start"), RestOrder::desc().nullsLast())
+            .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
             .limit(kPeriodPage);
         const Json rows = co_await query.execute();
         if (!rows.is_array())

@@ -17,6 +17,10 @@
 #include "core/auth/AuthProviders.h"
 #include "people/payroll/PayslipPdf.h"
 #include "testing/TempDir.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/RangeGpsFake.h"
+#include "gps/providers/GpsServiceSettings.h"
+#include "gps/providers/RangeGpsClient.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
@@ -396,16 +400,32 @@ TEST_F(PayrollDataTest, TheListProviderReadsPerWorkerOrAll)
     EXPECT_EQ(runTask(readFuture(account, payrollPeriodsProvider(QString()))).size(), 2);
 }
 
-// More than one page: every period comes, newest start first, ties by id descending.
+// More than one page: every period comes once, newest start first, ties by id descending.
 TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
 {
     seed.exec(u"insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
               "select $1::uuid, $2::uuid, d::date, d::date from generate_series('2020-01-01'::date, '2020-01-01'::date + 1199, '1 day') d"_qs,
         nlohmann::json::array({workerId.toStdString(), companyId.toStdString()}));
+    // 501 workers share the newest start day: the second page goes on with the lower ids of it.
+    seed.exec(u"with w as (insert into public.workers (company_id, name) select $1::uuid, 'Driver ' || n "
+              "from generate_series(1, 501) n returning id) "
+              "insert into public.payroll_periods (worker_id, company_id, period_start, period_end) "
+              "select w.id, $1::uuid, '2030-01-01', '2030-01-31' from w"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
     const QList<PayrollPeriod> all = runTask(owner->payroll->loadPayrollPeriods(std::nullopt));
-    ASSERT_EQ(all.size(), 1200);
-    for (qsizetype i = 1; i < all.size(); ++i)
-        ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+    ASSERT_EQ(all.size(), 1701);
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        ids.insert(all[i].id);
+        if (i == 0)
+            continue;
+        if (all[i - 1].periodStart == all[i].periodStart)
+            ASSERT_GT(all[i - 1].id, all[i].id) << i;
+        else
+            ASSERT_GT(all[i - 1].periodStart, all[i].periodStart) << i;
+    }
+    EXPECT_EQ(ids.size(), 1701) << "no row twice";
+    EXPECT_EQ(runTask(owner->payroll->loadPayrollPeriods(workerId)).size(), 1200);
 }
 
 // The company's GPS links as the calculation reads them (the links' own repository is the GPS
@@ -681,6 +701,64 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
     EXPECT_EQ(form.periodEnd(), QDate(2025, 4, 30));
     EXPECT_TRUE(form.needsRecalculation());
     EXPECT_FALSE(form.canSavePayroll());
+}
+
+// One signed-in RangeGPS account, served by the local fake on 127.0.0.1.
+class OneRangeAccount final : public GpsAccountRegistry {
+public:
+    explicit OneRangeAccount(GpsProviderClient& client) : m_client(client) {}
+    bool hasClientForAccount(const QString& id) const override { return id == u"acc-r"; }
+    GpsProviderClient* clientForAccount(const QString& id) const override { return hasClientForAccount(id) ? &m_client : nullptr; }
+    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
+
+private:
+    GpsProviderClient& m_client;
+};
+
+TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
+{
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake fake{server};
+    RangeGpsClient range{makeGpsServiceClient(fake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    range.bindAccount(u"acc-r"_qs, u"Range"_qs);
+    ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
+    OneRangeAccount accounts(range);
+    PayrollCalculator gps(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); }, links,
+        accounts, testing::systemClock());
+
+    const QString truck = newTruck("CA1234AB");
+    assign(truck, "2025-02-01T00:00:00Z", nullptr);
+    const auto run = [&](std::optional<Instant> linkedAt) {
+        links.links = {GpsTruckProviderLink{truck, u"acc-r"_qs, u"1001"_qs, true, linkedAt, std::nullopt}};
+        return runTask(gps.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 2), {}, {}}));
+    };
+
+    const PayrollCalculation linked = run(*Instant::parseIso(u"2025-01-10T00:00:00Z"));
+    const Json segment = linked.snapshot["distance_segments"][0];
+    EXPECT_FALSE(segment.contains("reason")) << segment.dump();
+    EXPECT_EQ(segment["source"], "RangeGPS odometer");
+    EXPECT_EQ(segment["provider_account_id"], "acc-r");
+    EXPECT_EQ(segment["provider_vehicle_id"], "1001");
+    EXPECT_EQ(segment["coverage_basis"], "validated_period_odometer_endpoints");
+    EXPECT_EQ(segment["daily_breakdown_available"], false);
+    EXPECT_EQ(segment["coverage"], "complete") << "readings from the start to the end of the span";
+    EXPECT_EQ(segment["start"], "2025-02-28T22:00:00.000000Z");
+    EXPECT_EQ(segment["end_exclusive"], "2025-03-02T22:00:00.000000Z");
+    EXPECT_TRUE(linked.hasDistanceEvidence);
+    EXPECT_EQ(linked.totalDistance, segment["distance_km"].get<double>());
+    EXPECT_EQ(linked.sourceLabels, QStringList{u"RangeGPS odometer"_qs});
+    EXPECT_EQ(linked.coveredDays, 2) << "the Sofia days of the first and the last reading";
+    EXPECT_EQ(linked.snapshot["coverage_status"], "complete");
+    EXPECT_FALSE(fake.historyWindows().isEmpty());
+
+    // A link made during the span proves only the rest of it; one made after it proves nothing.
+    const PayrollCalculation partly = run(*Instant::parseIso(u"2025-03-01T12:00:00Z"));
+    EXPECT_EQ(partly.snapshot["distance_segments"][0]["coverage"], "partial");
+    EXPECT_EQ(partly.snapshot["coverage_status"], "partial");
+    const PayrollCalculation late = run(*Instant::parseIso(u"2025-03-05T00:00:00Z"));
+    EXPECT_EQ(late.snapshot["distance_segments"][0]["reason"], "gps_link_not_historically_verified");
+    EXPECT_EQ(late.snapshot["coverage_status"], "missing");
 }
 
 } // namespace
