@@ -10,6 +10,7 @@
 #include "tachograph/data/TachoRepository.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -164,6 +165,29 @@ QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEviden
             .validTo = complianceInstant(row, "valid_to", now),
             .note = complianceText(row, "note").value_or(QString()),
             .status = complianceText(row, "status").value_or(QStringLiteral("pending"))});
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<TachoDriverHours>> TachoRepository::fetchDriverHours(Instant now)
+{
+    QList<TachoDriverHours> out;
+    if (m_storage.companyId().isEmpty())
+        co_return out;
+    const QString today = now.toDateTime().toTimeZone(QTimeZone::utc()).date().toString(Qt::ISODate);
+    Json after = nullptr;
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_company_id"] = m_storage.companyId().toStdString();
+        arguments["p_today"] = today.toStdString();
+        arguments["p_after"] = after;
+        const Json rows = co_await m_client.rpc(QStringLiteral("get_tacho_hours_page"), std::move(arguments)).execute();
+        requireList(rows);
+        for (const Json& row : rows)
+            out.append(driverHoursFromRow(row, now));
+        if (rows.size() < 100)
+            break;
+        after = rows.back().value("id", Json(nullptr));
     }
     co_return out;
 }

@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
+#include "tachograph/data/TachoDriverHours.h"
 #include "tachograph/api/TachoImportRecord.h"
 
 #include <QList>
@@ -53,6 +54,10 @@ public:
     QCoro::Task<QList<TachoComplianceFinding>> fetchComplianceFindings(Instant now);
     // The company's exception evidence of every status, newest first, at most 30.
     QCoro::Task<QList<TachoExceptionEvidence>> fetchExceptionEvidence(Instant now);
+
+    // Every driver subject's hours at `now`, read in pages of 100 (by subject id), in that order.
+    // Fails with the cause.
+    QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
 
     // Reviews go through the backend's procedures: owners and admins only, the reviewer being the
     // signed-in user. Each fails with the backend's error.

@@ -12,6 +12,7 @@
 #include "core/ui/MessageHost.h"
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
+#include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
@@ -404,6 +405,55 @@ TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRev
         if (c.highlighted)
             testing::saveThemedPictures(window.get(), u"tacho-compliance-notification"_qs);
     }
+}
+
+// Two weeks of one driver up to the test's "now" (Sunday 20 December 2026, 09:00 UTC): 4 h of
+// driving from 06:00 each day, and today's driving under way since 06:00.
+void seedTwoWeeksOfDriving(quorvane::testing::AccountSeed& seed, const QString& companyId)
+{
+    seed.exec(u"WITH subject AS (INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+              "VALUES ($1::uuid, 'driver', 'Georgi Dimitrov', 'C-HOURS') RETURNING id) "
+              "INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, activities, "
+              "source_type, source_priority, coverage_status) "
+              "SELECT $1::uuid, subject.id, day::date, CASE WHEN day::date = '2026-12-20' THEN 200 ELSE 240 END, "
+              "jsonb_build_array("
+              " jsonb_build_object('type', 'rest', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"00:00:00\"Z\"'), "
+              "   'endTime', to_char(day, 'YYYY-MM-DD\"T\"06:00:00\"Z\"'), 'isDriverSlot', true, 'cardInserted', true), "
+              " jsonb_build_object('type', 'driving', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"06:00:00\"Z\"'), "
+              "   'endTime', CASE WHEN day::date = '2026-12-20' THEN '2026-12-20T09:20:00Z' "
+              "                   ELSE to_char(day, 'YYYY-MM-DD\"T\"10:00:00\"Z\"') END, 'isDriverSlot', true, 'cardInserted', true), "
+              " jsonb_build_object('type', 'rest', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"10:00:00\"Z\"'), "
+              "   'endTime', to_char(day + interval '1 day', 'YYYY-MM-DD\"T\"00:00:00\"Z\"'), 'isDriverSlot', true, "
+              "   'cardInserted', true)), 'ddd', 100, 'complete' "
+              "FROM subject, generate_series('2026-12-07'::timestamp, '2026-12-20'::timestamp, interval '1 day') AS day"_qs,
+        Json::array({companyId.toStdString()}));
+}
+
+TEST(DriverHoursCardLayout, columnsFollowTheWidth)
+{
+    const std::pair<int, int> cases[] = {{639, 1}, {640, 2}, {1199, 2}, {1200, 3}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(driverHoursColumns(width), columns) << width;
+}
+
+TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
+{
+    signIn(u"member"_qs);
+    seedTwoWeeksOfDriving(seed, companyId);
+    showScreen();
+    auto* card = screen->findChild<DriverHoursCard*>(u"driverHoursCard"_qs);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"driverHoursTile"_qs) != nullptr; }, 15000));
+    QWidget* tile = card->findChild<QWidget*>(u"driverHoursTile"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursName"_qs)->text(), u"Georgi Dimitrov"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursStatus"_qs)->text(), u"AVAILABLE"_qs);
+    QStringList figures;
+    for (QLabel* figure : tile->findChildren<QLabel*>(u"driverHoursFigure"_qs))
+        figures << figure->text();
+    // 3 h driven since 06:00 today; the week from Monday: six days of 4 h and today's 3 h.
+    EXPECT_EQ(figures, QStringList({u"1h 30m"_qs, u"7h 0m"_qs, u"29h 0m"_qs}));
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"driving"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-driver-hours"_qs);
 }
 
 } // namespace

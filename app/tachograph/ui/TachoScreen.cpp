@@ -6,6 +6,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
+#include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -82,10 +83,16 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 8, 0, 0);
     if (m_deps.account) {
+        auto* hours = new DriverHoursCard(m_deps.account, content);
+        contentLayout->addWidget(hours);
         ComplianceReviewCard::Dependencies review;
         review.account = m_deps.account;
         review.compact = true;
         review.openedFindingId = std::move(openedFindingId);
+        // A review changes the drivers' counts of open findings.
+        review.findingsChanged = [hours] {
+            startOwnedTask(hours, QStringLiteral("driverHours"), [hours] { return hours->reload(); });
+        };
         m_review = new ComplianceReviewCard(std::move(review), content);
         contentLayout->addWidget(m_review);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The tachograph page: its title, the import of a download, the review of the compliance
-// findings (a notification's finding first) and the company's saved imports, kept current. A
+// The tachograph page: its title, the import of a download, the drivers' hours, the review of
+// the compliance findings (a notification's finding first) and the company's saved imports, kept current. A
 // saved import opens its own page.
 
 #include "tachograph/data/TachoSync.h"
