@@ -452,7 +452,7 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
         figures << figure->text();
     // 3 h driven since 06:00 today; the week from Monday: six days of 4 h and today's 3 h.
     EXPECT_EQ(figures, QStringList({u"1h 30m"_qs, u"7h 0m"_qs, u"29h 0m"_qs}));
-    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"driving"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"Drive"_qs);
     testing::saveThemedPictures(window.get(), u"tacho-driver-hours"_qs);
 }
 

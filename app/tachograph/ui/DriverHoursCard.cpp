@@ -1,6 +1,7 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/enums/EnumSupport.h"
 #include "core/auth/AuthProviders.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
@@ -198,8 +199,13 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
         const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
         line = s(departure) + locale.toString(hours.availableAt->toDateTime().toTimeZone(QTimeZone::utc()),
                                               QStringLiteral("dd MMM HH:mm"));
+    } else if (!hours.currentActivity) {
+        line = s(noActivity);
+    } else if (const auto type = enumFromName<TachoActivityType>(*hours.currentActivity)) {
+        line = enumLabel(*type, s.language());
     } else {
-        line = hours.currentActivity.value_or(s(noActivity));
+        // A provider's own activity name, as it sent it.
+        line = *hours.currentActivity;
     }
     QLabel* detail = plainTextLabel(line, QStringLiteral("driverHoursDetail"), box);
     detail->setWordWrap(true);
