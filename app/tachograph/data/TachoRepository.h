@@ -11,6 +11,8 @@
 #include <QList>
 
 #include <QByteArray>
+#include <QDate>
+#include <QStringList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +23,20 @@ namespace quorvane {
 
 class BackendClient;
 class CompanyDocumentStorage;
+
+// A saved import's days and totals, as its list card shows them.
+struct TachoImportSummary {
+    QString importId;
+    int dayCount = 0;
+    std::optional<QDate> firstDay;
+    std::optional<QDate> lastDay;
+    qint64 drivingMinutes = 0;
+    qint64 restMinutes = 0;
+    qint64 workMinutes = 0;
+    qint64 availabilityMinutes = 0;
+    std::optional<double> distanceKm;
+    std::optional<QString> vin;
+};
 
 struct TachoSaveResult {
     QString importId;
@@ -44,6 +60,9 @@ public:
     // after the last row of the one before (by imported_at, then id), so that imports saved
     // meanwhile neither repeat nor push rows out.
     QCoro::Task<QList<TachoImportRecord>> fetchAllImports();
+
+    // The summaries of these imports, in one request; an import the backend has not is absent.
+    QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
 
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.

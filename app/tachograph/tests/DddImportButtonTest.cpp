@@ -230,6 +230,11 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     }, 15000));
     EXPECT_EQ(row->property("importId").toString(), id);
     EXPECT_TRUE(row->text().startsWith(u"Ivan Petrov"_qs)) << row->text().toStdString();
+    // The row's period and totals, read with the other rows' in one request.
+    EXPECT_TRUE(waitUntil([&] {
+        row = screen->findChild<QPushButton*>(u"tachoImportRow"_qs);
+        return row && row->text().contains(u"01 Dec 2026 - 02 Dec 2026 • 2 days  ·  Drive: "_qs);
+    }, 15000)) << (row ? row->text().toStdString() : std::string());
     testing::saveThemedPictures(window.get(), u"tacho-imports-list"_qs);
 
     bool left = false;

@@ -186,6 +186,13 @@ TEST_F(TachoRepositoryTest, rolesAndCompaniesDecideWhoReadsAndWrites)
         EXPECT_EQ(runTask(c.m->client->from(u"tacho_effective_daily_records"_qs).select(u"id"_qs).execute()).size(), c.days)
             << c.who;
         EXPECT_EQ(runTask(c.m->client->from(u"tacho_subjects"_qs).select(u"id"_qs).execute()).size(), c.imports) << c.who;
+        const QList<TachoImportSummary> summaries = runTask(c.m->repository->fetchImportSummaries({saved->importId}));
+        ASSERT_EQ(summaries.size(), c.imports) << c.who;
+        if (!summaries.isEmpty()) {
+            EXPECT_EQ(summaries[0].dayCount, int(c.days)) << c.who;
+            EXPECT_EQ(summaries[0].firstDay, QDate(2024, 5, 1)) << c.who;
+            EXPECT_EQ(summaries[0].lastDay, QDate(2024, 5, 4)) << c.who;
+        }
     }
     // Members neither save nor delete, and nothing reaches the tables directly.
     EXPECT_FALSE(save(*office, cardBytes("0000000000000C00"), u"c.ddd"_qs));
