@@ -10,6 +10,9 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/shell/AppModules.h"
+#include "people/api/PeopleExtensions.h"
+#include "tachograph/TachographModule.h"
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
@@ -459,6 +462,18 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(figures, QStringList({u"1h 30m"_qs, u"7h 0m"_qs, u"29h 0m"_qs}));
     EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"Drive"_qs);
     testing::saveThemedPictures(window.get(), u"tacho-driver-hours"_qs);
+
+    // The work orders' driver choice reads the same hours through the module's extension.
+    AppModules modules;
+    registerTachographModule(modules);
+    ProviderContainer registered(modules.appOverrides(), clock);
+    const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
+    ASSERT_TRUE(bool(people.driverDrivingStatuses));
+    const QList<DriverDrivingStatus> statuses = runTask(people.driverDrivingStatuses(*account));
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
+    EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
+    EXPECT_EQ(statuses[0].weeklyMinutesLeft, 29 * 60);
 }
 
 } // namespace
