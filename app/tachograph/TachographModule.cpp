@@ -8,6 +8,7 @@
 #include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
+#include "tachograph/ui/WorkerDriverHoursCard.h"
 
 namespace quorvane {
 
@@ -68,6 +69,11 @@ void registerTachographModule(AppModules& modules)
                     .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
                     .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
             co_return statuses;
+        };
+    });
+    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
+        extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
+            return new WorkerDriverHoursCard(context, std::move(workerId), parent);
         };
     });
     NavigationEntries& navigation = modules.navigation();

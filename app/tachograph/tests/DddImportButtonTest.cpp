@@ -417,10 +417,14 @@ TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRev
 
 // Two weeks of one driver up to the test's "now" (Sunday 20 December 2026, 09:00 UTC): 4 h of
 // driving from 06:00 each day, and today's driving under way since 06:00.
-void seedTwoWeeksOfDriving(quorvane::testing::AccountSeed& seed, const QString& companyId)
+// Answers the id of the worker the timeline is linked to.
+QString seedTwoWeeksOfDriving(quorvane::testing::AccountSeed& seed, const QString& companyId)
 {
-    seed.exec(u"WITH subject AS (INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
-              "VALUES ($1::uuid, 'driver', 'Georgi Dimitrov', 'C-HOURS') RETURNING id) "
+    const QString workerId = seed.value(u"INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Georgi Dimitrov') "
+                                        "RETURNING id::text"_qs,
+        Json::array({companyId.toStdString()})).value_or(QString());
+    seed.exec(u"WITH subject AS (INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, "
+              "worker_id) VALUES ($1::uuid, 'driver', 'Georgi Dimitrov', 'C-HOURS', $2::uuid) RETURNING id) "
               "INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, activities, "
               "source_type, source_priority, coverage_status) "
               "SELECT $1::uuid, subject.id, day::date, CASE WHEN day::date = '2026-12-20' THEN 200 ELSE 240 END, "
@@ -434,7 +438,8 @@ void seedTwoWeeksOfDriving(quorvane::testing::AccountSeed& seed, const QString& 
               "   'endTime', to_char(day + interval '1 day', 'YYYY-MM-DD\"T\"00:00:00\"Z\"'), 'isDriverSlot', true, "
               "   'cardInserted', true)), 'ddd', 100, 'complete' "
               "FROM subject, generate_series('2026-12-07'::timestamp, '2026-12-20'::timestamp, interval '1 day') AS day"_qs,
-        Json::array({companyId.toStdString()}));
+        Json::array({companyId.toStdString(), workerId.toStdString()}));
+    return workerId;
 }
 
 TEST(DriverHoursCardLayout, columnsFollowTheWidth)
@@ -447,7 +452,7 @@ TEST(DriverHoursCardLayout, columnsFollowTheWidth)
 TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
 {
     signIn(u"member"_qs);
-    seedTwoWeeksOfDriving(seed, companyId);
+    const QString workerId = seedTwoWeeksOfDriving(seed, companyId);
     showScreen();
     auto* card = screen->findChild<DriverHoursCard*>(u"driverHoursCard"_qs);
     ASSERT_TRUE(card);
@@ -474,6 +479,36 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
     EXPECT_EQ(statuses[0].weeklyMinutesLeft, 29 * 60);
+    EXPECT_EQ(statuses[0].workerId, workerId);
+
+    // The worker's details show the same hours in their card, which opens the tachograph screen.
+    ASSERT_TRUE(bool(people.workerDriverHoursCard));
+    PageContext context;
+    context.account = account.get();
+    QStringList navigated;
+    context.navigate = [&](const QString& location, bool) { navigated.append(location); };
+    const struct {
+        const char* name;
+        QString workerId;
+        const char* shows;
+    } cards[] = {{"the linked worker", workerId, "workerDriverHoursValue"}, {"another worker", u"x"_qs, "workerDriverHoursNone"}};
+    for (const auto& c : cards) {
+        std::unique_ptr<QWidget> workerCard(people.workerDriverHoursCard(context, c.workerId, nullptr));
+        workerCard->resize(600, 160);
+        workerCard->show();
+        ASSERT_TRUE(waitUntil([&] { return workerCard->findChild<QLabel*>(QString::fromLatin1(c.shows)) != nullptr; }, 15000))
+            << c.name;
+        if (c.workerId == workerId) {
+            QStringList values;
+            for (QLabel* value : workerCard->findChildren<QLabel*>(u"workerDriverHoursValue"_qs))
+                values << value->text();
+            EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
+            testing::saveThemedPictures(workerCard.get(), u"tacho-worker-driver-hours"_qs);
+            QCoreApplication::processEvents();
+            testing::click(workerCard.get());
+            EXPECT_EQ(navigated, QStringList({u"/tacho"_qs}));
+        }
+    }
 }
 
 } // namespace
