@@ -1,11 +1,14 @@
 #include "tachograph/TachographModule.h"
 
 #include "core/shell/AppModules.h"
+#include "people/api/PeopleExtensions.h"
+#include "tachograph/data/TachoRepository.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
+#include "tachograph/ui/WorkerDriverHoursCard.h"
 
 namespace quorvane {
 
@@ -52,6 +55,27 @@ void registerTachographModule(AppModules& modules)
             return new TachoImportDetailPage(std::move(deps));
         },
         AppModules::PageFrame::navigation);
+    // The driver choice of the work orders reads the drivers' hours as driving statuses.
+    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
+        extensions.driverDrivingStatuses = [](ProviderContainer& account) -> QCoro::Task<QList<DriverDrivingStatus>> {
+            const Instant now = account.clock().now();
+            const QList<TachoDriverHours> hours = co_await account.read(tachoRepositoryProvider).fetchDriverHours(now);
+            QList<DriverDrivingStatus> statuses;
+            for (const TachoDriverHours& h : hours)
+                statuses.append(DriverDrivingStatus{.workerId = h.workerId,
+                    .status = h.status,
+                    .minutesUntilBreak = int(h.minutesUntilBreak),
+                    .dailyMinutesLeft = int(h.dailyRemainingMinutes),
+                    .weeklyMinutesLeft = int(h.weeklyRemainingMinutes),
+                    .fortnightMinutesLeft = int(h.fortnightRemainingMinutes)});
+            co_return statuses;
+        };
+    });
+    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
+        extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
+            return new WorkerDriverHoursCard(context, std::move(workerId), parent);
+        };
+    });
     NavigationEntries& navigation = modules.navigation();
     navigation.add(NavigationPlace::side, 80, {"sideNavTacho", {"Tachograph Data", "Тахограф"}, materialIcon::timer,
         materialIcon::timer, QStringLiteral("/tacho")});

@@ -53,6 +53,9 @@ struct PeopleExtensions {
     // filled by the tachograph area. Empty: no tachograph coverage, every driver reads as
     // "No linked tachograph coverage".
     std::function<QCoro::Task<QList<DriverDrivingStatus>>(ProviderContainer& account)> driverDrivingStatuses;
+    // The worker's driver-hours card on their details, opening the tachograph screen; filled by
+    // the tachograph area. Empty: no card.
+    std::function<QWidget*(const PageContext& context, QString workerId, QWidget* parent)> workerDriverHoursCard;
 };
 
 extern const Provider<PeopleExtensions> peopleExtensionsProvider;

@@ -9,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "people/api/PeopleExtensions.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/DriverAppAccountCard.h"
@@ -229,7 +230,8 @@ WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::
     pair->addWidget(work, 1);
     layout->addLayout(pair);
 
-    // The driver-hours card of the tachograph screens belongs here once they exist.
+    if (const auto& hoursCard = m_context.account->read(peopleExtensionsProvider).workerDriverHoursCard)
+        layout->addWidget(hoursCard(m_context, m_worker.id, body));
 
     QVBoxLayout* ratesLayout = nullptr;
     QFrame* rates = card(body, ratesLayout, strings(workerDetailsViewsTexts::paymentRates), materialIcon::payments, "workerRatesCard");
@@ -383,7 +385,8 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
     workLayout->addWidget(statusRow);
     layout->addWidget(work);
 
-    // The driver-hours card of the tachograph screens belongs here once they exist.
+    if (const auto& hoursCard = m_context.account->read(peopleExtensionsProvider).workerDriverHoursCard)
+        layout->addWidget(hoursCard(m_context, w.id, this));
 
     const bool anyRate = w.perKmRate || w.perTripRate || w.perDayRate;
     if (anyRate) {

@@ -1,5 +1,6 @@
-// The compliance findings and exception evidence of the company: their reading, the one-finding
-// look-up, and the reviews through the backend's procedures.
+// What the tachograph page reads besides the imports: the compliance findings and exception
+// evidence with the one-finding look-up and the reviews through the backend's procedures, the
+// drivers' hours page by page, and the saved imports' summaries.
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
@@ -10,6 +11,7 @@
 #include "tachograph/data/TachoRepository.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -164,6 +166,67 @@ QCoro::Task<QList<TachoExceptionEvidence>> TachoRepository::fetchExceptionEviden
             .validTo = complianceInstant(row, "valid_to", now),
             .note = complianceText(row, "note").value_or(QString()),
             .status = complianceText(row, "status").value_or(QStringLiteral("pending"))});
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<TachoDriverHours>> TachoRepository::fetchDriverHours(Instant now)
+{
+    QList<TachoDriverHours> out;
+    if (m_storage.companyId().isEmpty())
+        co_return out;
+    const QString today = now.toDateTime().toTimeZone(QTimeZone::utc()).date().toString(Qt::ISODate);
+    Json after = nullptr;
+    for (;;) {
+        Json arguments = Json::object();
+        arguments["p_company_id"] = m_storage.companyId().toStdString();
+        arguments["p_today"] = today.toStdString();
+        arguments["p_after"] = after;
+        const Json rows = co_await m_client.rpc(QStringLiteral("get_tacho_hours_page"), std::move(arguments)).execute();
+        requireList(rows);
+        for (const Json& row : rows)
+            out.append(driverHoursFromRow(row, now));
+        if (rows.size() < 100)
+            break;
+        after = rows.back().value("id", Json(nullptr));
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<TachoImportSummary>> TachoRepository::fetchImportSummaries(QStringList importIds)
+{
+    QList<TachoImportSummary> out;
+    if (importIds.isEmpty())
+        co_return out;
+    QList<RestValue> ids;
+    for (const QString& id : importIds)
+        ids.append(id);
+    const Json rows = co_await m_client.from(QStringLiteral("tacho_import_summaries"))
+                          .select(QStringLiteral("import_id,day_count,first_day,last_day,total_driving_minutes,"
+                                                 "total_rest_minutes,total_work_minutes,total_availability_minutes,"
+                                                 "distance_km,vin"))
+                          .in(QStringLiteral("import_id"), ids)
+                          .execute();
+    requireList(rows);
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        const auto day = [&](const char* key) -> std::optional<QDate> {
+            const QDate date = QDate::fromString(complianceText(row, key).value_or(QString()), Qt::ISODate);
+            return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        };
+        const auto distance = row.find("distance_km");
+        out.append(TachoImportSummary{.importId = complianceText(row, "import_id").value_or(QString()),
+            .dayCount = int(complianceNumber(row, "day_count").value_or(0)),
+            .firstDay = day("first_day"),
+            .lastDay = day("last_day"),
+            .drivingMinutes = complianceNumber(row, "total_driving_minutes").value_or(0),
+            .restMinutes = complianceNumber(row, "total_rest_minutes").value_or(0),
+            .workMinutes = complianceNumber(row, "total_work_minutes").value_or(0),
+            .availabilityMinutes = complianceNumber(row, "total_availability_minutes").value_or(0),
+            .distanceKm = distance != row.end() && distance->is_number() ? std::optional<double>(distance->get<double>())
+                                                                          : std::nullopt,
+            .vin = complianceText(row, "vin")});
     }
     co_return out;
 }

@@ -5,11 +5,14 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
+#include "tachograph/data/TachoDriverHours.h"
 #include "tachograph/api/TachoImportRecord.h"
 
 #include <QList>
 
 #include <QByteArray>
+#include <QDate>
+#include <QStringList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +23,20 @@ namespace quorvane {
 
 class BackendClient;
 class CompanyDocumentStorage;
+
+// A saved import's days and totals, as its list card shows them.
+struct TachoImportSummary {
+    QString importId;
+    int dayCount = 0;
+    std::optional<QDate> firstDay;
+    std::optional<QDate> lastDay;
+    qint64 drivingMinutes = 0;
+    qint64 restMinutes = 0;
+    qint64 workMinutes = 0;
+    qint64 availabilityMinutes = 0;
+    std::optional<double> distanceKm;
+    std::optional<QString> vin;
+};
 
 struct TachoSaveResult {
     QString importId;
@@ -44,6 +61,9 @@ public:
     // meanwhile neither repeat nor push rows out.
     QCoro::Task<QList<TachoImportRecord>> fetchAllImports();
 
+    // The summaries of these imports, in one request; an import the backend has not is absent.
+    QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
+
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.
     QCoro::Task<bool> deleteImport(QString importId);
@@ -53,6 +73,10 @@ public:
     QCoro::Task<QList<TachoComplianceFinding>> fetchComplianceFindings(Instant now);
     // The company's exception evidence of every status, newest first, at most 30.
     QCoro::Task<QList<TachoExceptionEvidence>> fetchExceptionEvidence(Instant now);
+
+    // Every driver subject's hours at `now`, read in pages of 100 (by subject id), in that order.
+    // Fails with the cause.
+    QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
 
     // Reviews go through the backend's procedures: owners and admins only, the reviewer being the
     // signed-in user. Each fails with the backend's error.

@@ -594,9 +594,13 @@ Allowance allowanceAt(const std::vector<Segment> &segments, const std::vector<Du
             walk.driving += s.length();
         else if (s.isBreak())
             walk.rest(s.length());
-        if (s.end >= now && s.start < now)
+        if (s.end >= now && s.start < now) {
             currentRest = s.isRestPeriod() ? s.length() : 0;
+            a.currentActivity = s.activity;
+        }
     }
+    if (!segments.empty())
+        a.lastActivityEndUtc = segments.back().end * 60;
     a.drivingSinceBreakMinutes = int(walk.driving);
     a.currentRestMinutes = int(currentRest);
 
@@ -612,12 +616,16 @@ Allowance allowanceAt(const std::vector<Segment> &segments, const std::vector<Du
     for (const Duty &d : duties)
         if (d.start < dutyStart && d.week == week && d.driving > kDailyDriving)
             ++extensions;
-    Minute weekly = 0, fortnight = 0;
-    for (const Segment &s : segments)
+    Minute weekly = 0, fortnight = 0, working = 0;
+    for (const Segment &s : segments) {
+        if (s.isWork())
+            working += overlap(s, week, now);
         if (s.isDriving()) {
             weekly += overlap(s, week, now);
             fortnight += overlap(s, week - kWeek, now);
         }
+    }
+    a.weeklyWorkingMinutes = int(working);
     a.dailyDrivingMinutes = int(daily);
     a.extensionsUsedThisWeek = extensions;
     a.dailyLimitMinutes = int(extensions < kExtensionsPerWeek ? kExtendedDailyDriving : kDailyDriving);

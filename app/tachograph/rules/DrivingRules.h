@@ -76,11 +76,14 @@ struct Allowance
 {
     int drivingSinceBreakMinutes = 0;
     int currentRestMinutes = 0; // the counted rest in progress at now, 0 when none
+    std::optional<Activity> currentActivity; // the activity in progress at now
+    std::optional<qint64> lastActivityEndUtc; // the end of the last recorded activity
     int continuousRemainingMinutes = 0;
     int dailyDrivingMinutes = 0; // since the last daily rest
     int dailyLimitMinutes = 540; // 600 while an extension of the week is left
     int dailyRemainingMinutes = 0;
     int weeklyDrivingMinutes = 0;
+    int weeklyWorkingMinutes = 0; // driving and other work since Monday
     int weeklyRemainingMinutes = 0;
     int fortnightDrivingMinutes = 0; // this week and the last
     int fortnightRemainingMinutes = 0;

@@ -10,8 +10,12 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/shell/AppModules.h"
+#include "people/api/PeopleExtensions.h"
+#include "tachograph/TachographModule.h"
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
+#include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
@@ -229,6 +233,11 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     }, 15000));
     EXPECT_EQ(row->property("importId").toString(), id);
     EXPECT_TRUE(row->text().startsWith(u"Ivan Petrov"_qs)) << row->text().toStdString();
+    // The row's period and totals, read with the other rows' in one request.
+    EXPECT_TRUE(waitUntil([&] {
+        row = screen->findChild<QPushButton*>(u"tachoImportRow"_qs);
+        return row && row->text().contains(u"01 Dec 2026 - 02 Dec 2026 • 2 days  ·  Drive: "_qs);
+    }, 15000)) << (row ? row->text().toStdString() : std::string());
     testing::saveThemedPictures(window.get(), u"tacho-imports-list"_qs);
 
     bool left = false;
@@ -403,6 +412,102 @@ TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRev
         EXPECT_TRUE(card->findChildren<QPushButton*>(u"documentFindingException"_qs).isEmpty()) << c.name;
         if (c.highlighted)
             testing::saveThemedPictures(window.get(), u"tacho-compliance-notification"_qs);
+    }
+}
+
+// Two weeks of one driver up to the test's "now" (Sunday 20 December 2026, 09:00 UTC): 4 h of
+// driving from 06:00 each day, and today's driving under way since 06:00.
+// Answers the id of the worker the timeline is linked to.
+QString seedTwoWeeksOfDriving(quorvane::testing::AccountSeed& seed, const QString& companyId)
+{
+    const QString workerId = seed.value(u"INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Georgi Dimitrov') "
+                                        "RETURNING id::text"_qs,
+        Json::array({companyId.toStdString()})).value_or(QString());
+    seed.exec(u"WITH subject AS (INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, "
+              "worker_id) VALUES ($1::uuid, 'driver', 'Georgi Dimitrov', 'C-HOURS', $2::uuid) RETURNING id) "
+              "INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, activities, "
+              "source_type, source_priority, coverage_status) "
+              "SELECT $1::uuid, subject.id, day::date, CASE WHEN day::date = '2026-12-20' THEN 200 ELSE 240 END, "
+              "jsonb_build_array("
+              " jsonb_build_object('type', 'rest', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"00:00:00\"Z\"'), "
+              "   'endTime', to_char(day, 'YYYY-MM-DD\"T\"06:00:00\"Z\"'), 'isDriverSlot', true, 'cardInserted', true), "
+              " jsonb_build_object('type', 'driving', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"06:00:00\"Z\"'), "
+              "   'endTime', CASE WHEN day::date = '2026-12-20' THEN '2026-12-20T09:20:00Z' "
+              "                   ELSE to_char(day, 'YYYY-MM-DD\"T\"10:00:00\"Z\"') END, 'isDriverSlot', true, 'cardInserted', true), "
+              " jsonb_build_object('type', 'rest', 'startTime', to_char(day, 'YYYY-MM-DD\"T\"10:00:00\"Z\"'), "
+              "   'endTime', to_char(day + interval '1 day', 'YYYY-MM-DD\"T\"00:00:00\"Z\"'), 'isDriverSlot', true, "
+              "   'cardInserted', true)), 'ddd', 100, 'complete' "
+              "FROM subject, generate_series('2026-12-07'::timestamp, '2026-12-20'::timestamp, interval '1 day') AS day"_qs,
+        Json::array({companyId.toStdString(), workerId.toStdString()}));
+    return workerId;
+}
+
+TEST(DriverHoursCardLayout, columnsFollowTheWidth)
+{
+    const std::pair<int, int> cases[] = {{639, 1}, {640, 2}, {1199, 2}, {1200, 3}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(driverHoursColumns(width), columns) << width;
+}
+
+TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
+{
+    signIn(u"member"_qs);
+    const QString workerId = seedTwoWeeksOfDriving(seed, companyId);
+    showScreen();
+    auto* card = screen->findChild<DriverHoursCard*>(u"driverHoursCard"_qs);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"driverHoursTile"_qs) != nullptr; }, 15000));
+    QWidget* tile = card->findChild<QWidget*>(u"driverHoursTile"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursName"_qs)->text(), u"Georgi Dimitrov"_qs);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursStatus"_qs)->text(), u"AVAILABLE"_qs);
+    QStringList figures;
+    for (QLabel* figure : tile->findChildren<QLabel*>(u"driverHoursFigure"_qs))
+        figures << figure->text();
+    // 3 h driven since 06:00 today; the week from Monday: six days of 4 h and today's 3 h.
+    EXPECT_EQ(figures, QStringList({u"1h 30m"_qs, u"7h 0m"_qs, u"29h 0m"_qs}));
+    EXPECT_EQ(tile->findChild<QLabel*>(u"driverHoursDetail"_qs)->text(), u"Drive"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-driver-hours"_qs);
+
+    // The work orders' driver choice reads the same hours through the module's extension.
+    AppModules modules;
+    registerTachographModule(modules);
+    ProviderContainer registered(modules.appOverrides(), clock);
+    const PeopleExtensions& people = registered.read(peopleExtensionsProvider);
+    ASSERT_TRUE(bool(people.driverDrivingStatuses));
+    const QList<DriverDrivingStatus> statuses = runTask(people.driverDrivingStatuses(*account));
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses[0].status, TachoAvailabilityStatus::available);
+    EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
+    EXPECT_EQ(statuses[0].weeklyMinutesLeft, 29 * 60);
+    EXPECT_EQ(statuses[0].workerId, workerId);
+
+    // The worker's details show the same hours in their card, which opens the tachograph screen.
+    ASSERT_TRUE(bool(people.workerDriverHoursCard));
+    PageContext context;
+    context.account = account.get();
+    QStringList navigated;
+    context.navigate = [&](const QString& location, bool) { navigated.append(location); };
+    const struct {
+        const char* name;
+        QString workerId;
+        const char* shows;
+    } cards[] = {{"the linked worker", workerId, "workerDriverHoursValue"}, {"another worker", u"x"_qs, "workerDriverHoursNone"}};
+    for (const auto& c : cards) {
+        std::unique_ptr<QWidget> workerCard(people.workerDriverHoursCard(context, c.workerId, nullptr));
+        workerCard->resize(600, 160);
+        workerCard->show();
+        ASSERT_TRUE(waitUntil([&] { return workerCard->findChild<QLabel*>(QString::fromLatin1(c.shows)) != nullptr; }, 15000))
+            << c.name;
+        if (c.workerId == workerId) {
+            QStringList values;
+            for (QLabel* value : workerCard->findChildren<QLabel*>(u"workerDriverHoursValue"_qs))
+                values << value->text();
+            EXPECT_EQ(values, QStringList({u"3h 0m"_qs, u"1h 30m"_qs, u"29h 0m"_qs}));
+            testing::saveThemedPictures(workerCard.get(), u"tacho-worker-driver-hours"_qs);
+            QCoreApplication::processEvents();
+            testing::click(workerCard.get());
+            EXPECT_EQ(navigated, QStringList({u"/tacho"_qs}));
+        }
     }
 }
 

@@ -186,6 +186,13 @@ TEST_F(TachoRepositoryTest, rolesAndCompaniesDecideWhoReadsAndWrites)
         EXPECT_EQ(runTask(c.m->client->from(u"tacho_effective_daily_records"_qs).select(u"id"_qs).execute()).size(), c.days)
             << c.who;
         EXPECT_EQ(runTask(c.m->client->from(u"tacho_subjects"_qs).select(u"id"_qs).execute()).size(), c.imports) << c.who;
+        const QList<TachoImportSummary> summaries = runTask(c.m->repository->fetchImportSummaries({saved->importId}));
+        ASSERT_EQ(summaries.size(), c.imports) << c.who;
+        if (!summaries.isEmpty()) {
+            EXPECT_EQ(summaries[0].dayCount, int(c.days)) << c.who;
+            EXPECT_EQ(summaries[0].firstDay, QDate(2024, 5, 1)) << c.who;
+            EXPECT_EQ(summaries[0].lastDay, QDate(2024, 5, 4)) << c.who;
+        }
     }
     // Members neither save nor delete, and nothing reaches the tables directly.
     EXPECT_FALSE(save(*office, cardBytes("0000000000000C00"), u"c.ddd"_qs));
@@ -359,6 +366,17 @@ TEST_F(TachoRepositoryTest, anImportedCardIsCheckedAndItsFindingsReviewedByManag
     EXPECT_EQ(continuous.periodStart, utcDay(QDate(2024, 5, 6), 360));
     EXPECT_EQ(daily.measuredMinutes, 601);
 
+    // The driver hours carry the subject with its open findings; another company's caller and
+    // drivers are refused.
+    const Instant dayAfter = utcDay(QDate(2024, 5, 9), 8 * 60);
+    const QList<TachoDriverHours> hours = runTask(owner->repository->fetchDriverHours(dayAfter));
+    ASSERT_EQ(hours.size(), 1);
+    EXPECT_EQ(hours[0].displayName, u"Ivan Petrov"_qs);
+    EXPECT_EQ(hours[0].reviewCount, 2);
+    EXPECT_EQ(hours[0].latestRecordDate, QDate(2024, 5, 8));
+    EXPECT_EQ(hours[0].dailyDrivingMinutes, 0) << "the rest since 08:00 yesterday is a daily rest";
+    EXPECT_EQ(hours[0].status, TachoAvailabilityStatus::insufficientData) << "three days are not the coverage of two weeks";
+
     // Who reads: office members; drivers and other companies see nothing.
     auto office = member(company, u"member"_qs);
     auto driver = member(company, u"driver"_qs);
@@ -366,6 +384,10 @@ TEST_F(TachoRepositoryTest, anImportedCardIsCheckedAndItsFindingsReviewedByManag
     EXPECT_EQ(runTask(office->repository->fetchComplianceFindings(kTestNow)).size(), 2);
     EXPECT_TRUE(runTask(driver->repository->fetchComplianceFindings(kTestNow)).isEmpty());
     EXPECT_TRUE(runTask(outsider->repository->fetchComplianceFindings(kTestNow)).isEmpty());
+    EXPECT_EQ(runTask(office->repository->fetchDriverHours(kTestNow)).size(), 1);
+    EXPECT_ANY_THROW(runTask(driver->repository->fetchDriverHours(kTestNow)));
+    Json foreignPage{{"p_company_id", company.toStdString()}, {"p_today", "2024-05-08"}, {"p_after", nullptr}};
+    EXPECT_ANY_THROW(runTask(outsider->client->rpc(u"get_tacho_hours_page"_qs, foreignPage).execute())) << "another company";
     EXPECT_FALSE(runTask(loadComplianceFindingById(*outsider->client, company, daily.id, kTestNow)));
     const std::optional<TachoComplianceFinding> opened =
         runTask(loadComplianceFindingById(*office->client, company, daily.id, kTestNow));

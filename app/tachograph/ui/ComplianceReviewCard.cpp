@@ -334,8 +334,13 @@ void ComplianceReviewCard::changeEvent(QEvent* event)
 
 QCoro::Task<void> ComplianceReviewCard::reload()
 {
+    QPointer<ComplianceReviewCard> self(this);
     co_await loadFindings();
+    if (!self)
+        co_return;
     co_await loadOpened();
+    if (!self)
+        co_return;
     co_await loadEvidence();
 }
 
@@ -343,7 +348,7 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
 {
     QPointer<ComplianceReviewCard> self(this);
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
-    const Instant now = m_deps.account->read(backendClientProvider).clock().now();
+    const Instant now = m_deps.account->clock().now();
     std::optional<QList<TachoComplianceFinding>> rows;
     try {
         rows = co_await repository.fetchComplianceFindings(now);
@@ -369,7 +374,7 @@ QCoro::Task<void> ComplianceReviewCard::loadOpened()
     bool failed = false;
     if (companyId && !companyId->isEmpty()) {
         try {
-            finding = co_await loadComplianceFindingById(client, *companyId, *m_deps.openedFindingId, client.clock().now());
+            finding = co_await loadComplianceFindingById(client, *companyId, *m_deps.openedFindingId, m_deps.account->clock().now());
         } catch (...) {
             failed = true;
             qWarning().noquote() << "The notification's tachograph finding could not be loaded:"
@@ -387,7 +392,7 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
 {
     QPointer<ComplianceReviewCard> self(this);
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
-    const Instant now = m_deps.account->read(backendClientProvider).clock().now();
+    const Instant now = m_deps.account->clock().now();
     std::optional<QList<TachoExceptionEvidence>> rows;
     try {
         rows = co_await repository.fetchExceptionEvidence(now);

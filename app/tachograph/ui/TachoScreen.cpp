@@ -6,17 +6,20 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
+#include "tachograph/ui/DriverHoursCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
+#include "core/format/DateTimeFormat.h"
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/ui/TachoSyncButton.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +47,14 @@ constexpr TextPair healthUnavailable{"Data health is unavailable until the tacho
 constexpr TextPair connectProvider{
     "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
     "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
+constexpr TextPair summaryLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
+constexpr TextPair summaryFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
+constexpr TextPair summaryNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
+constexpr TextPair days{"days", "Дни"};
+constexpr TextPair drive{"Drive", "Шофиране"};
+constexpr TextPair restTotal{"Rest", "Почивка"};
+constexpr TextPair work{"Work", "Работа"};
+constexpr TextPair avail{"Avail.", "На разположение"};
 } // namespace tachoScreenTexts
 
 TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId)
@@ -82,10 +93,16 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 8, 0, 0);
     if (m_deps.account) {
+        auto* hours = new DriverHoursCard(m_deps.account, content);
+        contentLayout->addWidget(hours);
         ComplianceReviewCard::Dependencies review;
         review.account = m_deps.account;
         review.compact = true;
         review.openedFindingId = std::move(openedFindingId);
+        // A review changes the drivers' counts of open findings.
+        review.findingsChanged = [hours] {
+            startOwnedTask(hours, QStringLiteral("driverHours"), [hours] { return hours->reload(); });
+        };
         m_review = new ComplianceReviewCard(std::move(review), content);
         contentLayout->addWidget(m_review);
     }
@@ -128,6 +145,49 @@ QCoro::Task<void> TachoScreen::loadHealth()
     m_healthFailed = !rows;
     m_healthRows = std::move(rows);
     rebuild();
+}
+
+QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
+{
+    QPointer<TachoScreen> self(this);
+    std::optional<QList<TachoImportSummary>> rows;
+    try {
+        rows = co_await m_deps.account->read(tachoRepositoryProvider).fetchImportSummaries(importIds);
+    } catch (...) {
+        qWarning().noquote() << "Tachograph import summaries could not be loaded:" << failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    for (const QString& id : importIds) {
+        if (!rows)
+            m_summariesFailed.insert(id);
+        else
+            m_summariesFailed.remove(id);
+    }
+    for (const TachoImportSummary& summary : rows.value_or(QList<TachoImportSummary>()))
+        m_summaries.insert(summary.importId, summary);
+    rebuild();
+}
+
+QString TachoScreen::summaryLine(const QString& importId) const
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
+    if (m_summariesFailed.contains(importId))
+        return s(summaryFailed);
+    const auto it = m_summaries.constFind(importId);
+    if (it == m_summaries.constEnd())
+        return m_summariesAsked.contains(importId) && !m_summariesFailed.contains(importId) ? s(summaryNone) : s(summaryLoading);
+    if (it->dayCount == 0 || !it->firstDay || !it->lastDay)
+        return s(summaryNone);
+    const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
+    const QString format = QStringLiteral("dd MMM yyyy");
+    return QStringLiteral("%1 - %2 • %3 %4  ·  %5: %6  ·  %7: %8  ·  %9: %10  ·  %11: %12")
+        .arg(locale.toString(*it->firstDay, format), locale.toString(*it->lastDay, format))
+        .arg(it->dayCount)
+        .arg(s(days), s(drive), formatMinutesHm(it->drivingMinutes), s(restTotal), formatMinutesHm(it->restMinutes), s(work),
+             formatMinutesHm(it->workMinutes), s(avail))
+        .arg(formatMinutesHm(it->availabilityMinutes));
 }
 
 void TachoScreen::changeEvent(QEvent* event)
@@ -185,10 +245,20 @@ void TachoScreen::rebuild()
     }
     if (imports->isEmpty())
         m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+    QStringList unasked;
+    for (const TachoImportRecord& record : *imports)
+        if (!m_summariesAsked.contains(record.id))
+            unasked.append(record.id);
+    if (!unasked.isEmpty() && m_deps.account) {
+        for (const QString& id : unasked)
+            m_summariesAsked.insert(id);
+        startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
+    }
     for (const TachoImportRecord& record : *imports) {
         const QString kind = s(record.driverCardNumber.startsWith(u"VU_") ? truck : driver);
         const QString when = record.importedAt.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-        auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4").arg(tachoImportDisplayName(record), kind, record.fileName, when),
+        auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4\n%5")
+                                        .arg(tachoImportDisplayName(record), kind, record.fileName, when, summaryLine(record.id)),
             m_rowsHost);
         row->setObjectName(QStringLiteral("tachoImportRow"));
         row->setProperty("importId", record.id);

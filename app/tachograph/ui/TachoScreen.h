@@ -1,12 +1,17 @@
 #pragma once
 
-// The tachograph page: its title, the import of a download, the review of the compliance
-// findings (a notification's finding first) and the company's saved imports, kept current. A
+// The tachograph page: its title, the import of a download, the drivers' hours, the review of
+// the compliance findings (a notification's finding first) and the company's saved imports, kept current. A
 // saved import opens its own page.
 
+#ifndef Q_MOC_RUN
+#include "tachograph/data/TachoRepository.h"
+#endif
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/ui/DddImportButton.h"
 
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +40,10 @@ protected:
 private:
     void rebuild();
     QCoro::Task<void> loadHealth();
+    // The summaries of the listed imports not asked for yet; an import's content never changes,
+    // so each is read once.
+    QCoro::Task<void> loadSummaries(QStringList importIds);
+    QString summaryLine(const QString& importId) const;
 
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
@@ -45,6 +54,9 @@ private:
     std::optional<QList<TachoSyncHealthRow>> m_healthRows;
     bool m_healthFailed = false;
     ComplianceReviewCard* m_review = nullptr;
+    QHash<QString, TachoImportSummary> m_summaries;
+    QSet<QString> m_summariesAsked;
+    QSet<QString> m_summariesFailed;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
     TachoImportsLive* m_live = nullptr;

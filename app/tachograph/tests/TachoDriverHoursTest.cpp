@@ -1,0 +1,122 @@
+// A driver's hours from one row of the hours page: the coverage and recency that make the figures
+// usable, the status from what is left, and a fresh provider snapshot standing in for them.
+
+#include "core/runtime/Instant.h"
+#include "tachograph/data/TachoDriverHours.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace quorvane {
+namespace {
+
+using Json = nlohmann::json;
+
+// 14 days up to Friday 8 January 2027: a rest to 06:00, then the day's driving from 06:00 with its
+// break after 4 h 30; today's driving ends at `todayDrivingEnd` (minutes after 06:00), then rest.
+Json rowWithDays(int todayDriving, int days = 14, const char* coverage = "complete")
+{
+    Json records = Json::array();
+    const QDate today(2027, 1, 8);
+    for (int i = days - 1; i >= 0; --i) {
+        const QDate date = today.addDays(-i);
+        const QString d = date.toString(Qt::ISODate);
+        auto at = [&](int minute) {
+            return QStringLiteral("%1T%2:%3:00Z").arg(d).arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')).toStdString();
+        };
+        const int driving = i == 0 ? todayDriving : 240;
+        Json activities = Json::array({
+            {{"type", "rest"}, {"startTime", at(0)}, {"endTime", at(360)}, {"isDriverSlot", true}, {"cardInserted", true}},
+            {{"type", "driving"}, {"startTime", at(360)}, {"endTime", at(360 + driving)}, {"isDriverSlot", true}, {"cardInserted", true}},
+        });
+        if (i != 0)
+            activities.push_back({{"type", "rest"}, {"startTime", at(360 + driving)}, {"endTime", d.toStdString() + "T23:59:00Z"},
+                {"isDriverSlot", true}, {"cardInserted", true}});
+        records.push_back({{"subject_id", "s1"}, {"record_date", d.toStdString()}, {"activities", activities},
+            {"coverage_status", coverage}, {"source_type", "ddd"}});
+    }
+    return Json{{"id", "s1"}, {"worker_id", "w1"}, {"display_name", "Ivan Petrov"}, {"open_findings", 2}, {"records", records}};
+}
+
+// Now: Friday 8 January 2027, 06:00 plus `minutes`.
+Instant friday(int minutes)
+{
+    return Instant::parseIso(u"2027-01-08T06:00:00Z"_qs)->addSecs(qint64(minutes) * 60);
+}
+
+TEST(TachoDriverHours, statusFollowsCoverageRecencyAndWhatIsLeft)
+{
+    struct Case {
+        const char* name;
+        Json row;
+        Instant now;
+        TachoAvailabilityStatus status;
+        qint64 untilBreak;
+    };
+    const Case cases[] = {
+        {"no records", Json{{"id", "s1"}, {"records", nullptr}}, friday(0), TachoAvailabilityStatus::insufficientData, 270},
+        {"driving for 3 h", rowWithDays(180), friday(180), TachoAvailabilityStatus::available, 90},
+        {"31 minutes before the break", rowWithDays(239), friday(239), TachoAvailabilityStatus::available, 31},
+        {"30 minutes before the break", rowWithDays(240), friday(240), TachoAvailabilityStatus::breakDueSoon, 30},
+        {"4 h 30 driven", rowWithDays(270), friday(270), TachoAvailabilityStatus::restRequired, 0},
+        {"12 days of the window", rowWithDays(180, 12), friday(180), TachoAvailabilityStatus::insufficientData, 90},
+        {"a day not complete", rowWithDays(180, 14, "partial"), friday(180), TachoAvailabilityStatus::insufficientData, 90},
+        {"the timeline 31 minutes old", rowWithDays(180), friday(211), TachoAvailabilityStatus::insufficientData, 90},
+        {"the timeline 30 minutes old", rowWithDays(180), friday(210), TachoAvailabilityStatus::available, 90},
+    };
+    for (const Case& c : cases) {
+        const TachoDriverHours hours = driverHoursFromRow(c.row, c.now);
+        EXPECT_EQ(hours.status, c.status) << c.name;
+        EXPECT_EQ(hours.minutesUntilBreak, c.untilBreak) << c.name;
+    }
+    const TachoDriverHours due = driverHoursFromRow(rowWithDays(270), friday(270));
+    EXPECT_EQ(due.availableAt, friday(270 + 45)) << "a 45-minute break from now";
+    EXPECT_EQ(due.reviewCount, 2);
+    EXPECT_EQ(due.workerId, u"w1"_qs);
+    EXPECT_EQ(due.dailyDrivingMinutes, 270);
+    EXPECT_EQ(due.weeklyDrivingMinutes, 4 * 240 + 270) << "Monday to Friday in UTC";
+    EXPECT_EQ(due.fortnightDrivingMinutes, 11 * 240 + 270) << "this week and all of the last";
+    EXPECT_EQ(due.currentActivity, u"driving"_qs);
+}
+
+TEST(TachoDriverHours, aFreshCompleteSnapshotStandsForTheRecords)
+{
+    auto withSnapshot = [](Json snapshot) {
+        Json row = rowWithDays(180);
+        row["snapshot"] = std::move(snapshot);
+        return row;
+    };
+    const Json complete{{"observed_at", "2027-01-08T09:00:00Z"}, {"daily_driving_minutes", 200}, {"weekly_driving_minutes", 1000},
+        {"minutes_until_break", 300}, {"fortnight_remaining_minutes", 2000}, {"minutes_until_shift_end", 120},
+        {"current_activity", "work"}};
+    struct Case {
+        const char* name;
+        Json snapshot;
+        Instant now;
+        TachoAvailabilityStatus status;
+        qint64 untilBreak;
+    };
+    Json ended = complete;
+    ended["minutes_until_shift_end"] = 0;
+    Json noShift = complete;
+    noShift.erase("minutes_until_shift_end");
+    const Case cases[] = {
+        {"fresh: 300 shows 270", complete, friday(180 + 30), TachoAvailabilityStatus::available, 270},
+        {"30 minutes ahead applies", complete, friday(180 - 30), TachoAvailabilityStatus::available, 270},
+        {"31 minutes old does not", complete, friday(180 + 31), TachoAvailabilityStatus::insufficientData, 90},
+        {"the shift has ended", ended, friday(180), TachoAvailabilityStatus::unavailable, 270},
+        {"no shift end", noShift, friday(180), TachoAvailabilityStatus::insufficientData, 270},
+    };
+    for (const Case& c : cases) {
+        const TachoDriverHours hours = driverHoursFromRow(withSnapshot(c.snapshot), c.now);
+        EXPECT_EQ(hours.status, c.status) << c.name;
+        EXPECT_EQ(hours.minutesUntilBreak, c.untilBreak) << c.name;
+    }
+    const TachoDriverHours fresh = driverHoursFromRow(withSnapshot(complete), friday(180));
+    EXPECT_EQ(fresh.dailyRemainingMinutes, 540 - 200) << "without extensions left the limit is 9 h";
+    EXPECT_EQ(fresh.currentActivity, u"work"_qs);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,138 @@
+#include "tachograph/ui/WorkerDriverHoursCard.h"
+
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "tachograph/data/TachoRepository.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace workerDriverHoursTexts {
+constexpr TextPair noTimeline{"No linked tachograph timeline. Open Tacho to link or sync data.",
+    "Няма свързана времева линия от тахографа. Отворете „Тахограф“, за да свържете или синхронизирате данните."};
+constexpr TextPair title{"Driver hours", "Часове на шофьора"};
+constexpr TextPair driveToday{"Drive today", "Шофиране днес"};
+constexpr TextPair untilBreak{"Until break", "До почивката"};
+constexpr TextPair weekLeft{"Week left", "Остава за седмицата"};
+constexpr TextPair incomplete{"Recent tachograph coverage is incomplete.", "Последното покритие от тахографа е непълно."};
+constexpr TextPair findings{"%1 compliance finding(s) need review.", "%1 нарушение/я за съответствие изискват преглед."};
+} // namespace workerDriverHoursTexts
+
+namespace {
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item->widget();
+        delete item;
+    }
+}
+} // namespace
+
+WorkerDriverHoursCard::WorkerDriverHoursCard(PageContext context, QString workerId, QWidget* parent)
+    : QFrame(parent), m_context(std::move(context)), m_workerId(std::move(workerId))
+{
+    setObjectName(QStringLiteral("workerDriverHoursCard"));
+    setFrameShape(QFrame::StyledPanel);
+    setCursor(Qt::PointingHandCursor);
+    m_layout = new QVBoxLayout(this);
+    auto* bar = new QProgressBar(this);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    m_layout->addWidget(bar);
+    if (m_context.account)
+        startOwnedTask(this, QStringLiteral("workerDriverHours"), [this] { return reload(); });
+}
+
+WorkerDriverHoursCard::~WorkerDriverHoursCard() = default;
+
+void WorkerDriverHoursCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_context.navigate)
+        m_context.navigate(QStringLiteral("/tacho"), true);
+    QFrame::mouseReleaseEvent(event);
+}
+
+QCoro::Task<void> WorkerDriverHoursCard::reload()
+{
+    using namespace workerDriverHoursTexts;
+    QPointer<WorkerDriverHoursCard> self(this);
+    const Instant now = m_context.account->clock().now();
+    std::optional<TachoDriverHours> mine;
+    try {
+        const QList<TachoDriverHours> hours = co_await m_context.account->read(tachoRepositoryProvider).fetchDriverHours(now);
+        if (self)
+            for (const TachoDriverHours& h : hours)
+                if (!mine && h.workerId == m_workerId)
+                    mine = h;
+    } catch (...) {
+        qWarning().noquote() << "The worker's driver hours could not be loaded:" << failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    clearLayout(m_layout);
+    const AppStrings& s = AppStrings::of(this);
+    const AppPalette& palette = AppPalette::of(this);
+    auto iconLabel = [&](char16_t glyph) {
+        QLabel* icon = plainTextLabel(QString(), this);
+        icon->setPixmap(materialIconOf(glyph, palette.accent, 20).pixmap(20, 20));
+        return icon;
+    };
+    auto* header = new QHBoxLayout;
+    header->addWidget(iconLabel(materialIcon::timer));
+    if (!mine) {
+        QLabel* none = plainTextLabel(s(noTimeline), QStringLiteral("workerDriverHoursNone"), this);
+        none->setWordWrap(true);
+        header->addWidget(none, 1);
+        header->addWidget(iconLabel(materialIcon::chevronRight));
+        m_layout->addLayout(header);
+        co_return;
+    }
+    QLabel* heading = plainTextLabel(s(title), QStringLiteral("workerDriverHoursTitle"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    header->addWidget(heading, 1);
+    header->addWidget(iconLabel(materialIcon::chevronRight));
+    m_layout->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    m_layout->addWidget(divider);
+    auto* values = new QHBoxLayout;
+    values->setSpacing(24);
+    const std::pair<TextPair, qint64> shown[] = {{driveToday, mine->dailyDrivingMinutes}, {untilBreak, mine->minutesUntilBreak},
+        {weekLeft, mine->weeklyRemainingMinutes}};
+    for (const auto& [label, minutes] : shown) {
+        auto* pair = new QVBoxLayout;
+        pair->addWidget(plainTextLabel(s(label), this));
+        QLabel* value = plainTextLabel(formatMinutesHm(minutes), QStringLiteral("workerDriverHoursValue"), this);
+        value->setFont(bold);
+        pair->addWidget(value);
+        values->addLayout(pair);
+    }
+    values->addStretch(1);
+    m_layout->addLayout(values);
+    if (!mine->hasCompleteCoverage || mine->reviewCount >= 1) {
+        QLabel* note = plainTextLabel(mine->reviewCount >= 1 ? s(findings).arg(mine->reviewCount) : s(incomplete),
+                                      QStringLiteral("workerDriverHoursNote"), this);
+        note->setWordWrap(true);
+        m_layout->addWidget(note);
+    }
+}
+
+} // namespace quorvane

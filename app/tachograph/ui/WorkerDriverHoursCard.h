@@ -1,0 +1,34 @@
+#pragma once
+
+// A worker's driver hours on their details: what they drove today and have left until the break
+// and of the week, from the tachograph timeline linked to them; the whole card opens the
+// tachograph screen.
+
+#include "core/shell/PageContext.h"
+
+#include <QFrame>
+
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+class WorkerDriverHoursCard : public QFrame {
+    Q_OBJECT
+public:
+    WorkerDriverHoursCard(PageContext context, QString workerId, QWidget* parent = nullptr);
+    ~WorkerDriverHoursCard() override;
+
+    QCoro::Task<void> reload();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PageContext m_context;
+    QString m_workerId;
+    QVBoxLayout* m_layout = nullptr;
+};
+
+} // namespace quorvane
