@@ -47,6 +47,10 @@ const Provider<GpsLiveController> gpsLiveControllerProvider{"gpsLiveController",
             if (const auto held = weak.lock())
                 held->onLifecycleChanged(foreground);
         });
+    QObject::connect(&lifecycle, &AppLifecycle::resumed, context.get(), [weak = std::weak_ptr<GpsLiveController>(controller)] {
+        if (const auto held = weak.lock())
+            held->onResumed();
+    });
     ref.onDispose([context] {});
     controller->onLifecycleChanged(lifecycle.inForeground());
     if (std::shared_ptr<GpsVehiclesLoadedListener> listener = ref.watch(gpsVehiclesLoadedPoint))
