@@ -76,6 +76,11 @@ void ManualClock::setNow(Instant to)
     state->now = to;
 }
 
+void ManualClock::jump(std::chrono::microseconds by)
+{
+    m_state->now = m_state->now.addMicros(by.count());
+}
+
 int ManualClock::pendingTimers() const
 {
     return int(m_state->timers.size());

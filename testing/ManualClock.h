@@ -25,6 +25,9 @@ public:
     void advance(std::chrono::microseconds by);
     // Sets the time. Moving forward fires the timers due on the way; moving back fires nothing.
     void setNow(Instant to);
+    // Moves the time forward without firing anything, as a machine waking from sleep finds it:
+    // the timers that fell due fire at the next advance().
+    void jump(std::chrono::microseconds by);
 
     int pendingTimers() const;
     // When the earliest pending timer is due.

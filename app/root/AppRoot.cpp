@@ -461,8 +461,10 @@ void AppRoot::resetAccountState()
 
 void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)
 {
-    m_result->container->read(appLifecycleProvider)
-        .setInForeground(state == AppResumeTracker::Lifecycle::resumed || state == AppResumeTracker::Lifecycle::inactive);
+    AppLifecycle& lifecycle = m_result->container->read(appLifecycleProvider);
+    lifecycle.setInForeground(state == AppResumeTracker::Lifecycle::resumed || state == AppResumeTracker::Lifecycle::inactive);
+    if (state == AppResumeTracker::Lifecycle::resumed)
+        lifecycle.noteResumed();
     if (!m_resumeTracker.onLifecycleChange(state))
         return;
     if (ConnectionMonitor* monitor = m_services.connectionMonitor())

@@ -20,8 +20,16 @@ public:
         emit changed(foreground);
     }
 
+    // The window is active again (also after a pause in which it stayed in the foreground).
+    void noteResumed()
+    {
+        if (m_foreground)
+            emit resumed();
+    }
+
 signals:
     void changed(bool inForeground);
+    void resumed();
 
 private:
     bool m_foreground = true;

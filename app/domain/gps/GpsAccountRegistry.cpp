@@ -33,6 +33,15 @@ QCoro::Task<QList<GpsHistoryPoint>> GpsProviderClient::historyPoints(GpsHistoryQ
     co_return last.points;
 }
 
+QCoro::Task<std::optional<double>> GpsProviderClient::fuelUsed(QString vehicleId, Instant from, Instant to)
+{
+    auto summing = fuelSummary(vehicleId, from, to);
+    const std::optional<GpsFuelSummary> summary = co_await std::move(summing);
+    if (!summary)
+        co_return std::nullopt;
+    co_return summary->consumptionLPer100;
+}
+
 QCoro::Task<GpsVehicle> GpsProviderClient::enrichVehicleDetails(GpsVehicle vehicle)
 {
     co_return vehicle;

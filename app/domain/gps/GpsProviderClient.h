@@ -101,8 +101,8 @@ public:
     // The whole range as one list; GpsHistoryIncompleteException when a chunk failed.
     virtual QCoro::Task<QList<GpsHistoryPoint>> historyPoints(GpsHistoryQuery query);
     virtual QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString vehicleId, Instant from, Instant to) = 0;
-    // Litres per 100 km over the period, or none.
-    virtual QCoro::Task<std::optional<double>> fuelUsed(QString vehicleId, Instant from, Instant to) = 0;
+    // Litres per 100 km over the period, or none; by default the fuel summary's.
+    virtual QCoro::Task<std::optional<double>> fuelUsed(QString vehicleId, Instant from, Instant to);
     // The same over the 30 days before now.
     virtual QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) = 0;
     virtual QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) = 0;

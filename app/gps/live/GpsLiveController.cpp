@@ -177,6 +177,12 @@ void GpsLiveController::onLifecycleChanged(bool foreground)
     }
 }
 
+void GpsLiveController::onResumed()
+{
+    if (!m_disposed && m_foreground && m_timerRunning && isStale())
+        fullRefreshNow();
+}
+
 void GpsLiveController::resumeLiveUpdates()
 {
     if (m_disposed)

@@ -82,6 +82,9 @@ public:
     void dispose();
 
     bool isTimerRunning() const { return m_timerRunning; }
+    // Resumed while still in the foreground with the timer running: a refresh that fell due while
+    // the timer could not run (the machine slept) runs at once.
+    void onResumed();
 
 private:
     void publish(AsyncValue<GpsLiveState> state);

@@ -12,10 +12,32 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "partners/api/PlacesProviders.h"
+#include "routing/api/CompanyRoutingClient.h"
 
 #include <QRandomGenerator>
 
 namespace quorvane {
+
+namespace {
+
+// The road of a Eurowag trip that carries no line of its own: the company's routing client with
+// the standard 40-tonne truck, departing when the trip did, traffic left out.
+EurowagRouteCallback eurowagRouteCallback(CompanyRoutingClient& routing)
+{
+    return [&routing](LatLng from, LatLng to, Instant departure) -> QCoro::Task<QList<LatLng>> {
+        TruckVehicleProfile profile = TruckVehicleProfile::standard();
+        profile.profile = QStringLiteral("EUR_TRUCK_40T");
+        profile.considerTraffic = false;
+        auto calculating = routing.calculateLeg(profile, from, to, departure);
+        const RouteResult route = co_await std::move(calculating);
+        QList<LatLng> points;
+        for (const QList<LatLng>& segment : route.details.segmentPoints())
+            points.append(segment);
+        co_return points;
+    };
+}
+
+} // namespace
 
 std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistry(Ref& ref)
 {
@@ -27,7 +49,7 @@ std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistry(Ref& ref)
         ref.watch(localPreferenceStoreProvider), ref.watch(secureKeyValueStoreProvider), ref.clock());
     // Eurowag answers only through the company's server: its client asks the backend's functions.
     auto factory = std::make_shared<ServiceGpsProviderClientFactory>(ref.watch(gpsServiceSettingsProvider), ref.clock(),
-        &ref.watch(backendClientProvider).functions());
+        &ref.watch(backendClientProvider).functions(), eurowagRouteCallback(ref.watch(companyRoutingClientProvider)));
     OfflinePlaceGeocoder* geocoder = &ref.watch(offlinePlaceGeocoderProvider);
     return std::make_shared<ScopedGpsAccountRegistry>(std::move(store), std::move(factory), ref.clock(),
         [] { return 0.85 + 0.3 * QRandomGenerator::global()->generateDouble(); },
@@ -47,6 +69,10 @@ const Provider<GpsLiveController> gpsLiveControllerProvider{"gpsLiveController",
             if (const auto held = weak.lock())
                 held->onLifecycleChanged(foreground);
         });
+    QObject::connect(&lifecycle, &AppLifecycle::resumed, context.get(), [weak = std::weak_ptr<GpsLiveController>(controller)] {
+        if (const auto held = weak.lock())
+            held->onResumed();
+    });
     ref.onDispose([context] {});
     controller->onLifecycleChanged(lifecycle.inForeground());
     if (std::shared_ptr<GpsVehiclesLoadedListener> listener = ref.watch(gpsVehiclesLoadedPoint))

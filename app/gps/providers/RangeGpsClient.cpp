@@ -270,15 +270,6 @@ QCoro::Task<std::optional<GpsFuelSummary>> RangeGpsClient::fuelSummary(QString v
     co_return rangeGpsFuelSummary(co_await std::move(reading));
 }
 
-QCoro::Task<std::optional<double>> RangeGpsClient::fuelUsed(QString vehicleId, Instant from, Instant to)
-{
-    auto summing = fuelSummary(vehicleId, from, to);
-    const std::optional<GpsFuelSummary> summary = co_await std::move(summing);
-    if (!summary)
-        co_return std::nullopt;
-    co_return summary->consumptionLPer100;
-}
-
 QCoro::Task<std::optional<double>> RangeGpsClient::fuelLast30Days(QString vehicleId)
 {
     const Instant now = m_clock.now();

@@ -35,7 +35,6 @@ public:
     QCoro::Task<QList<GpsVehicle>> fetchVehicles() override;
     QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery query, GpsHistoryListening listening) override;
     QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString vehicleId, Instant from, Instant to) override;
-    QCoro::Task<std::optional<double>> fuelUsed(QString vehicleId, Instant from, Instant to) override;
     QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) override;
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) override;
     // Fuel and odometer of one history read.

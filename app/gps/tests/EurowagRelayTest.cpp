@@ -6,8 +6,10 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
+#include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/history/GpsProviderFailure.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/eurowag/EurowagClient.h"
@@ -15,6 +17,7 @@
 #include "harness/BackendClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/EurowagFake.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -481,6 +484,74 @@ TEST(EurowagClient, TheSelectedVehiclesDriverGetsWorkTimeTodaysActivitiesAndASco
     EXPECT_EQ(bare.scoreStatus, GpsTelemetryFeatureStatus::noDriverCard);
     EXPECT_EQ(bare.workTimeStatus, GpsTelemetryFeatureStatus::noData);
     EXPECT_TRUE(fake.gatewayBodies().isEmpty());
+}
+
+TEST(EurowagAccounts, TheRegistrySignsInThroughTheServerAndBacksOffOnRefusals)
+{
+    EurowagFake& fake = world().fake;
+    Companies c;
+    testing::ManualClock clock(utc("2025-10-27T10:00:00Z"));
+    fake.setNow(QDateTime(QDate(2025, 10, 27), QTime(10, 0), Qt::UTC));
+    testing::MemoryPreferenceStore preferences;
+    MemorySecureKeyValueStore secrets;
+    auto factory = std::make_shared<ServiceGpsProviderClientFactory>(GpsServiceSettings{}, clock, &c.owner->functions());
+    ScopedGpsAccountRegistry registry(std::make_unique<GpsCredentialStore>(u"company_a.user_o"_s, [] { return true; },
+                                          preferences.factory(), secrets, clock),
+        factory, clock, [] { return 1.0; }, GpsPlaceLabeller());
+    const auto eurowagAccount = [](const QString& id) {
+        GpsAccount a;
+        a.id = id;
+        a.provider = GpsProvider::eurowag;
+        a.username = QString::fromLatin1(EurowagFake::kUser);
+        a.label = u"Eurowag fleet"_s;
+        a.isEnabled = true;
+        return a;
+    };
+    // A Eurowag account the backend never stored is refused before anything is sent.
+    EXPECT_FALSE(drive(clock, registry.connectAccount(eurowagAccount(u"ew-local"_s), QString(), true)));
+    EXPECT_EQ(registry.providerErrorFor(GpsProvider::eurowag),
+        u"Eurowag requires a provisioned account. Connect it through the Eurowag account connection flow first."_s);
+    StoredLogin wrongPassword;
+    wrongPassword.password = u"guess"_s;
+    EXPECT_FALSE(drive(clock, registry.connectAccount(eurowagAccount(seedAccount(c.seed, c.companyA, wrongPassword)), QString(), true)));
+    EXPECT_EQ(registry.providerErrorFor(GpsProvider::eurowag), u"Eurowag rejected the saved username or password."_s);
+
+    ASSERT_TRUE(drive(clock, registry.connectAccount(eurowagAccount(c.account), QString(), true)));
+    EXPECT_FALSE(registry.providerErrorFor(GpsProvider::eurowag));
+    const QString selected = u"eurowag|"_s + c.account + u"|MO-100"_s;
+    const LiveVehiclesResult live = drive(clock, registry.loadAllVehicles(true, selected));
+    EXPECT_TRUE(live.accountErrors.isEmpty());
+    ASSERT_EQ(live.vehicles.size(), 2);
+    EXPECT_EQ(live.vehicles[0].key(), selected);
+    EXPECT_EQ(live.vehicles[0].telemetry->drivers[0].scoreStatus, GpsTelemetryFeatureStatus::available);
+    EXPECT_EQ(live.vehicles[1].telemetry->drivers.size(), 0);
+    const QList<GpsHistoryPoint> track = drive(clock,
+        registry.history(c.account, u"MO-100"_s, utc("2025-10-26T00:00:00Z"), utc("2025-10-26T23:00:00Z")));
+    EXPECT_FALSE(track.isEmpty());
+
+    // A 429 waits its Retry-After; a 401 pauses the account until it is connected again.
+    fake.queue(u"customer/vehicles-states"_s, {HttpAnswer::json(Json::object(), 429).withHeader("Retry-After", "45")});
+    const LiveVehiclesResult limited = drive(clock, registry.loadAllVehicles(true, std::nullopt));
+    EXPECT_EQ(limited.accountErrors.size(), 1);
+    const std::optional<VehicleFailureBackoff> wait = registry.vehicleBackoff(c.account);
+    ASSERT_TRUE(wait);
+    EXPECT_FALSE(wait->reconnectRequired);
+    EXPECT_EQ(wait->nextRetryAt, clock.now().addSecs(45));
+    fake.clearLog();
+    drive(clock, registry.loadAllVehicles(false, std::nullopt));
+    EXPECT_EQ(fake.requestLog().count(u"GET customer/vehicles-states"_s), 0);
+
+    fake.expireTokens();
+    fake.queue(u"auth/login"_s, {HttpAnswer::json(Json{{"message", "no"}}, 401)});
+    drive(clock, registry.loadAllVehicles(true, std::nullopt));
+    const std::optional<VehicleFailureBackoff> paused = registry.vehicleBackoff(c.account);
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(paused->reconnectRequired);
+    EXPECT_TRUE(paused->message.endsWith(u" Automatic refresh is paused until reconnect."_s));
+    clock.advance(std::chrono::hours(1));
+    fake.clearLog();
+    drive(clock, registry.loadAllVehicles(false, std::nullopt));
+    EXPECT_TRUE(fake.requestLog().isEmpty());
 }
 
 int gatewayCallsTo(const char* endpoint)

@@ -283,6 +283,18 @@ TEST(GpsLiveController, TwoStartsShareOneSignInAndRefreshRunsInTurns)
     EXPECT_EQ(range->fetches, beforeReturn + 1);
     EXPECT_TRUE(f.controller.isTimerRunning());
 
+    // Resumed after a sleep in which the timer could not run: the overdue refresh runs at once;
+    // resumed again with fresh data, nothing more.
+    QCoreApplication::processEvents();
+    const int beforeWake = range->fetches;
+    f.clock.jump(40s);
+    f.controller.onResumed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(range->fetches, beforeWake + 1);
+    f.controller.onResumed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(range->fetches, beforeWake + 1);
+
     // A later start with data less than 5 s old only resumes.
     f.controller.stopAutoRefresh();
     const int beforeStart = range->fetches;

@@ -1,13 +1,17 @@
 // A day of positions for 100 trucks (2,880 each) decoded into history points, as RangeGPS JSON and
 // as AdvanceGPS CSV, beside a bare JSON parse and a bare line split of the same bytes; and the
 // merge and place labelling of the 2,000 vehicles of one 5 s refresh, beside a bare copy of the
-// list. Run by hand:
+// list; a day of Eurowag journey answers for 100 trucks read into points (readers, clip and
+// de-duplication) beside a bare JSON parse of the same answers. Run by hand:
 //   build/app/gps/tests/gps_data_benchmark
 
 #include "core/runtime/Json.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/providers/AdvanceGpsFormat.h"
 #include "gps/providers/RangeGpsFormat.h"
+#include "gps/providers/eurowag/EurowagHistory.h"
+#include "gps/providers/eurowag/EurowagJson.h"
+#include "core/util/Polylines.h"
 #include "partners/api/OfflinePlaceGeocoder.h"
 #include "paths/BuildPaths.h"
 #include "testing/ManualClock.h"
@@ -180,6 +184,60 @@ void BM_LiveBareCopy2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LiveBareCopy2000)->Unit(benchmark::kMillisecond);
+
+// Twelve journeys of 240 positions a day per truck (2,880 points), each line an encoded polyline,
+// as the journey-day answer carries them.
+const std::vector<QByteArray>& eurowagDayAnswers()
+{
+    static const std::vector<QByteArray> answers = [] {
+        std::vector<QByteArray> out;
+        for (int truck = 0; truck < kTrucks; ++truck) {
+            Json journeys = Json::array();
+            for (int j = 0; j < 12; ++j) {
+                QList<LatLng> line;
+                for (int i = 0; i < 240; ++i)
+                    line.append(LatLng{42.0 + (j * 240 + i) * 1e-4, 23.0 + truck * 1e-3 + i * 1e-5});
+                const QDateTime start = QDateTime::fromSecsSinceEpoch(kDayStart + j * 7200, Qt::UTC);
+                journeys.push_back(Json{{"startDateTime", start.toString(Qt::ISODate).toStdString()},
+                    {"endDateTime", start.addSecs(7170).toString(Qt::ISODate).toStdString()},
+                    {"placeStart", {{"coordinates", {{"latitude", line.first().latitude}, {"longitude", line.first().longitude}}},
+                                       {"address", {{"formattedAddress", "Sofia"}}}}},
+                    {"placeEnd", {{"name", "Plovdiv"}}}, {"polyline", encodeEncodedPolyline(line).toStdString()},
+                    {"distanceKm", 150}, {"durationMin", 120}, {"driver", {{"id", "D1"}, {"name", "Ivan"}, {"surname", "Petrov"}}}});
+            }
+            out.push_back(QByteArray::fromStdString(Json{{"data", {{"journeys", journeys}}}}.dump()));
+        }
+        return out;
+    }();
+    return answers;
+}
+
+void BM_EurowagJourneyDayDecode(benchmark::State& state)
+{
+    const auto& answers = eurowagDayAnswers();
+    const Instant from = Instant::fromUtcMicros(kDayStart * 1000000);
+    const Instant to = from.addSecs(86400);
+    for (auto _ : state) {
+        qsizetype points = 0;
+        for (const QByteArray& answer : answers)
+            points += clipAndDeduplicate(readEurowagHistoryDay(parseJson(answer)), from, to).size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(kTrucks * kPointsPerDay);
+}
+BENCHMARK(BM_EurowagJourneyDayDecode)->Unit(benchmark::kMillisecond);
+
+void BM_EurowagBareJsonParse(benchmark::State& state)
+{
+    const auto& answers = eurowagDayAnswers();
+    for (auto _ : state) {
+        qsizetype sizes = 0;
+        for (const QByteArray& answer : answers)
+            sizes += qsizetype(parseJson(answer).size());
+        benchmark::DoNotOptimize(sizes);
+    }
+}
+BENCHMARK(BM_EurowagBareJsonParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

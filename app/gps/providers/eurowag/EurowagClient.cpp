@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/history/GpsProviderFailure.h"
@@ -42,17 +43,6 @@ QString wireTime(const Instant& instant)
 qint64 unixSeconds(const Instant& instant)
 {
     return instant.toUtc().microsSinceEpoch() / 1000000;
-}
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
 }
 
 std::optional<qint64> gatewayStatus(const Json& answer)
@@ -365,7 +355,7 @@ QCoro::Task<QList<GpsHistoryPoint>> EurowagClient::journeyHistory(QString vehicl
                 co_return;
             if (failure) {
                 qCInfo(lcEurowag).noquote() << QStringLiteral("Eurowag history day unavailable: day=%1 error=%2")
-                                                   .arg(amsterdamDay(shared->days[index]), errorText(failure));
+                                                   .arg(amsterdamDay(shared->days[index]), failureText(failure));
                 try {
                     std::rethrow_exception(failure);
                 } catch (const EurowagGatewayUnavailableException& refused) {
@@ -423,7 +413,7 @@ QCoro::Task<QList<GpsHistoryPoint>> EurowagClient::routeTail(QString vehicleId, 
         answer = co_await std::move(running);
     } catch (...) {
         qCInfo(lcEurowag).noquote() << QStringLiteral("Eurowag route tail unavailable: timeframe=%1 error=%2")
-                                           .arg(timeFrame, errorText(std::current_exception()));
+                                           .arg(timeFrame, failureText(std::current_exception()));
         co_return QList<GpsHistoryPoint>();
     }
     co_return readEurowagRouteTail(*answer, now);
@@ -445,7 +435,7 @@ QCoro::Task<QList<GpsHistoryPoint>> EurowagClient::resolveTripRoute(Json trip)
         route = co_await std::move(running);
     } catch (...) {
         qCInfo(lcEurowag).noquote() << QStringLiteral("Eurowag historical route fallback unavailable: error=%1")
-                                           .arg(errorText(std::current_exception()));
+                                           .arg(failureText(std::current_exception()));
         co_return own;
     }
     const bool usable = route->size() > 1
@@ -573,15 +563,6 @@ QCoro::Task<std::optional<GpsFuelSummary>> EurowagClient::fuelSummary(QString ve
     auto reading = requestCustomerTrips(vehicleId, from, to);
     const QList<Json> trips = co_await std::move(reading);
     co_return eurowagTripsFuelSummary(trips);
-}
-
-QCoro::Task<std::optional<double>> EurowagClient::fuelUsed(QString vehicleId, Instant from, Instant to)
-{
-    auto summarising = fuelSummary(vehicleId, from, to);
-    const std::optional<GpsFuelSummary> summary = co_await std::move(summarising);
-    if (!summary)
-        co_return std::nullopt;
-    co_return summary->consumptionLPer100;
 }
 
 QCoro::Task<std::optional<double>> EurowagClient::fuelLast30Days(QString vehicleId)

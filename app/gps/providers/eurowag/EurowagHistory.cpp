@@ -79,31 +79,27 @@ std::optional<QString> routeTailTimeFrame(const Instant& start, const Instant& n
     return QStringLiteral("seventyTwoHours");
 }
 
-QList<GpsHistoryPoint> clipAndDeduplicate(const QList<GpsHistoryPoint>& points, const Instant& from, const Instant& to)
+QList<GpsHistoryPoint> clipAndDeduplicate(QList<GpsHistoryPoint> points, const Instant& from, const Instant& to)
 {
+    // In place: the points are large, and a history is mostly in order already.
     const qint64 fromUs = from.toUtc().microsSinceEpoch();
     const qint64 toUs = to.toUtc().microsSinceEpoch();
-    QList<GpsHistoryPoint> kept;
-    kept.reserve(points.size());
-    for (const GpsHistoryPoint& p : points) {
+    points.removeIf([fromUs, toUs](const GpsHistoryPoint& p) {
         const qint64 at = p.happens.toUtc().microsSinceEpoch();
-        if (at >= fromUs && at <= toUs)
-            kept.append(p);
-    }
-    sortByTime(kept);
-    QList<GpsHistoryPoint> out;
-    out.reserve(kept.size());
-    for (GpsHistoryPoint& p : kept) {
-        if (!out.isEmpty()) {
-            const GpsHistoryPoint& previous = out.last();
-            if (utcMillis(previous.happens) == utcMillis(p.happens)
-                && std::abs(previous.position.latitude - p.position.latitude) < 0.000001
-                && std::abs(previous.position.longitude - p.position.longitude) < 0.000001)
-                continue;
-        }
-        out.append(std::move(p));
-    }
-    return out;
+        return at < fromUs || at > toUs;
+    });
+    const auto earlier = [](const GpsHistoryPoint& a, const GpsHistoryPoint& b) {
+        return a.happens.toUtc().microsSinceEpoch() < b.happens.toUtc().microsSinceEpoch();
+    };
+    if (!std::is_sorted(points.cbegin(), points.cend(), earlier))
+        std::stable_sort(points.begin(), points.end(), earlier);
+    const auto repeats = [](const GpsHistoryPoint& previous, const GpsHistoryPoint& p) {
+        return utcMillis(previous.happens) == utcMillis(p.happens)
+            && std::abs(previous.position.latitude - p.position.latitude) < 0.000001
+            && std::abs(previous.position.longitude - p.position.longitude) < 0.000001;
+    };
+    points.erase(std::unique(points.begin(), points.end(), repeats), points.end());
+    return points;
 }
 
 QList<GpsHistoryPoint> joinTripSegments(const QList<QList<GpsHistoryPoint>>& trips)

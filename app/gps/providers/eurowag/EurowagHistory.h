@@ -28,7 +28,7 @@ std::optional<QString> routeTailTimeFrame(const Instant& start, const Instant& n
 
 // The points within [from, to] by time, without a point that repeats the one before it (same
 // millisecond and the same coordinate within 0.000001 degrees).
-QList<GpsHistoryPoint> clipAndDeduplicate(const QList<GpsHistoryPoint>& points, const Instant& from, const Instant& to);
+QList<GpsHistoryPoint> clipAndDeduplicate(QList<GpsHistoryPoint> points, const Instant& from, const Instant& to);
 // Per-trip point lists joined in order with a stop marker after each non-empty one but the last.
 QList<GpsHistoryPoint> joinTripSegments(const QList<QList<GpsHistoryPoint>>& trips);
 // The trips before the route tail, then the tail (its distance continued, a break before it).

@@ -656,10 +656,15 @@ QList<GpsHistoryPoint> readEurowagHistoryDay(const Json& answer)
     findJourneys(answer, 0, visited, journeys);
     QList<GpsHistoryPoint> points;
     for (qsizetype i = 0; i < journeys.size(); ++i) {
-        const QList<GpsHistoryPoint> journey = readJourney(*journeys[i]);
-        points.append(journey);
-        if (!journey.isEmpty() && i < journeys.size() - 1)
-            points.append(historyStopMarker(journey.last()));
+        QList<GpsHistoryPoint> journey = readJourney(*journeys[i]);
+        if (journey.isEmpty())
+            continue;
+        std::optional<GpsHistoryPoint> marker;
+        if (i < journeys.size() - 1)
+            marker = historyStopMarker(journey.last());
+        points.append(std::move(journey));
+        if (marker)
+            points.append(std::move(*marker));
     }
     return points;
 }
