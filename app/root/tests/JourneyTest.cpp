@@ -814,6 +814,30 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("Бързи действия")); }, kSlow));
     app.screenshot(QStringLiteral("invoices-narrow-bg-dark"));
     expectBulgarianOnly(app);
+
+    // Screens first built after the switch, from their hubs: what each sets up as it is made
+    // speaks Bulgarian too. Back from the invoices to the dashboard, where the navigation shows.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    struct Visit {
+        QString entry; // in the navigation
+        QString card;  // on the hub
+        QString shown; // once the screen has loaded
+        QString shot;
+    };
+    const QList<Visit> screens{
+        {QStringLiteral("Персонал"), QStringLiteral("Клиенти"), QStringLiteral("Balkan Cargo OOD"), QStringLiteral("customers-bg-dark")},
+        {QStringLiteral("Персонал"), QStringLiteral("Адреси"), QStringLiteral("Varna Port Terminal"), QStringLiteral("addresses-bg-dark")},
+        {QStringLiteral("Персонал"), QStringLiteral("Служители"), QStringLiteral("Georgi Kolev"), QStringLiteral("workers-bg-dark")},
+        {QStringLiteral("Транспорт"), QStringLiteral("Автопарк"), QStringLiteral("Управление на автопарка"), QStringLiteral("fleet-bg-dark")},
+    };
+    for (const Visit& visit : screens) {
+        app.click(visit.entry);
+        app.click(visit.card);
+        ASSERT_TRUE(app.waitFor(visit.shown, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        app.screenshot(visit.shot);
+        expectBulgarianOnly(app);
+    }
 }
 
 // Sign Out in the settings, confirmed.
