@@ -7,6 +7,7 @@
 #include "core/backend/ConnectionMonitor.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
@@ -288,6 +289,9 @@ QWidget* AppRoot::buildPage(const RouteResolution& resolution)
 {
     const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
     m_pageWaitsForAccount = false;
+    // Made before it joins the page area: what the page reads while it is made is in the
+    // window's language, not the English of a widget outside every scope.
+    const AppStrings::BuildingIn building(m_pageArea);
     if (builder) {
         // A page that cannot be built now (an account page without an account) names the location;
         // it is built once the account opens.

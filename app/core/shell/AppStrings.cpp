@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <optional>
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -14,6 +17,27 @@ namespace {
 constexpr char kLanguageProperty[] = "quorvaneLanguage";
 
 constexpr TextPair kCall{"Call", "Обади се"};
+
+// Where the page being built on this thread goes; none outside a build.
+thread_local const QObject* t_buildingIn = nullptr;
+
+// The language of the nearest scope at or above `object`, none outside every scope.
+std::optional<Language> scopeLanguage(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant value = o->property(kLanguageProperty);
+        if (value.isValid())
+            return static_cast<Language>(value.toInt());
+    }
+    return std::nullopt;
+}
+
+std::optional<Language> languageOf(const QObject* object)
+{
+    if (const std::optional<Language> own = scopeLanguage(object))
+        return own;
+    return t_buildingIn ? scopeLanguage(t_buildingIn) : std::nullopt;
+}
 
 // A widget passes LanguageChange on to its children itself.
 void sendLanguageChange(QObject* scope)
@@ -43,20 +67,20 @@ const AppStrings& AppStrings::forLanguage(Language language)
 
 const AppStrings& AppStrings::of(const QObject* object)
 {
-    for (const QObject* o = object; o; o = o->parent()) {
-        const QVariant value = o->property(kLanguageProperty);
-        if (value.isValid())
-            return forLanguage(static_cast<Language>(value.toInt()));
-    }
-    return english();
+    const std::optional<Language> language = languageOf(object);
+    return language ? forLanguage(*language) : english();
 }
 
 bool isInLanguageScope(const QObject* object)
 {
-    for (const QObject* o = object; o; o = o->parent())
-        if (o->property(kLanguageProperty).isValid())
-            return true;
-    return false;
+    return languageOf(object).has_value();
+}
+
+AppStrings::BuildingIn::BuildingIn(const QObject* place) : m_previous(std::exchange(t_buildingIn, place)) {}
+
+AppStrings::BuildingIn::~BuildingIn()
+{
+    t_buildingIn = m_previous;
 }
 
 void AppStrings::setScope(QObject* scope, Language language)

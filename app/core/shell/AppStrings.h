@@ -25,6 +25,20 @@ public:
     // event on to every widget below it, so each re-reads its texts in changeEvent().
     static void setScope(QObject* scope, Language language);
 
+    // While one lives (on this thread), a widget outside every scope reads the language of the
+    // scope at or above `place`: the shell builds a page before the page joins the window, and
+    // what the page reads while it is made (the texts it sets once) is in the window's language.
+    class BuildingIn {
+    public:
+        explicit BuildingIn(const QObject* place);
+        ~BuildingIn();
+        BuildingIn(const BuildingIn&) = delete;
+        BuildingIn& operator=(const BuildingIn&) = delete;
+
+    private:
+        const QObject* m_previous;
+    };
+
     Language language() const { return m_language; }
     bool isEnglish() const { return m_language == Language::english; }
     // The canonical locale name: "en" or "bg".

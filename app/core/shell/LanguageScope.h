@@ -4,8 +4,8 @@ class QObject;
 
 namespace quorvane {
 
-// Whether `object` or one above it is a language scope (AppStrings::setScope). A page the shell
-// builds before it joins the window is not, and reads English until it does.
+// Whether `object` or one above it is a language scope (AppStrings::setScope), or, for a widget
+// outside every scope, whether the page being built (AppStrings::BuildingIn) goes into one.
 bool isInLanguageScope(const QObject* object);
 
 } // namespace quorvane

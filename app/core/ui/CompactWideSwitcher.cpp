@@ -136,24 +136,6 @@ bool CompactWideSwitcher::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void CompactWideSwitcher::remakeWide()
-{
-    if (m_stack) {
-        rebuildWide();
-        return;
-    }
-    if (!m_wide)
-        return;
-    QWidget* old = m_wide;
-    old->hide();
-    old->deleteLater();
-    m_wide = m_forms.makeWide();
-    m_alone->addWidget(m_wide);
-    placed(m_wide);
-    if (m_forms.refreshWide)
-        m_forms.refreshWide();
-}
-
 void CompactWideSwitcher::rebuildWide()
 {
     QWidget* old = m_wide;

@@ -52,9 +52,6 @@ public:
     QWidget* compactPage() const { return m_compact; }
     // The form shown now.
     QWidget* shownPage() const;
-    // Builds the wide form again now when it is shown (a form made anew whose fixed texts were
-    // read in another language); the compact form is made afresh when the window narrows anyway.
-    void remakeWide();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

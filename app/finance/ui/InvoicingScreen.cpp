@@ -1,6 +1,5 @@
 #include "finance/ui/InvoicingScreen.h"
 
-#include "core/shell/LanguageScope.h"
 #include "core/ui/GenericTable.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "core/ui/TableZoom.h"
@@ -121,7 +120,6 @@ bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLay
 
 QWidget* InvoicingScreen::makeWide()
 {
-    m_wideOutsideScope = !isInLanguageScope(this);
     const AppTheme& theme = themeOf(this);
     // On the screen from the start, so that what is built inside reads the screen's language.
     auto* page = new QWidget(this);
@@ -1060,12 +1058,8 @@ void InvoicingScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange)
         return;
-    // Built before it joined the window (as the shell builds its pages), the wide form reads its
-    // fixed texts again, once, in the window's language; later switches reword the form shown.
-    if (m_switcher && m_switcher->widePage() && m_wideOutsideScope && isInLanguageScope(this))
-        m_switcher->remakeWide();
-    else
-        reword();
+    // Later switches reword the form shown.
+    reword();
     refresh();
 }
 

@@ -217,9 +217,6 @@ private:
     InvoiceFilterButton* m_filterButton = nullptr;
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
-    // The wide form was built before the screen joined a language scope (the window's): its
-    // fixed texts were read in English whatever the window's language.
-    bool m_wideOutsideScope = false;
     // The fixed texts of the forms: set when a form is made, and again at each change of language
     // for as long as their widget lives.
     struct Wording {

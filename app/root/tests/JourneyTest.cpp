@@ -469,6 +469,49 @@ void dispatchASecondWorkOrder(RealApp& app)
         app.click(QStringLiteral("Previous"));
     ASSERT_TRUE(app.waitFor(second, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("dispatch-board"));
+
+    // Dragged onto the truck's row, which the board shows though nothing is booked on it: the
+    // order is assigned to the truck and leaves the unassigned ones.
+    const auto inside = [](QWidget* w, const char* type) {
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (p->inherits(type))
+                return p;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* card = nullptr;
+    for (QWidget* w : app.findAll(second))
+        if (!card)
+            card = inside(w, "quorvane::DispatchBookingCard");
+    ASSERT_NE(card, nullptr) << app.visibleTexts().join(u'|').toStdString();
+    QWidget* truckRow = nullptr;
+    for (QWidget* w : app.findAll(QStringLiteral("CA 1234 KX")))
+        if (!truckRow && inside(w, "quorvane::DispatchResourceHeaderCell"))
+            truckRow = w;
+    ASSERT_NE(truckRow, nullptr) << "no row of the truck: " << app.visibleTexts().join(u'|').toStdString();
+    app.scrollIntoView(truckRow);
+    // The row's first day: the day cell level with the truck's label, furthest left.
+    const int rowY = truckRow->mapToGlobal(truckRow->rect().center()).y();
+    QWidget* day = nullptr;
+    for (QWidget* w : truckRow->window()->findChildren<QWidget*>())
+        if (w->isVisible() && w->inherits("quorvane::DispatchDayCellView")) {
+            const QRect cell(w->mapToGlobal(QPoint()), w->size());
+            if (cell.top() <= rowY && rowY <= cell.bottom() && (!day || cell.left() < day->mapToGlobal(QPoint()).x()))
+                day = w;
+        }
+    ASSERT_NE(day, nullptr) << "no day of the truck's row";
+    app.scrollIntoView(card);
+    // The board starts a drag once the card is held a moment.
+    app.drag(card, card->rect().center(), day, day->rect().center(), 400);
+    const QString assigned = QStringLiteral("Assigned %1 to CA 1234 KX").arg(second);
+    ASSERT_TRUE(app.waitFor(assigned, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("dispatch-dropped"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QWidget*> shown = app.findAll(second);
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](QWidget* w) {
+            return !inside(w, "quorvane::DispatchBookingCard") || inside(w, "quorvane::DispatchDayCellView");
+        });
+    }, kSlow)) << "the order stays among the unassigned";
+    ASSERT_TRUE(app.waitUntilGone(assigned, kSlow));
 }
 
 // The text of a PDF file, through poppler.
@@ -814,6 +857,30 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("Бързи действия")); }, kSlow));
     app.screenshot(QStringLiteral("invoices-narrow-bg-dark"));
     expectBulgarianOnly(app);
+
+    // Screens first built after the switch, from their hubs: what each sets up as it is made
+    // speaks Bulgarian too. Back from the invoices to the dashboard, where the navigation shows.
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    struct Visit {
+        QString entry; // in the navigation
+        QString card;  // on the hub
+        QString shown; // once the screen has loaded
+        QString shot;
+    };
+    const QList<Visit> screens{
+        {QStringLiteral("Персонал"), QStringLiteral("Клиенти"), QStringLiteral("Balkan Cargo OOD"), QStringLiteral("customers-bg-dark")},
+        {QStringLiteral("Персонал"), QStringLiteral("Адреси"), QStringLiteral("Varna Port Terminal"), QStringLiteral("addresses-bg-dark")},
+        {QStringLiteral("Персонал"), QStringLiteral("Служители"), QStringLiteral("Georgi Kolev"), QStringLiteral("workers-bg-dark")},
+        {QStringLiteral("Транспорт"), QStringLiteral("Автопарк"), QStringLiteral("Управление на автопарка"), QStringLiteral("fleet-bg-dark")},
+    };
+    for (const Visit& visit : screens) {
+        app.click(visit.entry);
+        app.click(visit.card);
+        ASSERT_TRUE(app.waitFor(visit.shown, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        app.screenshot(visit.shot);
+        expectBulgarianOnly(app);
+    }
 }
 
 // Sign Out in the settings, confirmed.

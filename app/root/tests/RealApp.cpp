@@ -658,7 +658,7 @@ void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
     QCoreApplication::processEvents();
 }
 
-void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
+void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt, int holdMs)
 {
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
@@ -667,8 +667,12 @@ void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
     const QPoint start = from->mapTo(from->window(), fromAt);
     const QPoint end = to->mapTo(from->window(), toAt);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
-    for (int step = 1; step <= 10; ++step)
+    if (holdMs > 0)
+        QTest::qWait(holdMs);
+    for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(window, start + (end - start) * step / 10);
+        QTest::qWait(15);
+    }
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
     QCoreApplication::processEvents();
 }

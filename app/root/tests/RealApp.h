@@ -109,8 +109,9 @@ public:
     // Types into the widget that has the keyboard focus.
     void type(const QString& text);
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Drags `from` onto `to` with the left button, in steps, as a hand would.
-    void drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt);
+    // Drags `from` onto `to` with the left button, in steps, as a hand would: after holding the
+    // button down for `holdMs` (what a press-and-hold drag waits for).
+    void drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt, int holdMs = 0);
     // What the test typed: data, to be left out of checks of the application's own texts.
     const QSet<QString>& typed() const { return m_typed; }
 

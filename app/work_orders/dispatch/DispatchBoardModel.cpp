@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/util/SofiaTime.h"
+#include "domain/fleet/FleetRows.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QRegularExpression>
@@ -331,7 +332,7 @@ bool dispatchBookingIsLastOccupiedDay(const DispatchResourceRow& row, const Disp
     return false;
 }
 
-DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips)
+DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips, const QList<Truck>& fleet)
 {
     DispatchBoardModel model;
     const QDate first = view.firstDay;
@@ -397,6 +398,28 @@ DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList
         }
         dispatchRowOccupancy(row, model.days, bookings);
         model.rows.append(std::move(row));
+    }
+    // An empty window keeps its empty state: only when there is a work order to place do the idle
+    // trucks show.
+    if (mode == DispatchBoardGroupMode::truck && !ordered.isEmpty()) {
+        QSet<QString> booked;
+        for (const DispatchResourceRow& row : std::as_const(model.rows))
+            booked.insert(row.truckId);
+        for (const Truck& truck : fleet) {
+            if (truck.id.isEmpty() || booked.contains(truck.id) || !isTruck(truck))
+                continue;
+            booked.insert(truck.id);
+            DispatchResourceRow row;
+            row.resourceId = truck.id;
+            row.kind = mode;
+            row.truckId = truck.id;
+            row.truckPlate = truck.plateNumber;
+            row.label = truck.plateNumber;
+            row.trailerId = truck.trailerId;
+            row.trailerPlate = truck.trailerPlateNumber;
+            dispatchRowOccupancy(row, model.days, {});
+            model.rows.append(std::move(row));
+        }
     }
     std::stable_sort(model.rows.begin(), model.rows.end(),
         [](const DispatchResourceRow& a, const DispatchResourceRow& b) { return a.label < b.label; });

@@ -1,10 +1,11 @@
 #pragma once
 
 // The dispatch board's data: for the window of the view, one row per truck or driver with the
-// work orders occupying it day by day, the work orders without a resource of the grouping, and
+// work orders occupying it day by day (and, by truck, a row for each idle truck of the fleet), the work orders without a resource of the grouping, and
 // the double bookings of a truck or driver. Pure functions: the model is rebuilt from scratch for
 // every change of the view or of the loaded work orders. Days are Sofia calendar days.
 
+#include "domain/catalogue/FleetRecords.h"
 #include "work_orders/views/DispatchBoardView.h"
 #include "work_orders/views/DispatchGridLayout.h"
 
@@ -54,7 +55,10 @@ void dispatchRowOccupancy(DispatchResourceRow& row, const QList<QDate>& days, co
 bool dispatchBookingContinues(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day);
 bool dispatchBookingIsLastOccupiedDay(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day);
 
-DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips);
+// Grouped by truck and with any work order visible, every truck of `fleet` (trailers aside) that
+// no visible work order books has a row of its own with free days, so that a work order can be
+// dropped onto it.
+DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips, const QList<Truck>& fleet = {});
 
 // The row's label for display: the fixed driver label "Assigned driver" in the interface language.
 QString dispatchRowDisplayLabel(const AppStrings& strings, const DispatchResourceRow& row);

@@ -172,7 +172,8 @@ TEST_F(DispatchBoardBackendTest, AssignsTruckTrailerAndDriverAndRefreshesTheBoar
 
     // The board loads again and shows B on truck 1; a second client reads the new truck.
     ASSERT_TRUE(waitUntil([&] { return numbersInRow(truck1).contains(u"B-1"_qs); }));
-    EXPECT_EQ(row(truck2), nullptr);
+    ASSERT_NE(row(truck2), nullptr) << "truck 2 keeps its row, now free";
+    EXPECT_EQ(row(truck2)->bookingCount(), 0);
     auto second = newBackendClient();
     signIn(*second, companyId);
     TripsRepository secondRepository(*second, encryption.fields, clock);
@@ -208,6 +209,34 @@ TEST_F(DispatchBoardBackendTest, AssignsTruckTrailerAndDriverAndRefreshesTheBoar
     EXPECT_EQ(toIvan.driverName, u"Ivan Ivanov"_qs);
     EXPECT_FALSE(toIvan.driverPhone.has_value() && !toIvan.driverPhone->isEmpty());
     EXPECT_EQ(toIvan.truckId, truck1);
+}
+
+// With nothing booked, the company's trucks (not its trailer) are the board's rows, and an
+// unassigned work order dropped onto one is assigned to that truck and moves into its row.
+TEST_F(DispatchBoardBackendTest, TheFleetsTrucksAreRowsBeforeAnythingIsBooked)
+{
+    const Trip loose = create("U-1", "2026-12-15T08:00:00", "2026-12-15T18:00:00", std::nullopt);
+    openBoard(QDate(2026, 12, 14));
+    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchBoardModelProvider).rows.size() == 2; }))
+        << account->read(dispatchBoardModelProvider).rows.size();
+    const DispatchBoardModel& model = account->read(dispatchBoardModelProvider);
+    EXPECT_EQ(model.rows[0].label, u"CB 7001 AA"_qs);
+    EXPECT_EQ(model.rows[1].label, u"CB 7002 BB"_qs);
+    EXPECT_EQ(row(trailer), nullptr);
+    const auto unassigned = [&] {
+        QStringList numbers;
+        for (const DispatchBooking& b : account->read(dispatchBoardModelProvider).unassigned)
+            numbers.append(b.trip.tripNumber);
+        return numbers;
+    };
+    EXPECT_TRUE(unassigned().contains(u"U-1"_qs));
+
+    const Trip moved = runTask(account->read(dispatchAssignmentServiceProvider).assign(*row(truck2), loose));
+    EXPECT_EQ(moved.truckId, truck2);
+    EXPECT_EQ(moved.truckPlateNumber, u"CB 7002 BB"_qs);
+    ASSERT_TRUE(waitUntil([&] { return numbersInRow(truck2) == QStringList{u"U-1"_qs}; }));
+    EXPECT_FALSE(unassigned().contains(u"U-1"_qs));
+    EXPECT_EQ(row(truck1)->bookingCount(), 0);
 }
 
 TEST_F(DispatchBoardBackendTest, RefusalsAndConflictsWriteNothing)

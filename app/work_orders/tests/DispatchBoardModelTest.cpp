@@ -303,6 +303,53 @@ TEST(DispatchBoardModel, RowLabelsTrailersAndOrder)
     EXPECT_FALSE(drivers.rows[0].hasMultipleTrailers);
 }
 
+// Grouped by truck, with a work order in the window, every truck of the fleet has a row, booked or
+// not: an idle one with its plate as label, its trailer and free days, sorted among the booked
+// rows; a booked truck keeps the row its work orders make; trailers and vehicles without an id
+// give none, nor does the driver grouping or a window without work orders.
+TEST(DispatchBoardModel, IdleFleetTrucksHaveRowsToDropOnto)
+{
+    using T = TripActivityType;
+    const auto vehicle = [](const char* id, const char* plate, const char* type = nullptr) {
+        Truck truck;
+        truck.id = QString::fromLatin1(id);
+        truck.plateNumber = QString::fromLatin1(plate);
+        if (type)
+            truck.vehicleType = QString::fromLatin1(type);
+        return truck;
+    };
+    Truck idle = vehicle("t9", "CA 1234 KX", "truck");
+    idle.trailerId = u"r1"_qs;
+    idle.trailerPlateNumber = u"CA 5678 EE"_qs;
+    const QList<Truck> fleet{idle, vehicle("t1", "CB T1 (fleet)"), vehicle("r1", "CA 5678 EE", "Trailer"), vehicle("", "NO ID"),
+        vehicle("t8", "AA 0001")};
+    const Trip booked = boardTrip("a", {boardStop(T::loading, "2026-12-15T08:00:00")}, "t1");
+    const Trip unassigned = boardTrip("b", {boardStop(T::loading, "2026-12-16T08:00:00")}, nullptr);
+
+    const DispatchBoardModel trucks = buildDispatchBoard(week(kBoardMonday), {booked, unassigned}, fleet);
+    QStringList labels;
+    for (const DispatchResourceRow& row : trucks.rows)
+        labels.append(row.label);
+    EXPECT_EQ(labels, (QStringList{u"AA 0001"_qs, u"CA 1234 KX"_qs, u"CB T1"_qs}));
+    const DispatchResourceRow& free = trucks.rows[1];
+    EXPECT_EQ(free.resourceId, u"t9"_qs);
+    EXPECT_EQ(free.truckId, u"t9"_qs);
+    EXPECT_EQ(free.kind, DispatchBoardGroupMode::truck);
+    EXPECT_EQ(free.trailerId, u"r1"_qs);
+    EXPECT_EQ(free.trailerPlate, u"CA 5678 EE"_qs);
+    EXPECT_EQ(free.cells.size(), 7);
+    EXPECT_EQ(free.bookingCount(), 0);
+    EXPECT_EQ(free.occupiedDayCount, 0);
+    EXPECT_EQ(trucks.rows[2].bookingCount(), 1) << "the booked truck's row is the one its work order makes";
+    EXPECT_EQ(trucks.unassignedCount, 1);
+    EXPECT_EQ(trucks.workOrderCount, 2);
+    EXPECT_EQ(strip(free, u"b"_qs), u"......."_qs);
+
+    const DispatchBoardModel drivers = buildDispatchBoard(week(kBoardMonday, DispatchBoardGroupMode::driver), {booked}, fleet);
+    EXPECT_TRUE(drivers.rows.isEmpty());
+    EXPECT_TRUE(buildDispatchBoard(week(kBoardMonday), {}, fleet).rows.isEmpty()) << "an empty window keeps its empty state";
+}
+
 // Days are Sofia days, whatever zone the machine runs in, also in the weeks of both clock changes.
 class DispatchBoardZoneTest : public ::testing::TestWithParam<const char*> {
 protected:

@@ -9,6 +9,7 @@
 #include "core/util/DateRangePresets.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardProviders.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
@@ -95,10 +96,11 @@ protected:
         return page;
     }
 
+    // The window's work orders and the fleet's trucks (the rows of idle trucks) have loaded.
     bool boardLoaded()
     {
         const DispatchWindowTrips& w = account->read(dispatchWindowTripsProvider);
-        return w.trips && w.key.companyId && !w.loading;
+        return w.trips && w.key.companyId && !w.loading && account->read(fleetTrucksStreamProvider).valueOrNull();
     }
 
     // Press, hold for `holdMs` on the board's clock, move onto `target`, release there.
@@ -148,7 +150,9 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     EXPECT_NE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs), nullptr);
     EXPECT_TRUE(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->property("today").toBool());
     EXPECT_FALSE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->property("today").toBool());
-    EXPECT_NE(named(u"dispatch-resource-"_qs + truck1), nullptr);
+    auto* header = named<DispatchResourceHeaderCell>(u"dispatch-resource-"_qs + truck1);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->accessibleName(), header->texts().first()) << "the painted row is named by its label";
     EXPECT_NE(named<QLineEdit>(u"dispatch-search"_qs), nullptr);
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text(), u"7"_qs) << "three typed-plate ones of the fixture";
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"2"_qs);

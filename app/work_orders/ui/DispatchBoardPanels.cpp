@@ -11,6 +11,7 @@
 #include "work_orders/ui/DispatchDayCellView.h"
 #include "work_orders/ui/DispatchPainting.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -400,6 +401,19 @@ DispatchResourceHeaderCell::DispatchResourceHeaderCell(const DispatchResourceRow
     setObjectName(u"dispatch-resource-"_qs + row.resourceId);
     setFixedSize(kDispatchResourceColumnWidth, height);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    nameIt();
+}
+
+void DispatchResourceHeaderCell::nameIt()
+{
+    setAccessibleName(dispatchRowDisplayLabel(AppStrings::of(this), m_row));
+}
+
+void DispatchResourceHeaderCell::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        nameIt();
+    QWidget::changeEvent(event);
 }
 
 QStringList DispatchResourceHeaderCell::texts() const

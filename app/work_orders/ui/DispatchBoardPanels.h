@@ -63,8 +63,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Painted, so its label is also its accessible name (as a screen reader reads the row).
+    void nameIt();
+
     DispatchResourceRow m_row;
 };
 

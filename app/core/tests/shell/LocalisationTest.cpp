@@ -55,6 +55,39 @@ TEST(AppStrings, PicksOneFormOfEachPair)
 }
 
 
+// A page is made before it joins the window: while it is being built for a place in a Bulgarian
+// window, a widget outside every scope reads Bulgarian; one inside a scope of its own keeps that
+// scope's language; after the build (and after a nested one) outside widgets read English again.
+TEST(AppStrings, APageBuiltForAPlaceReadsThatPlacesLanguageBeforeItJoinsIt)
+{
+    QObject window;
+    AppStrings::setScope(&window, Language::bulgarian);
+    QObject place(&window);
+    QObject englishWindow;
+    AppStrings::setScope(&englishWindow, Language::english);
+    QObject page;
+    QObject child(&page);
+    QObject ownScope;
+    AppStrings::setScope(&ownScope, Language::english);
+
+    EXPECT_EQ(AppStrings::of(&child).language(), Language::english) << "outside every scope, no build";
+    {
+        const AppStrings::BuildingIn building(&place);
+        EXPECT_EQ(AppStrings::of(&page).language(), Language::bulgarian);
+        EXPECT_EQ(AppStrings::of(&child).language(), Language::bulgarian);
+        EXPECT_EQ(AppStrings::of(&ownScope).language(), Language::english) << "its own scope decides";
+        {
+            const AppStrings::BuildingIn nested(&englishWindow);
+            EXPECT_EQ(AppStrings::of(&child).language(), Language::english);
+        }
+        EXPECT_EQ(AppStrings::of(&child).language(), Language::bulgarian) << "the outer build again";
+        const QObject nowhere;
+        const AppStrings::BuildingIn outsideEveryScope(&nowhere);
+        EXPECT_EQ(AppStrings::of(&child).language(), Language::english) << "a place outside every scope";
+    }
+    EXPECT_EQ(AppStrings::of(&child).language(), Language::english) << "after the build";
+}
+
 TEST(AppLocaleController, StartsEnglishAndLoadsTheStoredCode)
 {
     MemoryPreferenceStore store;
