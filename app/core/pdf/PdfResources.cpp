@@ -67,6 +67,9 @@ QFont PdfFont::at(double points, bool bold) const
     font.setKerning(true);
     // Text is measured before it is painted, so the two must agree to the fraction of a point.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Latin and Cyrillic need no shaping: without it "office" stays six letters in the PDF's text
+    // layer (searchable and copyable) instead of "o" and an "ffi" ligature glyph.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     if (builtIn)
         font.setStyleHint(family == u"Helvetica" ? QFont::SansSerif : QFont::Serif);
     return font;

@@ -9,11 +9,13 @@
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/TripInvoiceDraftBuilder.h"
 
 #include <QDebug>
 #include <QTimeZone>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -115,15 +117,15 @@ public:
         }
         const std::optional<Invoice>& stored = m_controller.savedInvoice();
         const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
-        if (kind == InvoiceWriteKind::save && m_surface.pendingSourceDocument()) {
-            if (!storedId && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-                show(saveTexts::numberRequired.pick(m_language), true);
-                co_return false;
-            }
-            if (m_fields.lineItems.isEmpty()) {
-                show(saveTexts::oneItem.pick(m_language), true);
-                co_return false;
-            }
+        if (kind == InvoiceWriteKind::save && m_surface.pendingSourceDocument() && !storedId
+            && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
+            show(saveTexts::numberRequired.pick(m_language), true);
+            co_return false;
+        }
+        // A document without a real line is refused before a number of the shared sequence is drawn.
+        if (std::all_of(m_fields.lineItems.cbegin(), m_fields.lineItems.cend(), TripInvoiceDraftBuilder::isReplaceableBlankLine)) {
+            show(saveTexts::oneItem.pick(m_language), true);
+            co_return false;
         }
 
         const QString number = m_fields.invoiceNumberForSave(storedId.has_value());
@@ -140,8 +142,6 @@ public:
             }
         }
 
-        if (m_fields.lineItems.isEmpty())
-            m_fields.addLine(m_fields.defaultQuantityType);
         if (kind == InvoiceWriteKind::pdf) {
             if (const std::optional<QString> problem = invoiceLinePdfProblem(m_fields.lineItems))
                 throw StateError(*problem);

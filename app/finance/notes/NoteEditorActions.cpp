@@ -175,6 +175,18 @@ QCoro::Task<std::optional<Note>> NoteSaveAction<Note>::checkAndBuild()
     if (!m_screen.validateForm())
         co_return std::nullopt;
     NoteEditorFields& f = m_state.fields();
+    // Refused before a number of the shared sequence is drawn.
+    if (f.lineItems.isEmpty()) {
+        static constexpr TextPair creditWithoutLines{"A credit note must contain at least one item",
+            "Кредитното известие трябва да съдържа поне един артикул"};
+        static constexpr TextPair debitWithoutLines{"A debit note must contain at least one item",
+            "Дебитното известие трябва да съдържа поне един артикул"};
+        if (m_screen.isShown()) {
+            m_screen.showSnack(NoteSnackKind::error,
+                (f.kind == NoteKind::credit ? creditWithoutLines : debitWithoutLines).pick(m_screen.language()));
+        }
+        co_return std::nullopt;
+    }
     f.updateNumberAuto();
     const std::optional<PaymentType> direction =
         co_await resolveNotePaymentType(f.kind, f.originalInvoiceNumber.text(), f.paymentType, m_screen);

@@ -33,6 +33,7 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/TripInvoiceDraftBuilder.h"
 #include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
@@ -289,6 +290,20 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QCoreApplication::processEvents();
+    }
+
+    // A new document is refused without a real line: give the blank one a text and a price.
+    void giveALine(InvoiceEditorPage* page, double unitPrice = 1000)
+    {
+        LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
+        if (!TripInvoiceDraftBuilder::isReplaceableBlankLine(line))
+            return;
+        line.description = u"Sofia - Munich"_s;
+        line.unitPrice = unitPrice;
+        if (page->fields().lineItems.isEmpty())
+            page->fields().lineItems.append(line);
+        else
+            page->fields().updateLine(0, line);
     }
 
     void pressSave(InvoiceEditorPage* page)
@@ -1139,6 +1154,7 @@ TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWor
         page->fields().invoiceNumber.setText(u"SUP-"_s + QString::number(++round));
         page->fields().invoiceNumberChanged();
         page->fields().paymentTerms.setText(u"30"_s);
+        giveALine(page, 0); // no price to compare with the work order's
         pressSave(page);
         QDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -1268,6 +1284,7 @@ TEST_F(InvoiceEditorScreenTest, SavedClientIsRegisteredAsCustomer)
         page->fields().clientVatNumber.setText(c.vat);
         page->fields().clientAddress.setText(c.address);
         page->selectCurrency(u"EUR"_s);
+        giveALine(page);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] { return page->controller().customerLink().linkedCustomerId.has_value(); }))
             << host->currentText().toStdString();
@@ -1331,6 +1348,7 @@ TEST_F(InvoiceEditorScreenTest, ChosenCustomerIsOverwrittenAndMergedOneLeadsToIt
         if (c.link)
             page->controller().setCustomerLink(*c.link);
         page->selectCurrency(u"EUR"_s);
+        giveALine(page);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] {
             return page->controller().isSaved() && page->controller().customerLink().linkedCustomerId == c.expectedId;
@@ -1385,10 +1403,12 @@ TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
         QString clientName;
         QString number;
         QString message;
+        bool withLine = true;
     } cases[] = {
         {"no client", QString(), u"NEW-0001"_s, u"Client name is required"_s},
         {"number taken", u"Beta"_s, u"TAKEN-0001"_s,
             u"Invoice number TAKEN-0001 already exists. Please use a different number."_s},
+        {"only the blank line", u"Beta"_s, QString(), u"Invoice must contain at least one item"_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1396,6 +1416,8 @@ TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
         ASSERT_NE(page, nullptr);
         page->fields().invoiceNumber.setText(c.number);
         page->fields().invoiceNumberChanged();
+        if (c.withLine)
+            giveALine(page);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] { return host->currentText() == c.message; })) << host->currentText().toStdString();
         EXPECT_FALSE(page->controller().isSaved());

@@ -118,6 +118,16 @@ TEST_F(InvoicePdfBuilderTest, ThreePagesWithTheHeaderOnTheFirstOnly)
     }
 }
 
+TEST_F(InvoicePdfBuilderTest, TheTextLayerSpellsLettersNotLigatures)
+{
+    Invoice invoice = fixtureInvoice(1);
+    invoice.items[0].description = u"Office supplies, fifty flat pallets"_s;
+    const QString all = text(render(invoice, InvoicePdfOptions{}));
+    EXPECT_TRUE(all.contains(u"Office supplies, fifty flat pallets"_s)) << all.toStdString();
+    for (const QChar c : all)
+        EXPECT_FALSE(c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) << "ligature U+" << std::hex << int(c.unicode());
+}
+
 TEST_F(InvoicePdfBuilderTest, LaidOutOnAWorkerThreadAlike)
 {
     InvoicePdfOptions options;

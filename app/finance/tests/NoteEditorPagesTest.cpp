@@ -402,6 +402,8 @@ TEST(NoteEditorPageTest, SaveHandsOverAndClosesWithTheStoredNote)
     dialog = h.window->findChild<QDialog*>(u"noteEditorDialog"_s);
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(child<QLineEdit>(dialog, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    click(child<QPushButton>(dialog, "noteAddItemButton"));
+    settlePage();
     click(child<QPushButton>(dialog, "noteAppBarSaveButton"));
     settlePage();
     // Unlinked: the direction is asked first.

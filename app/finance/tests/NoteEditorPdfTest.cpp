@@ -16,6 +16,7 @@
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/tests/NoteLineEntry.h"
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
@@ -556,6 +557,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Create Credit Note"_s);
     QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    testing::addNoteLine(page);
     testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
     answerClassify(page);
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));

@@ -224,6 +224,7 @@ TEST(NoteSaveChecksTest, DirectionAndOriginalInvoiceDecideWhetherTheSaveGoesOn)
             CreditNoteEditorState state({.now = kSavedAt});
             state.fields().paymentType = c.editorType;
             state.fields().originalInvoiceNumber.setText(c.original);
+            state.fields().lineItems = {draft("transport")};
             state.finishOpening();
             NoteSaveAction<CreditNote> action(state, screen, invoices,
                 [&](CreditNote n) -> QCoro::Task<CreditNote> { handed = n.paymentType; co_return n; },
@@ -233,6 +234,7 @@ TEST(NoteSaveChecksTest, DirectionAndOriginalInvoiceDecideWhetherTheSaveGoesOn)
             DebitNoteEditorState state(std::nullopt, clock, kSavedAt);
             state.fields().paymentType = c.editorType;
             state.fields().originalInvoiceNumber.setText(c.original);
+            state.fields().lineItems = {draft("transport")};
             state.finishOpening();
             NoteSaveAction<DebitNote> action(state, screen, invoices,
                 [&](DebitNote n) -> QCoro::Task<DebitNote> { handed = n.paymentType; co_return n; },
@@ -269,6 +271,7 @@ TEST(NoteSaveActionTest, TheEditorClosesWithTheStoredNoteAndASecondSaveIsRefused
     CreditNoteEditorState state({.now = kSavedAt});
     state.fields().paymentType = PaymentType::credit;
     state.fields().originalInvoiceNumber.setText(u"INV-1"_qs);
+    state.fields().lineItems = {draft("transport")};
     invoices.numbers = {u"INV-1"_qs};
     state.finishOpening();
     int handlerCalls = 0;
@@ -306,6 +309,7 @@ TEST(NoteSaveActionTest, AFailedHandOffKeepsTheEditorOpenAndTheGuardAsking)
     ScriptedScreen screen;
     KnownInvoices invoices;
     DebitNoteEditorState state(std::nullopt, clock, kSavedAt);
+    state.fields().lineItems = {draft("transport")};
     state.finishOpening();
     screen.classification = PaymentType::debit;
     int closes = 0;
@@ -319,6 +323,39 @@ TEST(NoteSaveActionTest, AFailedHandOffKeepsTheEditorOpenAndTheGuardAsking)
     ASSERT_EQ(screen.snacks.size(), 1);
     EXPECT_EQ(screen.snacks[0], u"Грешка при запазване на дебитно известие: Network unreachable"_qs);
     EXPECT_EQ(noteSaveErrorText(NoteKind::debit, Language::english, u"x"_qs), u"Error saving debit note: x"_qs);
+}
+
+TEST(NoteSaveActionTest, ANoteWithoutLinesIsRefusedBeforeItsNumberIsDrawn)
+{
+    testing::ManualClock clock(kSavedAt);
+    KnownInvoices invoices;
+    invoices.numbers = {u"INV-1"_qs};
+    int handed = 0;
+    {
+        ScriptedScreen screen;
+        CreditNoteEditorState state({.now = kSavedAt});
+        state.fields().paymentType = PaymentType::debit;
+        state.fields().originalInvoiceNumber.setText(u"INV-1"_qs);
+        state.fields().lineItems.clear();
+        state.finishOpening();
+        NoteSaveAction<CreditNote> action(state, screen, invoices,
+            [&](CreditNote n) -> QCoro::Task<CreditNote> { ++handed; co_return n; }, [](CreditNote) {});
+        runTask(action.save());
+        EXPECT_EQ(screen.snacks, QStringList{u"Кредитното известие трябва да съдържа поне един артикул"_qs});
+    }
+    {
+        ScriptedScreen screen;
+        DebitNoteEditorState state(std::nullopt, clock, kSavedAt);
+        state.fields().paymentType = PaymentType::debit;
+        state.fields().originalInvoiceNumber.setText(u"INV-1"_qs);
+        state.fields().lineItems.clear();
+        state.finishOpening();
+        NoteSaveAction<DebitNote> action(state, screen, invoices,
+            [&](DebitNote n) -> QCoro::Task<DebitNote> { ++handed; co_return n; }, [](DebitNote) {});
+        runTask(action.save());
+        EXPECT_EQ(screen.snacks, QStringList{u"Дебитното известие трябва да съдържа поне един артикул"_qs});
+    }
+    EXPECT_EQ(handed, 0) << "nothing reaches the repository, so no number is drawn";
 }
 
 TEST(NoteEmailHtmlTest, BodyNamesTheNoteAndEscapesEveryText)
