@@ -19,15 +19,16 @@ namespace quorvane::testing {
 //
 // Seeded: vehicles MO-100 ("CA1111AA", driver DRV-1 with tacho state and a card, two tanks, CAN
 // odometer), MO-200 (named only, odometer in metres, no driver) and one state without an id;
-// drivers DRV-1 (Ivan Petrov), one with the id "null" and DRV-2 (surname only); 60 trips of
-// MO-100 and of MO-500 (which has no journeys) without polyline, one a day at 08:00 UTC from 2025-08-01 (paged by limit/offset up to
-// 5000); journeys of MO-100 on every day, two a day with an encoded polyline (the Amsterdam day's
-// 07:00 to 09:00 and 12:00 to 14:00 UTC, so days across the October clock change differ in
-// length); MO-403's journey days refused (ok false, status 403); a route tail of 12 hours before
-// the fake's clock, one point a minute; availability, daily chart, monthly details and scores of
-// card BG123456789012, card BG000000000403 refused with HTTP 403. Tests queue answers for the
-// next requests of one route ("auth/login", "customer/vehicles-states", "gateway/...") for 429
-// with Retry-After, 500 or a stall. Every request is kept.
+// drivers DRV-1 (Ivan Petrov), one with the id "null" and DRV-2 (surname only); 60 trips each of
+// MO-100 and MO-500 (which has no journeys) without polyline, one a day at 08:00 UTC from
+// 2025-08-01 (paged by limit/offset up to 5000); journeys of MO-100 on every day, two a day with
+// an encoded polyline (the Amsterdam day's seventh and twelfth hour, so days across the October
+// clock change differ in length); MO-403's journey days refused (ok false, status 403); a route
+// tail of 12 hours before the fake's clock, one point a minute; availability, daily chart,
+// monthly details and scores of card BG123456789012, card BG000000000403 refused with HTTP 403.
+// Tests queue answers for the next requests of one route ("auth/login",
+// "customer/vehicles-states", "gateway/...") for 429 with Retry-After, 500 or a stall. Every
+// request is kept.
 class EurowagFake {
 public:
     static constexpr char kPrefix[] = "/eurowag";
