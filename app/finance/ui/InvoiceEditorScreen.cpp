@@ -1120,10 +1120,13 @@ QList<InvoiceCustomAttachment> readAddedAttachments(const std::shared_ptr<Screen
     ProviderContainer& account = *state->account;
     if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
         state->attachmentsInvoiceId = invoiceId;
-        state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
-            if (state->page)
-                state->page->attachmentsChanged();
-        });
+        // The state holds this subscription: its callback must not hold the state, or neither is
+        // ever freed.
+        state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId),
+            [weak = std::weak_ptr<ScreenState>(state)] {
+                if (const std::shared_ptr<ScreenState> held = weak.lock(); held && held->page)
+                    held->page->attachmentsChanged();
+            });
     }
     const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
     return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};

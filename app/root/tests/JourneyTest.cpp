@@ -10,6 +10,7 @@
 #include "root/MainWindow.h"
 #include "testing/PdfReadBack.h"
 #include "testing/SamplePdf.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,6 +103,7 @@ void workOrderDocuments(RealApp& app, const quorvane::testing::UrlCapture& deskt
 void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 void dispatchASecondWorkOrder(RealApp& app);
+void importATachographDownload(RealApp& app);
 void emailTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& invoiceNumber);
 
 } // namespace
@@ -250,6 +252,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     workOrderDocuments(app, desktop, number);
     invoiceTheWorkOrder(app, desktop, number);
     dispatchASecondWorkOrder(app);
+    importATachographDownload(app);
     bulgarianDarkAndNarrow(app, number);
     signOutAndBackIn(app, account.email, account.password);
 }
@@ -512,6 +515,28 @@ void dispatchASecondWorkOrder(RealApp& app)
         });
     }, kSlow)) << "the order stays among the unassigned";
     ASSERT_TRUE(app.waitUntilGone(assigned, kSlow));
+}
+
+// A vehicle unit's download imported on the tachograph page through the file dialog: the import's
+// detail page shows it; Back returns to the page.
+void importATachographDownload(RealApp& app)
+{
+    using namespace quorvane::tacho::testing;
+    const QList<Change> day{{Act::availability, 0}, {Act::driving, 360}, {Act::work, 600}, {Act::rest, 1000}};
+    const QString download = app.folder().write(QStringLiteral("vehicle-unit.ddd"),
+        vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, day}));
+    app.click(QStringLiteral("Tachograph Data"));
+    app.click(QStringLiteral("Import DDD File"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.type(download);
+    app.press(Qt::Key_Return);
+    // Titled by the vehicle's registration, with what the download says of it.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CB1234AB"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    for (const QString& part : {QStringLiteral("Vehicle unit: CB1234AB"), QStringLiteral("File: vehicle-unit.ddd")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("tachograph-import-detail"));
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Import DDD File"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
 }
 
 // The text of a PDF file, through poppler.
