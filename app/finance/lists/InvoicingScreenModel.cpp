@@ -175,7 +175,7 @@ void InvoicingScreenModel::setCounts(std::optional<qint64> invoiceCount, std::op
     emit changed();
 }
 
-FinanceRows InvoicingScreenModel::rows() const
+FinanceRowSources InvoicingScreenModel::loadedSources() const
 {
     const FinanceDocumentListState state = listState();
     FinanceRowSources sources;
@@ -183,6 +183,12 @@ FinanceRows InvoicingScreenModel::rows() const
     sources.debitNotes = state.debitNotes;
     sources.creditNotes = state.creditNotes;
     sources.drilldown = hasDrilldown();
+    return sources;
+}
+
+FinanceRows InvoicingScreenModel::rows() const
+{
+    FinanceRowSources sources = loadedSources();
     if (!sources.drilldown) {
         sources.invoiceSearchResults = m_invoiceSearchResults;
         sources.debitNoteSearchResults = m_debitSearchResults;
@@ -227,6 +233,13 @@ bool InvoicingScreenModel::showsEmptyState() const
 bool InvoicingScreenModel::allDocumentsComplete() const
 {
     return hasDrilldown() || (m_allDocuments && m_allDocuments->hasValue());
+}
+
+QList<Invoice> InvoicingScreenModel::filterSourceRows() const
+{
+    if (m_allDocuments && m_allDocuments->hasValue())
+        return m_allDocuments->value();
+    return buildWideFinanceRows(loadedSources(), m_deps.columns).shown;
 }
 
 void InvoicingScreenModel::requestAllFinanceDocuments()

@@ -140,6 +140,9 @@ public:
     // The full set, once requested: loading, loaded or failed; none before.
     const std::optional<AsyncValue<QList<Invoice>>>& allDocuments() const { return m_allDocuments; }
     bool allDocumentsComplete() const;
+    // What a column filter lists its values from: the full set once loaded, else every loaded row
+    // whatever the column filters (a filter never narrows the values it is chosen from).
+    QList<Invoice> filterSourceRows() const;
     // Starts the full set's load unless one is pending or done; a failed one is dropped first.
     void requestAllFinanceDocuments();
     // One preload after the frame while none is pending or done, however often this is called.
@@ -164,6 +167,7 @@ signals:
 private:
     QCoro::Task<void> runAutoPaging();
     bool wantsAllPages() const;
+    FinanceRowSources loadedSources() const;
     QSet<QString> matchingIds(const QList<Invoice>& extra) const;
 
     Dependencies m_deps;

@@ -776,6 +776,104 @@ TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarr
     EXPECT_FALSE(settings.filters().value().contains(u"dueDate"_s)) << "a cleared range clears the column";
 }
 
+// A column's values come from every loaded row, whatever the stored filters, the column's own
+// included; status and payment type show their labels and still store their names.
+TEST_F(InvoicingScreenTest, AColumnFilterListsEveryLoadedValueByItsLabelWhateverTheFilters)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    settings.filters().setColumnFilter(u"clientName"_s, {u"Beta Cargo"_s});
+    struct Case {
+        Language language;
+        const char* column;
+        QStringList values;
+        QStringList ticked;
+    };
+    const Case cases[] = {
+        {Language::english, "clientName", {u"Acme Логистик"_s, u"Beta Cargo"_s, u"Gamma <i>Freight</i>"_s}, {u"Beta Cargo"_s}},
+        {Language::english, "status", {u"Cancelled"_s, u"Draft"_s, u"Overdue"_s, u"Paid"_s, u"Received"_s, u"Sent"_s}, {}},
+        {Language::bulgarian, "status",
+            {u"Анулирана"_s, u"Чернова"_s, u"Просрочена"_s, u"Платена"_s, u"Получена"_s, u"Изпратена"_s}, {}},
+        {Language::english, "paymentType", {u"Credit"_s, u"Debit"_s}, {}},
+        {Language::bulgarian, "paymentType", {u"Кредитна"_s, u"Дебитна"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        auto window = testing::makeWindow(QSize(1200, 640), c.language);
+        auto page = shownScreen(window.get());
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact() && page->tableRows().size() == 3; })) << c.column;
+        QHeaderView* header = child<QTableView>(page.get(), "invoiceTable")->horizontalHeader();
+        int section = -1;
+        for (int i = 0; i < page->tableModel()->columnCount(); ++i)
+            if (page->tableModel()->columnId(i) == QLatin1String(c.column))
+                section = i;
+        header->customContextMenuRequested(QPoint(header->sectionViewportPosition(section) + 2, 2));
+        const QList<QWidget*> popups = window->findChildren<QWidget*>(u"invoiceColumnFilterPopup"_s);
+        ASSERT_EQ(popups.size(), 1) << c.column;
+        auto* list = child<QListWidget>(popups.first(), "columnFilterList");
+        QStringList shown;
+        QStringList ticked;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked << list->item(i)->text();
+        }
+        EXPECT_EQ(shown, c.values) << c.column << " " << int(c.language);
+        EXPECT_EQ(ticked, c.ticked) << c.column << " " << int(c.language);
+        popups.first()->close();
+    }
+
+    // A ticked label stores the name the rows are matched by.
+    auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact() && page->tableRows().size() == 3; }));
+    QHeaderView* header = child<QTableView>(page.get(), "invoiceTable")->horizontalHeader();
+    for (int i = 0; i < page->tableModel()->columnCount(); ++i)
+        if (page->tableModel()->columnId(i) == u"status")
+            header->customContextMenuRequested(QPoint(header->sectionViewportPosition(i) + 2, 2));
+    QWidget* popup = window->findChild<QWidget*>(u"invoiceColumnFilterPopup"_s);
+    ASSERT_NE(popup, nullptr);
+    auto* list = child<QListWidget>(popup, "columnFilterList");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(list->item(i)->text() == u"Изпратена" ? Qt::Checked : Qt::Unchecked);
+    child<QPushButton>(popup, "columnFilterApply")->click();
+    EXPECT_EQ(settings.filters().value().value(u"status"_s), (QSet<QString>{u"sent"_s}));
+    EXPECT_TRUE(testing::waitUntil([&] { return page->tableRows().size() == 1; })) << "Beta Cargo's sent invoice";
+}
+
+// Filters that leave no row say so in the table, under the header that changes them, in the
+// screen's language; the text goes once a row is back.
+TEST_F(InvoicingScreenTest, FiltersThatLeaveNoRowSaySoInTheTable)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.filters().loaded(); }));
+    struct Case {
+        Language language;
+        QString text;
+    };
+    const Case cases[] = {
+        {Language::english, u"No invoices match the current filters"_s},
+        {Language::bulgarian, u"Няма фактури, отговарящи на филтрите"_s},
+    };
+    for (const Case& c : cases) {
+        settings.filters().clearAll();
+        auto window = testing::makeWindow(QSize(1200, 640), c.language);
+        auto page = shownScreen(window.get());
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact() && !page->tableRows().isEmpty(); }));
+        auto* table = child<QTableView>(page.get(), "invoiceTable");
+        auto* text = child<QLabel>(page.get(), "invoiceTableNoMatch");
+        EXPECT_FALSE(text->isVisible()) << "rows are shown";
+
+        // Beta Cargo has nothing paid.
+        settings.filters().setColumnFilter(u"clientName"_s, {u"Beta Cargo"_s});
+        settings.filters().setColumnFilter(u"status"_s, {u"paid"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return page->tableRows().isEmpty() && text->isVisible(); }));
+        EXPECT_EQ(text->text(), c.text);
+        EXPECT_TRUE(table->isVisible()) << "the header stays to change the filters";
+        EXPECT_TRUE(child<QWidget>(page.get(), "invoiceFilterBanner")->isVisible());
+
+        settings.filters().removeColumnFilter(u"status"_s);
+        EXPECT_TRUE(testing::waitUntil([&] { return !page->tableRows().isEmpty() && !text->isVisible(); }));
+    }
+}
+
 TEST(InvoiceColumnFilterPreload, RunsOncePerScreenUnlessItCouldNotStart)
 {
     struct Case {

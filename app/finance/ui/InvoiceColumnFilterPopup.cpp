@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceColumnFilterPopup.h"
 
+#include "core/enums/EnumSupport.h"
 #include "core/format/DateRangeFilterValue.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
@@ -11,6 +12,26 @@
 #include <QVBoxLayout>
 
 namespace quorvane {
+
+namespace {
+
+// Status and payment type filter by their stored names; the list shows their labels.
+std::function<QString(const QString&)> invoiceFilterValueLabel(const QString& columnId, Language language)
+{
+    if (columnId == u"status")
+        return [language](const QString& value) {
+            const std::optional<InvoiceStatus> status = enumFromName<InvoiceStatus>(value);
+            return status ? invoiceStatusLabel(*status, language) : value;
+        };
+    if (columnId == u"paymentType")
+        return [language](const QString& value) {
+            const std::optional<PaymentType> type = enumFromName<PaymentType>(value);
+            return type ? paymentTypeLabel(*type, language) : value;
+        };
+    return {};
+}
+
+} // namespace
 
 bool isInvoiceDateColumn(const QString& columnId)
 {
@@ -51,6 +72,7 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
         std::stable_sort(values.begin(), values.end(), filterValueComesFirst);
         options.model.options = values;
         options.model.selectedValues = settings->filters().value().value(id);
+        options.model.labelOf = invoiceFilterValueLabel(id, inputs.language);
         options.model.compareValues = [](const QString& a, const QString& b) {
             return filterValueComesFirst(a, b) ? -1 : (filterValueComesFirst(b, a) ? 1 : 0);
         };

@@ -46,6 +46,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +73,7 @@ constexpr TextPair columnSettings{"Column settings", "Настройки на к
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
 constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
 constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
+constexpr TextPair noMatchingRows{"No invoices match the current filters", "Няма фактури, отговарящи на филтрите"};
 constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
     "This adapted note row is handled by the note actions in the table, not the invoice menu."};
 constexpr TextPair swipeDelete{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
@@ -362,6 +364,15 @@ QWidget* InvoicingScreen::makeWide()
         if (!id.isEmpty() && size >= invoiceDraggedMinimumWidth(id))
             m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
     });
+    // The header stays above it, so a column's filter can still be changed from there.
+    auto* noMatchLayout = new QVBoxLayout(m_table->viewport());
+    noMatchLayout->setContentsMargins(16, 16, 16, 16);
+    m_noMatchingRows = plainTextLabel(QString(), u"invoiceTableNoMatch"_s, m_table->viewport());
+    m_noMatchingRows->setAlignment(Qt::AlignCenter);
+    m_noMatchingRows->setWordWrap(true);
+    m_noMatchingRows->hide();
+    word(m_noMatchingRows, [label = m_noMatchingRows](const AppStrings& s) { label->setText(s(invoicingTexts::noMatchingRows)); });
+    noMatchLayout->addWidget(m_noMatchingRows, 0, Qt::AlignCenter);
     m_content->addWidget(m_table);
     InvoiceCardList::Callbacks grid;
     grid.open = [this](const Invoice& row) { runRowAction(FinanceRowAction::edit, row); };
@@ -526,6 +537,7 @@ QWidget* InvoicingScreen::makeCompact()
     m_selectionBar = nullptr;
     m_filterBanner = nullptr;
     m_filterBannerText = nullptr;
+    m_noMatchingRows = nullptr;
     return page;
 }
 
@@ -549,7 +561,7 @@ void InvoicingScreen::showColumnFilter(int section)
     inputs.columnId = id;
     inputs.language = AppStrings::of(this).language();
     inputs.columns = invoiceTableColumnLabel(inputs.language);
-    inputs.rows = m_deps.model->rows().shown;
+    inputs.rows = m_deps.model->filterSourceRows();
     inputs.settings = m_deps.settings;
     inputs.clock = m_deps.clock;
     openInvoiceColumnFilter(m_columnFilter, inputs);
@@ -597,6 +609,7 @@ void InvoicingScreen::refresh()
                 inputs.filteredColumns.insert(it.key());
         m_tableModel->setInputs(inputs);
         m_tableHeader->refresh();
+        m_noMatchingRows->setVisible(m_tableRows.isEmpty());
         const double zoom = m_deps.settings->zoom().zoom();
         if (m_zoomControl)
             m_zoomControl->setZoom(zoom);

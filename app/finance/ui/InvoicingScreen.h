@@ -208,6 +208,7 @@ private:
     InvoiceTotalsBar* m_totals = nullptr;
     QWidget* m_filterBanner = nullptr;
     QLabel* m_filterBannerText = nullptr;
+    QLabel* m_noMatchingRows = nullptr;
     InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
