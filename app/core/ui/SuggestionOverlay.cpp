@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -93,6 +95,15 @@ public:
         setHighlighted(false);
     }
 
+    void activate()
+    {
+        if (!m_row.onClick)
+            return;
+        // The action may clear the overlay and with it this row.
+        auto action = m_row.onClick;
+        action();
+    }
+
     void setHighlighted(bool on)
     {
         const ColorScheme& scheme = themeOf(this).scheme;
@@ -128,9 +139,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_row.onClick) {
-            // The action may clear the overlay and with it this row.
-            auto action = m_row.onClick;
-            action();
+            activate();
             return;
         }
         QFrame::mouseReleaseEvent(event);
@@ -254,6 +263,38 @@ void SuggestionOverlay::setHovered(std::optional<int> index)
             ++position;
         }
     }
+}
+
+void SuggestionOverlay::highlight(std::optional<int> index)
+{
+    if (index && (*index < 0 || *index >= m_rowCount))
+        index.reset();
+    setHovered(index);
+}
+
+void SuggestionOverlay::moveHighlight(int step)
+{
+    if (m_rowCount == 0)
+        return;
+    const int from = m_hovered.value_or(step > 0 ? -1 : m_rowCount);
+    setHovered(std::clamp(from + step, 0, m_rowCount - 1));
+}
+
+bool SuggestionOverlay::activateHighlighted()
+{
+    if (!m_hovered)
+        return false;
+    int position = 0;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto* row = dynamic_cast<OverlayRow*>(m_rows->itemAt(i)->widget())) {
+            if (position == *m_hovered) {
+                row->activate();
+                return true;
+            }
+            ++position;
+        }
+    }
+    return false;
 }
 
 void SuggestionOverlay::place()

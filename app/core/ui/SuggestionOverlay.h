@@ -42,6 +42,12 @@ public:
     // Global position of the row under the pointer, in the order the rows were added.
     std::optional<int> hoveredIndex() const { return m_hovered; }
     int rowCount() const { return m_rowCount; }
+    // Highlights a row the way the pointer does (none clears it); `step` moves the highlight up or
+    // down, stopping at the first and the last row.
+    void highlight(std::optional<int> index);
+    void moveHighlight(int step);
+    // Runs the highlighted row's action as a click would; false when no row is highlighted.
+    bool activateHighlighted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

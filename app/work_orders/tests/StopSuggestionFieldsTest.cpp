@@ -349,6 +349,63 @@ TEST_F(StopSuggestionFieldsTest, AddressFieldOffersCompanySavedAndSearchedPlaces
     EXPECT_EQ(places[0], (AddressSelection{u"Old depot 1, Sofia"_qs, u"book-place"_qs, 42.6977, 23.3219, std::nullopt, false}));
 }
 
+TEST_F(StopSuggestionFieldsTest, AddressFieldEnterTakesTheHighlightedSuggestion)
+{
+    addEntry("Acme Logistics", "New depot 2, Sofia", "2026-06-01T00:00:00Z");
+    const QString customer = addCustomer("Initech");
+    addSaved(customer, "Vitosha warehouse, Sofia", nullptr, 2);
+
+    // With the stop's company and customer the rows are: the company's entry, the saved address,
+    // then the place predictions; without them only predictions answer a typed place.
+    struct Case {
+        const char* typed;
+        bool withCompany;
+        int downs;
+        int ups;
+        bool pointerLeft; // the highlight cleared as when the pointer leaves the list
+        QString placeId;
+        double lat;
+    };
+    const Case cases[] = {
+        {"Vitosha", true, 0, 0, false, u"book-place"_qs, 42.6977},     // the first row stands highlighted
+        {"Vitosha", true, 1, 0, false, QString(), 42.1},               // the saved address
+        {"Vitosha", true, 5, 0, false, u"fake-vitosha-1"_qs, 42.6951}, // down stops at the last row
+        {"Vitosha", true, 1, 3, false, u"book-place"_qs, 42.6977},     // up stops at the first row
+        {"Berlin", false, 0, 0, true, u"fake-berlin-depot"_qs, 52.52}, // no highlight: the first row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.downs) + "/" + std::to_string(c.ups));
+        std::unique_ptr<QWidget> window;
+        QLineEdit* other = nullptr;
+        auto* field = open<AddressSearchField>(window, other);
+        if (c.withCompany) {
+            field->setCompanyName(u"Acme Logistics"_qs);
+            field->setCustomerId(customer);
+        }
+        QList<AddressSelection> places;
+        QObject::connect(field, &AddressSearchField::placeSelected, [&](const AddressSelection& s) { places << s; });
+        field->input()->setFocus();
+        ASSERT_TRUE(eventually([&] { return field->isOverlayShown() && !field->isLoading(); }));
+        typeAndWait(field, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(field->isOverlayShown());
+        EXPECT_EQ(field->overlay()->hoveredIndex(), std::optional<int>(0));
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(field->input(), Qt::Key_Down);
+        for (int i = 0; i < c.ups; ++i)
+            QTest::keyClick(field->input(), Qt::Key_Up);
+        if (c.pointerLeft)
+            field->overlay()->highlight(std::nullopt);
+        QTest::keyClick(field->input(), c.pointerLeft ? Qt::Key_Enter : Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return !places.isEmpty(); }));
+        ASSERT_EQ(places.size(), 1);
+        EXPECT_EQ(places[0].placeId, c.placeId);
+        ASSERT_TRUE(places[0].lat.has_value());
+        EXPECT_EQ(*places[0].lat, c.lat);
+        EXPECT_EQ(field->input()->text(), places[0].description);
+        EXPECT_FALSE(field->isOverlayShown());
+    }
+}
+
 TEST_F(StopSuggestionFieldsTest, AddressFieldReportsTypedCoordinatesOncePerFocus)
 {
     std::unique_ptr<QWidget> window;

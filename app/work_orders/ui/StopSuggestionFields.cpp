@@ -13,6 +13,7 @@
 #include "partners/api/PlacesProviders.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -240,6 +241,27 @@ AddressSearchField::AddressSearchField(ProviderContainer& account, QWidget* pare
     });
 }
 
+bool AddressSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::KeyPress && isOverlayShown()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            m_overlay->moveHighlight(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !parseCoordinatesText(m_input->text())) {
+            m_debounce->stop();
+            // The highlighted row, else the first; used up either way, so the typed text is not
+            // taken as the address.
+            if (!m_overlay->hoveredIndex())
+                m_overlay->highlight(0);
+            m_overlay->activateHighlighted();
+            return true;
+        }
+    }
+    return SuggestionFieldBase::eventFilter(watched, event);
+}
+
 int AddressSearchField::suggestionCount() const
 {
     return int(m_lists.companyAddresses.size() + m_lists.savedAddresses.size() + m_lists.placePredictions.size());
@@ -353,6 +375,8 @@ void AddressSearchField::showSuggestions()
                                    startOwnedTask(this, u"placePredictionChoice"_qs, [this, prediction] { return choosePrediction(prediction); });
                                }});
     }
+    // The first row stands highlighted when the list opens: Enter takes it.
+    m_overlay->highlight(0);
     m_overlay->showUnderAnchor();
 }
 

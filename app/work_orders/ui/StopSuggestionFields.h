@@ -136,6 +136,9 @@ signals:
     void changed(const QString& text);
 
 protected:
+    // Enter takes the highlighted suggestion while the list is shown (a typed coordinate pair
+    // still wins); the arrow keys move the highlight.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void searchTyped(const QString& text) override;
     void focusGained() override;
     void focusLost() override;
