@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,6 +188,79 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+// The text a button or menu entry draws: a single "&" marks a mnemonic and is not drawn, "&&" draws one.
+QString drawnText(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+TEST(GoodsDialogTest, TheDimensionsTitleShowsItsAmpersand)
+{
+    testing::ensureFonts();
+    for (Language language : {Language::english, Language::bulgarian}) {
+        GoodsDialog dialog(std::nullopt, [](const Goods&) {});
+        show(dialog, false, language);
+        auto* toggle = namedChild<QPushButton>(&dialog, "goods-dimensions-capacity");
+        const QString title = drawnText(toggle->text()).section(u'\n', 0, 0);
+        EXPECT_EQ(title, language == Language::english ? u"▸ Dimensions & capacity"_qs : u"▸ Размери и капацитет"_qs);
+        EXPECT_TRUE(QKeySequence::mnemonic(toggle->text()).isEmpty()) << "no Alt shortcut taken from the title";
+    }
+}
+
+TEST(StopAppointmentDialogTest, TheChosenTypeIsDrawnAndTheDateFollowsTheLanguage)
+{
+    testing::ensureFonts();
+    const QDateTime now(QDate(2026, 12, 17), QTime(16, 40));
+    ActivityFormRow row;
+    row.activity = ActivityType::unloading;
+    row.dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(9, 15), Qt::LocalTime));
+    const struct {
+        const char* tile;
+        Language language;
+        const char* firstLine;
+    } cases[] = {
+        {"fixed", Language::english, "Dec 30, 2026"},
+        {"slot", Language::english, "Dec 30, 2026"},
+        {"fixed", Language::bulgarian, "30.12.2026 г."},
+        {"slot", Language::bulgarian, "30.12.2026 г."},
+        {"deadline", Language::bulgarian, "30.12.2026 г."},
+        {"none", Language::english, "Dec 30, 2026"},
+    };
+    const char* tiles[] = {"fixed", "slot", "none", "deadline"};
+    for (const auto& c : cases) {
+        // Open on another type, so the click is what chooses the tile.
+        ActivityFormRow start = row;
+        start.timeType = qstrcmp(c.tile, "fixed") == 0 ? ActivityTimeType::deadline : ActivityTimeType::fixed;
+        StopAppointmentDialog dialog(start, now);
+        applyTheme(buildLightTheme(), &dialog);
+        AppStrings::setScope(&dialog, c.language);
+        dialog.resize(780, 520);
+        dialog.show();
+        QCoreApplication::processEvents();
+        namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str())->click();
+        QCoreApplication::processEvents();
+        auto* chosen = namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + c.tile).c_str());
+        const QImage chosenImage = chosen->grab().toImage();
+        const QColor chosenFill = chosenImage.pixelColor(4, chosenImage.height() / 2);
+        for (const char* other : tiles) {
+            auto* button = namedChild<QPushButton>(&dialog, (std::string("appointment-type-") + other).c_str());
+            EXPECT_EQ(button->isChecked(), qstrcmp(other, c.tile) == 0) << c.tile << " " << other;
+            if (qstrcmp(other, c.tile) == 0)
+                continue;
+            const QImage image = button->grab().toImage();
+            EXPECT_NE(image.pixelColor(4, image.height() / 2), chosenFill) << c.tile << " is drawn unlike " << other;
+        }
+        EXPECT_EQ(namedChild<QLabel>(&dialog, "appointment-preview")->text().section(u'\n', 0, 0),
+            QString::fromUtf8(c.firstLine)) << c.tile;
+    }
 }
 
 TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMultiMap>
 #include <QScrollBar>
@@ -326,6 +327,12 @@ TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheOfferedActions)
             for (QAction* action : menu->actions())
                 entries << action->objectName();
         EXPECT_EQ(entries.join(u' '), QString::fromLatin1(c.entries)) << c.name;
+        // A menu entry's "&" is drawn as itself, not taken as an Alt shortcut.
+        if (menu && !menu->actions().isEmpty() && menu->actions().front()->objectName() == u"edit_price_distance") {
+            const QString text = menu->actions().front()->text();
+            EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << c.name;
+            EXPECT_EQ(QString(text).replace(u"&&"_qs, u"&"_qs), u"Edit price & kilometers"_qs) << c.name;
+        }
         EXPECT_EQ(panel->findChild<QToolButton*>(u"detailMore"_qs) != nullptr, menu != nullptr) << c.name;
         QString bar;
         const char* names[] = {"detailInvoice", "detailAttach", "detailEdit"};

@@ -284,7 +284,8 @@ void GoodsDialog::showFields()
     m_dimensions->setVisible(m_fields.dimensionsExpanded);
     m_calculated->setText(strings(kCalculated) + QString::number(m_fields.calculatedVolume, 'f', 3) + u" m³"_qs);
     m_useCalculated->setEnabled(m_fields.calculatedVolume > 0);
-    m_dimensionsToggle->setText((m_fields.dimensionsExpanded ? u"▾ "_qs : u"▸ "_qs) + strings(kDimensions) + u"\n"_qs
+    // "&" marks a mnemonic on a button; doubled, it shows as itself.
+    m_dimensionsToggle->setText((m_fields.dimensionsExpanded ? u"▾ "_qs : u"▸ "_qs) + strings(kDimensions).replace(u'&', u"&&"_qs) + u"\n"_qs
         + strings(m_fields.subType == GoodsSubType::customPallet ? kDimensionsCustom : kDimensionsOptional));
     for (auto it = m_errors.cbegin(); it != m_errors.cend(); ++it) {
         QString message;

@@ -210,9 +210,16 @@ void StopAppointmentDialog::refresh()
     const bool slot = type == ActivityTimeType::slot;
     m_title->setText(strings(TextPair{"Appointment", "Час на посещение"}));
     m_typeHeading->setText(strings(TextPair{"Select time type", "Изберете тип час"}));
+    // The chosen tile is drawn in the primary tint; the others stay neutral.
+    const QString chosenStyle = u"QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; }"_qs.arg(
+        cssColor(withAlpha(theme.scheme.primary, 0.10)), cssColor(withAlpha(theme.scheme.primary, 0.60)));
+    const QString otherStyle = u"QPushButton { background: transparent; border: 1px solid %1; border-radius: 6px; }"_qs.arg(
+        cssColor(withAlpha(theme.scheme.onSurface, 0.08)));
     for (const TypeTile& tile : kTiles) {
-        m_types[tile.type]->setText(strings(tile.label));
-        m_types[tile.type]->setChecked(tile.type == type);
+        QPushButton* button = m_types[tile.type];
+        button->setText(strings(tile.label));
+        button->setChecked(tile.type == type);
+        setStyleSheetIfChanged(button, tile.type == type ? chosenStyle : otherStyle);
     }
     m_dateOnly->setText(strings(TextPair{"Date only, no specific time", "Само дата, без конкретен час"}));
     m_dateOnly->setVisible(type == ActivityTimeType::none);
@@ -240,7 +247,9 @@ void StopAppointmentDialog::refresh()
         it.value()->setChecked(minutes == it.key() * 60);
         it.value()->setEnabled(slotChipEnabled(m_draft.startText, it.key()));
     }
-    QStringList preview{QLocale(en ? QLocale::English : QLocale::Bulgarian).toString(m_draft.date, QLocale::ShortFormat)};
+    // The medium date of the interface language: "Dec 30, 2026", "30.12.2026 г.".
+    const QString datePattern = en ? u"MMM d, yyyy"_qs : u"d.MM.yyyy 'г.'"_qs;
+    QStringList preview{QLocale(en ? QLocale::English : QLocale::Bulgarian).toString(m_draft.date, datePattern)};
     if (type != ActivityTimeType::none) {
         if (const std::optional<QTime> start = parseAppointmentTime(m_draft.startText)) {
             const QString startText = start->toString(u"HH:mm"_qs);

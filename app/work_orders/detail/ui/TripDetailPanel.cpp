@@ -567,7 +567,9 @@ QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(u"detailMoreMenu"_qs);
     const auto add = [&](const char* value, char16_t icon, const TextPair& label, bool enabled = true, bool danger = false) {
-        QAction* action = menu->addAction(detailIcon(icon, danger ? theme.scheme.error : theme.scheme.onSurface, 18), strings(label));
+        // "&" marks a mnemonic in a menu entry; doubled, it shows as itself.
+        QAction* action = menu->addAction(detailIcon(icon, danger ? theme.scheme.error : theme.scheme.onSurface, 18),
+            strings(label).replace(u'&', u"&&"_qs));
         action->setObjectName(QString::fromLatin1(value));
         action->setEnabled(enabled);
     };
