@@ -113,8 +113,9 @@ struct ListTotals {
     std::optional<double> rate;
 };
 
-// The VAT specification: repeated "Total Sum ... EUR" lines of net, VAT and gross, and the rate lines.
-ListTotals readSpecificationTotals(const QStringList& lines, const QString& doc, bool mixedRatesAllowed)
+// The invoice's VAT summary block: repeated "Total Sum ... EUR" lines of net, VAT and gross, and the rate lines.
+// The refusals below quote that block by the heading the provider prints on it.
+ListTotals readVatSummaryTotals(const QStringList& lines, const QString& doc, bool mixedRatesAllowed)
 {
     QStringList totals;
     for (const QString& line : lines)
@@ -315,7 +316,7 @@ ParsedEurowagDocument parseTransactionList(const EurowagSourceText& source, cons
     const std::optional<QDate> issueDate = findDateOfIssue(lines);
     const bool payment = rule == RowRule::payment;
     const ListTotals totals =
-        payment ? readPaymentRequestTotals(lines, doc) : readSpecificationTotals(lines, doc, rule == RowRule::fuel);
+        payment ? readPaymentRequestTotals(lines, doc) : readVatSummaryTotals(lines, doc, rule == RowRule::fuel);
     if (totals.net < 1 || totals.vat < 0)
         refuseDocument(doc, u"credit or non-positive documents require manual review."_s);
     QString country = firstCapture(regexOf(u"\\bEETS ([A-Z]{2})\\b"), source.text);
