@@ -198,6 +198,20 @@ TEST(TrafficBanViews, DayLabelsAcrossBothClockChanges)
     }
 }
 
+// The fetched calendar names its days in English; a Bulgarian title names the date's own weekday.
+TEST(TrafficBanViews, DayTitleNamesTheWeekdayInTheLanguage)
+{
+    TrafficBanRestriction day;
+    day.date = QDate(2026, 12, 20);
+    day.weekday = u"Sunday"_s;
+    EXPECT_EQ(trafficBanDayTitle(day, Language::english), u"20.12.2026, Sunday"_s);
+    EXPECT_EQ(trafficBanDayTitle(day, Language::bulgarian), u"20.12.2026, Неделя"_s);
+    day.weekday = u"Monday"_s; // a calendar whose text disagrees with its date: the date wins
+    EXPECT_EQ(trafficBanDayTitle(day, Language::english), u"20.12.2026, Sunday"_s);
+    day.date = QDate();
+    EXPECT_EQ(trafficBanDayTitle(day, Language::bulgarian), u"Monday"_s) << "no date: the calendar's own text";
+}
+
 TEST(TrafficBanViews, OutlookFigures)
 {
     const auto a = workOrder("a", "101", "CA1", u"t1"_s);

@@ -186,6 +186,17 @@ QString trafficBanDayLabel(const std::optional<QDate>& day, const QDate& today, 
     return locale.toString(*day, QStringLiteral("ddd, d MMM"));
 }
 
+QString trafficBanDayTitle(const TrafficBanRestriction& day, Language language)
+{
+    if (!day.date.isValid())
+        return day.weekday;
+    const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+    QString weekday = locale.standaloneDayName(day.date.dayOfWeek(), QLocale::LongFormat);
+    if (!weekday.isEmpty())
+        weekday[0] = weekday[0].toUpper();
+    return day.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") + weekday;
+}
+
 TrafficBanDayCountriesLayout trafficBanDayCountriesLayout(int width, int countries)
 {
     const bool narrow = width < 520;

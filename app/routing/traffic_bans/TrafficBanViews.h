@@ -80,6 +80,9 @@ TrafficBanOutlookFigures trafficBanOutlookFigures(const TrafficBanCalendar& cale
 int countDistinctDayCountries(const TrafficBanRestriction& day);
 // "—", "Today", "Tomorrow" (the next calendar day) or the date as "EEE, d MMM".
 QString trafficBanDayLabel(const std::optional<QDate>& day, const QDate& today, Language language);
+// A day block's title, "dd.MM.yyyy, Weekday", the weekday named in `language` from the date
+// itself: the fetched calendar names its days in English only.
+QString trafficBanDayTitle(const TrafficBanRestriction& day, Language language);
 
 // How a day's countries are laid out in the outlook at width `width`.
 struct TrafficBanDayCountriesLayout {

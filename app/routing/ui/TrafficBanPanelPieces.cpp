@@ -268,7 +268,7 @@ TrafficBanDayBlock::TrafficBanDayBlock(const TrafficBanRestriction& day, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* heading = new QHBoxLayout;
-    auto* title = trafficBanLabel(day.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") + day.weekday,
+    auto* title = trafficBanLabel(trafficBanDayTitle(day, AppStrings::of(this).language()),
         QStringLiteral("trafficBanDayTitle"), this);
     title->setFont(themeOf(this).font(TextStyleRole::titleSmall));
     heading->addWidget(title, 1);
