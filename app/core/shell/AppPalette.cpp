@@ -1,4 +1,5 @@
 #include "core/shell/AppPalette.h"
+#include "core/shell/LanguageScope.h"
 
 #include <QVariant>
 #include <QObject>
@@ -107,13 +108,27 @@ const AppPalette& AppPalette::dark()
 // Dynamic property on a scope: true for the dark palette.
 constexpr char kDarkThemeProperty[] = "quorvaneDarkTheme";
 
-const AppPalette& AppPalette::of(const QObject* object)
+namespace {
+
+const AppPalette* scopePalette(const QObject* object)
 {
     for (const QObject* o = object; o; o = o->parent()) {
         const QVariant dark = o->property(kDarkThemeProperty);
         if (dark.isValid())
-            return dark.toBool() ? AppPalette::dark() : AppPalette::light();
+            return dark.toBool() ? &AppPalette::dark() : &AppPalette::light();
     }
+    return nullptr;
+}
+
+} // namespace
+
+const AppPalette& AppPalette::of(const QObject* object)
+{
+    if (const AppPalette* own = scopePalette(object))
+        return *own;
+    // A page being built reads the theme of the place it is made for.
+    if (const AppPalette* place = scopePalette(placeOfPageBeingBuilt()))
+        return *place;
     return light();
 }
 

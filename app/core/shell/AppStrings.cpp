@@ -76,6 +76,11 @@ bool isInLanguageScope(const QObject* object)
     return languageOf(object).has_value();
 }
 
+const QObject* placeOfPageBeingBuilt()
+{
+    return t_buildingIn;
+}
+
 AppStrings::BuildingIn::BuildingIn(const QObject* place) : m_previous(std::exchange(t_buildingIn, place)) {}
 
 AppStrings::BuildingIn::~BuildingIn()

@@ -25,9 +25,10 @@ public:
     // event on to every widget below it, so each re-reads its texts in changeEvent().
     static void setScope(QObject* scope, Language language);
 
-    // While one lives (on this thread), a widget outside every scope reads the language of the
-    // scope at or above `place`: the shell builds a page before the page joins the window, and
-    // what the page reads while it is made (the texts it sets once) is in the window's language.
+    // While one lives (on this thread), a widget outside every scope reads the language and the
+    // theme of the scopes at or above `place`: the shell builds a page before the page joins the
+    // window, and what the page reads while it is made (the texts and colours it sets once) is the
+    // window's.
     class BuildingIn {
     public:
         explicit BuildingIn(const QObject* place);

@@ -1,6 +1,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppLocaleController.h"
+#include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
 #include "core/shell/SupportedLocales.h"
@@ -86,6 +87,24 @@ TEST(AppStrings, APageBuiltForAPlaceReadsThatPlacesLanguageBeforeItJoinsIt)
         EXPECT_EQ(AppStrings::of(&child).language(), Language::english) << "a place outside every scope";
     }
     EXPECT_EQ(AppStrings::of(&child).language(), Language::english) << "after the build";
+}
+
+// The same for colours: a page made for a dark window reads the dark palette while it is made.
+TEST(AppPalette, APageBuiltForADarkPlaceReadsItsPaletteBeforeItJoinsIt)
+{
+    QObject window;
+    AppPalette::markScope(&window, true);
+    QObject place(&window);
+    QObject page;
+    QObject lightScope;
+    AppPalette::markScope(&lightScope, false);
+    EXPECT_EQ(&AppPalette::of(&page), &AppPalette::light()) << "outside every scope, no build";
+    {
+        const AppStrings::BuildingIn building(&place);
+        EXPECT_EQ(&AppPalette::of(&page), &AppPalette::dark());
+        EXPECT_EQ(&AppPalette::of(&lightScope), &AppPalette::light()) << "its own scope decides";
+    }
+    EXPECT_EQ(&AppPalette::of(&page), &AppPalette::light()) << "after the build";
 }
 
 TEST(AppLocaleController, StartsEnglishAndLoadsTheStoredCode)
