@@ -763,9 +763,22 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
     QList<Trip> matching;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QList<Trip>> reading = state->account->read(tripsRepositoryProvider).fetchAllTrips(true);
-        const QList<Trip> all = co_await reading;
-        matching = clientWorkOrdersForPeriod(all, customer->id, customer->name, first, last);
+        // Only the work orders whose first stop can fall in the period leave the database: a
+        // month is spared before it for a first stop ahead of the first loading, two days after
+        // it for the zones of the stop times; the exact rule decides on what comes. Created or
+        // changed at any time: a work order entered late still belongs to its period.
+        const Instant createdBefore = state->clock->now().addMicros(std::int64_t(2) * 24 * 3600 * 1000000);
+        const Instant anyChange = Instant::fromUtcMicros(0);
+        const QString customerId = customer->id;
+        const QString customerName = customer->name;
+        const TripsRepository::TripPageFilter keep = [customerId, customerName, first, last](QList<Trip> trips) {
+            return clientWorkOrdersForPeriod(trips, customerId, customerName, first, last);
+        };
+        QCoro::Task<QList<Trip>> reading = state->account->read(tripsRepositoryProvider)
+            .fetchTripsFirstStopWithin(createdBefore, anyChange, first.addDays(-31), last.addDays(2), {}, keep);
+        QList<Trip> found = co_await reading;
+        // Pages come in id order: the rule's own order (first loading) again over all of them.
+        matching = clientWorkOrdersForPeriod(found, customerId, customerName, first, last);
     } catch (...) {
         failure = std::current_exception();
     }

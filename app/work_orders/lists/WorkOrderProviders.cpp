@@ -83,13 +83,16 @@ public:
         refreshWorkOrderViews(m_account);
     }
 
-    // A stop change shows in the loaded lists at once (the lists are made for it); after a failure
+    // A stop change shows at once in the lists that are loaded (one made later reads it from the
+    // database: making one here would read the company's work orders for nothing); after a failure
     // it is turned back and the pages and the work order are read again.
     void showStopInLists(const QString& id, int stopIndex, bool completed) override
     {
         const Instant now = m_account.clock().now();
-        m_account.read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
-        m_account.read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
+        if (m_account.exists(tripListProvider))
+            m_account.read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
+        if (m_account.exists(tripsNotifierProvider))
+            m_account.read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
     }
 
     void afterStopFailure(const QString& id) override
