@@ -111,6 +111,9 @@ TEST_F(WorkOrderStopCompletionTest, ListsShowTheChangeAtOnceAndChangesRunInTurn)
     EXPECT_FALSE(listed()->activities[1].isCompleted);
     EXPECT_TRUE(listed()->activities[0].isCompleted);
     ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
+    // Only the loaded list showed it: the company's whole work-order list was not made (and read)
+    // for the change.
+    EXPECT_FALSE(account->exists(tripsNotifierProvider));
 }
 
 TEST_F(WorkOrderStopCompletionTest, AFailedChangeIsTurnedBackWithItsMessage)
