@@ -592,25 +592,19 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
     try {
         TripsRepository& repository = account.read(tripsRepositoryProvider);
         QList<Trip> trips;
-        if (!query) {
-            const WorkOrderSearchNotifier& search = account.read(workOrderSearchFiltersProvider);
-            const WorkOrderSearchFilters filters = search.filters();
-            QCoro::Task<QList<Trip>> allRead = repository.fetchAllTrips(false);
-            QList<Trip> all = co_await std::move(allRead);
-            std::optional<QSet<QString>> invoiced;
-            if (alive && filters.invoiceFilter != TripInvoiceFilter::all)
-            {
-                QCoro::Task<QSet<QString>> invoicedRead = repository.loadInvoicedTripIds();
-                invoiced = co_await std::move(invoicedRead);
-            }
-            trips = applyWorkOrderSearchFilters(filters, std::move(all), invoiced);
+        // The list's own search alone, or the table's query: the backend finds the matching ids
+        // either way (a search of every work order is the server's), and only those are read.
+        WorkOrderListQuery matching;
+        if (query) {
+            matching = *query;
         } else {
-            QCoro::Task<QList<QString>> idsRead = repository.fetchMatchingTripIds(*query);
-            const QList<QString> ids = co_await std::move(idsRead);
-            if (alive) {
-                QCoro::Task<QList<Trip>> recordsRead = repository.fetchTripsByIds(ids);
-                trips = co_await std::move(recordsRead);
-            }
+            matching.search = account.read(workOrderSearchFiltersProvider).filters();
+        }
+        QCoro::Task<QList<QString>> idsRead = repository.fetchMatchingTripIds(std::move(matching));
+        const QList<QString> ids = co_await std::move(idsRead);
+        if (alive) {
+            QCoro::Task<QList<Trip>> recordsRead = repository.fetchTripsByIds(ids);
+            trips = co_await std::move(recordsRead);
         }
         if (!alive)
             co_return;
