@@ -129,13 +129,13 @@ QCoro::Task<LoadingVisitStatistics> GpsLoadingVisitService::statisticsFor(QStrin
             co_return it->statistics;
     }
     const AsyncGuard::Ticket ticket = m_guard.ticket();
-    auto loadTrips = m_trips();
+    const Instant now = m_clock.now();
+    auto loadTrips = m_trips(address, now);
     const QList<Trip> trips = co_await std::move(loadTrips);
     if (!ticket)
         co_return LoadingVisitStatistics{};
 
     // The work orders with a matching loading stop planned by now, newest first.
-    const Instant now = m_clock.now();
     QList<std::pair<Instant, Trip>> matching;
     for (const Trip& trip : trips) {
         if (const std::optional<Instant> planned = latestMatchingLoadingTime(trip, address, now))
@@ -304,7 +304,7 @@ const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider{"tripGpsHistoryS
     [](Ref&) { return std::make_shared<NoTripGpsHistory>(); }};
 
 const Provider<LoadingVisitTripSource> loadingVisitTripsProvider{"loadingVisitTrips", ProviderScope::account,
-    [](Ref&) { return LoadingVisitTripSource([]() -> QCoro::Task<QList<Trip>> { co_return QList<Trip>(); }); }};
+    [](Ref&) { return LoadingVisitTripSource([](QString, Instant) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>(); }); }};
 
 const Provider<GpsLoadingVisitService> gpsLoadingVisitServiceProvider{"gpsLoadingVisitService",
     ProviderScope::account, [](Ref& ref) {

@@ -55,8 +55,10 @@ public:
     virtual QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) = 0;
 };
 
-// The company's work orders as the statistics read them.
-using LoadingVisitTripSource = std::function<QCoro::Task<QList<Trip>>()>;
+// The company's work orders that can have a loading stop at `address` planned by `now`, as the
+// statistics read them: a source may hand more (the statistics apply their own rule), never the
+// company's whole history.
+using LoadingVisitTripSource = std::function<QCoro::Task<QList<Trip>>(QString address, Instant now)>;
 
 // --- the driver's pieces ---
 TripWithTrack pairTripWithTrack(const Trip& trip, const QHash<QString, QList<GpsHistoryPoint>>& pointsByTrip);

@@ -93,7 +93,7 @@ protected:
     {
         auto overrides = testing::overrideLoadingVisitSources(stores, trips);
         overrides.push_back(loadingVisitTripsProvider.overrideWithValue(
-            LoadingVisitTripSource([gate = gate, trips = trips]() -> QCoro::Task<QList<Trip>> {
+            LoadingVisitTripSource([gate = gate, trips = trips](QString, Instant) -> QCoro::Task<QList<Trip>> {
                 co_await gate->wait();
                 co_return *trips;
             })));

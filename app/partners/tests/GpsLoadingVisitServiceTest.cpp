@@ -80,7 +80,7 @@ struct Driver {
     InMemoryGpsStores stores;
     QList<Trip> trips;
     int tripLoads = 0;
-    GpsLoadingVisitService service{[this]() -> QCoro::Task<QList<Trip>> {
+    GpsLoadingVisitService service{[this](QString, Instant) -> QCoro::Task<QList<Trip>> {
                                        ++tripLoads;
                                        // A copy: g++ 12 moves a member named alone in co_return.
                                        co_return QList<Trip>(trips);

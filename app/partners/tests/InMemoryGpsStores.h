@@ -76,7 +76,7 @@ inline std::vector<ProviderOverride> overrideLoadingVisitSources(std::shared_ptr
     return {gpsFleetLinkRepositoryProvider.overrideWithValue(std::shared_ptr<GpsFleetLinkRepository>(stores)),
         gpsAccountRegistryProvider.overrideWithValue(std::shared_ptr<GpsAccountRegistry>(stores)),
         tripGpsHistoryStoreProvider.overrideWithValue(std::shared_ptr<TripGpsHistoryStore>(stores)),
-        loadingVisitTripsProvider.overrideWithValue(LoadingVisitTripSource([trips]() -> QCoro::Task<QList<Trip>> {
+        loadingVisitTripsProvider.overrideWithValue(LoadingVisitTripSource([trips](QString, Instant) -> QCoro::Task<QList<Trip>> {
             co_return *trips;
         }))};
 }

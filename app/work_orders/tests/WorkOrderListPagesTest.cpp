@@ -5,6 +5,7 @@
 // per query.
 
 #include "core/backend/BackendErrors.h"
+#include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {
@@ -81,6 +82,23 @@ TEST_F(WorkOrderListPagesTest, AllTripsAreReadOnceAMinuteAndFollowSavesAndDeleti
 
 // Table pages read from `trips`: the simple query paged on the server (from either end, past the
 // end, every row), the others filtered and sorted here over the company's list.
+// The GPS loading statistics of an address read the last year's work orders that load there by
+// now, not the company's whole history.
+TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheAddress)
+{
+    runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2025-06-01T08:00:00", "CB 1111 AA"), u"W-OLD"_qs));
+    TripSaveValues elsewhere = valuesFor("Acme Logistics", "2026-12-21T08:00:00", "CB 1111 AA");
+    elsewhere.stops[0].address = u"Plovdiv"_qs;
+    runTask(repository->createTripWithNumber(elsewhere, u"W-PLOVDIV"_qs));
+    const Instant now = clock.now();
+    const QDateTime later = now.toDateTime().toLocalTime().addDays(1);
+    runTask(repository->createTripWithNumber(
+        valuesFor("Acme Logistics", later.toString(Qt::ISODate).left(19).toLatin1().constData(), "CB 1111 AA"), u"W-LATER"_qs));
+    QStringList found = numbersOf(runTask(readLoadingVisitWorkOrders(*repository, u"Sofia"_qs, now)));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs}));
+}
+
 TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
 {
     HiddenListProcedure hidden(seed);
