@@ -343,6 +343,32 @@ TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheErr
     }
 }
 
+// A table page the backend refuses gives the table's place to the error view with the backend's
+// text; once the backend answers again, "Try Again" reads the page anew.
+TEST_F(WorkOrderListPanelTest, AFailedTablePageShowsTheErrorAndTryAgainReadsItAgain)
+{
+    seed.fault({{"kind", "error"}, {"path", "/rest/v1/"}, {"status", 403}, {"code", "42501"},
+        {"message", "permission denied for table trips"}, {"times", -1}});
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* error = named(u"workOrderTableErrorView"_qs);
+        return error && error->isVisible();
+    }));
+    QWidget* error = named(u"workOrderTableErrorView"_qs);
+    EXPECT_EQ(error->findChild<QLabel*>(u"workOrderListErrorTitle"_qs)->text(), u"Error loading trips"_qs);
+    const QString detail = error->findChild<QLabel*>(u"workOrderListErrorDetail"_qs)->text();
+    EXPECT_TRUE(detail.startsWith(u"Error: "_qs) && detail.size() > 7) << detail.toStdString();
+    EXPECT_FALSE(named<WorkOrderDataTable>(u"workOrderDataTable"_qs)->isVisible());
+    EXPECT_FALSE(named(u"workOrderListState"_qs)->isVisible());
+    pictures(u"work-order-table-error"_qs);
+
+    seed.clearFaults();
+    QTest::mouseClick(named<QPushButton>(u"workOrderListTryAgain"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    EXPECT_FALSE(named(u"workOrderTableErrorHost"_qs)->isVisible());
+    EXPECT_EQ(named(u"workOrderTableErrorView"_qs), nullptr);
+}
+
 TEST_F(WorkOrderListPanelTest, CompactListCountsSelectsAndClosesAStaleDetail)
 {
     WorkOrderListPanel* panel = openPanel(QSize(420, 800));

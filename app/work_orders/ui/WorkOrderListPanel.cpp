@@ -164,6 +164,42 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     return view;
 }
 
+// The failed load of the list: error icon, "Error loading trips" in the error colour, the error's
+// text after "Error: ", and "Try Again", which runs `retry`.
+QWidget* listErrorView(const QString& name, const QString& errorText, QWidget* parent, std::function<void()> retry)
+{
+    const AppTheme& theme = themeOf(parent);
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* view = new QWidget(parent);
+    view->setObjectName(name);
+    auto* column = new QVBoxLayout(view);
+    column->setAlignment(Qt::AlignCenter);
+    auto* icon = plainTextLabel(view);
+    icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* heading = plainTextLabel(strings(listTexts::errorLoading), view);
+    heading->setObjectName(u"workOrderListErrorTitle"_s);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* detail = plainTextLabel(strings(listTexts::errorPrefix) + errorText, view);
+    detail->setObjectName(u"workOrderListErrorDetail"_s);
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignCenter);
+    // Centred, a wrapped line is given only its shortest width: a long error gets a column.
+    detail->setMinimumWidth(std::min(420, std::max(200, parent->width() - 32)));
+    column->addWidget(detail, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* button = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(listTexts::tryAgain), view);
+    button->setObjectName(u"workOrderListTryAgain"_s);
+    button->setProperty("variant", "filled");
+    QObject::connect(button, &QPushButton::clicked, view, [retry = std::move(retry)] { retry(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return view;
+}
+
 // Pulling a list down at its top edge, by the shared pull distance, asks for a refresh; the list
 // keeps its rows and shows its reload indicator meanwhile.
 class PullToRefresh final : public QObject {
@@ -1181,6 +1217,11 @@ QWidget* WorkOrderListPanel::makeWide()
     translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyHint"_s), listTexts::noTripsHint);
     m_wideEmpty->hide();
     body->addWidget(m_wideEmpty, 1);
+    m_wideErrorHost = new QWidget(page);
+    m_wideErrorHost->setObjectName(u"workOrderTableErrorHost"_s);
+    (new QVBoxLayout(m_wideErrorHost))->setContentsMargins(0, 0, 0, 0);
+    m_wideErrorHost->hide();
+    body->addWidget(m_wideErrorHost, 1);
     // Only the first load shows the table-shaped placeholder; a reload keeps the rows it had.
     m_skeleton = new TableLoadingSkeleton(15, 8, page);
     m_skeleton->setObjectName(u"workOrderTableLoading"_s);
@@ -1351,6 +1392,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
     m_wideEmpty = nullptr;
+    m_wideErrorHost = nullptr;
     m_skeleton = nullptr;
     m_detailHost = nullptr;
     m_detailPanel = nullptr;
@@ -1397,11 +1439,22 @@ void WorkOrderListPanel::redrawWide()
         value = &page.previous()->value();
     const TripTableState& state = m_account.read(tripTableStateProvider).state();
 
-    if (page.hasError())
-        m_wideState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(page.error()));
-    else if (m_selectionError)
+    // A failed page gives the table's place to the error view; a failed selection read is a line.
+    const bool failed = page.hasError();
+    if (m_selectionError)
         m_wideState->setText(strings(listTexts::errorLoading));
-    m_wideState->setVisible(page.hasError() || m_selectionError);
+    m_wideState->setVisible(m_selectionError && !failed);
+    while (QLayoutItem* item = m_wideErrorHost->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (failed)
+        m_wideErrorHost->layout()->addWidget(listErrorView(u"workOrderTableErrorView"_s, failureText(page.error()), m_wideErrorHost,
+            [self = QPointer(this)] {
+                if (self)
+                    self->refreshList();
+            }));
+    m_wideErrorHost->setVisible(failed);
 
     const TripListSelection& listSelection = m_account.read(tripListSelectionProvider).state();
     const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(listSelection, state.selectedTripIds);
@@ -1420,8 +1473,8 @@ void WorkOrderListPanel::redrawWide()
     // filters the table stays, with its own no-match text.
     const bool empty = value && value->totalCount == 0 && !hasActiveWorkOrderFilters(m_query);
     const bool firstLoad = !value && !page.hasError();
-    m_table->setVisible(!empty && !firstLoad);
-    m_wideEmpty->setVisible(empty);
+    m_table->setVisible(!empty && !firstLoad && !failed);
+    m_wideEmpty->setVisible(empty && !failed);
     m_skeleton->setVisible(firstLoad);
     showFilterValues();
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
@@ -1495,23 +1548,11 @@ void WorkOrderListPanel::redrawCompact()
     }
     QWidget* host = m_cards->parentWidget();
     if (!value && records.hasError()) {
-        auto* error = new QWidget(host);
-        error->setObjectName(u"workOrderListErrorView"_s);
-        auto* column = new QVBoxLayout(error);
-        auto* icon = plainTextLabel(error);
-        icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* heading = plainTextLabel(strings(listTexts::errorLoading), error);
-        heading->setObjectName(u"workOrderListErrorTitle"_s);
-        column->addWidget(heading, 0, Qt::AlignHCenter);
-        auto* detail = new QLabel(strings(listTexts::errorPrefix) + failureText(records.error()), error);
-        detail->setTextFormat(Qt::PlainText);
-        detail->setWordWrap(true);
-        column->addWidget(detail, 0, Qt::AlignHCenter);
-        auto* retry = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(listTexts::tryAgain), error);
-        retry->setObjectName(u"workOrderListTryAgain"_s);
-        connect(retry, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
-        column->addWidget(retry, 0, Qt::AlignHCenter);
+        QWidget* error = listErrorView(u"workOrderListErrorView"_s, failureText(records.error()), host,
+            [self = QPointer(this)] {
+                if (self)
+                    self->refreshList();
+            });
         m_cards->addWidget(error);
     } else if (!value) {
         m_cards->addWidget(static_cast<QWidget*>(busyBar(u"workOrderListLoading"_s, host)), 0, Qt::AlignCenter);

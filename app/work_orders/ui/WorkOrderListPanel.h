@@ -195,6 +195,7 @@ private:
     QLabel* m_wideState = nullptr;
     QPushButton* m_wideLoadMore = nullptr;
     QWidget* m_wideEmpty = nullptr;
+    QWidget* m_wideErrorHost = nullptr;
     QWidget* m_detailHost = nullptr;
     TripDetailPanel* m_detailPanel = nullptr;
     QPointer<QWidget> m_preview;
