@@ -6,6 +6,7 @@
 #include "functions/FunctionRegistry.h"
 #include "gps/EurowagFunctions.h"
 #include "gps/EurowagRelay.h"
+#include "gps/GeofenceAccountFunctions.h"
 
 #include <QDebug>
 #include <QDir>
@@ -35,6 +36,9 @@ void registerGpsProvidersModule(ModuleContext &module)
                  [setup](FunctionContext &ctx) { return eurowagCustomerApi(ctx, setup); });
     registry.add(QStringLiteral("eurowag-gateway-api"), FunctionRegistry::Access::User,
                  [setup](FunctionContext &ctx) { return eurowagGatewayApi(ctx, setup); });
+    const GeofenceAccountFunctionsSetup accounts{setup.relay, setup.key};
+    registry.add(QStringLiteral("manage-geofence-account"), FunctionRegistry::Access::User,
+                 [accounts](FunctionContext &ctx) { return manageGeofenceAccount(ctx, accounts); });
 }
 
 } // namespace quorvane::backend
