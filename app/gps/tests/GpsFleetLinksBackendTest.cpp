@@ -7,7 +7,11 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "gps/api/GpsFleetLinks.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
+#include "testing/fakes/AdvanceGpsFake.h"
+#include "testing/fakes/EurowagFake.h"
+#include "testing/fakes/RangeGpsFake.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +21,40 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using testing::AccountSeed;
+using testing::HttpAnswer;
+
+// The providers' fakes answer on the test's event loop; the backend reaches them from its process.
+struct ProviderWorld {
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake range{server};
+    testing::AdvanceGpsFake advance{server};
+    testing::EurowagFake eurowag{server};
+
+    ProviderWorld()
+    {
+        backend::testing::BackendHarness::Options options;
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
+            advance.host().toString(), u"--eurowag-host"_s, eurowag.host().toString(), u"--gps-relay-timeout-ms"_s, u"1500"_s};
+        backend::testing::BackendHarness::shared(options);
+    }
+};
+
+ProviderWorld& world()
+{
+    // Kept to the process's end: the fake server must outlive every test.
+    static ProviderWorld* instance = new ProviderWorld;
+    return *instance;
+}
 
 struct Answer {
     int status = 0;
     Json body;
 };
 
-Answer invoke(BackendClient& client, Json body)
+Answer invoke(BackendClient& client, Json body, const QString& function = u"manage-geofence-account"_s)
 {
     try {
-        const FunctionResponse response = testing::runTask(client.functions().invoke(u"manage-geofence-account"_s, std::move(body)), 20s);
+        const FunctionResponse response = testing::runTask(client.functions().invoke(function, std::move(body)), 20s);
         return {response.status, response.data};
     } catch (const FunctionException& refused) {
         return {refused.httpStatus(), refused.body()};
@@ -63,6 +91,7 @@ Json rangeLogin(const char* username = "fleet-range", const char* password = "se
 
 // Two companies: A with an owner, a member and a driver, B with an owner; each with a truck.
 struct Companies {
+    ProviderWorld& providers = world();
     AccountSeed seed;
     QString companyA = seed.createCompany(u"Links A"_s);
     QString companyB = seed.createCompany(u"Links B"_s);
@@ -163,8 +192,9 @@ TEST(GpsFleetLinksBackend, AccountFunctionAnswersEveryCallerAndFormAndKeepsSecre
             EXPECT_EQ(answer.body["success"], true);
             EXPECT_EQ(answer.body["account"]["company_id"], c.companyA.toStdString());
         }
-        if (item.wasCreated)
+        if (item.wasCreated) {
             EXPECT_EQ(answer.body["was_created"], *item.wasCreated);
+        }
     }
     EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1 and provider = 'eurowag'"_s,
                   Json::array({c.companyA.toStdString()})),
@@ -189,6 +219,79 @@ TEST(GpsFleetLinksBackend, AccountFunctionAnswersEveryCallerAndFormAndKeepsSecre
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0]["is_active"], false);
     EXPECT_TRUE(links[0]["geofence_account_id"].is_null());
+}
+
+TEST(GpsFleetLinksBackend, ProviderVehiclesAreAskedWithTheStoredLoginAndFailuresKeepItHidden)
+{
+    Companies c;
+    ProviderWorld& p = c.providers;
+    const QString range = c.login(*c.owner, testing::RangeGpsFake::kUser);
+    Json advanceLogin = rangeLogin(testing::AdvanceGpsFake::kUser, testing::AdvanceGpsFake::kPassword);
+    advanceLogin["provider"] = "advance_gps";
+    const QString advance = QString::fromStdString(text(invoke(*c.owner, advanceLogin).body["account"], "id"));
+    const Json eurowagLogin{{"action", "upsert"}, {"provider", "eurowag"}, {"label", "EW"},
+        {"username", testing::EurowagFake::kUser}, {"password", testing::EurowagFake::kPassword},
+        {"api_key", testing::EurowagFake::kApiKey}, {"is_active", true}};
+    const QString eurowag = QString::fromStdString(text(invoke(*c.owner, eurowagLogin).body["account"], "id"));
+    const QString wrong = c.login(*c.owner, "nobody");
+    const QString foreign = c.login(*c.ownerB);
+    ASSERT_EQ(c.seed.value(u"select password_sealed is not null from public.gps_geofence_accounts where id = $1"_s,
+                  Json::array({range.toStdString()})),
+        u"t"_s);
+    // The stored password is the fake's own: update it so that the server asks with it.
+    Json rangePassword = rangeLogin(testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    rangePassword["account_id"] = range.toStdString();
+    ASSERT_EQ(invoke(*c.owner, rangePassword).status, 200);
+
+    const auto list = [](const Answer& answer) {
+        QStringList vehicles;
+        for (const Json& vehicle : answer.body.value("vehicles", Json::array()))
+            vehicles.append(QString::fromStdString(vehicle["providerVehicleId"].get<std::string>() + "=" +
+                vehicle["providerVehicleName"].get<std::string>()));
+        return vehicles;
+    };
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        QString account;
+        std::function<void()> before;
+        int status;
+        const char* code;
+        QStringList vehicles = {};
+        std::optional<int> retryAfter = std::nullopt;
+    };
+    const Case cases[] = {
+        {"RangeGPS", c.member.get(), range, {}, 200, "", {u"1001=CA1234AB"_s, u"1002=CB5678CD"_s}},
+        {"AdvanceGPS", c.owner.get(), advance, {}, 200, "", {u"V-1=CA1111AA"_s, u"V-2=CB 2222, BB"_s}},
+        {"Eurowag", c.owner.get(), eurowag, {}, 200, "", {u"MO-100=CA1111AA"_s, u"MO-200=Reserve truck"_s}},
+        {"a refused RangeGPS login", c.owner.get(), wrong, {}, 502, "GPS_AUTH_FAILED"},
+        {"RangeGPS answers 401", c.owner.get(), range, [&] { p.range.queueDevices({HttpAnswer::empty(401)}); }, 502,
+            "GPS_AUTH_FAILED"},
+        {"RangeGPS answers 429", c.owner.get(), range,
+            [&] { p.range.queueDevices({HttpAnswer::empty(429).withHeader("Retry-After", "7")}); }, 429, "RATE_LIMITED", {}, 7},
+        {"RangeGPS stalls", c.owner.get(), range, [&] { p.range.queueDevices({HttpAnswer::empty(200).after(5s)}); }, 504,
+            "GPS_TIMEOUT"},
+        {"a driver", c.driver.get(), range, {}, 403, "GA_FORBIDDEN"},
+        {"another company's login", c.owner.get(), foreign, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"a user of the other company", c.ownerB.get(), range, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"not an id", c.owner.get(), u"1 or 1=1"_s, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.before)
+            item.before();
+        const Answer answer = invoke(*item.client, Json{{"account_id", item.account.toStdString()}}, u"geofence-provider-vehicles"_s);
+        EXPECT_EQ(answer.status, item.status) << answer.body.dump();
+        EXPECT_EQ(list(answer), item.vehicles);
+        EXPECT_EQ(answer.body.dump().find(testing::RangeGpsFake::kPassword), std::string::npos);
+        EXPECT_EQ(answer.body.dump().find(testing::RangeGpsFake::kUser), std::string::npos);
+        if (*item.code) {
+            EXPECT_EQ(text(answer.body, "code"), item.code);
+        }
+        if (item.retryAfter) {
+            EXPECT_EQ(answer.body["retry_after_seconds"], *item.retryAfter);
+        }
+    }
 }
 
 TEST(GpsFleetLinksBackend, TruckLinksStayInTheCompanyWithOneActiveRowPerTruckAndVehicle)
@@ -347,7 +450,7 @@ TEST(GpsFleetLinksBackend, FolderMovesReplaceKeyedAndLegacyRowsAndRefuseForeignF
     member("1003", "rangeGps|acc|1003", south, 4);
     const auto members = [&](const QString& target) {
         QStringList keys;
-        for (const Json& row : c.seed.rows(u"select coalesce(vehicle_key, truck_id) as k from public.truck_folder_assignments "
+        for (const auto& row : c.seed.rows(u"select coalesce(vehicle_key, truck_id) as k from public.truck_folder_assignments "
                                            u"where folder_id = $1 order by sort_order"_s,
                  Json::array({target.toStdString()})))
             keys.append(QString::fromStdString(row["k"].get<std::string>()));

@@ -18,9 +18,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-HttpResponse accountFailure(int status, const char *code, const QString &message)
+HttpResponse accountFailure(int status, const char *code, const QString &message, std::optional<int> retryAfter = std::nullopt)
 {
-    const Json body{{"success", false}, {"code", code}, {"error", message.toStdString()}};
+    Json body{{"success", false}, {"code", code}, {"error", message.toStdString()}};
+    if (retryAfter)
+        body["retry_after_seconds"] = *retryAfter;
     return HttpResponse::json(status, QByteArray::fromStdString(body.dump()));
 }
 
@@ -217,6 +219,42 @@ HttpResponse manageGeofenceAccount(FunctionContext &ctx, const GeofenceAccountFu
     if (action == QLatin1String("upsert"))
         return upsertAccount(ctx, setup, caller, accountId);
     return accountFailure(400, "GA_ACTION", QStringLiteral("Unknown action"));
+}
+
+HttpResponse geofenceProviderVehicles(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &setup)
+{
+    AccountCaller caller;
+    if (auto stop = resolveAccountCaller(ctx, &caller))
+        return std::move(*stop);
+    bool ok = true;
+    const QString accountId = textArgument(ctx.body(), "account_id", &ok).value_or(QString()).trimmed();
+    if (!ok || !isUuid(accountId))
+        return accountFailure(404, "GA_ACCOUNT_NOT_FOUND", QStringLiteral("GPS login not found"));
+    std::optional<GpsProviderLogin> login;
+    {
+        auto asService = ctx.asService();
+        PgParams params;
+        const QByteArray id = params.add(accountId);
+        const QByteArray company = params.add(caller.companyId);
+        const PgResult row = asService.exec("select provider from public.gps_geofence_accounts where id = " + id
+                                                + "::uuid and company_id = " + company + "::uuid",
+                                            params);
+        if (row.rows() > 0)
+            login = loadGpsProviderLogin(
+                [&asService](const QByteArray &sql, const PgParams &bound) { return asService.exec(sql, bound); },
+                setup.key.get(), accountId, caller.companyId, row.text(0, 0));
+        asService.commit();
+    }
+    if (!login)
+        return accountFailure(404, "GA_ACCOUNT_NOT_FOUND", QStringLiteral("GPS login not found"));
+    const GpsProviderVehiclesOutcome outcome = listGpsProviderVehicles(*login, setup.hosts, *setup.relay);
+    if (outcome.error)
+        return accountFailure(outcome.error->status, outcome.error->code.toLatin1().constData(), outcome.error->message,
+                              outcome.error->retryAfterSeconds);
+    Json vehicles = Json::array();
+    for (const GpsProviderVehicle &vehicle : outcome.vehicles)
+        vehicles.push_back(Json{{"providerVehicleId", vehicle.id.toStdString()}, {"providerVehicleName", vehicle.name.toStdString()}});
+    return accountAnswer(Json{{"vehicles", vehicles}});
 }
 
 } // namespace quorvane::backend

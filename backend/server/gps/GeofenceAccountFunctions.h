@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gps/GpsProviderVehicles.h"
 #include "http/HttpResponse.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct GeofenceAccountFunctionsSetup
 {
     std::shared_ptr<EurowagRelay> relay;
     std::shared_ptr<const SealingKey> key;
+    GpsProviderHosts hosts;
 };
 
 // manage-geofence-account: {action: "upsert", account_id?, provider, label, username, is_active,
@@ -28,5 +30,10 @@ struct GeofenceAccountFunctionsSetup
 // key, never answered. Owners, admins and members (drivers 403). Failures {success: false, code,
 // error}.
 HttpResponse manageGeofenceAccount(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &setup);
+
+// geofence-provider-vehicles: {account_id} -> {vehicles: [{providerVehicleId, providerVehicleName}]},
+// asked at the provider with the stored login (an active login of the caller's company, else 404).
+// The same callers; failures {success: false, code, error, retry_after_seconds}.
+HttpResponse geofenceProviderVehicles(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &setup);
 
 } // namespace quorvane::backend
