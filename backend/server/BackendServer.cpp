@@ -123,13 +123,21 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                          QStringLiteral("Base address of Eurowag's sign-in, Customer API and gateway for the\n"
                                                         "company's GPS accounts (default: $QUORVANE_EUROWAG_HOST)."),
                                          QStringLiteral("url"));
+    const QCommandLineOption rangeGpsHost(QStringLiteral("range-gps-host"),
+                                          QStringLiteral("Base address of RangeGPS for the vehicle lists of the company's stored\n"
+                                                         "GPS logins (default: $QUORVANE_RANGEGPS_HOST)."),
+                                          QStringLiteral("url"));
+    const QCommandLineOption advanceGpsHost(QStringLiteral("advance-gps-host"),
+                                            QStringLiteral("Base address of AdvanceGPS for the vehicle lists of the company's stored\n"
+                                                           "GPS logins (default: $QUORVANE_ADVANCEGPS_HOST)."),
+                                            QStringLiteral("url"));
     const QCommandLineOption trafficBanSource(
         QStringLiteral("traffic-ban-source"),
         QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
                        "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
     parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
-                       sealingKey, googleHost, eurowagHost});
+                       sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -259,6 +267,9 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.sealingKeyFile = parser.value(sealingKey);
     config.googleHost = parser.isSet(googleHost) ? parser.value(googleHost) : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
     config.eurowagHost = parser.isSet(eurowagHost) ? parser.value(eurowagHost) : qEnvironmentVariable("QUORVANE_EUROWAG_HOST");
+    config.rangeGpsHost = parser.isSet(rangeGpsHost) ? parser.value(rangeGpsHost) : qEnvironmentVariable("QUORVANE_RANGEGPS_HOST");
+    config.advanceGpsHost = parser.isSet(advanceGpsHost) ? parser.value(advanceGpsHost)
+                                                         : qEnvironmentVariable("QUORVANE_ADVANCEGPS_HOST");
     config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];

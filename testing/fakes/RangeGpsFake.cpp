@@ -10,6 +10,7 @@ namespace quorvane::testing {
 struct RangeGpsFake::State {
     QUrl base;
     QList<HttpAnswer> queuedHistory;
+    QList<HttpAnswer> queuedDevices;
     bool mistyped = false;
     bool withoutDateTime = false;
     QList<QString> log;
@@ -57,6 +58,8 @@ RangeGpsFake::RangeGpsFake(FakeHttpServer& server)
             == QLatin1String(kPassword);
         const QString resource = parts.value(1);
         if (resource == QLatin1String("devices")) {
+            if (!state->queuedDevices.isEmpty())
+                return state->queuedDevices.takeFirst();
             if (!known)
                 return HttpAnswer::json(Json{{"error", "Access denied"}});
             return HttpAnswer::json(Json{{"deviceList", Json::array({Json{{"deviceId", "1001"}, {"deviceName", "CA1234AB"}},
@@ -112,6 +115,11 @@ QUrl RangeGpsFake::host() const
 void RangeGpsFake::queueHistory(QList<HttpAnswer> answers)
 {
     m_state->queuedHistory.append(answers);
+}
+
+void RangeGpsFake::queueDevices(QList<HttpAnswer> answers)
+{
+    m_state->queuedDevices.append(answers);
 }
 
 void RangeGpsFake::setMistypedPosition(bool on)

@@ -13,7 +13,7 @@ namespace quorvane::testing {
 // The RangeGPS JSON interface under /rangegps/atlas/<user>/... with ?password=. Seeded account
 // kUser / kPassword with two devices (1001 "CA1234AB", 1002 "CB5678CD"); its positions carry
 // telemetry, one driver with tachograph counters, and history answers one position every 30 s
-// of the asked window. A wrong password answers an object without "deviceList" and 401 on
+// of the asked window. Tests queue answers for the next device lists too. A wrong password answers an object without "deviceList" and 401 on
 // history. Tests queue answers for the next history requests (429 with retry-after, 500, 404, a
 // stall) and turn on a mistyped field or a position without "dateTime". Every request is kept.
 class RangeGpsFake {
@@ -29,6 +29,8 @@ public:
 
     QUrl host() const;
     void queueHistory(QList<HttpAnswer> answers);
+    // Answers for the next device-list requests (401, 429 with retry-after, a stall).
+    void queueDevices(QList<HttpAnswer> answers);
     // "coordinate.latitude" comes as a text.
     void setMistypedPosition(bool on);
     // The first position has no "dateTime".

@@ -78,6 +78,10 @@ struct Config
     // (empty: none configured, the relay answers 502) and how long one of its answers may take.
     QString eurowagHost;
     int gpsRelayTimeoutMs = 30000;
+    // RangeGPS's and AdvanceGPS's base addresses for the vehicle lists of the company's stored
+    // logins (empty: not configured, the list answers 502).
+    QString rangeGpsHost;
+    QString advanceGpsHost;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;

@@ -96,17 +96,9 @@ std::optional<HttpResponse> resolveCaller(FunctionContext &ctx, const EurowagFun
     const Json &body = ctx.body();
     if (!body.is_object())
         return relayErrorAnswer(400, QStringLiteral("EW_REQUEST"), QStringLiteral("The request must be a JSON object"));
-    QString company;
-    QString role;
-    if (!ctx.caller().userId.isEmpty()) {
-        auto asCaller = ctx.asCaller();
-        const PgResult me = asCaller.execAndCommit("select app.current_company_id()::text, app.current_member_role()");
-        if (me.rows() > 0 && !me.isNull(0, 0)) {
-            company = me.text(0, 0);
-            role = me.isNull(0, 1) ? QString() : me.text(0, 1);
-        }
-    }
-    if (!company.isEmpty() && role == QLatin1String("driver"))
+    const GpsFunctionCaller me = gpsFunctionCaller(ctx);
+    const QString &company = me.companyId;
+    if (!company.isEmpty() && me.role == QLatin1String("driver"))
         return relayErrorAnswer(403, QStringLiteral("EW_FORBIDDEN"), QStringLiteral("Drivers cannot use the company's GPS accounts"));
     const auto endpoint = body.find("endpoint");
     if (endpoint == body.end() || !endpoint->is_string()
@@ -116,7 +108,7 @@ std::optional<HttpResponse> resolveCaller(FunctionContext &ctx, const EurowagFun
     const QString accountId = account != body.end() && account->is_string()
         ? QString::fromStdString(account->get<std::string>()).trimmed() : QString();
     std::optional<GpsProviderLogin> login;
-    if (!company.isEmpty() && (role == QLatin1String("owner") || role == QLatin1String("admin") || role == QLatin1String("member"))) {
+    if (me.isOffice()) {
         auto asService = ctx.asService();
         login = loadGpsProviderLogin(
             [&asService](const QByteArray &sql, const PgParams &params) { return asService.exec(sql, params); },

@@ -13,55 +13,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct RelayHttpResult
-{
-    int status = 0; // 0: no answer
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray body;
-    std::optional<int> retryAfterSeconds;
-};
-
-RelayHttpResult relayExchange(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
-                              const EurowagSettings &settings)
-{
-    QNetworkAccessManager network;
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = method == "GET" ? network.get(request) : network.post(request, body);
-    RelayHttpResult result;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > settings.maxAnswerBytes && !result.tooLarge) {
-            result.tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(settings.timeout);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!result.timedOut && !result.tooLarge && status.isValid()) {
-        result.status = status.toInt();
-        result.body = reply->readAll();
-        if (result.body.size() > settings.maxAnswerBytes)
-            result.tooLarge = true;
-        bool ok = false;
-        const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
-        if (ok && retryAfter >= 0)
-            result.retryAfterSeconds = retryAfter;
-    }
-    reply->deleteLater();
-    return result;
-}
-
 QUrl relayUrl(const QUrl &host, const QString &path)
 {
     QUrl url = host;
@@ -128,6 +79,46 @@ QString queryValue(const Json &value)
 }
 
 } // namespace
+
+RelayHttpResult relayExchange(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
+                              const EurowagSettings &settings)
+{
+    QNetworkAccessManager network;
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = method == "GET" ? network.get(request) : network.post(request, body);
+    RelayHttpResult result;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > settings.maxAnswerBytes && !result.tooLarge) {
+            result.tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(settings.timeout);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!result.timedOut && !result.tooLarge && status.isValid()) {
+        result.status = status.toInt();
+        result.body = reply->readAll();
+        if (result.body.size() > settings.maxAnswerBytes)
+            result.tooLarge = true;
+        bool ok = false;
+        const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
+        if (ok && retryAfter >= 0)
+            result.retryAfterSeconds = retryAfter;
+    }
+    reply->deleteLater();
+    return result;
+}
 
 const QStringList &EurowagRelay::customerEndpoints()
 {

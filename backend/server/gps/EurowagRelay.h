@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QNetworkRequest>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -25,6 +26,18 @@ struct EurowagSettings
     // The largest answer relayed; a larger one is a failure, not a cut answer.
     qint64 maxAnswerBytes = 8 * 1024 * 1024;
 };
+
+// One HTTP exchange of the server with a GPS provider, cut at the settings' time and size.
+struct RelayHttpResult
+{
+    int status = 0; // 0: no answer
+    bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+    std::optional<int> retryAfterSeconds;
+};
+RelayHttpResult relayExchange(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
+                              const EurowagSettings &settings);
 
 // A failure of a relayed call as its error body {code, message, retry_after_seconds} with the
 // status the function answers. The message never carries a login, a key or an address.

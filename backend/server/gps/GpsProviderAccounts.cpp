@@ -3,6 +3,8 @@
 #include "core/SealingKey.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
+#include "functions/FunctionRegistry.h"
+#include "core/Caller.h"
 
 #include <QRegularExpression>
 
@@ -34,6 +36,26 @@ std::optional<QString> openSecret(const SealingKey *key, const PgResult &rows, i
 }
 
 } // namespace
+
+bool GpsFunctionCaller::isOffice() const
+{
+    return !companyId.isEmpty()
+        && (role == QLatin1String("owner") || role == QLatin1String("admin") || role == QLatin1String("member"));
+}
+
+GpsFunctionCaller gpsFunctionCaller(FunctionContext &ctx)
+{
+    GpsFunctionCaller caller;
+    if (ctx.caller().userId.isEmpty())
+        return caller;
+    auto asCaller = ctx.asCaller();
+    const PgResult me = asCaller.execAndCommit("select app.current_company_id()::text, app.current_member_role()");
+    if (me.rows() > 0 && !me.isNull(0, 0)) {
+        caller.companyId = me.text(0, 0);
+        caller.role = me.isNull(0, 1) ? QString() : me.text(0, 1);
+    }
+    return caller;
+}
 
 std::optional<GpsProviderLogin> loadGpsProviderLogin(const ServiceStatement &asService, const SealingKey *key,
                                                      const QString &accountId, const QString &companyId,

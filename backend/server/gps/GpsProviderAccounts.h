@@ -8,6 +8,7 @@
 
 namespace quorvane::backend {
 
+class FunctionContext;
 class PgParams;
 class PgResult;
 class SealingKey;
@@ -27,6 +28,16 @@ struct GpsProviderLogin
     std::optional<QString> password;
     std::optional<QString> apiKey;
 };
+
+// The caller's company and role (empty when the caller is no signed-in member), as the caller's
+// own membership says.
+struct GpsFunctionCaller
+{
+    QString companyId;
+    QString role;
+    bool isOffice() const;
+};
+GpsFunctionCaller gpsFunctionCaller(FunctionContext &ctx);
 
 // The row `accountId` of `provider` in `companyId`, with its sealed secrets opened; none when the
 // id is no such row. A sealed copy that does not open with the key, or that was sealed for another

@@ -6,6 +6,7 @@
 #include "functions/FunctionRegistry.h"
 #include "gps/EurowagFunctions.h"
 #include "gps/EurowagRelay.h"
+#include "gps/GeofenceAccountFunctions.h"
 
 #include <QDebug>
 #include <QDir>
@@ -35,6 +36,14 @@ void registerGpsProvidersModule(ModuleContext &module)
                  [setup](FunctionContext &ctx) { return eurowagCustomerApi(ctx, setup); });
     registry.add(QStringLiteral("eurowag-gateway-api"), FunctionRegistry::Access::User,
                  [setup](FunctionContext &ctx) { return eurowagGatewayApi(ctx, setup); });
+    GeofenceAccountFunctionsSetup accounts{setup.relay, setup.key, {}};
+    accounts.hosts.rangeGps = QUrl(config.rangeGpsHost.trimmed());
+    accounts.hosts.advanceGps = QUrl(config.advanceGpsHost.trimmed());
+    accounts.hosts.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);
+    registry.add(QStringLiteral("manage-geofence-account"), FunctionRegistry::Access::User,
+                 [accounts](FunctionContext &ctx) { return manageGeofenceAccount(ctx, accounts); });
+    registry.add(QStringLiteral("geofence-provider-vehicles"), FunctionRegistry::Access::User,
+                 [accounts](FunctionContext &ctx) { return geofenceProviderVehicles(ctx, accounts); });
 }
 
 } // namespace quorvane::backend

@@ -1,0 +1,503 @@
+// The company's GPS logins, truck links, vehicle identities and folder moves on the real local
+// backend, as users of two companies: what each may read and write, the account function's answers
+// for every caller and form, and the identity and folder procedures' rows before and after.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "gps/api/GpsFleetLinks.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/AdvanceGpsFake.h"
+#include "testing/fakes/EurowagFake.h"
+#include "testing/fakes/RangeGpsFake.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::AccountSeed;
+using testing::HttpAnswer;
+
+// The providers' fakes answer on the test's event loop; the backend reaches them from its process.
+struct ProviderWorld {
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake range{server};
+    testing::AdvanceGpsFake advance{server};
+    testing::EurowagFake eurowag{server};
+
+    ProviderWorld()
+    {
+        backend::testing::BackendHarness::Options options;
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
+            advance.host().toString(), u"--eurowag-host"_s, eurowag.host().toString(), u"--gps-relay-timeout-ms"_s, u"1500"_s};
+        backend::testing::BackendHarness::shared(options);
+    }
+};
+
+ProviderWorld& world()
+{
+    // Kept to the process's end: the fake server must outlive every test.
+    static ProviderWorld* instance = new ProviderWorld;
+    return *instance;
+}
+
+struct Answer {
+    int status = 0;
+    Json body;
+};
+
+Answer invoke(BackendClient& client, Json body, const QString& function = u"manage-geofence-account"_s)
+{
+    try {
+        const FunctionResponse response = testing::runTask(client.functions().invoke(function, std::move(body)), 20s);
+        return {response.status, response.data};
+    } catch (const FunctionException& refused) {
+        return {refused.httpStatus(), refused.body()};
+    }
+}
+
+std::string text(const Json& body, const char* key)
+{
+    const auto found = body.find(key);
+    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The error code of a REST call, "" when it succeeds.
+QString refusal(const RestQuery& query)
+{
+    try {
+        testing::runTask(query.execute(), 20s);
+        return {};
+    } catch (const BackendException& error) {
+        return error.code();
+    }
+}
+
+Json run(const RestQuery& query)
+{
+    return testing::runTask(query.execute(), 20s);
+}
+
+Json rangeLogin(const char* username = "fleet-range", const char* password = "secret-1")
+{
+    return Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"}, {"username", username},
+        {"is_active", true}, {"password", password}};
+}
+
+// Two companies: A with an owner, a member and a driver, B with an owner; each with a truck.
+struct Companies {
+    ProviderWorld& providers = world();
+    AccountSeed seed;
+    QString companyA = seed.createCompany(u"Links A"_s);
+    QString companyB = seed.createCompany(u"Links B"_s);
+    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
+    std::unique_ptr<BackendClient> member = testing::newBackendClient();
+    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
+    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
+    QString ownerId = seed.signInMember(*owner, companyA, u"links-owner"_s);
+    QString memberId = seed.signInMember(*member, companyA, u"links-member"_s, u"Member"_s, u"member"_s);
+    QString driverId = seed.signInMember(*driver, companyA, u"links-driver"_s, u"Driver"_s, u"driver"_s);
+    QString ownerBId = seed.signInMember(*ownerB, companyB, u"links-owner-b"_s);
+    QString truckA = truck(companyA, u"CA1234AB"_s);
+    QString truckA2 = truck(companyA, u"CA5555AB"_s);
+    QString truckB = truck(companyB, u"CB1111BB"_s);
+
+    QString truck(const QString& company, const QString& plate)
+    {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
+                           u"returning id::text"_s,
+            Json::array({company.toStdString(), plate.toStdString()}));
+    }
+    QString login(BackendClient& client, const char* username = "fleet-range")
+    {
+        const Answer answer = invoke(client, rangeLogin(username));
+        EXPECT_EQ(answer.status, 200) << answer.body.dump();
+        return QString::fromStdString(text(answer.body["account"], "id"));
+    }
+};
+
+Json link(const QString& truck, const QString& login, const char* vehicle)
+{
+    return Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login.toStdString()},
+        {"provider_vehicle_id", vehicle}, {"provider_vehicle_name", "CA1234AB"}, {"is_active", true}};
+}
+
+TEST(GpsFleetLinksBackend, AccountFunctionAnswersEveryCallerAndFormAndKeepsSecretsSealed)
+{
+    Companies c;
+    const QString rangeId = c.login(*c.owner);
+    const std::string sealedBefore = c.seed.value(u"select password_sealed from public.gps_geofence_accounts where id = $1"_s,
+        Json::array({rangeId.toStdString()})).value_or(QString()).toStdString();
+    ASSERT_FALSE(sealedBefore.empty());
+    EXPECT_EQ(sealedBefore.find("secret-1"), std::string::npos);
+    const std::optional<Json> opened = testing::openBackendSeal(QString::fromStdString(sealedBefore));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ((*opened)["value"], "secret-1");
+    EXPECT_EQ((*opened)["company_id"], c.companyA.toStdString());
+
+    const Json eurowagNew{{"action", "upsert"}, {"provider", "eurowag"}, {"label", "EW"}, {"username", "Fleet.EW"},
+        {"password", "ew-pass"}, {"api_key", "ew-key"}, {"is_active", true}};
+    Json eurowagAgain = eurowagNew;
+    eurowagAgain["username"] = "  fleet.ew ";
+    eurowagAgain["password"] = kKeepStoredGpsCredentials;
+    eurowagAgain["api_key"] = kKeepStoredGpsCredentials;
+    Json eurowagWithoutSecrets = eurowagAgain;
+    eurowagWithoutSecrets["username"] = "someone-else";
+    Json keepPassword = rangeLogin();
+    keepPassword["account_id"] = rangeId.toStdString();
+    keepPassword["password"] = "";
+    keepPassword["label"] = "Renamed";
+    Json foreign = keepPassword;
+    Json malformed = keepPassword;
+    malformed["account_id"] = "' or 1=1 --";
+
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        Json body;
+        int status;
+        const char* code; // "" for a success
+        std::optional<bool> wasCreated = std::nullopt;
+    };
+    const Case cases[] = {
+        {"member creates", c.member.get(), rangeLogin("member-login"), 200, "", true},
+        {"driver", c.driver.get(), rangeLogin("driver-login"), 403, "GA_FORBIDDEN"},
+        {"new Eurowag login", c.owner.get(), eurowagNew, 200, "", true},
+        {"same Eurowag username, other case and blanks, keep marker", c.owner.get(), eurowagAgain, 200, "", false},
+        {"new Eurowag login without credentials", c.owner.get(), eurowagWithoutSecrets, 400, "GA_CREDENTIALS_REQUIRED"},
+        {"new RangeGPS login without password", c.owner.get(), rangeLogin("x", ""), 400, "GA_CREDENTIALS_REQUIRED"},
+        {"empty password keeps the stored one", c.owner.get(), keepPassword, 200, "", false},
+        {"another company's login", c.ownerB.get(), foreign, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"malformed account id", c.owner.get(), malformed, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"unknown provider", c.owner.get(), Json{{"action", "upsert"}, {"provider", "gpsx"}, {"label", "L"}, {"username", "u"}},
+            400, "GA_PROVIDER"},
+        {"unknown action", c.owner.get(), Json{{"action", "drop"}}, 400, "GA_ACTION"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const Answer answer = invoke(*item.client, item.body);
+        EXPECT_EQ(answer.status, item.status) << answer.body.dump();
+        EXPECT_EQ(answer.body.dump().find("secret-1"), std::string::npos);
+        EXPECT_EQ(answer.body.dump().find("sealed"), std::string::npos);
+        if (*item.code) {
+            EXPECT_EQ(answer.body["success"], false);
+            EXPECT_EQ(text(answer.body, "code"), item.code);
+            EXPECT_FALSE(text(answer.body, "error").empty());
+        } else {
+            EXPECT_EQ(answer.body["success"], true);
+            EXPECT_EQ(answer.body["account"]["company_id"], c.companyA.toStdString());
+        }
+        if (item.wasCreated) {
+            EXPECT_EQ(answer.body["was_created"], *item.wasCreated);
+        }
+    }
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1 and provider = 'eurowag'"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s);
+    EXPECT_EQ(c.seed.value(u"select password_sealed from public.gps_geofence_accounts where id = $1"_s,
+                  Json::array({rangeId.toStdString()})).value_or(QString()).toStdString(),
+        sealedBefore);
+    EXPECT_EQ(c.seed.value(u"select label from public.gps_geofence_accounts where id = $1"_s, Json::array({rangeId.toStdString()})),
+        u"Renamed"_s);
+
+    // Members read the plain columns only, and only of their company.
+    EXPECT_EQ(refusal(c.member->from(u"gps_geofence_accounts"_s).select(u"password_sealed"_s)), u"42501"_s);
+    EXPECT_EQ(run(c.ownerB->from(u"gps_geofence_accounts"_s).select(u"id"_s)).size(), 0u);
+    EXPECT_EQ(run(c.driver->from(u"gps_geofence_accounts"_s).select(u"id"_s)).size(), 0u);
+
+    // Deleting a login switches its links off; the links stay.
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, rangeId, "1001"))), QString());
+    EXPECT_EQ(invoke(*c.ownerB, Json{{"action", "delete"}, {"account_id", rangeId.toStdString()}}).status, 404);
+    const Answer removed = invoke(*c.owner, Json{{"action", "delete"}, {"account_id", rangeId.toStdString()}});
+    EXPECT_EQ(removed.status, 200) << removed.body.dump();
+    const Json links = run(c.owner->from(u"gps_truck_provider_links"_s).select(u"is_active,geofence_account_id"_s));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["is_active"], false);
+    EXPECT_TRUE(links[0]["geofence_account_id"].is_null());
+}
+
+TEST(GpsFleetLinksBackend, ProviderVehiclesAreAskedWithTheStoredLoginAndFailuresKeepItHidden)
+{
+    Companies c;
+    ProviderWorld& p = c.providers;
+    const QString range = c.login(*c.owner, testing::RangeGpsFake::kUser);
+    Json advanceLogin = rangeLogin(testing::AdvanceGpsFake::kUser, testing::AdvanceGpsFake::kPassword);
+    advanceLogin["provider"] = "advance_gps";
+    const QString advance = QString::fromStdString(text(invoke(*c.owner, advanceLogin).body["account"], "id"));
+    const Json eurowagLogin{{"action", "upsert"}, {"provider", "eurowag"}, {"label", "EW"},
+        {"username", testing::EurowagFake::kUser}, {"password", testing::EurowagFake::kPassword},
+        {"api_key", testing::EurowagFake::kApiKey}, {"is_active", true}};
+    const QString eurowag = QString::fromStdString(text(invoke(*c.owner, eurowagLogin).body["account"], "id"));
+    const QString wrong = c.login(*c.owner, "nobody");
+    const QString foreign = c.login(*c.ownerB);
+    ASSERT_EQ(c.seed.value(u"select password_sealed is not null from public.gps_geofence_accounts where id = $1"_s,
+                  Json::array({range.toStdString()})),
+        u"t"_s);
+    // The stored password is the fake's own: update it so that the server asks with it.
+    Json rangePassword = rangeLogin(testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    rangePassword["account_id"] = range.toStdString();
+    ASSERT_EQ(invoke(*c.owner, rangePassword).status, 200);
+
+    const auto list = [](const Answer& answer) {
+        QStringList vehicles;
+        for (const Json& vehicle : answer.body.value("vehicles", Json::array()))
+            vehicles.append(QString::fromStdString(vehicle["providerVehicleId"].get<std::string>() + "=" +
+                vehicle["providerVehicleName"].get<std::string>()));
+        return vehicles;
+    };
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        QString account;
+        std::function<void()> before;
+        int status;
+        const char* code;
+        QStringList vehicles = {};
+        std::optional<int> retryAfter = std::nullopt;
+    };
+    const Case cases[] = {
+        {"RangeGPS", c.member.get(), range, {}, 200, "", {u"1001=CA1234AB"_s, u"1002=CB5678CD"_s}},
+        {"AdvanceGPS", c.owner.get(), advance, {}, 200, "", {u"V-1=CA1111AA"_s, u"V-2=CB 2222, BB"_s}},
+        {"Eurowag", c.owner.get(), eurowag, {}, 200, "", {u"MO-100=CA1111AA"_s, u"MO-200=Reserve truck"_s}},
+        {"a refused RangeGPS login", c.owner.get(), wrong, {}, 502, "GPS_AUTH_FAILED"},
+        {"RangeGPS answers 401", c.owner.get(), range, [&] { p.range.queueDevices({HttpAnswer::empty(401)}); }, 502,
+            "GPS_AUTH_FAILED"},
+        {"RangeGPS answers 429", c.owner.get(), range,
+            [&] { p.range.queueDevices({HttpAnswer::empty(429).withHeader("Retry-After", "7")}); }, 429, "RATE_LIMITED", {}, 7},
+        {"RangeGPS stalls", c.owner.get(), range, [&] { p.range.queueDevices({HttpAnswer::empty(200).after(5s)}); }, 504,
+            "GPS_TIMEOUT"},
+        {"a driver", c.driver.get(), range, {}, 403, "GA_FORBIDDEN"},
+        {"another company's login", c.owner.get(), foreign, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"a user of the other company", c.ownerB.get(), range, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+        {"not an id", c.owner.get(), u"1 or 1=1"_s, {}, 404, "GA_ACCOUNT_NOT_FOUND"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.before)
+            item.before();
+        const Answer answer = invoke(*item.client, Json{{"account_id", item.account.toStdString()}}, u"geofence-provider-vehicles"_s);
+        EXPECT_EQ(answer.status, item.status) << answer.body.dump();
+        EXPECT_EQ(list(answer), item.vehicles);
+        EXPECT_EQ(answer.body.dump().find(testing::RangeGpsFake::kPassword), std::string::npos);
+        EXPECT_EQ(answer.body.dump().find(testing::RangeGpsFake::kUser), std::string::npos);
+        if (*item.code) {
+            EXPECT_EQ(text(answer.body, "code"), item.code);
+        }
+        if (item.retryAfter) {
+            EXPECT_EQ(answer.body["retry_after_seconds"], *item.retryAfter);
+        }
+    }
+}
+
+TEST(GpsFleetLinksBackend, TruckLinksStayInTheCompanyWithOneActiveRowPerTruckAndVehicle)
+{
+    Companies c;
+    const QString loginA = c.login(*c.owner);
+    const QString loginB = c.login(*c.ownerB);
+    const auto insert = [](BackendClient& client, Json row) {
+        return refusal(client.from(u"gps_truck_provider_links"_s).insert(std::move(row)));
+    };
+    // A compound text names its login by the UUID among its parts.
+    Json compound = link(c.truckA, u"range_gps|"_s + loginA, "1001");
+    compound["created_by"] = c.ownerBId.toStdString();
+    EXPECT_EQ(insert(*c.member, compound), QString());
+    const Json stored = run(c.owner->from(u"gps_truck_provider_links"_s)
+                                .select(u"id,company_id,geofence_account_id,created_by,updated_by,trucks(plate_number),"
+                                        u"gps_geofence_accounts(label,provider)"_s));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["company_id"], c.companyA.toStdString());
+    EXPECT_EQ(stored[0]["geofence_account_id"], loginA.toStdString());
+    EXPECT_EQ(stored[0]["created_by"], c.memberId.toStdString());
+    EXPECT_EQ(stored[0]["updated_by"], c.memberId.toStdString());
+    EXPECT_EQ(stored[0]["trucks"]["plate_number"], "CA1234AB");
+    EXPECT_EQ(stored[0]["gps_geofence_accounts"]["provider"], "range_gps");
+
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        Json row;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"a second active link of the truck", c.owner.get(), link(c.truckA, loginA, "1002"), "23505"},
+        {"a second active link of the vehicle", c.owner.get(), link(c.truckA2, loginA, "1001"), "23505"},
+        {"another company's truck", c.owner.get(), link(c.truckB, loginA, "1003"), "42501"},
+        {"another company's login", c.owner.get(), link(c.truckA2, loginB, "1003"), "42501"},
+        {"a driver", c.driver.get(), link(c.truckA2, loginA, "1003"), "42501"},
+        {"an inactive second link of the truck", c.owner.get(), [&] {
+             Json row = link(c.truckA, loginA, "1004");
+             row["is_active"] = false;
+             return row;
+         }(), ""},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(insert(*item.client, item.row), QString::fromLatin1(item.code));
+    }
+    EXPECT_EQ(run(c.ownerB->from(u"gps_truck_provider_links"_s).select(u"id"_s)).size(), 0u);
+    EXPECT_EQ(run(c.driver->from(u"gps_truck_provider_links"_s).select(u"id"_s)).size(), 0u);
+    EXPECT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).remove().eq(u"truck_id"_s, c.truckA)), u"42501"_s);
+    // Switching the link off frees the truck for another vehicle.
+    const QString id = QString::fromStdString(stored[0]["id"].get<std::string>());
+    EXPECT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).update(Json{{"is_active", false}}).eq(u"id"_s, id)), QString());
+    EXPECT_EQ(insert(*c.owner, link(c.truckA, loginA, "1002")), QString());
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_truck_provider_links where truck_id = $1"_s,
+                  Json::array({c.truckA.toStdString()})),
+        u"3"_s);
+}
+
+Json syncArguments(const QString& login, const char* vehicle, const char* plate, Json vin)
+{
+    return Json{{"p_provider_account_id", login.toStdString()}, {"p_provider_vehicle_id", vehicle},
+        {"p_provider_vehicle_name", plate}, {"p_registration_number", plate}, {"p_vin", vin}, {"p_device_type", nullptr},
+        {"p_last_seen_at", "2026-12-30T04:00:00Z"}, {"p_raw_metadata", Json{{"provider", "rangeGps"}}}};
+}
+
+TEST(GpsFleetLinksBackend, IdentitySyncMatchesLinkedTruckVinThenUniquePlateAndStaysInTheCompany)
+{
+    Companies c;
+    const QString first = c.login(*c.owner, "first");
+    const QString second = c.login(*c.owner, "second");
+    const QString third = c.login(*c.owner, "third");
+    const auto sync = [&](const QString& login, const char* vehicle, const char* plate, Json vin = nullptr) {
+        Json answer = run(c.member->rpc(u"sync_gps_provider_vehicle"_s, syncArguments(login, vehicle, plate, std::move(vin))));
+        return answer.is_array() ? answer.at(0) : answer;
+    };
+    // The linked truck's empty identity is filled by the first sync of its vehicle.
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, first, "1"))), QString());
+    const Json linked = sync(first, "1", "CA1234AB", "VIN-1");
+    EXPECT_EQ(linked["match_method"], "new");
+    EXPECT_EQ(c.seed.value(u"select vehicle_identity_id::text from public.trucks where id = $1"_s, Json::array({c.truckA.toStdString()})),
+        QString::fromStdString(linked["vehicle_identity_id"].get<std::string>()));
+
+    struct Case {
+        const char* name;
+        QString login;
+        const char* vehicle;
+        const char* plate;
+        Json vin;
+        const char* method;
+        bool sameIdentityAsLinked;
+        bool review;
+    };
+    const Case cases[] = {
+        {"the same VIN at another login", second, "7", "XX", "vin-1", "vin", true, false},
+        {"the same plate written with Cyrillic letters and blanks", third, "9", "СА 1234 АВ", nullptr, "plate", true, false},
+        {"a new plate", second, "8", "CB9999CB", nullptr, "new", false, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const Json answer = sync(item.login, item.vehicle, item.plate, item.vin);
+        EXPECT_EQ(answer["match_method"], item.method);
+        EXPECT_EQ(answer["vehicle_identity_id"] == linked["vehicle_identity_id"], item.sameIdentityAsLinked);
+        EXPECT_EQ(answer["requires_review"], item.review);
+        EXPECT_EQ(answer["identity_scope"], "company");
+    }
+    // A plate that two identities carry gives a new identity to review.
+    c.seed.exec(u"insert into public.vehicle_identities (company_id, plate_key) values ($1, 'CB9999CB')"_s,
+        Json::array({c.companyA.toStdString()}));
+    const Json ambiguous = sync(third, "10", "CB 9999 CB");
+    EXPECT_EQ(ambiguous["match_method"], "new");
+    EXPECT_EQ(ambiguous["requires_review"], true);
+
+    EXPECT_EQ(run(c.member->rpc(u"resolve_gps_vehicle_identity"_s,
+                  Json{{"p_provider_account_id", first.toStdString()}, {"p_provider_vehicle_id", "1"}})),
+        linked["vehicle_identity_id"]);
+    EXPECT_TRUE(run(c.member->rpc(u"resolve_gps_vehicle_identity"_s,
+                    Json{{"p_provider_account_id", first.toStdString()}, {"p_provider_vehicle_id", "404"}}))
+                    .is_null());
+
+    // Another company's user can neither sync under the login nor see what it holds.
+    EXPECT_EQ(refusal(c.ownerB->rpc(u"sync_gps_provider_vehicle"_s, syncArguments(first, "1", "CA1234AB", nullptr))), u"42501"_s);
+    EXPECT_EQ(refusal(c.driver->rpc(u"sync_gps_provider_vehicle"_s, syncArguments(first, "1", "CA1234AB", nullptr))), u"42501"_s);
+    for (const char* table : {"vehicle_identities", "gps_provider_vehicles", "vehicle_identity_assignments"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(run(c.ownerB->from(QString::fromLatin1(table)).select(u"id"_s)).size(), 0u);
+        EXPECT_GT(run(c.member->from(QString::fromLatin1(table)).select(u"id"_s)).size(), 0u);
+        EXPECT_EQ(refusal(c.owner->from(QString::fromLatin1(table)).insert(Json{{"company_id", c.companyA.toStdString()}})),
+            u"42501"_s);
+    }
+    EXPECT_TRUE(run(c.ownerB->rpc(u"resolve_gps_vehicle_identity"_s,
+                    Json{{"p_provider_account_id", first.toStdString()}, {"p_provider_vehicle_id", "1"}}))
+                    .is_null());
+    Json oversized = syncArguments(first, "11", "CA1", nullptr);
+    oversized["p_raw_metadata"] = Json{{"blob", std::string(5000, 'x')}};
+    EXPECT_EQ(refusal(c.member->rpc(u"sync_gps_provider_vehicle"_s, oversized)), u"22023"_s);
+}
+
+TEST(GpsFleetLinksBackend, FolderMovesReplaceKeyedAndLegacyRowsAndRefuseForeignFolders)
+{
+    Companies c;
+    const auto folder = [&](const QString& company, const char* name) {
+        return *c.seed.value(u"insert into public.gps_folders (company_id, name) values ($1, $2) returning id::text"_s,
+            Json::array({company.toStdString(), name}));
+    };
+    const QString north = folder(c.companyA, "North");
+    const QString south = folder(c.companyA, "South");
+    const QString foreign = folder(c.companyB, "B");
+    const auto member = [&](const char* truck, const char* key, const QString& target, int order) {
+        c.seed.exec(u"insert into public.truck_folder_assignments (company_id, truck_id, vehicle_key, folder_id, sort_order) "
+                    u"values ($1, $2, $3, $4, $5)"_s,
+            Json::array({c.companyA.toStdString(), truck, key ? Json(key) : Json(), target.toStdString(), order}));
+    };
+    member("1001", nullptr, north, 0);                // legacy row: the bare id only
+    member("1002", "rangeGps|acc|1002", north, 1);
+    member("1003", "rangeGps|acc|1003", south, 4);
+    const auto members = [&](const QString& target) {
+        QStringList keys;
+        for (const auto& row : c.seed.rows(u"select coalesce(vehicle_key, truck_id) as k from public.truck_folder_assignments "
+                                           u"where folder_id = $1 order by sort_order"_s,
+                 Json::array({target.toStdString()})))
+            keys.append(QString::fromStdString(row["k"].get<std::string>()));
+        return keys;
+    };
+    const Json refs = Json::array({Json{{"vehicle_key", "rangeGps|acc|1001"}, {"truck_id", "1001"}},
+        Json{{"vehicle_key", "rangeGps|acc|1002"}, {"truck_id", "1002"}}});
+    run(c.member->rpc(u"move_gps_vehicles_to_folder"_s, Json{{"p_vehicles", refs}, {"p_folder_id", south.toStdString()}}));
+    EXPECT_EQ(members(north), QStringList());
+    EXPECT_EQ(members(south), (QStringList{u"rangeGps|acc|1003"_s, u"rangeGps|acc|1001"_s, u"rangeGps|acc|1002"_s}));
+
+    run(c.member->rpc(u"move_gps_vehicle_to_folder"_s,
+        Json{{"p_vehicle_key", "rangeGps|acc|1003"}, {"p_truck_id", "1003"}, {"p_folder_id", north.toStdString()}}));
+    EXPECT_EQ(members(north), QStringList{u"rangeGps|acc|1003"_s});
+    run(c.member->rpc(u"unassign_gps_vehicle"_s, Json{{"p_vehicle_key", "rangeGps|acc|1003"}, {"p_truck_id", "1003"}}));
+    run(c.member->rpc(u"unassign_gps_vehicles"_s, Json{{"p_vehicles", refs}}));
+    EXPECT_EQ(members(north), QStringList());
+    EXPECT_EQ(members(south), QStringList());
+
+    Json tooMany = Json::array();
+    for (int i = 0; i < 1001; ++i)
+        tooMany.push_back(Json{{"vehicle_key", "k" + std::to_string(i)}, {"truck_id", std::to_string(i)}});
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        const char* procedure;
+        Json arguments;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"into another company's folder", c.owner.get(), "move_gps_vehicles_to_folder",
+            Json{{"p_vehicles", refs}, {"p_folder_id", foreign.toStdString()}}, "42501"},
+        {"a user of the other company into this company's folder", c.ownerB.get(), "move_gps_vehicle_to_folder",
+            Json{{"p_vehicle_key", "k"}, {"p_truck_id", "1"}, {"p_folder_id", north.toStdString()}}, "42501"},
+        {"more than 1,000 vehicles", c.owner.get(), "move_gps_vehicles_to_folder",
+            Json{{"p_vehicles", tooMany}, {"p_folder_id", north.toStdString()}}, "22023"},
+        {"a vehicle without its key", c.owner.get(), "unassign_gps_vehicles",
+            Json{{"p_vehicles", Json::array({Json{{"truck_id", "1"}}})}}, "22023"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(refusal(item.client->rpc(QString::fromLatin1(item.procedure), item.arguments)), QString::fromLatin1(item.code));
+    }
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.truck_folder_assignments where folder_id = $1"_s,
+                  Json::array({foreign.toStdString()})),
+        u"0"_s);
+}
+
+} // namespace
+} // namespace quorvane

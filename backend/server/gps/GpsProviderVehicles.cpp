@@ -1,0 +1,204 @@
+#include "gps/GpsProviderVehicles.h"
+
+#include <QUrlQuery>
+
+namespace quorvane::backend {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr qint64 kVehicleListMaxBytes = 4 * 1024 * 1024;
+
+GpsProviderVehiclesOutcome failure(int status, const char *code, const QString &message, std::optional<int> retryAfter = {})
+{
+    GpsProviderVehiclesOutcome outcome;
+    outcome.error = EurowagRelayError{status, QString::fromLatin1(code), message, retryAfter};
+    return outcome;
+}
+
+// The failure of an exchange that did not end in a 2xx answer; none when it did.
+std::optional<GpsProviderVehiclesOutcome> exchangeFailure(const RelayHttpResult &result, const QString &provider)
+{
+    if (result.timedOut)
+        return failure(504, "GPS_TIMEOUT", QStringLiteral("%1 did not answer in time").arg(provider));
+    if (result.tooLarge)
+        return failure(502, "GPS_ANSWER_TOO_LARGE", QStringLiteral("%1's answer is too large").arg(provider));
+    if (result.status == 0)
+        return failure(502, "GPS_UNREACHABLE", QStringLiteral("%1 could not be reached").arg(provider));
+    if (result.status == 429)
+        return failure(429, "RATE_LIMITED", QStringLiteral("%1 asks to wait before the next request").arg(provider),
+                       result.retryAfterSeconds.value_or(60));
+    if (result.status == 401 || result.status == 403)
+        return failure(502, "GPS_AUTH_FAILED", QStringLiteral("%1 refused the stored login").arg(provider));
+    if (result.status < 200 || result.status > 299)
+        return failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("%1 answered HTTP %2").arg(provider).arg(result.status));
+    return std::nullopt;
+}
+
+EurowagSettings exchangeSettings(const GpsProviderHosts &hosts)
+{
+    EurowagSettings settings;
+    settings.timeout = hosts.timeout;
+    settings.maxAnswerBytes = kVehicleListMaxBytes;
+    return settings;
+}
+
+// The host's address with `path` after its own path (a fake's prefix, say).
+QUrl providerUrl(const QUrl &host, const QString &path)
+{
+    QUrl url = host;
+    QString base = url.path();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    url.setPath(base + path, QUrl::StrictMode);
+    return url;
+}
+
+QString jsonText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>()).trimmed();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+QString memberText(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? QString() : jsonText(*found);
+}
+
+GpsProviderVehiclesOutcome rangeGpsVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
+{
+    if (!hosts.rangeGps.isValid() || hosts.rangeGps.isEmpty())
+        return failure(502, "GPS_NOT_CONFIGURED", QStringLiteral("RangeGPS is not configured on this server"));
+    QUrl url = providerUrl(hosts.rangeGps, QStringLiteral("/atlas/") + QString::fromLatin1(QUrl::toPercentEncoding(login.username))
+                                               + QStringLiteral("/devices"));
+    url.setQuery(QStringLiteral("password=") + QString::fromLatin1(QUrl::toPercentEncoding(login.password.value_or(QString()))),
+                 QUrl::StrictMode);
+    const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
+    if (auto failed = exchangeFailure(result, QStringLiteral("RangeGPS")))
+        return std::move(*failed);
+    const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    // A refused login answers an object without the device list.
+    if (!answer.is_object() || !answer.contains("deviceList"))
+        return failure(502, "GPS_AUTH_FAILED", QStringLiteral("RangeGPS refused the stored login"));
+    GpsProviderVehiclesOutcome outcome;
+    const Json &list = answer["deviceList"];
+    if (!list.is_array())
+        return failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable device list"));
+    for (const Json &device : list) {
+        if (!device.is_object())
+            continue;
+        const QString id = memberText(device, "deviceId");
+        if (!id.isEmpty())
+            outcome.vehicles.append({id, memberText(device, "deviceName")});
+    }
+    return outcome;
+}
+
+// One CSV line's cells: commas outside double quotes separate, "" inside quotes is a quote.
+QStringList csvCells(QStringView line)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            cell += u'"';
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            cells.append(cell.trimmed());
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(cell.trimmed());
+    return cells;
+}
+
+GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
+{
+    if (!hosts.advanceGps.isValid() || hosts.advanceGps.isEmpty())
+        return failure(502, "GPS_NOT_CONFIGURED", QStringLiteral("AdvanceGPS is not configured on this server"));
+    QUrl url = providerUrl(hosts.advanceGps, QStringLiteral("/cgi-bin/s.cgi"));
+    QUrlQuery query;
+    for (const auto &[key, value] : {std::pair{QStringLiteral("action"), QStringLiteral("api_get_users")},
+             std::pair{QStringLiteral("username"), login.username},
+             std::pair{QStringLiteral("password"), login.password.value_or(QString())},
+             std::pair{QStringLiteral("encoding"), QStringLiteral("utf8")}, std::pair{QStringLiteral("format"), QStringLiteral("csv")}})
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
+    if (auto failed = exchangeFailure(result, QStringLiteral("AdvanceGPS")))
+        return std::move(*failed);
+    const QString text = QString::fromUtf8(result.body);
+    const QStringList lines = text.split(u'\n');
+    const QStringList header = csvCells(lines.value(0));
+    const qsizetype idColumn = header.indexOf(QStringLiteral("VEHICLE ID"));
+    const qsizetype nameColumn = header.indexOf(QStringLiteral("REG NUMBER"));
+    // A refused login answers a line of text instead of the table.
+    if (idColumn < 0)
+        return failure(502, "GPS_AUTH_FAILED", QStringLiteral("AdvanceGPS refused the stored login"));
+    GpsProviderVehiclesOutcome outcome;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QStringList cells = csvCells(lines[i]);
+        const QString id = cells.value(idColumn);
+        if (!id.isEmpty())
+            outcome.vehicles.append({id, nameColumn >= 0 ? cells.value(nameColumn) : QString()});
+    }
+    return outcome;
+}
+
+GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, EurowagRelay &eurowag)
+{
+    const EurowagRelayOutcome relayed = eurowag.customer(login, QStringLiteral("vehicles-states"), Json::object());
+    if (relayed.error) {
+        GpsProviderVehiclesOutcome outcome;
+        outcome.error = *relayed.error;
+        // A refused login is the provider's answer about the stored login, not the caller's.
+        if (outcome.error->status == 401 || outcome.error->status == 403)
+            outcome.error->status = 502;
+        return outcome;
+    }
+    GpsProviderVehiclesOutcome outcome;
+    const auto data = relayed.answer->find("data");
+    if (data == relayed.answer->end() || !data->is_array())
+        return outcome;
+    for (const Json &vehicle : *data) {
+        if (!vehicle.is_object())
+            continue;
+        const QString id = memberText(vehicle, "monitoredObjectId");
+        if (id.isEmpty() || id == QLatin1String("null"))
+            continue;
+        QString name = memberText(vehicle, "rn");
+        if (name.isEmpty())
+            name = memberText(vehicle, "name");
+        outcome.vehicles.append({id, name});
+    }
+    return outcome;
+}
+
+} // namespace
+
+GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                   EurowagRelay &eurowag)
+{
+    if (login.provider == QLatin1String("eurowag"))
+        return eurowagVehicles(login, eurowag);
+    if (!login.password)
+        return failure(422, "GPS_PASSWORD", QStringLiteral("The stored login has no readable password"));
+    if (login.provider == QLatin1String("range_gps"))
+        return rangeGpsVehicles(login, hosts);
+    return advanceGpsVehicles(login, hosts);
+}
+
+} // namespace quorvane::backend

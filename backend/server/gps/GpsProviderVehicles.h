@@ -1,0 +1,38 @@
+#pragma once
+
+#include "gps/EurowagRelay.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+namespace quorvane::backend {
+
+// Where RangeGPS and AdvanceGPS answer (empty: not configured) and how long an answer may take.
+struct GpsProviderHosts
+{
+    QUrl rangeGps;
+    QUrl advanceGps;
+    std::chrono::milliseconds timeout{30000};
+};
+
+struct GpsProviderVehicle
+{
+    QString id;
+    QString name;
+};
+
+// The vehicles a stored login sees, asked at its provider with its opened secrets, or the failure
+// as the function answers it: a refused login 502 GPS_AUTH_FAILED, 429 RATE_LIMITED with the
+// seconds to wait, no answer in time 504 GPS_TIMEOUT. No failure text carries the login.
+struct GpsProviderVehiclesOutcome
+{
+    QList<GpsProviderVehicle> vehicles;
+    std::optional<EurowagRelayError> error;
+};
+GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                   EurowagRelay &eurowag);
+
+} // namespace quorvane::backend
