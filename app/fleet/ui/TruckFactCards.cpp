@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 
@@ -23,6 +24,8 @@ constexpr TextPair kSpecifications{"Vehicle specifications", "Характери
 constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
 constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
 constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
+constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
+constexpr TextPair kRecord{"Record", "Запиши"};
 constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
 constexpr char16_t kFactCheck = 0xf0c5;
 constexpr char16_t kShuttle = 0xeb3c;
@@ -235,6 +238,12 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("nextFullServiceTitle"));
     head->addWidget(m_title, 1);
+    m_configure = variantButton(QStringLiteral("nextFullServiceConfigure"), QString(), "text", this);
+    m_record = variantButton(QStringLiteral("nextFullServiceRecord"), QString(), "filled", this);
+    connect(m_configure, &QPushButton::clicked, this, &NextFullServiceCard::configureRequested);
+    connect(m_record, &QPushButton::clicked, this, &NextFullServiceCard::recordRequested);
+    head->addWidget(m_configure);
+    head->addWidget(m_record);
     layout->addLayout(head);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
@@ -258,6 +267,8 @@ void NextFullServiceCard::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
     m_title->setText(fleetTexts::nextFullService.pick(language));
+    m_configure->setText(kConfigure.pick(language));
+    m_record->setText(kRecord.pick(language));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
