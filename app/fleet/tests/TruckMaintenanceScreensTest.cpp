@@ -1,14 +1,19 @@
 // The truck page's maintenance over the company's real backend: recording a service from the Next
-// Full Service card, the history by category with Load more, a record's Edit and Delete, and the
-// schedules dialog with its editor.
+// Full Service card, the history by category with Load more, a record's Edit and Delete, the
+// schedules dialog with its editor, and the fleet operations of the availability panel.
 
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
+#include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/logic/TruckDocuments.h"
+#include "fleet/ui/maintenance/FleetOperationDialog.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
+
+#include "core/auth/CompanyMemberProviders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -431,6 +436,210 @@ TEST_F(TruckMaintenanceScreensTest, TheSchedulesDialogAddsEditsAndDeletesSchedul
                   nlohmann::json::array({reeferId})),
         u"false"_qs);
     QTest::mouseClick(child<QPushButton>(dialog, "maintenanceSchedulesClose"), Qt::LeftButton);
+}
+
+TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepairWithABookedExpense)
+{
+    const Truck truck = seedTruck(u"CB 7400 KX"_qs, 99000);
+    const QString booked = *seed.value(u"insert into public.maintenance_records (truck_id, company_id, maintenance_type, "
+                                       "service_date, odometer_at_service, cost, currency, service_provider, source_invoice_id, "
+                                       "parts_replaced) values ($1, $2, 'brake_inspection', '2026-12-01T10:00:00Z', 120399.6, 100, "
+                                       "'EUR', 'Sofia Trucks', gen_random_uuid(), $3::jsonb) returning id::text"_qs,
+        nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(),
+            R"([{"name":"Pads","cost":20,"quantity":2},{"name":"Bolt","cost":5}])"}));
+    const nlohmann::json truckId = nlohmann::json::array({truck.id.toStdString()});
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 900));
+    const auto open = [&](const char* button) -> FleetOperationDialog* {
+        if (!eventually([&] { return page->findChild<QPushButton*>(QString::fromLatin1(button)); }))
+            return nullptr;
+        QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        return openDialog<FleetOperationDialog>("fleetOperationDialog");
+    };
+    const auto closed = [&](FleetOperationDialog* dialog) {
+        QPointer<FleetOperationDialog> watched(dialog);
+        return eventually([&] { return !watched || !watched->isVisible(); });
+    };
+
+    // Plan: a budget to approve needs its estimate.
+    FleetOperationDialog* dialog = open("truckOperationPlan");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(child<QLabel>(dialog, "fleetOperationTitle")->text(), u"Plan repair"_qs);
+    child<QPlainTextEdit>(dialog, "fleet-operation-description")->setPlainText(u"Brake pads"_qs);
+    child<QCheckBox>(dialog, "fleet-repair-requires-approval")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(dialog, "fleet-operation-cost-error")->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(dialog, "fleet-operation-cost-error")->text(), u"Please enter a valid number"_qs);
+    QTest::keyClicks(child<QLineEdit>(dialog, "fleet-operation-cost"), u"145.00"_qs);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(closed(dialog));
+    nlohmann::json job = seed.rows(u"select id::text as id, status, estimated_cost::float8::text as cost, requires_approval "
+                                   "from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
+    ASSERT_EQ(job.size(), 1u);
+    EXPECT_EQ(job[0]["status"], "planned");
+    EXPECT_EQ(job[0]["cost"], "145");
+    EXPECT_EQ(job[0]["requires_approval"], "t");
+
+    // The owner is offered the approval; the job cannot start before it.
+    ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"truckRepairApprove"_qs); }));
+    EXPECT_EQ(page->findChild<QPushButton*>(u"truckRepairStart"_qs), nullptr);
+    dialog = open("truckRepairApprove");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(child<QLabel>(dialog, "fleetOperationJob")->text(), u"Brake pads · €145.00"_qs);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "fleet-operation-reason-error")->text(), u"Enter a reason"_qs);
+    child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Within budget"_qs);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(closed(dialog));
+
+    dialog = open("truckRepairStart");
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(closed(dialog));
+    ASSERT_TRUE(eventually([&] {
+        return seed.value(u"select status from public.fleet_repair_jobs where truck_id = $1"_qs, truckId) == u"in_progress"_qs;
+    }));
+
+    // Complete with the booked expense: its cost with the parts and its mileage, read-only.
+    ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"truckRepairComplete"_qs) && !page->findChild<QPushButton*>(u"truckRepairStart"_qs); }));
+    dialog = open("truckRepairComplete");
+    ASSERT_TRUE(dialog);
+    auto* expenses = child<QComboBox>(dialog, "fleet-operation-booked-expense");
+    ASSERT_TRUE(eventually([&] { return expenses->count() == 2; }));
+    EXPECT_EQ(expenses->itemText(1), u"01.12.2026 · Sofia Trucks · €145.00"_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog, "fleet-operation-odometer")->text(), u"99000"_qs);
+    expenses->setCurrentIndex(1);
+    emit expenses->activated(1);
+    EXPECT_EQ(child<QLineEdit>(dialog, "fleet-operation-cost")->text(), u"145.00"_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog, "fleet-operation-odometer")->text(), u"120400"_qs);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "fleet-operation-cost")->isReadOnly());
+    child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Pads replaced"_qs);
+    child<QCheckBox>(dialog, "fleet-operation-return")->setChecked(true);
+    pictureDialog(u"fleet-operation-complete"_qs, [&](QWidget* holder) {
+        auto* shown = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::complete, std::nullopt,
+            std::nullopt, holder);
+        return shown;
+    }, QSize(620, 700));
+    page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 900));
+    dialog = open("truckRepairComplete");
+    ASSERT_TRUE(dialog);
+    expenses = child<QComboBox>(dialog, "fleet-operation-booked-expense");
+    ASSERT_TRUE(eventually([&] { return expenses->count() == 2; }));
+    expenses->setCurrentIndex(1);
+    emit expenses->activated(1);
+    child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Pads replaced"_qs);
+    child<QCheckBox>(dialog, "fleet-operation-return")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(closed(dialog));
+    job = seed.rows(u"select status, maintenance_record_id::text as record from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
+    EXPECT_EQ(job[0]["status"], "completed");
+    EXPECT_EQ(job[0]["record"], booked.toStdString()) << "the booked expense is taken over, not booked again";
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.maintenance_records where truck_id = $1"_qs, truckId), u"1"_qs);
+}
+
+TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
+{
+    const Truck truck = seedTruck(u"CB 7500 KX"_qs, 50000);
+    const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
+    seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
+              "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
+    seed.exec(u"update public.company_members set role = 'member' where user_id = $1"_qs, nlohmann::json::array({userId.toStdString()}));
+    account().invalidate(currentCompanyMemberProvider);
+    TruckDocumentValues photoValues;
+    photoValues.title = u"<b>Leak</b> photo"_qs;
+    const TruckDocument photo = runTask(account().read(truckDocumentEditorProvider)
+            .create(truck.id, photoValues, PickedDocumentFile{u"leak.jpg"_qs, QByteArray("\xff\xd8\xff leak")}));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"truckRepairCancel"_qs); }));
+    ASSERT_TRUE(eventually([&] { return account().read(currentCompanyMemberProvider).hasValue(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->findChild<QPushButton*>(u"truckRepairApprove"_qs), nullptr) << "a member waits for an owner or admin";
+    EXPECT_EQ(page->findChild<QPushButton*>(u"truckRepairComplete"_qs), nullptr);
+
+    // Availability: the expected return only away from service; a refused call keeps the inputs.
+    QTest::mouseClick(child<QPushButton>(page, "truckOperationAvailability"), Qt::LeftButton);
+    auto* dialog = openDialog<FleetOperationDialog>("fleetOperationDialog");
+    ASSERT_TRUE(dialog);
+    auto* state = child<QComboBox>(dialog, "fleet-operation-availability");
+    EXPECT_EQ(state->currentText(), u"Available"_qs);
+    EXPECT_TRUE(child<QWidget>(dialog, "fleetOperationExpectedReturn")->isHidden());
+    state->setCurrentIndex(state->findData(int(FleetAvailability::inWorkshop)));
+    EXPECT_FALSE(child<QWidget>(dialog, "fleetOperationExpectedReturn")->isHidden());
+    child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Gearbox"_qs);
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/fleet_set_availability"}, {"status", 500},
+        {"code", "XX000"}, {"message", "availability refused"}, {"times", 1}});
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(dialog, "fleetOperationError")->isVisible(); }));
+    EXPECT_TRUE(child<QLabel>(dialog, "fleetOperationError")->text().startsWith(u"Error: "_qs));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "fleet-operation-reason")->toPlainText(), u"Gearbox"_qs);
+    QPointer<FleetOperationDialog> watched(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !watched; }));
+    ASSERT_TRUE(eventually([&] {
+        return seed.value(u"select state from public.fleet_vehicle_states where truck_id = $1"_qs,
+                   nlohmann::json::array({truck.id.toStdString()}))
+            == u"in_workshop"_qs;
+    }));
+
+    // A defect with its photo ticked; the title is shown as it was typed.
+    ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"truckOperationDefect"_qs); }));
+    QTest::mouseClick(child<QPushButton>(page, "truckOperationDefect"), Qt::LeftButton);
+    dialog = openDialog<FleetOperationDialog>("fleetOperationDialog");
+    ASSERT_TRUE(dialog);
+    const QString boxName = u"fleetOperationDocument_"_qs + photo.id;
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QCheckBox*>(boxName); }));
+    EXPECT_EQ(dialog->findChild<QCheckBox*>(boxName)->text(), u"<b>Leak</b> photo"_qs);
+    dialog->findChild<QCheckBox*>(boxName)->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "fleet-operation-description-error")->text(), u"Enter a description"_qs);
+    child<QPlainTextEdit>(dialog, "fleet-operation-description")->setPlainText(u"Oil leak"_qs);
+    const QString requestId = dialog->requestId();
+    watched = dialog;
+    QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !watched; }));
+    const nlohmann::json defect = seed.rows(u"select request_id::text as request, document_ids::text as documents, severity "
+                                            "from public.fleet_defects where truck_id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    ASSERT_EQ(defect.size(), 1u);
+    EXPECT_EQ(defect[0]["request"], requestId.toStdString());
+    EXPECT_EQ(defect[0]["documents"], "{" + photo.id.toStdString() + "}");
+    EXPECT_EQ(defect[0]["severity"], "major");
+    picture(u"truck-availability-operations"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [](QWidget* p) { return p->findChild<QPushButton*>(u"truckDefectResolve"_qs) != nullptr; }, QSize(1100, 900));
+}
+
+TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShowsTheHistory)
+{
+    const Truck truck = seedTruck(u"CB 7600 KX"_qs, 64000);
+    account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(420, 800));
+    ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
+            && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
+    EXPECT_TRUE(page->findChild<QPushButton*>(u"nextFullServiceConfigure"_qs));
+
+    // The sheet closes first; the editor opens after it, with the page's odometer.
+    QTest::mouseClick(child<QToolButton>(page, "mobileTruckMore"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return window->findChild<QPushButton*>(u"mobileTruckActionRecord"_qs); }));
+    EXPECT_TRUE(window->findChild<QPushButton*>(u"mobileTruckActionConfigure"_qs)->text().endsWith(u"Maintenance Schedules"_qs));
+    QTest::mouseClick(window->findChild<QPushButton*>(u"mobileTruckActionRecord"_qs), Qt::LeftButton);
+    auto* editor = openDialog<MaintenanceRecordEditorDialog>("maintenanceRecordEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordOdometer")->text(), u"64000"_qs);
+    auto* type = child<QComboBox>(editor, "maintenanceRecordType");
+    type->setCurrentIndex(type->count() - 1);
+    child<QLineEdit>(editor, "maintenanceRecordCustomName")->setText(u"Reefer unit"_qs);
+    QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogSave"), Qt::LeftButton);
+    ASSERT_TRUE(messageShown(u"Maintenance recorded successfully"_qs));
+    ASSERT_TRUE(eventually([&] { return history(page)->shownEntries().size() == 1; }));
+    const nlohmann::json stored = seed.rows(u"select maintenance_type, custom_type_name, schedule_id from public.maintenance_records "
+                                            "where truck_id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["maintenance_type"], "custom");
+    EXPECT_EQ(stored[0]["custom_type_name"], "Reefer unit");
+    EXPECT_TRUE(stored[0]["schedule_id"].is_null()) << "no schedule of that name reminds";
+    picture(u"truck-maintenance-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [this](QWidget* p) { return history(p) && history(p)->shownEntries().size() == 1; }, QSize(420, 800));
 }
 
 } // namespace

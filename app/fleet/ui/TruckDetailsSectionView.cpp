@@ -33,7 +33,6 @@ constexpr TextPair kOverview{"Overview", "Преглед"};
 constexpr TextPair kMaintenance{"Maintenance", "Поддръжка"};
 constexpr TextPair kThreeDModel{"3D model", "3D модел"};
 constexpr TextPair kDocuments{"Documents", "Документи"};
-constexpr TextPair kError{"Error", "Грешка"};
 constexpr char16_t kInfoOutline = materialIcon::infoOutline;
 constexpr char16_t kWrench = 0xe869;
 constexpr char16_t kThreeD = 0xe9fe;
@@ -218,13 +217,7 @@ TruckDetailsSectionView::TruckDetailsSectionView(ProviderContainer* account, App
     layout->addWidget(m_stack, 1);
     connect(m_section, &TruckPageSection::changed, this, &TruckDetailsSectionView::showSection);
     if (m_account) {
-        m_maintenance = new MaintenanceActionsNotifier(*m_account, this);
-        connect(m_maintenance, &MaintenanceActionsNotifier::stateChanged, this, [this] {
-            if (m_maintenance->state() != MaintenanceActionsNotifier::State::failed)
-                return;
-            if (MessageHost* host = MessageHost::of(this))
-                host->showMessage(AppStrings::of(this)(kError) + u": "_qs + m_maintenance->message(), MessageHost::Tone::error);
-        });
+        m_maintenance = pageMaintenanceNotifier(this, *m_account);
     }
     retranslate();
     showSection();
@@ -298,24 +291,14 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
 
 void TruckDetailsSectionView::recordMaintenance()
 {
-    if (!m_account || !m_maintenance || !m_data.truck)
-        return;
-    std::optional<double> odometer;
-    if (m_data.model.hasMileage)
-        odometer = m_data.model.mileage;
-    startOwnedTask(this, QStringLiteral("recordMaintenance"),
-        [page = QPointer<QWidget>(this), account = m_account, notifier = m_maintenance, truck = *m_data.truck, odometer] {
-            return recordMaintenanceForTruck(page, *account, *notifier, truck, odometer);
-        });
+    if (m_account && m_maintenance && m_data.truck)
+        startRecordingMaintenance(this, *m_account, *m_maintenance, *m_data.truck, m_data.model);
 }
 
 void TruckDetailsSectionView::configureSchedules()
 {
-    if (!m_account)
-        return;
-    startOwnedTask(this, QStringLiteral("configureMaintenance"), [page = QPointer<QWidget>(this), account = m_account, id = m_truckId] {
-        return configureTruckMaintenanceSchedules(page, *account, id);
-    });
+    if (m_account)
+        startConfiguringSchedules(this, *m_account, m_truckId);
 }
 
 void TruckDetailsSectionView::updateSections()

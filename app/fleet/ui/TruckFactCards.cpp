@@ -238,15 +238,19 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("nextFullServiceTitle"));
     head->addWidget(m_title, 1);
+    layout->addLayout(head);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+    // Under the figures, so that a narrow page keeps both buttons in view.
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
     m_configure = variantButton(QStringLiteral("nextFullServiceConfigure"), QString(), "text", this);
     m_record = variantButton(QStringLiteral("nextFullServiceRecord"), QString(), "filled", this);
     connect(m_configure, &QPushButton::clicked, this, &NextFullServiceCard::configureRequested);
     connect(m_record, &QPushButton::clicked, this, &NextFullServiceCard::recordRequested);
-    head->addWidget(m_configure);
-    head->addWidget(m_record);
-    layout->addLayout(head);
-    m_body = new QVBoxLayout;
-    layout->addLayout(m_body);
+    actions->addWidget(m_configure);
+    actions->addWidget(m_record);
+    layout->addLayout(actions);
     refresh();
 }
 

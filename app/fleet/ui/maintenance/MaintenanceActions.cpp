@@ -270,6 +270,41 @@ QCoro::Task<void> configureTruckMaintenanceSchedules(QPointer<QWidget> page, Pro
     account.invalidate(fleetMaintenanceRowsProvider);
 }
 
+void startRecordingMaintenance(QWidget* page, ProviderContainer& account, MaintenanceActionsNotifier& notifier,
+    const Truck& truck, const TruckViewModel& model)
+{
+    std::optional<double> odometer;
+    if (model.hasMileage)
+        odometer = model.mileage;
+    startOwnedTask(page, QStringLiteral("recordMaintenance"),
+        [page = QPointer<QWidget>(page), &account, notifier = QPointer<MaintenanceActionsNotifier>(&notifier), truck, odometer]()
+            -> QCoro::Task<void> {
+            if (!notifier)
+                co_return;
+            auto recording = recordMaintenanceForTruck(page, account, *notifier, truck, odometer);
+            co_await std::move(recording);
+        });
+}
+
+void startConfiguringSchedules(QWidget* page, ProviderContainer& account, const QString& truckId)
+{
+    startOwnedTask(page, QStringLiteral("configureMaintenance"), [page = QPointer<QWidget>(page), &account, truckId] {
+        return configureTruckMaintenanceSchedules(page, account, truckId);
+    });
+}
+
+MaintenanceActionsNotifier* pageMaintenanceNotifier(QWidget* page, ProviderContainer& account)
+{
+    auto* notifier = new MaintenanceActionsNotifier(account, page);
+    QObject::connect(notifier, &MaintenanceActionsNotifier::stateChanged, page, [page, notifier] {
+        if (notifier->state() != MaintenanceActionsNotifier::State::failed)
+            return;
+        showMaintenanceMessage(page, maintenanceErrorText(AppStrings::of(page).language(), notifier->message()),
+            MessageHost::Tone::error);
+    });
+    return notifier;
+}
+
 MaintenanceSchedulesDialog::MaintenanceSchedulesDialog(ProviderContainer& account, QString truckId, QWidget* parent)
     : QDialog(parent), m_account(account), m_truckId(std::move(truckId)), m_language(AppStrings::of(parent).language())
 {

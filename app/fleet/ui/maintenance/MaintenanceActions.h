@@ -73,6 +73,14 @@ QCoro::Task<void> deleteMaintenanceRecordWithConfirmation(QPointer<QWidget> page
 // The Configure button: the schedules dialog, then the truck's warnings read again.
 QCoro::Task<void> configureTruckMaintenanceSchedules(QPointer<QWidget> page, ProviderContainer& account, QString truckId);
 
+// The truck pages' starts of the two, tied to `page`: Record with the page's odometer (none
+// without a reading).
+void startRecordingMaintenance(QWidget* page, ProviderContainer& account, MaintenanceActionsNotifier& notifier,
+    const Truck& truck, const TruckViewModel& model);
+void startConfiguringSchedules(QWidget* page, ProviderContainer& account, const QString& truckId);
+// A notifier of `page`, which shows "Error: " and the text of each failed write.
+MaintenanceActionsNotifier* pageMaintenanceNotifier(QWidget* page, ProviderContainer& account);
+
 // "Maintenance Schedules": the truck's active schedules with Add, Edit and Delete.
 class MaintenanceSchedulesDialog : public QDialog {
     Q_OBJECT

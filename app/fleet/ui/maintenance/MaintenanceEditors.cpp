@@ -11,6 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateHelpers.h"
 #include "fleet/logic/MaintenanceLabels.h"
+#include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,21 +65,6 @@ constexpr TextPair estimatedCost{"Estimated Cost", "Прогн. цена"};
 } // namespace maintenanceEditorsTexts
 
 namespace editorTexts = maintenanceEditorsTexts;
-
-QLabel* editorErrorLine(const QString& name, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(QString(), name, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
-    label->hide();
-    return label;
-}
-
-void editorShowError(QLabel* label, const std::optional<TextPair>& error, Language language)
-{
-    label->setVisible(error.has_value());
-    if (error)
-        label->setText(error->pick(language));
-}
 
 QLineEdit* editorLineEdit(const QString& name, const QString& text, QWidget* parent)
 {
@@ -185,7 +171,7 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     m_customName = editorLineEdit(QStringLiteral("maintenanceRecordCustomName"), start.customName, this);
     m_customName->setPlaceholderText(editorTexts::customTypeHint.pick(m_language));
     column->addWidget(m_customName);
-    m_customNameError = editorErrorLine(QStringLiteral("maintenanceRecordCustomNameError"), this);
+    m_customNameError = maintenanceFieldError(QStringLiteral("maintenanceRecordCustomNameError"), this);
     column->addWidget(m_customNameError);
 
     column->addWidget(plainTextLabel(editorTexts::serviceDate.pick(m_language), this));
@@ -200,7 +186,7 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     odometerRow->addWidget(m_odometer, 1);
     odometerRow->addWidget(plainTextLabel(QStringLiteral("km"), this));
     column->addLayout(odometerRow);
-    m_odometerError = editorErrorLine(QStringLiteral("maintenanceRecordOdometerError"), this);
+    m_odometerError = maintenanceFieldError(QStringLiteral("maintenanceRecordOdometerError"), this);
     column->addWidget(m_odometerError);
 
     column->addWidget(plainTextLabel(editorTexts::cost.pick(m_language), this));
@@ -338,8 +324,8 @@ void MaintenanceRecordEditorDialog::save()
     fields.notes = m_notes->toPlainText();
     fields.parts = m_parts;
     const MaintenanceRecordFormErrors errors = validateMaintenanceRecordForm(fields);
-    editorShowError(m_customNameError, errors.customName, m_language);
-    editorShowError(m_odometerError, errors.odometer, m_language);
+    showMaintenanceFieldError(m_customNameError, errors.customName, m_language);
+    showMaintenanceFieldError(m_odometerError, errors.odometer, m_language);
     if (errors.any()) {
         growToShowMessages(m_odometer);
         return;
@@ -440,7 +426,7 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
     m_customName = editorLineEdit(QStringLiteral("maintenanceScheduleCustomName"), start.customName, this);
     m_customName->setPlaceholderText(editorTexts::customTypeHint.pick(m_language));
     column->addWidget(m_customName);
-    m_customNameError = editorErrorLine(QStringLiteral("maintenanceScheduleCustomNameError"), this);
+    m_customNameError = maintenanceFieldError(QStringLiteral("maintenanceScheduleCustomNameError"), this);
     column->addWidget(m_customNameError);
 
     column->addWidget(editorHeading(editorTexts::intervals.pick(m_language), this));
@@ -454,7 +440,7 @@ MaintenanceScheduleEditorDialog::MaintenanceScheduleEditorDialog(std::optional<M
         row->addWidget(edit, 1);
         row->addWidget(plainTextLabel(suffix, this));
         column->addLayout(row);
-        error = editorErrorLine(QString::fromLatin1(name) + u"Error"_qs, this);
+        error = maintenanceFieldError(QString::fromLatin1(name) + u"Error"_qs, this);
         column->addWidget(error);
         return edit;
     };
@@ -514,9 +500,9 @@ void MaintenanceScheduleEditorDialog::save()
     fields.estimatedCostText = m_cost->text();
     fields.notes = m_notes->toPlainText();
     const MaintenanceScheduleFormErrors errors = validateMaintenanceScheduleForm(fields);
-    editorShowError(m_customNameError, errors.customName, m_language);
-    editorShowError(m_kmError, errors.intervalKm, m_language);
-    editorShowError(m_daysError, errors.intervalDays, m_language);
+    showMaintenanceFieldError(m_customNameError, errors.customName, m_language);
+    showMaintenanceFieldError(m_kmError, errors.intervalKm, m_language);
+    showMaintenanceFieldError(m_daysError, errors.intervalDays, m_language);
     if (errors.any()) {
         growToShowMessages(m_km);
         return;

@@ -426,6 +426,7 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, con
         menuButton->setText(QStringLiteral("⋮"));
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(menuButton);
         QAction* editAction = menu->addAction(strings(historyTexts::edit));
         editAction->setObjectName(QStringLiteral("maintenanceHistoryEdit"));
