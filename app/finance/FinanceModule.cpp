@@ -5,6 +5,9 @@
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceCategoryNames.h"
+#include "finance/editor/InvoiceCategories.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
@@ -12,6 +15,24 @@
 #include "finance/ui/InvoicingPage.h"
 
 namespace quorvane {
+
+namespace {
+class FinanceInvoiceCategoryNames final : public InvoiceCategoryNames {
+public:
+    std::optional<QStringList> names(ProviderContainer& account) const override
+    {
+        const auto* data = std::get_if<InvoiceCategoriesController::Data>(&account.read(invoiceCategoriesProvider).state());
+        if (!data)
+            return std::nullopt;
+        return QStringList(data->names);
+    }
+    std::unique_ptr<ProviderSubscription> listen(ProviderContainer& account, std::function<void()> changed) const override
+    {
+        account.read(invoiceCategoriesProvider);
+        return account.listen(invoiceCategoriesRevisionProvider, std::move(changed));
+    }
+};
+} // namespace
 
 void registerFinanceModule(AppModules& modules)
 {
@@ -35,6 +56,7 @@ void registerFinanceModule(AppModules& modules)
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
     });
+    modules.implement(invoiceCategoryNamesPoint, [](Ref&) { return std::make_unique<FinanceInvoiceCategoryNames>(); });
     // Invoices and notes are numbered and laid out with the invoicing preferences.
     modules.require(invoiceServicePreferencesProvider);
 }

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/TextHelpers.h"
 #include "domain/fleet/FleetRows.h"
 
 #include <algorithm>
@@ -125,6 +126,64 @@ QCoro::Task<MaintenanceRecord> MaintenanceRepository::updateRecord(MaintenanceRe
     co_return maintenanceRecordFromRow(stored);
 }
 
+QCoro::Task<void> MaintenanceRepository::deleteRecord(QString recordId)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_records"));
+    query.remove().eq(QStringLiteral("id"), recordId).select(QStringLiteral("id"));
+    const Json removed = co_await query.execute();
+    // The row-level rules hide a row the user may not delete: nothing removed is a refusal.
+    if (!removed.is_array() || removed.empty())
+        throw StateError(QStringLiteral("The maintenance record could not be deleted."));
+    notifyChanged();
+}
+
+QCoro::Task<MaintenanceSchedule> MaintenanceRepository::insertSchedule(MaintenanceSchedule schedule)
+{
+    Json row = maintenanceScheduleToRow(schedule);
+    for (const char* kept : {"id", "created_at", "updated_at"})
+        row.erase(kept);
+    row["is_active"] = true;
+    row["company_id"] = schedule.companyId ? Json(schedule.companyId->toStdString()) : Json(nullptr);
+    RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
+    query.insert(std::move(row)).select(QStringLiteral("*")).single();
+    const Json stored = co_await query.execute();
+    notifyChanged();
+    co_return maintenanceScheduleFromRow(stored);
+}
+
+QCoro::Task<MaintenanceSchedule> MaintenanceRepository::updateSchedule(QString scheduleId, MaintenanceScheduleChanges changes)
+{
+    Json row = Json::object();
+    row["maintenance_type"] = storedValue(changes.maintenanceType).toStdString();
+    row["interval_km"] = changes.intervalKm;
+    row["reminders_enabled"] = changes.remindersEnabled;
+    if (changes.customTypeName)
+        row["custom_type_name"] = changes.customTypeName->toStdString();
+    if (changes.intervalDays)
+        row["interval_days"] = *changes.intervalDays;
+    if (changes.estimatedCost)
+        row["estimated_cost"] = *changes.estimatedCost;
+    if (changes.notes)
+        row["notes"] = changes.notes->toStdString();
+    RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
+    query.update(std::move(row)).eq(QStringLiteral("id"), scheduleId).select(QStringLiteral("*")).single();
+    const Json stored = co_await query.execute();
+    notifyChanged();
+    co_return maintenanceScheduleFromRow(stored);
+}
+
+QCoro::Task<void> MaintenanceRepository::deactivateSchedule(QString scheduleId)
+{
+    Json row = Json::object();
+    row["is_active"] = false;
+    RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
+    query.update(std::move(row)).eq(QStringLiteral("id"), scheduleId).select(QStringLiteral("id"));
+    const Json changed = co_await query.execute();
+    if (!changed.is_array() || changed.empty())
+        throw StateError(QStringLiteral("The maintenance schedule could not be deleted."));
+    notifyChanged();
+}
+
 QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMaintenanceSchedules(QString truckId)
 {
     RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
@@ -213,6 +272,73 @@ QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullSer
     }
     auto inserting = m_repository.insertRecord(std::move(record));
     co_return co_await std::move(inserting);
+}
+
+QCoro::Task<std::optional<MaintenanceSchedule>> MaintenanceService::scheduleForService(QString truckId,
+    MaintenanceType type, std::optional<QString> customTypeName)
+{
+    if (type == MaintenanceType::fullService) {
+        auto ensuring = ensureSchedule(truckId, type, customTypeName);
+        co_return co_await std::move(ensuring);
+    }
+    auto loading = m_repository.loadActiveMaintenanceSchedules(truckId);
+    const QList<MaintenanceSchedule> schedules = co_await std::move(loading);
+    const QString name = normalizeLowerTrim(customTypeName);
+    for (const MaintenanceSchedule& schedule : schedules) {
+        if (schedule.remindersEnabled && schedule.maintenanceType == type && normalizeLowerTrim(schedule.customTypeName) == name)
+            co_return schedule;
+    }
+    co_return std::nullopt;
+}
+
+namespace {
+// The input's fields and the schedule's next due values on `record`.
+void applyMaintenanceInput(MaintenanceRecord& record, const MaintenanceRecordInput& input,
+    const std::optional<MaintenanceSchedule>& schedule)
+{
+    record.maintenanceType = input.maintenanceType;
+    record.customTypeName = input.customTypeName;
+    record.serviceDate = input.serviceDate;
+    record.odometerAtService = input.odometerAtService;
+    record.cost = input.cost;
+    record.currency = input.currency;
+    record.serviceProvider = input.serviceProvider;
+    record.notes = input.notes;
+    record.partsReplaced = input.partsReplaced;
+    record.scheduleId.reset();
+    record.nextServiceDueKm.reset();
+    record.nextServiceDueDate.reset();
+    if (!schedule)
+        return;
+    const NextServiceDue due =
+        computeNextDue(*schedule, input.serviceDate.toDateTime().toLocalTime().date(), input.odometerAtService);
+    record.scheduleId = schedule->id;
+    record.nextServiceDueKm = due.km;
+    if (due.date)
+        record.nextServiceDueDate = Instant::fromDateTime(QDateTime(*due.date, QTime(0, 0)));
+}
+} // namespace
+
+QCoro::Task<MaintenanceRecord> MaintenanceService::recordMaintenance(QString companyId, QString truckId,
+    MaintenanceRecordInput input)
+{
+    auto finding = scheduleForService(truckId, input.maintenanceType, input.customTypeName);
+    const std::optional<MaintenanceSchedule> schedule = co_await std::move(finding);
+    MaintenanceRecord record;
+    record.truckId = truckId;
+    record.companyId = companyId;
+    applyMaintenanceInput(record, input, schedule);
+    auto inserting = m_repository.insertRecord(std::move(record));
+    co_return co_await std::move(inserting);
+}
+
+QCoro::Task<MaintenanceRecord> MaintenanceService::updateMaintenance(MaintenanceRecord record, MaintenanceRecordInput input)
+{
+    auto finding = scheduleForService(record.truckId, input.maintenanceType, input.customTypeName);
+    const std::optional<MaintenanceSchedule> schedule = co_await std::move(finding);
+    applyMaintenanceInput(record, input, schedule);
+    auto updating = m_repository.updateRecord(std::move(record));
+    co_return co_await std::move(updating);
 }
 
 NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer)

@@ -17,6 +17,19 @@ namespace quorvane {
 class BackendClient;
 class Clock;
 
+// A schedule as its editor hands it over.
+struct MaintenanceScheduleChanges {
+    MaintenanceType maintenanceType = MaintenanceType::fullService;
+    std::optional<QString> customTypeName;
+    double intervalKm = 0;
+    std::optional<qint64> intervalDays;
+    std::optional<double> estimatedCost;
+    std::optional<QString> notes;
+    bool remindersEnabled = true;
+
+    friend bool operator==(const MaintenanceScheduleChanges&, const MaintenanceScheduleChanges&) = default;
+};
+
 // The maintenance schedules and records of the company's vehicles.
 class MaintenanceRepository {
 public:
@@ -50,10 +63,35 @@ public:
     QCoro::Task<MaintenanceRecord> insertRecord(MaintenanceRecord record);
     // Rewrites the record's service fields; its vehicle, company and creation time stay.
     QCoro::Task<MaintenanceRecord> updateRecord(MaintenanceRecord record);
+    QCoro::Task<void> deleteRecord(QString recordId);
+
+    // A new active schedule of `schedule`'s vehicle and company (its id and times are not sent).
+    QCoro::Task<MaintenanceSchedule> insertSchedule(MaintenanceSchedule schedule);
+    // Writes the kind, the kilometre interval and the reminders always; the name, the day
+    // interval, the estimated cost and the notes only where `changes` has one, so that a value
+    // cleared in the editor stays as stored.
+    QCoro::Task<MaintenanceSchedule> updateSchedule(QString scheduleId, MaintenanceScheduleChanges changes);
+    // Schedules are never deleted: a removed one stops being active.
+    QCoro::Task<void> deactivateSchedule(QString scheduleId);
 
 private:
     BackendClient& m_client;
     std::function<void()> m_onChange;
+};
+
+// What a user recorded of one service of a vehicle.
+struct MaintenanceRecordInput {
+    MaintenanceType maintenanceType = MaintenanceType::fullService;
+    std::optional<QString> customTypeName;
+    Instant serviceDate;
+    double odometerAtService = 0;
+    std::optional<double> cost;
+    QString currency = QStringLiteral("EUR");
+    std::optional<QString> serviceProvider;
+    std::optional<QString> notes;
+    QList<PartReplaced> partsReplaced;
+
+    friend bool operator==(const MaintenanceRecordInput&, const MaintenanceRecordInput&) = default;
 };
 
 // A booked full service of a vehicle, as an invoice tells it.
@@ -88,6 +126,17 @@ public:
     // next due values of that schedule: written, or for an invoice booked before rewritten (its
     // notes and parts kept, a custom name cleared). One change is reported.
     QCoro::Task<MaintenanceRecord> applyFullServiceReset(FullServiceReset reset);
+
+    // The schedule a service of the vehicle counts for: a full service always has one (found or
+    // made, as ensureSchedule); any other kind the first active schedule with reminders on, of
+    // the same kind and name (trimmed, any letter case), else none.
+    QCoro::Task<std::optional<MaintenanceSchedule>> scheduleForService(QString truckId, MaintenanceType type,
+        std::optional<QString> customTypeName);
+    // A new record of the vehicle, under its schedule with that schedule's next due values.
+    QCoro::Task<MaintenanceRecord> recordMaintenance(QString companyId, QString truckId, MaintenanceRecordInput input);
+    // The record rewritten from the input, its schedule and next due values found again as for a
+    // new one; its vehicle, company and source invoice stay.
+    QCoro::Task<MaintenanceRecord> updateMaintenance(MaintenanceRecord record, MaintenanceRecordInput input);
 
 private:
     MaintenanceRepository& m_repository;

@@ -1,6 +1,8 @@
 #include "fleet/logic/FleetOperationsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/fleet/FleetRows.h"
 
 namespace quorvane {
 
@@ -70,6 +72,20 @@ QCoro::Task<RepairHistoryPage> FleetOperationsRepository::fetchRepairHistoryPage
     std::optional<RepairHistoryCursor> cursor)
 {
     return quorvane::fetchRepairHistoryPage(m_client, std::move(truckId), std::move(cursor));
+}
+
+QCoro::Task<QList<MaintenanceRecord>> FleetOperationsRepository::fetchBookedRepairExpenses(QString truckId)
+{
+    Json p = Json::object();
+    p["p_truck_id"] = truckId.toStdString();
+    RestQuery call = m_client.rpc(QStringLiteral("fleet_booked_repair_expenses"), std::move(p));
+    const Json rows = co_await call.execute();
+    if (!rows.is_array())
+        throw StateError(QStringLiteral("Booked repair expenses must be a list"));
+    QList<MaintenanceRecord> records;
+    for (const Json& row : rows)
+        records.append(maintenanceRecordFromRow(row));
+    co_return records;
 }
 
 QCoro::Task<void> FleetOperationsRepository::runRpc(FleetOperation operation, Json parameters)

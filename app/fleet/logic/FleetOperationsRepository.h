@@ -5,6 +5,7 @@
 // that makes the screens showing them read again. The backend decides who may run a command and
 // whether it applies; a command repeated with the same request id changes nothing more.
 
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/RepairHistory.h"
 
@@ -57,6 +58,9 @@ public:
 
     QCoro::Task<FleetOperationsSnapshot> loadSnapshot(QStringList truckIds);
     QCoro::Task<RepairHistoryPage> fetchRepairHistoryPage(QString truckId, std::optional<RepairHistoryCursor> cursor);
+    // The vehicle's maintenance expenses booked from supplier invoices that no repair took over
+    // yet; completing a repair may take one over instead of booking its cost again.
+    QCoro::Task<QList<MaintenanceRecord>> fetchBookedRepairExpenses(QString truckId);
 
     // The commands. Texts go trimmed (the service provider as typed), instants in UTC. Each ends
     // after the procedure and the refresh; a refused one fails with the backend's error and

@@ -21,6 +21,7 @@ class VehicleReferenceDataClient;
 struct FleetOperationsSnapshot;
 struct FleetSavedView;
 struct FleetVehicleRow;
+struct MaintenanceRecord;
 struct MaintenanceSchedule;
 struct ServiceDueSummary;
 struct TruckDocument;
@@ -96,6 +97,10 @@ extern const Provider<qint64> fleetOperationsRevisionProvider;
 // The fleet operations repository over the account's backend client; its refresh moves the fleet
 // operations, maintenance and trips revisions.
 extern const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider;
+
+// A vehicle's booked maintenance expenses a repair may take over; read again after every fleet
+// operation.
+extern const FutureProviderFamily<QList<MaintenanceRecord>, QString> truckBookedRepairExpensesProvider;
 
 // Counts the settled bursts of changes of the company's fleet operations (0 until the first), from
 // the realtime channel or, while it is not subscribed, the minute's poll. Repair-job changes also

@@ -101,20 +101,23 @@ MaintenanceRecordEditorStart existingMaintenanceRecordStart(const MaintenanceRec
     start.customName = record.customTypeName.value_or(QString());
     start.parts = record.partsReplaced;
 
-    if (record.maintenanceType == MaintenanceType::fullService || record.maintenanceType == MaintenanceType::service) {
+    if (record.maintenanceType == MaintenanceType::fullService) {
         start.serviceKey = maintenanceServiceKey::fullService.toString();
         return start;
     }
     const QString name = normalizeLowerTrim(record.customTypeName);
-    start.serviceKey = maintenanceServiceKey::customEntry.toString();
-    if (name.isEmpty())
-        return start;
     for (const MaintenanceSchedule& schedule : schedules) {
-        if (schedule.maintenanceType == record.maintenanceType && normalizeLowerTrim(schedule.customTypeName) == name) {
+        if (!name.isEmpty() && schedule.maintenanceType == record.maintenanceType
+            && normalizeLowerTrim(schedule.customTypeName) == name) {
             start.serviceKey = maintenanceCustomScheduleKey(name);
-            break;
+            return start;
         }
     }
+    // Custom… keeps a custom record's kind and asks again for a missing name; any other kind is
+    // offered as it was stored, so that an unchanged edit does not rewrite it.
+    start.serviceKey = (record.maintenanceType == MaintenanceType::custom ? maintenanceServiceKey::customEntry
+                                                                          : maintenanceServiceKey::recordOwn)
+                           .toString();
     return start;
 }
 
@@ -122,6 +125,7 @@ MaintenanceScheduleEditorStart newMaintenanceScheduleStart(MaintenanceType prese
 {
     MaintenanceScheduleEditorStart start;
     start.type = preset;
+    start.remindersEnabled = true;
     start.intervalKmText = QString::number(maintenanceTypeDefaults(preset).intervalKm);
     start.intervalDaysText = QString::number(maintenanceTypeDefaults(preset).intervalDays);
     return start;

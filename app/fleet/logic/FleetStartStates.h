@@ -24,6 +24,8 @@ inline constexpr QStringView fullService{u"full_service"};
 // The preset entry of a new record opened for a kind other than full service.
 inline constexpr QStringView inspectionSeed{u"inspection-seed"};
 inline constexpr QStringView customEntry{u"custom-entry"};
+// The edited record's own kind and name, when no other entry keeps them.
+inline constexpr QStringView recordOwn{u"record-own"};
 inline constexpr QStringView customSchedulePrefix{u"custom:"};
 } // namespace maintenanceServiceKey
 

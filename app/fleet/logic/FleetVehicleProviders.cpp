@@ -71,6 +71,12 @@ const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider{"fle
         });
     }};
 
+const FutureProviderFamily<QList<MaintenanceRecord>, QString> truckBookedRepairExpensesProvider{
+    "truckBookedRepairExpenses", ProviderScope::account, [](Ref ref, const QString& truckId) {
+        ref.watch(fleetOperationsRevisionProvider);
+        return ref.watch(fleetOperationsRepositoryProvider).fetchBookedRepairExpenses(truckId);
+    }};
+
 const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::account, startFleetChanges};
 
 const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",

@@ -6,11 +6,25 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "finance/api/InvoiceCategoryNames.h"
 #include "people/PeopleModule.h"
 #include "testing/TestSupport.h"
 
 namespace quorvane {
 namespace fleettest {
+
+namespace {
+// The finance area's invoice categories, which its module offers the application: the company's
+// list as the finance screens order it, with names the history must leave out.
+class FixedInvoiceCategoryNames final : public InvoiceCategoryNames {
+public:
+    std::optional<QStringList> names(ProviderContainer&) const override
+    {
+        return QStringList{u"Fuel"_qs, u"  "_qs, u"service"_qs, u" other "_qs, u"Tolls"_qs};
+    }
+    std::unique_ptr<ProviderSubscription> listen(ProviderContainer&, std::function<void()>) const override { return {}; }
+};
+} // namespace
 
 FleetScreensTest::FleetScreensTest() = default;
 
@@ -44,6 +58,7 @@ void FleetScreensTest::SetUp()
                     co_return co_await systemChooser(extensions, multiple);
                 co_return chosenFiles;
             })),
+        invoiceCategoryNamesPoint.overrideWith([](Ref&) { return std::make_shared<FixedInvoiceCategoryNames>(); }),
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});
     referenceData.addSampleCatalogue();

@@ -117,13 +117,15 @@ TEST(MaintenanceRecordStartTest, ExistingRecordKeysAndFields)
     };
     const Case cases[] = {
         {MaintenanceType::fullService, u"winter tyres"_qs, u"full_service"_qs},
-        {MaintenanceType::service, std::nullopt, u"full_service"_qs},
+        // A plain service stays one: it is offered as it was stored.
+        {MaintenanceType::service, std::nullopt, u"record-own"_qs},
         {MaintenanceType::custom, u"WINTER TYRES"_qs, u"custom:winter tyres"_qs},
         {MaintenanceType::custom, u"   "_qs, u"custom-entry"_qs},
         {MaintenanceType::custom, std::nullopt, u"custom-entry"_qs},
         {MaintenanceType::custom, u"Summer tyres"_qs, u"custom-entry"_qs},
-        // The name matches, the kind does not.
-        {MaintenanceType::oilChange, u"winter tyres"_qs, u"custom-entry"_qs},
+        // The name matches, the kind does not: the record's own kind and name.
+        {MaintenanceType::oilChange, u"winter tyres"_qs, u"record-own"_qs},
+        {MaintenanceType::oilChange, std::nullopt, u"record-own"_qs},
         {MaintenanceType::oilChange, u"gearbox OIL"_qs, u"custom:gearbox oil"_qs},
     };
     for (const Case& c : cases) {
@@ -163,6 +165,7 @@ TEST(MaintenanceScheduleStartTest, NewTakesTheDefaultsAndAFullServiceAlwaysRemin
     EXPECT_EQ(fresh.type, MaintenanceType::airFilter);
     EXPECT_EQ(fresh.intervalKmText, u"30000"_qs);
     EXPECT_EQ(fresh.intervalDaysText, u"365"_qs);
+    EXPECT_TRUE(fresh.remindersEnabled);
 
     MaintenanceSchedule schedule;
     schedule.maintenanceType = MaintenanceType::fullService;

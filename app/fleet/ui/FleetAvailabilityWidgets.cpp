@@ -1,6 +1,8 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
@@ -12,12 +14,14 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
+#include "fleet/logic/FleetOperationForm.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TruckDocumentPreview.h"
+#include "fleet/ui/maintenance/FleetOperationDialog.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -162,12 +166,28 @@ TruckAvailabilityPanel::TruckAvailabilityPanel(ProviderContainer* account, QStri
 {
     setObjectName(QStringLiteral("truckAvailabilityPanel"));
     setFrameShape(QFrame::StyledPanel);
-    if (m_account)
+    if (m_account) {
         m_subscription = m_account->listen(fleetOperationsSnapshotProvider, [this] { rebuild(); });
+        m_member = m_account->listen(currentCompanyMemberProvider, [this] { rebuild(); });
+        m_trucks = m_account->listen(fleetTrucksStreamProvider, [this] { rebuild(); });
+    }
     rebuild();
 }
 
 TruckAvailabilityPanel::~TruckAvailabilityPanel() = default;
+
+QPushButton* TruckAvailabilityPanel::operationButton(const QString& name, FleetOperation operation, const Truck& truck,
+    const FleetOperationsSnapshot& snapshot, std::optional<FleetRepairJob> job, std::optional<FleetDefect> defect,
+    const char* variant)
+{
+    QPushButton* button = variantButton(name, fleetOperationTitle(operation, AppStrings::of(this).language()), variant, this);
+    connect(button, &QPushButton::clicked, this, [this, operation, truck, snapshot, job, defect] {
+        startOwnedTask(this, QStringLiteral("fleetOperationDialog"), [this, operation, truck, snapshot, job, defect] {
+            return showFleetOperationDialog(this, *m_account, truck, snapshot, operation, job, defect);
+        });
+    });
+    return button;
+}
 
 void TruckAvailabilityPanel::rebuild()
 {
@@ -180,25 +200,79 @@ void TruckAvailabilityPanel::rebuild()
     if (!snapshot)
         return;
     const TruckAvailabilityText text = truckAvailabilityText(*snapshot, m_truckId, strings.language());
-    line(m_lines, (text.availability == FleetAvailability::available ? QStringLiteral("✔ ") : QStringLiteral("⚙ "))
-            + fleetAvailabilityLabel(text.availability, strings.language()),
-        "truckAvailabilityState", true);
+    // The operations are offered for a vehicle of the member's own company; the backend checks again.
+    std::optional<Truck> truck;
+    if (const QList<Truck>* vehicles = m_account->read(fleetTrucksStreamProvider).valueOrNull()) {
+        for (const Truck& vehicle : *vehicles) {
+            if (vehicle.id == m_truckId)
+                truck = vehicle;
+        }
+    }
+    const std::optional<QString> company = m_account->read(profileCompanyIdProvider);
+    if (truck && (!truck->companyId || truck->companyId != company))
+        truck.reset();
+    std::optional<QString> role;
+    if (const std::optional<CompanyMember>* member = m_account->read(currentCompanyMemberProvider).valueOrNull()) {
+        if (*member)
+            role = (*member)->role;
+    }
+    auto* stateRow = new QHBoxLayout;
+    stateRow->addWidget(plainTextLabel((text.availability == FleetAvailability::available ? QStringLiteral("✔ ") : QStringLiteral("⚙ "))
+            + fleetAvailabilityLabel(text.availability, strings.language()), QStringLiteral("truckAvailabilityState"), this), 1);
+    if (truck)
+        stateRow->addWidget(operationButton(QStringLiteral("truckOperationAvailability"), FleetOperation::availability, *truck,
+            *snapshot, std::nullopt, std::nullopt, "outlined"));
+    auto* stateLine = new QWidget(this);
+    stateRow->setContentsMargins(0, 0, 0, 0);
+    stateLine->setLayout(stateRow);
+    m_lines->addWidget(stateLine);
     for (const QString& state : text.stateLines)
         line(m_lines, state);
     line(m_lines, text.inspection, "truckAvailabilityInspection");
     const QList<FleetInspection> inspections = snapshot->inspectionsOf(m_truckId);
     if (!inspections.isEmpty() && !inspections.first().documentIds.isEmpty())
-        m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, inspections.first().documentIds));
+        m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, inspections.first().documentIds, this));
+    const auto buttonRow = [this](const QList<QPushButton*>& buttons) {
+        auto* row = new QWidget(this);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (QPushButton* button : buttons)
+            layout->addWidget(button);
+        layout->addStretch(1);
+        m_lines->addWidget(row);
+    };
+    if (truck)
+        buttonRow({operationButton(QStringLiteral("truckOperationDefect"), FleetOperation::defect, *truck, *snapshot, std::nullopt, std::nullopt, "outlined"),
+            operationButton(QStringLiteral("truckOperationInspection"), FleetOperation::inspection, *truck, *snapshot, std::nullopt, std::nullopt, "outlined"),
+            operationButton(QStringLiteral("truckOperationPlan"), FleetOperation::plan, *truck, *snapshot, std::nullopt, std::nullopt, "filled")});
     const QList<FleetDefect> defects = snapshot->defectsOf(m_truckId);
     for (qsizetype i = 0; i < text.defects.size(); ++i) {
         line(m_lines, text.defects[i], "truckAvailabilityDefect");
         if (i < defects.size() && !defects[i].documentIds.isEmpty())
-            m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, defects[i].documentIds));
+            m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, defects[i].documentIds, this));
+        if (truck && i < defects.size())
+            buttonRow({operationButton(QStringLiteral("truckDefectPlan"), FleetOperation::plan, *truck, *snapshot, std::nullopt, defects[i], "text"),
+                operationButton(QStringLiteral("truckDefectResolve"), FleetOperation::resolve, *truck, *snapshot, std::nullopt, defects[i], "text")});
     }
-    for (const auto& [heading, lines] : text.repairs) {
+    const QList<FleetRepairJob> jobs = snapshot->repairsOf(m_truckId);
+    for (qsizetype i = 0; i < text.repairs.size(); ++i) {
+        const auto& [heading, lines] = text.repairs[i];
         line(m_lines, heading, "truckAvailabilityRepair", true);
         for (const QString& detail : lines)
             line(m_lines, detail);
+        if (!truck || i >= jobs.size())
+            continue;
+        const RepairJobActions actions = repairJobActions(jobs[i], role);
+        QList<QPushButton*> buttons;
+        if (actions.approve)
+            buttons.append(operationButton(QStringLiteral("truckRepairApprove"), FleetOperation::approve, *truck, *snapshot, jobs[i], std::nullopt, "text"));
+        if (actions.start)
+            buttons.append(operationButton(QStringLiteral("truckRepairStart"), FleetOperation::start, *truck, *snapshot, jobs[i], std::nullopt, "text"));
+        if (actions.complete)
+            buttons.append(operationButton(QStringLiteral("truckRepairComplete"), FleetOperation::complete, *truck, *snapshot, jobs[i], std::nullopt, "text"));
+        if (actions.cancel)
+            buttons.append(operationButton(QStringLiteral("truckRepairCancel"), FleetOperation::cancel, *truck, *snapshot, jobs[i], std::nullopt, "text"));
+        buttonRow(buttons);
     }
     if (!text.nothingOpen.isEmpty())
         line(m_lines, text.nothingOpen, "truckAvailabilityNothingOpen");

@@ -1,5 +1,11 @@
 #pragma once
 
+// moc cannot expand the record macros.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FleetRecords.h"
+#include "fleet/logic/FleetOperations.h"
+#endif
+
 #include <QFrame>
 #include <QWidget>
 #include <QString>
@@ -8,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -24,7 +31,8 @@ class ProviderContainer;
 class ProviderSubscription;
 
 // A truck's availability, reason, expected return, downtime, last inspection, open defects and
-// repair jobs, from the operations snapshot. The operations that change them are not offered yet.
+// repair jobs, from the operations snapshot, with the buttons of the operations that change them;
+// a repair budget is offered for approval only to owners and admins.
 class TruckAvailabilityPanel : public QFrame {
     Q_OBJECT
 public:
@@ -36,11 +44,16 @@ protected:
 
 private:
     void rebuild();
+    QPushButton* operationButton(const QString& name, FleetOperation operation, const Truck& truck,
+        const FleetOperationsSnapshot& snapshot, std::optional<FleetRepairJob> job, std::optional<FleetDefect> defect,
+        const char* variant);
 
     ProviderContainer* m_account;
     QString m_truckId;
     std::shared_ptr<const FleetOperationsSnapshot> m_lastSnapshot;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    std::unique_ptr<ProviderSubscription> m_member;
+    std::unique_ptr<ProviderSubscription> m_trucks;
     QVBoxLayout* m_lines;
 };
 

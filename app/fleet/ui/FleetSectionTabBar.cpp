@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -81,7 +82,8 @@ void FleetSectionTabBar::restyle()
         const bool selected = m_items[i].value == m_selected;
         button->setChecked(selected);
         const QColor color = selected ? primary : muted;
-        button->setIcon(materialIconOf(m_items[i].icon, color, 18));
+        // A choice without an icon (0) shows its label alone.
+        button->setIcon(m_items[i].icon ? materialIconOf(m_items[i].icon, color, 18) : QIcon());
         button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; border-radius: 0;"
                                              " border-bottom: 2px solid %2; padding: 0 2px; font-weight: %3; }")
                                   .arg(cssColor(color), selected ? cssColor(primary) : QStringLiteral("transparent"),

@@ -1,11 +1,14 @@
 #include "fleet/ui/MobileTruckDetailsPage.h"
 
 #include "core/auth/AccountSession.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -17,6 +20,8 @@
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/RepairHistoryPanel.h"
+#include "fleet/ui/maintenance/MaintenanceActions.h"
+#include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/TruckFactCards.h"
@@ -36,6 +41,11 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kTruckDetailsTitle{"Truck Details", "Детайли за камион"};
+constexpr TextPair kMobileActions{"Actions", "Действия"};
+constexpr TextPair kMobileRecord{"Record", "Запиши"};
+constexpr TextPair kMobileRecordDetail{"Record maintenance service", "Запис на сервизно обслужване"};
+constexpr TextPair kMobileConfigure{"Configure", "Конфигурирай"};
+constexpr TextPair kMobileConfigureDetail{"Maintenance Schedules", "Графици за поддръжка"};
 
 std::function<void()> closer(AppRouter* router)
 {
@@ -139,9 +149,16 @@ MobileTruckDetailsContent::MobileTruckDetailsContent(PageContext context, QStrin
         if (m_context.router)
             m_context.router->go(QStringLiteral("/transport/fleet/edit/") + m_truckId);
     });
+    auto* more = iconToolButton(QStringLiteral("mobileTruckMore"), materialIcon::moreHoriz, themeOf(this).scheme.onSurface,
+        QString(), this);
+    connect(more, &QToolButton::clicked, this,
+        [this] { startOwnedTask(this, QStringLiteral("mobileTruckActions"), [this] { return showActions(); }); });
+    if (m_account) {
+        m_maintenance = pageMaintenanceNotifier(this, *m_account);
+    }
     CompactPageScaffold::Options frame;
     frame.body = body;
-    frame.actions = {edit};
+    frame.actions = {more, edit};
     frame.onBack = closer(m_context.router);
     frame.onRefresh = [this] { return pullToRefresh(); };
     m_scaffold = new CompactPageScaffold(std::move(frame), m_context.router, nullptr, this);
@@ -159,10 +176,60 @@ void MobileTruckDetailsContent::setData(const TruckPageData& data)
 {
     if (!data.truck)
         return;
+    m_data = data;
     m_scaffold->setTitle(data.truck->plateNumber);
     m_summary->setModel(data.model);
     if (m_gps)
         m_gps->setRow(data.row ? &*data.row : nullptr);
+    if (m_service)
+        m_service->setFigures(data.maintenance, data.model, data.liveOdometerKm, data.today);
+    if (m_historyColumn && m_account && m_maintenance) {
+        if (!m_history) {
+            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *data.truck);
+            m_historyColumn->insertWidget(1, m_history);
+        } else {
+            m_history->setTruck(*data.truck);
+        }
+    }
+}
+
+void MobileTruckDetailsContent::recordMaintenance()
+{
+    if (m_account && m_maintenance && m_data.truck)
+        startRecordingMaintenance(this, *m_account, *m_maintenance, *m_data.truck, m_data.model);
+}
+
+void MobileTruckDetailsContent::configureSchedules()
+{
+    if (m_account)
+        startConfiguringSchedules(this, *m_account, m_truckId);
+}
+
+QCoro::Task<void> MobileTruckDetailsContent::showActions()
+{
+    QPointer<MobileTruckDetailsContent> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const auto entry = [&](const char* name, const TextPair& label, const TextPair& detail, const QString& value) {
+        QPushButton* button = variantButton(QString::fromLatin1(name), strings(label) + u"\n"_qs + strings(detail), "text", content);
+        button->setMinimumHeight(56);
+        connect(button, &QPushButton::clicked, content, [content, value] { finishEnclosingSheet(content, value); });
+        column->addWidget(button);
+    };
+    entry("mobileTruckActionRecord", kMobileRecord, kMobileRecordDetail, QStringLiteral("record"));
+    entry("mobileTruckActionConfigure", kMobileConfigure, kMobileConfigureDetail, QStringLiteral("configure"));
+    AppBottomSheet::Options options;
+    options.title = strings(kMobileActions);
+    auto showing = showAppBottomSheet(this, content, options);
+    const std::optional<QVariant> chosen = co_await std::move(showing);
+    // The sheet has closed: the chosen entry runs on the page.
+    if (!self || !chosen)
+        co_return;
+    if (chosen->toString() == u"record")
+        recordMaintenance();
+    else if (chosen->toString() == u"configure")
+        configureSchedules();
 }
 
 void MobileTruckDetailsContent::showSection()
@@ -182,6 +249,11 @@ void MobileTruckDetailsContent::showSection()
             column->setContentsMargins(0, 4, 0, 16);
             column->setSpacing(12);
             if (tab == TruckDetailsTab::history) {
+                m_service = new NextFullServiceCard(content);
+                connect(m_service, &NextFullServiceCard::recordRequested, this, &MobileTruckDetailsContent::recordMaintenance);
+                connect(m_service, &NextFullServiceCard::configureRequested, this, &MobileTruckDetailsContent::configureSchedules);
+                column->addWidget(m_service);
+                m_historyColumn = column;
                 if (m_account)
                     column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
             } else {
@@ -199,7 +271,7 @@ void MobileTruckDetailsContent::showSection()
         page->setObjectName(key);
         m_built.insert(int(tab), page);
         m_stack->addWidget(page);
-        if (m_account && tab == TruckDetailsTab::overview)
+        if (m_account && (tab == TruckDetailsTab::overview || tab == TruckDetailsTab::history))
             setData(readTruckPageData(*m_account, m_truckId));
     }
     m_stack->setCurrentWidget(page);

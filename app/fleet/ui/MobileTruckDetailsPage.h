@@ -2,6 +2,11 @@
 
 #include "core/shell/PageContext.h"
 
+// moc cannot expand the record macros.
+#ifndef Q_MOC_RUN
+#include "fleet/ui/TruckDetailsSectionView.h"
+#endif
+
 #include <QString>
 #include <QWidget>
 
@@ -12,10 +17,14 @@
 #include <qcoro/qcorotask.h>
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace quorvane {
 
 class CompactPageScaffold;
+class MaintenanceActionsNotifier;
+class MaintenanceHistoryPanel;
+class NextFullServiceCard;
 class FleetSectionTabBar;
 class MobileTruckSummaryCard;
 class ProviderContainer;
@@ -63,6 +72,10 @@ protected:
 private:
     void showSection();
     void retranslate();
+    void recordMaintenance();
+    void configureSchedules();
+    // The "More" sheet: record a service or open the schedules, once the sheet has closed.
+    QCoro::Task<void> showActions();
 
     PageContext m_context;
     ProviderContainer* m_account;
@@ -73,6 +86,11 @@ private:
     FleetSectionTabBar* m_tabs = nullptr;
     QStackedWidget* m_stack = nullptr;
     TruckGpsLinkPanel* m_gps = nullptr;
+    NextFullServiceCard* m_service = nullptr;
+    QVBoxLayout* m_historyColumn = nullptr;
+    MaintenanceHistoryPanel* m_history = nullptr;
+    MaintenanceActionsNotifier* m_maintenance = nullptr;
+    TruckPageData m_data;
     QHash<int, QWidget*> m_built;
 };
 

@@ -1,6 +1,8 @@
 #include "fleet/ui/TruckDetailsSectionView.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -14,9 +16,12 @@
 #include "fleet/ui/TruckFactCards.h"
 #include "fleet/ui/TruckGpsLinkPanel.h"
 #include "fleet/ui/VehicleSummaryHeader.h"
+#include "fleet/ui/maintenance/MaintenanceActions.h"
+#include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -211,6 +216,9 @@ TruckDetailsSectionView::TruckDetailsSectionView(ProviderContainer* account, App
     m_stack->setObjectName(QStringLiteral("truckSectionContent"));
     layout->addWidget(m_stack, 1);
     connect(m_section, &TruckPageSection::changed, this, &TruckDetailsSectionView::showSection);
+    if (m_account) {
+        m_maintenance = pageMaintenanceNotifier(this, *m_account);
+    }
     retranslate();
     showSection();
 }
@@ -251,7 +259,10 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
         column->setContentsMargins(0, 4, 4, 16);
         column->setSpacing(16);
         m_service = new NextFullServiceCard(content);
+        connect(m_service, &NextFullServiceCard::recordRequested, this, &TruckDetailsSectionView::recordMaintenance);
+        connect(m_service, &NextFullServiceCard::configureRequested, this, &TruckDetailsSectionView::configureSchedules);
         column->addWidget(m_service);
+        m_historyColumn = column;
         if (m_account)
             column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
         column->addStretch(1);
@@ -278,6 +289,18 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
     return scrolling(QStringLiteral("truck-overview-") + m_truckId, content, m_stack);
 }
 
+void TruckDetailsSectionView::recordMaintenance()
+{
+    if (m_account && m_maintenance && m_data.truck)
+        startRecordingMaintenance(this, *m_account, *m_maintenance, *m_data.truck, m_data.model);
+}
+
+void TruckDetailsSectionView::configureSchedules()
+{
+    if (m_account)
+        startConfiguringSchedules(this, *m_account, m_truckId);
+}
+
 void TruckDetailsSectionView::updateSections()
 {
     if (!m_data.truck)
@@ -288,6 +311,14 @@ void TruckDetailsSectionView::updateSections()
         m_gps->setRow(m_data.row ? &*m_data.row : nullptr);
     if (m_service)
         m_service->setFigures(m_data.maintenance, m_data.model, m_data.liveOdometerKm, m_data.today);
+    if (m_historyColumn && m_account && m_maintenance) {
+        if (!m_history) {
+            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck);
+            m_historyColumn->insertWidget(1, m_history);
+        } else {
+            m_history->setTruck(*m_data.truck);
+        }
+    }
 }
 
 void TruckDetailsSectionView::retranslate()

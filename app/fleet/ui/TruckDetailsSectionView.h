@@ -18,11 +18,14 @@
 #include <vector>
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace quorvane {
 
 class AppRouter;
 class AppStrings;
+class MaintenanceActionsNotifier;
+class MaintenanceHistoryPanel;
 class NextFullServiceCard;
 class ProviderContainer;
 class ProviderSubscription;
@@ -94,6 +97,8 @@ private:
     void retranslate();
     QWidget* buildSection(TruckDetailsTab tab);
     void updateSections();
+    void recordMaintenance();
+    void configureSchedules();
 
     ProviderContainer* m_account;
     AppRouter* m_router;
@@ -108,6 +113,9 @@ private:
     VehicleSpecificationsCard* m_specifications = nullptr;
     TruckGpsLinkPanel* m_gps = nullptr;
     NextFullServiceCard* m_service = nullptr;
+    MaintenanceActionsNotifier* m_maintenance = nullptr;
+    QVBoxLayout* m_historyColumn = nullptr;
+    MaintenanceHistoryPanel* m_history = nullptr;
 };
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 
@@ -23,6 +24,8 @@ constexpr TextPair kSpecifications{"Vehicle specifications", "Характери
 constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
 constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
 constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
+constexpr TextPair kConfigure{"Configure", "Конфигурирай"};
+constexpr TextPair kRecord{"Record", "Запиши"};
 constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
 constexpr char16_t kFactCheck = 0xf0c5;
 constexpr char16_t kShuttle = 0xeb3c;
@@ -238,6 +241,16 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     layout->addLayout(head);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
+    // Under the figures, so that a narrow page keeps both buttons in view.
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_configure = variantButton(QStringLiteral("nextFullServiceConfigure"), QString(), "text", this);
+    m_record = variantButton(QStringLiteral("nextFullServiceRecord"), QString(), "filled", this);
+    connect(m_configure, &QPushButton::clicked, this, &NextFullServiceCard::configureRequested);
+    connect(m_record, &QPushButton::clicked, this, &NextFullServiceCard::recordRequested);
+    actions->addWidget(m_configure);
+    actions->addWidget(m_record);
+    layout->addLayout(actions);
     refresh();
 }
 
@@ -258,6 +271,8 @@ void NextFullServiceCard::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
     m_title->setText(fleetTexts::nextFullService.pick(language));
+    m_configure->setText(kConfigure.pick(language));
+    m_record->setText(kRecord.pick(language));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);

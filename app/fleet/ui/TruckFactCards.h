@@ -16,6 +16,7 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -72,8 +73,8 @@ private:
 
 // "Next Full Service": the odometer target with what is left or overdue, and the due date with
 // the days overdue; a progress indicator until the maintenance data first loads, an error line
-// when it fails, and the last figures while it reloads. Recording and configuring maintenance
-// are not offered here yet.
+// when it fails, and the last figures while it reloads. Its Configure and Record buttons ask the
+// page to open the schedules or to record a service.
 class NextFullServiceCard : public QFrame {
     Q_OBJECT
 public:
@@ -82,6 +83,10 @@ public:
     explicit NextFullServiceCard(QWidget* parent = nullptr);
     void setFigures(State state, const TruckViewModel& model, std::optional<double> liveOdometerKm, const QDate& today);
 
+signals:
+    void configureRequested();
+    void recordRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -89,6 +94,8 @@ private:
     void refresh();
 
     State m_state = State::loading;
+    QPushButton* m_configure = nullptr;
+    QPushButton* m_record = nullptr;
     std::optional<TruckViewModel> m_model;
     std::optional<double> m_live;
     QDate m_today;

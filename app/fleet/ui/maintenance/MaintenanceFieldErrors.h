@@ -1,0 +1,21 @@
+#pragma once
+
+// The message under a field of the maintenance and fleet operation dialogs.
+
+#include "core/runtime/TextPair.h"
+
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace quorvane {
+
+// A hidden line in the theme's error colour.
+QLabel* maintenanceFieldError(const QString& objectName, QWidget* parent);
+// Shows the message in the language, or hides the line when there is none.
+void showMaintenanceFieldError(QLabel* label, const std::optional<TextPair>& error, Language language);
+
+} // namespace quorvane

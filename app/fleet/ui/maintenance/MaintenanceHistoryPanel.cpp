@@ -1,0 +1,517 @@
+#include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceCategoryNames.h"
+#include "finance/api/InvoiceRepository.h"
+#include "fleet/maintenance/MaintenanceHistoryView.h"
+#include "fleet/maintenance/VehicleHistoryFeed.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/maintenance/MaintenanceActions.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace maintenanceHistoryTexts {
+constexpr TextPair title{"Maintenance History", "История на поддръжката"};
+constexpr TextPair loadError{"Error loading history: ", "Грешка при зареждане на история: "};
+constexpr TextPair empty{"No maintenance records yet", "Все още няма записи за поддръжка"};
+constexpr TextPair emptyHint{"Records will appear here when maintenance is performed",
+    "Записите ще се появят тук когато се извърши поддръжка"};
+constexpr TextPair records{" Records", " Записа"};
+constexpr TextPair loadMore{"Load more", "Зареди още"};
+constexpr TextPair record{"Record", "Запиши"};
+constexpr TextPair maintenanceType{"Maintenance Type", "Вид поддръжка"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair refuelling{"Refuelling summary", "Обобщение на зарежданията"};
+constexpr TextPair totalLitres{"Total litres", "Общо литри"};
+constexpr TextPair fuelSpend{"Fuel spend", "Разход за гориво"};
+constexpr TextPair weighted{"Weighted net price", "Среднопретеглена нетна цена"};
+constexpr TextPair litres{"Litres", "Литри"};
+constexpr TextPair netPrice{"Net price/L", "Нетна цена/л"};
+constexpr TextPair total{"Total", "Общо"};
+constexpr TextPair mileage{"Mileage", "Километраж"};
+constexpr TextPair ambiguous{"%1 legacy invoice line(s) mention this vehicle ambiguously and were left unlinked for review.",
+    "%1 стар(и) ред(а) от фактури споменават превозното средство нееднозначно и остават несвързани за преглед."};
+} // namespace maintenanceHistoryTexts
+
+namespace historyTexts = maintenanceHistoryTexts;
+
+QString historyDay(const Instant& at, Language language)
+{
+    const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
+    return locale.toString(at.toDateTime().toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+}
+
+QFrame* historyCard(const QString& name, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setProperty("card", true);
+    return card;
+}
+
+} // namespace
+
+MaintenanceHistoryPanel::MaintenanceHistoryPanel(ProviderContainer& account, MaintenanceActionsNotifier& notifier, Truck truck,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_notifier(notifier), m_truck(std::move(truck)),
+      m_category(kHistoryAllCategory.toString())
+{
+    setObjectName(QStringLiteral("maintenanceHistoryPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    QLabel* title = plainTextLabel(QString(), QStringLiteral("maintenanceHistoryTitle"), this);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    title->setFont(font);
+    layout->addWidget(title);
+    m_chips = new FleetSectionTabBar(QStringLiteral("maintenanceHistoryChip"),
+        [this](const QVariant& value) { selectCategory(value.toString()); }, this);
+    layout->addWidget(m_chips);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+    if (const std::shared_ptr<InvoiceCategoryNames> names = m_account.read(invoiceCategoryNamesPoint))
+        m_categories = names->listen(m_account, [this] { refresh(); });
+    m_records = m_account.listen(truckMaintenanceRecordsProvider(m_truck.id), [this] { refresh(); });
+    m_legacyLinks = m_account.listen(legacyInvoiceLineLinkProvider(LegacyInvoiceLinkKey{m_truck.plateNumber, m_truck.id}),
+        [this] { legacyChanged(); });
+    watchPage();
+    legacyChanged();
+}
+
+MaintenanceHistoryPanel::~MaintenanceHistoryPanel() = default;
+
+void MaintenanceHistoryPanel::setTruck(const Truck& truck)
+{
+    m_truck = truck;
+}
+
+VehicleHistoryRequest MaintenanceHistoryPanel::firstPageRequest() const
+{
+    return VehicleHistoryRequest{maintenanceHistoryCategory(m_category), std::nullopt, m_truck.id};
+}
+
+void MaintenanceHistoryPanel::watchPage()
+{
+    m_page = m_account.listen(vehicleHistoryPageProvider(firstPageRequest()), [this] { refresh(); });
+    refresh();
+}
+
+void MaintenanceHistoryPanel::restartPaging()
+{
+    m_extra.clear();
+    m_cursor.reset();
+    m_hasMore = false;
+    m_pagingTaken = false;
+    m_loadingMore = false;
+    ++m_generation;
+}
+
+void MaintenanceHistoryPanel::selectCategory(const QString& chip)
+{
+    if (chip == m_category)
+        return;
+    m_category = chip;
+    restartPaging();
+    watchPage();
+}
+
+void MaintenanceHistoryPanel::legacyChanged()
+{
+    const AsyncValue<LegacyInvoiceLinkResult> value =
+        m_account.read(legacyInvoiceLineLinkProvider(LegacyInvoiceLinkKey{m_truck.plateNumber, m_truck.id}));
+    const LegacyInvoiceLinkResult* result = value.valueOrNull();
+    if (!result)
+        return;
+    const LegacyInvoiceLinkResult previous = m_legacy.value_or(LegacyInvoiceLinkResult{});
+    m_legacy = *result;
+    if (result->linked > 0 && result->linked != previous.linked) {
+        m_account.read(invoiceRepositoryProvider).clearVehicleCostCache();
+        m_account.invalidate(vehicleHistoryPageProvider(firstPageRequest()));
+    }
+    if (result->ambiguous > 0 && result->ambiguous != previous.ambiguous) {
+        if (MessageHost* host = MessageHost::of(this)) {
+            host->showMessage(AppStrings::of(this)(historyTexts::ambiguous).arg(result->ambiguous));
+        }
+    }
+}
+
+QList<VehicleHistoryEntry> MaintenanceHistoryPanel::shownEntries() const
+{
+    QList<VehicleHistoryEntry> entries;
+    const AsyncValue<VehicleHistoryPage> page = m_account.read(vehicleHistoryPageProvider(firstPageRequest()));
+    if (const VehicleHistoryPage* first = page.valueOrNull())
+        entries = first->entries;
+    entries.append(m_extra);
+    return entries;
+}
+
+QCoro::Task<void> MaintenanceHistoryPanel::loadMore()
+{
+    if (!m_cursor || m_loadingMore)
+        co_return;
+    QPointer<MaintenanceHistoryPanel> self(this);
+    const quint64 generation = m_generation;
+    m_loadingMore = true;
+    refresh();
+    VehicleHistoryRequest request{maintenanceHistoryCategory(m_category), m_cursor, m_truck.id};
+    QString failure;
+    std::optional<VehicleHistoryPage> page;
+    try {
+        auto fetching = m_account.read(invoiceRepositoryProvider).fetchVehicleHistoryPage(request);
+        page = co_await std::move(fetching);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    // A category change or a change made here started the list again: this page belongs to the
+    // list before it.
+    if (!self || generation != m_generation)
+        co_return;
+    if (page) {
+        m_extra.append(page->entries);
+        m_cursor = page->next;
+        m_hasMore = page->hasMore;
+    } else if (MessageHost* host = MessageHost::of(this)) {
+        host->showMessage(AppStrings::of(this)(historyTexts::loadError) + failure, MessageHost::Tone::error);
+    }
+    m_loadingMore = false;
+    refresh();
+}
+
+std::optional<MaintenanceRecord> MaintenanceHistoryPanel::loadedRecord(const QString& recordId) const
+{
+    const AsyncValue<QList<MaintenanceRecord>> records = m_account.read(truckMaintenanceRecordsProvider(m_truck.id));
+    if (const QList<MaintenanceRecord>* list = records.valueOrNull()) {
+        for (const MaintenanceRecord& record : *list) {
+            if (record.id == recordId)
+                return record;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> MaintenanceHistoryPanel::editRecord(QString recordId)
+{
+    const std::optional<MaintenanceRecord> found = loadedRecord(recordId);
+    if (!found)
+        co_return;
+    QPointer<MaintenanceHistoryPanel> self(this);
+    QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
+    auto editing = editMaintenanceRecord(QPointer<QWidget>(this), m_account, m_notifier, m_truck, *found);
+    co_await std::move(editing);
+    if (!self || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
+        co_return;
+    // The pages Load more added were read before the change: a changed record would show twice.
+    restartPaging();
+    refresh();
+}
+
+QCoro::Task<void> MaintenanceHistoryPanel::deleteRecord(QString recordId)
+{
+    const std::optional<MaintenanceRecord> found = loadedRecord(recordId);
+    if (!found)
+        co_return;
+    QPointer<MaintenanceHistoryPanel> self(this);
+    QPointer<MaintenanceActionsNotifier> notifier(&m_notifier);
+    const quint64 generation = m_generation;
+    auto deleting = deleteMaintenanceRecordWithConfirmation(QPointer<QWidget>(this), m_account, m_notifier, *found);
+    co_await std::move(deleting);
+    if (!self || !notifier || m_notifier.state() != MaintenanceActionsNotifier::State::succeeded)
+        co_return;
+    // A category chosen meanwhile started the list again already.
+    if (generation != m_generation)
+        co_return;
+    restartPaging();
+    refresh();
+}
+
+void MaintenanceHistoryPanel::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    const AppTheme& theme = themeOf(this);
+    findChild<QLabel*>(QStringLiteral("maintenanceHistoryTitle"))->setText(strings(historyTexts::title));
+    std::optional<QStringList> categories;
+    if (const std::shared_ptr<InvoiceCategoryNames> names = m_account.read(invoiceCategoryNamesPoint))
+        categories = names->names(m_account);
+    QList<FleetSectionTabBar::Item> chips;
+    for (const QString& chip : maintenanceHistoryChips(categories))
+        chips.append({0, maintenanceHistoryChipLabel(language, chip), chip});
+    m_chips->setItems(chips);
+    m_chips->setSelected(m_category);
+
+    while (QLayoutItem* item = m_body->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    const AsyncValue<VehicleHistoryPage> page = m_account.read(vehicleHistoryPageProvider(firstPageRequest()));
+    const QString muted = QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant));
+    if (page.hasError()) {
+        QFrame* card = historyCard(QStringLiteral("maintenanceHistoryError"), this);
+        auto* column = new QVBoxLayout(card);
+        QLabel* line = plainTextLabel(strings(historyTexts::loadError) + failureText(page.error()), card);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+        line->setWordWrap(true);
+        column->addWidget(line);
+        m_body->addWidget(card);
+        return;
+    }
+    const VehicleHistoryPage* first = page.valueOrNull();
+    if (!first) {
+        auto* progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("maintenanceHistoryLoading"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedHeight(4);
+        m_body->addWidget(progress);
+        return;
+    }
+    if (m_extra.isEmpty() && !m_pagingTaken) {
+        m_cursor = first->next;
+        m_hasMore = first->hasMore;
+        m_pagingTaken = true;
+    }
+    if (m_extra.isEmpty()) {
+        // A reloaded first page (a record saved elsewhere) brings its own paging.
+        m_cursor = first->next;
+        m_hasMore = first->hasMore;
+    }
+    const QList<VehicleHistoryEntry> entries = shownEntries();
+    if (entries.isEmpty()) {
+        QFrame* card = historyCard(QStringLiteral("maintenanceHistoryEmpty"), this);
+        auto* column = new QVBoxLayout(card);
+        auto* icon = new MaterialIconLabel(materialIcon::schedule, 48, card);
+        icon->setColor(theme.scheme.onSurfaceVariant);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addWidget(plainTextLabel(strings(historyTexts::empty), QStringLiteral("maintenanceHistoryEmptyTitle"), card), 0,
+            Qt::AlignHCenter);
+        QLabel* hint = plainTextLabel(strings(historyTexts::emptyHint), card);
+        hint->setStyleSheet(muted);
+        column->addWidget(hint, 0, Qt::AlignHCenter);
+        m_body->addWidget(card);
+        return;
+    }
+    const bool fuel = m_category.toLower() == u"fuel";
+    if (fuel && std::any_of(entries.begin(), entries.end(), [](const VehicleHistoryEntry& e) {
+            return e.source == VehicleMaintenanceHistorySource::expenseInvoice;
+        }))
+        m_body->addWidget(refuellingCard(entries));
+    QHash<QString, MaintenanceRecord> records;
+    const AsyncValue<QList<MaintenanceRecord>> loaded = m_account.read(truckMaintenanceRecordsProvider(m_truck.id));
+    if (const QList<MaintenanceRecord>* list = loaded.valueOrNull()) {
+        for (const MaintenanceRecord& record : *list)
+            records.insert(record.id, record);
+    }
+    QFrame* card = historyCard(QStringLiteral("maintenanceHistoryList"), this);
+    auto* column = new QVBoxLayout(card);
+    auto* head = new QVBoxLayout;
+    QLabel* count = plainTextLabel(QString::number(entries.size()) + strings(historyTexts::records),
+        QStringLiteral("maintenanceHistoryCount"), card);
+    QFont bold = count->font();
+    bold.setWeight(QFont::DemiBold);
+    count->setFont(bold);
+    head->addWidget(count);
+    QLabel* range = plainTextLabel(maintenanceHistoryDateRange(entries, language), QStringLiteral("maintenanceHistoryRange"), card);
+    range->setStyleSheet(muted);
+    head->addWidget(range);
+    column->addLayout(head);
+    for (const VehicleHistoryEntry& entry : entries) {
+        auto* divider = new QFrame(card);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.outlineVariant)));
+        column->addWidget(divider);
+        if (fuel && entry.source == VehicleMaintenanceHistorySource::expenseInvoice)
+            column->addWidget(fuelTile(entry));
+        else
+            column->addWidget(entryRow(entry, records));
+    }
+    m_body->addWidget(card);
+    if (m_hasMore) {
+        QPushButton* more = variantButton(QStringLiteral("maintenanceHistoryMore"), strings(historyTexts::loadMore), "outlined", this);
+        more->setEnabled(!m_loadingMore);
+        connect(more, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("maintenanceHistoryMore"), [this] { return loadMore(); }); });
+        m_body->addWidget(more, 0, Qt::AlignHCenter);
+    }
+}
+
+QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, const QHash<QString, MaintenanceRecord>& records)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    const QString muted = QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant));
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("maintenanceHistoryRow"));
+    row->setProperty("sourceId", entry.sourceId);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainTextLabel(entry.description, QStringLiteral("maintenanceHistoryRowTitle"), row));
+    const QString reference = entry.referenceNumber.value_or(QString()).trimmed();
+    QLabel* first = plainTextLabel((reference.isEmpty() ? strings(historyTexts::record) : reference) + u"  ·  "_qs
+            + historyDay(entry.occurredAt, language),
+        QStringLiteral("maintenanceHistoryRowReference"), row);
+    first->setStyleSheet(muted);
+    texts->addWidget(first);
+    const QString counterpart = entry.counterpartName.value_or(QString()).trimmed();
+    QLabel* second = plainTextLabel(counterpart.isEmpty() ? strings(historyTexts::maintenanceType) : counterpart, row);
+    second->setStyleSheet(muted);
+    texts->addWidget(second);
+    if (entry.odometerAtService) {
+        QLabel* km = plainTextLabel(QString::number(*entry.odometerAtService, 'f', 0) + u" km"_qs,
+            QStringLiteral("maintenanceHistoryRowMileage"), row);
+        km->setStyleSheet(muted);
+        texts->addWidget(km);
+    }
+    const QString notes = entry.notes.value_or(QString()).trimmed();
+    if (!notes.isEmpty()) {
+        QLabel* note = plainTextLabel(notes, row);
+        QFont italic = note->font();
+        italic.setItalic(true);
+        note->setFont(italic);
+        note->setWordWrap(true);
+        note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(note);
+    }
+    line->addLayout(texts, 1);
+    auto* amounts = new QVBoxLayout;
+    QLabel* subtotal = plainTextLabel(QString::number(entry.subtotal, 'f', 2), QStringLiteral("maintenanceHistoryRowAmount"), row);
+    QFont bold = subtotal->font();
+    bold.setBold(true);
+    subtotal->setFont(bold);
+    subtotal->setAlignment(Qt::AlignRight);
+    amounts->addWidget(subtotal);
+    QLabel* currency = plainTextLabel(entry.currency, row);
+    currency->setAlignment(Qt::AlignRight);
+    amounts->addWidget(currency);
+    if (const std::optional<QString> chip = maintenanceHistoryCategoryChip(entry.category, entry.description)) {
+        QLabel* category = plainTextLabel(*chip, QStringLiteral("maintenanceHistoryRowCategory"), row);
+        category->setAlignment(Qt::AlignRight);
+        category->setStyleSheet(muted);
+        amounts->addWidget(category);
+    }
+    auto* trailing = new QWidget(row);
+    trailing->setMaximumWidth(180);
+    trailing->setLayout(amounts);
+    line->addWidget(trailing);
+    if (entry.source == VehicleMaintenanceHistorySource::maintenanceRecord && records.contains(entry.sourceId)) {
+        auto* menuButton = new QToolButton(row);
+        menuButton->setObjectName(QStringLiteral("maintenanceHistoryRowMenu"));
+        menuButton->setText(QStringLiteral("⋮"));
+        menuButton->setAutoRaise(true);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        auto* menu = new QMenu(menuButton);
+        QAction* editAction = menu->addAction(strings(historyTexts::edit));
+        editAction->setObjectName(QStringLiteral("maintenanceHistoryEdit"));
+        QAction* deleteAction = menu->addAction(strings(historyTexts::remove));
+        deleteAction->setObjectName(QStringLiteral("maintenanceHistoryDelete"));
+        const QString id = entry.sourceId;
+        connect(editAction, &QAction::triggered, this,
+            [this, id] { startOwnedTask(this, QStringLiteral("maintenanceRecordEdit"), [this, id] { return editRecord(id); }); });
+        connect(deleteAction, &QAction::triggered, this,
+            [this, id] { startOwnedTask(this, QStringLiteral("maintenanceRecordDelete"), [this, id] { return deleteRecord(id); }); });
+        menuButton->setMenu(menu);
+        line->addWidget(menuButton, 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+QWidget* MaintenanceHistoryPanel::fuelTile(const VehicleHistoryEntry& entry)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    const QString muted = QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant));
+    auto* tile = new QWidget(this);
+    tile->setObjectName(QStringLiteral("maintenanceHistoryFuelTile"));
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->addWidget(plainTextLabel(entry.description, tile));
+    QStringList parts{historyDay(entry.occurredAt, language)};
+    for (const std::optional<QString>& part : {entry.counterpartName, entry.referenceNumber}) {
+        if (!part.value_or(QString()).trimmed().isEmpty())
+            parts.append(*part);
+    }
+    QLabel* line = plainTextLabel(parts.join(u" • "_qs), tile);
+    line->setStyleSheet(muted);
+    column->addWidget(line);
+    const FuelEntryFigures figures = fuelEntryFigures(entry);
+    QString km = QStringLiteral("—");
+    if (entry.odometerAtService)
+        km = QString::number(*entry.odometerAtService, 'f', 0) + u" km"_qs;
+    auto* pairs = new QHBoxLayout;
+    const auto pair = [&](const TextPair& label, const QString& value, const char* name) {
+        auto* block = new QVBoxLayout;
+        QLabel* caption = plainTextLabel(strings(label), tile);
+        caption->setStyleSheet(muted);
+        block->addWidget(caption);
+        block->addWidget(plainTextLabel(value, QString::fromLatin1(name), tile));
+        pairs->addLayout(block);
+    };
+    pair(historyTexts::litres, figures.litres, "fuelTileLitres");
+    pair(historyTexts::netPrice, figures.netPrice, "fuelTileNetPrice");
+    pair(historyTexts::total, figures.total, "fuelTileTotal");
+    pair(historyTexts::mileage, km, "fuelTileMileage");
+    pairs->addStretch(1);
+    column->addLayout(pairs);
+    return tile;
+}
+
+QWidget* MaintenanceHistoryPanel::refuellingCard(const QList<VehicleHistoryEntry>& entries)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QFrame* card = historyCard(QStringLiteral("refuellingSummaryCard"), this);
+    auto* column = new QVBoxLayout(card);
+    QLabel* title = plainTextLabel(strings(historyTexts::refuelling), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    for (const RefuellingTotals& totals : refuellingSummary(entries)) {
+        auto* group = new QHBoxLayout;
+        group->addWidget(plainTextLabel(strings(historyTexts::totalLitres) + u": "_qs + totals.litres,
+            QStringLiteral("refuellingLitres"), card));
+        group->addWidget(plainTextLabel(strings(historyTexts::fuelSpend) + u": "_qs + totals.spend,
+            QStringLiteral("refuellingSpend"), card));
+        group->addWidget(plainTextLabel(strings(historyTexts::weighted) + u": "_qs + totals.weightedPrice,
+            QStringLiteral("refuellingPrice"), card));
+        group->addStretch(1);
+        column->addLayout(group);
+    }
+    return card;
+}
+
+void MaintenanceHistoryPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_body)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,82 @@
+#pragma once
+
+// moc cannot expand the record macros.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FleetRecords.h"
+#include "finance/api/VehicleHistory.h"
+#include "fleet/maintenance/LegacyInvoiceLinks.h"
+#endif
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class FleetSectionTabBar;
+class MaintenanceActionsNotifier;
+class ProviderContainer;
+class ProviderSubscription;
+
+// "Maintenance History": the truck's records and the expense lines booked to it, newest first,
+// filtered by a category chip, a page at a time with Load more. Records have Edit and Delete;
+// after such a change made here the list pages again from its first page. With Fuel the lines
+// show as fuel purchases under a refuelling summary per currency. While shown it ties older
+// invoice lines that name the truck's plate to it and tells how many it left for review.
+class MaintenanceHistoryPanel : public QWidget {
+    Q_OBJECT
+public:
+    MaintenanceHistoryPanel(ProviderContainer& account, MaintenanceActionsNotifier& notifier, Truck truck,
+        QWidget* parent = nullptr);
+    ~MaintenanceHistoryPanel() override;
+
+    void setTruck(const Truck& truck);
+    void selectCategory(const QString& chip);
+    QString category() const { return m_category; }
+    // The entries listed: the first page's, then those Load more added.
+    QList<VehicleHistoryEntry> shownEntries() const;
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> editRecord(QString recordId);
+    QCoro::Task<void> deleteRecord(QString recordId);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void watchPage();
+    void refresh();
+    void legacyChanged();
+    void restartPaging();
+    VehicleHistoryRequest firstPageRequest() const;
+    // The truck's record of that id once the records are loaded.
+    std::optional<MaintenanceRecord> loadedRecord(const QString& recordId) const;
+    QWidget* entryRow(const VehicleHistoryEntry& entry, const QHash<QString, MaintenanceRecord>& records);
+    QWidget* fuelTile(const VehicleHistoryEntry& entry);
+    QWidget* refuellingCard(const QList<VehicleHistoryEntry>& entries);
+
+    ProviderContainer& m_account;
+    MaintenanceActionsNotifier& m_notifier;
+    Truck m_truck;
+    QString m_category;
+    QList<VehicleHistoryEntry> m_extra;
+    std::optional<VehicleHistoryCursor> m_cursor;
+    bool m_hasMore = false;
+    bool m_pagingTaken = false;
+    bool m_loadingMore = false;
+    quint64 m_generation = 0;
+    std::optional<LegacyInvoiceLinkResult> m_legacy;
+    std::unique_ptr<ProviderSubscription> m_page;
+    std::unique_ptr<ProviderSubscription> m_records;
+    std::unique_ptr<ProviderSubscription> m_categories;
+    std::unique_ptr<ProviderSubscription> m_legacyLinks;
+    FleetSectionTabBar* m_chips = nullptr;
+    QVBoxLayout* m_body = nullptr;
+};
+
+} // namespace quorvane
