@@ -17,6 +17,7 @@
 #include "people/ui/WorkOrderDriverPanel.h"
 #include "people/ui/WorkersScreen.h"
 #include "people/payroll/ui/PayrollScreen.h"
+#include "people/advances/ui/AdvancesScreen.h"
 
 #include <QPointer>
 
@@ -70,6 +71,9 @@ void registerPeopleModule(AppModules& modules)
     }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/people/workers"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new WorkersScreen(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/people/advances"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new AdvancesScreen(context) : nullptr;
     }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/people/payroll"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new PayrollScreen(context) : nullptr;

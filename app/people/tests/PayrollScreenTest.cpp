@@ -23,6 +23,7 @@
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 #include "people/tests/PeopleBackendTest.h"
+#include "people/tests/ScreenPictures.h"
 #include "core/shell/ExternalOpening.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -266,10 +267,7 @@ protected:
     template<typename T>
     T* shown(const char* name) const
     {
-        for (T* each : window->findChildren<T*>(QString::fromLatin1(name)))
-            if (each->isVisible())
-                return each;
-        return nullptr;
+        return testing::shownChild<T>(window.get(), name);
     }
 
     QString message() const
@@ -280,32 +278,12 @@ protected:
 
     void pictures(const QString& name, QWidget* target, const std::function<bool()>& ready)
     {
-        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(eventually(ready)) << name.toStdString();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
-        });
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(eventually(ready));
+        testing::screenPictures(window.get(), name, target, ready);
     }
 
-    // A dialog opened afresh in every theme and language, pictured, and closed.
-    template<typename Open>
-    void dialogPictures(const QString& name, Open openDialog)
+    void dialogPictures(const QString& name, const std::function<QDialog*()>& open)
     {
-        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            QCoreApplication::processEvents();
-            QDialog* dialog = openDialog();
-            ASSERT_NE(dialog, nullptr);
-            QCoreApplication::processEvents();
-            QTest::qWait(50);
-            EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
-            dialog->done(QDialog::Rejected);
-            dialog->deleteLater();
-            QCoreApplication::processEvents();
-        });
+        testing::dialogPictures(window.get(), name, open);
     }
 
     testing::TempDir cacheFolder;

@@ -18,6 +18,7 @@
 #include "people/payroll/PayrollProviders.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollViews.h"
+#include "people/ui/NextTurnBuild.h"
 #include "people/ui/PeopleIcons.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
 #include "people/payroll/ui/PayrollWidgets.h"
@@ -26,6 +27,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -75,7 +77,7 @@ QToolButton* appBarAction(char16_t icon, const QString& tip, const char* name, Q
 
 } // namespace
 
-PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_nextBuild(this, [this] { build(); })
 {
     setObjectName(QStringLiteral("payrollScreen"));
     m_layout = new QVBoxLayout(this);
@@ -117,13 +119,13 @@ void PayrollScreen::reloadPeriods()
 
 void PayrollScreen::scheduleBuild()
 {
-    if (m_buildPending)
-        return;
-    m_buildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_buildPending = false;
-        build();
-    });
+    m_nextBuild.request();
+}
+
+void PayrollScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
 }
 
 void PayrollScreen::changeEvent(QEvent* event)

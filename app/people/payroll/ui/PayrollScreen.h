@@ -6,6 +6,7 @@
 // Mark as Paid are offered to owners and admins only.
 
 #ifndef Q_MOC_RUN
+#include "people/ui/NextTurnBuild.h"
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/PayrollRecords.h"
 #endif
@@ -46,6 +47,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void listen();
@@ -62,11 +64,11 @@ private:
     void message(const QString& text);
 
     PageContext m_context;
+    NextTurnBuild m_nextBuild;
     std::optional<QString> m_workerFilter;
     std::optional<PayrollStatus> m_statusFilter;
     QSet<QString> m_pending;
     QSet<QString> m_inProgress;
-    bool m_buildPending = false;
     std::unique_ptr<ProviderSubscription> m_workers;
     std::unique_ptr<ProviderSubscription> m_periods;
     std::unique_ptr<ProviderSubscription> m_member;
