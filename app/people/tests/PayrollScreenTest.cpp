@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -551,6 +552,59 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
         d->show();
         return d;
     });
+}
+
+TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
+{
+    testing::TempDir exports;
+    seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 1234 AB') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    PayrollScreen* screen = showScreen();
+    auto* dialog = new CreatePayrollPeriodDialog(*account, &opener, testing::systemClock(), {}, screen, exports.path());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    auto* workers = child<QComboBox>(dialog, "createPayrollWorker");
+    ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
+    emit workers->activated(workers->findData(ivan));
+    dialog->form().setDates(QDate(2025, 3, 1), QDate(2025, 3, 31));
+
+    // A calculation whose source changed while it ran is dropped, without a message.
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(dialog->form().busy());
+    click(child<QPushButton>(dialog, "createPayrollSourceTachograph"));
+    ASSERT_TRUE(eventually([&] { return !dialog->form().busy(); }, 15000));
+    EXPECT_FALSE(dialog->form().calculation());
+    EXPECT_FALSE(message().startsWith(u"Error calculating"_qs));
+
+    // The GPS source without evidence offers the truck confirmation; its reason becomes the adjustment's.
+    click(child<QPushButton>(dialog, "createPayrollSourceGps"));
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000)) << message().toStdString();
+    ASSERT_TRUE(child<QPushButton>(dialog, "createPayrollConfirmTruck")->isVisible());
+    click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
+    QDialog* truck = nullptr;
+    ASSERT_TRUE(eventually([&] { return (truck = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000));
+    auto* confirm = child<QPushButton>(truck, "payrollTruckCalculate");
+    EXPECT_FALSE(confirm->isEnabled());
+    child<QComboBox>(truck, "payrollTruckPlate")->setCurrentIndex(0);
+    child<QPlainTextEdit>(truck, "payrollTruckReason")->setPlainText(u"  Drove CB 1234 AB all month  "_qs);
+    ASSERT_TRUE(confirm->isEnabled());
+    truck->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-truck-confirm-light-en.png"_qs));
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return dialog->form().inputs.reviewedTruckId && !dialog->form().busy(); }, 15000));
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "createPayrollReason")->toPlainText(), u"Drove CB 1234 AB all month"_qs);
+    EXPECT_TRUE(child<QWidget>(dialog, "createPayrollReason")->isVisible()) << "a confirmed truck is an adjustment";
+
+    // Export writes the payslip into the folder and hands it to the system's viewer.
+    QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"900"_qs);
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(dialog, "createPayrollExport")->isEnabled(); }));
+    click(child<QPushButton>(dialog, "createPayrollExport"));
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 15000));
+    EXPECT_EQ(opener.files[0], exports.filePath(u"payroll_Ivan_Petrov_20250301_20250331.pdf"_qs));
+    EXPECT_TRUE(QFile::exists(opener.files[0]));
+    EXPECT_EQ(message(), u"PDF exported successfully"_qs);
+    EXPECT_EQ(stored(u"select count(*)::text from public.payroll_periods where worker_id = $1"_qs, ivan), u"0"_qs) << "nothing stored";
+    dialog->reject();
 }
 
 } // namespace
