@@ -108,8 +108,7 @@ protected:
         click(add);
         AdvanceEditorDialog* editor = nullptr;
         ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
-        auto* driver = child<QComboBox>(editor, "advanceDriver");
-        driver->setCurrentIndex(driver->findData(workerId));
+        chooseDriver(editor, workerId);
         QTest::keyClicks(child<QLineEdit>(editor, "advanceAmount"), QString::fromLatin1(amount));
         auto* months_ = child<QLineEdit>(editor, "advanceMonths");
         months_->selectAll();
@@ -122,6 +121,24 @@ protected:
             const AsyncValue<AdvanceWorkspace>& now = account->read(advanceWorkspaceProvider);
             return now.hasValue() && now.value().advances.size() == before + 1;
         }, 10000));
+    }
+
+    // The driver picked in the editor's picker, by a part of the name.
+    void chooseDriver(QDialog* editor, const QString& workerId)
+    {
+        click(child<QPushButton>(editor, "advanceDriver"));
+        DriverPickerDialog* picker = nullptr;
+        ASSERT_TRUE(eventually([&] { return (picker = shown<DriverPickerDialog>("driverPickerDialog")) != nullptr; }));
+        const QString name = workerId == ivan ? u"Ivan Ivanov"_qs : u"Petar Georgiev"_qs;
+        QTest::keyClicks(child<QLineEdit>(picker, "driverPickerSearch"), name.left(3).toUpper());
+        QPushButton* row = nullptr;
+        for (QPushButton* each : picker->findChildren<QPushButton*>(u"driverPickerRow"_qs))
+            if (each->text().startsWith(name))
+                row = each;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(picker->findChildren<QPushButton*>(u"driverPickerRow"_qs).size(), 1) << "the search narrows the rows";
+        click(row);
+        ASSERT_TRUE(eventually([&] { return child<QPushButton>(editor, "advanceDriver")->text() == name; }));
     }
 
     int tableRows(const char* name) const
@@ -169,8 +186,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     click(child<QPushButton>(editor, "advanceEditorSave"));
     EXPECT_EQ(child<QLabel>(editor, "advanceEditorError")->text(), u"Select an existing driver."_qs);
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-filled-light-en.png"_qs));
-    auto* driver = child<QComboBox>(editor, "advanceDriver");
-    driver->setCurrentIndex(driver->findData(ivan));
+    chooseDriver(editor, ivan);
     click(child<QPushButton>(editor, "advanceEditorSave"));
     ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 1; }, 10000));
     AdvanceWorkspace loaded = workspace();
@@ -290,6 +306,39 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
         d->show();
         return d;
     });
+}
+
+TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
+{
+    showScreen();
+    Worker b;
+    b.id = u"b"_qs;
+    b.name = u"Boris Ivanov"_qs;
+    b.jobTitle = u"Driver"_qs;
+    Worker a = b;
+    a.id = u"a"_qs;
+    a.name = u"Anna Ivanova"_qs;
+    Worker c = b;
+    c.id = u"c"_qs;
+    c.name = u"Georgi Petrov"_qs;
+    DriverPickerDialog picker({b, c, a}, window.get());
+    picker.show();
+    const auto rows = [&] {
+        QStringList names;
+        for (QPushButton* row : picker.findChildren<QPushButton*>(u"driverPickerRow"_qs))
+            names << row->text().section(u'\n', 0, 0);
+        return names;
+    };
+    EXPECT_EQ(rows(), (QStringList{u"Anna Ivanova"_qs, u"Boris Ivanov"_qs, u"Georgi Petrov"_qs}));
+    child<QLineEdit>(&picker, "driverPickerSearch")->setText(u"iV"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows(), (QStringList{u"Anna Ivanova"_qs, u"Boris Ivanov"_qs}));
+    picker.grab().save(QDir(testing::screenshotDir()).filePath(u"driver-picker-light-en.png"_qs));
+    DriverPickerDialog none({}, window.get());
+    none.show();
+    child<QLineEdit>(&none, "driverPickerSearch")->setText(u"a"_qs);
+    EXPECT_EQ(child<QLabel>(&none, "driverPickerEmpty")->text(), u"No active drivers. Add or activate an employee in People first."_qs);
+    EXPECT_TRUE(none.findChildren<QPushButton*>(u"driverPickerRow"_qs).isEmpty());
 }
 
 TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)

@@ -7,12 +7,12 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/workers/WorkerProviders.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,6 +58,10 @@ constexpr TextPair changedElsewhere{"This advance changed elsewhere. Refresh and
 constexpr TextPair retained{"Could not complete the operation. Your changes are retained. Try again.",
     "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
 constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair searchDrivers{"Search drivers", "Търсене на шофьор"};
+constexpr TextPair noDrivers{"No active drivers. Add or activate an employee in People first.",
+    "Няма активни шофьори. Първо добавете или активирайте служител в Хора."};
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
 constexpr TextPair amountToDeduct{"Amount to deduct (EUR)", "Сума за удържане (EUR)"};
@@ -146,6 +150,88 @@ TextPair advanceWriteFailure(std::exception_ptr failure)
     return advanceDialogsTexts::retained;
 }
 
+// ---- DriverPickerDialog
+
+DriverPickerDialog::DriverPickerDialog(QList<Worker> workers, QWidget* parent) : QDialog(parent), m_workers(std::move(workers))
+{
+    setObjectName(QStringLiteral("driverPickerDialog"));
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setMaximumSize(450, 500);
+    std::sort(m_workers.begin(), m_workers.end(), [](const Worker& a, const Worker& b) { return a.name < b.name; });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* head = new QHBoxLayout;
+    QLabel* title = plainTextLabel(s(advanceDialogsTexts::driver), this);
+    title->setFont(theme.font(TextStyleRole::titleMedium));
+    head->addWidget(title, 1);
+    auto* closeButton = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurface, 18), QString(), this);
+    closeButton->setObjectName(QStringLiteral("driverPickerClose"));
+    closeButton->setToolTip(s(advanceDialogsTexts::close));
+    closeButton->setProperty("variant", "text");
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    head->addWidget(closeButton);
+    layout->addLayout(head);
+    auto* search = new QLineEdit(this);
+    search->setObjectName(QStringLiteral("driverPickerSearch"));
+    search->setPlaceholderText(s(advanceDialogsTexts::searchDrivers));
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& query) { refill(query); });
+    layout->addWidget(search);
+    layout->addSpacing(12);
+    m_rows = new QWidget(this);
+    m_rows->setObjectName(QStringLiteral("driverPickerRows"));
+    new QVBoxLayout(m_rows);
+    m_rows->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_rows, 1);
+    applyTheme(theme, this);
+    refill({});
+}
+
+void DriverPickerDialog::refill(const QString& query)
+{
+    QLayout* rows = m_rows->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_workers.isEmpty()) {
+        QLabel* none = plainTextLabel(AppStrings::of(parentWidget())(advanceDialogsTexts::noDrivers), QStringLiteral("driverPickerEmpty"), m_rows);
+        none->setWordWrap(true);
+        rows->addWidget(none);
+        return;
+    }
+    const QString needle = query.toLower();
+    for (const Worker& worker : m_workers) {
+        if (!worker.name.toLower().contains(needle))
+            continue;
+        QString text = worker.name;
+        if (worker.jobTitle && !worker.jobTitle->isEmpty())
+            text += u'\n' + *worker.jobTitle;
+        auto* row = new QPushButton(text, m_rows);
+        row->setObjectName(QStringLiteral("driverPickerRow"));
+        row->setProperty("variant", "text");
+        row->setStyleSheet(QStringLiteral("text-align: left;"));
+        connect(row, &QPushButton::clicked, this, [this, worker] {
+            m_chosen = worker;
+            accept();
+        });
+        rows->addWidget(row);
+    }
+    static_cast<QVBoxLayout*>(rows)->addStretch(1);
+}
+
+QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> workers)
+{
+    QPointer<DriverPickerDialog> dialog = new DriverPickerDialog(std::move(workers), context);
+    co_await openAndAwait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<Worker> chosen = dialog->chosen();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
 // ---- AdvanceEditorDialog
 
 AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worker> drivers, QDate today,
@@ -166,15 +252,27 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
     if (!reschedule) {
-        layout->addWidget(plainTextLabel(s(advanceDialogsTexts::driver), this));
-        m_driver = new QComboBox(this);
+        m_driver = new QPushButton(s(advanceDialogsTexts::driver), this);
         m_driver->setObjectName(QStringLiteral("advanceDriver"));
-        for (const Worker& worker : m_drivers)
-            if (worker.isActive)
-                m_driver->addItem(worker.name, worker.id);
-        m_driver->setCurrentIndex(-1);
-        m_driver->setPlaceholderText(s(advanceDialogsTexts::driver));
-        connect(m_driver, &QComboBox::activated, this, [this] { m_error->hide(); });
+        m_driver->setProperty("variant", "outlined");
+        connect(m_driver, &QPushButton::clicked, this, [this] {
+            if (m_saving)
+                return;
+            QList<Worker> active;
+            for (const Worker& worker : m_drivers)
+                if (worker.isActive)
+                    active << worker;
+            startOwnedTask(this, QStringLiteral("advanceDriverPick"), [this, active]() -> QCoro::Task<void> {
+                QPointer<AdvanceEditorDialog> self(this);
+                QCoro::Task<std::optional<Worker>> picking = pickDriver(this, active);
+                const std::optional<Worker> picked = co_await std::move(picking);
+                if (!self || !picked)
+                    co_return;
+                m_selectedDriver = picked;
+                m_driver->setText(picked->name);
+                m_error->hide();
+            });
+        });
         layout->addWidget(m_driver);
         layout->addWidget(plainTextLabel(s(advanceDialogsTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut),
             QStringLiteral("advancePaidOut"), this));
@@ -344,10 +442,7 @@ QCoro::Task<void> AdvanceEditorDialog::save()
     }
     std::optional<Worker> driver;
     if (!m_advance) {
-        const QString id = m_driver->currentData().toString();
-        for (const Worker& worker : m_drivers)
-            if (worker.id == id && m_driver->currentIndex() >= 0)
-                driver = worker;
+        driver = m_selectedDriver;
         if (!driver) {
             fail(advanceDialogsTexts::selectDriver);
             co_return;

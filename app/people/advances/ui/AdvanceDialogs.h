@@ -21,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QComboBox;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -34,6 +33,24 @@ QString formatCentsPlain(qint64 cents);
 QString formatEuroCents(qint64 cents);
 // "March 2025" in the interface language.
 QString formatSalaryMonth(const QDate& month, Language language);
+
+// One driver from `workers`, found by a case-insensitive part of the name, the rows sorted by name.
+class DriverPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    DriverPickerDialog(QList<Worker> workers, QWidget* parent);
+    const std::optional<Worker>& chosen() const { return m_chosen; }
+
+private:
+    void refill(const QString& query);
+
+    QList<Worker> m_workers;
+    std::optional<Worker> m_chosen;
+    QWidget* m_rows = nullptr;
+};
+
+// The chosen driver, or none when the picker is closed.
+QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> workers);
 
 class AdvanceEditorDialog : public QDialog {
     Q_OBJECT
@@ -60,7 +77,8 @@ private:
     QDate m_paidOut;
     QDate m_firstMonth;
     bool m_saving = false;
-    QComboBox* m_driver = nullptr;
+    QPushButton* m_driver = nullptr;
+    std::optional<Worker> m_selectedDriver;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountError = nullptr;
     QLineEdit* m_months = nullptr;
