@@ -16,6 +16,8 @@
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 #include "people/ui/WorkOrderDriverPanel.h"
 #include "people/ui/WorkersScreen.h"
+#include "people/payroll/ui/PayrollScreen.h"
+#include "people/advances/ui/AdvancesScreen.h"
 
 #include <QPointer>
 
@@ -69,6 +71,12 @@ void registerPeopleModule(AppModules& modules)
     }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/people/workers"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new WorkersScreen(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/people/advances"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new AdvancesScreen(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/people/payroll"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new PayrollScreen(context) : nullptr;
     }, AppModules::PageFrame::navigation);
     // The dashboard's "Add Worker": the form in create mode; it ends when the form closes.
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {

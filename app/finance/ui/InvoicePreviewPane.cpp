@@ -4,14 +4,12 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/PdfPageView.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/preview/LivePreviewPaneModel.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -150,16 +148,8 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     m->addStretch(1);
     m_body->addWidget(empty);
 
-    // Read-only: QPdfView offers no printing, sharing or format controls of its own.
-    m_viewer = new QPdfView(m_body);
+    m_viewer = new PdfPageView(m_body);
     m_viewer->setObjectName(QStringLiteral("previewPdfViewer"));
-    m_viewer->setPageMode(QPdfView::PageMode::MultiPage);
-    m_viewer->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    QPalette white = m_viewer->palette();
-    white.setColor(QPalette::Dark, Qt::white);
-    m_viewer->setPalette(white);
-    m_document = new QPdfDocument(this);
-    m_viewer->setDocument(m_document);
     m_body->addWidget(m_viewer);
 
     connect(&m_model, &PreviewPaneModel::changed, this, &InvoicePreviewPane::follow);
@@ -185,13 +175,7 @@ void InvoicePreviewPane::follow()
     }
     // The pages are drawn again only when new bytes arrived.
     if (m_model.pdfChanged() && m_model.pdfBytes()) {
-        auto* buffer = new QBuffer(this);
-        buffer->setData(*m_model.pdfBytes());
-        buffer->open(QIODevice::ReadOnly);
-        m_document->load(buffer);
-        if (m_buffer)
-            m_buffer->deleteLater();
-        m_buffer = buffer;
+        m_viewer->showPdf(*m_model.pdfBytes());
         m_model.clearPdfChanged();
     }
 }

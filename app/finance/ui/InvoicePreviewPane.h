@@ -10,15 +10,13 @@
 #include <functional>
 
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QStackedWidget;
 class QToolButton;
 class QPushButton;
-class QBuffer;
 
 namespace quorvane {
 
+class PdfPageView;
 class PreviewPaneModel;
 
 // Which document the pane previews: it names the document in the empty view.
@@ -42,9 +40,7 @@ private:
     std::function<void()> m_refresh;
     QStackedWidget* m_body = nullptr;
     QWidget* m_bannerSlot = nullptr;
-    QPdfView* m_viewer = nullptr;
-    QPdfDocument* m_document = nullptr;
-    QBuffer* m_buffer = nullptr;
+    PdfPageView* m_viewer = nullptr;
 };
 
 } // namespace quorvane

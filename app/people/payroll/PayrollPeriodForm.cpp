@@ -46,6 +46,14 @@ void PayrollPeriodForm::setDates(QDate start, QDate end)
     invalidateCalculation();
 }
 
+void PayrollPeriodForm::setKilometerSource(KilometerSource source)
+{
+    if (m_saving || m_exporting)
+        return;
+    m_source = source;
+    invalidateCalculation();
+}
+
 void PayrollPeriodForm::invalidateCalculation()
 {
     ++m_token;

@@ -52,6 +52,11 @@ public:
 
     void selectWorker(std::optional<Worker> worker);
     void setDates(QDate start, QDate end);
+    // The kilometre source of the next calculation; a change asks for a new one.
+    void setKilometerSource(KilometerSource source);
+    bool saving() const { return m_saving; }
+    bool exporting() const { return m_exporting; }
+    bool calculating() const { return m_calculating; }
     // Any input change after a calculation asks for a new one.
     void invalidateCalculation();
 

@@ -1,0 +1,648 @@
+#include "people/advances/ui/AdvanceDialogs.h"
+
+#include "core/backend/BackendErrors.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/NumberFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/workers/WorkerProviders.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+namespace advanceDialogsTexts {
+constexpr TextPair newAdvance{"New advance", "Нов аванс"};
+constexpr TextPair editSchedule{"Edit remaining schedule", "Промени оставащия план"};
+constexpr TextPair driver{"Driver", "Шофьор"};
+constexpr TextPair datePaidOut{"Date paid out", "Дата на изплащане"};
+constexpr TextPair onlyRemaining{"Only the remaining balance is rescheduled. Recorded deductions stay in history.",
+    "Променя се само планът за остатъка. Записаните удръжки остават в историята."};
+constexpr TextPair amountEur{"Amount (EUR)", "Сума (EUR)"};
+constexpr TextPair remaining{"Remaining", "Остатък"};
+constexpr TextPair amountCheck{"Enter a positive EUR amount with up to two decimal places.",
+    "Въведете положителна сума в EUR с до два знака след десетичната запетая."};
+constexpr TextPair firstMonth{"First salary month", "Първи месец на заплата"};
+constexpr TextPair salaryFor{"Salary for ", "Заплатата за "};
+constexpr TextPair paidBy{" is paid by ", " се изплаща до "};
+constexpr TextPair startLater{". Repayments can start later than the advance date.", ". Вноските могат да започнат по-късно от датата на аванса."};
+constexpr TextPair months{"Number of months", "Брой месеци"};
+constexpr TextPair scheduleError{"Use 1–120 months. Each month must be unique, with a positive installment. The total must equal the remaining amount.",
+    "Използвайте 1–120 месеца. Месеците трябва да са различни, с положителни вноски. Сборът трябва да е равен на остатъка."};
+constexpr TextPair splitEvenly{"Split evenly", "Равни вноски"};
+constexpr TextPair schedule{"Repayment schedule", "План за удръжки"};
+constexpr TextPair paymentBy{"Payment by", "Плащане до"};
+constexpr TextPair scheduleTotal{"Schedule total", "Общо по плана"};
+constexpr TextPair note{"Note (optional)", "Бележка (по избор)"};
+constexpr TextPair footer{"Salary is paid by the 5th of the following month. Unpaid installments carry forward after that date.",
+    "Заплатата се изплаща до 5-о число на следващия месец. След тази дата непогасените вноски се прехвърлят."};
+constexpr TextPair selectDriver{"Select an existing driver.", "Изберете съществуващ шофьор."};
+constexpr TextPair changedElsewhere{"This advance changed elsewhere. Refresh and review the latest balance before trying again.",
+    "Авансът е променен от друг потребител. Обновете и проверете актуалния остатък, преди да опитате отново."};
+constexpr TextPair retained{"Could not complete the operation. Your changes are retained. Try again.",
+    "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair searchDrivers{"Search drivers", "Търсене на шофьор"};
+constexpr TextPair noDrivers{"No active drivers. Add or activate an employee in People first.",
+    "Няма активни шофьори. Първо добавете или активирайте служител в Хора."};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
+constexpr TextPair amountToDeduct{"Amount to deduct (EUR)", "Сума за удържане (EUR)"};
+constexpr TextPair dateDeducted{"Date deducted", "Дата на удръжката"};
+constexpr TextPair salaryMonth{"Salary month", "Месец на заплата"};
+constexpr TextPair deductFrom{"Deduct from", "Удръжка от"};
+constexpr TextPair oldestFirst{"Oldest installments are selected first. You can adjust the allocation.",
+    "Първо се избират най-старите вноски. Можете да промените разпределението."};
+constexpr TextPair confirmHere{"Confirm actual deductions here. These records do not change payroll.",
+    "Записвайте действителните удръжки тук. Тези записи не променят ведомостите за заплати."};
+constexpr TextPair allocationError{"The allocation must equal the deduction and cannot exceed an installment balance.",
+    "Разпределението трябва да е равно на удръжката и да не надвишава остатъка по вноската."};
+} // namespace advanceDialogsTexts
+
+QDate firstOfMonth(const QDate& day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+QLabel* errorLabel(const char* name, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(QString(), QString::fromLatin1(name), parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
+    label->hide();
+    return label;
+}
+
+QLineEdit* amountField(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(name);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+// The footer of both dialogs: Cancel and Save, the latter named `saveName`.
+std::pair<QPushButton*, QPushButton*> footerButtons(QDialog* dialog, QVBoxLayout* layout, const QString& prefix)
+{
+    const AppStrings& s = AppStrings::of(dialog->parentWidget());
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(s(advanceDialogsTexts::cancel), dialog);
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    cancel->setProperty("variant", "text");
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* save = new QPushButton(s(advanceDialogsTexts::save), dialog);
+    save->setObjectName(prefix + QStringLiteral("Save"));
+    save->setProperty("variant", "filled");
+    row->addWidget(cancel);
+    row->addWidget(save);
+    layout->addLayout(row);
+    return {cancel, save};
+}
+
+} // namespace
+
+QString formatCentsPlain(qint64 cents)
+{
+    return QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+QString formatEuroCents(qint64 cents)
+{
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return sign + QStringLiteral("€") + groupThousands(formatCentsPlain(magnitude));
+}
+
+QString formatSalaryMonth(const QDate& month, Language language)
+{
+    const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English,
+        language == Language::bulgarian ? QLocale::Bulgaria : QLocale::UnitedStates);
+    return locale.standaloneMonthName(month.month()) + u' ' + QString::number(month.year());
+}
+
+TextPair advanceWriteFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& error) {
+        if (error.code() == u"40001")
+            return advanceDialogsTexts::changedElsewhere;
+    } catch (...) {
+    }
+    return advanceDialogsTexts::retained;
+}
+
+// ---- DriverPickerDialog
+
+DriverPickerDialog::DriverPickerDialog(QList<Worker> workers, QWidget* parent) : QDialog(parent), m_workers(std::move(workers))
+{
+    setObjectName(QStringLiteral("driverPickerDialog"));
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setMaximumSize(450, 500);
+    std::sort(m_workers.begin(), m_workers.end(), [](const Worker& a, const Worker& b) { return a.name < b.name; });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* head = new QHBoxLayout;
+    QLabel* title = plainTextLabel(s(advanceDialogsTexts::driver), this);
+    title->setFont(theme.font(TextStyleRole::titleMedium));
+    head->addWidget(title, 1);
+    auto* closeButton = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.onSurface, 18), QString(), this);
+    closeButton->setObjectName(QStringLiteral("driverPickerClose"));
+    closeButton->setToolTip(s(advanceDialogsTexts::close));
+    closeButton->setProperty("variant", "text");
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    head->addWidget(closeButton);
+    layout->addLayout(head);
+    auto* search = new QLineEdit(this);
+    search->setObjectName(QStringLiteral("driverPickerSearch"));
+    search->setPlaceholderText(s(advanceDialogsTexts::searchDrivers));
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& query) { refill(query); });
+    layout->addWidget(search);
+    layout->addSpacing(12);
+    m_rows = new QWidget(this);
+    m_rows->setObjectName(QStringLiteral("driverPickerRows"));
+    new QVBoxLayout(m_rows);
+    m_rows->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_rows, 1);
+    applyTheme(theme, this);
+    refill({});
+}
+
+void DriverPickerDialog::refill(const QString& query)
+{
+    QLayout* rows = m_rows->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_workers.isEmpty()) {
+        QLabel* none = plainTextLabel(AppStrings::of(parentWidget())(advanceDialogsTexts::noDrivers), QStringLiteral("driverPickerEmpty"), m_rows);
+        none->setWordWrap(true);
+        rows->addWidget(none);
+        return;
+    }
+    const QString needle = query.toLower();
+    for (const Worker& worker : m_workers) {
+        if (!worker.name.toLower().contains(needle))
+            continue;
+        QString text = worker.name;
+        if (worker.jobTitle && !worker.jobTitle->isEmpty())
+            text += u'\n' + *worker.jobTitle;
+        auto* row = new QPushButton(text, m_rows);
+        row->setObjectName(QStringLiteral("driverPickerRow"));
+        row->setProperty("variant", "text");
+        row->setStyleSheet(QStringLiteral("text-align: left;"));
+        connect(row, &QPushButton::clicked, this, [this, worker] {
+            m_chosen = worker;
+            accept();
+        });
+        rows->addWidget(row);
+    }
+    static_cast<QVBoxLayout*>(rows)->addStretch(1);
+}
+
+QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> workers)
+{
+    QPointer<DriverPickerDialog> dialog = new DriverPickerDialog(std::move(workers), context);
+    co_await openAndAwait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<Worker> chosen = dialog->chosen();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+// ---- AdvanceEditorDialog
+
+AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worker> drivers, QDate today,
+    std::optional<DriverAdvance> advance, qint64 remainingCents, QList<ScheduleEntry> remainingSchedule, QWidget* parent)
+    : QDialog(parent), m_account(account), m_drivers(std::move(drivers)), m_today(today), m_advance(std::move(advance)),
+      m_remaining(remainingCents), m_requestId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    setObjectName(QStringLiteral("advanceEditorDialog"));
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    const bool reschedule = m_advance.has_value();
+    m_paidOut = reschedule ? m_advance->issuedOn : m_today;
+    m_firstMonth = remainingSchedule.isEmpty() ? firstOfMonth(m_paidOut) : remainingSchedule.first().salaryMonth;
+    setWindowTitle(s(reschedule ? advanceDialogsTexts::editSchedule : advanceDialogsTexts::newAdvance));
+    setMaximumWidth(600);
+    auto* layout = new QVBoxLayout(this);
+    QLabel* title = plainTextLabel(windowTitle(), this);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+    if (!reschedule) {
+        m_driver = new QPushButton(s(advanceDialogsTexts::driver), this);
+        m_driver->setObjectName(QStringLiteral("advanceDriver"));
+        m_driver->setProperty("variant", "outlined");
+        connect(m_driver, &QPushButton::clicked, this, [this] {
+            if (m_saving)
+                return;
+            QList<Worker> active;
+            for (const Worker& worker : m_drivers)
+                if (worker.isActive)
+                    active << worker;
+            startOwnedTask(this, QStringLiteral("advanceDriverPick"), [this, active]() -> QCoro::Task<void> {
+                QPointer<AdvanceEditorDialog> self(this);
+                QCoro::Task<std::optional<Worker>> picking = pickDriver(this, active);
+                const std::optional<Worker> picked = co_await std::move(picking);
+                if (!self || !picked)
+                    co_return;
+                m_selectedDriver = picked;
+                m_driver->setText(picked->name);
+                m_error->hide();
+            });
+        });
+        layout->addWidget(m_driver);
+        layout->addWidget(plainTextLabel(s(advanceDialogsTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut),
+            QStringLiteral("advancePaidOut"), this));
+    } else {
+        QLabel* only = plainTextLabel(s(advanceDialogsTexts::onlyRemaining), this);
+        only->setWordWrap(true);
+        layout->addWidget(only);
+    }
+    layout->addWidget(plainTextLabel(s(reschedule ? advanceDialogsTexts::remaining : advanceDialogsTexts::amountEur), this));
+    m_amount = amountField(reschedule ? formatCentsPlain(m_remaining) : QString(), QStringLiteral("advanceAmount"), this);
+    m_amount->setReadOnly(reschedule);
+    connect(m_amount, &QLineEdit::textEdited, this, [this] { rebuildEvenly(); });
+    layout->addWidget(m_amount);
+    m_amountError = errorLabel("advanceAmountError", this);
+    layout->addWidget(m_amountError);
+    m_firstMonthText = plainTextLabel(QString(), QStringLiteral("advanceFirstMonth"), this);
+    m_firstMonthText->setWordWrap(true);
+    layout->addWidget(m_firstMonthText);
+    auto* monthsRow = new QHBoxLayout;
+    auto* monthsColumn = new QVBoxLayout;
+    monthsColumn->addWidget(plainTextLabel(s(advanceDialogsTexts::months), this));
+    m_months = new QLineEdit(remainingSchedule.isEmpty() ? QStringLiteral("1") : QString::number(remainingSchedule.size()), this);
+    m_months->setObjectName(QStringLiteral("advanceMonths"));
+    TextInputFormatterValidator::installDigitsOnly(m_months);
+    connect(m_months, &QLineEdit::textEdited, this, [this] { rebuildEvenly(); });
+    monthsColumn->addWidget(m_months);
+    monthsRow->addLayout(monthsColumn, 1);
+    auto* split = new QPushButton(s(advanceDialogsTexts::splitEvenly), this);
+    split->setObjectName(QStringLiteral("advanceSplitEvenly"));
+    split->setProperty("variant", "outlined");
+    connect(split, &QPushButton::clicked, this, [this] { rebuildEvenly(); });
+    monthsRow->addWidget(split, 0, Qt::AlignBottom);
+    layout->addLayout(monthsRow);
+    QLabel* heading = plainTextLabel(s(advanceDialogsTexts::schedule), this);
+    heading->setFont(theme.font(TextStyleRole::titleSmall));
+    layout->addWidget(heading);
+    m_schedule = new QWidget(this);
+    m_schedule->setObjectName(QStringLiteral("advanceSchedule"));
+    new QVBoxLayout(m_schedule);
+    m_schedule->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_schedule);
+    m_total = plainTextLabel(QString(), QStringLiteral("advanceScheduleTotal"), this);
+    layout->addWidget(m_total);
+    if (!reschedule) {
+        layout->addWidget(plainTextLabel(s(advanceDialogsTexts::note), this));
+        m_note = new QPlainTextEdit(this);
+        m_note->setObjectName(QStringLiteral("advanceNote"));
+        m_note->setMaximumHeight(m_note->fontMetrics().lineSpacing() * 3 + 12);
+        layout->addWidget(m_note);
+    }
+    QLabel* foot = plainTextLabel(s(advanceDialogsTexts::footer), this);
+    foot->setWordWrap(true);
+    layout->addWidget(foot);
+    m_error = errorLabel("advanceEditorError", this);
+    layout->addWidget(m_error);
+    std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("advanceEditor"));
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            startOwnedTask(this, QStringLiteral("advanceEditorSave"), [this] { return save(); });
+    });
+    applyTheme(theme, this);
+    showSchedule(remainingSchedule);
+}
+
+qint64 AdvanceEditorDialog::targetCents() const
+{
+    if (m_advance)
+        return m_remaining;
+    return parseEuroCents(m_amount->text()).value_or(0);
+}
+
+void AdvanceEditorDialog::rebuildEvenly()
+{
+    if (m_saving)
+        return;
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const std::optional<qint64> amount = parseEuroCents(m_amount->text());
+    m_amountError->setVisible(!m_advance && (!amount || *amount <= 0));
+    m_amountError->setText(s(advanceDialogsTexts::amountCheck));
+    const qint64 target = targetCents();
+    bool readable = false;
+    const int n = m_months->text().toInt(&readable);
+    if (target > 0 && readable && n >= 1 && n <= 120 && target >= n) {
+        showSchedule(buildEvenInstallmentPlan(target, m_firstMonth, n));
+        m_error->hide();
+    } else {
+        refreshTotal();
+    }
+}
+
+void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    QLayout* rows = m_schedule->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_entries.clear();
+    int index = 0;
+    for (const ScheduleEntry& entry : schedule) {
+        auto* row = new QWidget(m_schedule);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()), row));
+        line->addWidget(plainTextLabel(s(advanceDialogsTexts::paymentBy) + QStringLiteral(": ")
+                + formatDateOrDash(salaryPaymentDeadline(entry.salaryMonth)), row), 1);
+        QLineEdit* amount = amountField(formatCentsPlain(entry.amountCents), QStringLiteral("advanceInstallment%1").arg(index++), row);
+        amount->setPlaceholderText(s(advanceDialogsTexts::amountEur));
+        connect(amount, &QLineEdit::textEdited, this, [this] { refreshTotal(); });
+        line->addWidget(amount);
+        rows->addWidget(row);
+        m_entries.append({entry.salaryMonth, amount});
+    }
+    if (!schedule.isEmpty())
+        m_firstMonth = schedule.first().salaryMonth;
+    m_firstMonthText->setText(s(advanceDialogsTexts::firstMonth) + QStringLiteral(": ") + formatSalaryMonth(m_firstMonth, s.language())
+        + u'\n' + s(advanceDialogsTexts::salaryFor) + formatSalaryMonth(m_firstMonth, s.language()) + s(advanceDialogsTexts::paidBy)
+        + formatDateOrDash(salaryPaymentDeadline(m_firstMonth)) + s(advanceDialogsTexts::startLater));
+    refreshTotal();
+}
+
+void AdvanceEditorDialog::refreshTotal()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    qint64 sum = 0;
+    for (const auto& [month, field] : m_entries)
+        sum += parseEuroCents(field->text()).value_or(0);
+    m_total->setVisible(!m_entries.isEmpty());
+    m_total->setText(s(advanceDialogsTexts::scheduleTotal) + QStringLiteral(": ") + formatEuroCents(sum) + QStringLiteral(" / ")
+        + formatEuroCents(targetCents()));
+}
+
+void AdvanceEditorDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    m_amount->setEnabled(!saving);
+    m_months->setEnabled(!saving);
+}
+
+void AdvanceEditorDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
+}
+
+QCoro::Task<void> AdvanceEditorDialog::save()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const std::optional<qint64> amount = parseEuroCents(m_amount->text());
+    bool readable = false;
+    const int n = m_months->text().toInt(&readable);
+    if (!m_advance && (!amount || *amount <= 0)) {
+        m_amountError->setText(s(advanceDialogsTexts::amountCheck));
+        m_amountError->show();
+        co_return;
+    }
+    const auto fail = [this, &s](const TextPair& text) {
+        m_error->setText(s(text));
+        m_error->show();
+    };
+    if (!readable || n < 1 || n > 120) {
+        fail(advanceDialogsTexts::scheduleError);
+        co_return;
+    }
+    std::optional<Worker> driver;
+    if (!m_advance) {
+        driver = m_selectedDriver;
+        if (!driver) {
+            fail(advanceDialogsTexts::selectDriver);
+            co_return;
+        }
+    }
+    if (m_entries.isEmpty())
+        rebuildEvenly();
+    QList<ScheduleEntry> schedule;
+    qint64 sum = 0;
+    bool valid = !m_entries.isEmpty() && m_entries.size() <= 120 && m_entries.size() == n;
+    QSet<QDate> months;
+    for (const auto& [month, field] : m_entries) {
+        const std::optional<qint64> cents = parseEuroCents(field->text());
+        if (!cents || *cents < 1 || month < firstOfMonth(m_paidOut) || months.contains(month)) {
+            valid = false;
+            break;
+        }
+        months.insert(month);
+        sum += *cents;
+        ScheduleEntry entry;
+        entry.salaryMonth = month;
+        entry.amountCents = *cents;
+        schedule.append(entry);
+    }
+    if (!valid || sum != targetCents()) {
+        fail(advanceDialogsTexts::scheduleError);
+        co_return;
+    }
+    std::sort(schedule.begin(), schedule.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
+    setSaving(true);
+    m_error->hide();
+    QPointer<AdvanceEditorDialog> self(this);
+    AdvancesRepository& repository = m_account.read(advancesRepositoryProvider);
+    std::exception_ptr failure;
+    try {
+        if (m_advance) {
+            QCoro::Task<void> writing = repository.rescheduleAdvance(*m_advance, m_requestId, schedule);
+            co_await std::move(writing);
+        } else {
+            QCoro::Task<void> writing = repository.createAdvance(targetCents(), m_paidOut, m_note->toPlainText().trimmed(), m_requestId,
+                schedule, driver->id);
+            co_await std::move(writing);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setSaving(false);
+    if (failure) {
+        fail(advanceWriteFailure(failure));
+        co_return;
+    }
+    m_account.invalidate(advanceWorkspaceProvider);
+    accept();
+}
+
+// ---- RecordDeductionDialog
+
+RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString workerId, QString driverName,
+    QList<DueInstallment> open, QDate salaryMonth, QDate today, QWidget* parent)
+    : QDialog(parent), m_account(account), m_workerId(std::move(workerId)), m_open(std::move(open)), m_salaryMonth(salaryMonth),
+      m_deductedOn(today), m_requestId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    setObjectName(QStringLiteral("recordDeductionDialog"));
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setWindowTitle(s(advanceDialogsTexts::recordDeduction));
+    setMaximumWidth(600);
+    auto* layout = new QVBoxLayout(this);
+    QLabel* title = plainTextLabel(windowTitle(), this);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+    layout->addWidget(plainTextLabel(driverName, QStringLiteral("deductionDriver"), this));
+    qint64 available = 0;
+    for (const DueInstallment& due : m_open)
+        available += due.remainingCents;
+    layout->addWidget(plainTextLabel(s(advanceDialogsTexts::amountToDeduct), this));
+    m_amount = amountField(formatCentsPlain(available), QStringLiteral("deductionAmount"), this);
+    connect(m_amount, &QLineEdit::textEdited, this, [this] { reallocate(); });
+    layout->addWidget(m_amount);
+    layout->addWidget(plainTextLabel(s(advanceDialogsTexts::dateDeducted) + QStringLiteral(": ") + formatDateOrDash(m_deductedOn),
+        QStringLiteral("deductionDate"), this));
+    layout->addWidget(plainTextLabel(s(advanceDialogsTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(m_salaryMonth, s.language()),
+        QStringLiteral("deductionMonth"), this));
+    QLabel* heading = plainTextLabel(s(advanceDialogsTexts::deductFrom), this);
+    heading->setFont(theme.font(TextStyleRole::titleSmall));
+    layout->addWidget(heading);
+    QLabel* hint = plainTextLabel(s(advanceDialogsTexts::oldestFirst), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    int index = 0;
+    for (const DueInstallment& due : m_open) {
+        auto* row = new QHBoxLayout;
+        auto* caption = new QVBoxLayout;
+        caption->addWidget(plainTextLabel(advanceReference(due.advance) + QStringLiteral(" · ")
+                + formatSalaryMonth(due.installment.salaryMonth, s.language()), this));
+        caption->addWidget(plainTextLabel(s(advanceDialogsTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), this));
+        row->addLayout(caption, 1);
+        QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), this);
+        field->setPlaceholderText(s(advanceDialogsTexts::amountEur));
+        row->addWidget(field);
+        m_allocations.append(field);
+        layout->addLayout(row);
+    }
+    QLabel* confirm = plainTextLabel(s(advanceDialogsTexts::confirmHere), this);
+    confirm->setWordWrap(true);
+    layout->addWidget(confirm);
+    m_error = errorLabel("deductionError", this);
+    layout->addWidget(m_error);
+    std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("deduction"));
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            startOwnedTask(this, QStringLiteral("deductionSave"), [this] { return save(); });
+    });
+    applyTheme(theme, this);
+}
+
+void RecordDeductionDialog::reallocate()
+{
+    qint64 available = 0;
+    for (const DueInstallment& due : m_open)
+        available += due.remainingCents;
+    const std::optional<qint64> amount = parseEuroCents(m_amount->text());
+    if (!amount || *amount < 1 || *amount > available)
+        return;
+    const QList<std::pair<QString, qint64>> shares = allocateOldestFirst(m_open, *amount);
+    for (int i = 0; i < m_open.size(); ++i) {
+        qint64 share = 0;
+        for (const auto& [id, cents] : shares)
+            if (id == m_open[i].installment.id)
+                share = cents;
+        m_allocations[i]->setText(formatCentsPlain(share));
+    }
+    m_error->hide();
+}
+
+void RecordDeductionDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
+}
+
+QCoro::Task<void> RecordDeductionDialog::save()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    const auto fail = [this, &s](const TextPair& text) {
+        m_error->setText(s(text));
+        m_error->show();
+    };
+    qint64 available = 0;
+    for (const DueInstallment& due : m_open)
+        available += due.remainingCents;
+    const std::optional<qint64> amount = parseEuroCents(m_amount->text());
+    if (!amount || *amount <= 0 || *amount > available) {
+        fail(advanceDialogsTexts::allocationError);
+        co_return;
+    }
+    QList<std::pair<QString, qint64>> allocations;
+    qint64 sum = 0;
+    for (int i = 0; i < m_open.size(); ++i) {
+        const DueInstallment& due = m_open[i];
+        const std::optional<qint64> cents = parseEuroCents(m_allocations[i]->text());
+        const bool beforePayout = m_deductedOn < due.advance.issuedOn || m_salaryMonth < firstOfMonth(due.advance.issuedOn);
+        if (!cents || *cents > due.remainingCents || (*cents > 0 && beforePayout)) {
+            fail(advanceDialogsTexts::allocationError);
+            co_return;
+        }
+        if (*cents > 0)
+            allocations.append({due.installment.id, *cents});
+        sum += *cents;
+    }
+    if (sum != *amount) {
+        fail(advanceDialogsTexts::allocationError);
+        co_return;
+    }
+    m_saving = true;
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_error->hide();
+    QPointer<RecordDeductionDialog> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> writing = m_account.read(advancesRepositoryProvider)
+                                        .recordDeduction(allocations, m_deductedOn, m_requestId, m_salaryMonth, m_workerId);
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (failure) {
+        fail(advanceWriteFailure(failure));
+        co_return;
+    }
+    m_account.invalidate(advanceWorkspaceProvider);
+    accept();
+}
+
+} // namespace quorvane

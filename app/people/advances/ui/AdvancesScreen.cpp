@@ -1,0 +1,736 @@
+#include "people/advances/ui/AdvancesScreen.h"
+
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/DateRangePresets.h"
+#include "domain/workers/WorkerProviders.h"
+#include "people/advances/AdvanceLedger.h"
+#include "people/advances/ui/AdvanceDialogs.h"
+#include "people/ui/NextTurnBuild.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+namespace advancesScreenTexts {
+constexpr TextPair title{"Advances", "Аванси"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair newAdvance{"New advance", "Нов аванс"};
+constexpr TextPair loadFailed{"Could not load advances. Please retry.", "Авансите не могат да бъдат заредени. Опитайте отново."};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair paidOut{"Advance paid out", "Изплатен аванс"};
+constexpr TextPair deducted{"Deducted", "Удържано"};
+constexpr TextPair remaining{"Remaining", "Остатък"};
+constexpr TextPair search{"Search drivers", "Търсене на шофьор"};
+constexpr TextPair monthly{"Monthly deductions", "Месечни удръжки"};
+constexpr TextPair monthlyShort{"Deductions", "Удръжки"};
+constexpr TextPair history{"History", "История"};
+constexpr TextPair includeAll{"Include repaid and voided advances", "Показвай и изплатените и анулираните аванси"};
+constexpr TextPair includeHint{"Advances with a remaining balance are always shown.", "Авансите с остатък за връщане се показват винаги."};
+constexpr TextPair noMatching{"No matching advances", "Няма съответстващи аванси"};
+constexpr TextPair noneYet{"No advances yet", "Все още няма аванси"};
+constexpr TextPair noneYetHint{"Record a driver advance to plan deductions and track its balance.",
+    "Запишете аванс на шофьор, за да планирате удръжките и да следите остатъка."};
+constexpr TextPair driver{"Driver", "Шофьор"};
+constexpr TextPair advance{"Advance", "Аванс"};
+constexpr TextPair datePaidOut{"Date paid out", "Дата на изплащане"};
+constexpr TextPair planned{"Planned duration", "Планиран срок"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair month{" month", " месец"};
+constexpr TextPair months{" months", " месеца"};
+constexpr TextPair salaryMonth{"Salary month", "Месец на заплата"};
+constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
+constexpr TextPair carried{"Carried forward", "Прехвърлена"};
+constexpr TextPair nothingDue{"Nothing is due in this salary month.", "Няма дължими удръжки за този месец."};
+constexpr TextPair payout{"Advance paid out", "Изплатен аванс"};
+constexpr TextPair deduction{"Deduction", "Удръжка"};
+constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
+constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
+constexpr TextPair reverse{"Reverse deduction", "Сторнирай удръжката"};
+constexpr TextPair reverseAsk{"Reverse this deduction? Its amount returns to the open installments.",
+    "Да се сторнира ли удръжката? Сумата ѝ се връща към откритите вноски."};
+constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
+constexpr TextPair voidAsk{"Void this advance? It stays in history, struck through.", "Да се анулира ли авансът? Остава в историята, задраскан."};
+constexpr TextPair confirm{"Confirm", "Потвърди"};
+constexpr TextPair edit{"Edit remaining schedule", "Промени оставащия план"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair failed{"Could not complete the operation. Your changes are retained. Try again.",
+    "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
+constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
+} // namespace advancesScreenTexts
+
+QDate openSalaryMonth(const AdvanceWorkspace& workspace)
+{
+    return currentSalaryMonth(workspace.today);
+}
+
+QLabel* amountTile(const TextPair& label, qint64 cents, const char* name, QWidget* parent, QBoxLayout* into)
+{
+    const AppStrings& s = AppStrings::of(parent);
+    auto* box = new QVBoxLayout;
+    box->addWidget(plainTextLabel(s(label), parent));
+    QLabel* amount = plainTextLabel(formatEuroCents(cents), QString::fromLatin1(name), parent);
+    QFont semi = themeOf(parent).font(TextStyleRole::titleMedium);
+    semi.setWeight(QFont::DemiBold);
+    amount->setFont(semi);
+    box->addWidget(amount);
+    into->addLayout(box, 1);
+    return amount;
+}
+
+} // namespace
+
+AdvancesScreen::AdvancesScreen(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_nextBuild(this, [this] { build(); }), m_clock(m_context.account->clock())
+{
+    setObjectName(QStringLiteral("advancesScreen"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_today = sofiaToday(m_clock.now());
+    ProviderContainer& account = *m_context.account;
+    const auto rebuild = [this] { scheduleBuild(); };
+    m_workspace = account.listen(advanceWorkspaceProvider, rebuild);
+    m_workers = account.listen(workersListProvider, rebuild);
+    watchTheDay();
+    build();
+}
+
+AdvancesScreen::~AdvancesScreen() = default;
+
+void AdvancesScreen::watchTheDay()
+{
+    m_dayTimer = m_clock.startTimer(std::chrono::seconds(60), [this] {
+        const QDate today = sofiaToday(m_clock.now());
+        if (today != m_today) {
+            m_today = today;
+            m_context.account->invalidate(advanceWorkspaceProvider);
+        }
+        watchTheDay();
+    });
+}
+
+void AdvancesScreen::scheduleBuild()
+{
+    m_nextBuild.request();
+}
+
+void AdvancesScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void AdvancesScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        // The search field is built again with its texts; what was typed stays.
+        if (m_body) {
+            if (m_tabs)
+                m_tab = m_tabs->currentIndex();
+            m_tabs = nullptr;
+            m_content = nullptr;
+            m_body->hide();
+            m_body->deleteLater();
+            m_body = nullptr;
+        }
+        scheduleBuild();
+    }
+}
+
+void AdvancesScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 600;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        scheduleBuild();
+    }
+}
+
+QString AdvancesScreen::driverLabel(const DriverAdvance& advance) const
+{
+    return m_names.value(advance.workerId, advanceReference(advance));
+}
+
+void AdvancesScreen::build()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
+    m_narrow = width() < 600;
+    const AsyncValue<AdvanceWorkspace>& workspace = account.read(advanceWorkspaceProvider);
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    m_names.clear();
+    if (workers.hasValue())
+        for (const Worker& worker : workers.value())
+            m_names.insert(worker.id, worker.name);
+
+    if (!m_body) {
+        m_body = new QWidget(this);
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QHBoxLayout;
+        bar->setContentsMargins(16, 8, 8, 8);
+        QLabel* title = plainTextLabel(s(advancesScreenTexts::title), QStringLiteral("advancesTitle"), m_body);
+        title->setFont(theme.font(TextStyleRole::titleLarge));
+        bar->addWidget(title, 1);
+        auto* refresh = new QToolButton(m_body);
+        refresh->setObjectName(QStringLiteral("advancesRefresh"));
+        refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+        refresh->setToolTip(s(advancesScreenTexts::refresh));
+        refresh->setAutoRaise(true);
+        connect(refresh, &QToolButton::clicked, this, [this] {
+            m_context.account->invalidate(advanceWorkspaceProvider);
+            m_context.account->invalidate(workersListProvider);
+        });
+        bar->addWidget(refresh);
+        auto* add = new QToolButton(m_body);
+        add->setObjectName(QStringLiteral("advancesNew"));
+        add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 22));
+        add->setToolTip(s(advancesScreenTexts::newAdvance));
+        add->setAutoRaise(true);
+        connect(add, &QToolButton::clicked, this, [this] { openNewAdvance(); });
+        bar->addWidget(add);
+        column->addLayout(bar);
+        m_searchField = new QLineEdit(m_search, m_body);
+        m_searchField->setObjectName(QStringLiteral("advancesSearch"));
+        m_searchField->setPlaceholderText(s(advancesScreenTexts::search));
+        m_searchField->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+        connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_search = text;
+            build();
+        });
+        m_layout->addWidget(m_body);
+        column->addWidget(m_searchField);
+    }
+    auto* column = static_cast<QVBoxLayout*>(m_body->layout());
+    m_body->findChild<QToolButton*>(QStringLiteral("advancesNew"))->setEnabled(workspace.hasValue() && workers.hasValue());
+    if (m_tabs)
+        m_tab = m_tabs->currentIndex();
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_tabs = nullptr;
+    if (workspace.hasError() || workers.hasError()) {
+        m_content = new QWidget(m_body);
+        m_content->setObjectName(QStringLiteral("advancesError"));
+        auto* e = new QVBoxLayout(m_content);
+        e->addStretch(1);
+        QLabel* text = plainTextLabel(s(advancesScreenTexts::loadFailed), m_content);
+        text->setAlignment(Qt::AlignCenter);
+        e->addWidget(text);
+        auto* retry = new QPushButton(s(advancesScreenTexts::retry), m_content);
+        retry->setObjectName(QStringLiteral("advancesRetry"));
+        retry->setProperty("variant", "outlined");
+        connect(retry, &QPushButton::clicked, this, [this] {
+            m_context.account->invalidate(advanceWorkspaceProvider);
+            m_context.account->invalidate(workersListProvider);
+        });
+        e->addWidget(retry, 0, Qt::AlignHCenter);
+        e->addStretch(1);
+    } else if (workspace.hasValue() && workers.hasValue()) {
+        m_content = buildWorkspace(workspace.value(), workers.value(), m_body);
+    } else {
+        m_content = new QWidget(m_body);
+        m_content->setObjectName(QStringLiteral("advancesLoading"));
+        auto* l = new QVBoxLayout(m_content);
+        auto* progress = new QProgressBar(m_content);
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(160);
+        l->addWidget(progress, 0, Qt::AlignCenter);
+    }
+    column->addWidget(m_content, 1);
+}
+
+QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const QList<Worker>& workers, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    QSet<QString> matching;
+    const QString query = m_search.toLower();
+    for (const Worker& worker : workers)
+        if (worker.name.toLower().contains(query))
+            matching.insert(worker.id);
+    QList<DriverAdvance> visible;
+    for (const DriverAdvance& advance : workspace.advances)
+        if (m_search.isEmpty() || matching.contains(advance.workerId))
+            visible << advance;
+
+    auto* content = new QWidget(parent);
+    content->setObjectName(QStringLiteral("advancesWorkspace"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 8);
+    const QHash<QString, qint64> balances = advanceBalancesCents(workspace);
+    qint64 paid = 0;
+    qint64 deducted = 0;
+    qint64 left = 0;
+    for (const DriverAdvance& advance : visible) {
+        if (advance.voidedAt)
+            continue;
+        paid += advance.amountCents;
+        deducted += advanceDeductedCents(workspace, advance.id);
+        left += balances.value(advance.id);
+    }
+    auto* summary = new QHBoxLayout;
+    if (m_narrow) {
+        auto* block = new QVBoxLayout;
+        auto* tile = new QHBoxLayout;
+        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", content, tile);
+        block->addLayout(tile);
+        block->addWidget(plainTextLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
+                + s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(deducted),
+            QStringLiteral("advancesSummaryLine"), content));
+        summary->addLayout(block);
+    } else {
+        amountTile(advancesScreenTexts::paidOut, paid, "advancesPaidOut", content, summary);
+        amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", content, summary);
+        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", content, summary);
+    }
+    column->addLayout(summary);
+    m_tabs = new QTabWidget(content);
+    m_tabs->setObjectName(QStringLiteral("advancesTabs"));
+    m_tabs->addTab(advancesTab(workspace, visible, m_tabs), s(advancesScreenTexts::title));
+    m_tabs->addTab(monthlyTab(workspace, visible, m_tabs), s(m_narrow ? advancesScreenTexts::monthlyShort : advancesScreenTexts::monthly));
+    m_tabs->addTab(historyTab(workspace, visible, m_tabs), s(advancesScreenTexts::history));
+    m_tabs->setCurrentIndex(m_tab);
+    column->addWidget(m_tabs, 1);
+    return content;
+}
+
+QWidget* AdvancesScreen::advancesTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* tab = new QWidget(parent);
+    tab->setObjectName(QStringLiteral("advancesTab"));
+    auto* column = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    auto* include = new QCheckBox(s(advancesScreenTexts::includeAll), tab);
+    include->setObjectName(QStringLiteral("advancesIncludeAll"));
+    include->setChecked(m_includeAll);
+    connect(include, &QCheckBox::toggled, this, [this](bool on) {
+        m_includeAll = on;
+        scheduleBuild();
+    });
+    auto* includeBox = new QVBoxLayout;
+    includeBox->addWidget(include);
+    includeBox->addWidget(plainTextLabel(s(advancesScreenTexts::includeHint), tab));
+    top->addLayout(includeBox, 1);
+    if (!m_narrow) {
+        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(advancesScreenTexts::newAdvance), tab);
+        add->setObjectName(QStringLiteral("advancesNewButton"));
+        add->setProperty("variant", "filled");
+        connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
+        top->addWidget(add);
+    }
+    column->addLayout(top);
+    const QHash<QString, qint64> balances = advanceBalancesCents(workspace);
+    QList<DriverAdvance> listed;
+    for (const DriverAdvance& advance : visible)
+        if (m_includeAll || (!advance.voidedAt && balances.value(advance.id) >= 1))
+            listed << advance;
+    if (listed.isEmpty()) {
+        auto* empty = new QWidget(tab);
+        empty->setObjectName(QStringLiteral("advancesEmpty"));
+        auto* e = new QVBoxLayout(empty);
+        auto* mark = new MaterialIconLabel(materialIcon::payments, 48, empty);
+        mark->setColor(theme.scheme.onSurfaceVariant);
+        e->addWidget(mark, 0, Qt::AlignHCenter);
+        const bool any = !workspace.advances.isEmpty();
+        QLabel* heading = plainTextLabel(s(any ? advancesScreenTexts::noMatching : advancesScreenTexts::noneYet),
+            QStringLiteral("advancesEmptyTitle"), empty);
+        heading->setAlignment(Qt::AlignCenter);
+        e->addWidget(heading);
+        if (!any) {
+            QLabel* hint = plainTextLabel(s(advancesScreenTexts::noneYetHint), empty);
+            hint->setAlignment(Qt::AlignCenter);
+            e->addWidget(hint);
+        }
+        auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(advancesScreenTexts::newAdvance), empty);
+        add->setObjectName(QStringLiteral("advancesEmptyNew"));
+        add->setProperty("variant", "filled");
+        connect(add, &QPushButton::clicked, this, [this] { openNewAdvance(); });
+        e->addWidget(add, 0, Qt::AlignHCenter);
+        column->addWidget(empty);
+        column->addStretch(1);
+        return tab;
+    }
+    const auto duration = [&](const DriverAdvance& advance) {
+        int n = 0;
+        for (const AdvanceScheduleEvent& event : workspace.events)
+            if (event.advanceId == advance.id && !event.afterSchedule.isEmpty()) {
+                n = plannedDurationMonths(event.afterSchedule);
+                break;
+            }
+        return QString::number(n) + s(n == 1 ? advancesScreenTexts::month : advancesScreenTexts::months);
+    };
+    if (m_narrow) {
+        auto* scroll = new QScrollArea(tab);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* list = new QWidget(scroll);
+        list->setObjectName(QStringLiteral("advancesCards"));
+        auto* rows = new QVBoxLayout(list);
+        for (const DriverAdvance& advance : listed) {
+            auto* card = new QPushButton(list);
+            card->setObjectName(QStringLiteral("advanceCard"));
+            card->setProperty("advanceId", advance.id);
+            card->setText(driverLabel(advance) + u'\n' + advanceReference(advance) + QStringLiteral(" · ") + formatDateOrDash(advance.issuedOn)
+                + u'\n' + s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
+                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balances.value(advance.id)) + u'\n'
+                + s(advanceStatusLabel(workspace, advance)));
+            card->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+            connect(card, &QPushButton::clicked, this, [this, advance] { openAdvanceDetail(advance); });
+            rows->addWidget(card);
+        }
+        rows->addStretch(1);
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+        return tab;
+    }
+    auto* table = new QTableWidget(int(listed.size()), 8, tab);
+    table->setObjectName(QStringLiteral("advancesTable"));
+    table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::datePaidOut),
+        s(advancesScreenTexts::paidOut), s(advancesScreenTexts::deducted), s(advancesScreenTexts::remaining), s(advancesScreenTexts::planned),
+        s(advancesScreenTexts::status)});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < listed.size(); ++row) {
+        const DriverAdvance& advance = listed[row];
+        const QStringList cells{driverLabel(advance), advanceReference(advance), formatDateOrDash(advance.issuedOn),
+            formatEuroCents(advance.amountCents), formatEuroCents(advanceDeductedCents(workspace, advance.id)),
+            formatEuroCents(balances.value(advance.id)), duration(advance), s(advanceStatusLabel(workspace, advance))};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setData(Qt::UserRole, advance.id);
+            if (c >= 3 && c <= 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(row, c, item);
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    connect(table, &QTableWidget::cellClicked, this, [this, listed](int row, int) {
+        if (row >= 0 && row < listed.size())
+            openAdvanceDetail(listed[row]);
+    });
+    column->addWidget(table, 1);
+    return tab;
+}
+
+QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* tab = new QWidget(parent);
+    tab->setObjectName(QStringLiteral("advancesMonthly"));
+    auto* column = new QVBoxLayout(tab);
+    const QDate month = m_month.value_or(openSalaryMonth(workspace));
+    auto* chooser = new QHBoxLayout;
+    const auto step = [&](char16_t icon, int by, const char* name) {
+        auto* button = new QToolButton(tab);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(materialIconOf(icon, themeOf(this).scheme.onSurface, 20));
+        connect(button, &QToolButton::clicked, this, [this, month, by] {
+            m_month = month.addMonths(by);
+            scheduleBuild();
+        });
+        chooser->addWidget(button);
+    };
+    step(0xe408, -1, "advancesMonthPrevious");
+    chooser->addWidget(plainTextLabel(s(advancesScreenTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
+        QStringLiteral("advancesMonth"), tab));
+    step(0xe409, 1, "advancesMonthNext");
+    chooser->addStretch(1);
+    column->addLayout(chooser);
+    QSet<QString> shownAdvances;
+    for (const DriverAdvance& advance : visible)
+        shownAdvances.insert(advance.id);
+    QList<QString> drivers;
+    QHash<QString, QList<DueInstallment>> due;
+    for (const DueInstallment& each : dueInstallments(workspace, month)) {
+        if (!shownAdvances.contains(each.advance.id))
+            continue;
+        if (!due.contains(each.advance.workerId))
+            drivers << each.advance.workerId;
+        due[each.advance.workerId] << each;
+    }
+    if (drivers.isEmpty())
+        column->addWidget(plainTextLabel(s(advancesScreenTexts::nothingDue), QStringLiteral("advancesNothingDue"), tab));
+    for (const QString& workerId : drivers) {
+        auto* block = new QFrame(tab);
+        block->setObjectName(QStringLiteral("advancesDueDriver"));
+        block->setProperty("workerId", workerId);
+        auto* lines = new QVBoxLayout(block);
+        auto* head = new QHBoxLayout;
+        qint64 total = 0;
+        for (const DueInstallment& each : due[workerId])
+            total += each.remainingCents;
+        QLabel* name = plainTextLabel(m_names.value(workerId, workerId) + QStringLiteral(" · ") + formatEuroCents(total), block);
+        name->setFont(themeOf(this).font(TextStyleRole::titleSmall));
+        head->addWidget(name, 1);
+        auto* record = new QPushButton(s(advancesScreenTexts::recordDeduction), block);
+        record->setObjectName(QStringLiteral("advancesRecordDeduction"));
+        record->setEnabled(!m_busy);
+        connect(record, &QPushButton::clicked, this, [this, workerId] { openDeduction(workerId); });
+        head->addWidget(record);
+        lines->addLayout(head);
+        for (const DueInstallment& each : due[workerId]) {
+            QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
+                + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
+            if (each.carriedForward())
+                text += QStringLiteral(" · ") + s(advancesScreenTexts::carried);
+            lines->addWidget(plainTextLabel(text, QStringLiteral("advancesDueLine"), block));
+        }
+        column->addWidget(block);
+    }
+    column->addStretch(1);
+    return tab;
+}
+
+QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    QSet<QString> shownAdvances;
+    for (const DriverAdvance& advance : visible)
+        shownAdvances.insert(advance.id);
+    QList<AdvanceHistoryRow> rows;
+    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace))
+        if (shownAdvances.contains(row.advance.id))
+            rows << row;
+    auto* table = new QTableWidget(int(rows.size()), 6, parent);
+    table->setObjectName(QStringLiteral("advancesHistory"));
+    table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::status),
+        s(advancesScreenTexts::paidOut), s(advancesScreenTexts::deducted), s(advancesScreenTexts::balanceAfter)});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < rows.size(); ++r) {
+        const AdvanceHistoryRow& row = rows[r];
+        TextPair kind = advancesScreenTexts::payout;
+        if (row.kind == AdvanceHistoryKind::deduction)
+            kind = advancesScreenTexts::deduction;
+        else if (row.kind == AdvanceHistoryKind::deductionReversal)
+            kind = advancesScreenTexts::reversal;
+        else if (row.kind == AdvanceHistoryKind::advanceVoid)
+            kind = advancesScreenTexts::voided;
+        const QStringList cells{formatDateOrDash(row.date) + QStringLiteral(" · ") + driverLabel(row.advance), advanceReference(row.advance),
+            s(kind), row.paidOutCents ? formatEuroCents(row.paidOutCents) : QString(),
+            row.deductedCents ? formatEuroCents(row.deductedCents) : QString(), formatEuroCents(row.balanceAfterCents)};
+        const bool struck = isStruckHistoryRow(row);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            QFont font = item->font();
+            font.setStrikeOut(struck);
+            item->setFont(font);
+            table->setItem(r, c, item);
+        }
+        if (row.kind == AdvanceHistoryKind::deduction && row.deduction && !row.deduction->voidedAt) {
+            auto* reverse = new QPushButton(s(advancesScreenTexts::reverse), table);
+            reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
+            reverse->setProperty("deductionId", row.deduction->id);
+            reverse->setEnabled(!m_busy);
+            const QString id = row.deduction->id;
+            connect(reverse, &QPushButton::clicked, this, [this, id] {
+                AdvancesRepository& repository = m_context.account->read(advancesRepositoryProvider);
+                confirmAndRun(AppStrings::of(this)(advancesScreenTexts::reverseAsk),
+                    [&repository, id] { return repository.reverseDeduction(id); });
+            });
+            table->setCellWidget(r, 2, reverse);
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+void AdvancesScreen::openNewAdvance()
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<AdvanceWorkspace>& workspace = account.read(advanceWorkspaceProvider);
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    if (!workspace.hasValue() || !workers.hasValue())
+        return;
+    auto* dialog = new AdvanceEditorDialog(account, workers.value(), workspace.value().today, std::nullopt, 0, {}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void AdvancesScreen::openDeduction(const QString& workerId)
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
+    if (!loaded.hasValue() || m_busy)
+        return;
+    const AdvanceWorkspace& workspace = loaded.value();
+    const QDate month = m_month.value_or(openSalaryMonth(workspace));
+    const QList<DueInstallment> open = dueInstallments(workspace, month, workerId);
+    if (open.isEmpty())
+        return;
+    auto* dialog = new RecordDeductionDialog(account, workerId, m_names.value(workerId, workerId), open, month, workspace.today, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<AdvanceWorkspace>& loaded = account.read(advanceWorkspaceProvider);
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    if (!loaded.hasValue() || !workers.hasValue())
+        return;
+    const AdvanceWorkspace& workspace = loaded.value();
+    const AppStrings& s = AppStrings::of(this);
+    const qint64 balance = advanceBalanceCents(workspace, advance);
+    QList<ScheduleEntry> open;
+    for (const AdvanceInstallment& installment : workspace.installments)
+        if (installment.advanceId == advance.id && !installment.isRetired) {
+            const qint64 left = installment.amountCents - installmentDeductedCents(workspace, installment.id);
+            if (left > 0) {
+                ScheduleEntry entry;
+                entry.salaryMonth = installment.salaryMonth;
+                entry.amountCents = left;
+                open << entry;
+            }
+        }
+    std::sort(open.begin(), open.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("advanceDetailDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(driverLabel(advance));
+    auto* layout = new QVBoxLayout(dialog);
+    QLabel* title = plainTextLabel(driverLabel(advance), dialog);
+    title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+    layout->addWidget(plainTextLabel(advanceReference(advance) + QStringLiteral(" · ") + formatDateOrDash(advance.issuedOn), dialog));
+    layout->addWidget(plainTextLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
+            + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balance),
+        QStringLiteral("advanceDetailAmounts"), dialog));
+    layout->addWidget(plainTextLabel(s(advanceStatusLabel(workspace, advance)), QStringLiteral("advanceDetailStatus"), dialog));
+    if (advance.note && !advance.note->isEmpty()) {
+        QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), dialog);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    for (const ScheduleEntry& entry : open)
+        layout->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(" · ") + formatEuroCents(entry.amountCents),
+            QStringLiteral("advanceDetailInstallment"), dialog));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const bool live = !advance.voidedAt;
+    QPointer<AdvancesScreen> self(this);
+    const QList<Worker> drivers = workers.value();
+    const QDate today = workspace.today;
+    if (live && balance > 0) {
+        auto* editButton = new QPushButton(s(advancesScreenTexts::edit), dialog);
+        editButton->setObjectName(QStringLiteral("advanceDetailEdit"));
+        connect(editButton, &QPushButton::clicked, dialog, [self, dialog, advance, balance, open, drivers, today] {
+            dialog->accept();
+            if (!self)
+                return;
+            auto* editor = new AdvanceEditorDialog(*self->m_context.account, drivers, today, advance, balance, open, self);
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->open();
+        });
+        buttons->addWidget(editButton);
+        auto* repay = new QPushButton(s(advancesScreenTexts::recordDeduction), dialog);
+        repay->setObjectName(QStringLiteral("advanceDetailRepay"));
+        repay->setEnabled(!m_busy);
+        connect(repay, &QPushButton::clicked, dialog, [self, dialog, advance] {
+            dialog->accept();
+            if (self)
+                self->openDeduction(advance.workerId);
+        });
+        buttons->addWidget(repay);
+    }
+    if (live) {
+        auto* voidButton = new QPushButton(s(advancesScreenTexts::voidAdvance), dialog);
+        voidButton->setObjectName(QStringLiteral("advanceDetailVoid"));
+        voidButton->setEnabled(!m_busy);
+        connect(voidButton, &QPushButton::clicked, dialog, [self, dialog, id = advance.id] {
+            dialog->accept();
+            if (!self)
+                return;
+            AdvancesRepository& repository = self->m_context.account->read(advancesRepositoryProvider);
+            self->confirmAndRun(AppStrings::of(self)(advancesScreenTexts::voidAsk), [&repository, id] { return repository.voidAdvance(id); });
+        });
+        buttons->addWidget(voidButton);
+    }
+    auto* closeButton = new QPushButton(s(advancesScreenTexts::close), dialog);
+    closeButton->setObjectName(QStringLiteral("advanceDetailClose"));
+    connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    applyTheme(themeOf(this), dialog);
+    dialog->open();
+}
+
+void AdvancesScreen::confirmAndRun(const QString& message, std::function<QCoro::Task<void>()> action)
+{
+    if (m_busy)
+        return;
+    startOwnedTask(this, QStringLiteral("advanceAction"), [this, message, action = std::move(action)] { return confirmAndRunNow(message, action); });
+}
+
+QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::function<QCoro::Task<void>()> action)
+{
+    QPointer<AdvancesScreen> self(this);
+    const AppStrings& s = AppStrings::of(this);
+    QPointer<QDialog> ask = new QDialog(this);
+    ask->setObjectName(QStringLiteral("advanceConfirmDialog"));
+    auto* layout = new QVBoxLayout(ask);
+    QLabel* text = plainTextLabel(message, ask);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(advancesScreenTexts::close),
+        QStringLiteral("advanceConfirmYes"), s(advancesScreenTexts::confirm));
+    applyTheme(themeOf(this), ask);
+    const int answer = co_await openAndAwait(ask);
+    if (ask)
+        ask->deleteLater();
+    if (!self || answer != QDialog::Accepted || m_busy)
+        co_return;
+    m_busy = true;
+    scheduleBuild();
+    bool done = true;
+    try {
+        QCoro::Task<void> running = action();
+        co_await std::move(running);
+    } catch (...) {
+        done = false;
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (done) {
+        m_context.account->invalidate(advanceWorkspaceProvider);
+    } else if (MessageHost* host = MessageHost::of(this)) {
+        host->showMessage(AppStrings::of(this)(advancesScreenTexts::failed));
+    }
+    scheduleBuild();
+}
+
+} // namespace quorvane

@@ -1,0 +1,482 @@
+#include "people/payroll/ui/PayrollScreen.h"
+
+#include "core/auth/CompanyMemberProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/ExternalOpening.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/PayrollSummaryTile.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/workers/WorkerProviders.h"
+#include "people/payroll/PayrollProviders.h"
+#include "people/payroll/PayrollRepository.h"
+#include "people/payroll/PayrollViews.h"
+#include "people/ui/NextTurnBuild.h"
+#include "people/ui/PeopleIcons.h"
+#include "people/payroll/ui/CreatePayrollPeriodDialog.h"
+#include "people/payroll/ui/PayrollWidgets.h"
+#include "people/payroll/ui/PayslipDialogs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+namespace payrollScreenTexts {
+constexpr TextPair titleWide{"Payroll Reports", "Отчети за заплати"};
+constexpr TextPair title{"Payroll", "Заплати"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair create{"Create Payroll Period", "Създай период за заплащане"};
+constexpr TextPair loadFailed{"Payslips could not be loaded. Try again.", "Фишовете не могат да се заредят. Опитай отново."};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair total{"Total", "Общо"};
+constexpr TextPair payroll{"Payroll", "Заплати"};
+constexpr TextPair draft{"Draft", "Чернова"};
+constexpr TextPair createPayroll{"Create Payroll", "Създай заплата"};
+constexpr TextPair approved{"Approved", "Одобрен"};
+constexpr TextPair paid{"Paid", "Платен"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
+constexpr TextPair noPeriods{"No payroll periods found", "Не са намерени периоди за заплащане"};
+constexpr TextPair firstPeriod{"Create your first payroll period to get started", "Създайте първия си период за заплащане"};
+constexpr TextPair updateFailed{"The payslip status could not be updated. Refresh the list and try again.",
+    "Статусът на фиша не може да се промени. Обнови списъка и опитай отново."};
+constexpr TextPair updated{"Updated successfully", "Обновено успешно"};
+} // namespace payrollScreenTexts
+
+
+QToolButton* appBarAction(char16_t icon, const QString& tip, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(materialIconOf(icon, themeOf(parent).scheme.onSurface, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_nextBuild(this, [this] { build(); })
+{
+    setObjectName(QStringLiteral("payrollScreen"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    listen();
+    build();
+}
+
+PayrollScreen::~PayrollScreen() = default;
+
+void PayrollScreen::listen()
+{
+    ProviderContainer& account = *m_context.account;
+    const auto rebuild = [this] { scheduleBuild(); };
+    if (!m_workers)
+        m_workers = account.listen(workersListProvider, rebuild);
+    if (!m_member)
+        m_member = account.listen(currentCompanyMemberProvider, rebuild);
+    m_periods = account.listen(payrollPeriodsProvider(m_workerFilter.value_or(QString())), rebuild);
+}
+
+void PayrollScreen::setWorkerFilter(std::optional<QString> workerId)
+{
+    m_workerFilter = std::move(workerId);
+    listen();
+    scheduleBuild();
+}
+
+void PayrollScreen::setStatusFilter(std::optional<PayrollStatus> status)
+{
+    m_statusFilter = status;
+    scheduleBuild();
+}
+
+void PayrollScreen::reloadPeriods()
+{
+    m_context.account->invalidate(payrollPeriodsProvider(m_workerFilter.value_or(QString())));
+}
+
+void PayrollScreen::scheduleBuild()
+{
+    m_nextBuild.request();
+}
+
+void PayrollScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void PayrollScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        scheduleBuild();
+}
+
+void PayrollScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= 600;
+    if (wide != m_wide) {
+        m_wide = wide;
+        scheduleBuild();
+    }
+    layoutTiles();
+}
+
+void PayrollScreen::layoutTiles()
+{
+    if (!m_tiles)
+        return;
+    const int available = m_tiles->width();
+    if (available <= 0)
+        return;
+    const int tile = payrollTileWidth(available);
+    for (PayrollSummaryTile* each : m_tiles->findChildren<PayrollSummaryTile*>())
+        each->setFixedWidth(tile);
+}
+
+void PayrollScreen::build()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_tiles = nullptr;
+    m_wide = width() >= 600;
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 8, 8, 8);
+    QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : payrollScreenTexts::title),
+        QStringLiteral("payrollTitle"), m_body);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    bar->addWidget(title, 1);
+    QToolButton* refresh = appBarAction(materialIcon::refresh, s(payrollScreenTexts::refresh), "payrollRefresh", m_body);
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        m_context.account->invalidate(workersListProvider);
+        reloadPeriods();
+    });
+    bar->addWidget(refresh);
+    QToolButton* add = appBarAction(materialIcon::add, s(payrollScreenTexts::create), "payrollCreate", m_body);
+    connect(add, &QToolButton::clicked, this, [this] { openCreateDialog(); });
+    bar->addWidget(add);
+    column->addLayout(bar);
+
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    column->addWidget(new PayrollFilterBar(workers, m_workerFilter, m_statusFilter,
+        [this](std::optional<QString> id) { setWorkerFilter(std::move(id)); },
+        [this](std::optional<PayrollStatus> status) { setStatusFilter(status); },
+        [this] {
+            m_statusFilter.reset();
+            setWorkerFilter(std::nullopt);
+        },
+        m_body));
+    auto* divider = new QFrame(m_body);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    const AsyncValue<QList<PayrollPeriod>>& periods = account.read(payrollPeriodsProvider(m_workerFilter.value_or(QString())));
+    if (periods.hasValue()) {
+        column->addWidget(buildList(periods.value(), m_body), 1);
+    } else if (periods.hasError()) {
+        auto* error = new QWidget(m_body);
+        error->setObjectName(QStringLiteral("payrollLoadError"));
+        auto* e = new QVBoxLayout(error);
+        e->addStretch(1);
+        QLabel* text = plainTextLabel(s(payrollScreenTexts::loadFailed), QStringLiteral("payrollLoadErrorText"), error);
+        text->setAlignment(Qt::AlignCenter);
+        e->addWidget(text);
+        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(payrollScreenTexts::retry), error);
+        retry->setObjectName(QStringLiteral("payrollRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { reloadPeriods(); });
+        e->addWidget(retry, 0, Qt::AlignHCenter);
+        e->addStretch(1);
+        column->addWidget(error, 1);
+    } else {
+        auto* loading = new QWidget(m_body);
+        loading->setObjectName(QStringLiteral("payrollLoading"));
+        auto* l = new QVBoxLayout(loading);
+        auto* progress = new QProgressBar(loading);
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(160);
+        l->addStretch(1);
+        l->addWidget(progress, 0, Qt::AlignHCenter);
+        l->addStretch(1);
+        column->addWidget(loading, 1);
+    }
+    m_layout->addWidget(m_body);
+    layoutTiles();
+    QTimer::singleShot(0, this, [this] { layoutTiles(); });
+}
+
+QWidget* PayrollScreen::buildList(const QList<PayrollPeriod>& loaded, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
+    QHash<QString, QString> names;
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    if (workers.hasValue())
+        for (const Worker& worker : workers.value())
+            names.insert(worker.id, worker.name);
+    const AsyncValue<std::optional<CompanyMember>>& member = account.read(currentCompanyMemberProvider);
+    const bool manager = member.hasValue() && mayApproveOrPayPayroll(member.value());
+    const QList<PayrollPeriod> visible = visiblePayrollPeriods(loaded, m_statusFilter);
+
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("payrollList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    m_tiles = new QWidget(content);
+    m_tiles->setObjectName(QStringLiteral("payrollTiles"));
+    auto* flow = new FlowLayout(m_tiles, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const int width = payrollTileWidth(std::max(1, this->width() - 32));
+    const auto tile = [&](char16_t icon, const TextPair& label, const QString& value, const QString& subtitle, const char* name) {
+        auto* t = new PayrollSummaryTile(width, icon, s(label), value, subtitle, m_tiles);
+        t->setObjectName(QString::fromLatin1(name));
+        flow->addWidget(t);
+    };
+    tile(materialIcon::payments, payrollScreenTexts::total, payrollTotalsText(visible),
+        QString::number(visible.size()) + u' ' + s(payrollScreenTexts::payroll).toLower(), "payrollTileTotal");
+    tile(peopleIcon::editNote, payrollScreenTexts::draft, QString::number(countPayrollPeriods(loaded, PayrollStatus::draft)),
+        s(payrollScreenTexts::createPayroll), "payrollTileDraft");
+    tile(peopleIcon::verified, payrollScreenTexts::approved, QString::number(countPayrollPeriods(loaded, PayrollStatus::approved)),
+        s(payrollTexts::markPaid), "payrollTileApproved");
+    tile(materialIcon::doneAll, payrollScreenTexts::paid, QString::number(countPayrollPeriods(loaded, PayrollStatus::paid)),
+        s(payrollScreenTexts::status), "payrollTilePaid");
+    column->addWidget(m_tiles);
+
+    if (visible.isEmpty()) {
+        auto* empty = new QWidget(content);
+        empty->setObjectName(QStringLiteral("payrollEmpty"));
+        auto* e = new QVBoxLayout(empty);
+        const bool filtered = m_workerFilter || m_statusFilter;
+        auto* mark = new MaterialIconLabel(filtered ? peopleIcon::filterOff : materialIcon::receipt, 56, empty);
+        mark->setColor(theme.scheme.onSurfaceVariant);
+        e->addWidget(mark, 0, Qt::AlignHCenter);
+        QLabel* heading = plainTextLabel(s(filtered ? payrollScreenTexts::noResults : payrollScreenTexts::noPeriods),
+            QStringLiteral("payrollEmptyTitle"), empty);
+        heading->setFont(theme.font(TextStyleRole::titleMedium));
+        heading->setAlignment(Qt::AlignCenter);
+        e->addWidget(heading);
+        QLabel* hint = plainTextLabel(s(filtered ? payrollScreenTexts::clearFilters : payrollScreenTexts::firstPeriod),
+            QStringLiteral("payrollEmptyHint"), empty);
+        hint->setAlignment(Qt::AlignCenter);
+        e->addWidget(hint);
+        QPushButton* action = nullptr;
+        if (filtered) {
+            action = new QPushButton(materialIconOf(peopleIcon::clear, theme.scheme.primary, 18), s(payrollScreenTexts::clearFilters), empty);
+            action->setObjectName(QStringLiteral("payrollEmptyClear"));
+            action->setProperty("variant", "outlined");
+            connect(action, &QPushButton::clicked, this, [this] {
+                m_statusFilter.reset();
+                setWorkerFilter(std::nullopt);
+            });
+        } else {
+            action = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18), s(payrollScreenTexts::createPayroll), empty);
+            action->setObjectName(QStringLiteral("payrollEmptyCreate"));
+            action->setProperty("variant", "filled");
+            connect(action, &QPushButton::clicked, this, [this] { openCreateDialog(); });
+        }
+        e->addWidget(action, 0, Qt::AlignHCenter);
+        column->addWidget(empty);
+    }
+    for (const PayrollPeriod& period : visible) {
+        PayslipCard::Actions actions;
+        actions.tap = [this, period] { openDetail(period); };
+        if (manager && period.status == PayrollStatus::draft)
+            actions.approve = [this, period] { changeStatus(period, PayrollStatus::approved); };
+        if (manager && period.status == PayrollStatus::approved)
+            actions.markPaid = [this, period] { changeStatus(period, PayrollStatus::paid); };
+        if (hasSavedPayslipPdf(period))
+            actions.openPdf = [this, period] { openSavedPayslip(period); };
+        std::optional<QString> name;
+        if (!m_workerFilter && names.contains(period.workerId))
+            name = names.value(period.workerId);
+        column->addWidget(new PayslipCard(period, name, m_inProgress.contains(period.id), std::move(actions), content));
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void PayrollScreen::openCreateDialog()
+{
+    QPointer<PayrollScreen> self(this);
+    openCreatePayrollPeriodDialog(this, *m_context.account, m_context.opener, m_context.account->clock(), [self] {
+        if (self)
+            self->reloadPeriods();
+    });
+}
+
+void PayrollScreen::openDetail(const PayrollPeriod& period)
+{
+    ProviderContainer& account = *m_context.account;
+    std::optional<QString> name;
+    const AsyncValue<QList<Worker>>& workers = account.read(workersListProvider);
+    if (workers.hasValue())
+        for (const Worker& worker : workers.value())
+            if (worker.id == period.workerId)
+                name = worker.name;
+    const AsyncValue<std::optional<CompanyMember>>& member = account.read(currentCompanyMemberProvider);
+    const bool manager = member.hasValue() && mayApproveOrPayPayroll(member.value());
+    PayrollPeriodDetailDialog::Services services;
+    services.storage = &account.read(companyDocumentStorageProvider);
+    services.files = &account.read(documentFileSourceProvider);
+    services.opener = m_context.opener;
+    QPointer<PayrollScreen> self(this);
+    std::function<void()> approve;
+    std::function<void()> markPaid;
+    if (manager) {
+        approve = [self, period] {
+            if (self)
+                self->changeStatus(period, PayrollStatus::approved);
+        };
+        markPaid = [self, period] {
+            if (self)
+                self->changeStatus(period, PayrollStatus::paid);
+        };
+    }
+    auto* dialog = new PayrollPeriodDetailDialog(period, name, m_pending.contains(period.id), services, std::move(approve),
+        std::move(markPaid), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PayrollScreen::changeStatus(const PayrollPeriod& period, PayrollStatus target)
+{
+    runRowAction(period.id, false, "payslipStatus", [this, period, target] { return changeStatusNow(period, target); });
+}
+
+void PayrollScreen::openSavedPayslip(const PayrollPeriod& period)
+{
+    runRowAction(period.id, true, "payslipOpen", [this, period] { return openSavedPayslipNow(period); });
+}
+
+void PayrollScreen::runRowAction(const QString& periodId, bool showProgress, const char* name,
+    std::function<QCoro::Task<void>()> action)
+{
+    if (m_pending.contains(periodId))
+        return;
+    startOwnedTask(this, QString::fromLatin1(name),
+        [this, periodId, showProgress, action = std::move(action)] { return guarded(periodId, showProgress, action); });
+}
+
+QCoro::Task<void> PayrollScreen::guarded(QString periodId, bool showProgress, std::function<QCoro::Task<void>()> action)
+{
+    QPointer<PayrollScreen> self(this);
+    m_pending.insert(periodId);
+    if (showProgress) {
+        m_inProgress.insert(periodId);
+        scheduleBuild();
+    }
+    try {
+        QCoro::Task<void> running = action();
+        co_await std::move(running);
+    } catch (...) {
+        // The actions report their own failures.
+    }
+    if (!self)
+        co_return;
+    m_pending.remove(periodId);
+    m_inProgress.remove(periodId);
+    scheduleBuild();
+}
+
+QCoro::Task<void> PayrollScreen::changeStatusNow(PayrollPeriod period, PayrollStatus target)
+{
+    QPointer<PayrollScreen> self(this);
+    const TextPair label = target == PayrollStatus::paid ? payrollTexts::markPaid : payrollTexts::approve;
+    const bool review = payslipReviewRequired(period, target);
+    QCoro::Task<std::optional<QString>> asking = showPayslipStatusDialog(this, period, label, review);
+    const std::optional<QString> reason = co_await std::move(asking);
+    if (!self || !reason)
+        co_return;
+    m_inProgress.insert(period.id);
+    scheduleBuild();
+    PayrollRepository& repository = m_context.account->read(payrollRepositoryProvider);
+    // The review (when asked) and then the step; the list reloads after each one that succeeded.
+    std::vector<std::function<QCoro::Task<PayrollPeriod>()>> steps;
+    if (review)
+        steps.push_back([&repository, id = period.id, text = *reason] { return repository.reviewPayrollCalculation(id, text); });
+    steps.push_back([&repository, id = period.id, target] { return repository.transitionPayrollStatus(id, target); });
+    for (const auto& step : steps) {
+        bool done = true;
+        try {
+            QCoro::Task<PayrollPeriod> running = step();
+            co_await std::move(running);
+        } catch (...) {
+            done = false;
+        }
+        if (!self)
+            co_return;
+        if (!done) {
+            message(AppStrings::of(this)(payrollScreenTexts::updateFailed));
+            co_return;
+        }
+        reloadPeriods();
+    }
+    message(AppStrings::of(this)(payrollScreenTexts::updated));
+}
+
+QCoro::Task<void> PayrollScreen::openSavedPayslipNow(PayrollPeriod period)
+{
+    QPointer<PayrollScreen> self(this);
+    CompanyDocumentStorage& storage = m_context.account->read(companyDocumentStorageProvider);
+    bool opened = false;
+    try {
+        QCoro::Task<QString> fetching = savedPayslipFile(storage, period);
+        const QString path = co_await std::move(fetching);
+        if (self && m_context.opener)
+            opened = m_context.opener->openFile(path).success;
+    } catch (...) {
+        opened = false;
+    }
+    if (self && !opened)
+        message(AppStrings::of(this)(payrollTexts::payslipOpenFailed));
+}
+
+void PayrollScreen::message(const QString& text)
+{
+    if (MessageHost* host = MessageHost::of(this))
+        host->showMessage(text);
+    else if (m_context.showMessage)
+        m_context.showMessage(text);
+}
+
+} // namespace quorvane

@@ -1,0 +1,81 @@
+#pragma once
+
+// The page of "/people/payroll": the payroll periods of the company's workers, filtered by worker
+// (on the server) and status (here), with four summary tiles, one card per period, the creation
+// dialog, the period detail, approving, marking paid and opening the saved payslip. Approve and
+// Mark as Paid are offered to owners and admins only.
+
+#ifndef Q_MOC_RUN
+#include "people/ui/NextTurnBuild.h"
+#include "core/shell/PageContext.h"
+#include "domain/catalogue/PayrollRecords.h"
+#endif
+
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderSubscription;
+
+class PayrollScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PayrollScreen(PageContext context, QWidget* parent = nullptr);
+    ~PayrollScreen() override;
+
+    void setWorkerFilter(std::optional<QString> workerId);
+    void setStatusFilter(std::optional<PayrollStatus> status);
+    bool isPending(const QString& periodId) const { return m_pending.contains(periodId); }
+
+    // The row actions, as the cards and the detail start them.
+    void changeStatus(const PayrollPeriod& period, PayrollStatus target);
+    void openSavedPayslip(const PayrollPeriod& period);
+    void openDetail(const PayrollPeriod& period);
+    void openCreateDialog();
+    void reloadPeriods();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void listen();
+    void scheduleBuild();
+    void build();
+    void layoutTiles();
+    QWidget* buildList(const QList<PayrollPeriod>& loaded, QWidget* parent);
+    // One action of a period under its row guard: a second one while it runs does nothing.
+    void runRowAction(const QString& periodId, bool showProgress, const char* name,
+        std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> guarded(QString periodId, bool showProgress, std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> changeStatusNow(PayrollPeriod period, PayrollStatus target);
+    QCoro::Task<void> openSavedPayslipNow(PayrollPeriod period);
+    void message(const QString& text);
+
+    PageContext m_context;
+    NextTurnBuild m_nextBuild;
+    std::optional<QString> m_workerFilter;
+    std::optional<PayrollStatus> m_statusFilter;
+    QSet<QString> m_pending;
+    QSet<QString> m_inProgress;
+    std::unique_ptr<ProviderSubscription> m_workers;
+    std::unique_ptr<ProviderSubscription> m_periods;
+    std::unique_ptr<ProviderSubscription> m_member;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_tiles = nullptr;
+    bool m_wide = true;
+};
+
+} // namespace quorvane

@@ -1,0 +1,486 @@
+#include "people/payroll/ui/PayrollWidgets.h"
+
+#include "core/format/DateTimeFormat.h"
+#include "core/format/DecimalInputFormatter.h"
+#include "core/format/NumberFormat.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/ExactMoney.h"
+#include "core/util/NumberText.h"
+#include "people/payroll/PayrollViews.h"
+#include "people/ui/PeopleIcons.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+namespace payrollWidgetsTexts {
+constexpr TextPair worker{"Worker", "Служител"};
+constexpr TextPair allWorkers{"All Workers", "Всички служители"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair allStatuses{"All Statuses", "Всички статуси"};
+constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
+constexpr TextPair loadingWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служители: "};
+constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
+constexpr TextPair trips{" trips", " курса"};
+constexpr TextPair km{" km", " км"};
+constexpr TextPair dropoffs{" dropoffs", " разтоварвания"};
+constexpr TextPair days{" days", " дни"};
+constexpr TextPair base{"Base: ", "База: "};
+constexpr TextPair dayAmount{"Days: ", "Дни: "};
+constexpr TextPair bonus{"+Bonus: ", "+Бонус: "};
+constexpr TextPair deductions{"-Deductions: ", "-Удръжки: "};
+constexpr TextPair total{"Total", "Общо"};
+constexpr TextPair quantity{"Quantity", "Количество"};
+constexpr TextPair rate{"Rate", "Ставка"};
+} // namespace payrollWidgetsTexts
+
+
+QLabel* statChip(char16_t icon, const QString& text, QWidget* parent)
+{
+    auto* chip = new QWidget(parent);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(4);
+    auto* mark = new MaterialIconLabel(icon, 16, chip);
+    mark->setColor(AppPalette::of(parent).neutral500);
+    row->addWidget(mark);
+    QLabel* label = plainTextLabel(text, chip);
+    row->addWidget(label);
+    return label;
+}
+
+QPushButton* iconButton(char16_t icon, const QString& text, const char* variant, const char* name, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    const bool filled = QByteArray(variant) == "filled";
+    auto* button = new QPushButton(materialIconOf(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18), text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", variant);
+    return button;
+}
+
+} // namespace
+
+QColor payslipStatusColor(const QWidget* context, PayrollStatus status)
+{
+    const AppPalette& palette = AppPalette::of(context);
+    switch (status) {
+    case PayrollStatus::draft: return palette.neutral500;
+    case PayrollStatus::approved: return palette.neutral600;
+    case PayrollStatus::paid: return palette.success;
+    }
+    return palette.neutral500;
+}
+
+double payLineTotal(const QString& quantity, const QString& rate)
+{
+    const double q = parseDecimalText(quantity.trimmed()).value_or(0);
+    const double r = parseDecimalText(rate.trimmed()).value_or(0);
+    if (!std::isfinite(q) || !std::isfinite(r))
+        return 0;
+    return multiplyMoneyExact(q, r);
+}
+
+// ---- PayrollFilterBar
+
+PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std::optional<QString> workerId,
+    std::optional<PayrollStatus> status, std::function<void(std::optional<QString>)> onWorker,
+    std::function<void(std::optional<PayrollStatus>)> onStatus, std::function<void()> onClear, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("payrollFilterBar"));
+    const AppStrings& s = AppStrings::of(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    m_dropdowns = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_dropdowns->setSpacing(16);
+    column->addLayout(m_dropdowns);
+
+    auto* workerSlot = new QVBoxLayout;
+    workerSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::worker), this));
+    std::optional<QString> workerName;
+    if (workers.isLoading()) {
+        auto* progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("payrollWorkersLoading"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedHeight(4);
+        workerSlot->addWidget(progress);
+    } else if (workers.hasError()) {
+        workerSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::loadingWorkersFailed) + failureText(workers.error()),
+            QStringLiteral("payrollWorkersError"), this));
+    } else {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("payrollWorkerFilter"));
+        box->addItem(s(payrollWidgetsTexts::allWorkers), QVariant());
+        for (const Worker& worker : workers.value()) {
+            box->addItem(worker.name, worker.id);
+            if (workerId && worker.id == *workerId && !workerName)
+                workerName = worker.name;
+        }
+        const int at = workerId ? box->findData(*workerId) : 0;
+        box->setCurrentIndex(at < 0 ? 0 : at);
+        connect(box, &QComboBox::activated, this, [box, onWorker](int index) {
+            const QVariant id = box->itemData(index);
+            if (onWorker)
+                onWorker(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()));
+        });
+        workerSlot->addWidget(box);
+    }
+    m_dropdowns->addLayout(workerSlot, 1);
+
+    auto* statusSlot = new QVBoxLayout;
+    statusSlot->addWidget(plainTextLabel(s(payrollWidgetsTexts::status), this));
+    auto* statusBox = new QComboBox(this);
+    statusBox->setObjectName(QStringLiteral("payrollStatusFilter"));
+    statusBox->addItem(s(payrollWidgetsTexts::allStatuses), -1);
+    for (PayrollStatus each : {PayrollStatus::draft, PayrollStatus::approved, PayrollStatus::paid})
+        statusBox->addItem(s(payrollStatusLabel(each)), int(each));
+    statusBox->setCurrentIndex(status ? statusBox->findData(int(*status)) : 0);
+    connect(statusBox, &QComboBox::activated, this, [statusBox, onStatus](int index) {
+        const int value = statusBox->itemData(index).toInt();
+        if (onStatus)
+            onStatus(value < 0 ? std::nullopt : std::optional<PayrollStatus>(PayrollStatus(value)));
+    });
+    statusSlot->addWidget(statusBox);
+    m_dropdowns->addLayout(statusSlot, 1);
+
+    if (workerId || status) {
+        auto* chips = new QWidget(this);
+        chips->setObjectName(QStringLiteral("payrollFilterChips"));
+        auto* flow = new FlowLayout(chips, 8);
+        if (workerId)
+            flow->addWidget(plainTextLabel(workerName.value_or(s(payrollWidgetsTexts::worker)), QStringLiteral("payrollWorkerChip"), chips));
+        if (status)
+            flow->addWidget(plainTextLabel(s(payrollStatusLabel(*status)), QStringLiteral("payrollStatusChip"), chips));
+        QPushButton* clear = iconButton(peopleIcon::clear, s(payrollWidgetsTexts::clearFilters), "text", "payrollClearFilters", chips);
+        connect(clear, &QPushButton::clicked, this, [onClear] {
+            if (onClear)
+                onClear();
+        });
+        flow->addWidget(clear);
+        for (QLabel* chip : chips->findChildren<QLabel*>())
+            chip->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 8px;")
+                                    .arg(cssColor(themeOf(parent).scheme.outlineVariant)));
+        column->addWidget(chips);
+    }
+}
+
+bool PayrollFilterBar::sideBySide() const
+{
+    return m_dropdowns->direction() == QBoxLayout::LeftToRight;
+}
+
+void PayrollFilterBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The width alone decides: the bar does not divide by the text scale.
+    m_dropdowns->setDirection(width() >= kPayrollFilterBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+// ---- PayslipCard
+
+PayslipCard::PayslipCard(const PayrollPeriod& payslip, std::optional<QString> workerName, bool busy, Actions actions,
+    QWidget* parent)
+    : QFrame(parent), m_tap(std::move(actions.tap))
+{
+    setObjectName(QStringLiteral("payslipCard"));
+    setProperty("payslipId", payslip.id);
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(QStringLiteral("QFrame#payslipCard { border: 1px solid %1; border-radius: 12px; }").arg(cssColor(theme.scheme.outlineVariant)));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+
+    m_header = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* who = new QVBoxLayout;
+    if (workerName && !workerName->isEmpty()) {
+        QLabel* name = plainTextLabel(*workerName, QStringLiteral("payslipWorkerName"), this);
+        QFont semi = theme.font(TextStyleRole::titleSmall);
+        semi.setWeight(QFont::DemiBold);
+        name->setFont(semi);
+        name->setWordWrap(true);
+        name->setMaximumHeight(QFontMetrics(semi).lineSpacing() * 2 + 2);
+        who->addWidget(name);
+    }
+    QLabel* label = plainTextLabel(payslipPeriodLabel(payslip, s.language()), QStringLiteral("payslipPeriodLabel"), this);
+    QFont bold = theme.font(TextStyleRole::titleMedium);
+    bold.setBold(true);
+    label->setFont(bold);
+    who->addWidget(label);
+    m_header->addLayout(who, 1);
+    auto* state = new QHBoxLayout;
+    if (hasSavedPayslipPdf(payslip)) {
+        auto* pdf = new MaterialIconLabel(materialIcon::pictureAsPdf, 20, this);
+        pdf->setObjectName(QStringLiteral("payslipPdfMark"));
+        pdf->setColor(theme.scheme.error);
+        pdf->setToolTip(s(payrollWidgetsTexts::openPdf));
+        state->addWidget(pdf);
+    }
+    const QColor tone = payslipStatusColor(parent, payslip.status);
+    QColor tint = tone;
+    tint.setAlphaF(0.4);
+    QLabel* chip = plainTextLabel(s(payrollStatusLabel(payslip.status)), QStringLiteral("payslipStatusChip"), this);
+    QFont chipFont = theme.font(TextStyleRole::labelMedium);
+    chipFont.setWeight(QFont::DemiBold);
+    chip->setFont(chipFont);
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                            .arg(cssColor(tone), cssColor(tint)));
+    state->addWidget(chip, 0, Qt::AlignTop);
+    state->setAlignment(Qt::AlignTop);
+    m_header->addLayout(state);
+    column->addLayout(m_header);
+
+    column->addWidget(plainTextLabel(formatDateOrDash(payrollPeriodStartDay(payslip)) + QStringLiteral(" → ")
+            + formatDateOrDash(payrollPeriodEndDay(payslip)), QStringLiteral("payslipDates"), this));
+
+    auto* stats = new QWidget(this);
+    stats->setObjectName(QStringLiteral("payslipStats"));
+    auto* flow = new FlowLayout(stats, 8);
+    flow->addWidget(statChip(materialIcon::route, QString::number(payslip.totalTrips) + s(payrollWidgetsTexts::trips), stats)->parentWidget());
+    flow->addWidget(statChip(materialIcon::straighten, formatPayAmount(payslip.totalDistance) + s(payrollWidgetsTexts::km), stats)->parentWidget());
+    flow->addWidget(statChip(materialIcon::localShipping, QString::number(payslip.totalDropoffs) + s(payrollWidgetsTexts::dropoffs), stats)->parentWidget());
+    flow->addWidget(statChip(materialIcon::calendarToday, QString::number(payslip.totalDays) + s(payrollWidgetsTexts::days), stats)->parentWidget());
+    column->addWidget(stats);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    m_amounts = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* lines = new QVBoxLayout;
+    const QString currency = u' ' + payslip.currency;
+    const auto line = [&](const TextPair& caption, double amount, const char* name, std::optional<QColor> color = {}) {
+        QLabel* text = plainTextLabel(s(caption) + formatPayAmount(amount) + currency, QString::fromLatin1(name), this);
+        if (color)
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(*color)));
+        lines->addWidget(text);
+    };
+    line(payrollWidgetsTexts::base, payslip.baseEarnings, "payslipBase");
+    if (payslip.dayEarnings > 0)
+        line(payrollWidgetsTexts::dayAmount, payslip.dayEarnings, "payslipDays");
+    if (payslip.bonusEarnings > 0)
+        line(payrollWidgetsTexts::bonus, payslip.bonusEarnings, "payslipBonus");
+    if (payslip.deductions > 0)
+        line(payrollWidgetsTexts::deductions, payslip.deductions, "payslipDeductions", theme.scheme.error);
+    m_amounts->addLayout(lines, 1);
+    auto* totalBlock = new QVBoxLayout;
+    QLabel* totalCaption = plainTextLabel(s(payrollWidgetsTexts::total), this);
+    totalCaption->setFont(theme.font(TextStyleRole::labelSmall));
+    totalCaption->setAlignment(Qt::AlignRight);
+    QLabel* net = plainTextLabel(formatPayAmount(payslipNetPay(payslip)) + currency, QStringLiteral("payslipNet"), this);
+    QFont netFont = theme.font(TextStyleRole::titleMedium);
+    netFont.setBold(true);
+    net->setFont(netFont);
+    net->setAlignment(Qt::AlignRight);
+    net->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
+    totalBlock->addWidget(totalCaption);
+    totalBlock->addWidget(net);
+    m_amounts->addLayout(totalBlock);
+    column->addLayout(m_amounts);
+
+    if (busy) {
+        auto* progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("payslipBusy"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedHeight(4);
+        column->addWidget(progress);
+    }
+
+    if (actions.openPdf || actions.approve || actions.markPaid) {
+        auto* buttons = new QWidget(this);
+        auto* row = new FlowLayout(buttons, 8);
+        const auto add = [&](std::function<void()> run, char16_t icon, const TextPair& text, const char* variant, const char* name) {
+            if (!run)
+                return;
+            QPushButton* button = iconButton(icon, s(text), variant, name, buttons);
+            button->setEnabled(!busy);
+            connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
+            row->addWidget(button);
+        };
+        add(std::move(actions.openPdf), materialIcon::pictureAsPdf, payrollWidgetsTexts::openPdf, "outlined", "payslipOpenPdf");
+        add(std::move(actions.approve), peopleIcon::verified, payrollTexts::approve, "outlined", "payslipApprove");
+        add(std::move(actions.markPaid), materialIcon::payments, payrollTexts::markPaid, "filled", "payslipMarkPaid");
+        column->addWidget(buttons);
+    }
+}
+
+void PayslipCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap)
+        m_tap();
+}
+
+void PayslipCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const double w = width();
+    m_header->setDirection(payrollSideBySide(w, kPayslipHeaderSideBySide) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_amounts->setDirection(payrollSideBySide(w, kPayslipAmountsSideBySide) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+// ---- PayLineEditor
+
+PayLineEditor::PayLineEditor(const QString& label, QString quantity, QString rate, bool quantityDecimals,
+    QString objectNamePrefix, std::function<void(const QString&, const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent), m_label(label)
+{
+    setObjectName(objectNamePrefix + QStringLiteral("Line"));
+    const AppStrings& s = AppStrings::of(parent);
+    m_quantity = new QLineEdit(quantity, this);
+    m_quantity->setObjectName(objectNamePrefix + QStringLiteral("Quantity"));
+    m_quantity->setAccessibleName(label + QStringLiteral(" · ") + s(payrollWidgetsTexts::quantity));
+    m_rate = new QLineEdit(rate, this);
+    m_rate->setObjectName(objectNamePrefix + QStringLiteral("Rate"));
+    m_rate->setAccessibleName(label + QStringLiteral(" · ") + s(payrollWidgetsTexts::rate));
+    m_rate->setPlaceholderText(QStringLiteral("€ "));
+    for (QLineEdit* field : {m_quantity, m_rate}) {
+        field->setAlignment(Qt::AlignCenter);
+        field->setFixedWidth(110);
+    }
+    if (quantityDecimals)
+        TextInputFormatterValidator::install(m_quantity, DecimalInputFormatter());
+    else
+        TextInputFormatterValidator::installDigitsOnly(m_quantity);
+    TextInputFormatterValidator::install(m_rate, DecimalInputFormatter());
+    m_total = plainTextLabel(QString(), objectNamePrefix + QStringLiteral("Total"), this);
+    QFont semi = font();
+    semi.setWeight(QFont::DemiBold);
+    m_total->setFont(semi);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto changed = [this, onChanged = std::move(onChanged)] {
+        refreshTotal();
+        if (onChanged)
+            onChanged(m_quantity->text(), m_rate->text());
+    };
+    connect(m_quantity, &QLineEdit::textEdited, this, changed);
+    connect(m_rate, &QLineEdit::textEdited, this, changed);
+    // The owner writes a calculation's figures into the fields: the total follows them too.
+    connect(m_quantity, &QLineEdit::textChanged, this, [this] { refreshTotal(); });
+    connect(m_rate, &QLineEdit::textChanged, this, [this] { refreshTotal(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    refreshTotal();
+    arrange(true);
+}
+
+QString PayLineEditor::totalText() const
+{
+    return m_total->text();
+}
+
+void PayLineEditor::setInputEnabled(bool enabled)
+{
+    m_quantity->setEnabled(enabled);
+    m_rate->setEnabled(enabled);
+}
+
+void PayLineEditor::refreshTotal()
+{
+    m_total->setText(QStringLiteral("= ") + formatPayAmount(payLineTotal(m_quantity->text(), m_rate->text())) + QStringLiteral(" EUR"));
+}
+
+void PayLineEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(payrollSideBySide(width(), kPayLineSideBySide));
+}
+
+void PayLineEditor::arrange(bool sideBySide)
+{
+    if (m_arranged && sideBySide == m_sideBySide)
+        return;
+    m_arranged = true;
+    m_sideBySide = sideBySide;
+    const AppStrings& s = AppStrings::of(this);
+    // The fields move to the new body; the old one goes with its labels.
+    QWidget* old = m_body;
+    m_body = new QWidget(this);
+    auto* times = plainTextLabel(QStringLiteral("×"), m_body);
+    QLabel* label = plainTextLabel(m_label, m_body);
+    QFont medium = font();
+    medium.setWeight(sideBySide ? QFont::Medium : QFont::DemiBold);
+    label->setFont(medium);
+    if (sideBySide) {
+        auto* row = new QHBoxLayout(m_body);
+        row->setContentsMargins(0, 0, 0, 0);
+        label->setFixedWidth(100);
+        row->addWidget(label);
+        m_quantity->setParent(m_body);
+        row->addWidget(m_quantity);
+        row->addWidget(times);
+        m_rate->setParent(m_body);
+        row->addWidget(m_rate);
+        m_total->setParent(m_body);
+        row->addWidget(m_total, 1);
+    } else {
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(label);
+        auto* captions = new QHBoxLayout;
+        captions->addWidget(plainTextLabel(s(payrollWidgetsTexts::quantity), m_body), 1);
+        captions->addWidget(plainTextLabel(s(payrollWidgetsTexts::rate), m_body), 1);
+        column->addLayout(captions);
+        auto* fields = new QHBoxLayout;
+        m_quantity->setParent(m_body);
+        fields->addWidget(m_quantity);
+        fields->addWidget(times);
+        m_rate->setParent(m_body);
+        fields->addWidget(m_rate);
+        fields->addStretch(1);
+        column->addLayout(fields);
+        m_total->setParent(m_body);
+        column->addWidget(m_total);
+    }
+    m_quantity->show();
+    m_rate->show();
+    m_total->show();
+    layout()->addWidget(m_body);
+    if (old)
+        old->deleteLater();
+}
+
+// ---- PaySummaryRow
+
+QWidget* paySummaryRow(const QString& label, double amount, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("paySummaryRow"));
+    auto* flow = new QHBoxLayout(row);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QLabel* caption = plainTextLabel(label, row);
+    QFont medium = caption->font();
+    medium.setWeight(QFont::Medium);
+    caption->setFont(medium);
+    QLabel* value = plainTextLabel(formatPayAmount(amount) + QStringLiteral(" EUR"), QStringLiteral("paySummaryAmount"), row);
+    QFont semi = value->font();
+    semi.setWeight(QFont::DemiBold);
+    value->setFont(semi);
+    flow->addWidget(caption);
+    flow->addStretch(1);
+    flow->addWidget(value);
+    return row;
+}
+
+} // namespace quorvane

@@ -1,0 +1,366 @@
+// The advances workspace against the local backend, driven by object name: a new advance split
+// over three months, a reschedule refused because the advance changed elsewhere, a deduction
+// allocated oldest first, its reversal, a void, the monthly tab, the history's struck rows, the
+// search, the narrow form, and a Sofia midnight on a manual clock reading the workspace again.
+// Pictures of the screen and its dialogs in both themes and languages go to <build>/screenshots.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "domain/workers/AdvanceWorkspace.h"
+#include "domain/workers/WorkerProviders.h"
+#include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvancesScreen.h"
+#include "people/tests/PeopleBackendTest.h"
+#include "people/tests/ScreenPictures.h"
+#include "testing/ManualClock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::runTask;
+
+TEST(AdvanceViewRules, MoneyTexts)
+{
+    EXPECT_EQ(formatCentsPlain(0), u"0.00"_qs);
+    EXPECT_EQ(formatCentsPlain(123405), u"1234.05"_qs);
+    EXPECT_EQ(formatEuroCents(123405), u"€1,234.05"_qs);
+    EXPECT_EQ(formatEuroCents(-5), u"-€0.05"_qs);
+    EXPECT_EQ(formatSalaryMonth(QDate(2025, 3, 1), Language::english), u"March 2025"_qs);
+}
+
+class AdvancesScreenTest : public testing::PeopleBackendTest {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Advances Screens"_qs);
+        seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        userId = signIn(*client, companyId);
+        ivan = newWorker("Ivan Ivanov");
+        petar = newWorker("Petar Georgiev");
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+        window.reset();
+        account.reset();
+        app.reset();
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
+    QString newWorker(const char* name)
+    {
+        return seed.value(u"insert into public.workers (company_id, name) values ($1, $2) returning id::text"_qs,
+                   nlohmann::json::array({companyId.toStdString(), name}))
+            .value_or(QString());
+    }
+
+    AdvancesScreen* showScreen(QSize size = QSize(1100, 800))
+    {
+        if (!account)
+            openAccount();
+        window = testing::makeWindow(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        PageContext context;
+        context.account = account.get();
+        auto* screen = new AdvancesScreen(context, window.get());
+        layout->addWidget(screen);
+        new MessageHost(window.get(), testing::systemClock());
+        window->setAutoFillBackground(true);
+        window->show();
+        return screen;
+    }
+
+    template<typename T>
+    T* shown(const char* name) const
+    {
+        return testing::shownChild<T>(window.get(), name);
+    }
+
+    AdvanceWorkspace workspace() { return runTask(readFuture(*account, advanceWorkspaceProvider)); }
+
+    // A new advance entered in the editor, as the office does.
+    void enterAdvance(const QString& workerId, const char* amount, const char* months)
+    {
+        QToolButton* add = nullptr;
+        ASSERT_TRUE(eventually([&] { return (add = shown<QToolButton>("advancesNew")) && add->isEnabled(); }));
+        click(add);
+        AdvanceEditorDialog* editor = nullptr;
+        ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
+        chooseDriver(editor, workerId);
+        QTest::keyClicks(child<QLineEdit>(editor, "advanceAmount"), QString::fromLatin1(amount));
+        auto* months_ = child<QLineEdit>(editor, "advanceMonths");
+        months_->selectAll();
+        QTest::keyClicks(months_, QString::fromLatin1(months));
+        const qsizetype before = workspace().advances.size();
+        click(child<QPushButton>(editor, "advanceEditorSave"));
+        ASSERT_TRUE(eventually([&] { return !shown<AdvanceEditorDialog>("advanceEditorDialog"); }, 10000));
+        // The workspace is read again before the next entry.
+        ASSERT_TRUE(eventually([&] {
+            const AsyncValue<AdvanceWorkspace>& now = account->read(advanceWorkspaceProvider);
+            return now.hasValue() && now.value().advances.size() == before + 1;
+        }, 10000));
+    }
+
+    // The driver picked in the editor's picker, by a part of the name.
+    void chooseDriver(QDialog* editor, const QString& workerId)
+    {
+        click(child<QPushButton>(editor, "advanceDriver"));
+        DriverPickerDialog* picker = nullptr;
+        ASSERT_TRUE(eventually([&] { return (picker = shown<DriverPickerDialog>("driverPickerDialog")) != nullptr; }));
+        const QString name = workerId == ivan ? u"Ivan Ivanov"_qs : u"Petar Georgiev"_qs;
+        QTest::keyClicks(child<QLineEdit>(picker, "driverPickerSearch"), name.left(3).toUpper());
+        QPushButton* row = nullptr;
+        for (QPushButton* each : picker->findChildren<QPushButton*>(u"driverPickerRow"_qs))
+            if (each->text().startsWith(name))
+                row = each;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(picker->findChildren<QPushButton*>(u"driverPickerRow"_qs).size(), 1) << "the search narrows the rows";
+        click(row);
+        ASSERT_TRUE(eventually([&] { return child<QPushButton>(editor, "advanceDriver")->text() == name; }));
+    }
+
+    int tableRows(const char* name) const
+    {
+        QTableWidget* table = shown<QTableWidget>(name);
+        return table ? table->rowCount() : -1;
+    }
+
+    void pictures(const QString& name, QWidget* target, const std::function<bool()>& ready)
+    {
+        testing::screenPictures(window.get(), name, target, ready);
+    }
+
+    void dialogPictures(const QString& name, const std::function<QDialog*()>& open)
+    {
+        testing::dialogPictures(window.get(), name, open);
+    }
+
+    // Outlives the containers and the screen, whose timers it holds.
+    std::unique_ptr<testing::ManualClock> manual;
+    std::unique_ptr<QWidget> window;
+    QString ivan;
+    QString petar;
+};
+
+TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoided)
+{
+    AdvancesScreen* screen = showScreen();
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>("advancesEmpty") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No advances yet"_qs);
+
+    // 1,000.00 over three months: 333.33, 333.33 and 333.34.
+    click(shown<QToolButton>("advancesNew"));
+    AdvanceEditorDialog* editor = nullptr;
+    ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
+    click(child<QPushButton>(editor, "advanceEditorSave"));
+    EXPECT_TRUE(child<QLabel>(editor, "advanceAmountError")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(editor, "advanceAmount"), u"1000"_qs);
+    child<QLineEdit>(editor, "advanceMonths")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(editor, "advanceMonths"), u"3"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment0")->text(), u"333.33"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"333.33"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment2")->text(), u"333.34"_qs);
+    EXPECT_EQ(child<QLabel>(editor, "advanceScheduleTotal")->text(), u"Schedule total: €1,000.00 / €1,000.00"_qs);
+    click(child<QPushButton>(editor, "advanceEditorSave"));
+    EXPECT_EQ(child<QLabel>(editor, "advanceEditorError")->text(), u"Select an existing driver."_qs);
+    editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-filled-light-en.png"_qs));
+    chooseDriver(editor, ivan);
+    click(child<QPushButton>(editor, "advanceEditorSave"));
+    ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 1; }, 10000));
+    AdvanceWorkspace loaded = workspace();
+    ASSERT_EQ(loaded.installments.size(), 3);
+    QList<qint64> amounts;
+    for (const AdvanceInstallment& i : loaded.installments)
+        amounts << i.amountCents;
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (QList<qint64>{33333, 33333, 33334}));
+    EXPECT_EQ(shown<QLabel>("advancesRemaining")->text(), u"€1,000.00"_qs);
+    EXPECT_EQ(shown<QTableWidget>("advancesTable")->item(0, 6)->text(), u"3 months"_qs);
+
+    // A reschedule of a revision that moved on elsewhere is refused and keeps the dialog.
+    const DriverAdvance first = loaded.advances[0];
+    screen->openAdvanceDetail(first);
+    QDialog* detail = nullptr;
+    ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+    detail->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-detail-light-en.png"_qs));
+    click(child<QPushButton>(detail, "advanceDetailEdit"));
+    ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceAmount")->text(), u"1000.00"_qs);
+    seed.exec(u"update public.driver_advances set revision = revision + 1 where id = $1"_qs, nlohmann::json::array({first.id.toStdString()}));
+    child<QLineEdit>(editor, "advanceMonths")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(editor, "advanceMonths"), u"2"_qs);
+    click(child<QPushButton>(editor, "advanceEditorSave"));
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(editor, "advanceEditorError")->isVisible(); }, 10000));
+    EXPECT_EQ(child<QLabel>(editor, "advanceEditorError")->text(),
+        u"This advance changed elsewhere. Refresh and review the latest balance before trying again."_qs);
+    EXPECT_TRUE(editor->isVisible());
+    editor->reject();
+
+    // A second advance of the same driver: a deduction goes to the oldest instalment first.
+    enterAdvance(ivan, "200", "1");
+    enterAdvance(petar, "50", "1");
+    ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 3; }, 10000));
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(1);
+    QFrame* due = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        due = nullptr;
+        for (QFrame* block : window->findChildren<QFrame*>(u"advancesDueDriver"_qs))
+            if (block->isVisible() && block->property("workerId").toString() == ivan)
+                due = block;
+        return due != nullptr;
+    }));
+    EXPECT_EQ(due->findChildren<QLabel*>(u"advancesDueLine"_qs).size(), 2);
+    pictures(u"advances-monthly"_qs, window.get(), [&] { return shown<QWidget>("advancesMonthly") != nullptr; });
+    for (QFrame* block : window->findChildren<QFrame*>(u"advancesDueDriver"_qs))
+        if (block->isVisible() && block->property("workerId").toString() == ivan)
+            due = block;
+    click(child<QPushButton>(due, "advancesRecordDeduction"));
+    RecordDeductionDialog* deduction = nullptr;
+    ASSERT_TRUE(eventually([&] { return (deduction = shown<RecordDeductionDialog>("recordDeductionDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLineEdit>(deduction, "deductionAmount")->text(), u"533.33"_qs) << "everything due is proposed";
+    auto* amount = child<QLineEdit>(deduction, "deductionAmount");
+    amount->selectAll();
+    QTest::keyClicks(amount, u"400"_qs);
+    EXPECT_EQ(child<QLineEdit>(deduction, "deductionAllocation0")->text(), u"333.33"_qs);
+    EXPECT_EQ(child<QLineEdit>(deduction, "deductionAllocation1")->text(), u"66.67"_qs);
+    child<QLineEdit>(deduction, "deductionAllocation1")->setText(u"60.00"_qs);
+    click(child<QPushButton>(deduction, "deductionSave"));
+    EXPECT_EQ(child<QLabel>(deduction, "deductionError")->text(),
+        u"The allocation must equal the deduction and cannot exceed an installment balance."_qs);
+    child<QLineEdit>(deduction, "deductionAllocation1")->setText(u"66.67"_qs);
+    deduction->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-deduction-light-en.png"_qs));
+    click(child<QPushButton>(deduction, "deductionSave"));
+    ASSERT_TRUE(eventually([&] { return !shown<RecordDeductionDialog>("recordDeductionDialog"); }, 10000));
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€850.00"_qs; }, 10000));
+
+    // The history: the deduction's rows; reversing it strikes them.
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
+    QPushButton* reverse = nullptr;
+    ASSERT_TRUE(eventually([&] { return (reverse = shown<QPushButton>("advancesReverseDeduction")) != nullptr; }));
+    click(reverse);
+    QDialog* ask = nullptr;
+    ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    click(child<QPushButton>(ask, "advanceConfirmYes"));
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€1,250.00"_qs; }, 10000));
+    const auto struckRows = [&] {
+        int struck = 0;
+        if (QTableWidget* history = shown<QTableWidget>("advancesHistory"))
+            for (int r = 0; r < history->rowCount(); ++r)
+                struck += history->item(r, 0)->font().strikeOut() ? 1 : 0;
+        return struck;
+    };
+    EXPECT_TRUE(eventually([&] { return struckRows() == 2; })) << "the reversed deduction's two rows";
+
+    // Voiding Petar's advance strikes its payout and hides it from the list.
+    loaded = workspace();
+    DriverAdvance petars;
+    for (const DriverAdvance& a : loaded.advances)
+        if (a.workerId == petar)
+            petars = a;
+    screen->openAdvanceDetail(petars);
+    ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+    click(child<QPushButton>(detail, "advanceDetailVoid"));
+    ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    click(child<QPushButton>(ask, "advanceConfirmYes"));
+    ASSERT_TRUE(eventually([&] { return struckRows() == 3; }, 10000)) << "and the voided payout";
+    pictures(u"advances-history"_qs, window.get(), [&] { return shown<QTableWidget>("advancesHistory") != nullptr; });
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(0);
+    ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 2; }));
+    shown<QCheckBox>("advancesIncludeAll")->setChecked(true);
+    ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 3; }));
+    pictures(u"advances-screen"_qs, window.get(), [&] { return tableRows("advancesTable") == 3; });
+
+    // The search finds the driver in any case; nobody gives the matching empty state.
+    QTest::keyClicks(shown<QLineEdit>("advancesSearch"), u"IVAN"_qs);
+    ASSERT_TRUE(eventually([&] { return tableRows("advancesTable") == 2; }));
+    shown<QLineEdit>("advancesSearch")->setText(u"nobody"_qs);
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesEmptyTitle") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No matching advances"_qs);
+    shown<QLineEdit>("advancesSearch")->clear();
+
+    dialogPictures(u"advance-editor"_qs, [&]() -> QDialog* {
+        auto* d = new AdvanceEditorDialog(*account, {}, loaded.today, std::nullopt, 0, {}, screen);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    });
+}
+
+TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
+{
+    showScreen();
+    Worker b;
+    b.id = u"b"_qs;
+    b.name = u"Boris Ivanov"_qs;
+    b.jobTitle = u"Driver"_qs;
+    Worker a = b;
+    a.id = u"a"_qs;
+    a.name = u"Anna Ivanova"_qs;
+    Worker c = b;
+    c.id = u"c"_qs;
+    c.name = u"Georgi Petrov"_qs;
+    DriverPickerDialog picker({b, c, a}, window.get());
+    picker.show();
+    const auto rows = [&] {
+        QStringList names;
+        for (QPushButton* row : picker.findChildren<QPushButton*>(u"driverPickerRow"_qs))
+            names << row->text().section(u'\n', 0, 0);
+        return names;
+    };
+    EXPECT_EQ(rows(), (QStringList{u"Anna Ivanova"_qs, u"Boris Ivanov"_qs, u"Georgi Petrov"_qs}));
+    child<QLineEdit>(&picker, "driverPickerSearch")->setText(u"iV"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows(), (QStringList{u"Anna Ivanova"_qs, u"Boris Ivanov"_qs}));
+    picker.grab().save(QDir(testing::screenshotDir()).filePath(u"driver-picker-light-en.png"_qs));
+    DriverPickerDialog none({}, window.get());
+    none.show();
+    child<QLineEdit>(&none, "driverPickerSearch")->setText(u"a"_qs);
+    EXPECT_EQ(child<QLabel>(&none, "driverPickerEmpty")->text(), u"No active drivers. Add or activate an employee in People first."_qs);
+    EXPECT_TRUE(none.findChildren<QPushButton*>(u"driverPickerRow"_qs).isEmpty());
+}
+
+TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)
+{
+    // 23:59:30 in Sofia (UTC+2 in winter).
+    manual = std::make_unique<testing::ManualClock>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(21, 59, 30), QTimeZone::utc())));
+    clock = manual.get();
+    openAccount();
+    showScreen(QSize(420, 800));
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>("advancesEmpty") != nullptr; }));
+    EXPECT_NE(shown<QLabel>("advancesSummaryLine"), nullptr) << "narrow: one tile and a line";
+    EXPECT_EQ(shown<QTabWidget>("advancesTabs")->tabText(1), u"Deductions"_qs);
+    seed.exec(u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents) values ($1, $2, current_date, 70000)"_qs,
+        nlohmann::json::array({companyId.toStdString(), ivan.toStdString()}));
+    manual->advance(std::chrono::seconds(20));
+    QTest::qWait(200);
+    EXPECT_NE(shown<QWidget>("advancesEmpty"), nullptr) << "the same day: nothing read";
+    manual->advance(std::chrono::seconds(60));
+    ASSERT_TRUE(eventually([&] { return shown<QPushButton>("advanceCard") != nullptr; }, 10000));
+    EXPECT_TRUE(shown<QPushButton>("advanceCard")->text().startsWith(u"Ivan Ivanov"_qs));
+    pictures(u"advances-narrow"_qs, window.get(), [&] { return shown<QPushButton>("advanceCard") != nullptr; });
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,611 @@
+// The payroll screen, its creation dialog and its payslip dialogs, against the local backend and
+// driven by object name: the tiles and their widths, totals per currency, the filters and the
+// empty state, approval with the evidence review (one dialog per row), marking paid, who is offered
+// which step, the period detail's evidence and payslip preview, and a period created from a fresh
+// dialog (stale inputs, an adjustment with its reason, an overlap kept open). Pictures of each in
+// both themes and languages go to <build>/screenshots.
+
+#include "core/auth/CompanyMemberProviders.h"
+#include "core/models/CompanyRecords.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/PayrollSummaryTile.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "documents/api/DocumentProviders.h"
+#include "people/payroll/PayrollProviders.h"
+#include "people/payroll/PayrollRepository.h"
+#include "people/payroll/PayrollSaving.h"
+#include "people/payroll/PayrollViews.h"
+#include "people/payroll/PayslipStorage.h"
+#include "people/payroll/ui/CreatePayrollPeriodDialog.h"
+#include "people/payroll/ui/PayrollScreen.h"
+#include "people/payroll/ui/PayrollWidgets.h"
+#include "people/payroll/ui/PayslipDialogs.h"
+#include "people/tests/PeopleBackendTest.h"
+#include "people/tests/ScreenPictures.h"
+#include "core/shell/ExternalOpening.h"
+#include "testing/SamplePdf.h"
+#include "testing/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::runTask;
+
+PayrollPeriod period(double total, double deductions, const char* currency, PayrollStatus status = PayrollStatus::draft)
+{
+    PayrollPeriod p;
+    p.totalEarnings = total;
+    p.deductions = deductions;
+    p.currency = QString::fromLatin1(currency);
+    p.status = status;
+    return p;
+}
+
+TEST(PayrollViewRules, TotalsTilesLabelsAndThresholds)
+{
+    // Net pay per currency in order of first appearance.
+    EXPECT_EQ(payrollTotalsText({period(100.5, 0, "EUR"), period(20, 0, "BGN"), period(75, 25, "EUR")}), u"150.50 EUR · 20.00 BGN"_qs);
+    EXPECT_EQ(payrollTotalsText({}), u"0.00 EUR"_qs);
+    EXPECT_EQ(payrollTileWidth(700), 344);
+    EXPECT_EQ(payrollTileWidth(680), 334);
+    EXPECT_EQ(payrollTileWidth(679), 679);
+
+    const std::tuple<double, int, bool> layouts[] = {{359, kPayslipHeaderSideBySide, false}, {360, kPayslipHeaderSideBySide, true},
+        {419, kPayslipAmountsSideBySide, false}, {420, kPayslipAmountsSideBySide, true}, {479, kPayLineSideBySide, false},
+        {480, kPayLineSideBySide, true}, {639, kPayrollFilterBarSideBySide, false}, {640, kPayrollFilterBarSideBySide, true},
+        {std::nan(""), kPayLineSideBySide, true}};
+    for (const auto& [width, threshold, side] : layouts)
+        EXPECT_EQ(payrollSideBySide(width, threshold), side) << width;
+    EXPECT_FALSE(payrollSideBySide(600, kPayLineSideBySide, 1.5)) << "the text scale divides the width";
+
+    PayrollPeriod march;
+    march.periodStart = Instant::fromDateTime(QDate(2025, 3, 1).startOfDay());
+    march.periodEnd = Instant::fromDateTime(QDate(2025, 3, 31).startOfDay());
+    EXPECT_EQ(payslipPeriodLabel(march, Language::english), u"Mar 2025"_qs);
+    march.periodStart = Instant::fromDateTime(QDate(2025, 3, 20).startOfDay());
+    march.periodEnd = Instant::fromDateTime(QDate(2025, 4, 5).startOfDay());
+    EXPECT_EQ(payslipPeriodLabel(march, Language::english), u"Mar 2025 – Apr 2025"_qs);
+
+    const std::pair<const char*, bool> roles[] = {{"owner", true}, {"admin", true}, {"member", false}, {"driver", false}, {"Owner", false}};
+    for (const auto& [role, may] : roles) {
+        CompanyMember member;
+        member.role = QString::fromLatin1(role);
+        EXPECT_EQ(mayApproveOrPayPayroll(member), may) << role;
+    }
+    EXPECT_FALSE(mayApproveOrPayPayroll(std::nullopt));
+
+    const std::tuple<double, double, bool> distances[] = {{1050, 1000, true}, {1049, 1000, false}, {2090, 2000, false},
+        {50, 0, true}, {49, 0, false}};
+    for (const auto& [d, c, mismatch] : distances)
+        EXPECT_EQ(isDistanceMismatch(d, c), mismatch) << d << " vs " << c;
+
+    // 2.5 × 0.35 = 0.875, half away from zero; text that is no number counts as 0.
+    EXPECT_EQ(payLineTotal(u"2,5"_qs, u"0.35"_qs), 0.88);
+    EXPECT_EQ(payLineTotal(u"2.5"_qs, u"0.35"_qs), 0.88);
+    EXPECT_EQ(payLineTotal(u"."_qs, u"3"_qs), 0);
+    EXPECT_EQ(payLineTotal({}, u"3"_qs), 0);
+}
+
+TEST(PayrollViewRules, EvidenceLinesAndReview)
+{
+    PayrollPeriod p;
+    p.calculationSnapshot = Json{{"source_labels", Json::array({"GPS odometer", "DDD file"})}, {"day_basis", "calendar"}};
+    EXPECT_EQ(payrollEvidenceLines(p, Language::bulgarian),
+        (QStringList{u"GPS километраж · DDD файл"_qs, u"Календарни дни"_qs}));
+    p.calculationSnapshot = Json{{"source_labels", Json::array({"RangeGPS odometer"})}, {"day_basis", "manual"}, {"manual_reason", "Sick leave"}};
+    p.reviewReason = u"Checked the tachograph"_qs;
+    EXPECT_EQ(payrollEvidenceLines(p, Language::bulgarian),
+        (QStringList{u"RangeGPS odometer"_qs, u"Ръчно избрани дни"_qs, u"Sick leave"_qs, u"Checked the tachograph"_qs}));
+    p.calculationSnapshot = Json{{"source_labels", "odd"}, {"manual_reason", 5}};
+    p.reviewReason.reset();
+    EXPECT_EQ(payrollEvidenceLines(p, Language::english), (QStringList{u"No saved source information"_qs, u"Calendar days"_qs}));
+    p.calculationSnapshot = Json::object();
+    EXPECT_TRUE(payrollEvidenceLines(p, Language::english).isEmpty());
+
+    PayrollPeriod draft;
+    draft.requiresReview = true;
+    EXPECT_TRUE(payslipReviewRequired(draft, PayrollStatus::approved));
+    EXPECT_FALSE(payslipReviewRequired(draft, PayrollStatus::paid)) << "paying never asks for a review";
+    draft.reviewedAt = Instant::fromDateTime(QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(payslipReviewRequired(draft, PayrollStatus::approved));
+}
+
+class RecordingOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl&) override { return true; }
+    Result openFile(const QString& path) override
+    {
+        files << path;
+        return {true, {}};
+    }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    QStringList files;
+};
+
+class PayrollScreenTest : public testing::PeopleBackendTest {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Payroll Screens"_qs);
+        open(u"owner"_qs);
+        ivan = newWorker(u"Ivan Petrov"_qs);
+        maria = newWorker(u"Maria Ivanova"_qs);
+    }
+
+    void open(const QString& role)
+    {
+        window.reset();
+        account.reset();
+        app.reset();
+        client = testing::newBackendClient();
+        userId = seed.signInMember(*client, companyId, u"payroll-ui"_qs, u"Office"_qs, role);
+        cache.reset();
+        session = std::make_unique<DocumentSession>();
+        session->begin(userId, companyId);
+        cache = std::make_unique<DocumentCache>(*session, cacheFolder.path());
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
+            auto storage = std::make_unique<CompanyDocumentStorage>(*client, *session, userId, companyId);
+            storage->setCache(cache.get());
+            return storage;
+        }));
+        openAccount(std::move(overrides));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+        window.reset();
+        account.reset();
+        app.reset();
+        cache.reset();
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
+    QString newWorker(const QString& name)
+    {
+        return seed.value(u"insert into public.workers (company_id, name, per_km_rate, per_day_rate) values ($1, $2, 0.25, 40) returning id::text"_qs,
+                   nlohmann::json::array({companyId.toStdString(), name.toStdString()}))
+            .value_or(QString());
+    }
+
+    // A period saved with its payslip the way the creation dialog saves one.
+    PayrollPeriod save(const QString& worker, QDate start, QDate end, double total, bool complete, double deductions = 0)
+    {
+        PayrollCalculation c;
+        c.workerId = worker;
+        c.totalTrips = 3;
+        c.totalDistance = 812.4;
+        c.totalDropoffs = 5;
+        c.totalDays = 20;
+        c.dayEarnings = total / 2;
+        c.baseEarnings = total / 2;
+        c.totalEarnings = total;
+        c.hasCompleteCoverage = complete;
+        c.sourceLabels = {u"GPS odometer"_qs};
+        c.snapshot = Json{{"version", 2}, {"has_complete_coverage", complete}, {"source_labels", Json::array({"GPS odometer", "DDD file"})},
+            {"day_basis", "calendar"}};
+        const PayrollSaveOutcome outcome = runTask(savePayrollPeriod(account->read(payslipStorageProvider),
+            account->read(payrollRepositoryProvider), PayrollSaveRequest{c, testing::samplePdf(1), std::nullopt, worker, u"Ivan"_qs, start, end}));
+        EXPECT_EQ(outcome.result, PayrollSaveResult::created) << outcome.message.english().toStdString();
+        if (deductions > 0)
+            seed.value(u"update public.payroll_periods set deductions = $2 where id = $1 returning id::text"_qs,
+                nlohmann::json::array({outcome.period->id.toStdString(), deductions}));
+        return *outcome.period;
+    }
+
+    void move(const PayrollPeriod& p, PayrollStatus status)
+    {
+        runTask(account->read(payrollRepositoryProvider).transitionPayrollStatus(p.id, status));
+    }
+
+    PayrollScreen* showScreen(QSize size = QSize(1024, 900))
+    {
+        window = testing::makeWindow(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        PageContext context;
+        context.account = account.get();
+        context.opener = &opener;
+        auto* screen = new PayrollScreen(context, window.get());
+        layout->addWidget(screen);
+        new MessageHost(window.get(), testing::systemClock());
+        window->setAutoFillBackground(true);
+        window->show();
+        return screen;
+    }
+
+    QString tileValue(const char* name) const
+    {
+        for (PayrollSummaryTile* tile : window->findChildren<PayrollSummaryTile*>(QString::fromLatin1(name)))
+            if (tile->isVisible())
+                return tile->findChild<QLabel*>(u"payrollSummaryTileValue"_qs)->text();
+        return {};
+    }
+
+    QList<PayslipCard*> cards() const
+    {
+        QList<PayslipCard*> shown;
+        for (PayslipCard* card : window->findChildren<PayslipCard*>())
+            if (card->isVisible())
+                shown << card;
+        return shown;
+    }
+
+    PayslipCard* card(const QString& id) const
+    {
+        for (PayslipCard* c : cards())
+            if (c->property("payslipId").toString() == id)
+                return c;
+        return nullptr;
+    }
+
+    template<typename T>
+    T* shown(const char* name) const
+    {
+        return testing::shownChild<T>(window.get(), name);
+    }
+
+    QString message() const
+    {
+        MessageHost* host = MessageHost::of(window.get());
+        return host ? host->currentText() : QString();
+    }
+
+    void pictures(const QString& name, QWidget* target, const std::function<bool()>& ready)
+    {
+        testing::screenPictures(window.get(), name, target, ready);
+    }
+
+    void dialogPictures(const QString& name, const std::function<QDialog*()>& open)
+    {
+        testing::dialogPictures(window.get(), name, open);
+    }
+
+    testing::TempDir cacheFolder;
+    std::unique_ptr<DocumentSession> session;
+    std::unique_ptr<DocumentCache> cache;
+    RecordingOpener opener;
+    std::unique_ptr<QWidget> window;
+    QString ivan;
+    QString maria;
+};
+
+TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
+{
+    const PayrollPeriod march = save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, false, 25);
+    const PayrollPeriod april = save(ivan, QDate(2025, 4, 1), QDate(2025, 4, 30), 500.5, true);
+    const PayrollPeriod mariaMarch = save(maria, QDate(2025, 3, 1), QDate(2025, 3, 31), 300, true);
+    move(mariaMarch, PayrollStatus::approved);
+    move(mariaMarch, PayrollStatus::paid);
+
+    PayrollScreen* screen = showScreen();
+    // The owner's steps show once the membership is read.
+    ASSERT_TRUE(eventually([&] { return cards().size() == 3 && card(march.id)->findChild<QPushButton*>(u"payslipApprove"_qs); }));
+    EXPECT_EQ(tileValue("payrollTileTotal"), u"1,775.50 EUR"_qs) << "975 + 500.50 + 300";
+    EXPECT_EQ(tileValue("payrollTileDraft"), u"2"_qs);
+    EXPECT_EQ(tileValue("payrollTilePaid"), u"1"_qs);
+    // Newest start first; the worker's name on each card; net pay after deductions.
+    EXPECT_EQ(cards()[0]->property("payslipId").toString(), april.id);
+    PayslipCard* marchCard = card(march.id);
+    ASSERT_NE(marchCard, nullptr);
+    EXPECT_EQ(child<QLabel>(marchCard, "payslipNet")->text(), u"975.00 EUR"_qs);
+    EXPECT_EQ(child<QLabel>(marchCard, "payslipDeductions")->text(), u"-Deductions: 25.00 EUR"_qs);
+    EXPECT_EQ(child<QLabel>(marchCard, "payslipWorkerName")->text(), u"Ivan Petrov"_qs);
+    EXPECT_NE(marchCard->findChild<QPushButton*>(u"payslipApprove"_qs), nullptr);
+    EXPECT_EQ(marchCard->findChild<QPushButton*>(u"payslipMarkPaid"_qs), nullptr);
+    EXPECT_EQ(card(mariaMarch.id)->findChild<QPushButton*>(u"payslipApprove"_qs), nullptr) << "a paid card offers no step";
+    EXPECT_NE(card(mariaMarch.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs), nullptr);
+    // Wide: two tiles a row.
+    auto* total = shown<PayrollSummaryTile>("payrollTileTotal");
+    auto* tiles = shown<QWidget>("payrollTiles");
+    ASSERT_TRUE(eventually([&] { return total->width() == payrollTileWidth(tiles->width()); }));
+    EXPECT_LT(total->width(), tiles->width() / 2 + 1);
+    pictures(u"payroll-screen"_qs, window.get(), [&] { return cards().size() == 3; });
+
+    // The paid filter: the total follows it, the status counts do not.
+    screen->setStatusFilter(PayrollStatus::paid);
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+    EXPECT_EQ(tileValue("payrollTileTotal"), u"300.00 EUR"_qs);
+    EXPECT_EQ(tileValue("payrollTileDraft"), u"2"_qs);
+    // A worker with no paid period: the empty state clears both filters.
+    screen->setWorkerFilter(ivan);
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>("payrollEmpty") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("payrollEmptyTitle")->text(), u"No results found"_qs);
+    EXPECT_EQ(shown<QLabel>("payrollEmptyHint")->text(), u"Clear Filters"_qs);
+    EXPECT_EQ(shown<QLabel>("payrollWorkerChip")->text(), u"Ivan Petrov"_qs);
+    pictures(u"payroll-empty-filtered"_qs, window.get(), [&] { return shown<QWidget>("payrollEmpty") != nullptr; });
+    click(shown<QPushButton>("payrollEmptyClear"));
+    ASSERT_TRUE(eventually([&] { return cards().size() == 3; }));
+
+    // Approve with the review: a second press while its dialog is open does nothing.
+    click(card(march.id)->findChild<QPushButton*>(u"payslipApprove"_qs));
+    PayslipStatusDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    screen->changeStatus(march, PayrollStatus::approved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChildren<PayslipStatusDialog*>().size(), 1);
+    EXPECT_EQ(child<QLabel>(dialog, "payslipReviewSources")->text(), u"GPS odometer · DDD file"_qs);
+    EXPECT_EQ(child<QLabel>(dialog, "payslipReviewQuantities")->text(), u"days: 20 · KM: 812.40 · Dropoffs: 5"_qs);
+    auto* confirm = child<QPushButton>(dialog, "payslipStatusConfirm");
+    EXPECT_FALSE(confirm->isEnabled());
+    child<QPlainTextEdit>(dialog, "payslipReviewReason")->setPlainText(u"   "_qs);
+    EXPECT_FALSE(confirm->isEnabled()) << "blanks are no reason";
+    child<QPlainTextEdit>(dialog, "payslipReviewReason")->setPlainText(u"  Matched the tachograph  "_qs);
+    ASSERT_TRUE(confirm->isEnabled());
+    dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payslip-status-review-light-en.png"_qs));
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return message() == u"Updated successfully"_qs; }, 10000));
+    EXPECT_EQ(stored(u"select status || '|' || review_reason from public.payroll_periods where id = $1"_qs, march.id),
+        u"approved|Matched the tachograph"_qs);
+    ASSERT_TRUE(eventually([&] { return card(march.id) && card(march.id)->findChild<QPushButton*>(u"payslipMarkPaid"_qs); }));
+
+    // Paying asks without the review part.
+    click(card(march.id)->findChild<QPushButton*>(u"payslipMarkPaid"_qs));
+    ASSERT_TRUE(eventually([&] { return (dialog = shown<PayslipStatusDialog>("payslipStatusDialog")) != nullptr; }));
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_TRUE(child<QPushButton>(dialog, "payslipStatusConfirm")->isEnabled());
+    click(child<QPushButton>(dialog, "payslipStatusConfirm"));
+    ASSERT_TRUE(eventually([&] { return stored(u"select status::text from public.payroll_periods where id = $1"_qs, march.id) == u"paid"_qs; }, 10000));
+    ASSERT_TRUE(eventually([&] { return tileValue("payrollTilePaid") == u"2"_qs; }));
+
+    // Opening the saved payslip goes through the document cache to the system's viewer.
+    click(card(march.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 10000));
+    EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
+
+    dialogPictures(u"payslip-status"_qs, [&]() -> QDialog* {
+        auto* d = new PayslipStatusDialog(april, {"Approve", "Одобри"}, true, screen);
+        d->show();
+        return d;
+    });
+}
+
+TEST_F(PayrollScreenTest, NarrowTilesAndCardsStack)
+{
+    save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);
+    showScreen(QSize(400, 800));
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+    auto* total = shown<PayrollSummaryTile>("payrollTileTotal");
+    auto* tiles = shown<QWidget>("payrollTiles");
+    ASSERT_TRUE(eventually([&] { return total->width() == tiles->width(); })) << "below 680 px a tile takes the whole width";
+    EXPECT_EQ(shown<QLabel>("payrollTitle")->text(), u"Payroll"_qs);
+    PayslipCard* c = cards()[0];
+    // Below 420 px the total block stands under the amount lines.
+    ASSERT_TRUE(eventually([&] { return c->width() < kPayslipAmountsSideBySide; }));
+    EXPECT_GT(child<QLabel>(c, "payslipNet")->mapTo(c, QPoint()).y(), child<QLabel>(c, "payslipBase")->mapTo(c, QPoint()).y());
+    pictures(u"payroll-screen-narrow"_qs, window.get(), [&] { return cards().size() == 1; });
+}
+
+TEST_F(PayrollScreenTest, MembersAreOfferedNoApprovalOrPayment)
+{
+    const PayrollPeriod draft = save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);
+    const PayrollPeriod approved = save(ivan, QDate(2025, 4, 1), QDate(2025, 4, 30), 1000, true);
+    move(approved, PayrollStatus::approved);
+    open(u"member"_qs);
+    showScreen();
+    ASSERT_TRUE(eventually([&] { return cards().size() == 2 && account->read(currentCompanyMemberProvider).hasValue(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(eventually([&] { return card(draft.id) != nullptr; }));
+    EXPECT_EQ(card(draft.id)->findChild<QPushButton*>(u"payslipApprove"_qs), nullptr);
+    EXPECT_EQ(card(approved.id)->findChild<QPushButton*>(u"payslipMarkPaid"_qs), nullptr);
+    EXPECT_NE(card(draft.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs), nullptr);
+}
+
+TEST_F(PayrollScreenTest, DetailShowsEvidenceAndThePayslipPreview)
+{
+    const PayrollPeriod march = save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, false);
+    PayrollScreen* screen = showScreen();
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] { return !cards().isEmpty() && cards()[0]->findChild<QLabel*>(u"payslipStatusChip"_qs)->text() == u"Чернова"_qs; }));
+    QTest::mouseClick(cards()[0], Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    PayrollPeriodDetailDialog* detail = nullptr;
+    ASSERT_TRUE(eventually([&] { return (detail = shown<PayrollPeriodDetailDialog>("payrollPeriodDetailDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(detail, "payrollDetailWorker")->text(), u"Служител: Ivan Petrov"_qs);
+    QStringList evidence;
+    for (QLabel* line : detail->findChildren<QLabel*>(u"payrollEvidenceLine"_qs))
+        evidence << line->text();
+    EXPECT_EQ(evidence, (QStringList{u"GPS километраж · DDD файл"_qs, u"Календарни дни"_qs}));
+    EXPECT_NE(detail->findChild<QLabel*>(u"payrollDetailReviewNotice"_qs), nullptr);
+    auto* payslip = child<QStackedWidget>(detail, "payrollDetailPayslip");
+    ASSERT_TRUE(eventually([&] { return payslip->currentWidget()->objectName() == u"payrollPayslipReady"_qs; }, 10000));
+    auto* preview = child<QPdfView>(detail, "payrollPayslipPreview");
+    ASSERT_TRUE(eventually([&] { return preview->document()->pageCount() == 1; }));
+    detail->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-detail-light-bg.png"_qs));
+    // Approve closes the detail and asks for the review.
+    click(child<QPushButton>(detail, "payrollDetailApprove"));
+    ASSERT_TRUE(eventually([&] { return shown<PayslipStatusDialog>("payslipStatusDialog") != nullptr; }));
+    EXPECT_TRUE(screen->isPending(march.id));
+    shown<PayslipStatusDialog>("payslipStatusDialog")->reject();
+    ASSERT_TRUE(eventually([&] { return !screen->isPending(march.id); }));
+    AppStrings::setScope(window.get(), Language::english);
+
+    dialogPictures(u"payroll-detail"_qs, [&]() -> QDialog* {
+        PayrollPeriodDetailDialog::Services services{&account->read(companyDocumentStorageProvider),
+            &account->read(documentFileSourceProvider), &opener};
+        auto* d = new PayrollPeriodDetailDialog(march, u"Ivan Petrov"_qs, false, services, [] {}, [] {}, screen);
+        d->show();
+        auto* stack = d->findChild<QStackedWidget*>(u"payrollDetailPayslip"_qs);
+        eventually([&] { return stack->currentWidget()->objectName() != u"payrollPayslipSigning"_qs; }, 10000);
+        return d;
+    });
+}
+
+TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
+{
+    testing::TempDir exports;
+    PayrollScreen* screen = showScreen();
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>("payrollEmpty") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("payrollEmptyTitle")->text(), u"No payroll periods found"_qs);
+    pictures(u"payroll-empty"_qs, window.get(), [&] { return shown<QWidget>("payrollEmpty") != nullptr; });
+    click(shown<QPushButton>("payrollEmptyCreate"));
+    CreatePayrollPeriodDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = shown<CreatePayrollPeriodDialog>("createPayrollPeriodDialog")) != nullptr; }));
+    // Fresh: the last 30 days, the GPS source, no export.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->form().periodEnd(), today);
+    EXPECT_EQ(dialog->form().periodStart(), today.addDays(-30));
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollNotice")->text(), u"Select a worker and calculate earnings before saving payroll."_qs);
+    EXPECT_TRUE(child<QPushButton>(dialog, "createPayrollSourceGps")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollExport")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCalculate")->isEnabled());
+    dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-create-fresh-light-en.png"_qs));
+
+    auto* workers = child<QComboBox>(dialog, "createPayrollWorker");
+    ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
+    const int at = workers->findData(ivan);
+    workers->setCurrentIndex(at);
+    emit workers->activated(at);
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollRateKm")->text(), u"€0.25/km"_qs);
+    click(child<QPushButton>(dialog, "createPayrollSourceTachograph"));
+    dialog->form().setDates(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(dialog, "createPayrollReview")->isVisible());
+    EXPECT_FALSE(child<QLabel>(dialog, "createPayrollNotice")->isVisible());
+    EXPECT_TRUE(child<QLabel>(dialog, "createPayrollNoEvidence")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollConfirmTruck")->isVisible()) << "offered with the GPS source only";
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled()) << "no kilometres yet";
+    EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs);
+    EXPECT_EQ(child<QLabel>(dialog, "payrollDaysTotal")->text(), u"= 1,240.00 EUR"_qs);
+
+    // Typed kilometres are an adjustment: Create waits for a reason.
+    auto* km = child<QLineEdit>(dialog, "payrollKmQuantity");
+    km->setFocus();
+    QTest::keyClicks(km, u"1200"_qs);
+    EXPECT_TRUE(child<QWidget>(dialog, "createPayrollReason")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled());
+    QTest::keyClicks(km, u"-,5,"_qs);
+    EXPECT_EQ(km->text(), u"1200,5"_qs) << "no sign, one separator";
+    child<QPlainTextEdit>(dialog, "createPayrollReason")->setPlainText(u"Odometer photos"_qs);
+    ASSERT_TRUE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled());
+    EXPECT_EQ(child<QLabel>(dialog, "payrollKmTotal")->text(), u"= 300.13 EUR"_qs);
+    dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-create-adjusted-light-en.png"_qs));
+
+    // A changed period asks for a new calculation.
+    dialog->form().setDates(QDate(2025, 3, 1), QDate(2025, 3, 30));
+    child<QPlainTextEdit>(dialog, "createPayrollReason")->setPlainText(u"Odometer photos."_qs);
+    EXPECT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Recalculate"_qs);
+    EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled());
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return !dialog->form().needsRecalculation() && !dialog->form().busy(); }, 15000));
+    QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"1200"_qs);
+    ASSERT_TRUE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled());
+    click(child<QPushButton>(dialog, "createPayrollCreate"));
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }, 15000));
+    EXPECT_EQ(message(), u"Payroll period created"_qs);
+    EXPECT_EQ(stored(u"select total_distance::float8::text from public.payroll_periods where worker_id = $1"_qs, ivan), u"1200"_qs);
+
+    // The same dates again: the overlap keeps the dialog open with its message.
+    screen->openCreateDialog();
+    ASSERT_TRUE(eventually([&] {
+        dialog = nullptr;
+        for (auto* d : window->findChildren<CreatePayrollPeriodDialog*>())
+            if (d->isVisible() && !d->form().worker())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    workers = child<QComboBox>(dialog, "createPayrollWorker");
+    ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
+    emit workers->activated(workers->findData(ivan));
+    click(child<QPushButton>(dialog, "createPayrollSourceTachograph"));
+    dialog->form().setDates(QDate(2025, 3, 15), QDate(2025, 4, 15));
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000));
+    QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"10"_qs);
+    child<QPlainTextEdit>(dialog, "createPayrollReason")->setPlainText(u"Checked"_qs);
+    click(child<QPushButton>(dialog, "createPayrollCreate"));
+    ASSERT_TRUE(eventually([&] { return message().contains(u"overlap"_qs); }, 15000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(cards().size(), 1);
+    dialog->reject();
+
+    dialogPictures(u"payroll-create"_qs, [&]() -> QDialog* {
+        auto* d = new CreatePayrollPeriodDialog(*account, &opener, testing::systemClock(), {}, screen, exports.path());
+        d->show();
+        return d;
+    });
+}
+
+TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
+{
+    testing::TempDir exports;
+    seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 1234 AB') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    PayrollScreen* screen = showScreen();
+    auto* dialog = new CreatePayrollPeriodDialog(*account, &opener, testing::systemClock(), {}, screen, exports.path());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    auto* workers = child<QComboBox>(dialog, "createPayrollWorker");
+    ASSERT_TRUE(eventually([&] { return workers->count() == 2; }));
+    emit workers->activated(workers->findData(ivan));
+    dialog->form().setDates(QDate(2025, 3, 1), QDate(2025, 3, 31));
+
+    // A calculation whose source changed while it ran is dropped, without a message.
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(dialog->form().busy());
+    click(child<QPushButton>(dialog, "createPayrollSourceTachograph"));
+    ASSERT_TRUE(eventually([&] { return !dialog->form().busy(); }, 15000));
+    EXPECT_FALSE(dialog->form().calculation());
+    EXPECT_FALSE(message().startsWith(u"Error calculating"_qs));
+
+    // The GPS source without evidence offers the truck confirmation; its reason becomes the adjustment's.
+    click(child<QPushButton>(dialog, "createPayrollSourceGps"));
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000)) << message().toStdString();
+    ASSERT_TRUE(child<QPushButton>(dialog, "createPayrollConfirmTruck")->isVisible());
+    click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
+    QDialog* truck = nullptr;
+    ASSERT_TRUE(eventually([&] { return (truck = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000));
+    auto* confirm = child<QPushButton>(truck, "payrollTruckCalculate");
+    EXPECT_FALSE(confirm->isEnabled());
+    child<QComboBox>(truck, "payrollTruckPlate")->setCurrentIndex(0);
+    child<QPlainTextEdit>(truck, "payrollTruckReason")->setPlainText(u"  Drove CB 1234 AB all month  "_qs);
+    ASSERT_TRUE(confirm->isEnabled());
+    truck->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-truck-confirm-light-en.png"_qs));
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return dialog->form().inputs.reviewedTruckId && !dialog->form().busy(); }, 15000));
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "createPayrollReason")->toPlainText(), u"Drove CB 1234 AB all month"_qs);
+    EXPECT_TRUE(child<QWidget>(dialog, "createPayrollReason")->isVisible()) << "a confirmed truck is an adjustment";
+
+    // Export writes the payslip into the folder and hands it to the system's viewer.
+    QTest::keyClicks(child<QLineEdit>(dialog, "payrollKmQuantity"), u"900"_qs);
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(dialog, "createPayrollExport")->isEnabled(); }));
+    click(child<QPushButton>(dialog, "createPayrollExport"));
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 15000));
+    EXPECT_EQ(opener.files[0], exports.filePath(u"payroll_Ivan_Petrov_20250301_20250331.pdf"_qs));
+    EXPECT_TRUE(QFile::exists(opener.files[0]));
+    EXPECT_EQ(message(), u"PDF exported successfully"_qs);
+    EXPECT_EQ(stored(u"select count(*)::text from public.payroll_periods where worker_id = $1"_qs, ivan), u"0"_qs) << "nothing stored";
+    dialog->reject();
+}
+
+} // namespace
+} // namespace quorvane
