@@ -1,4 +1,5 @@
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceDashboardSources.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -341,6 +342,29 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, uninvoicedTripAgingProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
     account.invalidate(financeDocumentIndexProvider);
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+namespace {
+
+class FinanceFigureSources : public FinanceDashboardSources {
+public:
+    const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return financeSummaryProvider; }
+    const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const override
+    {
+        return tripInvoicingSummaryProvider;
+    }
+    void refresh(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
+};
+
+} // namespace
+
+std::unique_ptr<FinanceDashboardSources> makeFinanceDashboardSources()
+{
+    return std::make_unique<FinanceFigureSources>();
 }
 
 } // namespace quorvane
