@@ -18,6 +18,8 @@ public:
     virtual const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const = 0;
     // The period's work orders invoiced and not.
     virtual const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const = 0;
+    // The expenses per supplier, largest first.
+    virtual const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const = 0;
     // Every figure read afresh when next shown.
     virtual void refresh(ProviderContainer& account) const = 0;
 };

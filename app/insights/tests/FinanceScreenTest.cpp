@@ -170,6 +170,13 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     };
     for (const Figure& f : figures)
         EXPECT_EQ(text(window, QString::fromLatin1(f.name)), QString::fromUtf8(f.text)) << f.name;
+    // The one supplier of the period.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    auto* vendor = window.findChild<QWidget*>(u"financeVendor_1"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountTitle"_qs), u"Fuel Ltd"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountSubtitle"_qs), u"1 document"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountValue"_qs), u"120.00 EUR"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_2"_qs), nullptr);
     // No work orders: every row of the order card counts nothing.
     ASSERT_TRUE(eventually([&] { return !text(window, u"financeOrderStatusTotalAmount"_qs).isEmpty(); }));
     EXPECT_EQ(text(window, u"financeOrderStatusTotalAmount"_qs), u"0 • 0.00 EUR"_qs);
@@ -201,6 +208,11 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
              "financeCollectionsVatAmount", "financeOrderStatusTotalAmount"})
         EXPECT_EQ(text(window, QString::fromLatin1(name)), u"••••"_qs) << name;
     EXPECT_EQ(text(window, u"financeCollectionsTotalVat"_qs), u"Total VAT: ••••"_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    vendor = window.findChild<QWidget*>(u"financeVendor_1"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountSubtitle"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountValue"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountTitle"_qs), u"Fuel Ltd"_qs);
     EXPECT_EQ(text(window, u"financeCollectionsVatLabel"_qs), u"VAT Payable"_qs);
     chart = window.findChild<RevenueExpensesChart*>();
     ASSERT_NE(chart, nullptr);
@@ -333,6 +345,7 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"CA 1234 AB"_qs; }));
     EXPECT_TRUE(chip()->property("highlighted").toBool());
     EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"0.00 EUR"_qs; }));
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeVendorExpensesEmpty"_qs) == u"No expense data"_qs; }));
 
     // The truck leaves the fleet: the stored id keeps limiting the figures and the chip shows it.
     seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({volvo.toStdString()}));

@@ -1,7 +1,7 @@
 // The Finance tab over a year of 20,000 documents (five lines each, a third of them expenses, some
 // credit notes, two currencies) held in memory behind the tab's figure sources, so that what is
 // timed is the tab itself: from its construction to the first usable frame (every card loaded and
-// the chart drawn) beside the same sources awaited bare, and the longest event the loop delivers
+// the chart drawn, the suppliers listed) beside the same sources awaited bare, and the longest event the loop delivers
 // while a range change makes every card redraw. Prints the figures; run by hand:
 //   QT_QPA_PLATFORM=offscreen build/app/insights/tests/insights_finance_tab_benchmark
 
@@ -86,6 +86,13 @@ QCoro::Task<TripInvoicingSummary> memoryCoverage(Ref, const FinanceScope&)
     co_return TripInvoicingSummary{1200, 300, 1.8e6, 4.5e5};
 }
 
+QCoro::Task<QList<CounterpartyTotal>> memoryVendors(Ref, const FinanceScope& scope)
+{
+    co_return expensesBySupplier(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+}
+
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryVendorsProvider{"benchVendors",
+    ProviderScope::account, memoryVendors, Retention::disposeImmediately()};
 const FutureProviderFamily<FinanceSummary, FinanceScope> memorySummaryProvider{"benchFinanceSummary",
     ProviderScope::account, memorySummary, Retention::disposeImmediately()};
 const FutureProviderFamily<TripInvoicingSummary, FinanceScope> memoryCoverageProvider{"benchCoverage",
@@ -98,8 +105,13 @@ public:
     {
         return memoryCoverageProvider;
     }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
+    {
+        return memoryVendorsProvider;
+    }
     void refresh(ProviderContainer& account) const override
     {
+        detail::invalidateFutureFamily(account, memoryVendorsProvider);
         detail::invalidateFutureFamily(account, memorySummaryProvider);
         detail::invalidateFutureFamily(account, memoryCoverageProvider);
     }
@@ -109,7 +121,8 @@ bool loaded(QWidget& window)
 {
     auto* gross = window.findChild<QLabel*>(u"financeRevenueBreakdownGrossAmount"_qs);
     auto* orders = window.findChild<QLabel*>(u"financeOrderStatusTotalAmount"_qs);
-    return gross && orders && window.findChild<RevenueExpensesChart*>() != nullptr;
+    return gross && orders && window.findChild<RevenueExpensesChart*>() != nullptr
+        && window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr;
 }
 
 QString grossText(QWidget& window)
@@ -141,15 +154,17 @@ int main(int argc, char** argv)
         appOverrides.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return std::make_unique<MemorySources>(); }));
         ProviderContainer appContainer(std::move(appOverrides), clock);
         {
-            // The same sources awaited bare: both started at once, the clock stops with the slower.
+            // The same sources awaited bare: all started at once, the clock stops with the slowest.
             ProviderContainer account(appContainer, ProviderScope::account, {});
             const FinanceScope scope{all, std::nullopt, std::nullopt};
             bare.push_back(testing::ms([&] {
                 auto summary = account.listen(memorySummaryProvider(scope));
                 auto coverage = account.listen(memoryCoverageProvider(scope));
+                auto vendors = account.listen(memoryVendorsProvider(scope));
                 testing::waitUntil([&] {
                     return !account.read(memorySummaryProvider(scope)).isLoading()
-                        && !account.read(memoryCoverageProvider(scope)).isLoading();
+                        && !account.read(memoryCoverageProvider(scope)).isLoading()
+                        && !account.read(memoryVendorsProvider(scope)).isLoading();
                 }, 60000);
             }));
         }
@@ -195,7 +210,7 @@ int main(int argc, char** argv)
     }
     std::printf("median of %d rounds (ms)\n", kRounds);
     std::printf("  the 90 days' summary computed alone, no window:          %8.1f\n", median(computeOnly));
-    std::printf("  bare sources (summary of the year + invoicing coverage): %8.1f\n", median(bare));
+    std::printf("  bare sources (summary, invoicing coverage, suppliers):   %8.1f\n", median(bare));
     std::printf("  the tab to its first usable frame:                       %8.1f\n", median(tab));
     std::printf("  a range change until every card is drawn again:          %8.1f\n", median(rangeChange));
     std::printf("  longest event during the range change:                   %8.1f (last: %s)\n", median(longestEvent),

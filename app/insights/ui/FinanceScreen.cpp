@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
+#include "core/ui/RankedAmountRow.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -81,6 +82,10 @@ inline constexpr TextPair orderNote{
 inline constexpr TextPair error{"Error: ", "Грешка: "};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
 inline constexpr TextPair noData{"No data available", "Няма налични данни"};
+inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по доставчик"};
+inline constexpr TextPair noExpenses{"No expense data", "Няма данни за разходи"};
+inline constexpr TextPair oneDocument{"1 document", "1 документ"};
+inline constexpr TextPair documents{" documents", " документа"};
 } // namespace financeTexts
 
 namespace {
@@ -480,66 +485,81 @@ void FinanceKpiSection::rebuild()
 }
 
 // -------------------------------------------------------------------------------------------------
-RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+FinanceFigureCard::FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+    FinanceDashboardView view, QWidget* parent)
     : QFrame(parent), m_account(account), m_view(std::move(view))
 {
-    setObjectName(QStringLiteral("financeRevenueExpenses"));
-    QFrame* frame = outlinedCard(objectName(), parent);
+    setObjectName(objectName);
+    QFrame* frame = outlinedCard(objectName, parent);
     setStyleSheet(frame->styleSheet());
     delete frame;
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 12, 16, 12);
     m_column->setSpacing(8);
-    QLabel* title = boldLabel(AppStrings::of(parent)(financeTexts::revenueVsExpenses), u"financeRevenueExpensesTitle"_qs, this);
-    m_column->addWidget(title);
-    if (m_account && m_view.sources)
-        m_summary = m_account->listen(m_view.sources->summary()(m_view.scope),
-            [this] { later(this, m_pending, [this] { rebuild(); }); });
-    rebuild();
+    m_column->addWidget(boldLabel(title, objectName + u"Title"_qs, this));
 }
 
-RevenueExpensesCard::~RevenueExpensesCard() = default;
+FinanceFigureCard::~FinanceFigureCard() = default;
 
-void RevenueExpensesCard::rebuild()
+void FinanceFigureCard::scheduleRebuild()
+{
+    later(this, m_pending, [this] { rebuild(); });
+}
+
+QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
 {
     delete m_content;
     m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("financeRevenueExpensesBody"));
-    m_content->setFixedHeight(250 + 28);
+    m_content->setObjectName(objectName);
     m_column->addWidget(m_content);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeRevenueExpenses"_qs, AppStrings::of(parent)(financeTexts::revenueVsExpenses), account,
+          std::move(view), parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void RevenueExpensesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeRevenueExpensesBody"_qs);
+    QWidget* body = content();
+    body->setFixedHeight(250 + 28);
     const AppStrings& strings = AppStrings::of(this);
-    const AsyncValue<FinanceSummary>* state =
-        m_account && m_view.sources ? &m_account->read(m_view.sources->summary()(m_view.scope)) : nullptr;
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
     const FinanceSummary* summary = state ? state->valueOrNull() : nullptr;
     if (!summary) {
         if (!state || state->isLoading()) {
-            column->addWidget(loadingBar(u"financeRevenueExpensesLoading"_qs, m_content), 1, Qt::AlignVCenter);
+            column->addWidget(loadingBar(u"financeRevenueExpensesLoading"_qs, body), 1, Qt::AlignVCenter);
         } else {
             QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
-                u"financeRevenueExpensesError"_qs, m_content);
+                u"financeRevenueExpensesError"_qs, body);
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
             column->addWidget(text, 1);
         }
     } else if (summary->monthlyData.isEmpty()) {
-        QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, m_content);
+        QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 1);
     } else {
-        column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, m_content), 1);
+        column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body), 1);
     }
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
     for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(financeTexts::revenue), kRevenueColour},
              std::tuple{u"financeLegendExpenses"_qs, strings(financeTexts::expenses), kExpensesColour}}) {
-        auto* square = new QFrame(m_content);
+        auto* square = new QFrame(body);
         square->setFixedSize(10, 10);
         square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
         legend->addWidget(square);
-        legend->addWidget(mutedLabel(text, name, m_content));
+        legend->addWidget(mutedLabel(text, name, body));
         legend->addSpacing(12);
     }
     legend->addStretch(1);
@@ -640,6 +660,51 @@ void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
 }
 
 // -------------------------------------------------------------------------------------------------
+VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeVendorExpenses"_qs, AppStrings::of(parent)(financeTexts::vendors), account, std::move(view),
+          parent)
+{
+    follow(&FinanceDashboardSources::vendorExpenses);
+}
+
+void VendorExpensesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeVendorExpensesBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::vendorExpenses);
+    const QList<CounterpartyTotal>* rows = state ? state->valueOrNull() : nullptr;
+    if (!rows) {
+        if (!state || state->isLoading()) {
+            column->addWidget(loadingBar(u"financeVendorExpensesLoading"_qs, body));
+        } else {
+            QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
+                u"financeVendorExpensesError"_qs, body);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        return;
+    }
+    if (rows->isEmpty()) {
+        QLabel* text = plainTextLabel(strings(financeTexts::noExpenses), u"financeVendorExpensesEmpty"_qs, body);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        return;
+    }
+    for (qsizetype i = 0; i < rows->size() && i < 5; ++i) {
+        const CounterpartyTotal& vendor = rows->at(i);
+        const QString count = m_view.amountsHidden ? kMasked
+            : vendor.documentCount == 1           ? strings(financeTexts::oneDocument)
+                                                  : QString::number(vendor.documentCount) + strings(financeTexts::documents);
+        auto* row = new RankedAmountRow(int(i + 1), {}, vendor.name, count, vendor.amount, m_view.amountsHidden,
+            m_view.currency, body);
+        row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
+        column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
 FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
     QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_compact(compact)
@@ -691,6 +756,7 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     m_kpi = new FinanceKpiSection(m_context.account, view, this);
     column->addWidget(m_kpi);
     column->addWidget(new RevenueExpensesCard(m_context.account, view, this));
+    column->addWidget(new VendorExpensesCard(m_context.account, view, this));
     column->addStretch(1);
 }
 

@@ -105,25 +105,68 @@ private:
     int m_labelInterval = 0;
 };
 
-// "Revenue vs Expenses": the period's months as two curves with their areas, and the legend.
-class RevenueExpensesCard : public QFrame {
+// A card of the tab: its title over a content built again whenever the figure it follows changes.
+class FinanceFigureCard : public QFrame {
     Q_OBJECT
 public:
-    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
-    ~RevenueExpensesCard() override;
+    ~FinanceFigureCard() override;
 
-private:
-    void rebuild();
-
+protected:
     ProviderContainer* m_account;
     FinanceDashboardView m_view;
+
+    FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+        FinanceDashboardView view, QWidget* parent);
+    // Builds the content now and again on each change of the sources' figure `family` of the scope.
+    template<typename R>
+    void follow(R (FinanceDashboardSources::*family)() const)
+    {
+        if (m_account && m_view.sources)
+            m_subscription = m_account->listen((m_view.sources->*family)()(m_view.scope), [this] { scheduleRebuild(); });
+        rebuild();
+    }
+    // The state of that figure; null outside an application with the finance module.
+    template<typename R>
+    auto stateOf(R (FinanceDashboardSources::*family)() const) const
+        -> decltype(&m_account->read((m_view.sources->*family)()(m_view.scope)))
+    {
+        return m_account && m_view.sources ? &m_account->read((m_view.sources->*family)()(m_view.scope)) : nullptr;
+    }
+    // A fresh, empty content under the title; its column.
+    QVBoxLayout* freshContent(const QString& objectName);
+    QWidget* content() const { return m_content; }
+    virtual void rebuild() = 0;
+
+private:
+    void scheduleRebuild();
+
     bool m_pending = false;
     QVBoxLayout* m_column;
     QPointer<QWidget> m_content;
-    std::unique_ptr<ProviderSubscription> m_summary;
+    std::unique_ptr<ProviderSubscription> m_subscription;
 };
 
-// The scrolling body: the links (or tiles), the key figures and the chart.
+// "Revenue vs Expenses": the period's months as two curves with their areas, and the legend.
+class RevenueExpensesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// "Expenses by Vendor": the scope's five largest suppliers.
+class VendorExpensesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// The scrolling body: the links (or tiles), the key figures, the chart and the suppliers.
 class FinanceDashboardBody : public QWidget {
     Q_OBJECT
 public:
