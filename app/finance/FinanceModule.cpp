@@ -13,6 +13,7 @@
 #include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicingPage.h"
+#include "finance/api/FinanceDashboardSources.h"
 
 namespace quorvane {
 
@@ -52,6 +53,8 @@ void registerFinanceModule(AppModules& modules)
         return context.account ? new InvoicingPage(context) : nullptr;
     });
     registerInvoiceEditor(modules);
+    // The Finance tab reads its figures through these.
+    modules.implement(financeDashboardSourcesPoint, [](Ref&) { return makeFinanceDashboardSources(); });
     // A changed document changes every figure of its period.
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });

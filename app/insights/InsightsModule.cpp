@@ -5,9 +5,11 @@
 #include "core/shell/AppRouter.h"
 #include "core/ui/MaterialIcons.h"
 #include "domain/catalogue/HomeEnums.h"
+#include "finance/api/FinanceDashboardSources.h"
 #include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/TransportHubParts.h"
+#include "insights/ui/FinanceScreen.h"
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/ui/HomeQueueListPage.h"
 
@@ -64,6 +66,12 @@ void registerInsightsModule(AppModules& modules)
         });
         return page;
     }, AppModules::PageFrame::navigation);
+    // The Finance tab: the figures of the period over the account's finance documents; its route
+    // and navigation entries are the finance area's.
+    modules.require(financeDashboardSourcesPoint);
+    modules.addPage(QStringLiteral("/finance"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account || context.session ? new FinanceScreen(context) : nullptr;
+    });
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;
         runner.action(HomeAction::workOrder).location = u"/transport/work-orders"_qs;

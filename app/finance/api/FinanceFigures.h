@@ -57,6 +57,8 @@ extern const FutureProviderFamily<FinanceSummary, FinanceScope> financeSummaryPr
 extern const FutureProviderFamily<QList<UpcomingPayment>, FinanceScope> upcomingPaymentsProvider;
 // The period's expense documents per supplier, largest first.
 extern const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySupplierProvider;
+// The expenses per supplier of the scope: the period's documents, or the truck's shares of them.
+extern const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> vendorExpensesProvider;
 // The period's operating expense records.
 extern const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider;
 // The ledger of the period and truck: its documents, expense records and the work orders loaded

@@ -47,5 +47,8 @@ FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& alloca
 
 // The expense documents' gross per supplier name as stored, largest first.
 QList<CounterpartyTotal> expensesBySupplier(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
+// The same over one truck's shares of the documents (already in the reporting currency); a blank
+// supplier name is "Unknown".
+QList<CounterpartyTotal> expensesBySupplierOfShares(const QList<VehicleReportRow>& allocated);
 
 } // namespace quorvane

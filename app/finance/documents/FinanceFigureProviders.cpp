@@ -1,4 +1,5 @@
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceDashboardSources.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -173,6 +174,16 @@ QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const Date
     co_return expensesBySupplier(documents, currency);
 }
 
+QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceScope& scope)
+{
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        co_return expensesBySupplierOfShares(co_await std::move(allocating));
+    }
+    QCoro::Task<QList<CounterpartyTotal>> reading = watchFuture(ref, expensesBySupplierProvider(scope.range));
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& range)
 {
     BackendClient& client = ref.watch(backendClientProvider);
@@ -315,6 +326,9 @@ const FutureProviderFamily<QList<UpcomingPayment>, FinanceScope> upcomingPayment
 const FutureProviderFamily<QList<CounterpartyTotal>, DateTimeRange> expensesBySupplierProvider{"expensesBySupplier",
     ProviderScope::account, loadExpensesBySupplier, Retention::disposeImmediately()};
 
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> vendorExpensesProvider{"vendorExpenses",
+    ProviderScope::account, loadVendorExpenses, Retention::disposeImmediately()};
+
 const FutureProviderFamily<QList<Expense>, DateTimeRange> financeExpenseRecordsProvider{"financeExpenseRecords",
     ProviderScope::account, loadExpenseRecords, Retention::disposeImmediately()};
 
@@ -335,12 +349,40 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, financeSummaryProvider);
     detail::invalidateFutureFamily(account, upcomingPaymentsProvider);
     detail::invalidateFutureFamily(account, expensesBySupplierProvider);
+    detail::invalidateFutureFamily(account, vendorExpensesProvider);
     detail::invalidateFutureFamily(account, financeExpenseRecordsProvider);
     detail::invalidateFutureFamily(account, financeLedgerProvider);
     detail::invalidateFutureFamily(account, tripInvoicingSummaryProvider);
     detail::invalidateFutureFamily(account, uninvoicedTripAgingProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
     account.invalidate(financeDocumentIndexProvider);
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+namespace {
+
+class FinanceFigureSources : public FinanceDashboardSources {
+public:
+    const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return financeSummaryProvider; }
+    const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const override
+    {
+        return tripInvoicingSummaryProvider;
+    }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
+    {
+        return vendorExpensesProvider;
+    }
+    void refresh(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
+};
+
+} // namespace
+
+std::unique_ptr<FinanceDashboardSources> makeFinanceDashboardSources()
+{
+    return std::make_unique<FinanceFigureSources>();
 }
 
 } // namespace quorvane

@@ -174,23 +174,57 @@ FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& alloca
     return sums.finish(std::move(upcoming));
 }
 
+namespace {
+
+// Adds one expense document's amount to its supplier's row, in the order suppliers are first met.
+class SupplierTotals {
+public:
+    void add(const QString& name, double amount)
+    {
+        auto it = m_at.constFind(name);
+        if (it == m_at.constEnd()) {
+            it = m_at.insert(name, m_rows.size());
+            m_rows.append(CounterpartyTotal{name, 0, 0});
+        }
+        m_rows[*it].amount += amount;
+        m_rows[*it].documentCount += 1;
+    }
+    // Largest first; equal amounts keep their order.
+    QList<CounterpartyTotal> ranked()
+    {
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+            [](const CounterpartyTotal& a, const CounterpartyTotal& b) { return a.amount > b.amount; });
+        return m_rows;
+    }
+
+private:
+    QList<CounterpartyTotal> m_rows;
+    QHash<QString, qsizetype> m_at;
+};
+
+} // namespace
+
 QList<CounterpartyTotal> expensesBySupplier(const QList<FinanceAnalyticsDocument>& documents, const QString& currency)
 {
-    QList<CounterpartyTotal> rows;
-    QHash<QString, qsizetype> at;
+    SupplierTotals totals;
     for (const FinanceAnalyticsDocument& document : documents) {
         if (!isAnalyticsRelevant(document) || effectivePaymentType(document) == PaymentType::debit)
             continue;
-        auto it = at.constFind(document.clientName);
-        if (it == at.constEnd()) {
-            it = at.insert(document.clientName, rows.size());
-            rows.append(CounterpartyTotal{document.clientName, 0, 0});
-        }
-        rows[*it].amount += convertDocumentAmount(document, document.total, currency) * documentSign(document);
-        rows[*it].documentCount += 1;
+        totals.add(document.clientName, convertDocumentAmount(document, document.total, currency) * documentSign(document));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const CounterpartyTotal& a, const CounterpartyTotal& b) { return a.amount > b.amount; });
-    return rows;
+    return totals.ranked();
+}
+
+QList<CounterpartyTotal> expensesBySupplierOfShares(const QList<VehicleReportRow>& allocated)
+{
+    SupplierTotals totals;
+    for (const VehicleReportRow& row : allocated) {
+        if (effectivePaymentType(row.document) == PaymentType::debit)
+            continue;
+        const QString name = row.document.clientName.trimmed().isEmpty() ? QStringLiteral("Unknown") : row.document.clientName;
+        totals.add(name, row.gross * documentSign(row.document));
+    }
+    return totals.ranked();
 }
 
 } // namespace quorvane

@@ -258,5 +258,21 @@ TEST(FinanceExpensesBySupplier, ExpenseDocumentsPerSupplierLargestFirst)
     EXPECT_EQ(rows, expected);
 }
 
+// One truck's suppliers: its share of each expense document, a credit note negative, a blank
+// name "Unknown" and names kept as stored (" Acme" and "Acme" are two).
+TEST(FinanceExpensesBySupplier, OneTrucksSharesPerSupplier)
+{
+    const auto share = [](Doc doc, double gross) { return VehicleReportRow{make(doc), 0, 0, gross, u"EUR"_s, 0, {}}; };
+    const QList<VehicleReportRow> shares{
+        share({.id = u"a"_s, .payment = PaymentType::credit, .client = u"Acme"_s}, 100),
+        share({.id = u"b"_s, .kind = FinancialDocumentType::creditNote, .payment = PaymentType::credit, .client = u"Acme"_s}, 30),
+        share({.id = u"c"_s, .payment = PaymentType::credit, .client = u" Acme"_s}, 10),
+        share({.id = u"d"_s, .payment = PaymentType::credit, .client = u"   "_s}, 80),
+        share({.id = u"e"_s, .client = u"Customer"_s}, 500),
+    };
+    const QList<CounterpartyTotal> expected{{u"Unknown"_s, 80, 1}, {u"Acme"_s, 70, 2}, {u" Acme"_s, 10, 1}};
+    EXPECT_EQ(expensesBySupplierOfShares(shares), expected);
+}
+
 } // namespace
 } // namespace quorvane

@@ -1,8 +1,11 @@
 #pragma once
 
-// Small display pieces of the finance screens, shown beside the customer views: a row of a ranked
-// list of amounts, a label with its value that stacks when narrow, a tappable area that opens the
-// source documents of a figure, and the empty view of an invoice list. None loads data.
+// Small display pieces of the finance screens, shown beside the customer views (the ranked amount
+// row is core/ui/RankedAmountRow.h): a label with its value that stacks when narrow, a tappable
+// area that opens the source documents of a figure, and the empty view of an invoice list. None
+// loads data.
+
+#include "core/ui/RankedAmountRow.h"
 
 #include <QFont>
 #include <QFrame>
@@ -16,26 +19,9 @@ class QLabel;
 
 namespace quorvane {
 
-// "••••" when masked, else the amount with two decimals, "," between thousands, a blank and the
-// currency code: 1,234.50 EUR.
-QString rankedAmountText(double amount, bool masked, const QString& currency);
 // Side by side when the row is at least 360 px wide and either the text is not enlarged much (a
 // 16 px font scaled to at most 24 px) or the row is at least 600 px wide; else stacked.
 bool labelValueSideBySide(double width, double scaledSixteenPx);
-
-// A bordered box: the rank in a tinted badge, the title above the subtitle, the amount at the end.
-class RankedAmountRow : public QFrame {
-    Q_OBJECT
-public:
-    RankedAmountRow(int rank, std::function<void()> onTap, const QString& title, const QString& subtitle, double amount,
-                    bool masked, const QString& currency, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // A label and its value, side by side or stacked by the width it gets; the value aligned right.
 class LabelValueRow : public QWidget {

@@ -22,6 +22,7 @@
 #include "insights/ui/HomeDashboardScreen.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
+#include "testing/TimedApplication.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -45,32 +46,7 @@ namespace {
 const QString kPassword = u"Correct-Horse-Battery-9"_qs;
 constexpr int kRounds = 5;
 
-// Times every event the loop hands out while `recording` is set.
-class TimedApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (!recording || depth > 0)
-            return QApplication::notify(receiver, event);
-        ++depth;
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        const double took = double(timer.nsecsElapsed()) / 1e6;
-        if (took > longest) {
-            longest = took;
-            longestWhat = QString::fromLatin1(receiver->metaObject()->className()) + u' ' + receiver->objectName()
-                + QStringLiteral(" event ") + QString::number(event->type());
-        }
-        --depth;
-        return handled;
-    }
-    bool recording = false;
-    int depth = 0;
-    double longest = 0;
-    QString longestWhat;
-};
+using quorvane::testing::TimedApplication;
 
 bool loaded(QWidget& window)
 {

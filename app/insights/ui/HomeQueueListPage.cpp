@@ -52,7 +52,7 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
     return label;
 }
 
-QString failureText(std::exception_ptr error)
+QString queueFailureText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -202,7 +202,7 @@ QCoro::Task<void> HomeQueueListPage::load()
         auto reading = m_deps.source->loadPage(m_offset);
         page = co_await std::move(reading);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = queueFailureText(std::current_exception());
     }
     // Only the newest read of a page still on screen is shown.
     if (!self || generation != m_generation)

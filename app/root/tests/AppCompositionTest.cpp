@@ -10,6 +10,7 @@
 #include "core/ui/NavigationModel.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
+#include "insights/InsightsModule.h"
 #include "settings/SettingsModule.h"
 #include "root/AppModuleList.h"
 #include "testing/AppComposition.h"
@@ -320,6 +321,28 @@ TEST(AppModules, FinanceWithoutTheSettingsAreaDoesNotStart)
             missing = error.names();
         }
         EXPECT_EQ(missing.contains(QStringLiteral("invoiceServicePreferences")), !withSettings) << missing.join(u", ").toStdString();
+    }
+}
+
+// The Finance tab reads its figures from the finance area: the dashboards without it do not start,
+// and say what is missing.
+TEST(AppModules, TheFinanceTabWithoutTheFinanceAreaDoesNotStart)
+{
+    for (const bool withFinance : {false, true}) {
+        SCOPED_TRACE(withFinance);
+        AppModules modules;
+        registerInsightsModule(modules);
+        if (withFinance) {
+            registerFinanceModule(modules);
+            registerSettingsModule(modules);
+        }
+        QStringList missing;
+        try {
+            ProviderContainer container(modules.appOverrides(), quorvane::testing::systemClock(), modules.requiredPoints());
+        } catch (const MissingOverrideError& error) {
+            missing = error.names();
+        }
+        EXPECT_EQ(missing.contains(QStringLiteral("financeDashboardSources")), !withFinance) << missing.join(u", ").toStdString();
     }
 }
 

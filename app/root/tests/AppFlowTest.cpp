@@ -467,8 +467,9 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
         QWidget* choice = find(w, "onboardingChoice");
         return choice && choice->isVisible();
     }, 20000));
+    // The Finance tab draws the signed-in frame (side navigation and profile) itself.
     app.router().go(QStringLiteral("/finance"));
-    ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return find(w, "financeScreen") != nullptr; }));
     EXPECT_NE(find(w, "sideNavigation"), nullptr);
     EXPECT_TRUE(eventually([&] {
         auto* name = find<QLabel>(w, "sideNavProfileName");
@@ -682,12 +683,16 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     std::vector<NavigationDestination> side = entries.destinations(NavigationPlace::side);
     side.push_back(*entries.sideFooter());
     checkEntries(side, true);
-    // Nothing of finance is built yet: its entry says so.
+    // The Finance tab is built: its entry opens it.
     app.router().go(QStringLiteral("/dashboard"));
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
     auto* finance = find<QPushButton>(w, "sideNavFinance");
     ASSERT_NE(finance, nullptr);
-    EXPECT_FALSE(finance->isEnabled());
+    EXPECT_TRUE(finance->isEnabled());
+    click(finance);
+    EXPECT_TRUE(eventually([&] { return find(w, "financeScreen") != nullptr; }));
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
     keepPicture(w, QStringLiteral("navigation-disabled-entries-light-en"));
 
     app.window->resize(599, 800);

@@ -1,0 +1,82 @@
+#include "core/ui/RankedAmountRow.h"
+
+#include "core/format/NumberFormat.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
+constexpr int amountWidth = 120;
+} // namespace
+
+QString rankedAmountText(double amount, bool masked, const QString& currency)
+{
+    if (masked)
+        return QStringLiteral("••••");
+    return formatMoney(amount) + u' ' + currency;
+}
+
+RankedAmountRow::RankedAmountRow(int rank, std::function<void()> onTap, const QString& title, const QString& subtitle,
+                                 double amount, bool masked, const QString& currency, QWidget* parent)
+    : QFrame(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("rankedAmountRow"));
+    if (m_onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(AppStrings::of(parent ? parent : this)(sourceDocuments));
+    }
+    const AppTheme& theme = themeOf(parent);
+    const AppPalette& palette = AppPalette::of(parent ? static_cast<QObject*>(parent) : this);
+    setStyleSheet(QStringLiteral("QFrame#rankedAmountRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                      .arg(cssColor(palette.neutral50), cssColor(palette.neutral200)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    QLabel* badge = plainTextLabel(QString::number(rank), QStringLiteral("rankedAmountRank"), this);
+    badge->setFixedSize(30, 30);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-weight: bold;")
+                             .arg(cssColor(tint), cssColor(theme.scheme.primary)));
+    layout->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* titleLabel = plainTextLabel(title, QStringLiteral("rankedAmountTitle"), this);
+    QFont semibold = titleLabel->font();
+    semibold.setWeight(QFont::DemiBold);
+    titleLabel->setFont(semibold);
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(titleLabel);
+    QLabel* subtitleLabel = plainTextLabel(subtitle, QStringLiteral("rankedAmountSubtitle"), this);
+    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(subtitleLabel);
+    layout->addLayout(texts, 1);
+    QLabel* amountLabel = plainTextLabel(rankedAmountText(amount, masked, currency), QStringLiteral("rankedAmountValue"), this);
+    QFont bold = amountLabel->font();
+    bold.setBold(true);
+    amountLabel->setFont(bold);
+    amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amountLabel->setWordWrap(true);
+    amountLabel->setMaximumWidth(amountWidth);
+    amountLabel->setMaximumHeight(amountLabel->fontMetrics().lineSpacing() * 2 + 2);
+    layout->addWidget(amountLabel);
+}
+
+void RankedAmountRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+} // namespace quorvane

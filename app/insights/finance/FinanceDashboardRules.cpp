@@ -1,0 +1,153 @@
+#include "insights/finance/FinanceDashboardRules.h"
+
+#include "core/format/NumberFormat.h"
+#include "core/util/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+double financeSharePercent(double amount, double base)
+{
+    if (base == 0)
+        return 0;
+    return amount / base * 100;
+}
+
+QString financeSharePercentText(double percent)
+{
+    return formatFixed(percent, 1) + u'%';
+}
+
+FinanceVatPosition financeVatPosition(const FinanceSummary& summary)
+{
+    const double balance = summary.totalRevenueVat - summary.totalExpensesVat;
+    if (balance >= 0)
+        return {true, balance == 0 ? 0.0 : balance};
+    return {false, std::isnan(balance) ? balance : -balance};
+}
+
+RevenueChartRange revenueChartRange(const QList<MonthlyFinancial>& months)
+{
+    RevenueChartRange range;
+    const qsizetype n = months.size();
+    if (n == 0)
+        return range;
+    if (n == 1) {
+        range.minX = -0.5;
+        range.maxX = 0.5;
+    } else {
+        range.maxX = double(n - 1);
+    }
+    double lo = months.front().revenue;
+    double hi = lo;
+    for (const MonthlyFinancial& month : months) {
+        lo = std::min({lo, month.revenue, month.expenses});
+        hi = std::max({hi, month.revenue, month.expenses});
+    }
+    const double margin = hi != lo ? (hi - lo) * 0.1 : std::max(std::abs(hi) * 0.1, 1.0);
+    range.minY = std::min(0.0, lo - margin);
+    range.maxY = std::max(0.0, hi + margin);
+    return range;
+}
+
+int revenueChartGridLineCount(double minY, double maxY, double step)
+{
+    if (!(step > 0) || !(maxY >= minY))
+        return 0;
+    const double first = std::ceil(minY / step);
+    const double last = std::floor(maxY / step);
+    return last < first ? 0 : int(std::min(last - first + 1, 1e9));
+}
+
+double revenueChartGridStep(double minY, double maxY)
+{
+    constexpr int maxLines = 10;
+    constexpr double baseStep = 1000;
+    if (!std::isfinite(minY) || !std::isfinite(maxY) || revenueChartGridLineCount(minY, maxY, baseStep) <= maxLines)
+        return baseStep;
+    for (double magnitude = baseStep;; magnitude *= 10) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double step = factor * magnitude;
+            if (step > baseStep && revenueChartGridLineCount(minY, maxY, step) <= maxLines)
+                return step;
+        }
+    }
+}
+
+int revenueChartLabelInterval(int months, double width)
+{
+    if (months <= 0)
+        return 1;
+    const double places = std::max(width / 80, 1.0);
+    const int k = int(std::ceil(months / places));
+    return std::clamp(k, 1, months);
+}
+
+QString formatThousandsLabel(double value)
+{
+    return formatTruncatedDecimal(value / 1000, 2) + u'k';
+}
+
+namespace {
+inline constexpr TextPair allTrucks{"All Trucks", "Всички камиони"};
+} // namespace
+
+QList<Truck> trucksMatching(const QList<Truck>& trucks, const QString& query)
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return trucks;
+    QList<Truck> kept;
+    for (const Truck& truck : trucks) {
+        if (truck.plateNumber.toLower().contains(needle) || truck.make.value_or(QString()).toLower().contains(needle)
+            || truck.model.value_or(QString()).toLower().contains(needle))
+            kept.append(truck);
+    }
+    return kept;
+}
+
+QString truckMakeAndModel(const Truck& truck)
+{
+    QStringList parts;
+    for (const std::optional<QString>& part : {truck.make, truck.model})
+        if (part && !part->trimmed().isEmpty())
+            parts.append(*part);
+    return parts.join(u' ');
+}
+
+const Truck* dashboardTruckOf(const std::optional<QString>& truckId, const QList<Truck>& fleet)
+{
+    if (!truckId)
+        return nullptr;
+    for (const Truck& truck : fleet)
+        if (truck.id == *truckId)
+            return &truck;
+    return nullptr;
+}
+
+DashboardTruckChipText dashboardTruckChipText(const std::optional<QString>& truckId, const QList<Truck>& fleet,
+    Language language)
+{
+    if (!truckId)
+        return {allTrucks.pick(language), false};
+    if (const Truck* truck = dashboardTruckOf(truckId, fleet))
+        return {truck->plateNumber.trimmed().isEmpty() ? allTrucks.pick(language) : truck->plateNumber, true};
+    return {*truckId, true};
+}
+
+std::optional<std::optional<QString>> nextDashboardTruck(const std::optional<QString>& current,
+    const std::optional<QString>& picked)
+{
+    if (!picked)
+        return std::nullopt;
+    std::optional<QString> next;
+    if (!picked->isEmpty())
+        next = *picked;
+    if (next == current)
+        return std::nullopt;
+    return next;
+}
+
+} // namespace quorvane

@@ -1,0 +1,369 @@
+// The Finance tab against the real local backend: a seeded company's key figures and its months
+// as a chart, hidden amounts, the period, the links, and the wide, compact and very narrow forms
+// by width, with pictures in both themes and languages.
+
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
+#include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/DateSelection.h"
+#include "core/util/DateRangePresets.h"
+#include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "insights/ui/FinanceScreen.h"
+#include "insights/ui/FinanceTruckFilter.h"
+#include "testing/AppComposition.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCategoryAxis>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QSplineSeries>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+using testing::runTask;
+
+QCategoryAxis* monthAxis(RevenueExpensesChart* chart)
+{
+    return qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+}
+
+QCategoryAxis* amountAxis(RevenueExpensesChart* chart)
+{
+    return qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+}
+
+bool kpiWide(QWidget& window)
+{
+    auto* section = window.findChild<FinanceKpiSection*>();
+    return section && section->isWide();
+}
+
+class FinanceScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Tab Freight"_qs);
+        // The finance module's sources, as the application registers them.
+        std::vector<ProviderOverride> app;
+        app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
+            std::vector<ProviderOverride>{}, std::move(app));
+        InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+        // February: two million of revenue (the year that drew a grey block of grid lines);
+        // March: 1,000 of revenue and a paid expense of 100 to Fuel Ltd, 20 % VAT on each.
+        Invoice big = testing::sampleInvoice(u"F-1"_qs, 1, 2000000, u"2025-03-20"_qs);
+        big.issueDate = *Instant::parseIso(u"2025-02-03"_qs);
+        runTask(invoices.createInvoice(big));
+        runTask(invoices.createInvoice(testing::sampleInvoice(u"F-2"_qs, 1, 1000, u"2025-03-20"_qs)));
+        Invoice fuel = testing::sampleInvoice(u"S-1"_qs, 1, 100);
+        fuel.paymentType = PaymentType::credit;
+        fuel.clientName = u"Fuel Ltd"_qs;
+        fuel.status = InvoiceStatus::paid;
+        fuel.issueDate = *Instant::parseIso(u"2025-03-05"_qs);
+        runTask(invoices.createInvoice(fuel));
+        auth.user = owner->userId;
+        router = std::make_unique<AppRouter>(quorvane::testing::appRouteTable(), auth);
+        router->go(u"/finance"_qs);
+    }
+
+    PageContext context()
+    {
+        PageContext c;
+        c.account = owner->account.get();
+        c.app = owner->app.get();
+        c.router = router.get();
+        c.navigation = &navigation;
+        c.clock = &clock;
+        c.navigate = [this](const QString& location, bool push) {
+            if (push)
+                router->push(location);
+            else
+                router->go(location);
+        };
+        return c;
+    }
+
+    static QString text(QWidget& root, const QString& name)
+    {
+        auto* label = root.findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+
+    void resize(QWidget& window, FinanceScreen* screen, int width)
+    {
+        window.resize(width, 900);
+        screen->resize(window.size());
+        QCoreApplication::processEvents();
+    }
+
+    void pictures(QWidget& window, const QString& name)
+    {
+        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+            // The tab builds itself again in the new theme or language on the next turn.
+            eventually([&] { return window.findChild<RevenueExpensesChart*>() != nullptr; }, 3000);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        });
+        // Back in light and English: the tab is built once more, in English.
+        ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    testing::AccountSeed seed;
+    testing::ManualClock clock{*Instant::parseIso(u"2025-03-10T14:00:00Z"_qs)};
+    QString companyId;
+    std::unique_ptr<testing::FinanceTestMember> owner;
+    testing::FakeRouterAuth auth;
+    std::unique_ptr<AppRouter> router;
+    quorvane::testing::AppNavigationState navigation;
+};
+
+TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
+{
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    EXPECT_EQ(screen->preset(), DateRangePreset::allTime);
+    EXPECT_EQ(formatShortDateRange(screen->range()), u"1/1/2020 - 10/3/2025"_qs);
+
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    struct Figure {
+        const char* name;
+        const char* text;
+    };
+    const Figure figures[] = {
+        {"financeRevenueBreakdownGrossLabel", "Revenue (gross)"},
+        {"financeRevenueBreakdownGrossPercent", "100.0%"},
+        {"financeRevenueBreakdownNetAmount", "2,001,000.00 EUR"},
+        {"financeRevenueBreakdownNetPercent", "83.3%"},
+        {"financeRevenueBreakdownVatAmount", "400,200.00 EUR"},
+        {"financeRevenueBreakdownVatPercent", "16.7%"},
+        {"financeExpenseBreakdownGrossAmount", "120.00 EUR"},
+        {"financeExpenseBreakdownNetPercent", "83.3%"},
+        {"financeNetProfitGrossAmount", "2,401,080.00 EUR"},
+        {"financeNetProfitNetAmount", "2,000,900.00 EUR"},
+        {"financeNetProfitVatLabel", "VAT Balance"},
+        {"financeNetProfitVatAmount", "400,180.00 EUR"},
+        {"financeCollectionsVatLabel", "VAT Payable"},
+        {"financeCollectionsVatAmount", "400,180.00 EUR"},
+        {"financeCollectionsTotalVat", "Total VAT: 400,220.00 EUR"},
+    };
+    for (const Figure& f : figures)
+        EXPECT_EQ(text(window, QString::fromLatin1(f.name)), QString::fromUtf8(f.text)) << f.name;
+    // The one supplier of the period.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    auto* vendor = window.findChild<QWidget*>(u"financeVendor_1"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountTitle"_qs), u"Fuel Ltd"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountSubtitle"_qs), u"1 document"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountValue"_qs), u"120.00 EUR"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_2"_qs), nullptr);
+    // No work orders: every row of the order card counts nothing.
+    ASSERT_TRUE(eventually([&] { return !text(window, u"financeOrderStatusTotalAmount"_qs).isEmpty(); }));
+    EXPECT_EQ(text(window, u"financeOrderStatusTotalAmount"_qs), u"0 • 0.00 EUR"_qs);
+
+    // The months as two curves; two million keeps its grid to a few lines of half a million.
+    RevenueExpensesChart* chart = nullptr;
+    ASSERT_TRUE(eventually([&] { return (chart = window.findChild<RevenueExpensesChart*>()) != nullptr; }));
+    ASSERT_EQ(chart->lines().size(), 2);
+    EXPECT_EQ(chart->lines()[0]->points(), (QList<QPointF>{{0, 2400000}, {1, 1200}}));
+    EXPECT_EQ(chart->lines()[1]->points(), (QList<QPointF>{{0, 0}, {1, 120}}));
+    EXPECT_EQ(chart->lines()[0]->pen().color(), QColor(0x2F, 0xA5, 0x6A));
+    EXPECT_EQ(chart->lines()[1]->pen().color(), QColor(0xD0, 0x4B, 0x4B));
+    EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"500k"_qs, u"1000k"_qs, u"1500k"_qs,
+                                                          u"2000k"_qs, u"2500k"_qs}));
+    // Both months are labelled once the chart has its width.
+    EXPECT_TRUE(eventually([&] {
+        chart = window.findChild<RevenueExpensesChart*>();
+        return chart && monthAxis(chart)->categoriesLabels() == QStringList{u"2025-02"_qs, u"2025-03"_qs};
+    }));
+    pictures(window, u"finance-tab-1280"_qs);
+
+    // Hidden amounts: every amount, percent and axis label is masked; the labels stay.
+    auto* toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->toolTip(), u"Hide"_qs);
+    toggle->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+    for (const char* name : {"financeRevenueBreakdownGrossPercent", "financeNetProfitVatAmount", "financeNetProfitVatPercent",
+             "financeCollectionsVatAmount", "financeOrderStatusTotalAmount"})
+        EXPECT_EQ(text(window, QString::fromLatin1(name)), u"••••"_qs) << name;
+    EXPECT_EQ(text(window, u"financeCollectionsTotalVat"_qs), u"Total VAT: ••••"_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    vendor = window.findChild<QWidget*>(u"financeVendor_1"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountSubtitle"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountValue"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*vendor, u"rankedAmountTitle"_qs), u"Fuel Ltd"_qs);
+    EXPECT_EQ(text(window, u"financeCollectionsVatLabel"_qs), u"VAT Payable"_qs);
+    chart = window.findChild<RevenueExpensesChart*>();
+    ASSERT_NE(chart, nullptr);
+    for (const QString& label : amountAxis(chart)->categoriesLabels())
+        EXPECT_TRUE(label.startsWith(u"••••"_qs)) << label.toStdString();
+    toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
+    EXPECT_EQ(toggle->toolTip(), u"Show"_qs);
+    pictures(window, u"finance-tab-hidden-1280"_qs);
+    toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+
+    // March alone: the period chip's choice reaches every figure.
+    auto* chip = window.findChild<DateRangePresetChip*>(u"financePeriodChip"_qs);
+    ASSERT_NE(chip, nullptr);
+    emit chip->changed(dateRangeForPreset(DateRangePreset::currentMonth, clock.now()), DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"1,200.00 EUR"_qs; }));
+    EXPECT_EQ(screen->preset(), DateRangePreset::currentMonth);
+    ASSERT_TRUE(eventually([&] {
+        chart = window.findChild<RevenueExpensesChart*>();
+        return chart && chart->lines()[0]->points() == QList<QPointF>{{0, 1200}};
+    }));
+    EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"1k"_qs}));
+    EXPECT_EQ(monthAxis(chart)->min(), -0.5);
+    EXPECT_EQ(monthAxis(chart)->max(), 0.5);
+}
+
+TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
+{
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 901);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return kpiWide(window); }));
+    EXPECT_FALSE(screen->isCompact());
+
+    // The links: Invoicing pushes the invoice list; Reports is not there yet and says so.
+    auto* reports = window.findChild<FinanceLinkCard*>(u"financeLinkReports"_qs);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_FALSE(reports->isEnabled());
+    EXPECT_EQ(reports->toolTip(), u"Not available yet"_qs);
+    auto* invoicing = window.findChild<FinanceLinkCard*>(u"financeLinkInvoicing"_qs);
+    ASSERT_NE(invoicing, nullptr);
+    QTest::mouseClick(invoicing, Qt::LeftButton);
+    EXPECT_EQ(router->currentLocation(), u"/finance/invoicing"_qs);
+    EXPECT_TRUE(router->canPop());
+    router->pop();
+
+    resize(window, screen, 900);
+    ASSERT_TRUE(eventually([&] { return !kpiWide(window); }));
+    pictures(window, u"finance-tab-900"_qs);
+    resize(window, screen, 600);
+    EXPECT_FALSE(screen->isCompact());
+
+    resize(window, screen, 599);
+    ASSERT_TRUE(eventually([&] { return screen->isCompact(); }));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QToolButton*>(u"financeSelectRange"_qs) != nullptr; }));
+    EXPECT_NE(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs), nullptr);
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeOverflow"_qs), nullptr);
+    EXPECT_FALSE(text(window, u"financeLinkReportsDescription"_qs).isEmpty());
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    pictures(window, u"finance-tab-compact-599"_qs);
+
+    resize(window, screen, 360);
+    EXPECT_NE(window.findChild<QToolButton*>(u"financeSelectRange"_qs), nullptr);
+    resize(window, screen, 359);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QToolButton*>(u"financeOverflow"_qs) != nullptr; }));
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs), nullptr);
+    EXPECT_EQ(window.findChild<QLabel*>(u"financeLinkReportsDescription"_qs), nullptr);
+    // The overflow menu's amounts entry hides the amounts, and then offers to show them.
+    auto* menu = window.findChild<QMenu*>(u"financeOverflowMenu"_qs);
+    ASSERT_NE(menu, nullptr);
+    QAction* privacy = menu->findChild<QAction*>(u"toggle_privacy"_qs);
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->text(), u"Hide"_qs);
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    privacy->trigger();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+    menu = window.findChild<QMenu*>(u"financeOverflowMenu"_qs);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QAction*>(u"toggle_privacy"_qs)->text(), u"Show"_qs);
+    pictures(window, u"finance-tab-hidden-359"_qs);
+}
+
+TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredTruckThatLeftTheFleet)
+{
+    const QString volvo = *seed.value(u"insert into public.trucks (company_id, plate_number, make, model) values "
+                                      "($1, 'CA 1234 AB', 'Volvo', 'FH') returning id"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, 'PB 9 XX')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+    const auto chip = [&] { return window.findChild<DashboardTruckChip*>(u"financeTruckChip"_qs); };
+    ASSERT_NE(chip(), nullptr);
+    EXPECT_EQ(chip()->text(), u"All Trucks"_qs);
+    EXPECT_FALSE(chip()->property("highlighted").toBool());
+
+    const auto openPicker = [&]() -> DashboardTruckPickerDialog* {
+        chip()->click();
+        DashboardTruckPickerDialog* picker = nullptr;
+        eventually([&] { return (picker = window.findChild<DashboardTruckPickerDialog*>()) != nullptr && picker->isVisible(); });
+        return picker;
+    };
+    // Search by make with blanks and capitals; a query that fits nothing says so; Cancel keeps all.
+    DashboardTruckPickerDialog* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker->findChild<QWidget*>(u"financeTruckAllCheck"_qs), nullptr);
+    auto* search = picker->findChild<QLineEdit*>(u"financeTruckSearch"_qs);
+    search->setText(u"  VOLVO "_qs);
+    EXPECT_NE(picker->findChild<QPushButton*>(u"financeTruck_"_qs + volvo), nullptr);
+    EXPECT_EQ(picker->findChildren<QPushButton*>(QRegularExpression(u"^financeTruck_"_qs)).size(), 1);
+    EXPECT_EQ(text(*picker, u"financeTruck_"_qs + volvo + u"Subtitle"_qs), u"Volvo FH"_qs);
+    search->setText(u"zzz"_qs);
+    EXPECT_EQ(text(*picker, u"financeTrucksNone"_qs), u"No trucks found"_qs);
+    search->clear();
+    testing::saveThemedPictures(picker, u"finance-truck-picker"_qs);
+    picker->findChild<QPushButton*>(u"financeTruckPickerCancel"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip()->text(), u"All Trucks"_qs);
+
+    // One truck: the chip names it and every figure is its share (none of these documents is).
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->findChild<QPushButton*>(u"financeTruck_"_qs + volvo)->click();
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"CA 1234 AB"_qs; }));
+    EXPECT_TRUE(chip()->property("highlighted").toBool());
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"0.00 EUR"_qs; }));
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeVendorExpensesEmpty"_qs) == u"No expense data"_qs; }));
+
+    // The truck leaves the fleet: the stored id keeps limiting the figures and the chip shows it.
+    seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({volvo.toStdString()}));
+    runTask(owner->account->read(trucksNotifierProvider).reload());
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == volvo; }));
+    EXPECT_TRUE(chip()->property("highlighted").toBool());
+    EXPECT_EQ(text(window, u"financeRevenueBreakdownGrossAmount"_qs), u"0.00 EUR"_qs);
+    pictures(window, u"finance-tab-missing-truck-1280"_qs);
+
+    // "All Trucks" clears it.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->findChild<QWidget*>(u"financeTruckAllCheck"_qs), nullptr);
+    picker->findChild<QPushButton*>(u"financeTruckAll"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"All Trucks"_qs; }));
+    EXPECT_FALSE(chip()->property("highlighted").toBool());
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+}
+
+} // namespace
+} // namespace quorvane

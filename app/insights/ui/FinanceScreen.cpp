@@ -1,0 +1,1011 @@
+#include "insights/ui/FinanceScreen.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/format/NumberFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/RankedAmountRow.h"
+#include "core/ui/RefreshablePage.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
+#include "core/util/DateRangePresets.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "insights/finance/FinanceDashboardRules.h"
+#include "insights/ui/FinanceTruckFilter.h"
+
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QCategoryAxis>
+#include <QAreaSeries>
+#include <QSplineSeries>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvane {
+
+namespace financeTexts {
+inline constexpr TextPair title{"Finance", "Финанси"};
+inline constexpr TextPair hide{"Hide", "Скрий"};
+inline constexpr TextPair show{"Show", "Покажи"};
+inline constexpr TextPair selectRange{"Select Date Range", "Изберете период"};
+inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
+inline constexpr TextPair invoicingText{"Create, manage, and track invoices", "Създаване, управление и проследяване на фактури"};
+inline constexpr TextPair customers{"Customers", "Клиенти"};
+inline constexpr TextPair customersText{"Manage your customer database", "Управление на базата данни с клиенти"};
+inline constexpr TextPair reports{"Reports", "Отчети"};
+inline constexpr TextPair reportsText{"Invoices and debit/credit notes — not work orders.",
+    "Фактури и дебитни/кредитни известия — без работни поръчки."};
+inline constexpr TextPair revenueBreakdown{"Revenue Breakdown", "Разбивка на приходите"};
+inline constexpr TextPair expenseBreakdown{"Expense Breakdown", "Разбивка на разходите"};
+inline constexpr TextPair revenue{"Revenue", "Приходи"};
+inline constexpr TextPair expenses{"Expenses", "Разходи"};
+inline constexpr TextPair gross{" (gross)", " (брутно)"};
+inline constexpr TextPair netAmount{"Net Amount", "Сума без ДДС"};
+inline constexpr TextPair vat{"VAT", "ДДС"};
+inline constexpr TextPair netProfit{"Net Profit", "Нетна печалба"};
+inline constexpr TextPair grossProfit{"Gross profit", "Брутна печалба"};
+inline constexpr TextPair vatBalance{"VAT Balance", "ДДС баланс"};
+inline constexpr TextPair collections{"Collections & Tax", "Събираемост и данъци"};
+inline constexpr TextPair outstanding{"Outstanding", "Неплатени"};
+inline constexpr TextPair overdue{"Overdue", "Просрочени"};
+inline constexpr TextPair cashFlow{"Cash Flow (30d)", "Паричен поток (30д)"};
+inline constexpr TextPair vatPayable{"VAT Payable", "ДДС за плащане"};
+inline constexpr TextPair vatRecoverable{"VAT Recoverable", "ДДС за възстановяване"};
+inline constexpr TextPair totalVat{"Total VAT", "Общо ДДС"};
+inline constexpr TextPair kpiError{"Error loading KPIs: ", "Грешка при зареждане на показатели: "};
+inline constexpr TextPair orderStatus{"Order status", "Статус на заявките"};
+inline constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
+inline constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
+inline constexpr TextPair total{"Total", "Общо"};
+inline constexpr TextPair orderNote{
+    "Revenue comes from work orders and is counted by the first loading date, even when loading is on the last day of the month.",
+    "Приходите идват от заявки и се броят по първата дата на товарене, дори когато товаренето е в последния ден от месеца."};
+inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
+inline constexpr TextPair noData{"No data available", "Няма налични данни"};
+inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по доставчик"};
+inline constexpr TextPair noExpenses{"No expense data", "Няма данни за разходи"};
+inline constexpr TextPair oneDocument{"1 document", "1 документ"};
+inline constexpr TextPair documents{" documents", " документа"};
+} // namespace financeTexts
+
+namespace {
+
+constexpr int kWideWindow = 900;
+constexpr int kVeryNarrow = 360;
+const QString kMasked = QStringLiteral("••••");
+// The series colours of the revenue and expenses chart.
+const QColor kRevenueColour(0x2F, 0xA5, 0x6A);
+const QColor kExpensesColour(0xD0, 0x4B, 0x4B);
+
+void later(QObject* owner, bool& pending, std::function<void()> work)
+{
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, owner, [&pending, work = std::move(work)] {
+        pending = false;
+        work();
+    });
+}
+
+QString amountText(double amount, const FinanceDashboardView& view)
+{
+    return view.amountsHidden ? kMasked : formatAmountWithCurrency(amount, view.currency);
+}
+
+QString percentText(double amount, double base, const FinanceDashboardView& view)
+{
+    return view.amountsHidden ? kMasked : financeSharePercentText(financeSharePercent(amount, base));
+}
+
+QFrame* outlinedCard(const QString& objectName, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(objectName);
+    const AppTheme& theme = themeOf(parent);
+    card->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
+                            .arg(objectName, cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    return card;
+}
+
+QLabel* boldLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    return label;
+}
+
+QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                             .arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
+    return label;
+}
+
+void colourLabel(QLabel* label, const QColor& colour)
+{
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(colour)));
+}
+
+QFrame* tintedBox(const QString& objectName, const QColor& colour, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(objectName);
+    QColor tint = colour;
+    tint.setAlphaF(0.07);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: none; border-radius: 8px; }").arg(objectName, cssColor(tint)));
+    return box;
+}
+
+// A card's header: the icon in the card's colour on a tinted square, then the bold title.
+QWidget* cardHeader(char16_t icon, const QColor& colour, const QString& title, const QString& name, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (icon) {
+        QFrame* badge = tintedBox(name + u"Badge"_qs, colour, header);
+        auto* badgeRow = new QHBoxLayout(badge);
+        badgeRow->setContentsMargins(6, 6, 6, 6);
+        auto* glyph = new MaterialIconLabel(icon, 18, badge);
+        glyph->setObjectName(name + u"Icon"_qs);
+        glyph->setColor(colour);
+        badgeRow->addWidget(glyph);
+        row->addWidget(badge);
+    }
+    row->addWidget(boldLabel(title, name + u"Title"_qs, header), 1);
+    return header;
+}
+
+// A share of a breakdown: the label and the amount, the percent under them.
+QWidget* shareRow(const QString& name, const QString& label, double amount, double percentOf, const QColor& colour,
+    const FinanceDashboardView& view, QWidget* parent)
+{
+    QFrame* box = tintedBox(name, colour, parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, box);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    line->addWidget(text, 1);
+    QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, box);
+    colourLabel(value, colour);
+    line->addWidget(value);
+    column->addLayout(line);
+    column->addWidget(mutedLabel(percentText(amount, percentOf, view), name + u"Percent"_qs, box));
+    return box;
+}
+
+// A result of the net profit card: the label at the left, the amount above the percent at the right.
+QWidget* profitRow(const QString& name, const QString& label, double amount, double base, const QColor& colour,
+    const FinanceDashboardView& view, QWidget* parent)
+{
+    QFrame* box = tintedBox(name, colour, parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 6, 10, 6);
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, box);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    row->addWidget(text, 1);
+    auto* values = new QVBoxLayout;
+    values->setSpacing(2);
+    QLabel* value = boldLabel(amountText(amount, view), name + u"Amount"_qs, box);
+    colourLabel(value, colour);
+    value->setAlignment(Qt::AlignRight);
+    values->addWidget(value);
+    QLabel* percent = mutedLabel(percentText(amount, base, view), name + u"Percent"_qs, box);
+    percent->setAlignment(Qt::AlignRight);
+    values->addWidget(percent);
+    row->addLayout(values);
+    return box;
+}
+
+// A square in the row's colour, the label, and the value in bold in that colour.
+QWidget* legendRow(const QString& name, const QString& label, const QString& value, const QColor& colour, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    auto* square = new QFrame(row);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
+    line->addWidget(square);
+    QLabel* text = plainTextLabel(label, name + u"Label"_qs, row);
+    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    line->addWidget(text, 1);
+    QLabel* amount = boldLabel(value, name + u"Amount"_qs, row);
+    colourLabel(amount, colour);
+    line->addWidget(amount);
+    return row;
+}
+
+QColor success(const QWidget* w) { return themeOf(w).palette.success; }
+QColor danger(const QWidget* w) { return themeOf(w).scheme.error; }
+QColor warning(const QWidget* w) { return themeOf(w).palette.warning; }
+QColor info(const QWidget* w) { return themeOf(w).palette.info; }
+QColor slate(const QWidget* w) { return themeOf(w).scheme.onSurface; }
+QColor teal(const QWidget* w) { return themeOf(w).palette.accent; }
+
+QWidget* breakdownCard(const QString& name, const QString& title, char16_t icon, const QColor& colour,
+    const QString& label, double grossTotal, double net, double vatAmount, const FinanceDashboardView& view,
+    QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(cardHeader(icon, colour, title, name, card));
+    column->addWidget(shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal,
+        colour, view, card));
+    column->addWidget(shareRow(name + u"Net"_qs, strings(financeTexts::netAmount), net, grossTotal, slate(parent), view, card));
+    column->addWidget(shareRow(name + u"Vat"_qs, strings(financeTexts::vat), vatAmount, grossTotal, warning(parent), view, card));
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* netProfitCard(const FinanceSummary& s, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const double grossProfit = s.totalRevenue - s.totalExpenses;
+    const double netAmount = s.totalRevenueWithoutVat - s.totalExpensesWithoutVat;
+    const double vatBalance = s.totalRevenueVat - s.totalExpensesVat;
+    const QString name = u"financeNetProfit"_qs;
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(cardHeader(materialIcon::trendingUp, grossProfit >= 0 ? success(parent) : danger(parent),
+        strings(financeTexts::netProfit), name, card));
+    column->addWidget(profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
+        grossProfit >= 0 ? success(parent) : danger(parent), view, card));
+    column->addWidget(profitRow(name + u"Net"_qs, strings(financeTexts::netAmount), netAmount, s.totalRevenueWithoutVat,
+        netAmount >= 0 ? success(parent) : danger(parent), view, card));
+    column->addWidget(profitRow(name + u"Vat"_qs, strings(financeTexts::vatBalance), vatBalance, s.totalRevenueVat,
+        vatBalance >= 0 ? warning(parent) : success(parent), view, card));
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* collectionsCard(const FinanceSummary& s, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const QString name = u"financeCollections"_qs;
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(boldLabel(strings(financeTexts::collections), name + u"Title"_qs, card));
+    column->addWidget(legendRow(name + u"Outstanding"_qs, strings(financeTexts::outstanding),
+        amountText(s.outstandingAmount, view), info(parent), card));
+    column->addWidget(legendRow(name + u"Overdue"_qs, strings(financeTexts::overdue), amountText(s.overdueAmount, view),
+        danger(parent), card));
+    column->addWidget(legendRow(name + u"CashFlow"_qs, strings(financeTexts::cashFlow),
+        amountText(s.projectedCashFlow, view), teal(parent), card));
+    const FinanceVatPosition vatPosition = financeVatPosition(s);
+    column->addWidget(legendRow(name + u"Vat"_qs,
+        strings(vatPosition.payable ? financeTexts::vatPayable : financeTexts::vatRecoverable),
+        amountText(vatPosition.amount, view), vatPosition.payable ? warning(parent) : success(parent), card));
+    column->addSpacing(4);
+    column->addWidget(mutedLabel(strings(financeTexts::totalVat) + u": "_qs + amountText(s.totalVat, view),
+        name + u"TotalVat"_qs, card));
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const QString name = u"financeOrderStatus"_qs;
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(boldLabel(strings(financeTexts::orderStatus), name + u"Title"_qs, card));
+    const auto countAmount = [&view](int count, double amount) {
+        return view.amountsHidden ? kMasked : QString::number(count) + u" • "_qs + formatAmountWithCurrency(amount, view.currency);
+    };
+    column->addWidget(legendRow(name + u"Invoiced"_qs, strings(financeTexts::invoiced),
+        countAmount(s.invoicedCount, s.invoicedRevenue), success(parent), card));
+    column->addWidget(legendRow(name + u"Uninvoiced"_qs, strings(financeTexts::uninvoiced),
+        countAmount(s.uninvoicedCount, s.uninvoicedRevenue), warning(parent), card));
+    column->addWidget(legendRow(name + u"Total"_qs, strings(financeTexts::total),
+        countAmount(s.invoicedCount + s.uninvoicedCount, s.invoicedRevenue + s.uninvoicedRevenue), slate(parent), card));
+    column->addWidget(mutedLabel(strings(financeTexts::orderNote), name + u"Note"_qs, card));
+    column->addStretch(1);
+    return card;
+}
+
+// A thin indefinite progress bar.
+QProgressBar* loadingBar(const QString& name, QWidget* parent)
+{
+    auto* progress = new QProgressBar(parent);
+    progress->setObjectName(name);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(4);
+    return progress;
+}
+
+// The loading card (an indefinite progress bar) or the error card of one figure.
+template<typename T>
+QWidget* stateCard(const QString& name, const AsyncValue<T>* state, const TextPair& errorPrefix, QWidget* parent)
+{
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    if (!state || state->isLoading()) {
+        column->addStretch(1);
+        column->addWidget(loadingBar(name + u"Loading"_qs, card));
+        column->addStretch(1);
+        card->setMinimumHeight(120);
+    } else {
+        QLabel* text = plainTextLabel(AppStrings::of(parent)(errorPrefix) + failureText(state->error()), name + u"Error"_qs, card);
+        text->setWordWrap(true);
+        colourLabel(text, danger(parent));
+        column->addWidget(text);
+    }
+    return card;
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+FinanceLinkCard::FinanceLinkCard(const QString& objectName, char16_t icon, const QColor& accent, const QString& title,
+    const QString& description, std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(objectName);
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
+                      .arg(objectName, cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    QFrame* badge = tintedBox(objectName + u"Badge"_qs, accent, this);
+    QColor tint = accent;
+    tint.setAlphaF(0.2);
+    badge->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 20px; }").arg(badge->objectName(), cssColor(tint)));
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(9, 9, 9, 9);
+    auto* glyph = new MaterialIconLabel(icon, 22, badge);
+    glyph->setColor(accent);
+    badgeRow->addWidget(glyph);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* heading = plainTextLabel(title, objectName + u"Title"_qs, this);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    heading->setWordWrap(true);
+    heading->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    texts->addWidget(heading);
+    if (!description.isEmpty())
+        texts->addWidget(mutedLabel(description, objectName + u"Description"_qs, this));
+    row->addLayout(texts, 1);
+    auto* arrow = new MaterialIconLabel(materialIcon::chevronRight, 22, this);
+    arrow->setColor(accent);
+    row->addWidget(arrow, 0, Qt::AlignVCenter);
+    if (!m_onTap) {
+        setEnabled(false);
+        setToolTip(AppStrings::of(parent)(navigationTexts::notAvailable));
+    }
+}
+
+void FinanceLinkCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+// -------------------------------------------------------------------------------------------------
+FinanceKpiSection::FinanceKpiSection(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : QWidget(parent), m_account(account), m_view(std::move(view))
+{
+    setObjectName(QStringLiteral("financeKpiSection"));
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(12);
+    if (m_account && m_view.sources) {
+        m_summary = m_account->listen(m_view.sources->summary()(m_view.scope),
+            [this] { later(this, m_pending, [this] { rebuild(); }); });
+        m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
+            [this] { later(this, m_pending, [this] { rebuild(); }); });
+    }
+    rebuild();
+}
+
+FinanceKpiSection::~FinanceKpiSection() = default;
+
+void FinanceKpiSection::setWide(bool wide)
+{
+    if (wide == m_wide && !m_cards.isEmpty())
+        return;
+    m_wide = wide;
+    rebuild();
+}
+
+void FinanceKpiSection::rebuild()
+{
+    for (const QPointer<QWidget>& card : m_cards)
+        delete card.data();
+    m_cards.clear();
+    const AppStrings& strings = AppStrings::of(this);
+    const bool readable = m_account && m_view.sources;
+    const AsyncValue<FinanceSummary>* summary = readable ? &m_account->read(m_view.sources->summary()(m_view.scope)) : nullptr;
+    const AsyncValue<TripInvoicingSummary>* coverage =
+        readable ? &m_account->read(m_view.sources->invoicingCoverage()(m_view.scope)) : nullptr;
+    const FinanceSummary* s = summary ? summary->valueOrNull() : nullptr;
+    const auto summaryCard = [&](const QString& name, auto make) -> QWidget* {
+        return s ? make(*s) : stateCard(name, summary, financeTexts::kpiError, this);
+    };
+    m_cards.append(summaryCard(u"financeRevenueBreakdown"_qs, [&](const FinanceSummary& v) {
+        return breakdownCard(u"financeRevenueBreakdown"_qs, strings(financeTexts::revenueBreakdown), materialIcon::trendingUp,
+            success(this), strings(financeTexts::revenue), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, m_view, this);
+    }));
+    m_cards.append(summaryCard(u"financeExpenseBreakdown"_qs, [&](const FinanceSummary& v) {
+        return breakdownCard(u"financeExpenseBreakdown"_qs, strings(financeTexts::expenseBreakdown), materialIcon::trendingDown,
+            danger(this), strings(financeTexts::expenses), v.totalExpenses, v.totalExpensesWithoutVat, v.totalExpensesVat, m_view, this);
+    }));
+    m_cards.append(summaryCard(u"financeNetProfit"_qs, [&](const FinanceSummary& v) { return netProfitCard(v, m_view, this); }));
+    m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return collectionsCard(v, m_view, this); }));
+    const TripInvoicingSummary* c = coverage ? coverage->valueOrNull() : nullptr;
+    m_cards.append(c ? orderStatusCard(*c, m_view, this) : stateCard(u"financeOrderStatus"_qs, coverage, financeTexts::error, this));
+    const int columns = m_wide ? 3 : 1;
+    for (int i = 0; i < m_cards.size(); ++i)
+        m_grid->addWidget(m_cards[i], i / columns, i % columns);
+    for (int c2 = 0; c2 < 3; ++c2)
+        m_grid->setColumnStretch(c2, c2 < columns ? 1 : 0);
+}
+
+// -------------------------------------------------------------------------------------------------
+FinanceFigureCard::FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+    FinanceDashboardView view, QWidget* parent)
+    : QFrame(parent), m_account(account), m_view(std::move(view))
+{
+    setObjectName(objectName);
+    QFrame* frame = outlinedCard(objectName, parent);
+    setStyleSheet(frame->styleSheet());
+    delete frame;
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 12, 16, 12);
+    m_column->setSpacing(8);
+    m_column->addWidget(boldLabel(title, objectName + u"Title"_qs, this));
+}
+
+FinanceFigureCard::~FinanceFigureCard() = default;
+
+void FinanceFigureCard::scheduleRebuild()
+{
+    later(this, m_pending, [this] { rebuild(); });
+}
+
+QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
+{
+    delete m_content;
+    m_content = new QWidget(this);
+    m_content->setObjectName(objectName);
+    m_column->addWidget(m_content);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeRevenueExpenses"_qs, AppStrings::of(parent)(financeTexts::revenueVsExpenses), account,
+          std::move(view), parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void RevenueExpensesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeRevenueExpensesBody"_qs);
+    QWidget* body = content();
+    body->setFixedHeight(250 + 28);
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    const FinanceSummary* summary = state ? state->valueOrNull() : nullptr;
+    if (!summary) {
+        if (!state || state->isLoading()) {
+            column->addWidget(loadingBar(u"financeRevenueExpensesLoading"_qs, body), 1, Qt::AlignVCenter);
+        } else {
+            QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
+                u"financeRevenueExpensesError"_qs, body);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            column->addWidget(text, 1);
+        }
+    } else if (summary->monthlyData.isEmpty()) {
+        QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text, 1);
+    } else {
+        column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body), 1);
+    }
+    // The legend, whatever the state.
+    auto* legend = new QHBoxLayout;
+    legend->addStretch(1);
+    for (const auto& [name, text, colour] : {std::tuple{u"financeLegendRevenue"_qs, strings(financeTexts::revenue), kRevenueColour},
+             std::tuple{u"financeLegendExpenses"_qs, strings(financeTexts::expenses), kExpensesColour}}) {
+        auto* square = new QFrame(body);
+        square->setFixedSize(10, 10);
+        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
+        legend->addWidget(square);
+        legend->addWidget(mutedLabel(text, name, body));
+        legend->addSpacing(12);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+}
+
+// -------------------------------------------------------------------------------------------------
+RevenueExpensesChart::RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent)
+    : QChartView(parent), m_months(std::move(months)), m_amountsHidden(amountsHidden)
+{
+    setObjectName(QStringLiteral("financeRevenueExpensesChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    setChart(chart);
+    const bool single = m_months.size() == 1;
+    for (const auto& [seriesName, colour, revenueSide] :
+        {std::tuple{u"revenue"_qs, kRevenueColour, true}, std::tuple{u"expenses"_qs, kExpensesColour, false}}) {
+        auto* line = new QSplineSeries;
+        line->setName(seriesName);
+        for (qsizetype i = 0; i < m_months.size(); ++i)
+            line->append(double(i), revenueSide ? m_months[i].revenue : m_months[i].expenses);
+        QPen pen(colour);
+        pen.setWidthF(3);
+        line->setPen(pen);
+        line->setPointsVisible(single);
+        QColor fill = colour;
+        fill.setAlpha(26);
+        // The area under the line: a copy of its points, so the line keeps its own pen.
+        auto* upper = new QLineSeries(chart);
+        upper->append(line->points());
+        auto* area = new QAreaSeries(upper);
+        area->setName(seriesName + u"Area"_qs);
+        area->setBrush(fill);
+        area->setPen(Qt::NoPen);
+        chart->addSeries(area);
+        chart->addSeries(line);
+        m_lines.append(line);
+    }
+    m_axisX = new QCategoryAxis(chart);
+    m_axisY = new QCategoryAxis(chart);
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    QColor gridColour = grey;
+    gridColour.setAlphaF(0.2);
+    QFont axisFont = font();
+    axisFont.setPixelSize(10);
+    for (QCategoryAxis* axis : {m_axisX, m_axisY}) {
+        axis->setLabelsFont(axisFont);
+        axis->setLineVisible(false);
+        axis->setGridLineColor(gridColour);
+    }
+    m_axisY->setLabelsColor(grey);
+    m_axisX->setLabelsColor(themeOf(parent).scheme.onSurfaceVariant);
+    chart->addAxis(m_axisX, Qt::AlignBottom);
+    chart->addAxis(m_axisY, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(m_axisX);
+        series->attachAxis(m_axisY);
+    }
+    const RevenueChartRange range = revenueChartRange(m_months);
+    m_axisX->setRange(range.minX, range.maxX);
+    m_axisY->setRange(range.minY, range.maxY);
+    // The left axis: a line and a label at every grid step.
+    const double step = revenueChartGridStep(range.minY, range.maxY);
+    int index = 0;
+    for (double y = std::ceil(range.minY / step) * step; y <= range.maxY; y += step, ++index) {
+        // Each label of an axis must differ: masked ones carry invisible marks of their own.
+        const double value = y == 0 ? 0.0 : y; // never "-0k"
+        const QString label = m_amountsHidden ? kMasked + QString(index, QChar(0x200B)) : formatThousandsLabel(value);
+        m_axisY->append(label, y);
+    }
+    relabelMonths();
+}
+
+void RevenueExpensesChart::relabelMonths()
+{
+    const int n = int(m_months.size());
+    const int k = revenueChartLabelInterval(n, width());
+    if (k == m_labelInterval)
+        return;
+    m_labelInterval = k;
+    for (const QString& label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    for (int i = 0; i < n; i += k)
+        m_axisX->append(m_months[i].month, double(i));
+}
+
+void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    relabelMonths();
+}
+
+// -------------------------------------------------------------------------------------------------
+VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeVendorExpenses"_qs, AppStrings::of(parent)(financeTexts::vendors), account, std::move(view),
+          parent)
+{
+    follow(&FinanceDashboardSources::vendorExpenses);
+}
+
+void VendorExpensesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeVendorExpensesBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::vendorExpenses);
+    const QList<CounterpartyTotal>* rows = state ? state->valueOrNull() : nullptr;
+    if (!rows) {
+        if (!state || state->isLoading()) {
+            column->addWidget(loadingBar(u"financeVendorExpensesLoading"_qs, body));
+        } else {
+            QLabel* text = plainTextLabel(strings(financeTexts::error) + failureText(state->error()),
+                u"financeVendorExpensesError"_qs, body);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        return;
+    }
+    if (rows->isEmpty()) {
+        QLabel* text = plainTextLabel(strings(financeTexts::noExpenses), u"financeVendorExpensesEmpty"_qs, body);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        return;
+    }
+    for (qsizetype i = 0; i < rows->size() && i < 5; ++i) {
+        const CounterpartyTotal& vendor = rows->at(i);
+        const QString count = m_view.amountsHidden ? kMasked
+            : vendor.documentCount == 1           ? strings(financeTexts::oneDocument)
+                                                  : QString::number(vendor.documentCount) + strings(financeTexts::documents);
+        auto* row = new RankedAmountRow(int(i + 1), {}, vendor.name, count, vendor.amount, m_view.amountsHidden,
+            m_view.currency, body);
+        row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
+        column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
+    QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_compact(compact)
+{
+    setObjectName(QStringLiteral("financeDashboardBody"));
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* column = new QVBoxLayout(this);
+    const int gap = compact && veryNarrow ? 12 : compact ? 16 : 24;
+    if (compact)
+        column->setContentsMargins(16, veryNarrow ? 4 : 8, 16, 88);
+    else
+        column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(gap);
+    const auto push = [navigate = m_context.navigate](const QString& location) {
+        return [navigate, location] {
+            if (navigate)
+                navigate(location, true);
+        };
+    };
+    const QColor blue(0x21, 0x96, 0xF3);
+    const QColor green(0x4C, 0xAF, 0x50);
+    const QColor purple(0x9C, 0x27, 0xB0);
+    auto* invoicing = new FinanceLinkCard(u"financeLinkInvoicing"_qs, materialIcon::receipt, blue,
+        strings(financeTexts::invoicing), compact ? QString() : strings(financeTexts::invoicingText),
+        push(u"/finance/invoicing"_qs), this);
+    auto* customers = new FinanceLinkCard(u"financeLinkCustomers"_qs, materialIcon::people, green,
+        strings(financeTexts::customers), compact ? QString() : strings(financeTexts::customersText),
+        push(u"/people/customers"_qs), this);
+    // The reports flow is not part of this application yet: the link says so.
+    auto* reports = new FinanceLinkCard(u"financeLinkReports"_qs, materialIcon::barChart, purple,
+        strings(financeTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText), {}, this);
+    if (compact) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(8);
+        pair->addWidget(invoicing, 1);
+        pair->addWidget(customers, 1);
+        auto* tiles = new QVBoxLayout;
+        tiles->setSpacing(8);
+        tiles->addLayout(pair);
+        tiles->addWidget(reports);
+        column->addLayout(tiles);
+    } else {
+        m_links = new QBoxLayout(QBoxLayout::LeftToRight);
+        m_links->setSpacing(12);
+        for (QWidget* link : {static_cast<QWidget*>(invoicing), static_cast<QWidget*>(customers), static_cast<QWidget*>(reports)})
+            m_links->addWidget(link, 1);
+        column->addLayout(m_links);
+    }
+    m_kpi = new FinanceKpiSection(m_context.account, view, this);
+    column->addWidget(m_kpi);
+    column->addWidget(new RevenueExpensesCard(m_context.account, view, this));
+    column->addWidget(new VendorExpensesCard(m_context.account, view, this));
+    column->addStretch(1);
+}
+
+void FinanceDashboardBody::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void FinanceDashboardBody::arrange()
+{
+    // Wide means the window, not the body: the side panel takes part of it.
+    const QWidget* top = window();
+    const bool wide = (top ? top->width() : width()) > kWideWindow;
+    if (m_links)
+        m_links->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_kpi->setWide(wide);
+}
+
+// -------------------------------------------------------------------------------------------------
+FinanceScreen::FinanceScreen(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("financeScreen"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account ? m_context.account->clock() : m_context.app->clock();
+    m_range = dateRangeForPreset(DateRangePreset::allTime, clock.now());
+    if (AccountSession* session = m_context.session) {
+        // Another account: nothing of the one before is read again, and the tab starts afresh.
+        connect(session, &AccountSession::accountChanged, this, [this, session] {
+            followAccount(session->container());
+            m_amountsVisible = true;
+            m_truckId.reset();
+            build();
+        });
+        if (!m_context.account)
+            m_context.account = session->container();
+    }
+    followAccount(m_context.account);
+    build();
+}
+
+FinanceScreen::~FinanceScreen() = default;
+
+void FinanceScreen::followAccount(ProviderContainer* account)
+{
+    m_currencyListener.reset();
+    disconnect(m_fleetListener);
+    m_context.account = account;
+    m_currency = QStringLiteral("EUR");
+    if (!account)
+        return;
+    // The truck chip names the fleet's trucks once they are read.
+    TrucksNotifier& trucks = account->read(trucksNotifierProvider);
+    m_fleetListener = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { scheduleRebuild(); });
+    startOwnedTask(this, QStringLiteral("financeFleet"), [&trucks] { return trucks.loadOnce(); });
+    // "EUR" while the company's currency loads or cannot be read.
+    m_currencyListener = account->listen(companyCurrencyProvider, [this] {
+        if (!m_context.account)
+            return;
+        const QString* currency = m_context.account->read(companyCurrencyProvider).valueOrNull();
+        const QString next = currency && !currency->trimmed().isEmpty() ? currency->trimmed() : QStringLiteral("EUR");
+        if (next != m_currency) {
+            m_currency = next;
+            scheduleRebuild();
+        }
+    });
+    if (const QString* currency = account->read(companyCurrencyProvider).valueOrNull(); currency && !currency->trimmed().isEmpty())
+        m_currency = currency->trimmed();
+}
+
+void FinanceScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
+{
+    m_range = range;
+    m_preset = preset;
+    scheduleRebuild();
+}
+
+void FinanceScreen::toggleAmountsVisible()
+{
+    m_amountsVisible = !m_amountsVisible;
+    scheduleRebuild();
+}
+
+void FinanceScreen::refresh()
+{
+    if (m_context.account && m_context.app)
+        m_context.app->read(financeDashboardSourcesPoint).refresh(*m_context.account);
+}
+
+QCoro::Task<> FinanceScreen::choosePeriod()
+{
+    QPointer<FinanceScreen> self(this);
+    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account->clock();
+    QCoro::Task<std::optional<DateRangeSelection>> asking = showDateRangePresetDialog(this, m_preset, m_range, clock);
+    const std::optional<DateRangeSelection> selection = co_await std::move(asking);
+    if (self && selection)
+        self->setPeriod(selection->range, selection->preset);
+}
+
+QList<Truck> FinanceScreen::fleet() const
+{
+    return m_context.account ? m_context.account->read(trucksNotifierProvider).trucks() : QList<Truck>();
+}
+
+QCoro::Task<> FinanceScreen::chooseTruck()
+{
+    QPointer<FinanceScreen> self(this);
+    QCoro::Task<std::optional<QString>> asking = pickDashboardTruck(this, fleet(), m_truckId);
+    const std::optional<QString> picked = co_await std::move(asking);
+    if (!self)
+        co_return;
+    // Only a different choice is stored; every figure then follows it.
+    if (const std::optional<std::optional<QString>> next = nextDashboardTruck(self->m_truckId, picked)) {
+        self->m_truckId = *next;
+        self->scheduleRebuild();
+    }
+}
+
+void FinanceScreen::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        build();
+    });
+}
+
+void FinanceScreen::build()
+{
+    delete m_form;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const FinanceDashboardSources* sources = m_context.app ? &m_context.app->read(financeDashboardSourcesPoint) : nullptr;
+    const QList<Truck> trucks = fleet();
+    std::optional<QString> plate;
+    if (const Truck* truck = dashboardTruckOf(m_truckId, trucks))
+        plate = truck->plateNumber;
+    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency};
+    auto* body = new FinanceDashboardBody(m_context, view, m_compact, m_veryNarrow, this);
+    m_body = body;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("financeScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    const Clock& clock = m_context.clock ? *m_context.clock : m_context.account ? m_context.account->clock() : m_context.app->clock();
+    auto* chip = new DateRangePresetChip(m_range, m_preset, clock);
+    chip->setObjectName(QStringLiteral("financePeriodChip"));
+    connect(chip, &DateRangePresetChip::changed, this, &FinanceScreen::setPeriod);
+    auto* truckChip = new DashboardTruckChip;
+    truckChip->setChoice(m_truckId, trucks);
+    connect(truckChip, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("financeTruck"), [this] { return chooseTruck(); });
+    });
+    const char16_t eye = m_amountsVisible ? materialIcon::visibilityOff : materialIcon::visibility;
+    const QString eyeText = strings(m_amountsVisible ? financeTexts::hide : financeTexts::show);
+    auto* amounts = iconToolButton(u"financeAmountsToggle"_qs, eye, theme.scheme.onSurface, eyeText, nullptr);
+    connect(amounts, &QToolButton::clicked, this, &FinanceScreen::toggleAmountsVisible);
+    auto* refresh = iconToolButton(u"financeRefresh"_qs, materialIcon::refresh, theme.scheme.onSurface,
+        m_compact ? strings(financeTexts::refresh) : QString(), nullptr);
+    connect(refresh, &QToolButton::clicked, this, &FinanceScreen::refresh);
+    const auto pull = [self = QPointer<FinanceScreen>(this)]() -> QCoro::Task<> {
+        if (self)
+            self->refresh();
+        co_return;
+    };
+    QWidget* form;
+    if (m_compact) {
+        // The period chip above the tiles; the actions in the bar (or its overflow menu).
+        auto* holder = new QWidget;
+        auto* holderColumn = new QVBoxLayout(holder);
+        holderColumn->setContentsMargins(16, m_veryNarrow ? 4 : 8, 16, 0);
+        auto* chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        chips->addWidget(chip);
+        chips->addWidget(truckChip);
+        chips->addStretch(1);
+        holderColumn->addLayout(chips);
+        holderColumn->addWidget(body);
+        body->layout()->setContentsMargins(0, m_veryNarrow ? 12 : 16, 0, 88);
+        scroll->setWidget(holder);
+        QList<QWidget*> actions;
+        if (m_veryNarrow) {
+            delete amounts;
+            delete refresh;
+            auto* overflow = iconToolButton(u"financeOverflow"_qs, materialIcon::moreVert, theme.scheme.onSurface, QString(), nullptr);
+            overflow->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(overflow);
+            menu->setObjectName(QStringLiteral("financeOverflowMenu"));
+            QAction* toggle = menu->addAction(eyeText, this, &FinanceScreen::toggleAmountsVisible);
+            toggle->setObjectName(QStringLiteral("toggle_privacy"));
+            QAction* period = menu->addAction(strings(financeTexts::selectRange), this, [this] {
+                startOwnedTask(this, QStringLiteral("financePeriod"), [this] { return choosePeriod(); });
+            });
+            period->setObjectName(QStringLiteral("date_range"));
+            QAction* again = menu->addAction(strings(financeTexts::refresh), this, &FinanceScreen::refresh);
+            again->setObjectName(QStringLiteral("refresh"));
+            overflow->setMenu(menu);
+            actions = {overflow};
+        } else {
+            auto* calendar = iconToolButton(u"financeSelectRange"_qs, materialIcon::calendarToday, theme.scheme.onSurface,
+                strings(financeTexts::selectRange), nullptr);
+            connect(calendar, &QToolButton::clicked, this, [this] {
+                startOwnedTask(this, QStringLiteral("financePeriod"), [this] { return choosePeriod(); });
+            });
+            actions = {amounts, calendar, refresh};
+        }
+        CompactPageScaffold::Options options;
+        options.body = scroll;
+        options.showNavigation = true;
+        options.title = strings(financeTexts::title);
+        options.showBackButton = false;
+        options.actions = actions;
+        options.onRefresh = pull;
+        form = new CompactPageScaffold(std::move(options), m_context.router, m_context.navigation, this);
+    } else {
+        scroll->setWidget(body);
+        auto* refreshable = new RefreshablePage(pull, scroll);
+        form = new WidePageScaffold({refreshable, strings(financeTexts::title), QStringLiteral("financeTitle"),
+                                        {chip, truckChip, amounts, refresh}},
+            m_context.router, m_context.navigation, this);
+    }
+    form->setObjectName(m_compact ? u"financeCompact"_qs : u"financeWide"_qs);
+    m_form = form;
+    m_layout->addWidget(form);
+    form->show();
+}
+
+void FinanceScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const bool compact = width < navigationMetrics::compactBreakpoint;
+    const bool veryNarrow = width < kVeryNarrow;
+    if (compact != m_compact || veryNarrow != m_veryNarrow) {
+        m_compact = compact;
+        m_veryNarrow = veryNarrow;
+        build();
+    }
+}
+
+void FinanceScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        scheduleRebuild();
+}
+
+} // namespace quorvane

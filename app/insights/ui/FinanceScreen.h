@@ -1,0 +1,235 @@
+#pragma once
+
+// The page of "/finance": the period, the switch that hides amounts and refresh over the finance
+// dashboard (the link cards, the key figure cards and the revenue and expenses chart). The wide
+// page beside the side navigation from 600 px, the compact page over the bottom bar below (one
+// overflow menu in place of its three actions below 360 px).
+
+#ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#include "core/models/DateTimeRange.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "finance/api/FinanceDashboardSources.h"
+#endif
+#include "core/shell/PageContext.h"
+
+#include <QChartView>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QCategoryAxis;
+class QSplineSeries;
+class QGridLayout;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderSubscription;
+
+// What every card of the tab shows: the figures of one period (of one truck when given), in the
+// company's currency, amounts masked while hidden.
+struct FinanceDashboardView {
+    // Null outside an application that registered the finance module.
+    const FinanceDashboardSources* sources = nullptr;
+    FinanceScope scope;
+    bool amountsHidden = false;
+    QString currency = QStringLiteral("EUR");
+};
+
+// One large link of the wide page (the title above its description) or one shortcut tile of the
+// compact page; disabled with "Not available yet" while its screen is not there.
+class FinanceLinkCard : public QFrame {
+    Q_OBJECT
+public:
+    FinanceLinkCard(const QString& objectName, char16_t icon, const QColor& accent, const QString& title,
+        const QString& description, std::function<void()> onTap, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The six key figure cards: two rows of three above 900 px of window, one column otherwise. Four
+// read the period's summary, one the invoicing of its work orders.
+class FinanceKpiSection : public QWidget {
+    Q_OBJECT
+public:
+    FinanceKpiSection(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+    ~FinanceKpiSection() override;
+
+    void setWide(bool wide);
+    bool isWide() const { return m_wide; }
+
+private:
+    void rebuild();
+
+    ProviderContainer* m_account;
+    FinanceDashboardView m_view;
+    bool m_wide = false;
+    bool m_pending = false;
+    QGridLayout* m_grid;
+    QList<QPointer<QWidget>> m_cards;
+    std::unique_ptr<ProviderSubscription> m_summary;
+    std::unique_ptr<ProviderSubscription> m_coverage;
+};
+
+// The months of the period as two curves (revenue, then expenses) with their areas, a grid line
+// and a "12.5k" label at every grid step, and as many month labels as the width holds.
+class RevenueExpensesChart : public QChartView {
+    Q_OBJECT
+public:
+    RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent = nullptr);
+
+    // The revenue line, then the expenses line.
+    const QList<QSplineSeries*>& lines() const { return m_lines; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relabelMonths();
+
+    QList<MonthlyFinancial> m_months;
+    bool m_amountsHidden;
+    QList<QSplineSeries*> m_lines;
+    QCategoryAxis* m_axisX;
+    QCategoryAxis* m_axisY;
+    int m_labelInterval = 0;
+};
+
+// A card of the tab: its title over a content built again whenever the figure it follows changes.
+class FinanceFigureCard : public QFrame {
+    Q_OBJECT
+public:
+    ~FinanceFigureCard() override;
+
+protected:
+    ProviderContainer* m_account;
+    FinanceDashboardView m_view;
+
+    FinanceFigureCard(const QString& objectName, const QString& title, ProviderContainer* account,
+        FinanceDashboardView view, QWidget* parent);
+    // Builds the content now and again on each change of the sources' figure `family` of the scope.
+    template<typename R>
+    void follow(R (FinanceDashboardSources::*family)() const)
+    {
+        if (m_account && m_view.sources)
+            m_subscription = m_account->listen((m_view.sources->*family)()(m_view.scope), [this] { scheduleRebuild(); });
+        rebuild();
+    }
+    // The state of that figure; null outside an application with the finance module.
+    template<typename R>
+    auto stateOf(R (FinanceDashboardSources::*family)() const) const
+        -> decltype(&m_account->read((m_view.sources->*family)()(m_view.scope)))
+    {
+        return m_account && m_view.sources ? &m_account->read((m_view.sources->*family)()(m_view.scope)) : nullptr;
+    }
+    // A fresh, empty content under the title; its column.
+    QVBoxLayout* freshContent(const QString& objectName);
+    QWidget* content() const { return m_content; }
+    virtual void rebuild() = 0;
+
+private:
+    void scheduleRebuild();
+
+    bool m_pending = false;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_content;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// "Revenue vs Expenses": the period's months as two curves with their areas, and the legend.
+class RevenueExpensesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// "Expenses by Vendor": the scope's five largest suppliers.
+class VendorExpensesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// The scrolling body: the links (or tiles), the key figures, the chart and the suppliers.
+class FinanceDashboardBody : public QWidget {
+    Q_OBJECT
+public:
+    FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
+        QWidget* parent = nullptr);
+
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange();
+
+    PageContext m_context;
+    bool m_compact;
+    QBoxLayout* m_links = nullptr;
+    FinanceKpiSection* m_kpi;
+};
+
+class FinanceScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinanceScreen(PageContext context, QWidget* parent = nullptr);
+    ~FinanceScreen() override;
+
+    bool isCompact() const { return m_compact; }
+    DateTimeRange range() const { return m_range; }
+    DateRangePreset preset() const { return m_preset; }
+    FinanceDashboardBody* body() const { return m_body; }
+
+    // The period chosen by the chip or the presets: every figure of the tab follows it.
+    void setPeriod(DateTimeRange range, DateRangePreset preset);
+    void toggleAmountsVisible();
+    // Every finance figure read afresh.
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void scheduleRebuild();
+    void followAccount(ProviderContainer* account);
+    QCoro::Task<> choosePeriod();
+    QCoro::Task<> chooseTruck();
+    QList<Truck> fleet() const;
+
+    PageContext m_context;
+    bool m_compact = false;
+    bool m_veryNarrow = false;
+    bool m_rebuildPending = false;
+    bool m_amountsVisible = true;
+    DateTimeRange m_range;
+    DateRangePreset m_preset = DateRangePreset::allTime;
+    QString m_currency = QStringLiteral("EUR");
+    // The truck every figure is kept to; none for all trucks.
+    std::optional<QString> m_truckId;
+    QPointer<QWidget> m_form;
+    QPointer<FinanceDashboardBody> m_body;
+    QVBoxLayout* m_layout;
+    std::unique_ptr<ProviderSubscription> m_currencyListener;
+    QMetaObject::Connection m_fleetListener;
+};
+
+} // namespace quorvane
