@@ -1,4 +1,5 @@
 #include "insights/reports/FinanceReport.h"
+#include "insights/reports/ReportLabels.h"
 
 #include "core/util/DateHelpers.h"
 #include "core/util/NumberText.h"
@@ -15,20 +16,15 @@ namespace quorvane {
 namespace {
 
 using Align = ReportCellAlignment;
+using namespace report_labels;
 
 constexpr TextPair kUnknown{"Unknown", "Неизвестен"};
 constexpr TextPair kRevenue{"Revenue", "Приход"};
 constexpr TextPair kExpense{"Expense", "Разход"};
-constexpr TextPair kGroup{"Group", "Група"};
 constexpr TextPair kDocuments{"Documents", "Документи"};
 constexpr TextPair kParty{"Party", "Контрагент"};
-constexpr TextPair kNet{"Net", "Нетно"};
-constexpr TextPair kVat{"VAT", "ДДС"};
-constexpr TextPair kGross{"Gross", "Общо"};
 constexpr TextPair kDocument{"Document", "Документ"};
 constexpr TextPair kDirection{"Direction", "Посока"};
-constexpr TextPair kStatus{"Status", "Статус"};
-constexpr TextPair kDate{"Date", "Дата"};
 constexpr TextPair kType{"Type", "Тип"};
 constexpr TextPair kBucket{"Bucket", "Група"};
 constexpr TextPair kAmount{"Amount", "Сума"};
