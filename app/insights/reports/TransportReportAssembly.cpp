@@ -172,20 +172,24 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
             orderEntries.insert(entry.key.mid(6), &entry);
     }
 
-    QList<Trip> selected;
+    // Each order's report date is worked out once, for the selection and the order.
+    std::vector<std::pair<Instant, const Trip*>> dated;
     for (const Trip& trip : trips) {
-        if (ledgerKind ? orderEntries.contains(trip.id)
-                       : isInTransportReportPeriod(transportReportDate(trip).date, request.period) && matchesTransportScope(request, trip))
-            selected.append(trip);
+        const Instant date = transportReportDate(trip).date;
+        if (ledgerKind ? orderEntries.contains(trip.id) : isInTransportReportPeriod(date, request.period) && matchesTransportScope(request, trip))
+            dated.emplace_back(date, &trip);
     }
-    std::stable_sort(selected.begin(), selected.end(),
-        [](const Trip& a, const Trip& b) { return transportReportDate(a).date < transportReportDate(b).date; });
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<const Trip*> selected;
+    selected.reserve(qsizetype(dated.size()));
+    for (const auto& entry : dated)
+        selected.append(entry.second);
 
     QHash<QString, double> linked;
     if (kind == TransportReportType::workOrderProfitability) {
         QSet<QString> ids;
-        for (const Trip& trip : selected)
-            ids.insert(trip.id);
+        for (const Trip* trip : selected)
+            ids.insert(trip->id);
         const QList<Expense> expenses = co_await sources.operatingExpenses(request.period);
         for (const Expense& expense : expenses) {
             const QString tripId = expense.tripId.value_or(QString()).trimmed();
@@ -197,11 +201,11 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
     QHash<QString, std::optional<double>> actual;
     if (!fleetOverview) {
         QList<QString> asked;
-        for (const Trip& trip : selected) {
-            if (trip.actualDistance && *trip.actualDistance >= 0)
-                actual.insert(trip.id, *trip.actualDistance / 1000);
+        for (const Trip* trip : selected) {
+            if (trip->actualDistance && *trip->actualDistance >= 0)
+                actual.insert(trip->id, *trip->actualDistance / 1000);
             else
-                asked.append(trip.id);
+                asked.append(trip->id);
         }
         if (!asked.isEmpty()) {
             const QHash<QString, TripActualDistanceResult> results = co_await sources.gpsActuals(asked);
@@ -217,9 +221,9 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
     TransportFuelCostEstimator* estimator = sources.fuelEstimator();
     if (kind == TransportReportType::workOrderProfitability && estimator) {
         QList<Trip> needing;
-        for (const Trip& trip : selected) {
-            if (parseTripStatus(trip.status) != TripStatusEnum::cancelled && !(trip.fuelCost && *trip.fuelCost > 0))
-                needing.append(trip);
+        for (const Trip* trip : selected) {
+            if (parseTripStatus(trip->status) != TripStatusEnum::cancelled && !(trip->fuelCost && *trip->fuelCost > 0))
+                needing.append(*trip);
         }
         const QList<double> estimates = co_await estimateFuelCosts(*estimator, needing);
         for (qsizetype i = 0; i < needing.size(); ++i)
@@ -228,16 +232,17 @@ QCoro::Task<TransportReportDataset> assembleTransportReport(TransportReportSourc
 
     TransportReportDataset dataset;
     dataset.reportingCurrency = reportingCurrency;
-    for (const Trip& trip : selected) {
+    dataset.rows.reserve(selected.size());
+    for (const Trip* trip : selected) {
         TransportRowSources rowSources;
-        if (const FinanceLedgerEntry* entry = orderEntries.value(trip.id)) {
+        if (const FinanceLedgerEntry* entry = orderEntries.value(trip->id)) {
             rowSources.ledgerRevenue = entry->gross;
             rowSources.invoiceStatus = entry->invoiceStatus;
         }
-        rowSources.linkedExpenses = linked.value(trip.id);
-        rowSources.estimatedFuel = fuel.value(trip.id);
-        rowSources.actualKm = actual.value(trip.id);
-        dataset.rows.append(buildTransportReportRow(trip, reportingCurrency, rowSources));
+        rowSources.linkedExpenses = linked.value(trip->id);
+        rowSources.estimatedFuel = fuel.value(trip->id);
+        rowSources.actualKm = actual.value(trip->id);
+        dataset.rows.append(buildTransportReportRow(*trip, reportingCurrency, rowSources));
     }
     if (ledgerKind) {
         for (const FinanceLedgerEntry& entry : ledger.entries) {
