@@ -142,6 +142,25 @@ QList<FinanceAnalyticsDocument> financeReportExcludedDocuments(const QList<Finan
     return excluded;
 }
 
+FinanceReportInput assembleFinanceReportInput(const FinanceReportRequest& request, std::optional<QString> truckPlate,
+    FinanceReportReads reads)
+{
+    FinanceReportInput input;
+    input.company = std::move(reads.company);
+    input.type = request.type;
+    input.period = request.period;
+    input.excludedDocuments = financeReportExcludedDocuments(reads.documents, reads.invoices);
+    input.documents = std::move(reads.documents);
+    input.reportingCurrency = std::move(reads.reportingCurrency);
+    input.language = request.language;
+    input.truckLabel = std::move(truckPlate);
+    if (input.truckLabel) {
+        input.scopedDocuments = std::move(reads.scopedDocuments);
+        input.scopedExcludedDocuments = std::move(reads.scopedExcludedDocuments);
+    }
+    return input;
+}
+
 QString formatFinanceReportMoney(const FinanceReportInput& input, double amount)
 {
     return input.reportingCurrency + u' ' + formatReportAmount(amount);

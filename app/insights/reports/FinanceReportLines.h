@@ -46,6 +46,22 @@ struct FinanceReportInput {
 QList<FinanceAnalyticsDocument> financeReportExcludedDocuments(const QList<FinanceAnalyticsDocument>& documents,
     const QList<Invoice>& invoices);
 
+// What the generation read for one report, freshly.
+struct FinanceReportReads {
+    ReportCompany company;
+    // Every analytics document of the company and every invoice (for the excluded ones).
+    QList<FinanceAnalyticsDocument> documents;
+    QList<Invoice> invoices;
+    QString reportingCurrency;
+    // With a truck: the documents' and the excluded documents' parts in its scope.
+    QList<VehicleReportRow> scopedDocuments;
+    QList<VehicleReportRow> scopedExcludedDocuments;
+};
+// The input of the request over what was read; `truckPlate` is the chosen truck's plate (none
+// without a truck).
+FinanceReportInput assembleFinanceReportInput(const FinanceReportRequest& request, std::optional<QString> truckPlate,
+    FinanceReportReads reads);
+
 // "EUR 1,234.56": the reporting currency, a blank and the amount cut to cents.
 QString formatFinanceReportMoney(const FinanceReportInput& input, double amount);
 

@@ -233,9 +233,24 @@ TEST(FinanceReportLinesTest, AuditOnlyLinesCarryTheirReason)
     ASSERT_EQ(truckLines.size(), 1);
     EXPECT_EQ(truckLines[0].amounts.allocation->basis, u"Excluded from analytics · Document-level work-order share"_qs);
 
-    const QList<FinanceAnalyticsDocument> excluded = financeReportExcludedDocuments({cases[2].document, Doc(kInvoice, "ok", "2025-03-05", kIn, 1)},
-        {std::get<Invoice>(cases[0].document.document), Invoice{}});
-    EXPECT_EQ(excluded.size(), 2) << "the cancelled analytics document, then the excluded invoice";
+    // The input of a request over fresh reads: cancelled documents, then excluded or pro forma invoices.
+    FinanceReportReads reads;
+    reads.documents = {cases[2].document, Doc(kInvoice, "ok", "2025-03-05", kIn, 1)};
+    reads.invoices = {std::get<Invoice>(cases[0].document.document), Invoice{}, std::get<Invoice>(cases[1].document.document)};
+    reads.reportingCurrency = u"BGN"_qs;
+    reads.scopedDocuments = {scoped(reads.documents[1], 1, 1)};
+    const FinanceReportRequest request{FinanceReportType::invoiceVatSummary, {QDate(2025, 3, 1), QDate(2025, 3, 31)}, ReportLanguage::bulgarian, {}};
+    FinanceReportInput assembled = assembleFinanceReportInput(request, std::nullopt, reads);
+    ASSERT_EQ(assembled.excludedDocuments.size(), 3);
+    EXPECT_EQ(assembled.excludedDocuments[0].id, u"x3"_qs);
+    EXPECT_EQ(assembled.excludedDocuments[1].kind, FinancialDocumentType::invoice);
+    EXPECT_EQ(assembled.documents.size(), 2);
+    EXPECT_EQ(assembled.reportingCurrency, u"BGN"_qs);
+    EXPECT_FALSE(assembled.truckLabel);
+    EXPECT_TRUE(assembled.scopedDocuments.isEmpty()) << "without a truck no scoped lists";
+    assembled = assembleFinanceReportInput(request, u"CA1234AB"_qs, reads);
+    EXPECT_EQ(assembled.scopedDocuments.size(), 1);
+    EXPECT_EQ(assembled.language, ReportLanguage::bulgarian);
 }
 
 TEST(FinanceReportTablesTest, AgingBucketsByCalendarDays)
