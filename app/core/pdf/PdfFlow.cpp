@@ -474,10 +474,22 @@ private:
     PdfBoxStyle m_style;
 };
 
+class KeepSpaceElement final : public PdfElement {
+public:
+    explicit KeepSpaceElement(double points) : m_points(points) {}
+    double measure(QPaintDevice*, double) override { return 0; }
+    void paint(QPainter&, QPointF, double) override {}
+    double keepSpace() const override { return m_points; }
+
+private:
+    double m_points;
+};
+
 class TableRowElement final : public PdfElement {
 public:
-    TableRowElement(QList<PdfTableColumn> columns, QList<PdfElementPtr> cells, PdfTableStyle style, bool header)
-        : m_columns(std::move(columns)), m_cells(std::move(cells)), m_style(std::move(style)), m_header(header)
+    TableRowElement(QList<PdfTableColumn> columns, QList<PdfElementPtr> cells, PdfTableStyle style, bool header,
+        std::optional<QColor> fill = std::nullopt)
+        : m_columns(std::move(columns)), m_cells(std::move(cells)), m_style(std::move(style)), m_header(header), m_fill(fill)
     {
     }
 
@@ -487,7 +499,7 @@ public:
         double tallest = 0;
         for (qsizetype i = 0; i < m_cells.size() && i < widths.size(); ++i)
             tallest = std::max(tallest, m_cells[i]->measure(device, innerWidth(widths[i])));
-        return tallest + 2 * m_style.cellPadding;
+        return tallest + 2 * padding();
     }
 
     void paint(QPainter& painter, QPointF topLeft, double width) override
@@ -496,6 +508,8 @@ public:
         const double h = measure(painter.device(), width);
         if (m_header && m_style.headerBackground)
             painter.fillRect(QRectF(topLeft, QSizeF(width, h)), *m_style.headerBackground);
+        else if (!m_header && m_fill)
+            painter.fillRect(QRectF(topLeft, QSizeF(width, h)), *m_fill);
         double x = topLeft.x();
         painter.save();
         painter.setPen(QPen(m_style.border, m_style.borderWidth));
@@ -507,13 +521,17 @@ public:
         painter.restore();
         x = topLeft.x();
         for (qsizetype i = 0; i < m_cells.size() && i < widths.size(); ++i) {
-            m_cells[i]->paint(painter, QPointF(x + m_style.cellPadding, topLeft.y() + m_style.cellPadding), innerWidth(widths[i]));
+            double y = topLeft.y() + padding();
+            if (m_style.centerCells)
+                y += (h - 2 * padding() - m_cells[i]->measure(painter.device(), innerWidth(widths[i]))) / 2;
+            m_cells[i]->paint(painter, QPointF(x + padding(), y), innerWidth(widths[i]));
             x += widths[i];
         }
     }
 
 private:
-    double innerWidth(double w) const { return std::max(0.0, w - 2 * m_style.cellPadding); }
+    double padding() const { return m_header && m_style.headerPadding ? *m_style.headerPadding : m_style.cellPadding; }
+    double innerWidth(double w) const { return std::max(0.0, w - 2 * padding()); }
     QList<double> columnWidths(double width) const
     {
         QList<std::pair<double, double>> fixedAndFlex;
@@ -526,6 +544,59 @@ private:
     QList<PdfElementPtr> m_cells;
     PdfTableStyle m_style;
     bool m_header;
+    std::optional<QColor> m_fill;
+};
+
+// A table whose header row opens every page it continues on: it is cut between body rows only,
+// and each piece starts with the header.
+class RepeatingTableElement final : public PdfElement {
+public:
+    RepeatingTableElement(PdfElementPtr header, QList<PdfElementPtr> body) : m_header(std::move(header)), m_body(std::move(body)) {}
+
+    double measure(QPaintDevice* device, double width) override
+    {
+        double total = m_header->measure(device, width);
+        for (const PdfElementPtr& row : m_body)
+            total += row->measure(device, width);
+        return total;
+    }
+
+    void paint(QPainter& painter, QPointF topLeft, double width) override
+    {
+        double y = topLeft.y();
+        const double headerHeight = m_header->measure(painter.device(), width);
+        m_header->paint(painter, topLeft, width);
+        y += headerHeight;
+        for (const PdfElementPtr& row : m_body) {
+            const double h = row->measure(painter.device(), width);
+            row->paint(painter, QPointF(topLeft.x(), y), width);
+            y += h;
+        }
+    }
+
+    std::optional<std::pair<PdfElementPtr, PdfElementPtr>> split(QPaintDevice* device, double width, double available,
+        bool atPageTop) override
+    {
+        double used = m_header->measure(device, width);
+        qsizetype fit = 0;
+        while (fit < m_body.size()) {
+            const double h = m_body[fit]->measure(device, width);
+            if (used + h > available + kTolerance)
+                break;
+            used += h;
+            ++fit;
+        }
+        if (fit == 0 && atPageTop)
+            fit = 1; // a row taller than a page is clipped rather than never placed
+        if (fit == 0 || fit >= m_body.size())
+            return std::nullopt;
+        return std::make_pair(PdfElementPtr(std::make_shared<RepeatingTableElement>(m_header, m_body.mid(0, fit))),
+            PdfElementPtr(std::make_shared<RepeatingTableElement>(m_header, m_body.mid(fit))));
+    }
+
+private:
+    PdfElementPtr m_header;
+    QList<PdfElementPtr> m_body;
 };
 
 } // namespace
@@ -580,11 +651,21 @@ PdfElementPtr pdfBox(PdfElementPtr child, PdfBoxStyle style)
     return std::make_shared<BoxElement>(std::move(child), style);
 }
 
-PdfElementPtr pdfTable(QList<PdfTableColumn> columns, QList<QList<PdfElementPtr>> rows, PdfTableStyle style)
+PdfElementPtr pdfKeepSpace(double points)
+{
+    return std::make_shared<KeepSpaceElement>(points);
+}
+
+PdfElementPtr pdfTable(QList<PdfTableColumn> columns, QList<QList<PdfElementPtr>> rows, PdfTableStyle style,
+    QList<std::optional<QColor>> bodyFills)
 {
     QList<PdfElementPtr> rowElements;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rowElements.append(std::make_shared<TableRowElement>(columns, rows[i], style, i == 0));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<QColor> fill = i > 0 ? bodyFills.value(i - 1) : std::nullopt;
+        rowElements.append(std::make_shared<TableRowElement>(columns, rows[i], style, i == 0, fill));
+    }
+    if (style.repeatHeader && !rowElements.isEmpty())
+        return std::make_shared<RepeatingTableElement>(rowElements.first(), rowElements.mid(1));
     return pdfColumn(std::move(rowElements));
 }
 
@@ -615,13 +696,17 @@ QByteArray PdfFlowDocument::render()
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setPageSize(m_setup.pageSize);
+    if (m_setup.landscape)
+        writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     writer.setCreator(QStringLiteral("Quorvane"));
     if (!m_title.isEmpty())
         writer.setTitle(m_title);
 
     QPaintDevice* device = &writer;
-    const QSizeF page = m_setup.pageSize.sizePoints();
+    QSizeF page = m_setup.pageSize.sizePoints();
+    if (m_setup.landscape && page.height() > page.width())
+        page.transpose();
     const QMarginsF& margins = m_setup.margins;
     const double width = page.width() - margins.left() - margins.right();
     const double headerHeight = m_header ? m_header(1, 1)->measure(device, width) + m_headerGap : 0;
@@ -634,6 +719,15 @@ QByteArray PdfFlowDocument::render()
     double used = 0;
     while (!queue.empty()) {
         PdfElementPtr element = queue.front();
+        if (element->keepSpace() > 0) {
+            // Nothing of it is drawn; it only decides whether the next element opens a page.
+            if (!pages.back().isEmpty() && available - used < element->keepSpace() - kTolerance) {
+                pages.emplace_back();
+                used = 0;
+            }
+            queue.pop_front();
+            continue;
+        }
         const double h = element->measure(device, width);
         if (used + h <= available + kTolerance) {
             pages.back().append(element);

@@ -60,6 +60,8 @@ public:
     }
     // The width it takes of `width` (pictures and fixed boxes less than all of it).
     virtual double naturalWidth(QPaintDevice*, double width) { return width; }
+    // The space it wants left on the page where it starts; with less, it starts the next page.
+    virtual double keepSpace() const { return 0; }
 };
 
 // Wrapped text of one or more styled runs; "\n" breaks the line.
@@ -74,6 +76,9 @@ PdfElementPtr pdfImage(QImage image, QSizeF box, Qt::Alignment alignment = Qt::A
 PdfElementPtr pdfCustom(QSizeF size, std::function<void(QPainter&, QRectF)> draw, Qt::Alignment alignment = Qt::AlignLeft);
 // Children one below the other, each aligned in the width by its own element (text alignment).
 PdfElementPtr pdfColumn(QList<PdfElementPtr> children);
+// Takes no space; when less than `points` remain on the page, what follows starts on the next one
+// (a heading that would end a page moves there with its table).
+PdfElementPtr pdfKeepSpace(double points);
 
 struct PdfRowCell {
     PdfElementPtr element;
@@ -108,13 +113,23 @@ struct PdfTableStyle {
     QColor border = Qt::black;
     double cellPadding = 3;
     std::optional<QColor> headerBackground;
+    // The header row's padding when it differs from the body's.
+    std::optional<double> headerPadding;
+    // The first row printed again at the top of every page the table continues on.
+    bool repeatHeader = false;
+    // Cells shorter than their row sit in its middle.
+    bool centerCells = false;
 };
-// A table whose rows may be cut between pages; the first row is the header.
-PdfElementPtr pdfTable(QList<PdfTableColumn> columns, QList<QList<PdfElementPtr>> rows, PdfTableStyle style);
+// A table whose rows may be cut between pages; the first row is the header. `bodyFills` colours
+// the body rows (row 1 on), one entry a row, none leaving a row unfilled.
+PdfElementPtr pdfTable(QList<PdfTableColumn> columns, QList<QList<PdfElementPtr>> rows, PdfTableStyle style,
+    QList<std::optional<QColor>> bodyFills = {});
 
 struct PdfPageSetup {
     QPageSize pageSize{QPageSize::A4};
     QMarginsF margins{30, 24, 30, 24};
+    // Landscape turns the page size: the longer side runs across.
+    bool landscape = false;
 };
 
 // A document of flowing pages. Header and footer are made per page with its number (from 1) and

@@ -6,7 +6,7 @@
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/FinanceEnums.h"
+#include "finance/api/FinanceReportRequest.h"
 #endif
 
 #include <QDate>
@@ -24,25 +24,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace quorvane {
-
-struct ReportPeriod {
-    QDate start;
-    QDate end;
-    friend bool operator==(const ReportPeriod&, const ReportPeriod&) = default;
-};
-
-struct TruckAllocationOption {
-    QString id;
-    QString label;
-};
-
-struct FinanceReportRequest {
-    FinanceReportType type = FinanceReportType::revenueExpenseStatement;
-    ReportPeriod period;
-    ReportLanguage language = ReportLanguage::english;
-    std::optional<QString> truckAllocation;
-    friend bool operator==(const FinanceReportRequest&, const FinanceReportRequest&) = default;
-};
 
 struct FinanceReportPickers {
     std::function<QCoro::Task<std::optional<ReportPeriod>>(QWidget*, ReportPeriod initial, QDate first, QDate last)> range;

@@ -23,11 +23,9 @@ struct TripCounterpartyLabels {
     friend bool operator==(const TripCounterpartyLabels&, const TripCounterpartyLabels&) = default;
 };
 
-TripStatusEnum parseTripStatus(QStringView text);
 TripStatusEnum tripStatusEnum(const Trip& trip);
 bool isTripCompleted(const Trip& trip);
 bool isTripNotCompleted(const Trip& trip);
-bool isForwardedTrip(const Trip& trip);
 
 // The earliest stop time, or the creation time without stops.
 Instant tripStartDate(const Trip& trip);
@@ -49,7 +47,6 @@ void setPricingForwarderMode(PricingConfiguration& pricing, bool forwarder);
 double computeTripRevenue(bool isForwarder, const std::optional<PricingConfiguration>& pricing,
     std::optional<double> supplierPrice);
 double tripRevenue(const Trip& trip);
-double tripCarrierCost(const Trip& trip);
 double tripProfit(const Trip& trip);
 
 // The first entry that is not blank once trimmed, trimmed; "-" when there is none.

@@ -1,0 +1,229 @@
+// The transport report assembly over in-process sources: which orders it takes for each kind,
+// the truck map of the fleet overview, linked expenses, actual distances from the stored value or
+// the GPS source (which answers, fails, or never ends), and the fuel estimates four at a time.
+
+#include "insights/reports/TransportReportAssembly.h"
+#include "testing/RunTask.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+Instant instant(const char* iso)
+{
+    return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+Trip assemblyOrder(const char* id, const char* loading, const char* plate = "CA1234AB")
+{
+    Trip trip;
+    trip.id = QString::fromLatin1(id);
+    trip.tripNumber = u"WO-"_qs + trip.id;
+    trip.status = u"active"_qs;
+    trip.truckId = u"truck-"_qs + QString::fromLatin1(plate);
+    trip.truckPlateNumber = QString::fromLatin1(plate);
+    trip.createdAt = instant("2025-02-01T08:00:00+02:00");
+    TripActivity load;
+    load.type = TripActivityType::loading;
+    load.dateTime = instant(loading);
+    load.address = u"Sofia"_qs;
+    load.distanceToNext = 500000;
+    TripActivity unload;
+    unload.type = TripActivityType::unloading;
+    unload.dateTime = load.dateTime.addMicros(qint64(86400) * 1000000);
+    unload.address = u"Varna"_qs;
+    trip.activities = {load, unload};
+    trip.pricingConfiguration = PricingConfiguration{.ratePrice = 1000, .currency = u"EUR"_qs};
+    return trip;
+}
+
+TransportReportRequest march()
+{
+    TransportReportRequest request;
+    request.period = {QDate(2025, 3, 1), QDate(2025, 3, 31)};
+    return request;
+}
+
+// The sources in memory; the GPS source answers, fails once started, or answers late.
+enum class GpsMode { answers, fails, late };
+
+struct Fixture : TransportReportSources {
+    QList<Trip> trips;
+    FinanceLedger ledger;
+    QList<Expense> expenses;
+    QHash<QString, TripActualDistanceResult> gps;
+    GpsMode gpsMode = GpsMode::answers;
+    QList<QList<QString>> gpsAsked;
+    std::optional<TransportLedgerQuery> ledgerQuery;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    TransportFuelCostEstimator estimator{[this](QStringList, QString) -> QCoro::Task<QMap<QString, double>> {
+        ++inFlight;
+        mostInFlight = std::max(mostInFlight, inFlight);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --inFlight;
+        co_return QMap<QString, double>{{u"BG"_qs, 1.2}};
+    }};
+
+    QCoro::Task<QList<Trip>> workOrders() override { co_return trips; }
+    QCoro::Task<FinanceLedger> financeLedger(TransportLedgerQuery query) override
+    {
+        ledgerQuery = query;
+        co_return ledger;
+    }
+    QCoro::Task<QList<VehicleReportRow>> excludedDocuments(TransportLedgerQuery) override { co_return QList<VehicleReportRow>{}; }
+    QCoro::Task<QList<Expense>> operatingExpenses(ReportPeriod) override { co_return expenses; }
+    QCoro::Task<QHash<QString, TripActualDistanceResult>> gpsActuals(QList<QString> ids) override
+    {
+        gpsAsked.append(ids);
+        if (gpsMode == GpsMode::fails) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("GPS stream broke");
+        }
+        if (gpsMode == GpsMode::late)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        co_return gps;
+    }
+    TransportFuelCostEstimator* fuelEstimator() override { return &estimator; }
+};
+
+TEST(TransportAssemblyTest, SelectsScopedOrdersOfThePeriodAndTheirDistances)
+{
+    Fixture f;
+    f.trips = {assemblyOrder("late", "2025-04-01T00:30:00+03:00"), assemblyOrder("b", "2025-03-20T10:00:00+02:00"),
+        assemblyOrder("a", "2025-03-31T23:59:00+03:00"), assemblyOrder("other", "2025-03-05T10:00:00+02:00", "PB0000AA"),
+        assemblyOrder("stored", "2025-03-02T10:00:00+02:00")};
+    f.trips[4].actualDistance = 0;
+    TripActualDistanceResult available;
+    available.status = TripActualDistanceStatus::available;
+    available.actual_distance_meters = 301000;
+    TripActualDistanceResult missing;
+    missing.status = TripActualDistanceStatus::missingGpsData;
+    missing.actual_distance_meters = 5;
+    f.gps = {{u"b"_qs, available}, {u"a"_qs, missing}};
+    TransportReportRequest request = march();
+    request.truckLabel = u"са 1234 ав"_qs;
+    const TransportReportDataset dataset =
+        runTask(assembleTransportReport(f, request, TransportReportType::fleetDistanceActivity, u"EUR"_qs));
+    QList<QString> ids;
+    for (const TransportReportRow& row : dataset.rows)
+        ids.append(row.trip.id);
+    EXPECT_EQ(ids, (QList<QString>{u"stored"_qs, u"b"_qs, u"a"_qs})) << "report date ascending, 23:59 of the last day in";
+    EXPECT_EQ(f.gpsAsked, (QList<QList<QString>>{{u"b"_qs, u"a"_qs}})) << "a stored 0 m is not asked again";
+    EXPECT_TRUE(dataset.rows[0].hasActualDistance);
+    EXPECT_EQ(dataset.rows[0].actualKm, 0.0);
+    EXPECT_EQ(dataset.rows[1].actualKm, 301.0);
+    EXPECT_FALSE(dataset.rows[2].hasActualDistance) << "a result that is not available gives none";
+    EXPECT_FALSE(f.ledgerQuery) << "no ledger outside the truck ledger";
+}
+
+TEST(TransportAssemblyTest, ProfitabilityLinksExpensesAndEstimatesFourAtATime)
+{
+    for (const auto& [orders, workers] : {std::pair(3, 3), std::pair(10, 4)}) {
+        Fixture f;
+        for (int i = 0; i < orders; ++i) {
+            f.trips.append(assemblyOrder(QByteArray::number(i).constData(), "2025-03-10T10:00:00+02:00"));
+            f.trips.last().activities[0].tollsByCountry = QMap<QString, double>{{u"BG"_qs, 12}};
+        }
+        f.trips[0].activities[0].tollCostToNext = 12;
+        f.trips.append(assemblyOrder("fuelled", "2025-03-11T10:00:00+02:00"));
+        f.trips.last().fuelCost = 40;
+        Expense linked;
+        linked.amount = 110;
+        linked.currency = u"USD"_qs;
+        linked.tripId = u" 1 "_qs;
+        Expense elsewhere = linked;
+        elsewhere.tripId = u"not-selected"_qs;
+        f.expenses = {linked, elsewhere};
+            const TransportReportDataset dataset =
+            runTask(assembleTransportReport(f, march(), TransportReportType::workOrderProfitability, u"EUR"_qs));
+        ASSERT_EQ(dataset.rows.size(), orders + 1);
+        EXPECT_EQ(f.mostInFlight, workers) << orders << " orders";
+        double recorded = 0;
+        for (const TransportReportRow& row : dataset.rows)
+            recorded += row.recordedCost;
+        EXPECT_NEAR(recorded, 40 + 100, 1e-9) << "the order's fuel and 110 USD at the fixed rate, only on the selected order";
+        EXPECT_NEAR(dataset.rows[0].estimatedCost, 12 + 500.0 / 100 * 30 * 1.2, 1e-9) << "tolls and the priced fuel";
+        EXPECT_EQ(dataset.rows.last().trip.id, u"fuelled"_qs);
+        EXPECT_NEAR(dataset.rows.last().estimatedCost, 0, 1e-9) << "an order with its own fuel cost gets no estimate";
+        Trip countryless = assemblyOrder("x", "2025-03-10T10:00:00+02:00");
+        EXPECT_NEAR(runTask(f.estimator.estimate(countryless)), 225, 1e-9) << "500 km crossing no toll country: 1.5 a litre";
+    }
+}
+
+TEST(TransportAssemblyTest, TruckLedgerTakesTheLedgersOrdersAndFleetOverviewMapsPlates)
+{
+    Fixture f;
+    f.trips = {assemblyOrder("in-ledger", "2025-02-10T10:00:00+02:00"), assemblyOrder("not", "2025-03-10T10:00:00+02:00", "PB0000AA")};
+    f.trips[1].truckId.reset();
+    FinanceLedgerEntry income;
+    income.key = u"order-in-ledger"_qs;
+    income.kind = TruckFinanceEntryType::orderRevenue;
+    income.gross = 640;
+    income.invoiceStatus = u"Invoiced"_qs;
+    FinanceLedgerEntry small{.key = u"expense-1"_qs, .kind = TruckFinanceEntryType::operatingExpense, .gross = 10};
+    FinanceLedgerEntry large{.key = u"invoice-2"_qs, .kind = TruckFinanceEntryType::financeExpense, .gross = -90, .itemTypes = u"Fuel"_qs};
+    f.ledger.entries = {income, small, large};
+    f.ledger.workOrderRevenue = 640;
+    TransportReportRequest request = march();
+    request.fleetTrucks = {{u"truck-CA1234AB"_qs, u"CA 1234 AB"_qs}, {u"truck-3"_qs, u"EB 1111 EB"_qs}};
+    const TransportReportDataset dataset =
+        runTask(assembleTransportReport(f, request, TransportReportType::truckWorkOrderLedger, u"EUR"_qs));
+    ASSERT_EQ(dataset.rows.size(), 1) << "the ledger's orders, whatever their date";
+    EXPECT_EQ(dataset.rows[0].revenue, 640);
+    EXPECT_EQ(dataset.rows[0].invoiceStatus, u"Invoiced"_qs);
+    EXPECT_TRUE(f.gpsAsked.isEmpty()) << "the fleet overview asks no GPS distance";
+    ASSERT_EQ(dataset.expenses.size(), 2);
+    EXPECT_EQ(dataset.expenses[0].type, u"Financial document"_qs) << "largest absolute gross first";
+    EXPECT_EQ(dataset.expenses[0].category, u"Fuel"_qs);
+    EXPECT_EQ(dataset.incomeOverride, 640.0);
+    EXPECT_EQ(dataset.fleetPlates, (QList<QString>{u"CA 1234 AB"_qs, u"EB 1111 EB"_qs}));
+    ASSERT_TRUE(f.ledgerQuery);
+    EXPECT_EQ(f.ledgerQuery->scopeLabel, u"Truck"_qs);
+    const QList<std::pair<QString, QString>> expected{{u"truck-CA1234AB"_qs, u"CA 1234 AB"_qs}, {u"plate:PB0000AA"_qs, u"PB0000AA"_qs},
+        {u"truck-3"_qs, u"EB 1111 EB"_qs}};
+    EXPECT_EQ(f.ledgerQuery->fleetPlates, expected) << "an order without truck id enters by its plate; the fleet replaces by id";
+
+    request.truckId = u"truck-CA1234AB"_qs;
+    request.truckLabel = u"CA1234AB"_qs;
+    runTask(assembleTransportReport(f, request, TransportReportType::truckWorkOrderLedger, u"EUR"_qs));
+    EXPECT_TRUE(f.ledgerQuery->fleetPlates.isEmpty()) << "one truck: no split over the fleet";
+    EXPECT_EQ(f.ledgerQuery->scopeLabel, u"CA1234AB"_qs);
+}
+
+QCoro::Task<void> assembleInto(TransportReportSources* sources, bool* finished)
+{
+    co_await assembleTransportReport(*sources, march(), TransportReportType::workOrderRegister, u"EUR"_qs);
+    *finished = true;
+}
+
+TEST(TransportAssemblyTest, AFailingGpsSourceEndsTheAssemblyAndASilentOneKeepsItWaiting)
+{
+    Fixture f;
+    f.trips = {assemblyOrder("a", "2025-03-10T10:00:00+02:00")};
+    f.gpsMode = GpsMode::fails;
+    EXPECT_THROW(runTask(assembleTransportReport(f, march(), TransportReportType::workOrderRegister, u"EUR"_qs)), std::runtime_error);
+
+    // A source that has not answered yet keeps the assembly waiting; it ends when the source does.
+    f.gpsMode = GpsMode::late;
+    bool finished = false;
+    QCoro::Task<void> running = assembleInto(&f, &finished);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(finished);
+    runTask(std::move(running));
+    EXPECT_TRUE(finished);
+}
+
+} // namespace
+} // namespace quorvane
