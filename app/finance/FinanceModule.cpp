@@ -2,10 +2,12 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "finance/api/EurowagImport.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/fuel/ui/EurowagImportFlow.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceEditorScreen.h"
@@ -35,6 +37,8 @@ void registerFinanceModule(AppModules& modules)
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
     });
+    // A fuel-card package becomes one incoming invoice.
+    modules.implement(eurowagPackageImportPoint, [](Ref&) { return makeEurowagPackageImport(); });
     // Invoices and notes are numbered and laid out with the invoicing preferences.
     modules.require(invoiceServicePreferencesProvider);
 }

@@ -91,9 +91,9 @@ struct ScreenRecord {
             co_return std::nullopt;
         }
         bool importsFuelPackages() override { return true; }
-        QCoro::Task<void> importFuelPackage(QString path) override
+        QCoro::Task<void> importFuelPackage(QStringList paths) override
         {
-            record.fuelPackages.append(path);
+            record.fuelPackages.append(paths);
             co_return;
         }
         QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
