@@ -83,7 +83,7 @@ inline EurowagImportDraft sampleDraft()
         document(u"1000000006"_s, u"fees_1000000006.pdf"_s, EurowagDocumentType::feeInvoice, u"CZ"_s, 400, 0, false)};
     for (const QString& name : {u"cover_BG1234567890.pdf"_s, u"fuel_1000000001.pdf"_s, u"toll_1000000002.pdf"_s,
              u"fees_1000000006.pdf"_s})
-        draft.attachments.append({name, pdfBytes(name)});
+        draft.attachments.append({name, pdfBytes(name), {}, {}});
     draft.statements = {{u"1000000001"_s, 25200, 25200, 25200}, {u"1000000002"_s, 6050, 6050, 6050},
         {u"1000000006"_s, 400, 400, 400}};
     draft.coverColumnsConfirmed = true;
@@ -111,7 +111,7 @@ inline EurowagImportDraft financedDraft()
     financing.netCents = -98500;
     financing.financing = EurowagFinancingSummary{-100000, 1500, 0, -98500};
     draft.documents.append(financing);
-    draft.attachments.append({financing.fileName, pdfBytes(financing.fileName)});
+    draft.attachments.append({financing.fileName, pdfBytes(financing.fileName), {}, {}});
     EurowagCostLine commission;
     commission.key = u"1000000007:commission"_s;
     commission.category = EurowagImportCategory::other;
