@@ -265,13 +265,19 @@ public:
         connect(m_header, &QToolButton::toggled, this, [this](bool open) { setExpanded(open); });
     }
 
+    // Builds the body now, still folded: for groups whose own headers are few and named.
+    void fill()
+    {
+        if (!m_fill)
+            return;
+        auto fill = std::move(m_fill);
+        m_fill = nullptr;
+        fill(m_body, m_bodyColumn);
+    }
     void setExpanded(bool open)
     {
-        if (open && m_fill) {
-            auto fill = std::move(m_fill);
-            m_fill = nullptr;
-            fill(m_body, m_bodyColumn);
-        }
+        if (open)
+            fill();
         m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         if (m_header->isChecked() != open)
             m_header->setChecked(open);
@@ -573,7 +579,8 @@ QWidget* EurowagImportReviewDialog::plateCard(const QString& key, const QList<Eu
         for (const EurowagCostLine& line : inCategory)
             byCountry[line.country].append(line);
         const QString label = categoryLabel(category).pick(m_language);
-        column->addWidget(new FoldSection(u"eurowag-category-"_s + key + u'-' + categoryKey(category), label,
+        // The country groups are built with the card (a few named headers); their lines when opened.
+        auto* section = new FoldSection(u"eurowag-category-"_s + key + u'-' + categoryKey(category), label,
             sectionSubtitles(format, category, Figures::of(inCategory)),
             [format, category, byCountry, printed, label](QWidget* body, QVBoxLayout* inside) {
                 for (auto country = byCountry.cbegin(); country != byCountry.cend(); ++country) {
@@ -587,7 +594,9 @@ QWidget* EurowagImportReviewDialog::plateCard(const QString& key, const QList<Eu
                         body));
                 }
             },
-            card));
+            card);
+        section->fill();
+        column->addWidget(section);
     }
     return card;
 }
