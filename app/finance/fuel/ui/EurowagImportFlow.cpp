@@ -105,21 +105,11 @@ QList<NamedFileBytes> loadedFiles(QList<NamedFileBytes> files)
     return files;
 }
 
-AttachmentPickOptions packagePick()
-{
-    AttachmentPickOptions pick;
-    pick.extensions = {u"zip"_s, u"pdf"_s};
-    pick.multiple = true;
-    pick.maxBytes = kEurowagPickedFileBytes;
-    pick.deferBytes = true;
-    return pick;
-}
-
 QCoro::Task<QList<NamedFileBytes>> chooseFiles(std::shared_ptr<EurowagRun> run, QStringList paths)
 {
     if (!paths.isEmpty()) {
         try {
-            co_return pickedFilesFromPaths(paths, packagePick(), u" is not a supported format."_s);
+            co_return pickedFilesFromPaths(paths, eurowagPickOptions(), u" is not a supported format."_s);
         } catch (const AppError& error) {
             throw FileSelectionError(error.message());
         }
@@ -132,7 +122,7 @@ QCoro::Task<QList<NamedFileBytes>> chooseFiles(std::shared_ptr<EurowagRun> run, 
     options.explanation = flowWords::explanation.pick(run->language);
     options.supportedFormatsText = flowWords::formats.pick(run->language);
     options.offerLabel = false;
-    options.pick = packagePick();
+    options.pick = eurowagPickOptions();
     auto showing = dialogs->showAttachFilesDialog(run->screen.data(), run->context.chooser, options);
     const std::optional<AttachFilesResult> chosen = co_await std::move(showing);
     if (!chosen)
@@ -274,6 +264,16 @@ QCoro::Task<void> runImport(std::shared_ptr<EurowagRun> run, QStringList paths)
 }
 
 } // namespace
+
+AttachmentPickOptions eurowagPickOptions()
+{
+    AttachmentPickOptions pick;
+    pick.extensions = {u"zip"_s, u"pdf"_s};
+    pick.multiple = true;
+    pick.maxBytes = kEurowagPickedFileBytes;
+    pick.deferBytes = true;
+    return pick;
+}
 
 QCoro::Task<void> importEurowagPackage(PageContext context, QPointer<QWidget> screen, QStringList paths)
 {

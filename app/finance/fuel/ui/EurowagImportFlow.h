@@ -7,6 +7,7 @@
 // message before it touches another account's data.
 
 #include "core/shell/PageContext.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,9 @@ class EurowagPackageImport;
 
 // The picker's limit for one file of a package: 50 MiB.
 inline constexpr qint64 kEurowagPickedFileBytes = 50LL * 1024 * 1024;
+
+// ZIP and PDF files, several, each within the limit, read when the package is read.
+AttachmentPickOptions eurowagPickOptions();
 
 QCoro::Task<void> importEurowagPackage(PageContext context, QPointer<QWidget> screen, QStringList paths);
 
