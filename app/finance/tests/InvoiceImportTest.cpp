@@ -437,6 +437,20 @@ TEST_F(InvoiceImportTest, AZipOfAnIncomingInvoiceGoesToTheFuelPackageImport)
     EXPECT_TRUE(screen.fuelPackages.isEmpty());
 }
 
+TEST_F(InvoiceImportTest, ABulkChoiceWithAZipGoesWholeToTheFuelPackageImport)
+{
+    const auto surface = screen.surface(*owner.account);
+    surface->pickMany = [](QStringList extensions) -> QCoro::Task<QStringList> {
+        EXPECT_TRUE(extensions.contains(u"zip"_s));
+        co_return QStringList{u"/scans/cover.pdf"_s, u"/scans/March.zip"_s};
+    };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));
+    EXPECT_EQ(screen.fuelPackages, (QList<QString>{u"/scans/cover.pdf"_s, u"/scans/March.zip"_s}))
+        << "the package reader judges the whole choice";
+    EXPECT_TRUE(extractor->requests().isEmpty());
+    EXPECT_TRUE(!rows || rows->isEmpty());
+}
+
 TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)
 {
     extractor->setInFlight([this](const InvoiceExtractionRequest&) -> QCoro::Task<void> {

@@ -125,4 +125,33 @@ inline EurowagImportDraft financedDraft()
     return draft;
 }
 
+// `lines` fill-ups of 1.00 + 0.20 over `plates` plates in one fuel invoice, with the cover
+// sheet and that invoice's PDF, fully payable but for one euro the provider offset.
+inline EurowagImportDraft largeDraft(int lines, int plates, const QString& cover)
+{
+    EurowagImportDraft draft = sampleDraft();
+    draft.coverReference = cover;
+    draft.costLines.clear();
+    draft.netCents = draft.vatCents = 0;
+    for (int i = 0; i < lines; ++i) {
+        EurowagCostLine line = costLine(u"1000000001:"_s + QString::number(i + 1),
+            u"CA%1BX"_s.arg(1000 + i % plates), i % 10 == 0 ? EurowagImportCategory::adBlue : EurowagImportCategory::fuel,
+            100, 20, u"1000000001"_s, i % 3 == 0 ? u"RO"_s : u"BG"_s, u"Diesel"_s);
+        line.quantity = 0.5;
+        line.unit = u"litres"_s;
+        line.unitPrice = 2.0;
+        line.vatRatePercent = 20.0;
+        line.date = QDateTime(QDate(2024, 2, 1 + i % 28), QTime(8, i % 60));
+        draft.netCents += line.netCents;
+        draft.vatCents += line.vatCents;
+        draft.costLines.append(line);
+    }
+    draft.documents = {draft.documents.front()};
+    draft.documents[0].netCents = draft.netCents;
+    draft.documents[0].vatCents = draft.vatCents;
+    draft.attachments = draft.attachments.mid(0, 2);
+    draft.statements = {{u"1000000001"_s, draft.grossCents(), draft.grossCents() - 100, draft.grossCents() - 100}};
+    return draft;
+}
+
 } // namespace quorvane::fueldrafts
