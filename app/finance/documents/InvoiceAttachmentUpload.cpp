@@ -64,9 +64,8 @@ QString invoiceAttachmentFileType(const QString& fileName)
 QCoro::Task<QList<InvoiceCustomAttachment>> uploadInvoiceCustomAttachments(CompanyDocumentStorage& storage,
     BackendClient& client, QList<PickedAttachmentFile> files, QString invoiceId, std::optional<QString> label)
 {
-    // An empty file is refused by its upload below; a deferred one must be read first.
     for (const PickedAttachmentFile& file : files)
-        if (file.content.isEmpty() && file.isDeferred())
+        if (file.content.isEmpty())
             throw StateError(u"Use readBytes for a deferred import."_qs);
     if (label) {
         label = label->trimmed();

@@ -16,6 +16,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/fuel/EurowagPackage.h"
 #include "finance/fuel/EurowagSave.h"
+#include "finance/fuel/ui/EurowagTexts.h"
 #include "finance/fuel/ui/EurowagImportReviewDialog.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 
@@ -39,16 +40,9 @@ constexpr TextPair formats{"ZIP or PDF files\nMax size: 50 MB per file", "ZIP и
 constexpr TextPair reading{"Reading cover sheet and transactions…", "Разчитане на обобщението и транзакциите…"};
 constexpr TextPair trucksFailed{"The truck list could not be loaded. Check your connection and reopen the import.",
     "Списъкът с камиони не може да бъде зареден. Проверете връзката и отворете импорта отново."};
-constexpr TextPair accountChanged{"The signed-in account changed. Close and reopen the Eurowag import.",
-    "Потребителският профил е променен. Затворете и отворете отново импорта от Eurowag."};
 constexpr TextPair packageFailed{"The package could not be imported. Check the original files and their totals. ",
     "Пакетът не може да бъде импортиран. Проверете оригиналните файлове и техните сборове. "};
-constexpr TextPair failed{"The Eurowag import could not be completed. Check your connection and retry.",
-    "Импортът от Eurowag не може да бъде завършен. Проверете връзката и опитайте отново."};
 constexpr TextPair imported{"Eurowag costs imported as one invoice.", "Разходите от Eurowag са внесени в една фактура."};
-constexpr TextPair incomplete{"The invoice entry is saved, but some original documents are still missing. Retry to finish "
-                              "attaching them to the same entry.",
-    "Фактурата е записана, но някои оригинални документи още липсват. Опитайте отново, за да ги прикачите към същата фактура."};
 } // namespace eurowagFlowTexts
 
 namespace {
@@ -146,7 +140,7 @@ QCoro::Task<std::optional<Invoice>> finishEditedDraft(std::shared_ptr<EurowagRun
         run->partial = failure.invoice();
     }
     if (run->screen)
-        showErrorSnackMessage(run->screen, flowWords::incomplete.pick(run->language));
+        showErrorSnackMessage(run->screen, eurowagTexts::incomplete.pick(run->language));
     co_return std::nullopt;
 }
 
@@ -290,19 +284,19 @@ QCoro::Task<void> importEurowagPackage(PageContext context, QPointer<QWidget> sc
         auto importing = runImport(run, std::move(paths));
         co_await std::move(importing);
     } catch (const EurowagAccountChanged&) {
-        message = flowWords::accountChanged.pick(run->language);
+        message = eurowagTexts::accountChanged.pick(run->language);
     } catch (const SessionScopeChangedError&) {
-        message = flowWords::accountChanged.pick(run->language);
+        message = eurowagTexts::accountChanged.pick(run->language);
     } catch (const EurowagImportError& error) {
         message = flowWords::packageFailed.pick(run->language) + error.message();
     } catch (const FileSelectionError& error) {
         message = flowWords::packageFailed.pick(run->language) + error.message();
     } catch (const std::exception& error) {
         logFailure("Eurowag import failed: ", error);
-        message = flowWords::failed.pick(run->language);
+        message = eurowagTexts::failed.pick(run->language);
     } catch (...) {
         qWarning().noquote() << u"Eurowag import failed."_s;
-        message = flowWords::failed.pick(run->language);
+        message = eurowagTexts::failed.pick(run->language);
     }
     if (message && run->screen)
         showErrorSnackMessage(run->screen, *message);

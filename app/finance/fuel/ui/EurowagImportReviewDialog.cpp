@@ -12,6 +12,7 @@
 #include "core/util/PlateNumbers.h"
 #include "domain/fleet/FleetRows.h"
 #include "finance/fuel/EurowagSave.h"
+#include "finance/fuel/ui/EurowagTexts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,13 +87,6 @@ constexpr TextPair duplicate{"This cover or one of its source documents is alrea
                              "of importing it again.",
     "Този общ документ или някой от включените в него документи вече е импортиран. Отворете съществуващата фактура вместо "
     "да импортирате повторно."};
-constexpr TextPair incomplete{"The invoice entry is saved, but some original documents are still missing. Retry to finish "
-                              "attaching them to the same entry.",
-    "Фактурата е записана, но някои оригинални документи още липсват. Опитайте отново, за да ги прикачите към същата фактура."};
-constexpr TextPair accountChanged{"The signed-in account changed. Close and reopen the Eurowag import.",
-    "Потребителският профил е променен. Затворете и отворете отново импорта от Eurowag."};
-constexpr TextPair failed{"The Eurowag import could not be completed. Check your connection and retry.",
-    "Импортът от Eurowag не може да бъде завършен. Проверете връзката и опитайте отново."};
 
 constexpr TextPair fuel{"Fuel", "Гориво"};
 constexpr TextPair adBlue{"Ad Blue", "Ad Blue"};
@@ -679,17 +673,17 @@ void EurowagImportReviewDialog::react(std::exception_ptr failure)
         m_blocked = true;
         m_errorText = reviewWords::duplicate.pick(m_language);
     } catch (const EurowagAttachmentsIncomplete&) {
-        m_errorText = reviewWords::incomplete.pick(m_language);
+        m_errorText = eurowagTexts::incomplete.pick(m_language);
     } catch (const EurowagAccountChanged&) {
         m_blocked = true;
-        m_errorText = reviewWords::accountChanged.pick(m_language);
+        m_errorText = eurowagTexts::accountChanged.pick(m_language);
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Eurowag save failed: %1: %2"_s.arg(QString::fromLatin1(typeid(error).name()),
             QString::fromUtf8(error.what()));
-        m_errorText = reviewWords::failed.pick(m_language);
+        m_errorText = eurowagTexts::failed.pick(m_language);
     } catch (...) {
         qWarning().noquote() << u"Eurowag save failed."_s;
-        m_errorText = reviewWords::failed.pick(m_language);
+        m_errorText = eurowagTexts::failed.pick(m_language);
     }
     follow();
 }
