@@ -10,6 +10,7 @@
 #include "documents/api/AttachFilesDialog.h"
 #include "documents/ui/AttachFilesDialogs.h"
 #include "finance/api/EurowagImport.h"
+#include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoicingPage.h"
@@ -229,6 +230,43 @@ TEST_F(EurowagImportFlowTest, TheInvoiceListImportsAPackageWideAndCompact)
     EXPECT_EQ(count(u"select string_agg(invoice_number, ',' order by invoice_number) from public.invoices where company_id = $1"_s),
         u"BG1234567890,BG1234567899"_s);
     testing::closeOpenSurfaces(window.get());
+}
+
+// The single incoming-invoice import with a ZIP first and the bulk import with a ZIP among its
+// files hand the package to the import.
+TEST_F(EurowagImportFlowTest, TheDocumentImportsHandAZipToThePackageImport)
+{
+    testing::FinanceTestMember importer(seed, companyId, u"owner"_s, testing::systemClock(), {},
+        {eurowagPackageImportPoint.overrideWithValue(makeEurowagPackageImport())});
+    QStringList chosen;
+    PageContext context;
+    context.account = importer.account.get();
+    context.chooser = [&chosen](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        EXPECT_TRUE(extensions.contains(u"zip"_s));
+        co_return chosen;
+    };
+    const auto reviewAndConfirm = [&] {
+        EurowagImportReviewDialog* dialog = review();
+        ASSERT_NE(dialog, nullptr);
+        testing::click(testing::child<QPushButton>(dialog, "eurowag-import-confirm"));
+    };
+    chosen = {folder.write(u"single.zip"_s, packageZip())};
+    auto single = importInvoiceFromDocument(context, window.get(), PaymentType::credit);
+    reviewAndConfirm();
+    runTask(std::move(single));
+    EXPECT_EQ(host.currentText(), u"Eurowag costs imported as one invoice."_s);
+    host.dismissCurrent();
+
+    QStringList may = fuelCover();
+    may[1] = u"PAYMENT REFERENCE: BG1234567891"_s;
+    chosen = {folder.write(u"bulk.zip"_s,
+        testing::writeZip({{.name = u"cover.pdf"_s, .data = testing::writeTextPdf({may}), .deflate = true},
+            {.name = u"fuel_1000000001.pdf"_s, .data = testing::writeTextPdf({fx::fuelInvoice()}), .deflate = true}}))};
+    auto bulk = bulkImportInvoices(context, window.get());
+    reviewAndConfirm();
+    runTask(std::move(bulk));
+    EXPECT_EQ(count(u"select string_agg(invoice_number, ',' order by invoice_number) from public.invoices where company_id = $1"_s),
+        u"BG1234567890,BG1234567891"_s);
 }
 
 // A package that needs review is finished in the invoice editor: saved there, then its
