@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "finance/api/EurowagImport.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
@@ -9,6 +10,7 @@
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/fuel/ui/EurowagImportFlow.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceEditorScreen.h"
@@ -60,6 +62,8 @@ void registerFinanceModule(AppModules& modules)
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
     });
     modules.implement(invoiceCategoryNamesPoint, [](Ref&) { return std::make_unique<FinanceInvoiceCategoryNames>(); });
+    // A fuel-card package becomes one incoming invoice.
+    modules.implement(eurowagPackageImportPoint, [](Ref&) { return makeEurowagPackageImport(); });
     // Invoices and notes are numbered and laid out with the invoicing preferences.
     modules.require(invoiceServicePreferencesProvider);
 }

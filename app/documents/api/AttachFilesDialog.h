@@ -35,6 +35,10 @@ struct AttachFilesOptions {
     QString title;
     // What the documents are attached to, named in the explanation.
     QString targetName;
+    // Set: this explanation instead of the one naming the target.
+    std::optional<QString> explanation;
+    // False: no label is asked for (without label choices).
+    bool offerLabel = true;
     // The hint of the label (or custom name) field.
     QString labelHint;
     // None: a free "Label (Optional)" field.

@@ -63,7 +63,8 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     heading->setFont(bold);
     column->addWidget(heading);
-    column->addWidget(plain(u"workOrderAttachExplanation"_s, strings(kExplain).arg(m_options.targetName)));
+    column->addWidget(plain(u"workOrderAttachExplanation"_s,
+        m_options.explanation.value_or(strings(kExplain).arg(m_options.targetName))));
 
     if (m_options.labelChoices) {
         column->addWidget(plain(u"workOrderAttachNameTitle"_s, strings(kDocumentName)));
@@ -80,9 +81,12 @@ AttachFilesDialogBody::AttachFilesDialogBody(AttachFilesOptions options, QWidget
         m_text = new QLineEdit(this);
         m_text->setObjectName(u"workOrderAttachCustomName"_s);
     } else {
-        column->addWidget(plain(u"workOrderAttachLabelTitle"_s, strings(kLabel)));
+        QLabel* labelTitle = plain(u"workOrderAttachLabelTitle"_s, strings(kLabel));
+        column->addWidget(labelTitle);
         m_text = new QLineEdit(this);
         m_text->setObjectName(u"workOrderAttachLabel"_s);
+        labelTitle->setVisible(m_options.offerLabel);
+        m_text->setVisible(m_options.offerLabel);
     }
     m_text->setPlaceholderText(m_options.labelHint);
     column->addWidget(m_text);

@@ -50,9 +50,6 @@ struct FinanceExtensions {
     // Empty: nothing happens.
     std::function<QCoro::Task<int>(ProviderContainer& account, QWidget* screen, QList<Invoice> invoices)>
         resetFullServiceReminders;
-    // The fuel-card package import of the chosen files. Empty: ZIP packages are not offered.
-    std::function<QCoro::Task<void>(ProviderContainer& account, QWidget* screen, QStringList files)>
-        importEurowagPackage;
 };
 
 extern const Provider<FinanceExtensions> financeExtensionsProvider;

@@ -131,21 +131,8 @@ QString EurowagImportDraft::fingerprint() const
             rows.push_back(statementJson(row));
         list.push_back(rows);
     }
-    if (hasFinancing()) {
-        nlohmann::ordered_json financed = nlohmann::ordered_json::array();
-        for (const EurowagSourceDocument& document : documents) {
-            if (!document.financing)
-                continue;
-            nlohmann::ordered_json map;
-            map["document"] = document.number.toStdString();
-            map["principal_cents"] = document.financing->principalCents;
-            map["commission_net_cents"] = document.financing->commissionNetCents;
-            map["commission_vat_cents"] = document.financing->commissionVatCents;
-            map["printed_total_cents"] = document.financing->printedTotalCents;
-            financed.push_back(map);
-        }
-        list.push_back(financed);
-    }
+    if (hasFinancing())
+        list.push_back(eurowagFinancingDocuments(*this));
     const std::string json = list.dump();
     return QString::fromLatin1(
         QCryptographicHash::hash(QByteArray::fromStdString(json), QCryptographicHash::Sha256).toHex());
@@ -154,6 +141,23 @@ QString EurowagImportDraft::fingerprint() const
 QString EurowagImportDraft::marker() const
 {
     return u"[EUROWAG_IMPORT_V1:"_s + fingerprint() + u']';
+}
+
+nlohmann::ordered_json eurowagFinancingDocuments(const EurowagImportDraft& draft)
+{
+    nlohmann::ordered_json financed = nlohmann::ordered_json::array();
+    for (const EurowagSourceDocument& document : draft.documents) {
+        if (!document.financing)
+            continue;
+        nlohmann::ordered_json map;
+        map["document"] = document.number.toStdString();
+        map["principal_cents"] = document.financing->principalCents;
+        map["commission_net_cents"] = document.financing->commissionNetCents;
+        map["commission_vat_cents"] = document.financing->commissionVatCents;
+        map["printed_total_cents"] = document.financing->printedTotalCents;
+        financed.push_back(map);
+    }
+    return financed;
 }
 
 bool EurowagImportDraft::isImportOf(const std::optional<QString>& invoiceNotes) const

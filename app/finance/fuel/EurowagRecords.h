@@ -5,6 +5,7 @@
 // and the package draft with its fingerprint. Every amount is a signed 64-bit count of cents.
 
 #include "documents/api/AttachmentFiles.h"
+#include "domain/catalogue/FinanceEnums.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,8 @@
 
 #include <optional>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace quorvane {
 
@@ -29,12 +32,10 @@ private:
     QString m_message;
 };
 
-enum class EurowagDocumentType { fuelInvoice, tollInvoice, tollStatement, paymentRequest, feeInvoice, vatFinancing };
+// EurowagDocumentType and EurowagImportCategory (in the order the invoice composition groups its
+// lines by) are the catalogue's.
 // The member's name as text ("fuelInvoice").
 QString eurowagDocumentTypeName(EurowagDocumentType type);
-
-// In this order: the invoice composition groups its lines by it.
-enum class EurowagImportCategory { fuel, adBlue, toll, other };
 
 // The printed figures of a VAT-financing document.
 struct EurowagFinancingSummary {
@@ -134,5 +135,10 @@ struct EurowagImportDraft {
     // Whether an invoice's notes carry this package's marker.
     bool isImportOf(const std::optional<QString>& invoiceNotes) const;
 };
+
+// The documents with a financing summary, in document order, each {"document", "principal_cents",
+// "commission_net_cents", "commission_vat_cents", "printed_total_cents"}: as the fingerprint and
+// the invoice's financing note list them.
+nlohmann::ordered_json eurowagFinancingDocuments(const EurowagImportDraft& draft);
 
 } // namespace quorvane

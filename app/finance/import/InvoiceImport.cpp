@@ -228,7 +228,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             co_return;
         if (path->endsWith(u".zip"_s, Qt::CaseInsensitive)) {
             if (direction == PaymentType::credit && surface.importsFuelPackages()) {
-                auto importing = surface.importFuelPackage(*path);
+                auto importing = surface.importFuelPackage(QStringList{*path});
                 co_await std::move(importing);
             }
             co_return;
@@ -364,8 +364,9 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         const auto zip = std::find_if(paths.begin(), paths.end(),
             [](const QString& path) { return path.endsWith(u".zip"_s, Qt::CaseInsensitive); });
         if (zip != paths.end()) {
+            // The package is read from all the picked files: a ZIP goes alone, as the package reader says.
             if (surface.importsFuelPackages()) {
-                auto importing = surface.importFuelPackage(*zip);
+                auto importing = surface.importFuelPackage(paths);
                 co_await std::move(importing);
             }
             co_return Rows();

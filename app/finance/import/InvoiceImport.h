@@ -92,6 +92,9 @@ struct ImportedInvoiceReview {
     bool hasNotes = false;
     // False once the user, company or key of the import changed: the editor must not save then.
     std::function<bool()> scopeCurrent;
+    // Runs after the editor stored the invoice: the invoice the review closes with, or none to
+    // keep the editor open (the hook said why). A failure closes the review without a result.
+    std::function<QCoro::Task<std::optional<Invoice>>(Invoice saved)> finishSaved;
 };
 
 // The progress of a run: the run text (kept), the step text and its detail line.
@@ -128,7 +131,7 @@ public:
     virtual QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(CreditNote note, QByteArray document) = 0;
     // Whether an area imports fuel-card packages; without it ZIP files are not offered.
     virtual bool importsFuelPackages() = 0;
-    virtual QCoro::Task<void> importFuelPackage(QString path) = 0;
+    virtual QCoro::Task<void> importFuelPackage(QStringList paths) = 0;
     // The batch import's own: several files at once, the progress's Cancel (the document under
     // way is finished, the next one is not read), and what follows the storing of invoices.
     virtual QCoro::Task<QStringList> chooseFiles(QStringList extensions) = 0;

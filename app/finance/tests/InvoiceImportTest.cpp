@@ -91,9 +91,9 @@ struct ScreenRecord {
             co_return std::nullopt;
         }
         bool importsFuelPackages() override { return true; }
-        QCoro::Task<void> importFuelPackage(QString path) override
+        QCoro::Task<void> importFuelPackage(QStringList paths) override
         {
-            record.fuelPackages.append(path);
+            record.fuelPackages.append(paths);
             co_return;
         }
         QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
@@ -435,6 +435,20 @@ TEST_F(InvoiceImportTest, AZipOfAnIncomingInvoiceGoesToTheFuelPackageImport)
     run(owner, PaymentType::debit);
     EXPECT_FALSE(screen.offeredExtensions.value(0).contains(u"zip"_s));
     EXPECT_TRUE(screen.fuelPackages.isEmpty());
+}
+
+TEST_F(InvoiceImportTest, ABulkChoiceWithAZipGoesWholeToTheFuelPackageImport)
+{
+    const auto surface = screen.surface(*owner.account);
+    surface->pickMany = [](QStringList extensions) -> QCoro::Task<QStringList> {
+        EXPECT_TRUE(extensions.contains(u"zip"_s));
+        co_return QStringList{u"/scans/cover.pdf"_s, u"/scans/March.zip"_s};
+    };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));
+    EXPECT_EQ(screen.fuelPackages, (QList<QString>{u"/scans/cover.pdf"_s, u"/scans/March.zip"_s}))
+        << "the package reader judges the whole choice";
+    EXPECT_TRUE(extractor->requests().isEmpty());
+    EXPECT_TRUE(!rows || rows->isEmpty());
 }
 
 TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)

@@ -6,6 +6,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "finance/api/EurowagImport.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/import/ScanImageOptimiser.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
@@ -118,7 +119,7 @@ public:
     {
         // A ZIP of an incoming invoice is a fuel-card package, when an area imports those.
         if (m_context.account)
-            m_packages = m_context.account->read(financeExtensionsProvider).importEurowagPackage;
+            m_packages = m_context.account->read(eurowagPackageImportPoint);
     }
 
     Language language() override { return m_language; }
@@ -168,9 +169,9 @@ public:
         return openNoteOver(m_context, m_over, std::move(note), std::move(document));
     }
     bool importsFuelPackages() override { return bool(m_packages); }
-    QCoro::Task<void> importFuelPackage(QString path) override
+    QCoro::Task<void> importFuelPackage(QStringList paths) override
     {
-        return importPackageOver(m_context.account, m_over, m_packages, std::move(path));
+        return importPackageOver(m_context, m_over, m_packages, std::move(paths));
     }
     QCoro::Task<QStringList> chooseFiles(QStringList extensions) override
     {
@@ -228,12 +229,12 @@ private:
         auto opening = quorvane::openCreditNoteEditor(context, over, std::move(note), std::move(document));
         co_return co_await std::move(opening);
     }
-    static QCoro::Task<void> importPackageOver(ProviderContainer* account, QPointer<QWidget> over,
-        decltype(FinanceExtensions::importEurowagPackage) packages, QString path)
+    static QCoro::Task<void> importPackageOver(PageContext context, QPointer<QWidget> over,
+        std::shared_ptr<EurowagPackageImport> packages, QStringList paths)
     {
         if (!over || !packages)
             co_return;
-        auto importing = packages(*account, over.data(), QStringList{path});
+        auto importing = packages->importEurowagPackage(context, over.data(), std::move(paths));
         co_await std::move(importing);
     }
 
@@ -242,7 +243,7 @@ private:
     Language m_language;
     // One progress dialog for the run's steps.
     ProgressCard m_progress;
-    decltype(FinanceExtensions::importEurowagPackage) m_packages;
+    std::shared_ptr<EurowagPackageImport> m_packages;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/PageContext.h"
 #include "finance/ui/AwaitAccepted.h"
 #include "finance/ui/InvoiceEditorScreen.h"
@@ -35,11 +36,15 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
     inputs.originalDocument = std::move(review.document);
     inputs.mayStore = std::move(review.scopeCurrent);
     QPointer<ImportedInvoiceEditorDialog> self(this);
-    inputs.saved = [self](const Invoice& saved) {
+    inputs.saved = [self, finish = std::move(review.finishSaved)](const Invoice& saved) {
         if (!self || self->m_saved)
             return;
-        self->m_saved = saved;
-        self->accept();
+        if (!finish) {
+            self->m_saved = saved;
+            self->accept();
+            return;
+        }
+        startOwnedTask(self, u"importedInvoiceFinish"_s, [self, finish, saved] { return finishOver(self, finish, saved); });
     };
     inputs.leave = [self] {
         if (!self)
@@ -55,6 +60,28 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
         resize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10));
     } else {
         resize(1100, 760);
+    }
+}
+
+QCoro::Task<void> ImportedInvoiceEditorDialog::finishOver(QPointer<ImportedInvoiceEditorDialog> self,
+    std::function<QCoro::Task<std::optional<Invoice>>(Invoice)> finish, Invoice saved)
+{
+    std::optional<Invoice> finished;
+    bool failed = false;
+    try {
+        auto finishing = finish(std::move(saved));
+        finished = co_await std::move(finishing);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || self->m_saved)
+        co_return;
+    if (finished) {
+        self->m_saved = std::move(finished);
+        self->accept();
+    } else if (failed) {
+        self->m_leaving = true;
+        self->QDialog::reject();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The review of an imported invoice: the invoice editor in a dialog that a click beside it does
-// not close. The first save closes it with the stored invoice; Close (through the editor's
+// not close. The first save closes it with the stored invoice (or what the review's finishSaved
+// made of it); Close (through the editor's
 // unsaved-changes guard) closes it with none, and the import stays pending.
 
 #include "finance/import/InvoiceImport.h"
@@ -31,6 +32,9 @@ public:
     void reject() override;
 
 private:
+    static QCoro::Task<void> finishOver(QPointer<ImportedInvoiceEditorDialog> self,
+        std::function<QCoro::Task<std::optional<Invoice>>(Invoice)> finish, Invoice saved);
+
     QPointer<InvoiceEditorPage> m_page;
     std::optional<Invoice> m_saved;
     bool m_leaving = false;

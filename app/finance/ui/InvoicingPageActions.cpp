@@ -1,3 +1,4 @@
+#include "finance/api/EurowagImport.h"
 #include "finance/ui/InvoicingPageActions.h"
 
 #include "finance/ui/ReportingFileOpener.h"
@@ -229,6 +230,9 @@ InvoicingScreenOffers InvoicingPageActions::offers() const
     // Documents can be read in bulk only where an extractor reads them.
     if (financeDocumentImportAvailable(account))
         offers.addActions.append(NewFinanceDocumentAction::bulkInvoiceImport);
+    // A fuel-card package where a module imports them.
+    if (account.read(eurowagPackageImportPoint))
+        offers.addActions.append(NewFinanceDocumentAction::eurowagImport);
     return offers;
 }
 
@@ -306,6 +310,11 @@ void InvoicingPageActions::addDocument(NewFinanceDocumentAction action)
         runPageAction(m_page, u"addNote"_s, [context, page] { return showNewNoteDialog(context, page); });
     else if (action == NewFinanceDocumentAction::bulkInvoiceImport)
         runPageAction(m_page, u"bulkInvoiceImport"_s, [context, page] { return bulkImportInvoices(context, page); });
+    else if (action == NewFinanceDocumentAction::eurowagImport)
+        runPageAction(m_page, u"eurowagImport"_s, [context, page] {
+            const std::shared_ptr<EurowagPackageImport> packages = context.account->read(eurowagPackageImportPoint);
+            return packages->importEurowagPackage(context, page, {});
+        });
 }
 
 void InvoicingPageActions::openRecurringInvoices()

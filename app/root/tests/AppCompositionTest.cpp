@@ -8,6 +8,7 @@
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
+#include "finance/api/EurowagImport.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"
@@ -366,6 +367,7 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
         {"invoicing (finance)", offered(workOrderInvoicingPoint)},
         {"attachment payment terms (finance)", offered(attachmentPaymentTermsPoint)},
         {"hub finance (finance)", offered(transportHubFinancePoint)},
+        {"fuel-card package import (finance)", offered(eurowagPackageImportPoint)},
         {"editor fields (fleet)", offered(workOrderEditorFieldsPoint)},
         {"hub load error card (fleet)", offered(transportHubLoadErrorCardPoint)},
         {"partner services (partners)", offered(workOrderPartnerServicesPoint)},
