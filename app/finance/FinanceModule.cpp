@@ -2,9 +2,12 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "extraction/api/InvoiceDocumentExtractor.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/editor/InvoiceCategories.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
@@ -12,6 +15,18 @@
 #include "finance/ui/InvoicingPage.h"
 
 namespace quorvane {
+
+namespace finance_module {
+// The account's own line categories, for the document extraction's catalogue.
+class AccountInvoiceCategoryNames final : public InvoiceCategoryNames {
+public:
+    QCoro::Task<QList<QString>> load(ProviderContainer& account) override
+    {
+        auto fetching = account.read(invoiceCategoriesRepositoryProvider).fetchCategoryNames();
+        co_return co_await std::move(fetching);
+    }
+};
+} // namespace finance_module
 
 void registerFinanceModule(AppModules& modules)
 {
@@ -35,6 +50,8 @@ void registerFinanceModule(AppModules& modules)
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
     });
+    modules.implement(invoiceCategoryNamesPoint,
+        [](Ref&) { return std::make_unique<finance_module::AccountInvoiceCategoryNames>(); });
     // Invoices and notes are numbered and laid out with the invoicing preferences.
     modules.require(invoiceServicePreferencesProvider);
 }
