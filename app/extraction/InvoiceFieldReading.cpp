@@ -481,7 +481,8 @@ bool hasMeaningfulInvoiceData(const Json& reply)
             return true;
         if (value.is_string()) {
             const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-            if (text.compare(u"NaN"_s) == 0)
+            // Not-a-number and the infinities are read too, and none of them is zero.
+            if (text == u"NaN"_s || text == u"Infinity"_s || text == u"-Infinity"_s)
                 return true;
             if (const std::optional<double> parsed = parseDecimalLiteral(text); parsed && *parsed != 0)
                 return true;

@@ -162,6 +162,8 @@ TEST(InvoiceExtractionChecksTest, MeaningfulDataChecksAndClassification)
     EXPECT_FALSE(hasMeaningfulInvoiceData(Json{{"totalPaymentAmount", 0}, {"items", Json::array()}}));
     EXPECT_TRUE(hasMeaningfulInvoiceData(Json{{"totalPaymentAmount", 0}, {"iban", "DE89"}}));
     EXPECT_TRUE(hasMeaningfulInvoiceData(Json{{"vatAmount", "12.5"}}));
+    EXPECT_TRUE(hasMeaningfulInvoiceData(Json{{"totalPaymentAmount", "NaN"}})) << "not a number is not zero";
+    EXPECT_FALSE(hasMeaningfulInvoiceData(Json{{"totalPaymentAmount", " 0.0 "}, {"invoiceNumber", "  "}}));
     EXPECT_FALSE(hasMeaningfulInvoiceData(Json{{"vatAmount", "1.234,5"}})) << "no grouping in this test";
     EXPECT_TRUE(hasMeaningfulInvoiceData(Json{{"items", Json::array({Json::object()})}}));
 
