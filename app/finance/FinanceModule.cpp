@@ -6,7 +6,7 @@
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
-#include "finance/api/InvoiceCategoryNames.h"
+#include "domain/catalogue/InvoiceCategoryNames.h"
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/notes/FinanceNotesModule.h"
@@ -33,6 +33,10 @@ public:
     {
         account.read(invoiceCategoriesProvider);
         return account.listen(invoiceCategoriesRevisionProvider, std::move(changed));
+    }    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
+    {
+        auto fetching = account.read(invoiceCategoriesRepositoryProvider).fetchCategoryNames();
+        co_return co_await std::move(fetching);
     }
 };
 } // namespace

@@ -15,7 +15,7 @@ FakeServerOptions tlsOptions(quint16 port)
 } // namespace
 
 FakeServices::FakeServices(quint16 port)
-    : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_places(m_plainServer),
+    : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_gemini(m_server), m_places(m_plainServer),
       m_tiles(m_plainServer), m_documentAssets(m_plainServer), m_vehicleReference(m_plainServer),
       m_google(m_plainServer), m_here(m_plainServer), m_tomTom(m_plainServer), m_ptv(m_plainServer),
       m_trafficBans(m_plainServer), m_rangeGps(m_plainServer), m_advanceGps(m_plainServer), m_eurowag(m_plainServer)
@@ -31,6 +31,9 @@ QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QStr
     return {
         {"QUORVANE_VIES_HOST", base},
         {"QUORVANE_EXCHANGE_RATE_HOST", base},
+        {"QUORVANE_GEMINI_HOST", base},
+        // The fake's own key; a real installation sets its own.
+        {"QUORVANE_GEMINI_KEY", GeminiFake::kKey},
         {"QUORVANE_PLACES_HOST", plain},
         {"QUORVANE_PLACES_KEY", PlacesFake::kKey},
         {"QUORVANE_TILE_HOST", tiles},
@@ -55,6 +58,7 @@ QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QStr
         {"QUORVANE_EUROWAG_HOST", m_eurowag.host().toString().toUtf8()},
         {"QUORVANE_VIES_ROOT_PEM", caPath.toUtf8()},
         {"QUORVANE_EXCHANGE_RATE_ROOT_PEM", caPath.toUtf8()},
+        {"QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8()},
     };
 }
 

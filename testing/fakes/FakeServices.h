@@ -4,6 +4,7 @@
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/fakes/EurowagFake.h"
+#include "testing/fakes/GeminiFake.h"
 #include "testing/fakes/ExchangeRateFake.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/HereRoutingFake.h"
@@ -24,7 +25,8 @@
 
 namespace quorvane::testing {
 
-// Every fake outside service, as quorvane-fakes serves them: VIES and the exchange rates over TLS
+// Every fake outside service, as quorvane-fakes serves them: VIES, the exchange rates and the
+// document-reading model over TLS
 // with the fakes' test root on one server, everything else plain HTTP on a second one (their
 // clients trust only the system's roots).
 class FakeServices {
@@ -46,11 +48,13 @@ public:
     RangeGpsFake& rangeGps() { return m_rangeGps; }
     AdvanceGpsFake& advanceGps() { return m_advanceGps; }
     EurowagFake& eurowag() { return m_eurowag; }
+    GeminiFake& gemini() { return m_gemini; }
 
 private:
     FakeHttpServer m_server;
     ViesFake m_vies;
     ExchangeRateFake m_exchangeRates;
+    GeminiFake m_gemini;
     FakeHttpServer m_plainServer;
     PlacesFake m_places;
     TileFake m_tiles;

@@ -5,7 +5,8 @@
 # that point the application's clients at it (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
 # QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
 # QUORVANE_GOOGLE_HOST, QUORVANE_RANGEGPS_HOST, QUORVANE_ADVANCEGPS_HOST,
-# QUORVANE_EUROWAG_HOST (read by the local backend's relay), GMAIL_DESKTOP_CLIENT_ID, GMAIL_DESKTOP_CLIENT_SECRET), runs
+# QUORVANE_EUROWAG_HOST (read by the local backend's relay), QUORVANE_GEMINI_HOST, QUORVANE_GEMINI_KEY,
+# QUORVANE_GEMINI_ROOT_PEM, GMAIL_DESKTOP_CLIENT_ID, GMAIL_DESKTOP_CLIENT_SECRET), runs
 # the command and stops the fakes afterwards.
 set -euo pipefail
 
@@ -46,7 +47,9 @@ set -a
 # shellcheck disable=SC1090
 source "$env_file"
 set +a
-# The document extraction service has no HTTP fake: the application's in-process stand-in reads.
+# Work orders are not read by the hosted model yet: the application's in-process stand-in reads
+# documents unless the caller asks otherwise (QUORVANE_DOCUMENT_EXTRACTION= leaves invoices to the
+# model's fake).
 export QUORVANE_DOCUMENT_EXTRACTION="${QUORVANE_DOCUMENT_EXTRACTION:-fake}"
 echo "fake outside services at $QUORVANE_VIES_HOST"
 "$@"

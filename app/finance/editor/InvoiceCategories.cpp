@@ -3,6 +3,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "domain/catalogue/CostCategoryLabels.h"
+#include "domain/catalogue/InvoiceCategoryRules.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
@@ -22,9 +23,7 @@ const QString kCategoriesTable = QStringLiteral("user_invoice_categories");
 
 const QList<QString>& preconfiguredInvoiceCategories()
 {
-    static const QList<QString> names{u"Fuel"_qs, u"Ad Blue"_qs, u"Transport"_qs, u"Spedition"_qs, u"Road Taxes"_qs,
-        u"Service"_qs, u"Full Service"_qs, u"Other"_qs};
-    return names;
+    return defaultInvoiceCategories();
 }
 
 QList<QString> orderInvoiceCategories(const QList<QString>& fetched)

@@ -88,26 +88,6 @@ InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymen
     return line;
 }
 
-QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType paymentType)
-{
-    if (paymentType != PaymentType::credit)
-        return names;
-    QList<QString> offered;
-    for (const QString& name : names) {
-        if (name.trimmed().toLower() != u"transport")
-            offered.append(name);
-    }
-    return offered;
-}
-
-QString itemTypeForPaymentType(const QString& name, PaymentType paymentType)
-{
-    const QString trimmed = name.trimmed();
-    if (paymentType == PaymentType::credit && trimmed.toLower() == u"transport")
-        return QStringLiteral("Spedition");
-    return trimmed;
-}
-
 LineItemDraft applyCategoryToLine(const LineItemDraft& line, const QString& picked)
 {
     LineItemDraft next = line;

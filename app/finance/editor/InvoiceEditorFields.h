@@ -7,6 +7,7 @@
 
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/InvoiceCategoryRules.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/editor/InvoiceEditorText.h"
 
@@ -140,12 +141,6 @@ QString decimalText(double value);
 // `days` calendar days after `start` at the same local wall time, so that a change of daylight
 // saving time in between does not move the day.
 Instant addLocalCalendarDays(const Instant& start, qint64 days);
-
-// The categories offered for a direction: an incoming document never offers "transport".
-QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType paymentType);
-// The stored value of a chosen category: trimmed; "transport" on an incoming document becomes
-// "Spedition".
-QString itemTypeForPaymentType(const QString& name, PaymentType paymentType);
 
 // The line with a picked category; a new line without a unit becomes litres when fuel is picked.
 // The net and tax overrides stay.

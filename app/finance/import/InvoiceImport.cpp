@@ -67,7 +67,7 @@ Invoice asDraftOf(Invoice invoice, PaymentType direction)
 }
 
 // The account's extractor reads the original bytes, told which company is the own one.
-QCoro::Task<OcrExtractionResult> extractDocument(ProviderContainer& account, const PreparedInvoiceDocument& prepared,
+QCoro::Task<InvoiceExtractionResult> extractDocument(ProviderContainer& account, const PreparedInvoiceDocument& prepared,
     const std::optional<CompanyProfile>& hints, std::optional<PaymentType> direction)
 {
     const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
@@ -86,12 +86,12 @@ QCoro::Task<OcrExtractionResult> extractDocument(ProviderContainer& account, con
 
 // The job of a document just read: its draft in the run's direction, the stored bytes and what
 // the extraction said of it.
-InvoiceImportJob jobOfExtraction(const QString& fileName, const OcrExtractionResult& result,
+InvoiceImportJob jobOfExtraction(const QString& fileName, const InvoiceExtractionResult& result,
     const PreparedInvoiceDocument& prepared, PaymentType direction, const CompanySessionScope& scope)
 {
     InvoiceImportJob job;
     job.fileName = fileName;
-    job.draft = asDraftOf(*result.invoice, direction);
+    job.draft = asDraftOf(*result.data, direction);
     job.document = prepared.stored;
     job.warnings = result.diagnostics.warnings;
     job.scope = scope;
@@ -259,9 +259,9 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         surface.showProgress(progress);
 
         auto extracting = extractDocument(account, prepared, hints, direction);
-        const OcrExtractionResult result = co_await std::move(extracting);
+        const InvoiceExtractionResult result = co_await std::move(extracting);
         scope.ensureCurrent();
-        if (!result.invoice) {
+        if (!result.data) {
             if (mounted(surface)) {
                 surface.showMessage(describeOcrFailure(invoiceImportTexts::ocrFailure, result, language),
                     ImportMessageTone::error, kMessageSeconds);
@@ -406,13 +406,13 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
                 step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
                 auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
-                const OcrExtractionResult result = co_await std::move(extracting);
+                const InvoiceExtractionResult result = co_await std::move(extracting);
                 scope.ensureCurrent();
                 if (!mounted(surface)) {
                     closeProgress();
                     co_return Rows();
                 }
-                if (!result.invoice) {
+                if (!result.data) {
                     row.state = ImportOverviewRow::State::failed;
                     row.error = describeOcrFailure(bulkImportTexts::ocrFailure, result, language);
                     rows.append(std::move(row));
@@ -571,8 +571,8 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
             auto extracting = extractDocument(account, prepared, hints, std::nullopt);
-            const OcrExtractionResult result = co_await std::move(extracting);
-            if (!result.invoice) {
+            const InvoiceExtractionResult result = co_await std::move(extracting);
+            if (!result.data) {
                 surface.setOverlay(std::nullopt);
                 if (mounted(surface)) {
                     surface.showMessage(describeOcrFailure(creditNoteImportTexts::ocrFailure, result, language),
@@ -580,7 +580,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
                 }
                 co_return;
             }
-            const QString number = result.invoice->invoiceNumber.trimmed();
+            const QString number = result.data->invoiceNumber.trimmed();
             bool taken = false;
             if (!number.isEmpty()) {
                 try {
@@ -592,13 +592,13 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
                 }
             }
             std::optional<QString> originalNumber;
-            const QString purchaseOrder = result.invoice->purchaseOrderNumber.value_or(QString()).trimmed();
+            const QString purchaseOrder = result.data->purchaseOrderNumber.value_or(QString()).trimmed();
             if (!purchaseOrder.isEmpty())
                 originalNumber = purchaseOrder;
             else if (taken)
                 originalNumber = number;
             const CreditNote note =
-                creditNoteFromImportedInvoice(taken ? QString() : number, *result.invoice, originalNumber);
+                creditNoteFromImportedInvoice(taken ? QString() : number, *result.data, originalNumber);
             if (mounted(surface)) {
                 const QStringList& warnings = result.diagnostics.warnings;
                 surface.showMessage(warnings.isEmpty()

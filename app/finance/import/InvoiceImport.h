@@ -14,7 +14,8 @@
 #endif
 #include "core/runtime/TextPair.h"
 #include "finance/import/ImportJobTracker.h"
-#include "finance/import/InvoiceDocumentExtractor.h"
+#include "extraction/api/InvoiceDocumentExtractor.h"
+#include "finance/import/InvoiceOcrDocuments.h"
 
 #include <QByteArray>
 #include <QList>

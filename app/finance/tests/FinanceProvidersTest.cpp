@@ -44,7 +44,7 @@
 #include "core/auth/CompanySessionScope.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
 #include "finance/import/ImportJobTracker.h"
-#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"

@@ -1,12 +1,12 @@
-// Invoices and credit notes read from a document by the in-process extraction stand-in, against
-// the real local backend: the duplicate check per direction and company, the three answers to
-// it, jobs kept until saved or skipped, the overview's Complete action, and a run ended by a
-// company switch while the document is being read.
+// Invoices and credit notes read from a document by the in-process extraction stand-in (and once by
+// the hosted model's fake), against the real local backend: the duplicate check per direction and
+// company, the three answers to it, jobs kept until saved or skipped, the overview's Complete
+// action, and a run ended by a company switch while the document is being read.
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
-#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
 #include "finance/import/ScanImageOptimiser.h"
 
@@ -15,7 +15,13 @@
 #include <QImageWriter>
 #include "finance/notes/NotesRepository.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/TestSupport.h"
+#include "testing/TextPdf.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GeminiFake.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,12 +124,12 @@ struct ScreenRecord {
     }
 };
 
-OcrExtractionResult extracted(const QString& number, const QString& client = u"Supplier Ltd"_s)
+InvoiceExtractionResult extracted(const QString& number, const QString& client = u"Supplier Ltd"_s)
 {
-    OcrExtractionResult result = FakeInvoiceDocumentExtractor::sampleAnswer();
-    result.invoice->invoiceNumber = number;
-    result.invoice->clientName = client;
-    result.invoice->clientEik = u"204000111"_s;
+    InvoiceExtractionResult result = FakeInvoiceDocumentExtractor::sampleAnswer();
+    result.data->invoiceNumber = number;
+    result.data->clientName = client;
+    result.data->clientEik = u"204000111"_s;
     return result;
 }
 
@@ -193,8 +199,8 @@ TEST_F(InvoiceImportTest, AReadInvoiceIsReviewedSavedAndForgotten)
 
 TEST_F(InvoiceImportTest, AnIncompleteDraftNamesWhatIsMissingAndStaysTrackedWhenClosedUnsaved)
 {
-    OcrExtractionResult answer = extracted(QString(), QString());
-    answer.invoice->items.clear();
+    InvoiceExtractionResult answer = extracted(QString(), QString());
+    answer.data->items.clear();
     answer.diagnostics.warnings = {u"Currency guessed from the document"_s};
     answer.diagnostics.notes = {u"Page 2 was blank"_s};
     extractor->queue(answer);
@@ -309,7 +315,7 @@ TEST_F(InvoiceImportTest, TheDuplicateCheckFollowsDirectionAndCompany)
 TEST_F(InvoiceImportTest, AFailedReadingShowsItsReasonAndKeepsNothing)
 {
     struct Case {
-        OcrExtractionResult answer;
+        InvoiceExtractionResult answer;
         QString shown;
     };
     const QList<Case> cases{
@@ -319,9 +325,12 @@ TEST_F(InvoiceImportTest, AFailedReadingShowsItsReasonAndKeepsNothing)
             u"Could not read enough invoice fields from this document. Please create the invoice manually."_s},
         {FakeInvoiceDocumentExtractor::failure(OcrFailureReason::validationFailed),
             u"Invoice data could not be validated. Check the document and its currency."_s},
-        {FakeInvoiceDocumentExtractor::failure(OcrFailureReason::quotaExceeded, u"Monthly OCR quota reached."_s),
-            u"Monthly OCR quota reached."_s},
+        {FakeInvoiceDocumentExtractor::failure(OcrFailureReason::quotaExceeded),
+            u"The OCR service quota or rate limit has been reached. Please wait and try again, or use an API key with "
+            "a higher quota."_s},
         {FakeInvoiceDocumentExtractor::failure(OcrFailureReason::timeout),
+            u"The OCR service timed out while reading the document. Please try again."_s},
+        {FakeInvoiceDocumentExtractor::failure(OcrFailureReason::lowConfidence),
             u"Could not extract invoice data. Please create the invoice manually."_s},
     };
     for (const Case& c : cases) {
@@ -582,8 +591,8 @@ TEST_F(InvoiceImportTest, ACreditNoteIsReadIntoAReceivedNoteForReview)
         SCOPED_TRACE(c.number.toStdString());
         screen = ScreenRecord{};
         screen.chosen = u"/scans/photo.PNG"_s;
-        OcrExtractionResult answer = extracted(c.number);
-        answer.invoice->purchaseOrderNumber = c.purchaseOrder;
+        InvoiceExtractionResult answer = extracted(c.number);
+        answer.data->purchaseOrderNumber = c.purchaseOrder;
         extractor->queue(answer);
         runTask(importCreditNote(*owner.account, screen.surface(*owner.account)));
         ASSERT_EQ(screen.creditNotes.size(), 1);
@@ -605,7 +614,7 @@ TEST_F(InvoiceImportTest, ACreditNoteIsReadIntoAReceivedNoteForReview)
 
 TEST_F(InvoiceImportTest, ACreditNoteImportTellsWarningsAndFailures)
 {
-    OcrExtractionResult warned = extracted(u"CN-W"_s);
+    InvoiceExtractionResult warned = extracted(u"CN-W"_s);
     warned.diagnostics.warnings = {u"Total differs from lines"_s, u"No due date"_s};
     extractor->queue(warned);
     runTask(importCreditNote(*owner.account, screen.surface(*owner.account, Language::bulgarian)));
@@ -705,6 +714,55 @@ TEST(ScanImageOptimiser, ShrinksLargePhotosAndKeepsEverythingElse)
     };
     for (const Kept& c : kept)
         EXPECT_TRUE(optimiseImageForExtraction(c.bytes, c.mime).isEmpty()) << c.what;
+}
+
+// With the installation's key for the hosted model, the account's extractor is the model's: the
+// chosen PDF goes to the model's fake and the draft it answered reaches the review, the parties
+// checked against the account's own company.
+TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
+{
+    testing::FakeHttpServer modelServer{[] {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }()};
+    testing::GeminiFake model{modelServer};
+    model.queueFixture(u"invoice-incoming.json"_s);
+    QTemporaryDir folder;
+    const QString caPath = folder.filePath(u"ca.pem"_s);
+    {
+        QFile ca(caPath);
+        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+        ca.write(testing::fakeCaPem());
+    }
+    const QByteArray standIn = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
+    qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
+    qputenv("QUORVANE_GEMINI_HOST", modelServer.baseUrl().toString().toUtf8());
+    qputenv("QUORVANE_GEMINI_KEY", testing::GeminiFake::kKey);
+    qputenv("QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8());
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    const bool offered = reader.account->read(invoiceDocumentExtractorProvider) != nullptr;
+    screen.files.insert(u"/scans/invoice.pdf"_s, testing::writeTextPdf({{u"Rechnung RE-2024-0815"_s}}));
+    run(reader, PaymentType::credit);
+    for (const char* name : {"QUORVANE_GEMINI_HOST", "QUORVANE_GEMINI_KEY", "QUORVANE_GEMINI_ROOT_PEM"})
+        qunsetenv(name);
+    if (!standIn.isNull())
+        qputenv("QUORVANE_DOCUMENT_EXTRACTION", standIn);
+
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(model.requests().size(), 1);
+    EXPECT_TRUE(model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
+                    "Rechnung RE-2024-0815") != std::string::npos)
+        << "the PDF's own text goes with it";
+    ASSERT_EQ(screen.reviews.size(), 1);
+    const Invoice& draft = screen.reviews.first().draft;
+    EXPECT_EQ(draft.invoiceNumber, u"RE-2024-0815"_s);
+    EXPECT_EQ(draft.items.size(), 3);
+    EXPECT_TRUE(draft.clientName.isEmpty()) << "the buyer is not the account's company: the client is left to the user";
+    ASSERT_FALSE(screen.messages.isEmpty());
+    EXPECT_TRUE(screen.messages.first().first.contains(
+        u"The invoice parties could not be verified. Review the original document."_s))
+        << screen.messages.first().first.toStdString();
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "finance/tests/FixedInvoicePreferences.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
-#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
@@ -817,10 +817,10 @@ TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpe
 TEST_F(NoteEntryTest, AnImportedCreditNoteIsReviewedAndStoredWithItsScan)
 {
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
-    answer.invoice->invoiceNumber = u"CN-SCAN-1"_s;
-    answer.invoice->clientName = u"Scanned Supplier"_s;
-    answer.invoice->purchaseOrderNumber = u"INV-0042"_s;
+    InvoiceExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.data->invoiceNumber = u"CN-SCAN-1"_s;
+    answer.data->clientName = u"Scanned Supplier"_s;
+    answer.data->purchaseOrderNumber = u"INV-0042"_s;
     extractor->queue(answer);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     QTemporaryDir folder;
@@ -907,9 +907,9 @@ TEST_F(NoteEntryTest, TheNoteChoosersImportReadsADocumentOnlyWithAnExtractor)
     manual->requestClose();
 
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
-    answer.invoice->invoiceNumber = u"CN-CHOSEN-1"_s;
-    answer.invoice->clientName = u"Chosen Supplier"_s;
+    InvoiceExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.data->invoiceNumber = u"CN-CHOSEN-1"_s;
+    answer.data->clientName = u"Chosen Supplier"_s;
     extractor->queue(answer);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     startOwnedTask(window.get(), u"newNoteImport"_s, [&]() -> QCoro::Task<void> {
@@ -943,8 +943,8 @@ TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)
     runTask(account->read(invoiceRepositoryProvider).createInvoice(stored));
 
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
-    answer.invoice->invoiceNumber = u"DUP-SCAN-1"_s;
+    InvoiceExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.data->invoiceNumber = u"DUP-SCAN-1"_s;
     extractor->queue(answer);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     ASSERT_TRUE(financeDocumentImportAvailable(*account));
@@ -984,8 +984,8 @@ TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)
 TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneCompletedFromTheOverview)
 {
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
-    answer.invoice->invoiceNumber = u"SCAN-REVIEW-1"_s;
+    InvoiceExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.data->invoiceNumber = u"SCAN-REVIEW-1"_s;
     answer.diagnostics.notes = {u"Currency <b>read</b> from the total line"_s};
     extractor->queue(answer);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
@@ -1090,13 +1090,13 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
 TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOverview)
 {
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult clean = FakeInvoiceDocumentExtractor::sampleAnswer();
-    clean.invoice->invoiceNumber = u"  BULK-CLEAN-1 "_s;
-    OcrExtractionResult nameless = FakeInvoiceDocumentExtractor::sampleAnswer();
-    nameless.invoice->invoiceNumber = u"BULK-NAMELESS-1"_s;
-    nameless.invoice->clientName.clear();
+    InvoiceExtractionResult clean = FakeInvoiceDocumentExtractor::sampleAnswer();
+    clean.data->invoiceNumber = u"  BULK-CLEAN-1 "_s;
+    InvoiceExtractionResult nameless = FakeInvoiceDocumentExtractor::sampleAnswer();
+    nameless.data->invoiceNumber = u"BULK-NAMELESS-1"_s;
+    nameless.data->clientName.clear();
     extractor->queue(clean);
-    extractor->queue(OcrExtractionResult{});
+    extractor->queue(InvoiceExtractionResult{});
     extractor->queue(nameless);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     QTemporaryDir folder;
@@ -1172,8 +1172,8 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
 TEST_F(NoteEntryTest, ABulkImportStopsAtCancelAfterTheDocumentUnderWay)
 {
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
-    OcrExtractionResult first = FakeInvoiceDocumentExtractor::sampleAnswer();
-    first.invoice->invoiceNumber = u"BULK-FIRST-1"_s;
+    InvoiceExtractionResult first = FakeInvoiceDocumentExtractor::sampleAnswer();
+    first.data->invoiceNumber = u"BULK-FIRST-1"_s;
     extractor->queue(first);
     bool cancelled = false;
     extractor->setInFlight([&](const InvoiceExtractionRequest&) -> QCoro::Task<void> {
@@ -1221,7 +1221,7 @@ TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
 {
     bool current = true;
     ImportedInvoiceReview draft;
-    draft.draft = FakeInvoiceDocumentExtractor::sampleAnswer().invoice.value();
+    draft.draft = FakeInvoiceDocumentExtractor::sampleAnswer().data.value();
     draft.draft.invoiceNumber = u"SCAN-STALE-1"_s;
     draft.scopeCurrent = [&] { return current; };
     MessageHost host(window.get(), testing::systemClock());

@@ -6,7 +6,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "domain/customers/CustomerDataProviders.h"
-#include "finance/api/InvoiceCategoryNames.h"
+#include "domain/catalogue/InvoiceCategoryNames.h"
 #include "people/PeopleModule.h"
 #include "testing/TestSupport.h"
 
@@ -23,6 +23,10 @@ public:
         return QStringList{u"Fuel"_qs, u"  "_qs, u"service"_qs, u" other "_qs, u"Tolls"_qs};
     }
     std::unique_ptr<ProviderSubscription> listen(ProviderContainer&, std::function<void()>) const override { return {}; }
+    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
+    {
+        co_return QList<QString>(*names(account));
+    }
 };
 } // namespace
 

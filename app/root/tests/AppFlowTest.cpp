@@ -24,7 +24,7 @@
 #include "core/ui/MapTileSource.h"
 #include "domain/workers/AdvancesGate.h"
 #include "finance/api/FinanceProviders.h"
-#include "finance/import/InvoiceDocumentExtractor.h"
+#include "extraction/api/InvoiceDocumentExtractor.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"

@@ -11,7 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "finance/api/FinanceProviders.h"
-#include "finance/api/InvoiceCategoryNames.h"
+#include "domain/catalogue/InvoiceCategoryNames.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"

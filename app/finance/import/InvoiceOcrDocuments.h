@@ -1,16 +1,13 @@
 #pragma once
 
-// The reading of finance documents (invoices, supplier invoices, credit notes) from a PDF or a
-// photo by the document extraction service. The service itself is outside; the application talks
-// to it through InvoiceDocumentExtractor only, so that it can be swapped for the in-process fake
-// in tests and on machines without it. With no extractor registered the import is not offered.
+// The documents the invoice imports hand to the extraction: the checks of a chosen file, the copy
+// kept with the draft, and the checks of the draft the extraction read.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FinanceEnums.h"
 #include "domain/catalogue/FinanceRecords.h"
 #endif
-#include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 
 #include <QByteArray>
@@ -21,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
@@ -55,53 +51,6 @@ void checkOcrFileType(const QString& fileName, Language language = Language::eng
 PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 
-
-struct OcrDiagnostics {
-    QStringList warnings;
-    QStringList notes;
-};
-
-struct OcrExtractionResult {
-    // The invoice-shaped data; none when nothing was extracted.
-    std::optional<Invoice> invoice;
-    // Why nothing was extracted; none when the invoice is there.
-    std::optional<OcrFailureReason> failure;
-    // The service's own words for quota and time-out.
-    QString message;
-    OcrDiagnostics diagnostics;
-};
-
-struct InvoiceExtractionRequest {
-    QByteArray bytes;
-    QString mimeType;
-    // The own company, so that the reader can tell it from the counterpart.
-    std::optional<QString> companyName;
-    std::optional<QString> eik;
-    std::optional<QString> vatNumber;
-    // Outgoing (debit) or incoming (credit); none for a credit note.
-    std::optional<PaymentType> direction;
-};
-
-class InvoiceDocumentExtractor {
-public:
-    virtual ~InvoiceDocumentExtractor() = default;
-    // Never throws for a document it cannot read: the result says why.
-    virtual QCoro::Task<OcrExtractionResult> extract(InvoiceExtractionRequest request) = 0;
-};
-
-// The account's extractor; none (the default) hides the import choices.
-extern const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtractorProvider;
-
-// The three texts a failed extraction can show, as each import words them.
-struct OcrFailureTexts {
-    TextPair generic;
-    TextPair unreadable;
-    TextPair validation;
-};
-
-// The user's message for a failed extraction: the service's own text for quota and time-out
-// (the generic text when it gave none).
-QString describeOcrFailure(const OcrFailureTexts& texts, const OcrExtractionResult& result, Language language);
 
 // The checks the extracted invoice must pass before it can be saved, as texts for the user.
 QStringList extractionWarningTexts(const Invoice& invoice, Language language);

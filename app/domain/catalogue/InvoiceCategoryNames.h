@@ -1,12 +1,15 @@
 #pragma once
 
-// The company's invoice categories for other areas' screens (the truck's maintenance history
-// filters by them), offered by the finance area. Optional: without it those screens offer only
-// their fixed choices.
+// The company's invoice categories for other areas (the truck's maintenance history filters by
+// them, the document extraction offers them to the model), implemented by the finance area. Here,
+// below every area, because the extraction sits below finance. Optional: without it the history
+// offers only its fixed choices and the extraction only the built-in categories.
 
 #include "core/runtime/MeetingPoint.h"
 
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -22,6 +25,8 @@ public:
     virtual std::optional<QStringList> names(ProviderContainer& account) const = 0;
     // Calls `changed` after every change of the names (loaded, added, removed).
     virtual std::unique_ptr<ProviderSubscription> listen(ProviderContainer& account, std::function<void()> changed) const = 0;
+    // The names as the account stores them, read now.
+    virtual QCoro::Task<QList<QString>> load(ProviderContainer& account) const = 0;
 };
 
 inline const OptionalPoint<InvoiceCategoryNames> invoiceCategoryNamesPoint{"invoiceCategoryNames"};

@@ -5,7 +5,7 @@
 // recorded, and a hook awaited while a request is in flight (a test switches the company there,
 // or holds the answer back until it releases it).
 
-#include "finance/import/InvoiceDocumentExtractor.h"
+#include "extraction/api/InvoiceDocumentExtractor.h"
 
 #include <QList>
 
@@ -14,19 +14,19 @@ namespace quorvane {
 class FakeInvoiceDocumentExtractor final : public InvoiceDocumentExtractor {
 public:
     // A readable outgoing invoice "FAKE-0001" of one line, for the run command.
-    static OcrExtractionResult sampleAnswer();
-    static OcrExtractionResult failure(OcrFailureReason reason, QString message = {});
+    static InvoiceExtractionResult sampleAnswer();
+    static InvoiceExtractionResult failure(OcrFailureReason reason);
 
-    void queue(OcrExtractionResult answer) { m_answers.append(std::move(answer)); }
+    void queue(InvoiceExtractionResult answer) { m_answers.append(std::move(answer)); }
     // Awaited before the answer is given.
     void setInFlight(std::function<QCoro::Task<void>(const InvoiceExtractionRequest&)> hook) { m_inFlight = std::move(hook); }
     const QList<InvoiceExtractionRequest>& requests() const { return m_requests; }
 
-    QCoro::Task<OcrExtractionResult> extract(InvoiceExtractionRequest request) override;
+    QCoro::Task<InvoiceExtractionResult> extract(InvoiceExtractionRequest request) override;
 
 private:
-    QList<OcrExtractionResult> m_answers;
-    std::optional<OcrExtractionResult> m_last;
+    QList<InvoiceExtractionResult> m_answers;
+    std::optional<InvoiceExtractionResult> m_last;
     QList<InvoiceExtractionRequest> m_requests;
     std::function<QCoro::Task<void>(const InvoiceExtractionRequest&)> m_inFlight;
 };

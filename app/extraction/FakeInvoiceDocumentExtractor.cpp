@@ -1,10 +1,10 @@
-#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "extraction/api/FakeInvoiceDocumentExtractor.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-OcrExtractionResult FakeInvoiceDocumentExtractor::sampleAnswer()
+InvoiceExtractionResult FakeInvoiceDocumentExtractor::sampleAnswer()
 {
     Invoice invoice;
     invoice.invoiceNumber = u"FAKE-0001"_s;
@@ -18,25 +18,20 @@ OcrExtractionResult FakeInvoiceDocumentExtractor::sampleAnswer()
     line.quantity = 1;
     line.unitPrice = 500;
     invoice.items = {line};
-    OcrExtractionResult result;
-    result.invoice = invoice;
-    return result;
+    return InvoiceExtractionResult::succeeded(invoice, {});
 }
 
-OcrExtractionResult FakeInvoiceDocumentExtractor::failure(OcrFailureReason reason, QString message)
+InvoiceExtractionResult FakeInvoiceDocumentExtractor::failure(OcrFailureReason reason)
 {
-    OcrExtractionResult result;
-    result.failure = reason;
-    result.message = std::move(message);
-    return result;
+    return InvoiceExtractionResult::failure(reason);
 }
 
-QCoro::Task<OcrExtractionResult> FakeInvoiceDocumentExtractor::extract(InvoiceExtractionRequest request)
+QCoro::Task<InvoiceExtractionResult> FakeInvoiceDocumentExtractor::extract(InvoiceExtractionRequest request)
 {
     m_requests.append(request);
     if (!m_answers.isEmpty())
         m_last = m_answers.takeFirst();
-    OcrExtractionResult answer = m_last.value_or(sampleAnswer());
+    InvoiceExtractionResult answer = m_last.value_or(sampleAnswer());
     if (m_inFlight) {
         auto waiting = m_inFlight(request);
         co_await std::move(waiting);

@@ -1,6 +1,4 @@
-#include "finance/import/InvoiceDocumentExtractor.h"
-#include "finance/import/FakeInvoiceDocumentExtractor.h"
-#include "core/runtime/EnvironmentSettings.h"
+#include "finance/import/InvoiceOcrDocuments.h"
 
 #include "core/runtime/AppErrors.h"
 
@@ -9,14 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
-
-const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtractorProvider{"invoiceDocumentExtractor",
-    ProviderScope::account, [](Ref&) {
-        // Local runs without the hosted service read documents with the in-process stand-in.
-        if (documentExtractionStandInAsked())
-            return std::shared_ptr<InvoiceDocumentExtractor>(std::make_shared<FakeInvoiceDocumentExtractor>());
-        return std::shared_ptr<InvoiceDocumentExtractor>();
-    }};
 
 namespace {
 
@@ -66,26 +56,6 @@ PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& file
             stored = std::move(smaller);
     }
     return PreparedInvoiceDocument{std::move(bytes), mime, std::move(stored), fileName};
-}
-
-QString describeOcrFailure(const OcrFailureTexts& texts, const OcrExtractionResult& result, Language language)
-{
-    if (!result.failure)
-        return texts.generic.pick(language);
-    switch (*result.failure) {
-    case OcrFailureReason::jsonParseFailed:
-        return texts.unreadable.pick(language);
-    case OcrFailureReason::validationFailed:
-        return texts.validation.pick(language);
-    case OcrFailureReason::quotaExceeded:
-    case OcrFailureReason::timeout:
-        if (!result.message.trimmed().isEmpty())
-            return result.message;
-        break;
-    default:
-        break;
-    }
-    return texts.generic.pick(language);
 }
 
 QStringList extractionWarningTexts(const Invoice& invoice, Language language)

@@ -1,0 +1,145 @@
+#include "extraction/GeminiInvoiceDocumentExtractor.h"
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
+#include "extraction/DocumentPreparation.h"
+#include "extraction/InvoiceFieldReading.h"
+#include "extraction/InvoicePrompt.h"
+#include "extraction/InvoiceReplyReading.h"
+
+#include <QDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kFirstTokens = 8192;
+constexpr int kRepeatTokens = 32768;
+constexpr auto kHintLimit = std::chrono::seconds(10);
+
+OcrDiagnostics diagnosticsOf(const GeminiCallResult& call, QStringList warnings = {}, QStringList unreadable = {})
+{
+    OcrDiagnostics diagnostics;
+    diagnostics.attempts = call.attempts;
+    diagnostics.duration = call.duration;
+    diagnostics.finishReason = call.finishReason;
+    diagnostics.warnings = std::move(warnings);
+    diagnostics.unreadableFields = std::move(unreadable);
+    return diagnostics;
+}
+
+} // namespace
+
+GeminiInvoiceDocumentExtractor::GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock,
+    CategoryLoader categories, RandomSource random)
+    : m_client(std::move(settings), clock, std::move(random)), m_clock(clock), m_categories(std::move(categories))
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+GeminiInvoiceDocumentExtractor::~GeminiInvoiceDocumentExtractor() = default;
+
+QCoro::Task<std::optional<QString>> GeminiInvoiceDocumentExtractor::loadPdfTextHint(QByteArray bytes)
+{
+    auto hint = std::make_shared<std::optional<QString>>();
+    auto reading = [](QThreadPool& pool, QObject* owner, QByteArray document,
+                       std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
+        auto work = onWorkerThread(pool, owner, [document] { return readPdfTextHint(document); });
+        *into = co_await std::move(work);
+    }(m_pool, &m_owner, std::move(bytes), hint);
+    const bool inTime = co_await waitWithin(std::move(reading), m_clock, kHintLimit);
+    if (!inTime) {
+        qDebug().noquote() << u"PDF text hint failed (TimeoutException); using vision."_s;
+        co_return std::nullopt;
+    }
+    co_return *hint;
+}
+
+QCoro::Task<QList<QString>> GeminiInvoiceDocumentExtractor::loadCategories()
+{
+    if (!m_categories)
+        co_return QList<QString>();
+    try {
+        auto loading = m_categories();
+        co_return co_await std::move(loading);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Invoice OCR category catalog unavailable: "_s + QString::fromUtf8(error.what());
+    }
+    co_return QList<QString>();
+}
+
+QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::extract(InvoiceExtractionRequest request)
+{
+    try {
+        auto hinting = loadPdfTextHint(request.bytes);
+        std::optional<QString> hint = co_await std::move(hinting);
+        auto running = runExtraction(std::move(request), std::move(hint));
+        co_return co_await std::move(running);
+    } catch (...) {
+    }
+    co_return InvoiceExtractionResult::failure(OcrFailureReason::unknown);
+}
+
+QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtraction(InvoiceExtractionRequest request,
+    std::optional<QString> hint)
+{
+    QString failureText;
+    try {
+        const PaymentType direction = request.direction.value_or(PaymentType::credit);
+        const QString companyName = request.companyName.value_or(QString());
+        const QString eik = request.eik.value_or(QString());
+        const QString vatNumber = request.vatNumber.value_or(QString());
+        auto loading = loadCategories();
+        const QList<QString> allowed = allowedInvoiceCategories(co_await std::move(loading), direction);
+        const Json schema = invoiceExtractionSchema(allowed);
+        const std::optional<QString> usedHint = hint && !hint->isEmpty() ? hint : std::nullopt;
+        const std::optional<QString> usedVat = vatNumber.isEmpty() ? std::nullopt : std::optional<QString>(vatNumber);
+        const QString prompt = invoiceExtractionPrompt(companyName, allowed, direction, usedHint, eik, usedVat);
+
+        auto first = m_client.generate(request.bytes, prompt, kFirstTokens, request.mimeType, schema);
+        std::optional<GeminiCallResult> call = co_await std::move(first);
+        if (!call && looksLikePdf(request.mimeType, request.bytes)) {
+            if (const std::optional<QByteArray> png = renderFirstPdfPageAsPng(request.bytes)) {
+                auto image = m_client.generate(*png, prompt, kFirstTokens, u"image/png"_s, schema);
+                call = co_await std::move(image);
+            }
+        }
+        if (call && isTokenLimitFinish(call->finishReason)) {
+            auto repeat = m_client.generate(request.bytes, prompt, kRepeatTokens, request.mimeType, schema);
+            call = co_await std::move(repeat);
+        }
+        if (!call) {
+            co_return InvoiceExtractionResult::failure(
+                classifyOcrError(m_client.lastError().value_or(u"Gemini returned no response"_s)));
+        }
+
+        ParsedInvoiceReply parsed =
+            processJsonResponse(call->text, direction, companyName, eik, vatNumber, m_clock.now().toLocal());
+        if (!parsed.invoice) {
+            const OcrFailureReason reason =
+                parsed.failureMessage ? OcrFailureReason::validationFailed : OcrFailureReason::jsonParseFailed;
+            co_return InvoiceExtractionResult::failure(reason, diagnosticsOf(*call));
+        }
+        Invoice invoice = *parsed.invoice;
+        for (InvoiceLineItem& line : invoice.items)
+            line.itemType = assignCatalogCategory(line.itemType.value_or(QString()), allowed, invoice.paymentType);
+        const OcrCheckResult check = checkExtractedInvoice(invoice);
+        QStringList warnings = check.warnings + parsed.warnings;
+        for (const LineItemIssue& issue : parsed.lineIssues)
+            warnings << lineIssueWarning(issue);
+        OcrDiagnostics diagnostics = diagnosticsOf(*call, warnings, parsed.unreadableFields);
+        if (!check.errors.isEmpty())
+            co_return InvoiceExtractionResult::failure(OcrFailureReason::validationFailed, std::move(diagnostics));
+        co_return InvoiceExtractionResult::succeeded(std::move(invoice), std::move(diagnostics));
+    } catch (const std::exception& error) {
+        failureText = QString::fromUtf8(error.what());
+    } catch (...) {
+        failureText = u"unknown error"_s;
+    }
+    co_return InvoiceExtractionResult::failure(classifyOcrError(failureText));
+}
+
+} // namespace quorvane

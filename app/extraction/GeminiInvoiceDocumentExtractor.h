@@ -1,0 +1,43 @@
+#pragma once
+
+// The invoice reader over the hosted model: the PDF's own text as a hint, the account's line
+// categories, one call of 8192 tokens, the first page as an image when a PDF request fails, one
+// repeat of 32768 tokens when the answer was cut off, and the answer read into a draft to review.
+// One extraction at a time: the model client's last error is shared.
+
+#include "extraction/api/GeminiOcrClient.h"
+#include "extraction/api/InvoiceDocumentExtractor.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace quorvane {
+
+class GeminiInvoiceDocumentExtractor final : public InvoiceDocumentExtractor {
+public:
+    // The names of the user's own categories; may fail (the built-in ones are used then).
+    using CategoryLoader = std::function<QCoro::Task<QList<QString>>()>;
+
+    // `clock` must outlive the extractor.
+    GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock, CategoryLoader categories,
+        RandomSource random = processRandom);
+    ~GeminiInvoiceDocumentExtractor() override;
+
+    QCoro::Task<InvoiceExtractionResult> extract(InvoiceExtractionRequest request) override;
+
+private:
+    QCoro::Task<std::optional<QString>> loadPdfTextHint(QByteArray bytes);
+    QCoro::Task<QList<QString>> loadCategories();
+    QCoro::Task<InvoiceExtractionResult> runExtraction(InvoiceExtractionRequest request, std::optional<QString> hint);
+
+    GeminiOcrClient m_client;
+    Clock& m_clock;
+    CategoryLoader m_categories;
+    QObject m_owner;
+    // Last: its destructor waits for the hint reading before anything it could reach goes.
+    QThreadPool m_pool;
+};
+
+} // namespace quorvane
