@@ -7,6 +7,7 @@
 #include "tariffs/logic/BaumitImportReview.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/BaumitTariffs.h"
+#include "tariffs/tests/TariffTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,7 @@ Json document(Json destinations)
     return Json{{"company_id", kTenant.toStdString()}, {"destinations", std::move(destinations)}};
 }
 
-QString failureOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return u"(none)"_qs;
-}
+using testing::tariffFailureOf;
 
 TEST(BaumitCatalogueTest, DocumentsThatFailTheWholeCatalogue)
 {
@@ -76,7 +69,7 @@ TEST(BaumitCatalogueTest, DocumentsThatFailTheWholeCatalogue)
         {"an unknown plant", document(Json::array({destination("a", "ruse", "Sofia")})), "invalid-baumit-tariff-catalogue"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failureOf([&] { parseBaumitTariffCatalogue(c.document, kTenant); }), QString::fromUtf8(c.failure)) << c.what;
+        EXPECT_EQ(tariffFailureOf([&] { parseBaumitTariffCatalogue(c.document, kTenant); }), QString::fromUtf8(c.failure)) << c.what;
 
     // Accepted: the same name under both plants, two qualified Mirovos and a bare one.
     const BaumitTariffCatalogue accepted = parseBaumitTariffCatalogue(
@@ -286,7 +279,7 @@ TEST(BaumitImportReviewTest, RefusedWorkbooksRowsAndDates)
     for (const Case& c : cases) {
         BaumitTariffWorkbook workbook;
         workbook.rows = c.rows;
-        EXPECT_EQ(failureOf([&] { buildBaumitImportReview(empty, u"u"_qs, c.day, workbook); }), QString::fromUtf8(c.failure))
+        EXPECT_EQ(tariffFailureOf([&] { buildBaumitImportReview(empty, u"u"_qs, c.day, workbook); }), QString::fromUtf8(c.failure))
             << c.what;
     }
     BaumitTariffWorkbook withIssue;
