@@ -83,7 +83,11 @@ QCoro::Task<void> BaumitTariffLookup::loadCatalogue()
 BaumitQuote BaumitTariffLookup::quote(const TariffStopSummary& stops)
 {
     const BaumitDestinationMatcher empty;
-    const BaumitDestinationMatcher& matcher = m_matcher ? *m_matcher : empty;
+    return quoteTariffStops(m_matcher ? *m_matcher : empty, stops);
+}
+
+BaumitQuote quoteTariffStops(const BaumitDestinationMatcher& matcher, const TariffStopSummary& stops)
+{
     const BaumitDestinationQuote found = quoteBaumitDestination(matcher, stops.lastUnloadingAddress, stops.loadingDate,
         plantOfLoadingAddress(stops.firstLoadingAddress), stops.unloadingCount);
     BaumitQuote quote;

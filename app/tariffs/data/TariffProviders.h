@@ -40,6 +40,10 @@ private:
     std::shared_ptr<const BaumitDestinationMatcher> m_matcher;
 };
 
+// The editor's answer for its stops: the plant of the first loading stop, the last unloading
+// stop matched on the loading day, and the surcharge of the other unloading stops.
+BaumitQuote quoteTariffStops(const BaumitDestinationMatcher& matcher, const TariffStopSummary& stops);
+
 ProviderOverride tariffLookupOverride();
 
 } // namespace quorvane

@@ -5,7 +5,6 @@
 #include "tariffs/logic/PlaceNames.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace quorvane {
@@ -64,7 +63,7 @@ BaumitTariffImportReview buildBaumitImportReview(const BaumitTariffCatalogue& ca
         const QString key = plantKey(source.plant, source.name);
         const QString trimmed = source.name.trimmed();
         const bool invalid = seen.contains(key) || trimmed.isEmpty() || trimmed.size() > 120
-                             || !baumitDestinationKey(source.name).contains(QRegularExpression(QStringLiteral("[a-z]")))
+                             || !hasLatinLetter(baumitDestinationKey(source.name))
                              || !validAmount(source.baseCents) || !validAmount(source.tollCents);
         if (invalid)
             throw ArgumentError(QStringLiteral("invalid-baumit-import-row"));

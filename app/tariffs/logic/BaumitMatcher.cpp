@@ -46,15 +46,18 @@ BaumitMatchEntry entryOf(const BaumitDestination& destination)
         }
     }
     entry.keys.remove(QString());
+    for (const QString& key : entry.keys)
+        entry.paddedKeys.append(QLatin1Char(' ') + key + QLatin1Char(' '));
     entry.qualifier = placeQualifier(destination.name);
     return entry;
 }
 
+// `candidates` padded with a blank on each side.
 bool isExact(const BaumitMatchEntry& entry, const QStringList& candidates)
 {
-    for (const QString& key : entry.keys) {
+    for (const QString& key : entry.paddedKeys) {
         for (const QString& candidate : candidates) {
-            if (containsAsWords(candidate, key))
+            if (candidate.contains(key))
                 return true;
         }
     }
@@ -86,9 +89,11 @@ int damerauLevenshtein(const QString& a, const QString& b)
     const int n = int(a.size());
     const int m = int(b.size());
     const int infinity = n + m;
-    // Lowrance-Wagner: d has a border row and column holding `infinity`.
-    std::vector<int> d(std::size_t(n + 2) * std::size_t(m + 2));
-    const auto at = [&](int i, int j) -> int& { return d[std::size_t(i) * std::size_t(m + 2) + std::size_t(j)]; };
+    // Lowrance-Wagner: d has a border row and column holding `infinity`; the table is reused by
+    // the calls of one thread, the matcher's inputs being short folded texts.
+    static thread_local std::vector<int> d;
+    d.assign(std::size_t(n + 2) * std::size_t(m + 2), 0);
+    const auto at = [m](int i, int j) -> int& { return d[std::size_t(i) * std::size_t(m + 2) + std::size_t(j)]; };
     at(0, 0) = infinity;
     for (int i = 0; i <= n; ++i) {
         at(i + 1, 0) = infinity;
@@ -98,11 +103,14 @@ int damerauLevenshtein(const QString& a, const QString& b)
         at(0, j + 1) = infinity;
         at(1, j + 1) = j;
     }
-    QHash<QChar, int> lastRow;
+    // The last row of each character of `a`: a table for ASCII, a map for the rest.
+    std::array<int, 128> lastAscii{};
+    QHash<QChar, int> lastOther;
+    const auto lastRow = [&](QChar c) { return c.unicode() < 128 ? lastAscii[c.unicode()] : lastOther.value(c, 0); };
     for (int i = 1; i <= n; ++i) {
         int lastMatchColumn = 0;
         for (int j = 1; j <= m; ++j) {
-            const int i1 = lastRow.value(b[j - 1], 0);
+            const int i1 = lastRow(b[j - 1]);
             const int j1 = lastMatchColumn;
             int cost = 1;
             if (a[i - 1] == b[j - 1]) {
@@ -112,7 +120,10 @@ int damerauLevenshtein(const QString& a, const QString& b)
             at(i + 1, j + 1) = std::min({at(i, j) + cost, at(i + 1, j) + 1, at(i, j + 1) + 1,
                 at(i1, j1) + (i - i1 - 1) + 1 + (j - j1 - 1)});
         }
-        lastRow.insert(a[i - 1], i);
+        if (a[i - 1].unicode() < 128)
+            lastAscii[a[i - 1].unicode()] = i;
+        else
+            lastOther.insert(a[i - 1], i);
     }
     return at(n + 1, m + 1);
 }
@@ -156,9 +167,12 @@ BaumitDestinationQuote quoteBaumitDestination(const BaumitDestinationMatcher& ma
         return quote;
     }
     const QList<BaumitMatchEntry> entries = matcher.entries.value(*plant);
+    QStringList padded;
+    for (const QString& candidate : candidates)
+        padded.append(QLatin1Char(' ') + candidate + QLatin1Char(' '));
     QList<const BaumitMatchEntry*> exact;
     for (const BaumitMatchEntry& entry : entries) {
-        if (isExact(entry, candidates))
+        if (isExact(entry, padded))
             exact.append(&entry);
     }
     const BaumitMatchEntry* chosen = nullptr;

@@ -19,6 +19,8 @@ struct BaumitMatchEntry {
     BaumitDestination destination;
     // Folded and canonical spellings of the stripped name.
     QSet<QString> keys;
+    // The keys with a blank on each side, for the whole-word test.
+    QStringList paddedKeys;
     std::optional<QString> qualifier;
 };
 

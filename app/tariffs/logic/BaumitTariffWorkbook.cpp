@@ -80,7 +80,7 @@ QString joinedRuns(QXmlStreamReader& xml)
 
 QString normalisedHeader(const QString& text)
 {
-    return text.toLower().replace(ecmaRegex(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
+    return text.toLower().simplified();
 }
 
 bool isBlank(const XlsxCell& cell)
@@ -180,6 +180,15 @@ std::optional<BaumitPlant> plantOfSheet(const QString& normalisedName)
     return std::nullopt;
 }
 
+// "007" -> "7", "000" -> "0".
+QString withoutLeadingZeros(const QString& digits)
+{
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == u'0')
+        ++first;
+    return digits.mid(first);
+}
+
 BaumitTariffWorkbook withIssue(BaumitTariffImportIssueType type)
 {
     BaumitTariffWorkbook workbook;
@@ -276,7 +285,7 @@ BaumitTariffWorkbook interpretWorkbook(const ZipArchive& archive)
             }
             const bool textType = destination.type == u"s" || destination.type == u"str" || destination.type == u"inlineStr";
             const QString key = baumitDestinationKey(text);
-            if (text.size() > 120 || !textType || !key.contains(ecmaRegex(QStringLiteral("[a-z]")))) {
+            if (text.size() > 120 || !textType || !hasLatinLetter(key)) {
                 issue(BaumitTariffImportIssueType::invalidDestination, sheet.name, number);
                 continue;
             }
@@ -424,11 +433,13 @@ std::optional<qint64> parseBaumitAmountText(const QString& text)
         return std::nullopt;
     if (!money.match(trimmed).hasMatch())
         badAmount();
-    const qsizetype point = trimmed.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+    qsizetype point = trimmed.indexOf(u'.');
+    if (point < 0)
+        point = trimmed.indexOf(u',');
     const QString whole = point < 0 ? trimmed : trimmed.left(point);
     const QString decimals = point < 0 ? QString() : trimmed.mid(point + 1).leftJustified(2, u'0');
     QString digits = whole + decimals.leftJustified(2, u'0');
-    digits.remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+    digits = withoutLeadingZeros(digits);
     if (digits.size() > 10 || digits.toLongLong() > kMaxCents)
         badAmount();
     return digits.toLongLong();
@@ -454,8 +465,8 @@ std::optional<qint64> parseBaumitAmountCell(const XlsxCell& cell)
         badAmount();
     const QString fraction = match.captured(2);
     QString digits = match.captured(1) + fraction;
-    digits.remove(QRegularExpression(QStringLiteral("^0+")));
-    if (digits.isEmpty())
+    digits = withoutLeadingZeros(digits);
+    if (digits == u"0")
         return 0;
     const qsizetype shift = qsizetype(exponent) - fraction.size() + 2;
     if (shift < 0) {
@@ -470,7 +481,7 @@ std::optional<qint64> parseBaumitAmountCell(const XlsxCell& cell)
     } else {
         digits += QString(shift, u'0');
     }
-    digits.remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+    digits = withoutLeadingZeros(digits);
     if (digits.size() > 10 || digits.toLongLong() > kMaxCents)
         badAmount();
     return digits.toLongLong();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -136,6 +137,11 @@ QString baumitDestinationKey(const QString& name)
 QString simplifyPlaceText(const QString& text)
 {
     return collapsed(replaced(text, rx("[^\\p{L}\\p{N}\\s]"), QStringLiteral(" ")));
+}
+
+bool hasLatinLetter(const QString& key)
+{
+    return std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
 }
 
 bool containsAsWords(const QString& text, const QString& words)

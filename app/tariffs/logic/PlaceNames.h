@@ -27,6 +27,8 @@ std::optional<QString> placeQualifier(const QString& text);
 QString baumitDestinationKey(const QString& name);
 // Punctuation replaced by spaces; script and letter case kept.
 QString simplifyPlaceText(const QString& text);
+// Whether a key holds a letter a-z.
+bool hasLatinLetter(const QString& key);
 // Whether `words` occurs in `text` as whole words.
 bool containsAsWords(const QString& text, const QString& words);
 
