@@ -14,23 +14,6 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> optionalId(const Json& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null())
-        return std::nullopt;
-    return QString::fromStdString(detail::jsonText(*found));
-}
-
-const Address& addressWithId(const QList<Address>& addresses, const std::optional<QString>& id)
-{
-    for (const Address& address : addresses) {
-        if (id && address.id == *id)
-            return address;
-    }
-    throw StateError(QStringLiteral("The configured loading site is not among the company's addresses"));
-}
-
 [[noreturn]] void unavailable()
 {
     throw StateError(QStringLiteral("baumit-tariffs-unavailable"));
@@ -61,24 +44,11 @@ QCoro::Task<std::optional<BaumitImportConfig>> BaumitConfigRepository::loadConfi
     if (!row.is_object())
         throw FormatError(QStringLiteral("invalid-baumit-config"));
     const QString companyId = QString::fromStdString(detail::jsonText(row.at("company_id")));
-    const std::optional<QString> elinPelinId = optionalId(row, "elin_pelin_address_id");
-    const std::optional<QString> yambolId = optionalId(row, "yambol_address_id");
-    const std::optional<QString> customerId = optionalId(row, "baumit_customer_id");
-    QList<RestValue> ids;
-    for (const std::optional<QString>& id : {elinPelinId, yambolId}) {
-        if (id)
-            ids.append(*id);
-    }
-    QList<Address> addresses;
-    if (!ids.isEmpty()) {
-        const Json rows = co_await m_client.from(QStringLiteral("addresses"))
-                              .select()
-                              .eq(QStringLiteral("company_id"), companyId)
-                              .in(QStringLiteral("id"), ids)
-                              .execute();
-        for (const Json& address : rows)
-            addresses.append(records::fromJson<Address>(address));
-    }
+    const std::optional<QString> elinPelinId = configuredId(row, "elin_pelin_address_id");
+    const std::optional<QString> yambolId = configuredId(row, "yambol_address_id");
+    const std::optional<QString> customerId = configuredId(row, "baumit_customer_id");
+    const QList<std::optional<QString>> sites{elinPelinId, yambolId};
+    const QList<Address> addresses = co_await loadConfiguredAddresses(m_client, companyId, sites);
     if (!customerId)
         throw StateError(QStringLiteral("invalid-baumit-customer"));
     const Customer customer = co_await m_customers.getCustomer(*customerId);
@@ -88,9 +58,9 @@ QCoro::Task<std::optional<BaumitImportConfig>> BaumitConfigRepository::loadConfi
     config.companyId = companyId;
     config.customerId = customer.id;
     config.customerName = customer.name;
-    config.elinPelinAddress = addressWithId(addresses, elinPelinId);
+    config.elinPelinAddress = configuredAddress(addresses, elinPelinId);
     checkBaumitLoadingSite(config.elinPelinAddress, BaumitPlant::elinPelin);
-    config.yambolAddress = addressWithId(addresses, yambolId);
+    config.yambolAddress = configuredAddress(addresses, yambolId);
     checkBaumitLoadingSite(config.yambolAddress, BaumitPlant::yambol);
     co_return config;
 }

@@ -57,6 +57,34 @@ const FutureProvider<BaumitDestinationMatcher> baumitMatcherProvider{"baumitMatc
         co_return buildBaumitMatcher(catalogue);
     }};
 
+const Provider<AustrotermTariffRepository> austrotermTariffRepositoryProvider{"austrotermTariffRepository",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<AustrotermTariffRepository>(ref.watch(backendClientProvider),
+            ref.watch(companyMembershipRepositoryProvider), ref.watch(customersRepositoryProvider),
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
+const FutureProvider<std::optional<AustrotermImportConfig>> austrotermConfigProvider{"austrotermConfig",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<AustrotermImportConfig>> {
+        ref.watch(authStateProvider);
+        const QString tariffCompanyId = ref.watch(tariffSettingsProvider).tariffCompanyId;
+        CompanyMembershipRepository& members = ref.watch(companyMembershipRepositoryProvider);
+        AustrotermTariffRepository& repository = ref.watch(austrotermTariffRepositoryProvider);
+        if (tariffCompanyId.isEmpty())
+            co_return std::nullopt;
+        const std::optional<CompanyMember> member = co_await members.fetchCurrentCompanyMember();
+        if (!canEditTariffs(member, tariffCompanyId))
+            co_return std::nullopt;
+        co_return co_await repository.ensureConfig();
+    }};
+
+const FutureProvider<QList<AustrotermDestination>> austrotermCatalogueProvider{"austrotermCatalogue", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<AustrotermDestination>> {
+        ref.watch(authStateProvider);
+        AustrotermTariffRepository& repository = ref.watch(austrotermTariffRepositoryProvider);
+        co_return co_await repository.loadCatalogue();
+    }};
+
 std::optional<QString> BaumitTariffLookup::tariffCompanyId() const
 {
     if (m_tariffCompanyId.isEmpty())

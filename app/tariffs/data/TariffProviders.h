@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/FutureProvider.h"
+#include "tariffs/data/AustrotermTariffRepository.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "work_orders/api/TariffLookup.h"
@@ -20,6 +21,10 @@ extern const Provider<BaumitConfigRepository> baumitConfigRepositoryProvider;
 extern const Provider<BaumitTariffRepository> baumitTariffRepositoryProvider;
 extern const FutureProvider<std::optional<BaumitImportConfig>> baumitImportConfigProvider;
 extern const FutureProvider<BaumitDestinationMatcher> baumitMatcherProvider;
+extern const Provider<AustrotermTariffRepository> austrotermTariffRepositoryProvider;
+// The Austroterm configuration, none for members who may not use the tariffs.
+extern const FutureProvider<std::optional<AustrotermImportConfig>> austrotermConfigProvider;
+extern const FutureProvider<QList<AustrotermDestination>> austrotermCatalogueProvider;
 
 // The editor's tariff price over the two loads above, for the tariff company of the settings.
 class BaumitTariffLookup final : public TariffLookup {

@@ -127,8 +127,9 @@ TEST(BaumitWorkbookTest, AmountsAreExactDecimalCents)
         std::optional<qint64> cents;
         const QString failure = tariffFailureOf([&] { cents = parseBaumitAmountCell(input); });
         EXPECT_EQ(failure, c.fails ? u"invalid-baumit-amount"_qs : u"(none)"_qs) << c.type << " " << c.value;
-        if (!c.fails)
+        if (!c.fails) {
             EXPECT_EQ(cents, c.cents) << c.type << " " << c.value;
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 // revisions, duplicate keys and existing versions of single saves, imports applied all or none,
 // the destination key of the database beside the application's, the repository's gates over
 // the configuration, the loading sites and a change of account while it waits, and the editor's
-// Baumit price through each status of the tables' answer.
+// Baumit price through each status of the tables' answer; the Austroterm tariff's gates, catalogue
+// and saves.
 
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/AuthClient.h"
@@ -17,6 +18,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/AustrotermTariffRepository.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/editor/TariffPricingController.h"
@@ -100,6 +102,7 @@ protected:
         return std::make_unique<BaumitTariffRepository>(client, *members, *config, tenant);
     }
 
+    static QString tariffFailure(const std::function<void()>& run) { return failureOf(run); }
     static QString failureOf(const std::function<void()>& run)
     {
         try {
@@ -150,8 +153,9 @@ TEST_F(TariffBackendTest, OnlyOfficeMembersOfAConfiguredCompanyReachTheTariffs)
             << c.role;
         const Json rows = runTask(m.client->from(u"baumit_tariff_destinations"_qs).select().execute());
         EXPECT_EQ(rows.empty(), !c.admitted) << c.role;
-        if (c.admitted)
+        if (c.admitted) {
             EXPECT_EQ(catalogue["company_id"], tenant.toStdString());
+        }
         // No client writes the tables directly.
         EXPECT_ANY_THROW(runTask(m.client->from(u"baumit_tariff_destinations"_qs)
                                      .insert(Json{{"company_id", tenant.toStdString()}, {"plant", "yambol"}, {"name", "Varna"}})
@@ -275,8 +279,9 @@ TEST_F(TariffBackendTest, TheGateAndTheConfigurationOfTheRepository)
         }),
             QString::fromUtf8(c.failure))
             << c.role;
-        if (QString::fromUtf8(c.failure) == u"(none)"_qs)
+        if (QString::fromUtf8(c.failure) == u"(none)"_qs) {
             EXPECT_EQ(loaded, u"Sofia"_qs) << c.role;
+        }
     }
 
     auto repository = repositoryOf(*owner.client);
@@ -448,6 +453,120 @@ TEST_F(TariffBackendTest, TheEditorPricesABaumitWorkOrderFromTheTables)
     controller.refresh();
     EXPECT_TRUE(settleSave());
     EXPECT_EQ(controller.state().status, BaumitWorkOrderPricingStatus::idle);
+}
+
+class AustrotermBackendTest : public TariffBackendTest {
+protected:
+    void SetUp() override
+    {
+        TariffBackendTest::SetUp();
+        sofiaSite = address(tenant, u"Завод Аустротерм, София"_qs, 42.7, 23.3);
+        aytosSite = address(tenant, u"Завод Аустротерм, Айтос"_qs, 42.7, 27.25);
+        austroterm = *seed.value(
+            u"insert into public.customers (company_id, name, email) values ($1, 'Austroterm', '') returning id::text"_qs,
+            Json::array({tenant.toStdString()}));
+        seed.exec(u"insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, aytos_address_id) "
+                  "values ($1, true, $2, $3, $4)"_qs,
+            Json::array({tenant.toStdString(), austroterm.toStdString(), sofiaSite.toStdString(), aytosSite.toStdString()}));
+    }
+
+    std::unique_ptr<AustrotermTariffRepository> austrotermOf(BackendClient& client)
+    {
+        customers = std::make_unique<CustomersRepository>(client, encryption.fields, testing::systemClock());
+        members = std::make_unique<CompanyMembershipRepository>(client);
+        return std::make_unique<AustrotermTariffRepository>(client, *members, *customers, tenant);
+    }
+
+    QString sofiaSite;
+    QString aytosSite;
+    QString austroterm;
+};
+
+TEST_F(AustrotermBackendTest, GatesCatalogueAndSaves)
+{
+    auto repository = austrotermOf(*owner.client);
+    const std::array<std::optional<qint64>, 3> prices{1250, std::nullopt, 0};
+    runTask(repository->saveTariff(std::nullopt, u" Burgas "_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 1, 1)));
+    QList<AustrotermDestination> catalogue = runTask(repository->loadCatalogue());
+    ASSERT_EQ(catalogue.size(), 1);
+    AustrotermDestination burgas = catalogue.first();
+    EXPECT_EQ(burgas.name, u"Burgas"_qs);
+    EXPECT_EQ(burgas.versions.first().prices[0], 1250);
+    EXPECT_EQ(burgas.versions.first().prices[1], std::nullopt);
+
+    // The same day replaces, a new day adds, an older revision is refused.
+    runTask(repository->saveTariff(burgas, u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, {1300, 2000, 3000}, QDate(2026, 1, 1)));
+    catalogue = runTask(repository->loadCatalogue());
+    ASSERT_EQ(catalogue.first().versions.size(), 1);
+    EXPECT_EQ(catalogue.first().versions.first().prices[2], 3000);
+    EXPECT_EQ(tariffFailure([&] {
+        runTask(repository->saveTariff(burgas, u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 2, 1)));
+    }),
+        u"40001"_qs);
+    runTask(repository->saveTariff(catalogue.first(), u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 2, 1)));
+    EXPECT_EQ(runTask(repository->loadCatalogue()).first().versions.size(), 2);
+    EXPECT_EQ(tariffFailure([&] {
+        runTask(repository->saveTariff(std::nullopt, u"Varna"_qs, AustrotermOrigin::sofia, owner.id, {2147483648LL, 1, 1},
+            QDate(2026, 1, 1)));
+    }),
+        u"invalid-austroterm-tariff"_qs);
+
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    const struct {
+        QString company;
+        const char* role;
+        const char* failure;
+    } roles[] = {{tenant, "admin", "(none)"}, {tenant, "member", "(none)"}, {tenant, "driver", "austroterm-unavailable"},
+        {other, "owner", "austroterm-unavailable"}};
+    for (const auto& c : roles) {
+        Member m = member(c.company, QString::fromUtf8(c.role));
+        auto theirs = austrotermOf(*m.client);
+        EXPECT_EQ(tariffFailure([&] { runTask(theirs->loadCatalogue()); }), QString::fromUtf8(c.failure)) << c.role;
+        const bool admitted = QString::fromUtf8(c.failure) == u"(none)"_qs;
+        EXPECT_EQ(refusal(*m.client, u"get_austroterm_tariff_catalogue"_qs), admitted ? u""_qs : u"42501"_qs) << c.role;
+        EXPECT_EQ(refusal(*m.client, u"save_austroterm_tariff"_qs,
+                      Json{{"p_origin", "sofia"}, {"p_name", c.role}, {"p_valid_from", "2026-01-01"}, {"p_price_40_cents", 1},
+                          {"p_price_80_cents", nullptr}, {"p_price_two_cents", nullptr}}),
+            admitted ? u""_qs : u"42501"_qs)
+            << c.role;
+    }
+}
+
+TEST_F(AustrotermBackendTest, TheConfigurationIsChecked)
+{
+    auto repository = austrotermOf(*owner.client);
+    const AustrotermImportConfig loaded = runTask(repository->ensureConfig());
+    EXPECT_EQ(loaded.customerName, u"Austroterm"_qs);
+    EXPECT_EQ(loaded.aytosAddress.id, aytosSite);
+    const auto configure = [&](const char* column, const QString& value) {
+        seed.exec(QString(u"update public.austroterm_import_config set %1 = $2 where company_id = $1"_qs).arg(QString::fromLatin1(column)),
+            Json::array({tenant.toStdString(), value.toStdString()}));
+    };
+    const QString deleted = *seed.value(
+        u"insert into public.customers (company_id, name, email, is_deleted) values ($1, 'Gone', '', true) returning id::text"_qs,
+        Json::array({tenant.toStdString()}));
+    const struct {
+        const char* what;
+        const char* column;
+        QString value;
+        const char* failure;
+    } cases[] = {
+        {"a factory at latitude 91", "aytos_address_id", address(tenant, u"Айтос"_qs, 91, 27), "invalid-austroterm-config"},
+        {"a factory without coordinates", "sofia_address_id", address(tenant, u"София"_qs, std::nullopt, std::nullopt),
+            "invalid-austroterm-config"},
+        {"a deleted customer", "customer_id", deleted, "PGRST116"},
+        {"the configuration disabled", "enabled", u"false"_qs, "austroterm-unavailable"},
+    };
+    for (const auto& c : cases) {
+        configure(c.column, c.value);
+        EXPECT_EQ(tariffFailure([&] { runTask(repository->ensureConfig()); }), QString::fromUtf8(c.failure)) << c.what;
+        configure("sofia_address_id", sofiaSite);
+        configure("aytos_address_id", aytosSite);
+        configure("customer_id", austroterm);
+        configure("enabled", u"true"_qs);
+    }
+    configure("aytos_address_id", address(tenant, u"Айтос"_qs, 90, -180));
+    EXPECT_EQ(tariffFailure([&] { runTask(repository->ensureConfig()); }), u"(none)"_qs);
 }
 
 } // namespace
