@@ -525,7 +525,8 @@ BaumitTariffWorkbook readBaumitTariffWorkbook(const QByteArray& bytes)
 
 QCoro::Task<BaumitTariffWorkbook> readBaumitTariffWorkbookInBackground(QThreadPool& pool, QObject* owner, QByteArray bytes)
 {
-    co_return co_await onWorkerThread(pool, owner, [bytes = std::move(bytes)] { return readBaumitTariffWorkbook(bytes); });
+    // Not a coroutine itself: the bytes go straight into the work, which the worker's task keeps.
+    return onWorkerThread(pool, owner, [bytes = std::move(bytes)] { return readBaumitTariffWorkbook(bytes); });
 }
 
 } // namespace quorvane

@@ -12,9 +12,10 @@ namespace quorvane {
 
 namespace {
 
-const QRegularExpression& rx(const char* pattern, RegexCase letterCase = RegexCase::sensitive)
+// A copy (the compiled pattern is shared), so that no later compile moves what a caller holds.
+QRegularExpression rx(const char* pattern, RegexCase letterCase = RegexCase::sensitive)
 {
-    // Each call site passes one literal; the compiled forms live as long as the program.
+    // Each call site passes one literal; the compiled forms live as long as their thread.
     static thread_local QHash<QPair<const char*, int>, QRegularExpression> compiled;
     const QPair<const char*, int> key(pattern, int(letterCase));
     auto found = compiled.find(key);
@@ -273,7 +274,7 @@ QStringList regionHintsOfAddress(const QString& address)
     while (inner.hasNext())
         collected.append(inner.next().captured(1));
     const QString rest = replaced(address, rx("\\([^)]*\\)"), QString());
-    const QRegularExpression& regionWord = rx("\\b(obl|oblast|obsht|obshtina|region|municipality|province|district)\\b");
+    const QRegularExpression regionWord = rx("\\b(obl|oblast|obsht|obshtina|region|municipality|province|district)\\b");
     for (const QString& raw : rest.split(rx("[,;/\\n]"))) {
         const QString part = foldPlaceName(raw);
         const QRegularExpressionMatch match = regionWord.match(part);

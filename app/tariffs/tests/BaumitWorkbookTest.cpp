@@ -7,9 +7,12 @@
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/tests/TariffTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/RunTask.h"
 #include "testing/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <QThreadPool>
 
 #include <functional>
 
@@ -265,6 +268,17 @@ TEST(BaumitWorkbookTest, ThePackageKeepsEveryLimit)
             EXPECT_EQ(workbook.rows.size(), 1) << c.what;
         }
     }
+}
+
+TEST(BaumitWorkbookTest, TheReadRunsOnAWorkerOfThePool)
+{
+    const QByteArray bytes =
+        writeZip(workbookEntries({{u"Yambol"_qs, sheet(headerRow() + dataRow(2, u"Ruse"_qs, u"1"_qs, u"2"_qs))}}));
+    QThreadPool pool;
+    QObject owner;
+    const BaumitTariffWorkbook workbook = testing::runTask(readBaumitTariffWorkbookInBackground(pool, &owner, bytes));
+    ASSERT_EQ(workbook.rows.size(), 1);
+    EXPECT_EQ(workbook.rows.first().tollCents, 200);
 }
 
 } // namespace
