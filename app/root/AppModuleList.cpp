@@ -13,6 +13,7 @@
 #include "routing/ui/RoutingUiModule.h"
 #include "settings/SettingsModule.h"
 #include "tachograph/TachographModule.h"
+#include "tariffs/TariffsModule.h"
 #include "team/TeamModule.h"
 #include "work_orders/WorkOrdersModule.h"
 
@@ -30,6 +31,7 @@ void registerAppModules(AppModules& modules)
     registerRoutingModule(modules);
     registerRoutingUiModule(modules);
     registerFinanceModule(modules);
+    registerTariffsModule(modules);
     registerInsightsModule(modules);
     registerTachographModule(modules);
     registerGpsModule(modules);

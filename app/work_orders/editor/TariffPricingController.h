@@ -10,8 +10,10 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/TariffEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/ActivityFormRow.h"
+#include "work_orders/api/TariffLookup.h"
 #endif
 
 #include <QDate>
@@ -27,14 +29,6 @@
 
 namespace quorvane {
 
-struct TariffStopSummary {
-    QString lastUnloadingAddress;
-    QString firstLoadingAddress;
-    std::optional<QDate> loadingDate;
-    int unloadingCount = 0;
-    friend bool operator==(const TariffStopSummary&, const TariffStopSummary&) = default;
-};
-
 struct TariffPricingInput {
     std::optional<QString> partyId;
     std::optional<QString> partyCompanyId;
@@ -45,23 +39,6 @@ struct TariffPricingInput {
     friend bool operator==(const TariffPricingInput&, const TariffPricingInput&) = default;
 };
 
-// The tariff configuration of the tenant: its company and the customer its tariffs bill.
-struct TariffImportConfig {
-    QString companyId;
-    QString baumitCustomerId;
-};
-
-// A lookup's answer: why it found no rate, or the rate's total and the surcharge for the extra
-// unloading stops, in cents.
-struct BaumitQuote {
-    QString status;
-    std::optional<qint64> totalCents;
-    std::optional<qint64> surchargeCents;
-    friend bool operator==(const BaumitQuote&, const BaumitQuote&) = default;
-};
-
-enum class BaumitWorkOrderPricingStatus { idle, loading, updated, failed };
-
 struct TariffPricingState {
     BaumitWorkOrderPricingStatus status = BaumitWorkOrderPricingStatus::idle;
     std::optional<TariffPricingInput> input;
@@ -69,30 +46,6 @@ struct TariffPricingState {
     bool currencyMismatch = false;
     friend bool operator==(const TariffPricingState&, const TariffPricingState&) = default;
 };
-
-// The tariff tables and their configuration.
-class TariffLookup {
-public:
-    virtual ~TariffLookup() = default;
-    // The tenant whose work orders are priced from the tables (the setting); none: no tenant.
-    virtual std::optional<QString> tariffCompanyId() const = 0;
-    virtual QCoro::Task<std::optional<TariffImportConfig>> loadImportConfig() = 0;
-    // Loads the tables; throws when they cannot be read.
-    virtual QCoro::Task<void> loadCatalogue() = 0;
-    // The quote for the stops, from the loaded tables (the plant read from the loading address).
-    virtual BaumitQuote quote(const TariffStopSummary& stops) = 0;
-};
-
-// No tenant, no configuration: every refresh resets.
-class NoTariffLookup final : public TariffLookup {
-public:
-    std::optional<QString> tariffCompanyId() const override { return std::nullopt; }
-    QCoro::Task<std::optional<TariffImportConfig>> loadImportConfig() override;
-    QCoro::Task<void> loadCatalogue() override;
-    BaumitQuote quote(const TariffStopSummary&) override { return {}; }
-};
-
-extern const Provider<TariffLookup> tariffLookupProvider;
 
 TariffStopSummary summarizeTariffStops(const QList<ActivityFormRow>& rows);
 // Whether two prices differ in what the tariff price sets or was computed for (rate, supplier

@@ -37,6 +37,7 @@
 #include "testing/fakes/TileFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
+#include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/ui/EditorFrameBlocks.h"
@@ -2103,6 +2104,68 @@ protected:
 
     PtvRoutingFake ptvFake{tileServer};
 };
+
+// The tariff tables of a tenant that bills the edited work order's customer: a price that the
+// tables cannot give fails, and the page's saves wait for it and are refused while it failed.
+class FailingTariffLookup final : public TariffLookup {
+public:
+    std::optional<QString> tariffCompanyId() const override { return tenant; }
+    QCoro::Task<std::optional<TariffImportConfig>> loadImportConfig() override
+    {
+        co_return std::optional<TariffImportConfig>(TariffImportConfig{tenant.value_or(QString()), customerId});
+    }
+    QCoro::Task<void> loadCatalogue() override { co_return; }
+    BaumitQuote quote(const TariffStopSummary&) override { return BaumitQuote{u"unmatched"_qs, std::nullopt, 0}; }
+
+    std::optional<QString> tenant;
+    QString customerId;
+};
+
+class TripEditorTariffPriceTest : public TripEditorScreenTest {
+protected:
+    std::vector<ProviderOverride> accountOverrides() override
+    {
+        return {tariffLookupProvider.overrideWith([this](Ref&) {
+            return std::shared_ptr<TariffLookup>(&lookup, [](TariffLookup*) {});
+        })};
+    }
+
+    FailingTariffLookup lookup;
+};
+
+TEST_F(TripEditorTariffPriceTest, ASaveWaitsForTheTariffPriceAndIsRefusedWhileItFailed)
+{
+    const Customer baumit = addCustomer("Baumit Bulgaria", "BG131000001", {});
+    TripSaveValues values = valuesFor("Baumit Bulgaria", "2026-12-22T08:00:00", "CB 4321 KT");
+    values.customerId = baumit.id;
+    const Trip saved = runTask(repository->createTripWithNumber(values, u"T-100"_qs));
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    // The paying party is the tenant's tariff customer.
+    TariffPricingController& pricing = account->read(tariffPricingControllerProvider);
+    const TariffPricingInput party = pricing.buildInput();
+    ASSERT_TRUE(party.partyId);
+    lookup.tenant = party.partyCompanyId;
+    lookup.customerId = *party.partyId;
+    type(u"work-order-truck-field"_qs, u"CB 7777 XX"_qs);
+
+    // "Retry" of the price runs the tables; they give no rate, and every save stops with the message.
+    pricing.refresh();
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(eventually([&] {
+        return message() == u"The Baumit price could not be updated. Retry or review the entered price before saving."_qs;
+    }));
+    EXPECT_EQ(pricing.state().status, BaumitWorkOrderPricingStatus::failed);
+    EXPECT_TRUE(navigations.isEmpty()) << "the refused save stays in the editor";
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // "Keep entered price" stands the price down: the save goes through.
+    pricing.reset();
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    repository->invalidateAll();
+    EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->truckPlateNumber, u"CB 7777 XX"_qs);
+}
 
 ActivityFormRow routeStop(const char* id, ActivityType type, double lat, double lng)
 {

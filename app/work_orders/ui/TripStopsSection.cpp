@@ -255,7 +255,10 @@ void TripStopsSection::reorder(int from, int to)
 {
     moveEntry(m_inputs.addressTexts, from, to);
     moveEntry(m_inputs.companyNameTexts, from, to);
+    const QList<ActivityFormRow> before = m_draft.rows();
     m_draft.moveRow(from, from < to ? to + 1 : to);
+    if (m_inputs.refreshIfStopsChanged)
+        m_inputs.refreshIfStopsChanged(before);
 }
 
 void TripStopsSection::refreshBanner()

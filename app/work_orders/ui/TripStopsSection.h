@@ -39,6 +39,8 @@ struct TripStopsSectionInputs {
     QStringList* companyNameTexts = nullptr;
     std::optional<QString> workOrderId;
     std::optional<QString> customerId;
+    // After a drag reorder, with the rows as they were before it.
+    std::function<void(const QList<ActivityFormRow>& before)> refreshIfStopsChanged;
 };
 
 // "Add Activity", a card's remove and appointment are the editor's: the section reports them.

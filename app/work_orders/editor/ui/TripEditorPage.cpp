@@ -157,6 +157,9 @@ constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шоф
 constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
 constexpr TextPair kPageTrailerListError{"Error loading trailers: ", "Грешка при зареждане на ремаркетата: "};
 constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
+constexpr TextPair kPageBaumitPriceNotUpdated{
+    "The Baumit price could not be updated. Retry or review the entered price before saving.",
+    "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 constexpr TextPair kPageNotificationsCard{"Arrival notifications", "Известия при пристигане"};
@@ -328,7 +331,20 @@ public:
             showSnackMessage(&m_page, text);
     }
     void leaveEditor() override { m_page.goBack(); }
-    QCoro::Task<bool> awaitTariffPrice() override { co_return true; }
+    // Every save waits for a pending tariff price; one that failed stops the save with the
+    // message, until a refresh succeeds or the user changes the price inputs.
+    QCoro::Task<bool> awaitTariffPrice() override
+    {
+        const QPointer<TripEditorPage> page(&m_page);
+        const Language language = m_language;
+        QCoro::Task<bool> waiting = m_page.m_tariffGate.awaitPrice();
+        const bool settled = co_await std::move(waiting);
+        if (!page)
+            co_return false;
+        if (!settled)
+            showErrorSnackMessage(page.data(), kPageBaumitPriceNotUpdated.pick(language));
+        co_return settled;
+    }
     QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
     QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
     QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoods) override
@@ -430,12 +446,13 @@ private:
 // tariff price, and leaves out the GPS snapshot, the carrier's history and the arrival geofences.
 class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
 public:
-    TripEditorPageSaveSteps(ProviderContainer& account, std::shared_ptr<WorkOrderRouteSettings> routeSettings)
-        : m_account(account), m_routeSettings(std::move(routeSettings))
+    TripEditorPageSaveSteps(ProviderContainer& account, std::shared_ptr<WorkOrderRouteSettings> routeSettings,
+        std::function<bool()> tariffPriceSettled)
+        : m_account(account), m_routeSettings(std::move(routeSettings)), m_tariffPriceSettled(std::move(tariffPriceSettled))
     {
     }
 
-    bool tariffPricingSettled() override { return true; }
+    bool tariffPricingSettled() override { return m_tariffPriceSettled(); }
     std::optional<TextPair> routeSettingsBlocker() override
     {
         if (!m_routeSettings)
@@ -462,6 +479,7 @@ private:
     ProviderContainer& m_account;
     // Null where no module offers the route settings.
     std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
+    std::function<bool()> m_tariffPriceSettled;
 };
 
 // The page's part of the start: its messages, the route area's legs and saved plan, the import.
@@ -530,6 +548,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
     };
 
+    // The tariff price of the configured tariff company lives with the page; every save waits for it.
+    m_keep.push_back(m_account.listen(tariffPricingControllerProvider));
+    m_tariffGate = bindTariffPricingHooks(m_account.read(tariffPricingControllerProvider));
     // The editor's form lives while this page listens to it.
     m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { scheduleRefresh(); }));
     m_keep.push_back(m_account.listen(editorImportBusyProvider, [this] { scheduleRefresh(); }));
@@ -565,7 +586,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
-    auto save = std::make_shared<TripEditorPageSaveSteps>(m_account, routeSettings);
+    auto save = std::make_shared<TripEditorPageSaveSteps>(m_account, routeSettings, m_tariffGate.settled);
     std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen;
     if (m_context.opener) {
         pdfScreen = workOrderPdfSaveScreen(this, m_account, *m_context.opener, language);
@@ -1298,6 +1319,10 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     TripStopsSectionInputs inputs;
     inputs.addressTexts = &m_editor->stopAddressTexts;
     inputs.companyNameTexts = &m_editor->stopCompanyNameTexts;
+    // A drag reorder that changes the tariff stops prices the work order again.
+    inputs.refreshIfStopsChanged = [this](const QList<ActivityFormRow>& before) {
+        m_account.read(tariffPricingControllerProvider).refreshAfterReorder(summarizeTariffStops(before));
+    };
     inputs.workOrderId = m_editor->tripId ? m_editor->tripId : m_params.tripId;
     if (const std::optional<Customer> customer = m_account.read(editorCustomerProvider))
         inputs.customerId = customer->id;

@@ -7,6 +7,7 @@
 #include "core/runtime/Json.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
+#include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
 #include <QList>
@@ -139,6 +140,8 @@ private:
     TripEditorPageParams m_params;
     ProviderContainer& m_account;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+    // The tariff price's hooks of the page's saves.
+    TariffPricingGate m_tariffGate;
     RouteDraftController& m_draft;
     std::unique_ptr<TripEditorState> m_editor;
     std::unique_ptr<TripEditorStart> m_start;

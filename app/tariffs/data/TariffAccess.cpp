@@ -1,0 +1,82 @@
+#include "tariffs/data/TariffAccess.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/AccountScope.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "tariffs/logic/PlaceNames.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+void ensureAccountUnchanged(BackendClient& client, const QString& userId)
+{
+    const std::optional<QString> now = signedInUserId(client);
+    if (!now || *now != userId)
+        throw StateError(QStringLiteral("account-changed"));
+}
+
+bool canEditTariffs(const std::optional<CompanyMember>& member, const QString& tariffCompanyId)
+{
+    if (!member || tariffCompanyId.isEmpty() || member->companyId != tariffCompanyId)
+        return false;
+    return member->role == u"owner" || member->role == u"admin" || member->role == u"member";
+}
+
+bool isBaumitTariffMember(const std::optional<CompanyMember>& member, const QString& tariffCompanyId)
+{
+    return member && !tariffCompanyId.isEmpty() && member->companyId == tariffCompanyId && member->role != u"driver";
+}
+
+bool hasValidSiteCoordinates(const Address& address)
+{
+    return address.lat && address.lng && std::isfinite(*address.lat) && std::isfinite(*address.lng)
+           && std::abs(*address.lat) <= 90 && std::abs(*address.lng) <= 180;
+}
+
+void checkBaumitLoadingSite(const Address& address, BaumitPlant plant)
+{
+    if (plantOfSiteAddress(address.address) != plant || !hasValidSiteCoordinates(address))
+        throw StateError(QStringLiteral("invalid-baumit-loading-site"));
+}
+
+QCoro::Task<QList<Address>> loadConfiguredAddresses(BackendClient& client, QString companyId, QList<std::optional<QString>> ids)
+{
+    QList<RestValue> wanted;
+    for (const std::optional<QString>& id : ids) {
+        if (id)
+            wanted.append(*id);
+    }
+    QList<Address> addresses;
+    if (wanted.isEmpty())
+        co_return addresses;
+    const Json rows = co_await client.from(QStringLiteral("addresses"))
+                          .select()
+                          .eq(QStringLiteral("company_id"), companyId)
+                          .in(QStringLiteral("id"), wanted)
+                          .execute();
+    for (const Json& row : rows)
+        addresses.append(records::fromJson<Address>(row));
+    co_return addresses;
+}
+
+const Address& configuredAddress(const QList<Address>& addresses, const std::optional<QString>& id)
+{
+    for (const Address& address : addresses) {
+        if (id && address.id == *id)
+            return address;
+    }
+    throw StateError(QStringLiteral("The configured loading site is not among the company's addresses"));
+}
+
+std::optional<QString> configuredId(const Json& row, const char* key)
+{
+    const auto found = row.find(key);
+    if (found == row.end() || found->is_null())
+        return std::nullopt;
+    return QString::fromStdString(detail::jsonText(*found));
+}
+
+} // namespace quorvane

@@ -1,0 +1,44 @@
+#pragma once
+
+// The checks every tariff operation runs: the account it started for is still signed in, the
+// member may use the feature, and the configured loading sites are what they claim to be.
+
+#include "core/models/CompanyRecords.h"
+#include "core/runtime/Json.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/TariffEnums.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// StateError "account-changed" unless `userId` is the signed-in user (nobody signed in included).
+void ensureAccountUnchanged(BackendClient& client, const QString& userId);
+
+// Tariff catalogue, save and import: a member of the tariff company whose role is exactly owner,
+// admin or member.
+bool canEditTariffs(const std::optional<CompanyMember>& member, const QString& tariffCompanyId);
+// Reports and destination discovery: a member of the tariff company who is no driver.
+bool isBaumitTariffMember(const std::optional<CompanyMember>& member, const QString& tariffCompanyId);
+
+// Whether an address can be a loading site: latitude and longitude present, finite and in range.
+bool hasValidSiteCoordinates(const Address& address);
+// StateError "invalid-baumit-loading-site" unless the address names `plant` and has coordinates.
+void checkBaumitLoadingSite(const Address& address, BaumitPlant plant);
+
+// The address-book rows of `companyId` that a tariff configuration names (ids left out when none).
+QCoro::Task<QList<Address>> loadConfiguredAddresses(BackendClient& client, QString companyId,
+    QList<std::optional<QString>> ids);
+// The row of `id` among `addresses`; StateError when the configuration names none of them.
+const Address& configuredAddress(const QList<Address>& addresses, const std::optional<QString>& id);
+// The text of a configuration column, none when null.
+std::optional<QString> configuredId(const Json& row, const char* key);
+
+} // namespace quorvane

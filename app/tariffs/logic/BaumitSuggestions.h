@@ -1,0 +1,43 @@
+#pragma once
+
+// The places of the company's Baumit work orders that the tariff cannot price, because no
+// destination fits their last unloading address or several do, grouped by the place they name,
+// with the work orders concerned and the first loading day, for the tariffs screen to offer as
+// new destinations.
+
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "tariffs/logic/BaumitTariffs.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+struct BaumitWorkOrderSet {
+    QString userId;
+    QString customerId;
+    QList<Trip> workOrders;
+};
+
+struct BaumitDestinationSuggestion {
+    BaumitPlant plant = BaumitPlant::elinPelin;
+    // The place to add; may be empty when none could be read from the addresses.
+    QString name;
+    QStringList sourceAddresses;
+    QStringList workOrderNumbers;
+    std::optional<QDate> firstLoadingDate;
+    BaumitQuoteStatus status = BaumitQuoteStatus::unmatched;
+    bool canAdd = false;
+};
+
+// Whether a destination of `plant` already has the key of `name`.
+bool hasSameDestination(const BaumitTariffCatalogue& catalogue, BaumitPlant plant, const QString& name);
+// Sorted by name.
+QList<BaumitDestinationSuggestion> buildDestinationSuggestions(const BaumitTariffCatalogue& catalogue,
+    const BaumitWorkOrderSet& workOrders);
+
+} // namespace quorvane

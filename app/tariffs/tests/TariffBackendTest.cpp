@@ -1,0 +1,573 @@
+// The tariff tables against the real local backend: who the procedures and the row-level security
+// let in (owner, admin and member of a configured company; not drivers, not other companies),
+// revisions, duplicate keys and existing versions of single saves, imports applied all or none,
+// the destination key of the database beside the application's, the repository's gates over
+// the configuration, the loading sites and a change of account while it waits, and the editor's
+// Baumit price through each status of the tables' answer; the Austroterm tariff's gates, catalogue
+// and saves.
+
+#include "core/auth/CompanyRepository.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RestQuery.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "domain/customers/CustomersRepository.h"
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/AustrotermTariffRepository.h"
+#include "tariffs/data/BaumitTariffRepository.h"
+#include "tariffs/data/TariffProviders.h"
+#include "work_orders/editor/TariffPricingController.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "tariffs/logic/PlaceNames.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+struct Member {
+    QString id;
+    std::unique_ptr<BackendClient> client;
+};
+
+class TariffBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        tenant = seed.createCompany(u"Tariff Transport"_qs);
+        elinPelinSite = address(tenant, u"Завод Баумит, гр. Елин Пелин"_qs, 42.66, 23.6);
+        yambolSite = address(tenant, u"Промишлена зона, Ямбол"_qs, 42.48, 26.5);
+        baumit = *seed.value(u"insert into public.customers (company_id, name, email) values ($1, 'Baumit', '') returning id::text"_qs,
+            Json::array({tenant.toStdString()}));
+        seed.exec(u"insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
+                  "baumit_customer_id) values ($1, true, $2, $3, $4)"_qs,
+            Json::array({tenant.toStdString(), elinPelinSite.toStdString(), yambolSite.toStdString(), baumit.toStdString()}));
+        owner = member(tenant, u"owner"_qs);
+    }
+
+    QString address(const QString& company, const QString& text, std::optional<double> lat, std::optional<double> lng)
+    {
+        return *seed.value(u"insert into public.addresses (company_id, address, lat, lng) values ($1, $2, $3, $4) returning id::text"_qs,
+            Json::array({company.toStdString(), text.toStdString(), lat ? Json(*lat) : Json(nullptr), lng ? Json(*lng) : Json(nullptr)}));
+    }
+
+    Member member(const QString& company, const QString& role)
+    {
+        Member m;
+        m.client = testing::newBackendClient();
+        m.id = seed.signInMember(*m.client, company, u"tariff"_qs, u"Dispatcher"_qs, role);
+        return m;
+    }
+
+    // "" when the procedure answered, else its code (or its message for a code-less refusal).
+    static QString refusal(BackendClient& client, const QString& procedure, Json arguments = Json::object(), Json* answer = nullptr)
+    {
+        try {
+            Json result = runTask(client.rpc(procedure, std::move(arguments)).execute());
+            if (answer)
+                *answer = std::move(result);
+            return {};
+        } catch (const BackendException& error) {
+            if (error.message() == u"baumit-version-exists")
+                return error.message();
+            return error.code();
+        }
+    }
+
+    static Json saveArguments(Json destinationId, const char* name, const char* day, Json base, Json toll, Json revision,
+        bool replace = false, const char* plant = "yambol")
+    {
+        return Json{{"p_destination_id", std::move(destinationId)}, {"p_plant", plant}, {"p_name", name},
+            {"p_valid_from", day}, {"p_base_cents", std::move(base)}, {"p_toll_cents", std::move(toll)},
+            {"p_expected_revision", std::move(revision)}, {"p_replace_existing", replace}};
+    }
+
+    std::unique_ptr<BaumitTariffRepository> repositoryOf(BackendClient& client)
+    {
+        customers = std::make_unique<CustomersRepository>(client, encryption.fields, testing::systemClock());
+        members = std::make_unique<CompanyMembershipRepository>(client);
+        config = std::make_unique<BaumitConfigRepository>(client, *customers, tenant);
+        return std::make_unique<BaumitTariffRepository>(client, *members, *config, tenant);
+    }
+
+    static QString tariffFailure(const std::function<void()>& run) { return failureOf(run); }
+    static QString failureOf(const std::function<void()>& run)
+    {
+        try {
+            run();
+        } catch (const AppError& error) {
+            return error.message();
+        } catch (const BackendException& error) {
+            return error.code();
+        }
+        return u"(none)"_qs;
+    }
+
+    testing::TestEncryption encryption;
+    testing::AccountSeed seed;
+    QString tenant;
+    QString elinPelinSite;
+    QString yambolSite;
+    QString baumit;
+    Member owner;
+    std::unique_ptr<CustomersRepository> customers;
+    std::unique_ptr<CompanyMembershipRepository> members;
+    std::unique_ptr<BaumitConfigRepository> config;
+};
+
+TEST_F(TariffBackendTest, OnlyOfficeMembersOfAConfiguredCompanyReachTheTariffs)
+{
+    ASSERT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs, saveArguments(nullptr, "Sofia", "2026-01-01", 100, 10, nullptr)), u""_qs);
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    const struct {
+        QString company;
+        const char* role;
+        bool admitted;
+    } cases[] = {
+        {tenant, "owner", true},
+        {tenant, "admin", true},
+        {tenant, "member", true},
+        {tenant, "driver", false},
+        {other, "owner", false},
+    };
+    for (const auto& c : cases) {
+        Member m = member(c.company, QString::fromUtf8(c.role));
+        Json catalogue;
+        const QString refused = refusal(*m.client, u"get_baumit_tariff_catalogue"_qs, Json::object(), &catalogue);
+        EXPECT_EQ(refused, c.admitted ? u""_qs : u"42501"_qs) << c.role;
+        // Each role saves a place of its own name.
+        EXPECT_EQ(refusal(*m.client, u"save_baumit_tariff"_qs, saveArguments(nullptr, c.role, "2026-01-01", 1, 1, nullptr)),
+            c.admitted ? u""_qs : u"42501"_qs)
+            << c.role;
+        const Json rows = runTask(m.client->from(u"baumit_tariff_destinations"_qs).select().execute());
+        EXPECT_EQ(rows.empty(), !c.admitted) << c.role;
+        if (c.admitted) {
+            EXPECT_EQ(catalogue["company_id"], tenant.toStdString());
+        }
+        // No client writes the tables directly.
+        EXPECT_ANY_THROW(runTask(m.client->from(u"baumit_tariff_destinations"_qs)
+                                     .insert(Json{{"company_id", tenant.toStdString()}, {"plant", "yambol"}, {"name", "Varna"}})
+                                     .execute()))
+            << c.role;
+    }
+    // An enabled configuration is the gate: disabled, even the owner is refused.
+    seed.exec(u"update public.baumit_import_config set enabled = false where company_id = $1"_qs, Json::array({tenant.toStdString()}));
+    EXPECT_EQ(refusal(*owner.client, u"get_baumit_tariff_catalogue"_qs), u"42501"_qs);
+    EXPECT_EQ(refusal(*owner.client, u"import_baumit_tariffs"_qs,
+                  Json{{"p_valid_from", "2026-01-01"}, {"p_rows", Json::array()}, {"p_allow_replacements", false}, {"p_allow_clearing", false}}),
+        u"42501"_qs);
+}
+
+TEST_F(TariffBackendTest, SavesHonourRevisionsKeysAndExistingVersions)
+{
+    Json created;
+    ASSERT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs, saveArguments(nullptr, " Sofia ", "2026-01-01", 100, 10, nullptr),
+                  &created),
+        u""_qs);
+    const Json id = created["destination_id"];
+    EXPECT_EQ(created["revision"], 1);
+    const struct {
+        const char* what;
+        Json arguments;
+        const char* refused;
+    } cases[] = {
+        {"the other script of one place", saveArguments(nullptr, "гр. София", "2026-01-01", 1, 1, nullptr), "23505"},
+        {"a stale revision", saveArguments(id, "Sofia", "2026-02-01", 1, 1, 7), "40001"},
+        {"an existing day without replace", saveArguments(id, "Sofia", "2026-01-01", 200, 20, 1), "baumit-version-exists"},
+        {"an amount past the range", saveArguments(id, "Sofia", "2026-03-01", 2147483648LL, 1, 1), "22023"},
+        {"replacing that day", saveArguments(id, "Sofia", "2026-01-01", 200, 20, 1, true), ""},
+        {"a new day at the new revision", saveArguments(id, "Sofia", "2026-02-01", 300, nullptr, 2), ""},
+        {"the same name under the other plant", saveArguments(nullptr, "София", "2026-01-01", 1, 1, nullptr, false, "elinPelin"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs, c.arguments), QString::fromUtf8(c.refused)) << c.what;
+
+    Json catalogue;
+    ASSERT_EQ(refusal(*owner.client, u"get_baumit_tariff_catalogue"_qs, Json::object(), &catalogue), u""_qs);
+    const BaumitTariffCatalogue parsed = parseBaumitTariffCatalogue(catalogue, tenant);
+    ASSERT_EQ(parsed.destinations.size(), 2);
+    const BaumitDestination& sofia = parsed.destinations[parsed.destinations[0].plant == BaumitPlant::yambol ? 0 : 1];
+    EXPECT_EQ(sofia.name, u"Sofia"_qs);
+    EXPECT_EQ(sofia.revision, 3);
+    ASSERT_EQ(sofia.versions.size(), 2);
+    EXPECT_EQ(sofia.versions[0].validFrom, QDate(2026, 2, 1));
+    EXPECT_EQ(sofia.versions[0].tollCents, std::nullopt);
+    EXPECT_EQ(sofia.versions[1].baseCents, 200);
+    EXPECT_EQ(sofia.versions[1].revision, 2);
+}
+
+TEST_F(TariffBackendTest, ImportsApplyAllRowsOrNone)
+{
+    Json created;
+    ASSERT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs, saveArguments(nullptr, "Ruse", "2026-05-01", 100, 10, nullptr), &created),
+        u""_qs);
+    const std::string ruse = created["destination_id"];
+    const auto row = [](Json id, const char* name, Json base, Json toll, Json revision, bool replace) {
+        return Json{{"destination_id", std::move(id)}, {"plant", "yambol"}, {"name", name}, {"base_cents", std::move(base)},
+            {"toll_cents", std::move(toll)}, {"expected_revision", std::move(revision)}, {"replace_existing", replace}};
+    };
+    const auto import = [&](Json rows, bool replacements, bool clearing, Json* answer = nullptr) {
+        return refusal(*owner.client, u"import_baumit_tariffs"_qs,
+            Json{{"p_valid_from", "2026-05-01"}, {"p_rows", std::move(rows)}, {"p_allow_replacements", replacements},
+                {"p_allow_clearing", clearing}},
+            answer);
+    };
+    const auto destinations = [&] {
+        return seed.rows(u"select name from public.baumit_tariff_destinations where company_id = $1 order by name"_qs,
+            Json::array({tenant.toStdString()})).size();
+    };
+    // The second row names the first one's place in the other script: nothing is applied.
+    EXPECT_EQ(import(Json::array({row(nullptr, "Varna", 1, 1, nullptr, false), row(nullptr, "Варна", 1, 1, nullptr, false)}), false, false),
+        u"23505"_qs);
+    EXPECT_EQ(destinations(), 1u);
+    EXPECT_EQ(import(Json::array({row(ruse, "Ruse", 150, 10, 1, true)}), false, false), u"22023"_qs) << "unconfirmed correction";
+    EXPECT_EQ(import(Json::array({row(ruse, "Ruse", 150, nullptr, 1, true)}), true, false), u"22023"_qs) << "unconfirmed clearing";
+    EXPECT_EQ(import(Json::array({row(ruse, "Ruse", 150, 10, 9, true)}), true, true), u"40001"_qs);
+    EXPECT_EQ(import(Json::array({row(ruse, "Ruse", 150, 10, 1, false)}), true, true), u"baumit-version-exists"_qs);
+    EXPECT_EQ(import(Json::array(), true, true), u"22023"_qs);
+
+    Json counts;
+    ASSERT_EQ(import(Json::array({row(ruse, "Ruse", 150, 10, 1, true), row(nullptr, "Varna", nullptr, nullptr, nullptr, false)}), true,
+                  false, &counts),
+        u""_qs);
+    for (const auto& [key, expected] : {std::pair{"created_destinations", 1}, std::pair{"created_versions", 1},
+             std::pair{"updated_versions", 1}, std::pair{"unchanged", 0}})
+        EXPECT_EQ(counts[key], expected) << key;
+    ASSERT_EQ(import(Json::array({row(ruse, "Ruse", 150, 10, 2, false)}), false, false, &counts), u""_qs);
+    EXPECT_EQ(counts["unchanged"], 1);
+    EXPECT_EQ(destinations(), 2u);
+}
+
+TEST_F(TariffBackendTest, TheDatabaseKeyIsTheApplicationsKey)
+{
+    const char* names[] = {"Sofia", "София", "гр. Стара Загора", "St Zagora", "Mirovo (Sofia)", "с. Мирово (София)",
+        "СЕЛО Бело поле", "София - град", "Sofiagrad", "Велико Търново", "V Tarnovo", "Kazanluk", "Щръклево (Русе)",
+        "Élin Pélin", "Şumen", "Mirovo ()", "town  Gabrovo-grad", "Sv. Konstantin i Elena"};
+    for (const char* name : names) {
+        const std::optional<QString> key =
+            seed.value(u"select app.place_key($1)"_qs, Json::array({name}));
+        EXPECT_EQ(key.value_or(QString()), baumitDestinationKey(QString::fromUtf8(name))) << name;
+    }
+}
+
+TEST_F(TariffBackendTest, TheGateAndTheConfigurationOfTheRepository)
+{
+    ASSERT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs, saveArguments(nullptr, "Sofia", "2026-01-01", 15000, 1200, nullptr)), u""_qs);
+    const struct {
+        const char* role;
+        const char* failure;
+    } roles[] = {{"owner", "(none)"}, {"admin", "(none)"}, {"member", "(none)"}, {"driver", "baumit-tariffs-unavailable"}};
+    for (const auto& c : roles) {
+        Member m = member(tenant, QString::fromUtf8(c.role));
+        auto repository = repositoryOf(*m.client);
+        QString loaded;
+        EXPECT_EQ(failureOf([&] {
+            const BaumitTariffCatalogue catalogue = runTask(repository->loadCatalogue());
+            loaded = catalogue.destinations.value(0).name;
+        }),
+            QString::fromUtf8(c.failure))
+            << c.role;
+        if (QString::fromUtf8(c.failure) == u"(none)"_qs) {
+            EXPECT_EQ(loaded, u"Sofia"_qs) << c.role;
+        }
+    }
+
+    auto repository = repositoryOf(*owner.client);
+    const BaumitImportConfig loaded = runTask(repository->ensureConfig(owner.id));
+    EXPECT_EQ(loaded.customerId, baumit);
+    EXPECT_EQ(loaded.customerName, u"Baumit"_qs);
+    EXPECT_EQ(loaded.yambolAddress.id, yambolSite);
+    EXPECT_EQ(failureOf([&] { runTask(repository->ensureConfig(owner.id, u"another-customer"_qs)); }), u"baumit-tariffs-unavailable"_qs);
+    EXPECT_EQ(failureOf([&] { runTask(repository->ensureConfig(u"someone-else"_qs)); }), u"account-changed"_qs);
+
+    const auto configure = [&](const char* column, const QString& value) {
+        seed.exec(QString(u"update public.baumit_import_config set %1 = $2 where company_id = $1"_qs).arg(QString::fromLatin1(column)),
+            Json::array({tenant.toStdString(), value.toStdString()}));
+    };
+    const QString other = seed.createCompany(u"Elsewhere"_qs);
+    const QString foreignCustomer = *seed.value(
+        u"insert into public.customers (company_id, name, email) values ($1, 'Baumit elsewhere', '') returning id::text"_qs,
+        Json::array({other.toStdString()}));
+    const struct {
+        const char* what;
+        const char* column;
+        QString value;
+        const char* failure;
+    } configurations[] = {
+        {"Elin Pelin's site as Yambol's", "yambol_address_id", elinPelinSite, "invalid-baumit-loading-site"},
+        {"a site at latitude 91", "yambol_address_id", address(tenant, u"Ямбол"_qs, 91, 26), "invalid-baumit-loading-site"},
+        {"a site without coordinates", "yambol_address_id", address(tenant, u"Ямбол"_qs, std::nullopt, std::nullopt),
+            "invalid-baumit-loading-site"},
+        {"another company's customer", "baumit_customer_id", foreignCustomer, "PGRST116"},
+        {"the configuration disabled", "enabled", u"false"_qs, "baumit-tariffs-unavailable"},
+    };
+    for (const auto& c : configurations) {
+        configure(c.column, c.value);
+        EXPECT_EQ(failureOf([&] { runTask(repository->ensureConfig(owner.id)); }), QString::fromUtf8(c.failure)) << c.what;
+        configure("yambol_address_id", yambolSite);
+        configure("baumit_customer_id", baumit);
+        configure("enabled", u"true"_qs);
+    }
+    // A site at latitude 90 and longitude -180 is valid.
+    configure("yambol_address_id", address(tenant, u"Ямбол"_qs, 90, -180));
+    EXPECT_EQ(failureOf([&] { runTask(repository->ensureConfig(owner.id)); }), u"(none)"_qs);
+}
+
+TEST_F(TariffBackendTest, AnotherAccountSignedInWhileTheCatalogueLoadsFailsTheLoad)
+{
+    auto repository = repositoryOf(*owner.client);
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/rest/v1/rpc/get_baumit_tariff_catalogue"}, {"delay_ms", 1500},
+        {"times", 1}});
+    QCoro::Task<BaumitTariffCatalogue> loading = repository->loadCatalogue();
+    bool done = false;
+    QString failure;
+    auto waiting = [](QCoro::Task<BaumitTariffCatalogue> task, bool* done, QString* failure) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (const AppError& error) {
+            *failure = error.message();
+        } catch (const std::exception& error) {
+            *failure = QString::fromUtf8(error.what());
+        }
+        *done = true;
+    }(std::move(loading), &done, &failure);
+    // Let the load reach the delayed procedure.
+    testing::waitUntil([&] { return done; }, 400);
+    ASSERT_FALSE(done);
+    // The other user signs in on the same client while the catalogue is on its way.
+    seed.signInMember(*owner.client, tenant, u"tariff-next"_qs, u"Next"_qs, u"owner"_qs);
+    testing::waitUntil([&] { return done; });
+    EXPECT_EQ(failure, u"account-changed"_qs);
+    runTask(std::move(waiting));
+}
+
+ActivityFormRow stop(ActivityType type, const char* address)
+{
+    ActivityFormRow row;
+    row.activity = type;
+    row.address = QString::fromUtf8(address);
+    row.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-03-05T08:00:00Z"_qs)->microsSinceEpoch());
+    return row;
+}
+
+TEST_F(TariffBackendTest, TheEditorPricesABaumitWorkOrderFromTheTables)
+{
+    const auto save = [&](const char* plant, const char* name, Json base, Json toll) {
+        ASSERT_EQ(refusal(*owner.client, u"save_baumit_tariff"_qs,
+                      saveArguments(nullptr, name, "2026-01-01", std::move(base), std::move(toll), nullptr, false, plant)),
+            u""_qs);
+    };
+    save("elinPelin", "София", 15000, 1200);
+    save("elinPelin", "Gabrovo", 15000, nullptr);
+    save("elinPelin", "Mogila (Stara Zagora)", 1, 1);
+    save("elinPelin", "Mogila (Shumen)", 1, 1);
+
+    ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
+                              tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
+        testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+             return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
+         }),
+            tariffLookupOverride()});
+    Customer customer;
+    customer.id = baumit;
+    customer.companyId = tenant;
+    account.set(editorCustomerProvider, std::optional<Customer>(customer));
+    PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+    pricing.currency = u"EUR"_qs;
+    pricing.ratePrice = 99;
+    account.set(editorPricingProvider, pricing);
+    QList<ActivityFormRow> rows;
+    const std::optional<QString> userId = owner.id;
+    TariffLookup& lookup = account.read(tariffLookupProvider);
+    TariffPricingController controller(account, lookup, testing::systemClock(),
+        TariffPricingController::Inputs{[&] { return rows; }, [&] { return userId; }});
+    const TariffPricingGate gate = bindTariffPricingHooks(controller);
+    const auto settleSave = [&] {
+        std::optional<bool> answer;
+        startOwnedTask(&controller, u"save"_qs, [&]() -> QCoro::Task<void> { answer = co_await gate.awaitPrice(); });
+        EXPECT_TRUE(testing::waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+
+    const struct {
+        const char* what;
+        QList<ActivityFormRow> stops;
+        BaumitWorkOrderPricingStatus status;
+        const char* quoteStatus;
+        double ratePrice;
+    } cases[] = {
+        {"two unloadings in Sofia",
+            {stop(ActivityType::loading, "Завод Баумит, гр. Елин Пелин"), stop(ActivityType::unloading, "ул. Роза 5, гр. Sofia"),
+                stop(ActivityType::unloading, "гр. София, ж.к. Младост")},
+            BaumitWorkOrderPricingStatus::updated, "matched", 179.90},
+        {"a version without toll",
+            {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "Gabrovo")},
+            BaumitWorkOrderPricingStatus::failed, "missingRate", 179.90},
+        {"no destination", {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "Varna")},
+            BaumitWorkOrderPricingStatus::failed, "unmatched", 179.90},
+        {"two namesakes", {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "с. Могила")},
+            BaumitWorkOrderPricingStatus::failed, "ambiguous", 179.90},
+        {"an unknown plant", {stop(ActivityType::loading, "Depot Ruse"), stop(ActivityType::unloading, "Sofia")},
+            BaumitWorkOrderPricingStatus::failed, "unknownOrigin", 179.90},
+        {"no unloading", {stop(ActivityType::loading, "Elin Pelin")}, BaumitWorkOrderPricingStatus::failed, "missingStops", 179.90},
+    };
+    for (const auto& c : cases) {
+        rows = c.stops;
+        controller.refresh();
+        const bool saved = settleSave();
+        EXPECT_EQ(controller.state().status, c.status) << c.what;
+        ASSERT_TRUE(controller.state().quote) << c.what;
+        EXPECT_EQ(controller.state().quote->status, QString::fromUtf8(c.quoteStatus)) << c.what;
+        // The entered price stays when the tables give none; a failed price refuses the save.
+        EXPECT_DOUBLE_EQ(account.read(editorPricingProvider).ratePrice, c.ratePrice) << c.what;
+        EXPECT_EQ(saved, c.status == BaumitWorkOrderPricingStatus::updated) << c.what;
+        EXPECT_EQ(gate.settled(), saved) << c.what;
+    }
+
+    // Another currency fails at once with the flag, without the tables.
+    rows = cases[0].stops;
+    EditorPricingNotifier(account).setPricingCurrency(u"BGN"_qs);
+    controller.refresh();
+    EXPECT_FALSE(settleSave());
+    EXPECT_EQ(controller.state().status, BaumitWorkOrderPricingStatus::failed);
+    EXPECT_TRUE(controller.state().currencyMismatch);
+
+    // Another customer of the company is never priced from the tables.
+    EditorPricingNotifier(account).setPricingCurrency(u"EUR"_qs);
+    customer.id = u"00000000-0000-0000-0000-000000000001"_qs;
+    account.set(editorCustomerProvider, std::optional<Customer>(customer));
+    controller.refresh();
+    EXPECT_TRUE(settleSave());
+    EXPECT_EQ(controller.state().status, BaumitWorkOrderPricingStatus::idle);
+}
+
+class AustrotermBackendTest : public TariffBackendTest {
+protected:
+    void SetUp() override
+    {
+        TariffBackendTest::SetUp();
+        sofiaSite = address(tenant, u"Завод Аустротерм, София"_qs, 42.7, 23.3);
+        aytosSite = address(tenant, u"Завод Аустротерм, Айтос"_qs, 42.7, 27.25);
+        austroterm = *seed.value(
+            u"insert into public.customers (company_id, name, email) values ($1, 'Austroterm', '') returning id::text"_qs,
+            Json::array({tenant.toStdString()}));
+        seed.exec(u"insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, aytos_address_id) "
+                  "values ($1, true, $2, $3, $4)"_qs,
+            Json::array({tenant.toStdString(), austroterm.toStdString(), sofiaSite.toStdString(), aytosSite.toStdString()}));
+    }
+
+    std::unique_ptr<AustrotermTariffRepository> austrotermOf(BackendClient& client)
+    {
+        customers = std::make_unique<CustomersRepository>(client, encryption.fields, testing::systemClock());
+        members = std::make_unique<CompanyMembershipRepository>(client);
+        return std::make_unique<AustrotermTariffRepository>(client, *members, *customers, tenant);
+    }
+
+    QString sofiaSite;
+    QString aytosSite;
+    QString austroterm;
+};
+
+TEST_F(AustrotermBackendTest, GatesCatalogueAndSaves)
+{
+    auto repository = austrotermOf(*owner.client);
+    const std::array<std::optional<qint64>, 3> prices{1250, std::nullopt, 0};
+    runTask(repository->saveTariff(std::nullopt, u" Burgas "_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 1, 1)));
+    QList<AustrotermDestination> catalogue = runTask(repository->loadCatalogue());
+    ASSERT_EQ(catalogue.size(), 1);
+    AustrotermDestination burgas = catalogue.first();
+    EXPECT_EQ(burgas.name, u"Burgas"_qs);
+    EXPECT_EQ(burgas.versions.first().prices[0], 1250);
+    EXPECT_EQ(burgas.versions.first().prices[1], std::nullopt);
+
+    // The same day replaces, a new day adds, an older revision is refused.
+    runTask(repository->saveTariff(burgas, u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, {1300, 2000, 3000}, QDate(2026, 1, 1)));
+    catalogue = runTask(repository->loadCatalogue());
+    ASSERT_EQ(catalogue.first().versions.size(), 1);
+    EXPECT_EQ(catalogue.first().versions.first().prices[2], 3000);
+    EXPECT_EQ(tariffFailure([&] {
+        runTask(repository->saveTariff(burgas, u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 2, 1)));
+    }),
+        u"40001"_qs);
+    runTask(repository->saveTariff(catalogue.first(), u"Burgas"_qs, AustrotermOrigin::aytos, owner.id, prices, QDate(2026, 2, 1)));
+    EXPECT_EQ(runTask(repository->loadCatalogue()).first().versions.size(), 2);
+    EXPECT_EQ(tariffFailure([&] {
+        runTask(repository->saveTariff(std::nullopt, u"Varna"_qs, AustrotermOrigin::sofia, owner.id, {2147483648LL, 1, 1},
+            QDate(2026, 1, 1)));
+    }),
+        u"invalid-austroterm-tariff"_qs);
+
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    const struct {
+        QString company;
+        const char* role;
+        const char* failure;
+    } roles[] = {{tenant, "admin", "(none)"}, {tenant, "member", "(none)"}, {tenant, "driver", "austroterm-unavailable"},
+        {other, "owner", "austroterm-unavailable"}};
+    for (const auto& c : roles) {
+        Member m = member(c.company, QString::fromUtf8(c.role));
+        auto theirs = austrotermOf(*m.client);
+        EXPECT_EQ(tariffFailure([&] { runTask(theirs->loadCatalogue()); }), QString::fromUtf8(c.failure)) << c.role;
+        const bool admitted = QString::fromUtf8(c.failure) == u"(none)"_qs;
+        EXPECT_EQ(refusal(*m.client, u"get_austroterm_tariff_catalogue"_qs), admitted ? u""_qs : u"42501"_qs) << c.role;
+        EXPECT_EQ(refusal(*m.client, u"save_austroterm_tariff"_qs,
+                      Json{{"p_origin", "sofia"}, {"p_name", c.role}, {"p_valid_from", "2026-01-01"}, {"p_price_40_cents", 1},
+                          {"p_price_80_cents", nullptr}, {"p_price_two_cents", nullptr}}),
+            admitted ? u""_qs : u"42501"_qs)
+            << c.role;
+    }
+}
+
+TEST_F(AustrotermBackendTest, TheConfigurationIsChecked)
+{
+    auto repository = austrotermOf(*owner.client);
+    const AustrotermImportConfig loaded = runTask(repository->ensureConfig());
+    EXPECT_EQ(loaded.customerName, u"Austroterm"_qs);
+    EXPECT_EQ(loaded.aytosAddress.id, aytosSite);
+    const auto configure = [&](const char* column, const QString& value) {
+        seed.exec(QString(u"update public.austroterm_import_config set %1 = $2 where company_id = $1"_qs).arg(QString::fromLatin1(column)),
+            Json::array({tenant.toStdString(), value.toStdString()}));
+    };
+    const QString deleted = *seed.value(
+        u"insert into public.customers (company_id, name, email, is_deleted) values ($1, 'Gone', '', true) returning id::text"_qs,
+        Json::array({tenant.toStdString()}));
+    const struct {
+        const char* what;
+        const char* column;
+        QString value;
+        const char* failure;
+    } cases[] = {
+        {"a factory at latitude 91", "aytos_address_id", address(tenant, u"Айтос"_qs, 91, 27), "invalid-austroterm-config"},
+        {"a factory without coordinates", "sofia_address_id", address(tenant, u"София"_qs, std::nullopt, std::nullopt),
+            "invalid-austroterm-config"},
+        {"a deleted customer", "customer_id", deleted, "PGRST116"},
+        {"the configuration disabled", "enabled", u"false"_qs, "austroterm-unavailable"},
+    };
+    for (const auto& c : cases) {
+        configure(c.column, c.value);
+        EXPECT_EQ(tariffFailure([&] { runTask(repository->ensureConfig()); }), QString::fromUtf8(c.failure)) << c.what;
+        configure("sofia_address_id", sofiaSite);
+        configure("aytos_address_id", aytosSite);
+        configure("customer_id", austroterm);
+        configure("enabled", u"true"_qs);
+    }
+    configure("aytos_address_id", address(tenant, u"Айтос"_qs, 90, -180));
+    EXPECT_EQ(tariffFailure([&] { runTask(repository->ensureConfig()); }), u"(none)"_qs);
+}
+
+} // namespace
+} // namespace quorvane
