@@ -19,6 +19,7 @@
 #include "finance/fuel/ui/EurowagTexts.h"
 #include "finance/fuel/ui/EurowagImportReviewDialog.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
+#include "finance/ui/InvoiceEditorPage.h"
 
 #include <QDebug>
 #include <QFileInfo>
