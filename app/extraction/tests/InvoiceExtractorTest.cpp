@@ -244,7 +244,7 @@ TEST_F(InvoiceExtractorTest, EveryFailureEndsWithItsReason)
             OcrFailureReason::validationFailed, {}},
         {"no candidates for a photo", [](GeminiFake& f) { f.failNext(Failure::noCandidates); }, u"image/jpeg"_qs,
             OcrFailureReason::apiError, {}},
-        {"a stall on every attempt", [](GeminiFake& f) { f.failNext(Failure::status504, 4); }, u"image/png"_qs,
+        {"a gateway time-out on every attempt", [](GeminiFake& f) { f.failNext(Failure::status504, 4); }, u"image/png"_qs,
             OcrFailureReason::timeout, {}},
         {"an impossible issue date", [](GeminiFake& f) { f.queueFixture(u"invoice-impossible-date.json"_qs); },
             u"image/png"_qs, std::nullopt, {u"issueDate"_qs, u"dueDate"_qs}},

@@ -5,6 +5,7 @@
 #include "extraction/InvoiceLineItems.h"
 #include "extraction/InvoicePartyCheck.h"
 #include "extraction/InvoicePrompt.h"
+#include "extraction/api/InvoiceDraftChecks.h"
 
 #include <QDateTime>
 
@@ -396,6 +397,40 @@ TEST(InvoicePromptTest, CategoriesFollowTheDirectionAndTheCatalogueSpelling)
             << category;
     }
     EXPECT_EQ(assignCatalogCategory(u"x"_qs, {u"Fuel"_qs}, PaymentType::debit), u"Other"_qs);
+}
+
+TEST(InvoiceDraftChecksTest, WhatTheDraftLacksInBothLanguages)
+{
+    InvoiceLineItem priced;
+    priced.description = u"Transport"_qs;
+    priced.quantity = 1;
+    InvoiceLineItem bare;
+    bare.quantity = 0;
+    Invoice blank;
+    blank.invoiceNumber = u" "_qs;
+    blank.items = {priced, bare};
+    struct Case {
+        const char* name;
+        Invoice invoice;
+        Language language;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"nothing at all", Invoice(), Language::english,
+            {u"Invoice number is required"_qs, u"Client name is required"_qs,
+                u"Invoice must contain at least one item"_qs}},
+        {"nothing at all, in Bulgarian", Invoice(), Language::bulgarian,
+            {u"Номерът на фактурата е задължителен"_qs, u"Името на клиента е задължително"_qs,
+                u"Фактурата трябва да съдържа поне един артикул"_qs}},
+        {"a blank number and a bare second line", blank, Language::english,
+            {u"Client name is required"_qs, u"Line item 2: Description is required"_qs,
+                u"Line item 2: Quantity must be greater than zero"_qs}},
+        {"a bare line, in Bulgarian", blank, Language::bulgarian,
+            {u"Името на клиента е задължително"_qs, u"Ред 2: Описанието е задължително"_qs,
+                u"Ред 2: Количеството трябва да е по-голямо от нула"_qs}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(validateInvoiceDraft(c.invoice, c.language), c.problems) << c.name;
 }
 
 } // namespace

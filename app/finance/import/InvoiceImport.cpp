@@ -287,7 +287,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             auto checking = account.read(invoiceRepositoryProvider).findExistingInvoiceForImport(draft);
             std::optional<Invoice> existing = co_await std::move(checking);
             scope.ensureCurrent();
-            QStringList warnings = extractionWarningTexts(draft, language);
+            QStringList warnings = validateInvoiceDraft(draft, language);
             warnings += result.diagnostics.warnings;
             warnings += match.warnings;
             InvoiceImportJob checked = job;
@@ -425,7 +425,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 const ImportTripMatch match = co_await std::move(matching);
                 Invoice draft = asDraftOf(match.invoice, PaymentType::credit);
                 draft.invoiceNumber = draft.invoiceNumber.trimmed();
-                const QStringList issues = extractionWarningTexts(draft, language);
+                const QStringList issues = validateInvoiceDraft(draft, language);
                 auto checking = account.read(invoiceRepositoryProvider).findExistingInvoiceForImport(draft);
                 std::optional<Invoice> existing = co_await std::move(checking);
                 scope.ensureCurrent();

@@ -15,6 +15,7 @@
 #include "core/runtime/TextPair.h"
 #include "finance/import/ImportJobTracker.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
+#include "extraction/api/InvoiceDraftChecks.h"
 #include "finance/import/InvoiceOcrDocuments.h"
 
 #include <QByteArray>

@@ -58,19 +58,4 @@ PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& file
     return PreparedInvoiceDocument{std::move(bytes), mime, std::move(stored), fileName};
 }
 
-QStringList extractionWarningTexts(const Invoice& invoice, Language language)
-{
-    static constexpr TextPair number{"Invoice number is required", "Номерът на фактурата е задължителен"};
-    static constexpr TextPair client{"Client name is required", "Името на клиента е задължително"};
-    static constexpr TextPair items{"Invoice must contain at least one item", "Фактурата трябва да съдържа поне един ред"};
-    QStringList warnings;
-    if (invoice.invoiceNumber.trimmed().isEmpty())
-        warnings.append(number.pick(language));
-    if (invoice.clientName.trimmed().isEmpty())
-        warnings.append(client.pick(language));
-    if (invoice.items.isEmpty())
-        warnings.append(items.pick(language));
-    return warnings;
-}
-
 } // namespace quorvane

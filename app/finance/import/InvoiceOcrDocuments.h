@@ -51,8 +51,4 @@ void checkOcrFileType(const QString& fileName, Language language = Language::eng
 PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 
-
-// The checks the extracted invoice must pass before it can be saved, as texts for the user.
-QStringList extractionWarningTexts(const Invoice& invoice, Language language);
-
 } // namespace quorvane
