@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QUuid>
 
 namespace quorvane {
 namespace fleettest {
@@ -640,6 +641,48 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
     EXPECT_TRUE(stored[0]["schedule_id"].is_null()) << "no schedule of that name reminds";
     picture(u"truck-maintenance-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [this](QWidget* p) { return history(p) && history(p)->shownEntries().size() == 1; }, QSize(420, 800));
+}
+
+TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderTheirSummary)
+{
+    const Truck truck = seedTruck(u"CB 7700 KX"_qs, 70000);
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString(), identity}));
+    const std::string invoice = seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, "
+                                           "client_name, payment_type, status, currency) values ($1, 'F-1', '2026-11-10', "
+                                           "'2026-12-10', 'Fuel Depot', 'credit', 'received', 'EUR') returning id::text"_qs,
+        nlohmann::json::array({company})).value_or(QString()).toStdString();
+    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
+              "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
+        nlohmann::json::array({invoice, company, identity}));
+    account().invalidate(fleetTrucksStreamProvider);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->shownEntries().size() == 2; }));
+    history(page)->selectCategory(u"Fuel"_qs);
+    ASSERT_TRUE(eventually([&] { return page->findChildren<QWidget*>(u"maintenanceHistoryFuelTile"_qs).size() == 2; }));
+    EXPECT_EQ(child<QLabel>(page, "refuellingLitres")->text(), u"Total litres: 140.000 L"_qs);
+    EXPECT_EQ(child<QLabel>(page, "refuellingSpend")->text(), u"Fuel spend: 150.00 EUR"_qs);
+    EXPECT_EQ(child<QLabel>(page, "refuellingPrice")->text(), u"Weighted net price: 1.500000 EUR/L"_qs);
+    QStringList prices;
+    for (QLabel* label : page->findChildren<QLabel*>(u"fuelTileNetPrice"_qs))
+        prices.append(label->text());
+    EXPECT_EQ(prices, (QStringList{u"1.500000 EUR/L"_qs, u"—"_qs}));
+    // The day's GPS reading is unknown: the mileage ends as unknown, not as a wait.
+    ASSERT_TRUE(eventually([&] {
+        const QList<QLabel*> mileages = page->findChildren<QLabel*>(u"fuelTileMileage"_qs);
+        return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"—"_qs; });
+    }));
+    picture(u"truck-maintenance-fuel"_qs, [&] {
+        auto* shown = new TruckDetailsScreen(context(), truck.id, u"history"_qs);
+        return shown;
+    }, [this](QWidget* p) {
+        if (!history(p) || history(p)->shownEntries().size() != 2)
+            return false;
+        history(p)->selectCategory(u"Fuel"_qs);
+        return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
+    }, QSize(1100, 900));
 }
 
 } // namespace
