@@ -617,6 +617,12 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
     ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
             && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
     EXPECT_TRUE(page->findChild<QPushButton*>(u"nextFullServiceConfigure"_qs));
+    // The default plan's full service is 39,000 km overdue: one card, no last-service line.
+    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"maintenanceWarningTitle"_qs); }));
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningTitle")->text(), u"Full Service"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningChip")->text(), u"Attention Required"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningDescription")->text(), u"Overdue by 39000 km · 180 days"_qs);
+    EXPECT_EQ(page->findChild<QWidget*>(u"lastServiceLine"_qs), nullptr);
 
     // The sheet closes first; the editor opens after it, with the page's odometer.
     QTest::mouseClick(child<QToolButton>(page, "mobileTruckMore"), Qt::LeftButton);
@@ -639,6 +645,20 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
     EXPECT_EQ(stored[0]["maintenance_type"], "custom");
     EXPECT_EQ(stored[0]["custom_type_name"], "Reefer unit");
     EXPECT_TRUE(stored[0]["schedule_id"].is_null()) << "no schedule of that name reminds";
+    account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::overview);
+    // The tiles are drawn again with the page's figures (the first ones go at the next turn).
+    const auto tileValues = [&] {
+        QStringList values;
+        for (const char* name : {"maintenanceStatusTileValue", "maintenanceWarningsTileValue"}) {
+            for (QLabel* label : page->findChildren<QLabel*>(QString::fromLatin1(name))) {
+                if (label->isVisible())
+                    values.append(label->text());
+            }
+        }
+        return values;
+    };
+    EXPECT_TRUE(eventually([&] { return tileValues() == QStringList{u"Attention Required"_qs, u"1"_qs}; })) << tileValues().join(u'|').toStdString();
+    account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
     picture(u"truck-maintenance-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [this](QWidget* p) { return history(p) && history(p)->shownEntries().size() == 1; }, QSize(420, 800));
 }
