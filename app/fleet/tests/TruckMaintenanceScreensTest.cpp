@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QUuid>
 
 namespace quorvane {
 namespace fleettest {
@@ -616,6 +617,12 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
     ASSERT_TRUE(eventually([&] { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs) && history(page)
             && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
     EXPECT_TRUE(page->findChild<QPushButton*>(u"nextFullServiceConfigure"_qs));
+    // The default plan's full service is 39,000 km overdue: one card, no last-service line.
+    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"maintenanceWarningTitle"_qs); }));
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningTitle")->text(), u"Full Service"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningChip")->text(), u"Attention Required"_qs);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceWarningDescription")->text(), u"Overdue by 39000 km · 180 days"_qs);
+    EXPECT_EQ(page->findChild<QWidget*>(u"lastServiceLine"_qs), nullptr);
 
     // The sheet closes first; the editor opens after it, with the page's odometer.
     QTest::mouseClick(child<QToolButton>(page, "mobileTruckMore"), Qt::LeftButton);
@@ -638,8 +645,64 @@ TEST_F(TruckMaintenanceScreensTest, TheNarrowPageRecordsFromItsMoreSheetAndShows
     EXPECT_EQ(stored[0]["maintenance_type"], "custom");
     EXPECT_EQ(stored[0]["custom_type_name"], "Reefer unit");
     EXPECT_TRUE(stored[0]["schedule_id"].is_null()) << "no schedule of that name reminds";
+    account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::overview);
+    // The tiles are drawn again with the page's figures (the first ones go at the next turn).
+    const auto tileValues = [&] {
+        QStringList values;
+        for (const char* name : {"maintenanceStatusTileValue", "maintenanceWarningsTileValue"}) {
+            for (QLabel* label : page->findChildren<QLabel*>(QString::fromLatin1(name))) {
+                if (label->isVisible())
+                    values.append(label->text());
+            }
+        }
+        return values;
+    };
+    EXPECT_TRUE(eventually([&] { return tileValues() == QStringList{u"Attention Required"_qs, u"1"_qs}; })) << tileValues().join(u'|').toStdString();
+    account().set(mobileTruckDetailsTabProvider(truck.id), MobileTruckDetailsTab::history);
     picture(u"truck-maintenance-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [this](QWidget* p) { return history(p) && history(p)->shownEntries().size() == 1; }, QSize(420, 800));
+}
+
+TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderTheirSummary)
+{
+    const Truck truck = seedTruck(u"CB 7700 KX"_qs, 70000);
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString(), identity}));
+    const std::string invoice = seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, "
+                                           "client_name, payment_type, status, currency) values ($1, 'F-1', '2026-11-10', "
+                                           "'2026-12-10', 'Fuel Depot', 'credit', 'received', 'EUR') returning id::text"_qs,
+        nlohmann::json::array({company})).value_or(QString()).toStdString();
+    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
+              "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
+        nlohmann::json::array({invoice, company, identity}));
+    account().invalidate(fleetTrucksStreamProvider);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->shownEntries().size() == 2; }));
+    history(page)->selectCategory(u"Fuel"_qs);
+    ASSERT_TRUE(eventually([&] { return page->findChildren<QWidget*>(u"maintenanceHistoryFuelTile"_qs).size() == 2; }));
+    EXPECT_EQ(child<QLabel>(page, "refuellingLitres")->text(), u"Total litres: 140.000 L"_qs);
+    EXPECT_EQ(child<QLabel>(page, "refuellingSpend")->text(), u"Fuel spend: 150.00 EUR"_qs);
+    EXPECT_EQ(child<QLabel>(page, "refuellingPrice")->text(), u"Weighted net price: 1.500000 EUR/L"_qs);
+    QStringList prices;
+    for (QLabel* label : page->findChildren<QLabel*>(u"fuelTileNetPrice"_qs))
+        prices.append(label->text());
+    EXPECT_EQ(prices, (QStringList{u"1.500000 EUR/L"_qs, u"—"_qs}));
+    // The day's GPS reading is unknown: the mileage ends as unknown, not as a wait.
+    ASSERT_TRUE(eventually([&] {
+        const QList<QLabel*> mileages = page->findChildren<QLabel*>(u"fuelTileMileage"_qs);
+        return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"—"_qs; });
+    }));
+    picture(u"truck-maintenance-fuel"_qs, [&] {
+        auto* shown = new TruckDetailsScreen(context(), truck.id, u"history"_qs);
+        return shown;
+    }, [this](QWidget* p) {
+        if (!history(p) || history(p)->shownEntries().size() != 2)
+            return false;
+        history(p)->selectCategory(u"Fuel"_qs);
+        return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
+    }, QSize(1100, 900));
 }
 
 } // namespace

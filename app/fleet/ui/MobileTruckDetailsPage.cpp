@@ -22,6 +22,7 @@
 #include "fleet/ui/RepairHistoryPanel.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
+#include "fleet/ui/maintenance/MaintenanceStatusPanels.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/TruckFactCards.h"
@@ -186,11 +187,15 @@ void MobileTruckDetailsContent::setData(const TruckPageData& data)
     if (m_historyColumn && m_account && m_maintenance) {
         if (!m_history) {
             m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *data.truck);
-            m_historyColumn->insertWidget(1, m_history);
+            m_historyColumn->insertWidget(m_historyIndex, m_history);
         } else {
             m_history->setTruck(*data.truck);
         }
     }
+    if (m_status)
+        m_status->setModel(data.model);
+    if (m_tiles)
+        m_tiles->setModel(data.model);
 }
 
 void MobileTruckDetailsContent::recordMaintenance()
@@ -249,14 +254,22 @@ void MobileTruckDetailsContent::showSection()
             column->setContentsMargins(0, 4, 0, 16);
             column->setSpacing(12);
             if (tab == TruckDetailsTab::history) {
+                if (m_account) {
+                    m_status = new MaintenanceStatusPanel(*m_account, m_truckId, content);
+                    connect(m_status, &MaintenanceStatusPanel::recordRequested, this, &MobileTruckDetailsContent::recordMaintenance);
+                    column->addWidget(m_status);
+                }
                 m_service = new NextFullServiceCard(content);
                 connect(m_service, &NextFullServiceCard::recordRequested, this, &MobileTruckDetailsContent::recordMaintenance);
                 connect(m_service, &NextFullServiceCard::configureRequested, this, &MobileTruckDetailsContent::configureSchedules);
                 column->addWidget(m_service);
                 m_historyColumn = column;
+                m_historyIndex = column->count();
                 if (m_account)
                     column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
             } else {
+                m_tiles = new MaintenanceSummaryTiles(content);
+                column->addWidget(m_tiles);
                 column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
                 m_gps = new TruckGpsLinkPanel(m_context.router, true, content);
                 column->addWidget(m_gps);

@@ -24,6 +24,8 @@ namespace quorvane {
 class CompactPageScaffold;
 class MaintenanceActionsNotifier;
 class MaintenanceHistoryPanel;
+class MaintenanceStatusPanel;
+class MaintenanceSummaryTiles;
 class NextFullServiceCard;
 class FleetSectionTabBar;
 class MobileTruckSummaryCard;
@@ -89,6 +91,9 @@ private:
     NextFullServiceCard* m_service = nullptr;
     QVBoxLayout* m_historyColumn = nullptr;
     MaintenanceHistoryPanel* m_history = nullptr;
+    int m_historyIndex = 0;
+    MaintenanceStatusPanel* m_status = nullptr;
+    MaintenanceSummaryTiles* m_tiles = nullptr;
     MaintenanceActionsNotifier* m_maintenance = nullptr;
     TruckPageData m_data;
     QHash<int, QWidget*> m_built;

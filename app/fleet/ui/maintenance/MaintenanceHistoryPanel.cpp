@@ -13,6 +13,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
 #include "finance/api/InvoiceRepository.h"
+#include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 #include "fleet/ui/FleetSectionTabBar.h"
@@ -383,9 +384,8 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, con
     QLabel* second = plainTextLabel(counterpart.isEmpty() ? strings(historyTexts::maintenanceType) : counterpart, row);
     second->setStyleSheet(muted);
     texts->addWidget(second);
-    if (entry.odometerAtService) {
-        QLabel* km = plainTextLabel(QString::number(*entry.odometerAtService, 'f', 0) + u" km"_qs,
-            QStringLiteral("maintenanceHistoryRowMileage"), row);
+    if (const std::optional<QString> mileage = mileageOf(entry)) {
+        QLabel* km = plainTextLabel(*mileage, QStringLiteral("maintenanceHistoryRowMileage"), row);
         km->setStyleSheet(muted);
         texts->addWidget(km);
     }
@@ -443,6 +443,43 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, con
     return row;
 }
 
+std::optional<QString> MaintenanceHistoryPanel::mileageOf(const VehicleHistoryEntry& entry)
+{
+    if (entry.odometerAtService)
+        return QString::number(*entry.odometerAtService, 'f', 0) + u" km"_qs;
+    // A record is not looked up: it carries its own reading or has none.
+    if (entry.source != VehicleMaintenanceHistorySource::expenseInvoice)
+        return std::nullopt;
+    const QDate day = entry.occurredAt.toDateTime().toLocalTime().date();
+    if (const auto known = m_dayMileages.constFind(day); known != m_dayMileages.constEnd()) {
+        if (!*known)
+            return std::nullopt;
+        return QString::number(**known, 'f', 0) + u" km"_qs;
+    }
+    if (!m_lookingUp.contains(day)) {
+        m_lookingUp.insert(day);
+        startOwnedTask(this, QStringLiteral("maintenanceHistoryMileage"), [this, day] { return lookUpMileage(day); });
+    }
+    return QStringLiteral("…");
+}
+
+QCoro::Task<void> MaintenanceHistoryPanel::lookUpMileage(QDate day)
+{
+    QPointer<MaintenanceHistoryPanel> self(this);
+    std::optional<double> mileage;
+    try {
+        auto reading = m_account.read(mileageAtDateProvider)(m_truck.id, day);
+        mileage = co_await std::move(reading);
+    } catch (...) {
+        mileage.reset();
+    }
+    if (!self)
+        co_return;
+    m_lookingUp.remove(day);
+    m_dayMileages.insert(day, mileage);
+    refresh();
+}
+
 QWidget* MaintenanceHistoryPanel::fuelTile(const VehicleHistoryEntry& entry)
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -462,9 +499,7 @@ QWidget* MaintenanceHistoryPanel::fuelTile(const VehicleHistoryEntry& entry)
     line->setStyleSheet(muted);
     column->addWidget(line);
     const FuelEntryFigures figures = fuelEntryFigures(entry);
-    QString km = QStringLiteral("—");
-    if (entry.odometerAtService)
-        km = QString::number(*entry.odometerAtService, 'f', 0) + u" km"_qs;
+    const QString km = mileageOf(entry).value_or(QStringLiteral("—"));
     auto* pairs = new QHBoxLayout;
     const auto pair = [&](const TextPair& label, const QString& value, const char* name) {
         auto* block = new QVBoxLayout;

@@ -7,6 +7,9 @@
 #include "fleet/maintenance/LegacyInvoiceLinks.h"
 #endif
 
+#include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -59,6 +62,10 @@ private:
     QWidget* entryRow(const VehicleHistoryEntry& entry, const QHash<QString, MaintenanceRecord>& records);
     QWidget* fuelTile(const VehicleHistoryEntry& entry);
     QWidget* refuellingCard(const QList<VehicleHistoryEntry>& entries);
+    // The mileage a row shows: the entry's odometer, else, for an expense line, the truck's GPS
+    // reading of that day ("…" while it is read); none when unknown.
+    std::optional<QString> mileageOf(const VehicleHistoryEntry& entry);
+    QCoro::Task<void> lookUpMileage(QDate day);
 
     ProviderContainer& m_account;
     MaintenanceActionsNotifier& m_notifier;
@@ -71,6 +78,8 @@ private:
     bool m_loadingMore = false;
     quint64 m_generation = 0;
     std::optional<LegacyInvoiceLinkResult> m_legacy;
+    QHash<QDate, std::optional<double>> m_dayMileages;
+    QSet<QDate> m_lookingUp;
     std::unique_ptr<ProviderSubscription> m_page;
     std::unique_ptr<ProviderSubscription> m_records;
     std::unique_ptr<ProviderSubscription> m_categories;
