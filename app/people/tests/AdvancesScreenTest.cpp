@@ -5,6 +5,7 @@
 // Pictures of the screen and its dialogs in both themes and languages go to <build>/screenshots.
 
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/WorkerProviders.h"
@@ -339,6 +340,35 @@ TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
     child<QLineEdit>(&none, "driverPickerSearch")->setText(u"a"_qs);
     EXPECT_EQ(child<QLabel>(&none, "driverPickerEmpty")->text(), u"No active drivers. Add or activate an employee in People first."_qs);
     EXPECT_TRUE(none.findChildren<QPushButton*>(u"driverPickerRow"_qs).isEmpty());
+}
+
+TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
+{
+    showScreen();
+    auto* editor = new AdvanceEditorDialog(*account, {}, QDate(2025, 3, 20), std::nullopt, 0, {}, window.get());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+    QTest::keyClicks(child<QLineEdit>(editor, "advanceAmount"), u"1 234,5"_qs);
+    child<QLineEdit>(editor, "advanceMonths")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(editor, "advanceMonths"), u"2"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"617.25"_qs) << "1 234,5 reads as 1234.50";
+    const auto pick = [&](const char* button, QDate day) {
+        click(child<QPushButton>(editor, button));
+        QDialog* dates = nullptr;
+        ASSERT_TRUE(eventually([&] { return (dates = shown<QDialog>("singleDateDialog")) != nullptr; }));
+        dates->findChild<MonthCalendarPicker*>()->setSelectedDay(day);
+        click(child<QPushButton>(dates, "singleDateSave"));
+        ASSERT_TRUE(eventually([&] { return !shown<QDialog>("singleDateDialog"); }));
+    };
+    pick("advancePaidOut", QDate(2025, 1, 10));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: January 2025"_qs);
+    EXPECT_TRUE(child<QLabel>(editor, "advanceFirstMonth")->text().contains(u"is paid by 05.02.2025"_qs));
+    pick("advanceFirstMonthButton", QDate(2025, 3, 14));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs);
+    pick("advancePaidOut", QDate(2025, 2, 3));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs)
+        << "a month chosen by hand stays";
+    editor->reject();
 }
 
 TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)

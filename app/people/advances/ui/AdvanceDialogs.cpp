@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
@@ -115,6 +116,33 @@ std::pair<QPushButton*, QPushButton*> footerButtons(QDialog* dialog, QVBoxLayout
     row->addWidget(save);
     layout->addLayout(row);
     return {cancel, save};
+}
+
+// An outlined button that starts `pick` unless the dialog is saving.
+QPushButton* pickerButton(QDialog* dialog, QVBoxLayout* layout, const char* name, const bool* saving,
+    std::function<QCoro::Task<void>()> pick)
+{
+    auto* button = new QPushButton(dialog);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", "outlined");
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, name, saving, pick] {
+        if (!*saving)
+            startOwnedTask(dialog, QString::fromLatin1(name), pick);
+    });
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    return button;
+}
+
+// The day picked in the date dialog over `dialog`; none when dismissed or when `dialog` went meanwhile.
+QCoro::Task<std::optional<QDate>> pickDayIn(QWidget* dialog, const Clock& clock, TextPair title, QDate at, QDate first, QDate last)
+{
+    QPointer<QWidget> alive(dialog);
+    const QString shownTitle = AppStrings::of(dialog->parentWidget())(title);
+    QCoro::Task<std::optional<QDate>> picking = showSingleDateDialog(dialog, at, shownTitle, clock, first, last);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!alive)
+        co_return std::nullopt;
+    co_return picked;
 }
 
 } // namespace
@@ -274,8 +302,8 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
             });
         });
         layout->addWidget(m_driver);
-        layout->addWidget(plainTextLabel(s(advanceDialogsTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut),
-            QStringLiteral("advancePaidOut"), this));
+        m_paidOutButton = pickerButton(this, layout, "advancePaidOut", &m_saving, [this] { return pickPaidOut(); });
+        showPaidOut();
     } else {
         QLabel* only = plainTextLabel(s(advanceDialogsTexts::onlyRemaining), this);
         only->setWordWrap(true);
@@ -288,6 +316,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     layout->addWidget(m_amount);
     m_amountError = errorLabel("advanceAmountError", this);
     layout->addWidget(m_amountError);
+    m_firstMonthButton = pickerButton(this, layout, "advanceFirstMonthButton", &m_saving, [this] { return pickFirstMonth(); });
     m_firstMonthText = plainTextLabel(QString(), QStringLiteral("advanceFirstMonth"), this);
     m_firstMonthText->setWordWrap(true);
     layout->addWidget(m_firstMonthText);
@@ -389,8 +418,8 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
     }
     if (!schedule.isEmpty())
         m_firstMonth = schedule.first().salaryMonth;
-    m_firstMonthText->setText(s(advanceDialogsTexts::firstMonth) + QStringLiteral(": ") + formatSalaryMonth(m_firstMonth, s.language())
-        + u'\n' + s(advanceDialogsTexts::salaryFor) + formatSalaryMonth(m_firstMonth, s.language()) + s(advanceDialogsTexts::paidBy)
+    m_firstMonthButton->setText(s(advanceDialogsTexts::firstMonth) + QStringLiteral(": ") + formatSalaryMonth(m_firstMonth, s.language()));
+    m_firstMonthText->setText(s(advanceDialogsTexts::salaryFor) + formatSalaryMonth(m_firstMonth, s.language()) + s(advanceDialogsTexts::paidBy)
         + formatDateOrDash(salaryPaymentDeadline(m_firstMonth)) + s(advanceDialogsTexts::startLater));
     refreshTotal();
 }
@@ -404,6 +433,44 @@ void AdvanceEditorDialog::refreshTotal()
     m_total->setVisible(!m_entries.isEmpty());
     m_total->setText(s(advanceDialogsTexts::scheduleTotal) + QStringLiteral(": ") + formatEuroCents(sum) + QStringLiteral(" / ")
         + formatEuroCents(targetCents()));
+}
+
+void AdvanceEditorDialog::showPaidOut()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    m_paidOutButton->setText(s(advanceDialogsTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(m_paidOut));
+}
+
+QCoro::Task<void> AdvanceEditorDialog::pickPaidOut()
+{
+    QCoro::Task<std::optional<QDate>> picking =
+        pickDayIn(this, m_account.clock(), advanceDialogsTexts::datePaidOut, m_paidOut, QDate(1900, 1, 1), m_today);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!picked || m_saving)
+        co_return;
+    m_paidOut = *picked;
+    showPaidOut();
+    // Until a month was chosen by hand, the schedule starts in the payout's month.
+    if (!m_monthsByHand) {
+        m_firstMonth = firstOfMonth(m_paidOut);
+        rebuildEvenly();
+        if (m_entries.isEmpty())
+            showSchedule({});
+    }
+}
+
+QCoro::Task<void> AdvanceEditorDialog::pickFirstMonth()
+{
+    QCoro::Task<std::optional<QDate>> picking =
+        pickDayIn(this, m_account.clock(), advanceDialogsTexts::firstMonth, m_firstMonth, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!picked || m_saving)
+        co_return;
+    m_firstMonth = firstOfMonth(*picked);
+    m_monthsByHand = true;
+    rebuildEvenly();
+    if (m_entries.isEmpty())
+        showSchedule({});
 }
 
 void AdvanceEditorDialog::setSaving(bool saving)
@@ -505,7 +572,7 @@ QCoro::Task<void> AdvanceEditorDialog::save()
 RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString workerId, QString driverName,
     QList<DueInstallment> open, QDate salaryMonth, QDate today, QWidget* parent)
     : QDialog(parent), m_account(account), m_workerId(std::move(workerId)), m_open(std::move(open)), m_salaryMonth(salaryMonth),
-      m_deductedOn(today), m_requestId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+      m_deductedOn(today), m_today(today), m_requestId(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(QStringLiteral("recordDeductionDialog"));
     const AppStrings& s = AppStrings::of(parent);
@@ -524,10 +591,12 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     m_amount = amountField(formatCentsPlain(available), QStringLiteral("deductionAmount"), this);
     connect(m_amount, &QLineEdit::textEdited, this, [this] { reallocate(); });
     layout->addWidget(m_amount);
-    layout->addWidget(plainTextLabel(s(advanceDialogsTexts::dateDeducted) + QStringLiteral(": ") + formatDateOrDash(m_deductedOn),
-        QStringLiteral("deductionDate"), this));
-    layout->addWidget(plainTextLabel(s(advanceDialogsTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(m_salaryMonth, s.language()),
-        QStringLiteral("deductionMonth"), this));
+    m_earliestPayout = m_today;
+    for (const DueInstallment& due : m_open)
+        m_earliestPayout = std::min(m_earliestPayout, due.advance.issuedOn);
+    m_dateButton = pickerButton(this, layout, "deductionDate", &m_saving, [this] { return pickDeductedOn(); });
+    m_monthButton = pickerButton(this, layout, "deductionMonth", &m_saving, [this] { return pickMonth(); });
+    showDates();
     QLabel* heading = plainTextLabel(s(advanceDialogsTexts::deductFrom), this);
     heading->setFont(theme.font(TextStyleRole::titleSmall));
     layout->addWidget(heading);
@@ -578,6 +647,35 @@ void RecordDeductionDialog::reallocate()
         m_allocations[i]->setText(formatCentsPlain(share));
     }
     m_error->hide();
+}
+
+void RecordDeductionDialog::showDates()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
+    m_dateButton->setText(s(advanceDialogsTexts::dateDeducted) + QStringLiteral(": ") + formatDateOrDash(m_deductedOn));
+    m_monthButton->setText(s(advanceDialogsTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(m_salaryMonth, s.language()));
+}
+
+QCoro::Task<void> RecordDeductionDialog::pickDeductedOn()
+{
+    QCoro::Task<std::optional<QDate>> picking =
+        pickDayIn(this, m_account.clock(), advanceDialogsTexts::dateDeducted, m_deductedOn, m_earliestPayout, m_today);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!picked || m_saving)
+        co_return;
+    m_deductedOn = *picked;
+    showDates();
+}
+
+QCoro::Task<void> RecordDeductionDialog::pickMonth()
+{
+    QCoro::Task<std::optional<QDate>> picking =
+        pickDayIn(this, m_account.clock(), advanceDialogsTexts::salaryMonth, m_salaryMonth, firstOfMonth(m_earliestPayout), QDate(2100, 12, 1));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!picked || m_saving)
+        co_return;
+    m_salaryMonth = firstOfMonth(*picked);
+    showDates();
 }
 
 void RecordDeductionDialog::reject()

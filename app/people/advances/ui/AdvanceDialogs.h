@@ -66,6 +66,9 @@ private:
     void showSchedule(const QList<ScheduleEntry>& schedule);
     void refreshTotal();
     void setSaving(bool saving);
+    void showPaidOut();
+    QCoro::Task<void> pickPaidOut();
+    QCoro::Task<void> pickFirstMonth();
     QCoro::Task<void> save();
 
     ProviderContainer& m_account;
@@ -77,6 +80,9 @@ private:
     QDate m_paidOut;
     QDate m_firstMonth;
     bool m_saving = false;
+    bool m_monthsByHand = false;
+    QPushButton* m_paidOutButton = nullptr;
+    QPushButton* m_firstMonthButton = nullptr;
     QPushButton* m_driver = nullptr;
     std::optional<Worker> m_selectedDriver;
     QLineEdit* m_amount = nullptr;
@@ -101,6 +107,9 @@ public:
 
 private:
     void reallocate();
+    void showDates();
+    QCoro::Task<void> pickDeductedOn();
+    QCoro::Task<void> pickMonth();
     QCoro::Task<void> save();
 
     ProviderContainer& m_account;
@@ -108,8 +117,12 @@ private:
     QList<DueInstallment> m_open;
     QDate m_salaryMonth;
     QDate m_deductedOn;
+    QDate m_today;
     QString m_requestId;
     bool m_saving = false;
+    QDate m_earliestPayout;
+    QPushButton* m_dateButton = nullptr;
+    QPushButton* m_monthButton = nullptr;
     QLineEdit* m_amount = nullptr;
     QList<QLineEdit*> m_allocations;
     QLabel* m_error = nullptr;

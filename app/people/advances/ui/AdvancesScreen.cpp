@@ -153,6 +153,7 @@ void AdvancesScreen::changeEvent(QEvent* event)
                 m_tab = m_tabs->currentIndex();
             m_tabs = nullptr;
             m_content = nullptr;
+            m_summary = nullptr;
             m_body->hide();
             m_body->deleteLater();
             m_body = nullptr;
@@ -236,6 +237,11 @@ void AdvancesScreen::build()
         m_content->deleteLater();
     }
     m_tabs = nullptr;
+    if (m_summary && !(workspace.hasValue() && workers.hasValue())) {
+        m_summary->hide();
+        m_summary->deleteLater();
+        m_summary = nullptr;
+    }
     if (workspace.hasError() || workers.hasError()) {
         m_content = new QWidget(m_body);
         m_content->setObjectName(QStringLiteral("advancesError"));
@@ -295,22 +301,31 @@ QWidget* AdvancesScreen::buildWorkspace(const AdvanceWorkspace& workspace, const
         deducted += advanceDeductedCents(workspace, advance.id);
         left += balances.value(advance.id);
     }
-    auto* summary = new QHBoxLayout;
+    // The totals stand above the search field, which keeps its place while the data changes.
+    auto* header = new QWidget(m_body);
+    header->setObjectName(QStringLiteral("advancesSummary"));
+    auto* summary = new QHBoxLayout(header);
+    summary->setContentsMargins(16, 0, 16, 0);
     if (m_narrow) {
         auto* block = new QVBoxLayout;
         auto* tile = new QHBoxLayout;
-        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", content, tile);
+        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", header, tile);
         block->addLayout(tile);
         block->addWidget(plainTextLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(paid) + QStringLiteral(" · ")
                 + s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(deducted),
-            QStringLiteral("advancesSummaryLine"), content));
+            QStringLiteral("advancesSummaryLine"), header));
         summary->addLayout(block);
     } else {
-        amountTile(advancesScreenTexts::paidOut, paid, "advancesPaidOut", content, summary);
-        amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", content, summary);
-        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", content, summary);
+        amountTile(advancesScreenTexts::paidOut, paid, "advancesPaidOut", header, summary);
+        amountTile(advancesScreenTexts::deducted, deducted, "advancesDeducted", header, summary);
+        amountTile(advancesScreenTexts::remaining, left, "advancesRemaining", header, summary);
     }
-    column->addLayout(summary);
+    if (m_summary) {
+        m_summary->hide();
+        m_summary->deleteLater();
+    }
+    m_summary = header;
+    static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(1, header);
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("advancesTabs"));
     m_tabs->addTab(advancesTab(workspace, visible, m_tabs), s(advancesScreenTexts::title));

@@ -76,6 +76,7 @@ private:
     QWidget* m_body = nullptr;
     // Built again with the data; a language or theme change builds the body again too.
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_summary;
     QLineEdit* m_searchField = nullptr;
     QPointer<QTabWidget> m_tabs;
 };
