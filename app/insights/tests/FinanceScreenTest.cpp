@@ -2,6 +2,9 @@
 // as a chart, hidden amounts, the period, the links, and the wide, compact and very narrow forms
 // by width, with pictures in both themes and languages.
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
@@ -21,6 +24,7 @@
 #include "testing/TestSupport.h"
 
 #include <QCategoryAxis>
+#include <qcoro/qcorotimer.h>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +33,7 @@
 #include <QSplineSeries>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,46 @@ bool kpiWide(QWidget& window)
     auto* section = window.findChild<FinanceKpiSection*>();
     return section && section->isWide();
 }
+
+// Sources whose every figure fails, or never arrives: the tab's error and loading states.
+QCoro::Task<FinanceSummary> failingSummary(Ref, const FinanceScope&)
+{
+    throw StateError(u"The figures could not be read"_qs);
+    co_return FinanceSummary{};
+}
+
+QCoro::Task<TripInvoicingSummary> pendingCoverage(Ref, const FinanceScope&)
+{
+    co_await QCoro::sleepFor(std::chrono::hours(1));
+    co_return TripInvoicingSummary{};
+}
+
+QCoro::Task<QList<CounterpartyTotal>> pendingVendors(Ref, const FinanceScope&)
+{
+    co_await QCoro::sleepFor(std::chrono::hours(1));
+    co_return QList<CounterpartyTotal>{};
+}
+
+const FutureProviderFamily<FinanceSummary, FinanceScope> failingSummaryProvider{"testFailingSummary",
+    ProviderScope::account, failingSummary, Retention::disposeImmediately()};
+const FutureProviderFamily<TripInvoicingSummary, FinanceScope> pendingCoverageProvider{"testPendingCoverage",
+    ProviderScope::account, pendingCoverage, Retention::disposeImmediately()};
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> pendingVendorsProvider{"testPendingVendors",
+    ProviderScope::account, pendingVendors, Retention::disposeImmediately()};
+
+class FailingSources : public FinanceDashboardSources {
+public:
+    const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return failingSummaryProvider; }
+    const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const override
+    {
+        return pendingCoverageProvider;
+    }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
+    {
+        return pendingVendorsProvider;
+    }
+    void refresh(ProviderContainer&) const override {}
+};
 
 class FinanceScreenTest : public ::testing::Test {
 protected:
@@ -239,6 +284,62 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"1k"_qs}));
     EXPECT_EQ(monthAxis(chart)->min(), -0.5);
     EXPECT_EQ(monthAxis(chart)->max(), 0.5);
+
+    // Refresh reads every figure afresh: an invoice saved elsewhere shows.
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(testing::sampleInvoice(u"F-3"_qs, 1, 500, u"2025-03-25"_qs)));
+    auto* refresh = window.findChild<QToolButton*>(u"financeRefresh"_qs);
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"1,800.00 EUR"_qs; }))
+        << text(window, u"financeRevenueBreakdownGrossAmount"_qs).toStdString();
+}
+
+TEST_F(FinanceScreenTest, FailedAndLoadingFiguresShowInTheirOwnCards)
+{
+    ProviderContainer app({financeDashboardSourcesPoint.overrideWith([](Ref&) { return std::make_unique<FailingSources>(); }),
+                              overrideBackendClient(*owner->client)},
+        clock);
+    ProviderContainer account(app, ProviderScope::account, {accountUserIdProvider.overrideWithValue(owner->userId)});
+    PageContext c = context();
+    c.app = &app;
+    c.account = &account;
+    QWidget window;
+    auto* screen = new FinanceScreen(c, &window);
+    resize(window, screen, 1280);
+    window.show();
+    // The four summary cards say why; the order card and the suppliers still load.
+    ASSERT_TRUE(eventually([&] { return !text(window, u"financeRevenueBreakdownError"_qs).isEmpty(); }));
+    for (const char* name : {"financeRevenueBreakdownError", "financeExpenseBreakdownError", "financeNetProfitError",
+             "financeCollectionsError"})
+        EXPECT_EQ(text(window, QString::fromLatin1(name)), u"Error loading KPIs: The figures could not be read"_qs) << name;
+    EXPECT_EQ(text(window, u"financeRevenueExpensesError"_qs), u"Error: The figures could not be read"_qs);
+    EXPECT_NE(window.findChild<QWidget*>(u"financeOrderStatusLoading"_qs), nullptr);
+    EXPECT_NE(window.findChild<QWidget*>(u"financeVendorExpensesLoading"_qs), nullptr);
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(u"finance-tab-errors-loading-"_qs + suffix + u".png"_qs)));
+    });
+}
+
+TEST_F(FinanceScreenTest, ANarrowWindowKeepsItsWidth)
+{
+    // In a laid-out window, as in the application: the tab takes the compact form for the width it
+    // is given and never holds the window wider.
+    for (const int width : {560, 359}) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new FinanceScreen(context(), &window));
+        window.resize(width, 800);
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeCompact"_qs) != nullptr; })) << width;
+        EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        EXPECT_EQ(window.findChild<QWidget*>(u"financeWide"_qs), nullptr);
+    }
 }
 
 TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
@@ -350,7 +451,10 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     // The truck leaves the fleet: the stored id keeps limiting the figures and the chip shows it.
     seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({volvo.toStdString()}));
     runTask(owner->account->read(trucksNotifierProvider).reload());
-    ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == volvo; }));
+    // The id is long: the chip cuts it with an ellipsis and its tooltip holds it whole.
+    ASSERT_TRUE(eventually([&] { return chip() && chip()->toolTip() == volvo; }));
+    EXPECT_TRUE(chip()->text().startsWith(volvo.left(8))) << chip()->text().toStdString();
+    EXPECT_LE(chip()->sizeHint().width(), 260);
     EXPECT_TRUE(chip()->property("highlighted").toBool());
     EXPECT_EQ(text(window, u"financeRevenueBreakdownGrossAmount"_qs), u"0.00 EUR"_qs);
     pictures(window, u"finance-tab-missing-truck-1280"_qs);

@@ -791,13 +791,15 @@ FinanceScreen::FinanceScreen(PageContext context, QWidget* parent)
             followAccount(session->container());
             m_amountsVisible = true;
             m_truckId.reset();
-            build();
+            if (m_form)
+                build();
         });
         if (!m_context.account)
             m_context.account = session->container();
     }
     followAccount(m_context.account);
-    build();
+    // The first form is built once the screen has its width: a wide form held by a narrow window
+    // would widen it.
 }
 
 FinanceScreen::~FinanceScreen() = default;
@@ -884,7 +886,8 @@ void FinanceScreen::scheduleRebuild()
     m_rebuildPending = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildPending = false;
-        build();
+        if (m_form)
+            build();
     });
 }
 
@@ -994,7 +997,7 @@ void FinanceScreen::resizeEvent(QResizeEvent* event)
     const int width = event->size().width();
     const bool compact = width < navigationMetrics::compactBreakpoint;
     const bool veryNarrow = width < kVeryNarrow;
-    if (compact != m_compact || veryNarrow != m_veryNarrow) {
+    if (!m_form || compact != m_compact || veryNarrow != m_veryNarrow) {
         m_compact = compact;
         m_veryNarrow = veryNarrow;
         build();

@@ -24,6 +24,10 @@ inline constexpr TextPair none{"No trucks found", "Няма намерени к�
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace truckFilterTexts
 
+namespace {
+constexpr int kChipTextWidth = 160;
+} // namespace
+
 DashboardTruckChip::DashboardTruckChip(QWidget* parent)
     : QPushButton(parent)
 {
@@ -36,7 +40,8 @@ void DashboardTruckChip::setChoice(const std::optional<QString>& truckId, const 
 {
     const AppStrings& strings = AppStrings::of(this);
     const DashboardTruckChipText chip = dashboardTruckChipText(truckId, fleet, strings.language());
-    setText(chip.text);
+    // One line, cut with an ellipsis: a stored id is long.
+    setText(fontMetrics().elidedText(chip.text, Qt::ElideRight, kChipTextWidth));
     setToolTip(chip.text);
     setProperty("highlighted", chip.highlighted);
     const AppTheme& theme = themeOf(this);
