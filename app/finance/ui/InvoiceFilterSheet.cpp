@@ -241,6 +241,8 @@ QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::D
     QObject::connect(sheet, &InvoiceFilterSheet::changed, sheet, std::move(changed));
     AppBottomSheet::Options options;
     options.title = AppStrings::of(context)(filterTexts::filters);
+    // Closed with Cancel as well as by its close button, like the app's other sheets.
+    options.showCancelButton = true;
     auto showing = showAppBottomSheet(context, sheet, options);
     co_await std::move(showing);
 }

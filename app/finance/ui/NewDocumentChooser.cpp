@@ -134,6 +134,8 @@ QCoro::Task<void> showNewDocumentChooser(QWidget* context, NewDocumentChooser::A
     QPointer<QWidget> self(context);
     AppBottomSheet::Options options;
     options.title = AppStrings::of(context)(chooserTexts::create);
+    // Closed with Cancel as well as by its close button, like the app's other sheets.
+    options.showCancelButton = true;
     auto* chooser = new NewDocumentChooser(actions, context);
     auto showing = showAppBottomSheet(context, chooser, options);
     const std::optional<QVariant> chosen = co_await std::move(showing);
