@@ -15,11 +15,6 @@ qint64 lastUpdateMicros(const GpsVehicle& vehicle)
     return vehicle.lastReportAt ? vehicle.lastReportAt->toUtc().microsSinceEpoch() : 0;
 }
 
-QString normalizedLogin(const QString& username)
-{
-    return username.trimmed().toLower();
-}
-
 } // namespace
 
 // The vehicles with their keys and backend account ids worked out once, indexed by provider
@@ -81,10 +76,10 @@ QHash<QString, QString> mapGpsAccountsToBackendAccounts(const QList<GeofenceAcco
                 sameId.append(login);
         }
         if (sameId.isEmpty()) {
-            const QString username = normalizedLogin(account.username);
+            const QString username = gpsLoginKey(account.username);
             if (!username.isEmpty()) {
                 for (const GeofenceAccount* login : candidates) {
-                    if (normalizedLogin(login->username) == username)
+                    if (gpsLoginKey(login->username) == username)
                         sameId.append(login);
                 }
             }

@@ -43,11 +43,6 @@ double completedShare(const GpsActiveOrderProgress& progress)
     return progress.stopCount > 0 ? double(progress.completedStops) / double(progress.stopCount) : 0.0;
 }
 
-QString trimmedLower(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-
 } // namespace
 
 GpsActiveOrderProgress gpsTripProgress(const Trip& trip, const QList<TripGeofenceEntry>& entries)
@@ -166,7 +161,7 @@ QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& cli
         co_return std::nullopt;
     const auto login = std::find_if(logins.cbegin(), logins.cend(), [&account](const GeofenceAccount& l) {
         return l.id == account->id
-            || (l.provider == account->provider && trimmedLower(l.username) == trimmedLower(account->username));
+            || (l.provider == account->provider && gpsLoginKey(l.username) == gpsLoginKey(account->username));
     });
     if (login == logins.cend() || !login->isActive)
         co_return std::nullopt;

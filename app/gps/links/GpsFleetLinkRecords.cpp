@@ -90,6 +90,11 @@ QString gpsProviderToBackend(GpsProvider provider)
     return QStringLiteral("advance_gps");
 }
 
+QString gpsLoginKey(const QString& username)
+{
+    return username.trimmed().toLower();
+}
+
 std::optional<QString> normalizeProviderAccountId(const std::optional<QString>& value)
 {
     const QString trimmed = value.value_or(QString()).trimmed();

@@ -34,6 +34,9 @@ struct ProviderVehicleOption {
 GpsProvider gpsProviderFromBackend(const QString& text);
 QString gpsProviderToBackend(GpsProvider provider);
 
+// A provider username as logins are compared: trimmed, lower case.
+QString gpsLoginKey(const QString& username);
+
 // The login id a provider_account_id text names: the trimmed text when it is a UUID (version 1
 // to 5, variant 8, 9, a or b), else its first trimmed "|"-separated part that is; none otherwise.
 std::optional<QString> normalizeProviderAccountId(const std::optional<QString>& value);

@@ -7,15 +7,6 @@
 
 namespace quorvane {
 
-namespace {
-
-QString loginKey(const QString& username)
-{
-    return username.trimmed().toLower();
-}
-
-} // namespace
-
 QCoro::Task<void> GpsTruckLinkService::linkGpsVehicleToTruck(QList<GpsAccount> enabledAccounts, QString truckId, GpsVehicle vehicle)
 {
     if (m_running)
@@ -47,7 +38,7 @@ QCoro::Task<void> GpsTruckLinkService::runLink(QList<GpsAccount> enabledAccounts
         throw StateError(QStringLiteral("Active GPS account not found for \"%1\".").arg(vehicle.plate));
 
     const auto found = std::find_if(logins.cbegin(), logins.cend(), [&account](const GeofenceAccount& login) {
-        return login.provider == account->provider && loginKey(login.username) == loginKey(account->username);
+        return login.provider == account->provider && gpsLoginKey(login.username) == gpsLoginKey(account->username);
     });
     GeofenceAccount login;
     if (found == logins.cend()) {

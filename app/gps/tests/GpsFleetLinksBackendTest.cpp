@@ -18,6 +18,7 @@
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsTruckLinkService.h"
+#include "gps/links/GpsVehicleSync.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -841,6 +842,62 @@ TEST(GpsFleetLinksBackend, FolderStateShowsChangesAtOnceAndTakesBackARefusedMove
                   Json::array({c.companyA.toStdString()})),
         u"0"_s);
     EXPECT_GT(changes, 10);
+}
+
+// The live vehicles handed to the backend's canonical records: the account's login mirrored from
+// its stored sign-in once, every vehicle recorded; and on a backend without the records (no table,
+// no procedure) the run stops quietly.
+TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStopsWithoutTheRecords)
+{
+    Companies c;
+    BackendGpsFleetLinkRepository repository(*c.owner);
+    StoredSignIns registry;
+    registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
+    int refreshed = 0;
+    GpsVehicleSyncService service(*c.owner, repository, registry, [&refreshed] { ++refreshed; });
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range"), localAccount("ew", "ew-user", GpsProvider::eurowag)};
+    GpsVehicle first = live("1001", "CA1234AB");
+    first.accountId = u"range"_s;
+    GpsVehicle second = live("1002", "CB5678CD");
+    second.accountId = u"range"_s;
+    GpsVehicle eurowag = live("MO-1", "E1111EE");
+    eurowag.accountId = u"ew"_s;
+    const auto sync = [&](QList<GpsVehicle> vehicles) { return testing::runTask(service.syncProviderVehicles(accounts, vehicles), 20s); };
+
+    EXPECT_EQ(sync({}), (GpsVehicleSyncResult{0, true})) << "nothing to do";
+    EXPECT_EQ(sync({first, second, eurowag}), (GpsVehicleSyncResult{0, true}));
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s) << "one mirrored RangeGPS login; the Eurowag account is not mirrored";
+    EXPECT_EQ(c.seed.value(u"select string_agg(provider_vehicle_id, ',' order by provider_vehicle_id) from public.gps_provider_vehicles "
+                           u"where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1001,1002"_s);
+    EXPECT_EQ(refreshed, 1);
+
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        const char* code;
+    };
+    const Case missing[] = {
+        {"no table", "GET", "/rest/v1/vehicle_identities", "42P01"},
+        {"no table (REST)", "GET", "/rest/v1/vehicle_identities", "PGRST205"},
+        {"no procedure", "POST", "/rest/v1/rpc/sync_gps_provider_vehicle", "PGRST202"},
+        {"no procedure (SQL)", "POST", "/rest/v1/rpc/sync_gps_provider_vehicle", "42883"},
+    };
+    for (const Case& item : missing) {
+        SCOPED_TRACE(item.name);
+        c.seed.fault({{"kind", "error"}, {"method", item.method}, {"path", item.path}, {"code", item.code}, {"times", -1}});
+        EXPECT_EQ(sync({first, second}), (GpsVehicleSyncResult{0, false}));
+        c.seed.clearFaults();
+    }
+    EXPECT_EQ(refreshed, 1) << "a stopped run reloads nothing";
+    c.seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/sync_gps_provider_vehicle"}, {"code", "42501"},
+        {"times", 1}});
+    EXPECT_EQ(sync({first, second}), (GpsVehicleSyncResult{1, true})) << "a refused vehicle is counted, the next one goes on";
+    c.seed.clearFaults();
 }
 
 } // namespace
