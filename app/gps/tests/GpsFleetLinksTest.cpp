@@ -10,6 +10,7 @@
 #include "gps/links/GpsFleetSuggestions.h"
 #include "gps/links/GpsFleetLinkRecords.h"
 #include "gps/links/GpsLinkProviders.h"
+#include "gps/planner/GpsTruckImport.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,27 @@ TEST(GpsActiveOrders, CandidatesComeFromTheIdentityElseTheTruckElseThePlates)
     GpsVehicle nameless = live;
     nameless.name.clear();
     EXPECT_TRUE(findActiveOrderCandidates(active, std::nullopt, std::nullopt, nameless).isEmpty()) << "no key, no candidate";
+}
+
+TEST(GpsFleetSuggestions, FleetPlatesOfGpsVehicles)
+{
+    struct Case {
+        const char* registration;
+        GpsProvider provider;
+        const char* id;
+        const char* plate;
+    };
+    const Case cases[] = {
+        {" -AB 12-34 CD ", GpsProvider::rangeGps, "1", "AB1234CD"},
+        {"ca 12 34 ab", GpsProvider::rangeGps, "1", "ca1234ab"}, // letters keep their case
+        {" - - ", GpsProvider::eurowag, "veh-7", "GPSEUROWAGVEH7"},
+        {"", GpsProvider::advanceGps, "v.17", "GPSADVANCEGPSV17"},
+        {"--", GpsProvider::rangeGps, "#-!", "GPSRANGEGPS"},
+    };
+    for (const Case& item : cases) {
+        GpsVehicle v = vehicle(QString::fromLatin1(item.id), u"a"_s, QString::fromLatin1(item.registration), item.provider);
+        EXPECT_EQ(plateForGpsVehicle(v), QString::fromLatin1(item.plate)) << item.registration;
+    }
 }
 
 TEST(GpsFleetSuggestions, GroupsByPlateSkipLinkedGroupsAndSortExactFuzzyUnmatched)
