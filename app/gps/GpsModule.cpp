@@ -3,6 +3,10 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "core/backend/BackendClient.h"
+#include "core/auth/AuthProviders.h"
+#include "gps/links/GpsActiveOrders.h"
+#include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
 
 namespace quorvane {
@@ -21,6 +25,11 @@ void registerGpsModule(AppModules& modules)
     navigation.selectTabFor(QStringLiteral("/gps"), "navTabGps");
     // The accounts of the signed-in user and company, for every area that reaches GPS tracks.
     modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistry));
+    // The company's truck links, for every area that reads them, and the fleet's view of them.
+    modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
+        [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
+    modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
+    modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
 }
 
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #include "domain/workers/Worker.h"
 #include "partners/api/CustomerMatching.h"
 #include "partners/api/MatchingNormalForms.h"
+#include "partners/api/VehiclePlateMatching.h"
 
 #include <QList>
 #include <QString>
@@ -19,14 +20,6 @@
 
 namespace quorvane {
 
-// The light reference to a fleet vehicle that trailer matching takes.
-struct VehicleRef {
-    QUORVANE_RECORD(VehicleRef,
-        (QString) id,
-        (QString) plateNumber,
-        (std::optional<QString>) type)
-};
-
 struct DriverMatch {
     Worker driver;
     double score = 0;
@@ -34,11 +27,6 @@ struct DriverMatch {
 
 struct TruckMatch {
     Truck truck;
-    double score = 0;
-};
-
-struct TrailerMatch {
-    VehicleRef trailer;
     double score = 0;
 };
 

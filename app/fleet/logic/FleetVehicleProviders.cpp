@@ -83,7 +83,13 @@ const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"f
     ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
 
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
-    [](Ref& ref) { return unlinkedFleetVehicleRows(fleet_providers_detail::loadedVehicles(ref)); }};
+    [](Ref& ref) {
+        const QList<Truck> vehicles = fleet_providers_detail::loadedVehicles(ref);
+        const std::shared_ptr<FleetGpsLinks> links = ref.watch(fleetGpsLinksPoint);
+        if (!links)
+            return unlinkedFleetVehicleRows(vehicles);
+        return linkedFleetVehicleRows(vehicles, links->linksOfTrucks(ref, vehicles));
+    }};
 
 const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicleRowProvider{"fleetVehicleRow",
     ProviderScope::account, [](Ref& ref, const QString& truckId) -> std::optional<FleetVehicleRow> {

@@ -24,6 +24,21 @@ QList<FleetVehicleRow> unlinkedFleetVehicleRows(const QList<Truck>& vehicles)
     return rows;
 }
 
+QList<FleetVehicleRow> linkedFleetVehicleRows(const QList<Truck>& vehicles, const QHash<QString, FleetTruckGpsLink>& links)
+{
+    QList<FleetVehicleRow> rows = unlinkedFleetVehicleRows(vehicles);
+    for (FleetVehicleRow& row : rows) {
+        const auto link = links.constFind(row.truck.id);
+        if (link == links.constEnd())
+            continue;
+        row.gpsVehicle = link->gpsVehicle;
+        row.linkSource = link->linkSource;
+        row.providerLabel = link->providerLabel;
+        row.accountLabel = link->accountLabel;
+    }
+    return rows;
+}
+
 QHash<QString, const FleetVehicleRow*> fleetVehicleRowsById(const QList<FleetVehicleRow>& rows)
 {
     QHash<QString, const FleetVehicleRow*> byId;

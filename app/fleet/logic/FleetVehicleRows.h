@@ -1,9 +1,10 @@
 #pragma once
 
 // A fleet vehicle paired with the GPS vehicle its link resolves to, and what the fleet screens say
-// about that link. Until GPS links are resolved every vehicle stands alone (unassigned).
+// about that link. Without the GPS area's links every vehicle stands alone (unassigned).
 
 #include "core/runtime/TextPair.h"
+#include "fleet/api/FleetGpsLinks.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -29,6 +30,8 @@ struct FleetVehicleRow {
 
 // One unassigned row per vehicle: what every fleet screen sees until GPS links exist.
 QList<FleetVehicleRow> unlinkedFleetVehicleRows(const QList<Truck>& vehicles);
+// One row per vehicle with its GPS link from `links` (by truck id; a vehicle left out is unassigned).
+QList<FleetVehicleRow> linkedFleetVehicleRows(const QList<Truck>& vehicles, const QHash<QString, FleetTruckGpsLink>& links);
 QHash<QString, const FleetVehicleRow*> fleetVehicleRowsById(const QList<FleetVehicleRow>& rows);
 
 // The GPS state of a row at `now` (gpsLinkStateLabel): linked means a persisted link; a missing row

@@ -80,4 +80,17 @@ const Provider<GpsLiveController> gpsLiveControllerProvider{"gpsLiveController",
     return controller;
 }};
 
+const Provider<GpsLiveState> gpsLiveStateProvider{"gpsLiveState", ProviderScope::account, [](Ref& ref) {
+    if (!dynamic_cast<ScopedGpsAccountRegistry*>(&ref.watch(gpsAccountRegistryProvider)))
+        return GpsLiveState{};
+    GpsLiveController& controller = ref.watch(gpsLiveControllerProvider);
+    Ref self = ref;
+    controller.setStateChanged([self, &controller]() mutable {
+        if (self.isCurrent())
+            self.setSelf(controller.data() ? *controller.data() : GpsLiveState{});
+    });
+    ref.onDispose([&controller] { controller.setStateChanged({}); });
+    return controller.data() ? *controller.data() : GpsLiveState{};
+}};
+
 } // namespace quorvane

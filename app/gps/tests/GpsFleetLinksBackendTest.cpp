@@ -5,9 +5,28 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
+#include "gps/GpsModule.h"
 #include "gps/api/GpsFleetLinks.h"
+#include "gps/folders/GpsFolderGroups.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/links/GpsTruckLinkService.h"
+#include "gps/links/GpsVehicleSync.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "testing/TestSupport.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "testing/WaitUntil.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/EurowagFake.h"
@@ -351,6 +370,267 @@ TEST(GpsFleetLinksBackend, TruckLinksStayInTheCompanyWithOneActiveRowPerTruckAnd
         u"3"_s);
 }
 
+GpsVehicle live(const char* id, const char* plate, const char* name = "")
+{
+    GpsVehicle vehicle;
+    vehicle.id = QString::fromLatin1(id);
+    vehicle.plate = QString::fromUtf8(plate);
+    vehicle.name = QString::fromUtf8(name);
+    vehicle.accountId = u"local-range"_s;
+    vehicle.accountLabel = u"Range"_s;
+    vehicle.provider = GpsProvider::rangeGps;
+    return vehicle;
+}
+
+// The owner of company A in containers the application would build with the GPS module: the live
+// picture (the RangeGPS account "local-range" of the login fleet-range, in other letters, and
+// `vehicles`) and company A's two trucks as the live lists would give them.
+struct GpsModuleAccount {
+    testing::TestEncryption encryption;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles)
+    {
+        AppModules modules;
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*c.owner));
+        overrides.push_back(encryption.override());
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.ownerId)});
+        GpsAccount local;
+        local.id = u"local-range"_s;
+        local.provider = GpsProvider::rangeGps;
+        local.username = u"FLEET-RANGE "_s;
+        local.label = u"Range"_s;
+        local.isEnabled = true;
+        GpsLiveState state;
+        state.enabledAccounts = {local};
+        state.vehicles = std::move(vehicles);
+        account->set(gpsLiveStateProvider, state);
+        Truck first;
+        first.id = c.truckA;
+        first.plateNumber = u"CA1234AB"_s;
+        first.vehicleType = u"truck"_s;
+        Truck second;
+        second.id = c.truckA2;
+        second.plateNumber = u"CA5555AB"_s;
+        second.vehicleType = u"truck"_s;
+        account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({first, second}));
+    }
+};
+
+// The fleet's rows, as the application builds them with the GPS module, show the live vehicle of a
+// truck's stored link and the plate match of a truck without one.
+TEST(GpsFleetLinksBackend, FleetRowsShowTheGpsVehiclesOfTheCompanysLinks)
+{
+    Companies c;
+    const QString login = c.login(*c.owner);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, login, "1001"))), QString());
+
+    GpsModuleAccount owner(c, {live("1001", "CB0000XX"), live("1002", "CA 5555 AB")});
+    ProviderContainer& account = *owner.account;
+
+    auto shown = account.listen(fleetVehicleRowsProvider, [] {});
+    const auto rowOf = [&](const QString& truck) -> std::optional<FleetVehicleRow> {
+        for (const FleetVehicleRow& row : account.read(fleetVehicleRowsProvider))
+            if (row.truck.id == truck)
+                return row;
+        return std::nullopt;
+    };
+    // The links and the logins load on their own; the rows follow each.
+    ASSERT_TRUE(testing::waitUntil([&] { return rowOf(c.truckA)->gpsVehicle.has_value(); }));
+    const FleetVehicleRow linked = *rowOf(c.truckA);
+    EXPECT_EQ(linked.linkSource, FleetGpsLinkSource::persisted);
+    EXPECT_EQ(linked.gpsVehicle->id, u"1001"_s);
+    EXPECT_EQ(linked.providerLabel, u"RangeGPS"_s);
+    EXPECT_EQ(linked.accountLabel, u"Range"_s);
+    const FleetVehicleRow matched = *rowOf(c.truckA2);
+    EXPECT_EQ(matched.linkSource, FleetGpsLinkSource::autoMatched);
+    EXPECT_EQ(matched.gpsVehicle->id, u"1002"_s);
+}
+
+Json syncArguments(const QString& login, const char* vehicle, const char* plate, Json vin);
+
+// The registry's stored sign-ins as the link flow reads them.
+class StoredSignIns final : public GpsAccountRegistry {
+public:
+    QHash<QString, GpsCredentials> stored;
+    bool hasClientForAccount(const QString&) const override { return false; }
+    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
+    QCoro::Task<std::optional<GpsCredentials>> readCredentials(QString accountId) override
+    {
+        if (!stored.contains(accountId))
+            co_return std::nullopt;
+        co_return stored.value(accountId);
+    }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
+};
+
+GpsAccount localAccount(const char* id, const char* username, GpsProvider provider = GpsProvider::rangeGps)
+{
+    GpsAccount account;
+    account.id = QString::fromLatin1(id);
+    account.provider = provider;
+    account.username = QString::fromLatin1(username);
+    account.label = u"Label of "_s + account.id;
+    account.isEnabled = true;
+    return account;
+}
+
+// Linking a live vehicle to a truck, as rows before and after on the real backend: the vehicle's
+// or the truck's row re-pointed, the truck's own switched off when both exist, the login reused
+// (case and blanks aside), reactivated without a password, or created from the stored sign-in.
+TEST(GpsFleetLinksBackend, LinkingAVehicleRePointsRowsAndSwitchesOneOff)
+{
+    Companies c;
+    BackendGpsFleetLinkRepository repository(*c.owner);
+    StoredSignIns registry;
+    int refreshed = 0;
+    GpsTruckLinkService service(repository, registry, [&refreshed] { ++refreshed; });
+    const QString login = c.login(*c.owner);
+    const QString truckC = c.truck(c.companyA, u"CC3333CC"_s);
+    const auto linkRow = [&](const QString& truck, const char* vehicle) {
+        return QString::fromStdString(run(c.owner->from(u"gps_truck_provider_links"_s)
+                                              .insert(link(truck, login, vehicle))
+                                              .select(u"id"_s)
+                                              .single())["id"]
+                                          .get<std::string>());
+    };
+    // Every row of the company: "truck/vehicle/active" by id.
+    const auto rows = [&] {
+        QHash<QString, QString> out;
+        for (const auto& row : c.seed.rows(u"select l.id::text as id, case l.truck_id when $2::uuid then 'A' when $3::uuid then 'B' "
+                                           u"else 'C' end || '/' || l.provider_vehicle_id || '/' || l.is_active::text as v "
+                                           u"from public.gps_truck_provider_links l where l.company_id = $1"_s,
+                 Json::array({c.companyA.toStdString(), c.truckA.toStdString(), c.truckA2.toStdString()})))
+            out.insert(QString::fromStdString(row["id"].get<std::string>()), QString::fromStdString(row["v"].get<std::string>()));
+        return out;
+    };
+    const QList<GpsAccount> accounts{localAccount("range", " Fleet-Range ")};
+    const GpsVehicle vehicle = live("1001", "CA1234AB");
+    const auto linkTo = [&](const QString& truck, GpsVehicle which = {}) {
+        if (which.id.isEmpty())
+            which = vehicle;
+        which.accountId = u"range"_s;
+        testing::runTask(service.linkGpsVehicleToTruck(accounts, truck, which), 20s);
+    };
+
+    // The vehicle's row to B moves to A; nothing is switched off.
+    const QString vehicleRow = linkRow(c.truckA2, "1001");
+    linkTo(c.truckA);
+    EXPECT_EQ(rows(), (QHash<QString, QString>{{vehicleRow, u"A/1001/true"_s}}));
+    // Truck B's row to vehicle 2002 is re-pointed to vehicle 3003, which has none.
+    const QString truckRow = linkRow(c.truckA2, "2002");
+    linkTo(c.truckA2, live("3003", "X"));
+    EXPECT_EQ(rows(), (QHash<QString, QString>{{vehicleRow, u"A/1001/true"_s}, {truckRow, u"B/3003/true"_s}}));
+    // Both have rows: truck B's own is switched off, the vehicle's row points to B.
+    linkTo(c.truckA2);
+    EXPECT_EQ(rows(), (QHash<QString, QString>{{vehicleRow, u"B/1001/true"_s}, {truckRow, u"B/3003/false"_s}}));
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s) << "the login differing in case and blanks is reused";
+    EXPECT_EQ(refreshed, 3);
+
+    // An inactive login is switched on again without a password being sent.
+    const std::optional<QString> sealed = c.seed.value(u"select password_sealed from public.gps_geofence_accounts where id = $1"_s,
+        Json::array({login.toStdString()}));
+    c.seed.exec(u"update public.gps_geofence_accounts set is_active = false where id = $1"_s, Json::array({login.toStdString()}));
+    linkTo(truckC, live("4004", "Y"));
+    EXPECT_EQ(c.seed.value(u"select is_active::text || (password_sealed = $2)::text from public.gps_geofence_accounts where id = $1"_s,
+                  Json::array({login.toStdString(), sealed->toStdString()})),
+        u"truetrue"_s);
+
+    // A login the server does not hold yet is created from the stored sign-in.
+    const QList<GpsAccount> advance{localAccount("adv", "fleet-advance", GpsProvider::advanceGps)};
+    GpsVehicle advanceVehicle = live("V-1", "CA1111AA");
+    advanceVehicle.accountId = u"adv"_s;
+    const auto failure = [&](const QList<GpsAccount>& from, const GpsVehicle& which) {
+        try {
+            testing::runTask(service.linkGpsVehicleToTruck(from, truckC, which), 20s);
+            return QString();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    };
+    EXPECT_EQ(failure(advance, advanceVehicle), u"Stored credentials not found for Label of adv. Reconnect the GPS account and try again."_s);
+    registry.stored.insert(u"adv"_s, GpsCredentials{u"adv"_s, u"fleet-advance"_s, u"adv-secret"_s});
+    EXPECT_EQ(failure(advance, advanceVehicle), QString());
+    const std::optional<QString> created = c.seed.value(
+        u"select password_sealed from public.gps_geofence_accounts where company_id = $1 and provider = 'advance_gps'"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_TRUE(created);
+    EXPECT_EQ((*testing::openBackendSeal(*created))["value"], "adv-secret");
+
+    GpsVehicle orphan = live("5005", "CB5005CB");
+    orphan.accountId.reset();
+    EXPECT_EQ(failure(advance, orphan), u"Vehicle \"CB5005CB\" has no GPS account context."_s);
+    orphan.accountId = u"gone"_s;
+    EXPECT_EQ(failure(advance, orphan), u"Active GPS account not found for \"CB5005CB\"."_s);
+
+    // One run at a time: a second run while the first is saved is refused, the first completes.
+    auto first = service.linkGpsVehicleToTruck(advance, c.truckA, advanceVehicle);
+    EXPECT_EQ(failure(advance, advanceVehicle), u"Another GPS link change is still being saved."_s);
+    testing::runTask(std::move(first), 20s);
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_truck_provider_links where company_id = $1 and is_active and "
+                           u"provider_vehicle_id = 'V-1'"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s);
+}
+
+// A live vehicle's active work order, as the work orders read it with the GPS module: its identity's
+// work order first, else its fleet truck's, else one of its plates.
+TEST(GpsFleetLinksBackend, ActiveWorkOrderOfAVehicleComesFromItsIdentityTruckOrPlates)
+{
+    Companies c;
+    const QString login = c.login(*c.owner);
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA, login, "1001"))), QString());
+    const Json synced = run(c.member->rpc(u"sync_gps_provider_vehicle"_s, syncArguments(login, "1001", "CB0000XX", nullptr)));
+    const std::string identity = (synced.is_array() ? synced.at(0) : synced)["vehicle_identity_id"].get<std::string>();
+    const auto seedTrip = [&](const char* number, const char* status, const char* plate, Json identityId, Json truckId) {
+        c.seed.exec(u"insert into public.trips (company_id, trip_number, status, truck_plate_number, vehicle_identity_id, truck_id, "
+                    u"activities) values ($1, $2, $3, $4, $5, $6, '[{\"type\":\"unloading\",\"dateTime\":\"2026-12-31T08:00:00Z\","
+                    u"\"timeType\":\"fixed\",\"address\":\"Varna\",\"isCompleted\":false}]')"_s,
+            Json::array({c.companyA.toStdString(), number, status, plate, identityId, truckId}));
+    };
+    seedTrip("W-IDENTITY", "active", "ZZ0000ZZ", identity, nullptr);
+    seedTrip("W-TRUCK-A", "in_progress", "CA1234AB", nullptr, c.truckA.toStdString());
+    seedTrip("W-TRUCK-A2", "active", "YY0000YY", nullptr, c.truckA2.toStdString());
+    seedTrip("W-NAME", "active", "CB 7777 CB", nullptr, nullptr);
+    seedTrip("W-DONE", "completed", "CB9999CB", nullptr, nullptr);
+
+    const GpsVehicle linked = live("1001", "CB0000XX");
+    const GpsVehicle plateMatched = live("1002", "CA 5555 AB");
+    const GpsVehicle named = live("1003", "-", "СВ7777СВ");
+    const GpsVehicle finished = live("1004", "CB9999CB");
+    GpsModuleAccount owner(c, {linked, plateMatched, named, finished});
+    ProviderContainer& account = *owner.account;
+    // Wait for the links and logins, which the choice reads as they are.
+    auto links = account.listen(truckProviderLinksProvider, [] {});
+    auto logins = account.listen(geofenceAccountsProvider, [] {});
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return account.read(truckProviderLinksProvider).hasValue() && account.read(geofenceAccountsProvider).hasValue();
+    }));
+    struct Case {
+        const char* name;
+        GpsVehicle vehicle;
+        const char* trip; // "" for none
+    };
+    const Case cases[] = {
+        {"the identity's, before its linked truck's", linked, "W-IDENTITY"},
+        {"the plate-matched truck's", plateMatched, "W-TRUCK-A2"},
+        {"its name as a plate, in Cyrillic letters", named, "W-NAME"},
+        {"a completed work order is not active", finished, ""},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::optional<Trip> active = testing::runTask(readFuture(account, activeTripForGpsVehicleProvider(item.vehicle)), 20s);
+        EXPECT_EQ(active ? active->tripNumber : QString(), QString::fromLatin1(item.trip));
+    }
+}
+
 Json syncArguments(const QString& login, const char* vehicle, const char* plate, Json vin)
 {
     return Json{{"p_provider_account_id", login.toStdString()}, {"p_provider_vehicle_id", vehicle},
@@ -497,6 +777,127 @@ TEST(GpsFleetLinksBackend, FolderMovesReplaceKeyedAndLegacyRowsAndRefuseForeignF
     EXPECT_EQ(c.seed.value(u"select count(*) from public.truck_folder_assignments where folder_id = $1"_s,
                   Json::array({foreign.toStdString()})),
         u"0"_s);
+}
+
+// The folder state over the real backend: folders created, vehicles moved (a legacy bare id
+// included), reordered, collapsed and deleted, each shown at once; a refused move is taken back and
+// the move queued after it still runs.
+TEST(GpsFleetLinksBackend, FolderStateShowsChangesAtOnceAndTakesBackARefusedMove)
+{
+    Companies c;
+    testing::ManualClock clock{*Instant::parseIso(u"2026-12-30T04:00:00Z"_s)};
+    GpsFolderWrites writes(*c.owner, clock);
+    GpsFoldersRepository reads(*c.owner);
+    int changes = 0;
+    GpsFolderGroupsNotifier state(writes, [&reads] { return reads.loadFoldersWithVehicles(); }, [&changes] { ++changes; });
+    testing::runTask(state.reload(), 20s);
+    EXPECT_TRUE(state.state().valueOrNull()->isEmpty());
+    const GpsFolder north = testing::runTask(state.createFolder(u"North"_s, u"#112233"_s), 20s);
+    const GpsFolder south = testing::runTask(state.createFolder(u"South"_s, std::nullopt), 20s);
+    EXPECT_EQ(north.sortOrder, 0);
+    EXPECT_EQ(south.sortOrder, 1);
+    EXPECT_EQ(south.color, std::nullopt);
+    c.seed.exec(u"insert into public.truck_folder_assignments (company_id, truck_id, folder_id) values ($1, '1001', $2)"_s,
+        Json::array({c.companyA.toStdString(), north.id.toStdString()}));
+    const QString foreign = *c.seed.value(u"insert into public.gps_folders (company_id, name) values ($1, 'B') returning id::text"_s,
+        Json::array({c.companyB.toStdString()}));
+    testing::runTask(state.reload(), 20s);
+    const auto members = [&state] {
+        QStringList out;
+        for (const GpsFolderWithVehicles& group : *state.state().valueOrNull())
+            out.append(group.folder.name + u":"_s + group.vehicleKeys.join(u","_s) + (group.folder.isCollapsed ? u"-"_s : u""_s));
+        return out;
+    };
+    EXPECT_EQ(members(), (QStringList{u"North:1001"_s, u"South:"_s}));
+
+    const FolderVehicleRef first{u"1001"_s, u"rangeGps|acc|1001"_s};
+    const FolderVehicleRef second{u"1002"_s, u"rangeGps|acc|1002"_s};
+    // Queued: a move into another company's folder, then a move to South. The first shows at once
+    // and is refused and taken back; the second runs after it.
+    auto refused = state.moveVehicles(foreign, {first});
+    auto moved = state.moveVehicles(south.id, {first, second});
+    EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:"_s})) << "the refused move is shown until refused";
+    EXPECT_THROW(testing::runTask(std::move(refused), 20s), BackendException);
+    testing::runTask(std::move(moved), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1001,rangeGps|acc|1002"_s}));
+    testing::runTask(state.reload(), 20s);
+    EXPECT_EQ(members(), (QStringList{u"North:"_s, u"South:rangeGps|acc|1001,rangeGps|acc|1002"_s})) << "as the backend holds it";
+
+    testing::runTask(state.moveVehicles(std::nullopt, {first}), 20s);
+    EXPECT_THROW(testing::runTask(state.reorderFolders({south.id, south.id}), 20s), ArgumentError);
+    testing::runTask(state.reorderFolders({south.id, north.id}), 20s);
+    clock.advance(std::chrono::minutes(5));
+    testing::runTask(state.setFolderCollapsed(north.id, true), 20s);
+    EXPECT_EQ(members(), (QStringList{u"South:rangeGps|acc|1002"_s, u"North:-"_s}));
+    testing::runTask(state.reload(), 20s);
+    EXPECT_EQ(members(), (QStringList{u"South:rangeGps|acc|1002"_s, u"North:-"_s}));
+    EXPECT_EQ(c.seed.value(u"select (updated_at = '2026-12-30T04:05:00Z')::text from public.gps_folders where id = $1"_s,
+                  Json::array({north.id.toStdString()})),
+        u"true"_s) << "the time is sent in UTC with its zone";
+
+    // Deleting a folder takes its memberships with it in the one statement.
+    testing::runTask(state.deleteFolder(south.id), 20s);
+    EXPECT_EQ(members(), QStringList{u"North:-"_s});
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.truck_folder_assignments where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"0"_s);
+    EXPECT_GT(changes, 10);
+}
+
+// The live vehicles handed to the backend's canonical records: the account's login mirrored from
+// its stored sign-in once, every vehicle recorded; and on a backend without the records (no table,
+// no procedure) the run stops quietly.
+TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStopsWithoutTheRecords)
+{
+    Companies c;
+    BackendGpsFleetLinkRepository repository(*c.owner);
+    StoredSignIns registry;
+    registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
+    int refreshed = 0;
+    GpsVehicleSyncService service(*c.owner, repository, registry, [&refreshed] { ++refreshed; });
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range"), localAccount("ew", "ew-user", GpsProvider::eurowag)};
+    GpsVehicle first = live("1001", "CA1234AB");
+    first.accountId = u"range"_s;
+    GpsVehicle second = live("1002", "CB5678CD");
+    second.accountId = u"range"_s;
+    GpsVehicle eurowag = live("MO-1", "E1111EE");
+    eurowag.accountId = u"ew"_s;
+    const auto sync = [&](QList<GpsVehicle> vehicles) { return testing::runTask(service.syncProviderVehicles(accounts, vehicles), 20s); };
+
+    EXPECT_EQ(sync({}), (GpsVehicleSyncResult{0, true})) << "nothing to do";
+    EXPECT_EQ(sync({first, second, eurowag}), (GpsVehicleSyncResult{0, true}));
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1"_s) << "one mirrored RangeGPS login; the Eurowag account is not mirrored";
+    EXPECT_EQ(c.seed.value(u"select string_agg(provider_vehicle_id, ',' order by provider_vehicle_id) from public.gps_provider_vehicles "
+                           u"where company_id = $1"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"1001,1002"_s);
+    EXPECT_EQ(refreshed, 1);
+
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        const char* code;
+    };
+    const Case missing[] = {
+        {"no table", "GET", "/rest/v1/vehicle_identities", "42P01"},
+        {"no table (REST)", "GET", "/rest/v1/vehicle_identities", "PGRST205"},
+        {"no procedure", "POST", "/rest/v1/rpc/sync_gps_provider_vehicle", "PGRST202"},
+        {"no procedure (SQL)", "POST", "/rest/v1/rpc/sync_gps_provider_vehicle", "42883"},
+    };
+    for (const Case& item : missing) {
+        SCOPED_TRACE(item.name);
+        c.seed.fault({{"kind", "error"}, {"method", item.method}, {"path", item.path}, {"code", item.code}, {"times", -1}});
+        EXPECT_EQ(sync({first, second}), (GpsVehicleSyncResult{0, false}));
+        c.seed.clearFaults();
+    }
+    EXPECT_EQ(refreshed, 1) << "a stopped run reloads nothing";
+    c.seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/sync_gps_provider_vehicle"}, {"code", "42501"},
+        {"times", 1}});
+    EXPECT_EQ(sync({first, second}), (GpsVehicleSyncResult{1, true})) << "a refused vehicle is counted, the next one goes on";
+    c.seed.clearFaults();
 }
 
 } // namespace

@@ -26,7 +26,10 @@
 
 namespace quorvane {
 
-// A fleet truck linked to a vehicle of a GPS provider account.
+// A fleet truck linked to a vehicle of a GPS provider account (a row of
+// gps_truck_provider_links; `accountId` is the stored login's id the row names). The fields after
+// the dates are those the GPS area joins: the row's id, company and vehicle name, the truck's
+// plate and label and the login's label and provider.
 struct GpsTruckProviderLink {
     QString truckId;
     QString accountId;
@@ -34,13 +37,21 @@ struct GpsTruckProviderLink {
     bool isActive = true;
     std::optional<Instant> createdAt;
     std::optional<Instant> updatedAt;
+    QString id = {};
+    QString companyId = {};
+    std::optional<QString> providerVehicleName = {};
+    std::optional<QString> truckPlateNumber = {};
+    std::optional<QString> truckLabel = {};
+    std::optional<QString> accountLabel = {};
+    std::optional<GpsProvider> provider = {};
     friend bool operator==(const GpsTruckProviderLink&, const GpsTruckProviderLink&) = default;
 };
 
+// The GPS area's backend repository of these links implements it (the other areas read links).
 class GpsFleetLinkRepository {
 public:
     virtual ~GpsFleetLinkRepository() = default;
-    // All links of the company.
+    // All links of the company, newest first.
     virtual QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() = 0;
 };
 

@@ -178,6 +178,8 @@ public:
     // The newest active work order of the company whose truck plate key is one of the candidates'
     // keys, decrypted; none when there is none.
     QCoro::Task<std::optional<Trip>> activeTripForPlates(QList<QString> plateCandidates);
+    // The company's work orders with status "active" or "in_progress", newest first.
+    QCoro::Task<QList<Trip>> activeTrips();
     // The table search's reads (on a backend without the list procedures), decrypted, newest
     // created first. By number: the company's work orders with exactly this number.
     QCoro::Task<QList<Trip>> fetchTripsByTripNumber(QString tripNumber);

@@ -4,6 +4,7 @@
 // The lists' and the table's providers are in WorkOrderListProviders.cpp.
 
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderGpsVehicles.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
 
@@ -160,6 +161,11 @@ const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehi
         ref.watch(tripsRevisionProvider);
         ref.watch(workOrderChangeCounterProvider);
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        if (const std::shared_ptr<GpsVehicleActiveTrips> gps = ref.watch(gpsVehicleActiveTripsPoint)) {
+            std::unique_ptr<GpsVehicleTripChoice> choice = gps->prepare(ref, vehicle);
+            QList<Trip> active = co_await repository.activeTrips();
+            co_return co_await choice->choose(std::move(active));
+        }
         const QList<QString> candidates = plateCandidatesForGpsVehicle(vehicle);
         co_return co_await repository.activeTripForPlates(candidates);
     }};

@@ -239,4 +239,17 @@ QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QStr
     co_return std::nullopt;
 }
 
+QCoro::Task<QList<Trip>> TripsRepository::activeTrips()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const Json rows = co_await m_client.from(u"trips"_qs)
+                          .select(u"*"_qs)
+                          .eq(u"company_id"_qs, companyId)
+                          .in(u"status"_qs, kActiveStatuses)
+                          .order(u"created_at"_qs, RestOrder::desc())
+                          .execute();
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
 } // namespace quorvane

@@ -1,0 +1,184 @@
+#include "gps/folders/GpsFolderGroups.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane {
+
+QList<GpsFolderWithVehicles> applyFolderMove(QList<GpsFolderWithVehicles> groups, const std::optional<QString>& target,
+    const FolderVehicleRef& vehicle)
+{
+    for (GpsFolderWithVehicles& group : groups) {
+        group.vehicleKeys.removeIf(
+            [&vehicle](const QString& key) { return key == vehicle.vehicleKey || key == vehicle.vehicleId; });
+        if (target && group.folder.id == *target)
+            group.vehicleKeys.append(vehicle.vehicleKey);
+    }
+    return groups;
+}
+
+QCoro::Task<void> SerialWriteQueue::run(std::function<QCoro::Task<void>()> step)
+{
+    const quint64 ticket = m_next++;
+    while (m_serving != ticket)
+        co_await qCoro(this, &SerialWriteQueue::advanced);
+    std::exception_ptr failure;
+    try {
+        auto running = step();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ++m_serving;
+    Q_EMIT advanced();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void GpsFolderGroupsNotifier::publish(AsyncValue<QList<GpsFolderWithVehicles>> state)
+{
+    m_state = std::move(state);
+    if (m_changed)
+        m_changed();
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::reload()
+{
+    publish(AsyncValue<QList<GpsFolderWithVehicles>>::reloading(m_state));
+    try {
+        auto loading = m_load();
+        QList<GpsFolderWithVehicles> groups = co_await std::move(loading);
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(groups)));
+    } catch (...) {
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::failure(std::current_exception()));
+    }
+}
+
+QCoro::Task<GpsFolder> GpsFolderGroupsNotifier::createFolder(QString name, std::optional<QString> color)
+{
+    auto creating = m_writes.createFolder(std::move(name), std::move(color));
+    GpsFolder created = co_await std::move(creating);
+    co_await reload();
+    co_return created;
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::updateFolder(GpsFolder folder)
+{
+    auto updating = m_writes.updateFolder(std::move(folder));
+    co_await std::move(updating);
+    co_await reload();
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::deleteFolder(QString folderId)
+{
+    auto deleting = m_writes.deleteFolder(std::move(folderId));
+    co_await std::move(deleting);
+    co_await reload();
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::moveVehicles(std::optional<QString> target, QList<FolderVehicleRef> vehicles)
+{
+    if (vehicles.isEmpty())
+        co_return;
+    auto queued = m_queue.run([this, target, vehicles]() -> QCoro::Task<void> {
+        const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
+        const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull();
+        if (shown) {
+            QList<GpsFolderWithVehicles> moved = *shown;
+            for (const FolderVehicleRef& vehicle : vehicles)
+                moved = applyFolderMove(std::move(moved), target, vehicle);
+            publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(moved)));
+        }
+        try {
+            if (target) {
+                auto moving = m_writes.moveVehiclesToFolder(*target, vehicles);
+                co_await std::move(moving);
+            } else {
+                auto unassigning = m_writes.unassignVehicles(vehicles);
+                co_await std::move(unassigning);
+            }
+            if (!shown)
+                co_await reload();
+        } catch (...) {
+            publish(previous);
+            throw;
+        }
+    });
+    co_await std::move(queued);
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::reorderFolders(QList<QString> ids)
+{
+    auto queued = m_queue.run([this, ids]() -> QCoro::Task<void> {
+        const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
+        const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull();
+        if (!shown || shown->size() != ids.size()) {
+            auto writing = m_writes.reorderFolders(ids);
+            co_await std::move(writing);
+            co_await reload();
+            co_return;
+        }
+        QHash<QString, GpsFolderWithVehicles> byId;
+        for (const GpsFolderWithVehicles& group : *shown)
+            byId.insert(group.folder.id, group);
+        if (QSet<QString>(ids.cbegin(), ids.cend()).size() != ids.size()
+            || std::any_of(ids.cbegin(), ids.cend(), [&byId](const QString& id) { return !byId.contains(id); }))
+            throw ArgumentError(QStringLiteral("Folder order must contain every folder once."));
+        QList<GpsFolderWithVehicles> ordered;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            GpsFolderWithVehicles group = byId.value(ids[i]);
+            group.folder.sortOrder = i;
+            ordered.append(std::move(group));
+        }
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(ordered)));
+        try {
+            auto writing = m_writes.reorderFolders(ids);
+            co_await std::move(writing);
+        } catch (...) {
+            // Taken back only while this order is still what is shown.
+            QList<QString> current;
+            if (const QList<GpsFolderWithVehicles>* now = m_state.valueOrNull())
+                for (const GpsFolderWithVehicles& group : *now)
+                    current.append(group.folder.id);
+            if (current == ids)
+                publish(previous);
+            throw;
+        }
+    });
+    co_await std::move(queued);
+}
+
+QCoro::Task<void> GpsFolderGroupsNotifier::setFolderCollapsed(QString folderId, bool collapsed)
+{
+    const AsyncValue<QList<GpsFolderWithVehicles>> previous = m_state;
+    if (const QList<GpsFolderWithVehicles>* shown = previous.valueOrNull()) {
+        QList<GpsFolderWithVehicles> toggled = *shown;
+        for (GpsFolderWithVehicles& group : toggled) {
+            if (group.folder.id == folderId)
+                group.folder.isCollapsed = collapsed;
+        }
+        publish(AsyncValue<QList<GpsFolderWithVehicles>>::data(std::move(toggled)));
+    }
+    auto queued = m_queue.run([this, folderId, collapsed]() -> QCoro::Task<void> {
+        auto writing = m_writes.setFolderCollapsed(folderId, collapsed);
+        co_await std::move(writing);
+    });
+    try {
+        co_await std::move(queued);
+    } catch (...) {
+        bool stillShown = false;
+        if (const QList<GpsFolderWithVehicles>* now = m_state.valueOrNull())
+            for (const GpsFolderWithVehicles& group : *now)
+                stillShown = stillShown || (group.folder.id == folderId && group.folder.isCollapsed == collapsed);
+        if (stillShown)
+            publish(previous);
+        throw;
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,121 @@
+#include "gps/folders/GpsFolderWrites.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/Clock.h"
+#include "domain/gps/GpsFolders.h"
+
+namespace quorvane {
+
+namespace {
+
+const QString kFolders = QStringLiteral("gps_folders");
+
+Json refsJson(const QList<FolderVehicleRef>& vehicles)
+{
+    Json list = Json::array();
+    for (const FolderVehicleRef& ref : vehicles)
+        list.push_back(Json{{"vehicle_key", ref.vehicleKey.toStdString()}, {"truck_id", ref.vehicleId.toStdString()}});
+    return list;
+}
+
+Json colorJson(const std::optional<QString>& color)
+{
+    return color ? Json(color->toStdString()) : Json();
+}
+
+} // namespace
+
+QString GpsFolderWrites::nowUtc() const
+{
+    // With its zone: the column is a timestamptz.
+    return m_clock.now().toIsoUtc();
+}
+
+QCoro::Task<qint64> GpsFolderWrites::maxFolderSortOrder()
+{
+    const Json rows = co_await m_client.from(kFolders)
+                          .select(QStringLiteral("sort_order"))
+                          .order(QStringLiteral("sort_order"), RestOrder::desc().nullsLast())
+                          .limit(1)
+                          .execute();
+    if (!rows.is_array() || rows.empty() || !rows[0]["sort_order"].is_number())
+        co_return -1;
+    co_return rows[0]["sort_order"].get<qint64>();
+}
+
+QCoro::Task<GpsFolder> GpsFolderWrites::createFolder(QString name, std::optional<QString> color)
+{
+    Json company;
+    if (const std::optional<AuthUser> user = m_client.auth().currentUser()) {
+        const Json profile = co_await m_client.from(QStringLiteral("profiles"))
+                                 .select(QStringLiteral("company_id"))
+                                 .eq(QStringLiteral("id"), user->id)
+                                 .single()
+                                 .execute();
+        company = profile["company_id"];
+    }
+    auto reading = maxFolderSortOrder();
+    const qint64 order = co_await std::move(reading) + 1;
+    Json row{{"company_id", company}, {"name", name.toStdString()}, {"color", colorJson(color)}, {"sort_order", order},
+        {"is_collapsed", false}};
+    const Json saved = co_await m_client.from(kFolders).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
+    co_return gpsFolderFromRow(saved);
+}
+
+QCoro::Task<GpsFolder> GpsFolderWrites::updateFolder(GpsFolder folder)
+{
+    Json values{{"name", folder.name.toStdString()}, {"color", colorJson(folder.color)}, {"sort_order", folder.sortOrder},
+        {"is_collapsed", folder.isCollapsed}, {"updated_at", nowUtc().toStdString()}};
+    const Json saved = co_await m_client.from(kFolders)
+                           .update(std::move(values))
+                           .eq(QStringLiteral("id"), folder.id)
+                           .select(QStringLiteral("*"))
+                           .single()
+                           .execute();
+    co_return gpsFolderFromRow(saved);
+}
+
+QCoro::Task<GpsFolder> GpsFolderWrites::setFolderCollapsed(QString folderId, bool collapsed)
+{
+    Json values{{"is_collapsed", collapsed}, {"updated_at", nowUtc().toStdString()}};
+    const Json saved = co_await m_client.from(kFolders)
+                           .update(std::move(values))
+                           .eq(QStringLiteral("id"), folderId)
+                           .select(QStringLiteral("*"))
+                           .single()
+                           .execute();
+    co_return gpsFolderFromRow(saved);
+}
+
+QCoro::Task<void> GpsFolderWrites::reorderFolders(QList<QString> ids)
+{
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Json values{{"sort_order", qint64(i)}, {"updated_at", nowUtc().toStdString()}};
+        co_await m_client.from(kFolders).update(std::move(values)).eq(QStringLiteral("id"), ids[i]).execute();
+    }
+}
+
+QCoro::Task<void> GpsFolderWrites::deleteFolder(QString folderId)
+{
+    // The memberships go with the folder (their foreign key cascades) in this one statement.
+    co_await m_client.from(kFolders).remove().eq(QStringLiteral("id"), folderId).execute();
+}
+
+QCoro::Task<void> GpsFolderWrites::moveVehiclesToFolder(QString folderId, QList<FolderVehicleRef> vehicles)
+{
+    if (vehicles.isEmpty())
+        co_return;
+    Json arguments{{"p_vehicles", refsJson(vehicles)}, {"p_folder_id", folderId.toStdString()}};
+    co_await m_client.rpc(QStringLiteral("move_gps_vehicles_to_folder"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> GpsFolderWrites::unassignVehicles(QList<FolderVehicleRef> vehicles)
+{
+    if (vehicles.isEmpty())
+        co_return;
+    Json arguments{{"p_vehicles", refsJson(vehicles)}};
+    co_await m_client.rpc(QStringLiteral("unassign_gps_vehicles"), std::move(arguments)).execute();
+}
+
+} // namespace quorvane

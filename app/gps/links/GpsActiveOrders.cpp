@@ -1,0 +1,239 @@
+#include "gps/links/GpsActiveOrders.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/util/PlateNumbers.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+GpsActiveOrderStage stageOf(TripActivityType type)
+{
+    switch (type) {
+    case TripActivityType::loading:
+        return GpsActiveOrderStage::headingToLoading;
+    case TripActivityType::unloading:
+        return GpsActiveOrderStage::headingToUnloading;
+    case TripActivityType::midpoint:
+        return GpsActiveOrderStage::headingToMidpoint;
+    case TripActivityType::custom:
+        break;
+    }
+    return GpsActiveOrderStage::headingToCustom;
+}
+
+bool hasStarted(const Trip& trip, const GpsActiveOrderProgress& progress)
+{
+    return trip.status == QLatin1String("in_progress") || progress.completedStops > 0;
+}
+
+double completedShare(const GpsActiveOrderProgress& progress)
+{
+    return progress.stopCount > 0 ? double(progress.completedStops) / double(progress.stopCount) : 0.0;
+}
+
+} // namespace
+
+GpsActiveOrderProgress gpsTripProgress(const Trip& trip, const QList<TripGeofenceEntry>& entries)
+{
+    GpsActiveOrderProgress progress;
+    progress.stopCount = int(trip.activities.size());
+    QSet<int> completed;
+    for (int i = 0; i < trip.activities.size(); ++i) {
+        if (trip.activities[i].isCompleted)
+            completed.insert(i);
+        else if (!progress.nextStopIndex)
+            progress.nextStopIndex = i;
+    }
+    progress.completedStops = int(completed.size());
+    for (const TripGeofenceEntry& entry : entries) {
+        if (entry.tripId != trip.id || !entry.triggeredAt || entry.activityIndex < 0 || entry.activityIndex >= progress.stopCount
+            || completed.contains(entry.activityIndex))
+            continue;
+        if (!trip.activities[entry.activityIndex].confirmedArrivalAt)
+            progress.geofenceArrivalPending = true;
+    }
+    if (progress.nextStopIndex) {
+        const TripActivity& next = trip.activities[*progress.nextStopIndex];
+        progress.stage = stageOf(next.type);
+        progress.nextStopDateTime = next.dateTime;
+    }
+    return progress;
+}
+
+int compareActiveOrderCandidates(const Trip& a, const GpsActiveOrderProgress& pa, const Trip& b, const GpsActiveOrderProgress& pb)
+{
+    const bool startedA = hasStarted(a, pa);
+    const bool startedB = hasStarted(b, pb);
+    if (startedA != startedB)
+        return startedA ? -1 : 1;
+    if (pa.nextStopDateTime && pb.nextStopDateTime) {
+        const qint64 x = pa.nextStopDateTime->toUtc().microsSinceEpoch();
+        const qint64 y = pb.nextStopDateTime->toUtc().microsSinceEpoch();
+        if (x != y)
+            return x < y ? -1 : 1;
+    } else if (pa.nextStopDateTime || pb.nextStopDateTime) {
+        return pa.nextStopDateTime ? -1 : 1;
+    }
+    const double shareA = completedShare(pa);
+    const double shareB = completedShare(pb);
+    if (shareA != shareB)
+        return shareA > shareB ? -1 : 1;
+    const qint64 createdA = a.createdAt.toUtc().microsSinceEpoch();
+    const qint64 createdB = b.createdAt.toUtc().microsSinceEpoch();
+    if (createdA != createdB)
+        return createdA > createdB ? -1 : 1;
+    return 0;
+}
+
+QStringList gpsVehiclePlateKeys(const std::optional<Truck>& truck, const GpsVehicle& vehicle)
+{
+    QStringList keys;
+    for (const QString& text : {truck ? truck->plateNumber : QString(), vehicle.plate.trimmed(), vehicle.name}) {
+        const QString key = normalizePlateNumber(text);
+        if (!key.isEmpty() && !keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
+
+QList<Trip> findActiveOrderCandidates(const QList<Trip>& activeTrips, const std::optional<QString>& identityId,
+    const std::optional<Truck>& truck, const GpsVehicle& vehicle)
+{
+    QList<Trip> found;
+    if (identityId && !identityId->isEmpty()) {
+        for (const Trip& trip : activeTrips) {
+            if (trip.vehicleIdentityId == *identityId)
+                found.append(trip);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    if (truck) {
+        for (const Trip& trip : activeTrips) {
+            if (trip.truckId == truck->id)
+                found.append(trip);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    const QStringList keys = gpsVehiclePlateKeys(truck, vehicle);
+    if (keys.isEmpty())
+        return found;
+    for (const Trip& trip : activeTrips) {
+        const QString plate = normalizePlateNumber(trip.truckPlateNumber);
+        if (!plate.isEmpty() && keys.contains(plate))
+            found.append(trip);
+    }
+    return found;
+}
+
+QList<Trip> orderActiveOrderCandidates(QList<Trip> candidates, const QList<TripGeofenceEntry>& entries)
+{
+    QHash<QString, GpsActiveOrderProgress> progress;
+    for (const Trip& trip : candidates)
+        progress.insert(trip.id, gpsTripProgress(trip, entries));
+    std::stable_sort(candidates.begin(), candidates.end(), [&progress](const Trip& a, const Trip& b) {
+        return compareActiveOrderCandidates(a, progress[a.id], b, progress[b.id]) < 0;
+    });
+    return candidates;
+}
+
+QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& client, QList<GpsAccount> accounts,
+    QList<GeofenceAccount> logins, GpsVehicle vehicle)
+{
+    const QString accountId = vehicle.accountId.value_or(QString());
+    if (accountId.isEmpty())
+        co_return std::nullopt;
+    const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&accountId](const GpsAccount& a) { return a.id == accountId; });
+    if (account == accounts.cend())
+        co_return std::nullopt;
+    const auto login = std::find_if(logins.cbegin(), logins.cend(), [&account](const GeofenceAccount& l) {
+        return l.id == account->id
+            || (l.provider == account->provider && gpsLoginKey(l.username) == gpsLoginKey(account->username));
+    });
+    if (login == logins.cend() || !login->isActive)
+        co_return std::nullopt;
+    Json arguments = Json::object();
+    arguments["p_provider_account_id"] = login->id.toStdString();
+    arguments["p_provider_vehicle_id"] = vehicle.id.toStdString();
+    const RestQuery query = client.rpc(QStringLiteral("resolve_gps_vehicle_identity"), std::move(arguments));
+    Json answer;
+    try {
+        auto asking = query.execute();
+        answer = co_await std::move(asking);
+    } catch (const BackendException& error) {
+        if (!isMissingGpsSyncFunctionError(error.code(), error.message()))
+            throw;
+        co_return std::nullopt;
+    }
+    if (!answer.is_string())
+        co_return std::nullopt;
+    const QString identity = QString::fromStdString(answer.get<std::string>()).trimmed();
+    if (identity.isEmpty())
+        co_return std::nullopt;
+    co_return identity;
+}
+
+namespace {
+
+class ActiveTripChoice final : public GpsVehicleTripChoice {
+public:
+    ActiveTripChoice(BackendClient& client, GpsVehicle vehicle, QList<GpsAccount> accounts, QList<GeofenceAccount> logins,
+        FleetTruckMatch match)
+        : m_client(client), m_vehicle(std::move(vehicle)), m_accounts(std::move(accounts)), m_logins(std::move(logins)),
+          m_match(std::move(match))
+    {
+    }
+
+    QCoro::Task<std::optional<Trip>> choose(QList<Trip> activeTrips) override
+    {
+        if (activeTrips.isEmpty())
+            co_return std::nullopt;
+        auto resolving = resolveGpsVehicleIdentity(m_client, m_accounts, m_logins, m_vehicle);
+        const std::optional<QString> identity = co_await std::move(resolving);
+        const QList<Trip> ordered = orderActiveOrderCandidates(findActiveOrderCandidates(activeTrips, identity, m_match.truck, m_vehicle));
+        if (ordered.isEmpty())
+            co_return std::nullopt;
+        co_return ordered.first();
+    }
+
+private:
+    BackendClient& m_client;
+    GpsVehicle m_vehicle;
+    QList<GpsAccount> m_accounts;
+    QList<GeofenceAccount> m_logins;
+    FleetTruckMatch m_match;
+};
+
+} // namespace
+
+std::unique_ptr<GpsVehicleTripChoice> GpsActiveTripsOfVehicles::prepare(Ref& ref, const GpsVehicle& vehicle) const
+{
+    const GpsLiveState& live = ref.watch(gpsLiveStateProvider);
+    const QList<GpsTruckProviderLink>& links = loadedListOrEmpty(ref.watch(truckProviderLinksProvider));
+    const QList<GeofenceAccount>& logins = loadedListOrEmpty(ref.watch(geofenceAccountsProvider));
+    QList<Truck> trucks;
+    if (const QList<Truck>* fleet = ref.watch(fleetTrucksStreamProvider).valueOrNull()) {
+        for (const Truck& truck : *fleet) {
+            if (isTruck(truck))
+                trucks.append(truck);
+        }
+    }
+    FleetTruckMatch match = ref.watch(fleetGpsLinkResolverProvider).resolveFleetTruck(live.vehicles, links, trucks, vehicle);
+    return std::make_unique<ActiveTripChoice>(ref.watch(backendClientProvider), vehicle, live.enabledAccounts, logins,
+        std::move(match));
+}
+
+} // namespace quorvane

@@ -1,0 +1,66 @@
+#pragma once
+
+// The work order a live GPS vehicle drives now: the candidates among the company's active work
+// orders (the vehicle's identity first, then its fleet truck, then its plates), each one's
+// progress, and their order (started first, then the earliest next stop, the larger share done,
+// the newest).
+
+#include "domain/catalogue/GpsEnums.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "gps/links/FleetGpsLinkResolver.h"
+#include "work_orders/api/WorkOrderGpsVehicles.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// One geofence entry of a work order's stop (trip_geofence_links).
+struct TripGeofenceEntry {
+    QString tripId;
+    int activityIndex = 0;
+    std::optional<Instant> triggeredAt;
+};
+
+struct GpsActiveOrderProgress {
+    GpsActiveOrderStage stage = GpsActiveOrderStage::completed;
+    std::optional<int> nextStopIndex;
+    int completedStops = 0;
+    int stopCount = 0;
+    // An entry into a stop not completed still waits for its arrival to be confirmed.
+    bool geofenceArrivalPending = false;
+    std::optional<Instant> nextStopDateTime;
+};
+
+GpsActiveOrderProgress gpsTripProgress(const Trip& trip, const QList<TripGeofenceEntry>& entries = {});
+// Negative when `a` comes first.
+int compareActiveOrderCandidates(const Trip& a, const GpsActiveOrderProgress& pa, const Trip& b, const GpsActiveOrderProgress& pb);
+// The normalised plates the plate rule compares: the fleet truck's, the vehicle's registration and
+// its name; empty ones left out.
+QStringList gpsVehiclePlateKeys(const std::optional<Truck>& truck, const GpsVehicle& vehicle);
+// The first rule that finds any: the identity's work orders, the truck's, the plates'.
+QList<Trip> findActiveOrderCandidates(const QList<Trip>& activeTrips, const std::optional<QString>& identityId,
+    const std::optional<Truck>& truck, const GpsVehicle& vehicle);
+// The candidates best first.
+QList<Trip> orderActiveOrderCandidates(QList<Trip> candidates, const QList<TripGeofenceEntry>& entries = {});
+
+// The vehicle's identity at the backend: its account's active stored login (same id, else same
+// provider and trimmed lower-case username) asked with resolve_gps_vehicle_identity; none
+// without one, or when the backend has no identities yet.
+QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& client, QList<GpsAccount> accounts,
+    QList<GeofenceAccount> logins, GpsVehicle vehicle);
+
+// The GPS area's implementation of the work orders' meeting point.
+class GpsActiveTripsOfVehicles final : public GpsVehicleActiveTrips {
+public:
+    std::unique_ptr<GpsVehicleTripChoice> prepare(Ref& ref, const GpsVehicle& vehicle) const override;
+};
+
+} // namespace quorvane

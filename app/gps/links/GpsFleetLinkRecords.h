@@ -1,0 +1,62 @@
+#pragma once
+
+// The rows of the company's stored GPS logins (gps_geofence_accounts) and truck links
+// (gps_truck_provider_links) as records, and the small rules every reader of them shares.
+
+#include "core/runtime/Json.h"
+#include "domain/catalogue/GpsEnums.h"
+#include "partners/api/GpsLoadingVisitService.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+// One stored login of the company's server.
+struct GeofenceAccount {
+    QString id;
+    GpsProvider provider = GpsProvider::advanceGps;
+    QString label;
+    QString username;
+    bool isActive = true;
+    friend bool operator==(const GeofenceAccount&, const GeofenceAccount&) = default;
+};
+
+// One vehicle a stored login sees at its provider.
+struct ProviderVehicleOption {
+    QString providerVehicleId;
+    QString providerVehicleName;
+    friend bool operator==(const ProviderVehicleOption&, const ProviderVehicleOption&) = default;
+};
+
+// "range_gps" and "eurowag" name their providers; any other text is AdvanceGPS.
+GpsProvider gpsProviderFromBackend(const QString& text);
+QString gpsProviderToBackend(GpsProvider provider);
+
+// A provider username as logins are compared: trimmed, lower case.
+QString gpsLoginKey(const QString& username);
+
+// The login id a provider_account_id text names: the trimmed text when it is a UUID (version 1
+// to 5, variant 8, 9, a or b), else its first trimmed "|"-separated part that is; none otherwise.
+std::optional<QString> normalizeProviderAccountId(const std::optional<QString>& value);
+
+// The trimmed plate, else make and model (trimmed, empty ones left out) joined by a blank; none
+// when nothing is left.
+std::optional<QString> truckLinkLabel(const std::optional<QString>& make, const std::optional<QString>& model,
+    const std::optional<QString>& plate);
+
+// Whether a backend error means the backend has no GPS identities yet (a missing table,
+// procedure or column, or a message saying the sync procedure does not exist): the caller goes
+// on without them.
+bool isMissingGpsSyncFunctionError(const QString& code, const QString& message);
+
+// A row of gps_geofence_accounts. Throws FormatError without an id or with a date that does not
+// read.
+GeofenceAccount geofenceAccountFromRow(const Json& row);
+// A row of gps_truck_provider_links with its truck under "trucks" (plate_number, make, model) and
+// its login under "gps_geofence_accounts" (label, provider), either of them null. Throws
+// FormatError without an id or with a date that does not read.
+GpsTruckProviderLink truckProviderLinkFromRow(const Json& row);
+
+} // namespace quorvane

@@ -1,0 +1,51 @@
+#pragma once
+
+// The GPS area's one way to the company's stored GPS logins and truck links on the backend: the
+// two tables' reads, the links' writes, and the account functions of the server (the logins are
+// written only there, their secrets never come back).
+
+#include "gps/links/GpsFleetLinkRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+class BackendGpsFleetLinkRepository final : public GpsFleetLinkRepository {
+public:
+    explicit BackendGpsFleetLinkRepository(BackendClient& client) : m_client(client) {}
+
+    QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override;
+    // Only the links of `truckId` when given; newest first, with their truck and login joined.
+    QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinksOf(std::optional<QString> truckId);
+    // Newest first.
+    QCoro::Task<QList<GeofenceAccount>> fetchGeofenceAccounts();
+
+    // Creates (no id) or updates a stored login through the server; no or an empty password keeps
+    // the stored one. Fails with "Failed to save account: " and the answer.
+    QCoro::Task<GeofenceAccount> saveGeofenceAccount(bool isActive, QString label, GpsProvider provider, QString username,
+        std::optional<QString> accountId, std::optional<QString> password);
+    // Removes a stored login; its links go off. Fails with "Failed to delete account: ".
+    QCoro::Task<void> deleteGeofenceAccount(QString accountId);
+    // The vehicles the login sees at its provider, in its order. Fails with "Failed to fetch
+    // provider vehicles: ".
+    QCoro::Task<QList<ProviderVehicleOption>> fetchProviderVehicles(QString accountId);
+
+    // Updates the link `id`, or inserts one without it; the saved row with its truck and login.
+    QCoro::Task<GpsTruckProviderLink> saveTruckProviderLink(bool isActive, std::optional<QString> id,
+        QString providerAccountId, QString providerVehicleId, QString providerVehicleName, QString truckId);
+    // Switches the link off (links are never deleted).
+    QCoro::Task<void> deactivateTruckProviderLink(QString id);
+
+private:
+    std::optional<QString> signedInUserId() const;
+    BackendClient& m_client;
+};
+
+} // namespace quorvane

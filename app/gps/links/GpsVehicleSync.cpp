@@ -1,0 +1,145 @@
+#include "gps/links/GpsVehicleSync.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/links/GpsFleetLinkRepository.h"
+
+#include <QHash>
+
+namespace quorvane {
+
+namespace {
+
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+// Whether the backend has the canonical records: a read of one identity; none when it lacks them.
+QCoro::Task<bool> identitiesAvailable(BackendClient& client)
+{
+    try {
+        auto probing = client.from(QStringLiteral("vehicle_identities")).select(QStringLiteral("id")).limit(1).execute();
+        co_await std::move(probing);
+    } catch (const BackendException& error) {
+        if (!isMissingGpsSyncFunctionError(error.code(), error.message()))
+            throw;
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace
+
+std::optional<GeofenceAccount> matchGeofenceAccount(const GpsAccount& account, const QList<GeofenceAccount>& logins)
+{
+    for (const GeofenceAccount& login : logins) {
+        if (login.id == account.id)
+            return login;
+    }
+    for (const GeofenceAccount& login : logins) {
+        if (login.provider == account.provider && gpsLoginKey(login.username) == gpsLoginKey(account.username))
+            return login;
+    }
+    return std::nullopt;
+}
+
+Json gpsVehicleSyncArguments(const GeofenceAccount& login, const GpsVehicle& vehicle)
+{
+    Json lastSeen;
+    if (vehicle.lastReportAt)
+        lastSeen = vehicle.lastReportAt->toIsoUtc().toStdString();
+    Json metadata{{"provider", enumName(login.provider).toStdString()},
+        {"gps_account_id", vehicle.accountId.value_or(QString()).toStdString()},
+        {"gps_account_label", vehicle.accountLabel.value_or(QString()).toStdString()}};
+    Json arguments = Json::object();
+    arguments["p_provider_account_id"] = login.id.toStdString();
+    arguments["p_provider_vehicle_id"] = vehicle.id.toStdString();
+    arguments["p_provider_vehicle_name"] = vehicle.name.toStdString();
+    arguments["p_registration_number"] = vehicle.plate.isEmpty() ? Json() : Json(vehicle.plate.toStdString());
+    arguments["p_vin"] = Json();
+    arguments["p_device_type"] = optionalText(vehicle.deviceType);
+    arguments["p_last_seen_at"] = lastSeen;
+    arguments["p_raw_metadata"] = metadata;
+    return arguments;
+}
+
+QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::syncProviderVehicles(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles)
+{
+    if (m_running || vehicles.isEmpty())
+        co_return GpsVehicleSyncResult{};
+    m_running = true;
+    GpsVehicleSyncResult result;
+    try {
+        auto running = run(std::move(accounts), std::move(vehicles));
+        result = co_await std::move(running);
+    } catch (...) {
+        result = GpsVehicleSyncResult{1, true};
+    }
+    m_running = false;
+    co_return result;
+}
+
+QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles)
+{
+    auto probing = identitiesAvailable(m_client);
+    if (!co_await std::move(probing))
+        co_return GpsVehicleSyncResult{0, false};
+    auto reading = m_repository.fetchGeofenceAccounts();
+    QList<GeofenceAccount> logins = co_await std::move(reading);
+    QHash<QString, GpsAccount> byId;
+    for (const GpsAccount& account : accounts)
+        byId.insert(account.id, account);
+
+    GpsVehicleSyncResult result;
+    QList<QString> seen;
+    for (const GpsVehicle& vehicle : vehicles) {
+        const QString id = vehicle.accountId.value_or(QString());
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.append(id);
+        const auto account = byId.constFind(id);
+        if (account == byId.constEnd() || matchGeofenceAccount(*account, logins) || account->provider == GpsProvider::eurowag)
+            continue;
+        try {
+            auto credentialsReading = m_registry.readCredentials(account->id);
+            const std::optional<GpsCredentials> credentials = co_await std::move(credentialsReading);
+            if (!credentials)
+                continue;
+            auto mirroring = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
+                std::nullopt, credentials->password);
+            logins.append(co_await std::move(mirroring));
+        } catch (...) {
+            ++result.failures;
+        }
+    }
+
+    for (const GpsVehicle& vehicle : vehicles) {
+        const auto account = byId.constFind(vehicle.accountId.value_or(QString()));
+        if (account == byId.constEnd())
+            continue;
+        const std::optional<GeofenceAccount> login = matchGeofenceAccount(*account, logins);
+        if (!login || !login->isActive)
+            continue;
+        try {
+            auto syncing = m_client.rpc(QStringLiteral("sync_gps_provider_vehicle"), gpsVehicleSyncArguments(*login, vehicle)).execute();
+            const Json answer = co_await std::move(syncing);
+            const Json row = answer.is_array() ? (answer.empty() ? Json() : answer.at(0)) : answer;
+            if (!row.is_object() || !row.contains("vehicle_identity_id"))
+                throw FormatError(QStringLiteral("Canonical vehicle synchronization returned no result"));
+        } catch (const BackendException& error) {
+            if (isMissingGpsSyncFunctionError(error.code(), error.message()))
+                co_return GpsVehicleSyncResult{0, false};
+            ++result.failures;
+        } catch (...) {
+            ++result.failures;
+        }
+    }
+    if (m_refreshed)
+        m_refreshed();
+    co_return result;
+}
+
+} // namespace quorvane
