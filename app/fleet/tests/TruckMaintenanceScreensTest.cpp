@@ -688,6 +688,8 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     QStringList prices;
     for (QLabel* label : page->findChildren<QLabel*>(u"fuelTileNetPrice"_qs))
         prices.append(label->text());
+    // The two lines share their invoice's day: their order is the feed's tie-break, not ours.
+    prices.sort();
     EXPECT_EQ(prices, (QStringList{u"1.500000 EUR/L"_qs, u"—"_qs}));
     // The day's GPS reading is unknown: the mileage ends as unknown, not as a wait.
     ASSERT_TRUE(eventually([&] {
