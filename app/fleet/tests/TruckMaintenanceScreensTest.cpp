@@ -2,6 +2,7 @@
 // Full Service card, the history by category with Load more, a record's Edit and Delete, the
 // schedules dialog with its editor, and the fleet operations of the availability panel.
 
+#include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
