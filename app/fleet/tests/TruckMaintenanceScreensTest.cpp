@@ -2,6 +2,7 @@
 // Full Service card, the history by category with Load more, a record's Edit and Delete, the
 // schedules dialog with its editor, and the fleet operations of the availability panel.
 
+#include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
@@ -688,6 +689,8 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     QStringList prices;
     for (QLabel* label : page->findChildren<QLabel*>(u"fuelTileNetPrice"_qs))
         prices.append(label->text());
+    // The two lines share their invoice's day: their order is the feed's tie-break, not ours.
+    prices.sort();
     EXPECT_EQ(prices, (QStringList{u"1.500000 EUR/L"_qs, u"—"_qs}));
     // The day's GPS reading is unknown: the mileage ends as unknown, not as a wait.
     ASSERT_TRUE(eventually([&] {
