@@ -205,7 +205,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     screen->openAdvanceDetail(first);
     QDialog* detail = nullptr;
     ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
-    detail->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-detail-light-en.png"_qs));
+    detail->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-detail-first-light-en.png"_qs));
     click(child<QPushButton>(detail, "advanceDetailEdit"));
     ASSERT_TRUE(eventually([&] { return (editor = shown<AdvanceEditorDialog>("advanceEditorDialog")) != nullptr; }));
     EXPECT_EQ(child<QLineEdit>(editor, "advanceAmount")->text(), u"1000.00"_qs);
@@ -251,7 +251,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     EXPECT_EQ(child<QLabel>(deduction, "deductionError")->text(),
         u"The allocation must equal the deduction and cannot exceed an installment balance."_qs);
     child<QLineEdit>(deduction, "deductionAllocation1")->setText(u"66.67"_qs);
-    deduction->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-deduction-light-en.png"_qs));
+    deduction->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-deduction-allocated-light-en.png"_qs));
     click(child<QPushButton>(deduction, "deductionSave"));
     ASSERT_TRUE(eventually([&] { return !shown<RecordDeductionDialog>("recordDeductionDialog"); }, 10000));
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€850.00"_qs; }, 10000));
@@ -301,6 +301,31 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No matching advances"_qs);
     shown<QLineEdit>("advancesSearch")->clear();
 
+    loaded = workspace();
+    const QList<DueInstallment> open = dueInstallments(loaded, currentSalaryMonth(loaded.today), ivan);
+    ASSERT_FALSE(open.isEmpty());
+    dialogPictures(u"advance-deduction"_qs, [&]() -> QDialog* {
+        auto* d = new RecordDeductionDialog(*account, ivan, u"Ivan Ivanov"_qs, open, currentSalaryMonth(loaded.today), loaded.today, screen);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    });
+    dialogPictures(u"advance-detail"_qs, [&]() -> QDialog* {
+        screen->openAdvanceDetail(loaded.advances[0]);
+        QDialog* d = nullptr;
+        eventually([&] { return (d = shown<QDialog>("advanceDetailDialog")) != nullptr; });
+        return d;
+    });
+    dialogPictures(u"driver-picker"_qs, [&]() -> QDialog* {
+        Worker w;
+        w.id = ivan;
+        w.name = u"Ivan Ivanov"_qs;
+        w.jobTitle = u"Driver"_qs;
+        auto* d = new DriverPickerDialog({w}, screen);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    });
     dialogPictures(u"advance-editor"_qs, [&]() -> QDialog* {
         auto* d = new AdvanceEditorDialog(*account, {}, loaded.today, std::nullopt, 0, {}, screen);
         d->setAttribute(Qt::WA_DeleteOnClose);
@@ -334,7 +359,7 @@ TEST_F(AdvancesScreenTest, ThePickerSortsFindsAndSaysWhenNobodyIsActive)
     child<QLineEdit>(&picker, "driverPickerSearch")->setText(u"iV"_qs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rows(), (QStringList{u"Anna Ivanova"_qs, u"Boris Ivanov"_qs}));
-    picker.grab().save(QDir(testing::screenshotDir()).filePath(u"driver-picker-light-en.png"_qs));
+    picker.grab().save(QDir(testing::screenshotDir()).filePath(u"driver-picker-search-light-en.png"_qs));
     DriverPickerDialog none({}, window.get());
     none.show();
     child<QLineEdit>(&none, "driverPickerSearch")->setText(u"a"_qs);

@@ -75,6 +75,7 @@ constexpr TextPair reverseAsk{"Reverse this deduction? Its amount returns to the
 constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
 constexpr TextPair voidAsk{"Void this advance? It stays in history, struck through.", "Да се анулира ли авансът? Остава в историята, задраскан."};
 constexpr TextPair confirm{"Confirm", "Потвърди"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair edit{"Edit remaining schedule", "Промени оставащия план"};
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair failed{"Could not complete the operation. Your changes are retained. Try again.",
@@ -720,7 +721,7 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     QLabel* text = plainTextLabel(message, ask);
     text->setWordWrap(true);
     layout->addWidget(text);
-    addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(advancesScreenTexts::close),
+    addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(advancesScreenTexts::cancel),
         QStringLiteral("advanceConfirmYes"), s(advancesScreenTexts::confirm));
     applyTheme(themeOf(this), ask);
     const int answer = co_await openAndAwait(ask);
