@@ -2259,6 +2259,18 @@ TEST_F(TripEditorTariffPriceTest, ThePriceBlockShowsWhatTheTariffPriceIsDoing)
     EXPECT_EQ(visible<QWidget>(u"work-order-baumit-retry"_qs), nullptr);
     panelPictures(u"work-order-editor-baumit-price-updated"_qs, block);
 
+    // No unloading stop left: the label stands with nothing after it while the price is not idle.
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    for (int i = 0; i < draft.rows().size(); ++i) {
+        if (draft.rows()[i].activity != ActivityType::unloading)
+            continue;
+        ActivityFormRow row = draft.rows()[i];
+        row.activity = ActivityType::midpoint;
+        draft.setRow(i, row);
+    }
+    ASSERT_TRUE(eventually([&] { return blockText("work-order-baumit-final-unloading") == u"Final unloading: "_qs; }));
+    EXPECT_NE(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
+
     // A currency other than EUR: the EUR message; "Keep entered price" hides the block and keeps the price.
     PricingConfiguration bgn = account->read(editorPricingProvider);
     bgn.currency = u"BGN"_qs;
