@@ -19,9 +19,18 @@ QUORVANE_ENUM_TABLE(BaumitSourceField,
     (client, label("Client / unloading site name", "Клиент / име на мястото за разтоварване")),
     (city, label("Unloading city", "Град на разтоварване")));
 
-// The status texts of a quote are indexed in this order.
-QUORVANE_ENUM(BaumitQuoteStatus, matched, missingRate, unmatched, ambiguous, unknownOrigin,
-              missingStops);
+// How a quote found its rate, with the warning every view of a quote shows (none when matched).
+QUORVANE_ENUM_TABLE(BaumitQuoteStatus,
+    (matched, label("", "")),
+    (missingRate, label("The destination has an incomplete tariff. Unknown amounts remain blank.",
+        "Тарифата за мястото на разтоварване е непълна. Неизвестните суми остават празни.")),
+    (unmatched, label("No tariff matches the unloading address. Review the address or enter the price.",
+        "Няма тарифа за адреса на разтоварване. Проверете адреса или въведете цена.")),
+    (ambiguous, label("The address is ambiguous or its region conflicts with the tariff. Review the destination; automatic pricing remains blank.",
+        "Адресът е нееднозначен или районът му не съответства на тарифата. Проверете мястото на разтоварване; автоматичната цена остава празна.")),
+    (unknownOrigin, label("The loading address does not identify Yambol or Elin Pelin.",
+        "Адресът на товарене не определя еднозначно Ямбол или Елин Пелин.")),
+    (missingStops, label("No unloading stop is available for pricing.", "Няма място на разтоварване за определяне на цената.")));
 
 QUORVANE_ENUM(BaumitTariffImportIssueType, duplicate, empty, fileTooLarge, formula, headers,
               invalidAmount, invalidDestination, invalidWorkbook, missingDestination, tooManyRows,

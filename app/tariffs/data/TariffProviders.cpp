@@ -120,8 +120,12 @@ BaumitQuote quoteTariffStops(const BaumitDestinationMatcher& matcher, const Tari
         plantOfLoadingAddress(stops.firstLoadingAddress), stops.unloadingCount);
     BaumitQuote quote;
     quote.status = enumName(found.status);
-    if (found.price)
+    if (found.price) {
         quote.totalCents = found.price->totalCents;
+        quote.destinationName = found.price->name;
+        quote.baseCents = found.price->baseCents;
+        quote.tollCents = found.price->tollCents;
+    }
     quote.surchargeCents = found.extraStopsCents;
     return quote;
 }

@@ -409,14 +409,18 @@ TEST_F(TariffBackendTest, TheEditorPricesABaumitWorkOrderFromTheTables)
         BaumitWorkOrderPricingStatus status;
         const char* quoteStatus;
         double ratePrice;
+        // The dated price the quote names: destination, base and toll.
+        const char* destination = nullptr;
+        std::optional<qint64> base = std::nullopt;
+        std::optional<qint64> toll = std::nullopt;
     } cases[] = {
         {"two unloadings in Sofia",
             {stop(ActivityType::loading, "Завод Баумит, гр. Елин Пелин"), stop(ActivityType::unloading, "ул. Роза 5, гр. Sofia"),
                 stop(ActivityType::unloading, "гр. София, ж.к. Младост")},
-            BaumitWorkOrderPricingStatus::updated, "matched", 179.90},
+            BaumitWorkOrderPricingStatus::updated, "matched", 179.90, "София", 15000, 1200},
         {"a version without toll",
             {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "Gabrovo")},
-            BaumitWorkOrderPricingStatus::failed, "missingRate", 179.90},
+            BaumitWorkOrderPricingStatus::failed, "missingRate", 179.90, "Gabrovo", 15000, std::nullopt},
         {"no destination", {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "Varna")},
             BaumitWorkOrderPricingStatus::failed, "unmatched", 179.90},
         {"two namesakes", {stop(ActivityType::loading, "Elin Pelin"), stop(ActivityType::unloading, "с. Могила")},
@@ -432,6 +436,10 @@ TEST_F(TariffBackendTest, TheEditorPricesABaumitWorkOrderFromTheTables)
         EXPECT_EQ(controller.state().status, c.status) << c.what;
         ASSERT_TRUE(controller.state().quote) << c.what;
         EXPECT_EQ(controller.state().quote->status, QString::fromUtf8(c.quoteStatus)) << c.what;
+        const BaumitQuote& quote = *controller.state().quote;
+        EXPECT_EQ(quote.destinationName, c.destination ? std::optional<QString>(QString::fromUtf8(c.destination)) : std::nullopt) << c.what;
+        EXPECT_EQ(quote.baseCents, c.base) << c.what;
+        EXPECT_EQ(quote.tollCents, c.toll) << c.what;
         // The entered price stays when the tables give none; a failed price refuses the save.
         EXPECT_DOUBLE_EQ(account.read(editorPricingProvider).ratePrice, c.ratePrice) << c.what;
         EXPECT_EQ(saved, c.status == BaumitWorkOrderPricingStatus::updated) << c.what;

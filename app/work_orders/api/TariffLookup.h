@@ -32,11 +32,15 @@ struct TariffImportConfig {
 };
 
 // A lookup's answer: why it found no rate, or the rate's total and the surcharge for the extra
-// unloading stops, in cents.
+// unloading stops, in cents. A destination with a dated price also names itself and its base and
+// toll amounts (each none when unknown).
 struct BaumitQuote {
     QString status;
     std::optional<qint64> totalCents;
     std::optional<qint64> surchargeCents;
+    std::optional<QString> destinationName;
+    std::optional<qint64> baseCents;
+    std::optional<qint64> tollCents;
     friend bool operator==(const BaumitQuote&, const BaumitQuote&) = default;
 };
 

@@ -79,6 +79,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -2114,11 +2116,29 @@ public:
     {
         co_return std::optional<TariffImportConfig>(TariffImportConfig{tenant.value_or(QString()), customerId});
     }
-    QCoro::Task<void> loadCatalogue() override { co_return; }
-    BaumitQuote quote(const TariffStopSummary&) override { return BaumitQuote{u"unmatched"_qs, std::nullopt, 0}; }
+    QCoro::Task<void> loadCatalogue() override
+    {
+        // Held while a test keeps the tables loading.
+        if (holdCatalogue) {
+            QTimer gate;
+            gate.setSingleShot(true);
+            gate.start(20000);
+            const QPointer<QTimer> watched(&gate);
+            releaseCatalogue = [watched] {
+                if (watched)
+                    watched->start(0);
+            };
+            co_await qCoro(gate).waitForTimeout();
+        }
+        co_return;
+    }
+    BaumitQuote quote(const TariffStopSummary&) override { return answer; }
 
     std::optional<QString> tenant;
     QString customerId;
+    BaumitQuote answer{u"unmatched"_qs, std::nullopt, 0};
+    bool holdCatalogue = false;
+    std::function<void()> releaseCatalogue = [] {};
 };
 
 class TripEditorTariffPriceTest : public TripEditorScreenTest {
@@ -2130,23 +2150,35 @@ protected:
         })};
     }
 
+    // The editor on a saved work order of the customer that the tenant's tariffs bill; null when
+    // it did not open.
+    TripEditorPage* openTariffCustomerOrder(const char* number)
+    {
+        const Customer baumit = addCustomer("Baumit Bulgaria", "BG131000001", {});
+        TripSaveValues values = valuesFor("Baumit Bulgaria", "2026-12-22T08:00:00", "CB 4321 KT");
+        values.customerId = baumit.id;
+        const Trip saved = runTask(repository->createTripWithNumber(values, QString::fromLatin1(number)));
+        openedTripId = saved.id;
+        TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+        if (!waitUntil([&] { return ready(page); }))
+            return nullptr;
+        // The paying party is the tenant's tariff customer.
+        const TariffPricingInput party = account->read(tariffPricingControllerProvider).buildInput();
+        if (!party.partyId)
+            return nullptr;
+        lookup.tenant = party.partyCompanyId;
+        lookup.customerId = *party.partyId;
+        return page;
+    }
+
     FailingTariffLookup lookup;
+    QString openedTripId;
 };
 
 TEST_F(TripEditorTariffPriceTest, ASaveWaitsForTheTariffPriceAndIsRefusedWhileItFailed)
 {
-    const Customer baumit = addCustomer("Baumit Bulgaria", "BG131000001", {});
-    TripSaveValues values = valuesFor("Baumit Bulgaria", "2026-12-22T08:00:00", "CB 4321 KT");
-    values.customerId = baumit.id;
-    const Trip saved = runTask(repository->createTripWithNumber(values, u"T-100"_qs));
-    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    // The paying party is the tenant's tariff customer.
+    ASSERT_TRUE(openTariffCustomerOrder("T-100"));
     TariffPricingController& pricing = account->read(tariffPricingControllerProvider);
-    const TariffPricingInput party = pricing.buildInput();
-    ASSERT_TRUE(party.partyId);
-    lookup.tenant = party.partyCompanyId;
-    lookup.customerId = *party.partyId;
     type(u"work-order-truck-field"_qs, u"CB 7777 XX"_qs);
 
     // "Retry" of the price runs the tables; they give no rate, and every save stops with the message.
@@ -2164,7 +2196,96 @@ TEST_F(TripEditorTariffPriceTest, ASaveWaitsForTheTariffPriceAndIsRefusedWhileIt
     click(named(u"work-order-save"_qs));
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     repository->invalidateAll();
-    EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->truckPlateNumber, u"CB 7777 XX"_qs);
+    EXPECT_EQ(runTask(repository->fetchTrip(openedTripId, true))->truckPlateNumber, u"CB 7777 XX"_qs);
+}
+
+// The price block under the stop cards follows the tariff price: nothing while idle, the final
+// unloading place with the running lookup, the price written, and a failure (no rate, a currency
+// other than EUR) with "Retry" and "Keep entered price"; keeping the price leaves it as entered.
+TEST_F(TripEditorTariffPriceTest, ThePriceBlockShowsWhatTheTariffPriceIsDoing)
+{
+    TripEditorPage* page = openTariffCustomerOrder("T-101");
+    ASSERT_NE(page, nullptr);
+    TariffPricingController& pricing = account->read(tariffPricingControllerProvider);
+    const TariffPricingInput party = pricing.buildInput();
+    const QString block = u"work-order-baumit-price"_qs;
+    const auto blockText = [&](const char* name) {
+        auto* label = visible<QLabel>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    };
+
+    // The tariffs bill another customer: the block never shows and takes no room.
+    lookup.customerId = u"00000000-0000-0000-0000-000000000001"_qs;
+    pricing.refresh();
+    QTest::qWait(100);
+    EXPECT_EQ(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
+    QWidget* panel = window->findChild<QWidget*>(block);
+    ASSERT_NE(panel, nullptr) << "the block sits in the stops section";
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+
+    // The tables load: the final unloading place, the loading text and the progress bar.
+    lookup.customerId = *party.partyId;
+    lookup.holdCatalogue = true;
+    pricing.refresh();
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-baumit-progress"_qs) != nullptr; }));
+    EXPECT_EQ(blockText("work-order-baumit-final-unloading"), u"Final unloading: "_qs + party.stops.lastUnloadingAddress.trimmed());
+    EXPECT_EQ(blockText("work-order-baumit-updating"), u"Updating the Baumit price for the new unloading order…"_qs);
+    EXPECT_EQ(visible<QWidget>(u"work-order-baumit-retry"_qs), nullptr);
+    lookup.releaseCatalogue();
+
+    // No rate for the place: the failure in the error colour with both buttons.
+    ASSERT_TRUE(eventually([&] { return pricing.state().status == BaumitWorkOrderPricingStatus::failed; }));
+    lookup.holdCatalogue = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(blockText("work-order-baumit-failed"),
+        u"The Baumit price could not be updated. Retry or review the entered price before saving."_qs);
+    EXPECT_EQ(visible<QWidget>(u"work-order-baumit-progress"_qs), nullptr);
+    EXPECT_EQ(blockText("work-order-baumit-warning"),
+        u"No tariff matches the unloading address. Review the address or enter the price."_qs);
+    EXPECT_EQ(visible<QWidget>(u"work-order-baumit-breakdown"_qs), nullptr) << "no dated price, no breakdown";
+    for (const char* name : {"work-order-baumit-failed", "work-order-baumit-warning"})
+        EXPECT_EQ(visible<QLabel>(QString::fromLatin1(name))->palette().color(QPalette::WindowText), themeOf(page).scheme.error);
+    panelPictures(u"work-order-editor-baumit-price-failed"_qs, block);
+
+    // "Retry" once the tables hold the place: the price is written and the block says so.
+    lookup.answer = BaumitQuote{u"matched"_qs, 15000, 3000, u"Varna"_qs, 13800, 1200};
+    click(named(u"work-order-baumit-retry"_qs));
+    ASSERT_TRUE(eventually([&] { return !blockText("work-order-baumit-updated").isEmpty(); }));
+    EXPECT_EQ(blockText("work-order-baumit-updated"), u"Baumit billing price updated. Save the work order to keep the change."_qs);
+    EXPECT_EQ(blockText("work-order-baumit-breakdown"),
+        u"Tariff for Varna: transport 138.00 EUR + toll 12.00 EUR + extra stops 30.00 EUR = 180.00 EUR."_qs);
+    EXPECT_EQ(visible<QWidget>(u"work-order-baumit-warning"_qs), nullptr);
+    EXPECT_DOUBLE_EQ(account->read(editorPricingProvider).ratePrice, 180.0);
+    EXPECT_EQ(visible<QWidget>(u"work-order-baumit-retry"_qs), nullptr);
+    panelPictures(u"work-order-editor-baumit-price-updated"_qs, block);
+
+    // No unloading stop left: the label stands with nothing after it while the price is not idle.
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    for (int i = 0; i < draft.rows().size(); ++i) {
+        if (draft.rows()[i].activity != ActivityType::unloading)
+            continue;
+        ActivityFormRow row = draft.rows()[i];
+        row.activity = ActivityType::midpoint;
+        draft.setRow(i, row);
+    }
+    ASSERT_TRUE(eventually([&] { return blockText("work-order-baumit-final-unloading") == u"Final unloading: "_qs; }));
+    EXPECT_NE(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
+
+    // A currency other than EUR: the EUR message; "Keep entered price" hides the block and keeps the price.
+    PricingConfiguration bgn = account->read(editorPricingProvider);
+    bgn.currency = u"BGN"_qs;
+    bgn.ratePrice = 250.0;
+    account->set(editorPricingProvider, bgn);
+    pricing.refresh();
+    ASSERT_TRUE(eventually([&] { return pricing.state().currencyMismatch; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(blockText("work-order-baumit-failed"),
+        u"Baumit tariffs are in EUR. Review the work-order currency and price before saving."_qs);
+    click(named(u"work-order-baumit-keep-entered-price"_qs));
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(block) == nullptr; }));
+    EXPECT_EQ(pricing.state().status, BaumitWorkOrderPricingStatus::idle);
+    EXPECT_DOUBLE_EQ(account->read(editorPricingProvider).ratePrice, 250.0);
+    EXPECT_EQ(account->read(editorPricingProvider).currency, u"BGN"_qs);
 }
 
 ActivityFormRow routeStop(const char* id, ActivityType type, double lat, double lng)

@@ -2,6 +2,7 @@
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/BaumitPricePanel.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
@@ -1349,6 +1350,8 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
             [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
     });
     layout->addWidget(stepColumn);
+    // What the tariff price is doing, directly after the stop cards.
+    layout->addWidget(new BaumitPricePanel(m_account.read(tariffPricingControllerProvider), body));
     if (routeViews) {
         place(routeViews->routingProvider(m_context, body));
         place(routeViews->truckAccess(
