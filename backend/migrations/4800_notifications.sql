@@ -80,6 +80,7 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION app.notify_company(uuid, text, text, text, jsonb, timestamptz) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION app.notify_company(uuid, text, text, text, jsonb, timestamptz) TO service_role;
 
 -- Clears the company's items of a kind raised from a source key, all but p_keep_item_id.
 CREATE OR REPLACE FUNCTION app.clear_notifications(p_company_id uuid, p_kind text, p_source_id text,
@@ -98,6 +99,7 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION app.clear_notifications(uuid, text, text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION app.clear_notifications(uuid, text, text, text) TO service_role;
 
 CREATE OR REPLACE FUNCTION app.require_notification_member() RETURNS uuid
 LANGUAGE plpgsql STABLE SECURITY DEFINER
