@@ -6,6 +6,7 @@
 #include "fleet/FleetModule.h"
 #include "gps/GpsModule.h"
 #include "insights/InsightsModule.h"
+#include "messaging/MessagingModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
 #include "root/CoreScreens.h"
@@ -37,6 +38,7 @@ void registerAppModules(AppModules& modules)
     registerGpsModule(modules);
     registerDocumentsModule(modules);
     registerDocumentsUiModule(modules);
+    registerMessagingModule(modules);
 }
 
 } // namespace quorvane

@@ -34,6 +34,9 @@
 #ifdef QUORVANE_BACKEND_HAS_TACHOGRAPH
 #include "tachograph/TachoSyncModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
+#include "notifications/NotificationsModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -73,6 +76,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_GPS
     registerGpsProvidersModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
+    registerNotificationsModule(module);
 #endif
 }
 

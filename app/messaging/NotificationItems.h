@@ -1,0 +1,64 @@
+#pragma once
+
+// One notification of the feed and the feed's state, and the texts of an item the server raised,
+// built from its kind and data in the interface language each time the feed is read.
+
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+#include "core/runtime/TextPair.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct NotificationItem {
+    QString id;
+    QString title;
+    QString body;
+    // "tacho_compliance", "tacho_sync", "geofence_alert", "predictive_eta_late".
+    QString type;
+    bool read = false;
+    Instant createdAt;
+    // The identifiers that lead to the item's target.
+    Json data = Json::object();
+};
+
+struct NotificationFeedState {
+    bool isLoading = false;
+    bool isSavingReadState = false;
+    // Unread among all merged items, also those beyond the ones shown.
+    int unreadCount = 0;
+    QList<NotificationItem> items;
+    std::optional<QString> error;
+};
+
+namespace notificationTexts {
+inline constexpr TextPair driver{"Driver", "Шофьор"};
+inline constexpr TextPair finding{"finding", "констатация"};
+inline constexpr TextPair complianceAlert{"Tachograph compliance alert", "Сигнал за съответствие на тахографа"};
+inline constexpr TextPair findingNeedsReview{"Tachograph finding needs review", "Констатация от тахографа изисква преглед"};
+inline constexpr TextPair syncFailed{"Tachograph sync failed", "Синхронизирането на тахографа не бе успешно"};
+inline constexpr TextPair syncPartial{"Tachograph sync partially completed", "Синхронизирането на тахографа завърши частично"};
+inline constexpr TextPair syncFallback{"Some tachograph sources could not be refreshed.",
+    "Някои източници на тахографски данни не можаха да бъдат обновени."};
+inline constexpr TextPair geofence{"geofence", "геозона"};
+inline constexpr TextPair truck{"truck", "камион"};
+inline constexpr TextPair entered{"entered", "влезе"};
+inline constexpr TextPair exited{"exited", "излезе"};
+inline constexpr TextPair geofenceTitle{"Geofence ", "Геозона: "};
+} // namespace notificationTexts
+
+// The text of a compliance rule code; an unknown code gives the title, else the description,
+// else the word for a finding.
+QString complianceRuleText(Language language, const Json& finding);
+
+// An error text fit to show, else `fallback` (empty, or a database error text).
+QString readableSyncError(const Json& message, const QString& fallback);
+
+// The item of one entry of get_notification_feed; none for an entry of no known kind.
+std::optional<NotificationItem> notificationItemFromFeed(const Json& entry, Language language);
+
+} // namespace quorvane

@@ -1,0 +1,176 @@
+// The notification feed against the real local backend: the server's items of the signed-in user
+// with their read marks, a new row over realtime, the 60 s re-read by the manual clock (only in
+// the foreground), refreshes asked for during one folded into one more, "mark all" marking the
+// items shown, and a feed ended mid-refresh leaving nothing behind.
+
+#include "core/backend/BackendClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "messaging/NotificationFeed.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using quorvane::testing::runTask;
+using quorvane::testing::waitUntil;
+
+// Counts the refreshes that ended.
+struct LoadCounter {
+    explicit LoadCounter(NotificationFeed& feed)
+    {
+        QObject::connect(&feed, &NotificationFeed::stateChanged, &feed, [this, &feed] {
+            if (wasLoading && !feed.state().isLoading)
+                ++loads;
+            wasLoading = feed.state().isLoading;
+        });
+    }
+    int loads = 0;
+    bool wasLoading = false;
+};
+
+void settle(int ms = 300)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+class NotificationFeedTest : public ::testing::Test {
+protected:
+    struct Account {
+        QString company;
+        QString userId;
+        QString subject;
+        std::unique_ptr<BackendClient> client;
+    };
+
+    Account account(const QString& name)
+    {
+        Account a;
+        a.company = seed.createCompany(name);
+        a.client = quorvane::testing::newBackendClient();
+        a.userId = seed.signInMember(*a.client, a.company, u"bell"_qs, u"Office"_qs, u"owner"_qs);
+        a.subject = *seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                                "values ($1, 'driver', 'Ivan Petrov', 'CARD-' || gen_random_uuid()) returning id::text"_qs,
+            nlohmann::json::array({a.company.toStdString()}));
+        return a;
+    }
+
+    void finding(const Account& a, const char* rule = "EU561_DAILY_DRIVING_10H")
+    {
+        seed.exec(u"insert into public.tacho_compliance_findings (company_id, subject_id, rule_code, severity, title, "
+                  "period_start, period_end) values ($1, $2, $3, 'warning', 'Driving', now() - interval '1 day' - "
+                  "random() * interval '1 day', now())"_qs,
+            nlohmann::json::array({a.company.toStdString(), a.subject.toStdString(), rule}));
+    }
+
+    std::unique_ptr<NotificationFeed> feedOf(Account& a, Language language = Language::english)
+    {
+        return std::make_unique<NotificationFeed>(*a.client, clock, a.userId, [language] { return language; });
+    }
+
+    quorvane::testing::AccountSeed seed;
+    quorvane::testing::ManualClock clock;
+};
+
+TEST_F(NotificationFeedTest, showsTheUsersItemsAndANewRowOverRealtime)
+{
+    Account alpha = account(u"Bell Alpha"_qs);
+    Account beta = account(u"Bell Beta"_qs);
+    finding(alpha);
+    finding(beta, "EU561_WEEKLY_DRIVING_56H");
+
+    auto feed = feedOf(alpha, Language::bulgarian);
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 1 && feed->isListening(); }));
+    EXPECT_EQ(feed->state().unreadCount, 1);
+    const NotificationItem& item = feed->state().items[0];
+    EXPECT_EQ(item.type, u"tacho_compliance"_qs);
+    EXPECT_EQ(item.body, u"Ivan Petrov: Дневното шофиране надхвърля 10 часа."_qs) << "texts in the feed's language";
+    EXPECT_FALSE(item.read);
+
+    // The clock never moves: only the realtime change brings the second row in.
+    finding(alpha, "EU561_WEEKLY_DRIVING_56H");
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 2; }));
+    EXPECT_EQ(feed->state().unreadCount, 2);
+    for (const NotificationItem& shown : feed->state().items)
+        EXPECT_TRUE(shown.id.startsWith(u"tacho:"_qs));
+    EXPECT_FALSE(feed->state().error.has_value());
+}
+
+TEST_F(NotificationFeedTest, reReadsEverySixtySecondsInTheForegroundOnlyAndFoldsRefreshes)
+{
+    Account alpha = account(u"Bell Timer"_qs);
+    auto feed = feedOf(alpha);
+    LoadCounter counter(*feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->isListening() && counter.loads >= 1 && !feed->state().isLoading; }));
+    settle();
+    const int start = counter.loads;
+
+    clock.advance(std::chrono::seconds(59));
+    settle();
+    EXPECT_EQ(counter.loads, start);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return counter.loads == start + 1; }));
+
+    feed->setAppActive(false);
+    clock.advance(std::chrono::seconds(180));
+    settle();
+    EXPECT_EQ(counter.loads, start + 1) << "no re-read in the background";
+    feed->setAppActive(true);
+    ASSERT_TRUE(waitUntil([&] { return counter.loads == start + 2; })) << "coming back refreshes at once";
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(waitUntil([&] { return counter.loads == start + 3; }));
+
+    // Three requests while idle: the first runs, the two asked for during it fold into one more.
+    feed->refresh();
+    feed->refresh();
+    feed->refresh();
+    ASSERT_TRUE(waitUntil([&] { return counter.loads == start + 5; }));
+    settle();
+    EXPECT_EQ(counter.loads, start + 5);
+}
+
+TEST_F(NotificationFeedTest, markAllMarksTheItemsShownAndLeavesTheRest)
+{
+    Account alpha = account(u"Bell Marks"_qs);
+    seed.exec(u"select app.notify_company($1::uuid, 'geofence_alert', 'geo:' || n, null, "
+              "jsonb_build_object('event_type', 'enter', 'geofence_name', 'Depot ' || n), now() - n * interval '1 second') "
+              "from generate_series(1, 60) n"_qs,
+        nlohmann::json::array({alpha.company.toStdString()}));
+    auto feed = feedOf(alpha);
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 50; }));
+    EXPECT_EQ(feed->state().unreadCount, 60);
+    EXPECT_EQ(feed->state().items[0].body, u"truck entered Depot 1"_qs);
+
+    runTask(feed->markAllRead());
+    ASSERT_TRUE(waitUntil([&] { return feed->state().unreadCount == 10 && !feed->state().isLoading; }));
+    EXPECT_FALSE(feed->state().isSavingReadState);
+    EXPECT_TRUE(feed->state().items[0].read);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.notification_reads where user_id = $1"_qs,
+                  nlohmann::json::array({alpha.userId.toStdString()})),
+        u"50"_qs);
+}
+
+TEST_F(NotificationFeedTest, aFeedEndedMidRefreshLeavesNothingForTheNextUser)
+{
+    Account alpha = account(u"Bell Switch A"_qs);
+    Account beta = account(u"Bell Switch B"_qs);
+    finding(alpha);
+    auto old = feedOf(alpha);
+    old->refresh();
+    old.reset();
+    settle();
+
+    auto next = feedOf(beta);
+    ASSERT_TRUE(waitUntil([&] { return next->isListening() && !next->state().isLoading; }));
+    settle();
+    EXPECT_TRUE(next->state().items.isEmpty());
+    EXPECT_EQ(next->state().unreadCount, 0);
+}
+
+} // namespace
+} // namespace quorvane
