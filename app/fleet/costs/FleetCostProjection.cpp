@@ -56,29 +56,54 @@ QString maintenanceEntryLabel(const MaintenanceRecord& record)
     return custom.isEmpty() ? maintenanceTypeEnglishLabel(record.maintenanceType) : custom;
 }
 
+// The trucks by id, by vehicle identity and by normalised plate, built once for many work orders.
+class FleetTruckIndex {
+public:
+    explicit FleetTruckIndex(const QList<Truck>& trucks)
+    {
+        for (qsizetype i = 0; i < trucks.size(); ++i) {
+            const Truck& truck = trucks[i];
+            m_byId.insert(truck.id, i);
+            if (truck.vehicleIdentityId && !m_byIdentity.contains(*truck.vehicleIdentityId))
+                m_byIdentity.insert(*truck.vehicleIdentityId, i);
+            const QString plate = normalizePlateNumber(truck.plateNumber);
+            // A plate two trucks carry names neither.
+            const auto known = m_byPlate.constFind(plate);
+            m_byPlate.insert(plate, known == m_byPlate.constEnd() ? i : -1);
+        }
+    }
+
+    // The position of the work order's truck, -1 for none.
+    qsizetype match(const Trip& trip) const
+    {
+        if (trip.truckId) {
+            const auto found = m_byId.constFind(*trip.truckId);
+            if (found != m_byId.constEnd())
+                return *found;
+        }
+        if (trip.vehicleIdentityId && !trip.vehicleIdentityId->isEmpty()) {
+            const auto found = m_byIdentity.constFind(*trip.vehicleIdentityId);
+            if (found != m_byIdentity.constEnd())
+                return *found;
+        }
+        const QString plate = normalizePlateNumber(trip.truckPlateNumber);
+        return plate.isEmpty() ? -1 : m_byPlate.value(plate, -1);
+    }
+
+private:
+    QHash<QString, qsizetype> m_byId;
+    QHash<QString, qsizetype> m_byIdentity;
+    QHash<QString, qsizetype> m_byPlate;
+};
+
 } // namespace
 
 std::optional<Truck> matchTripToFleetTruck(const Trip& trip, const QList<Truck>& trucks)
 {
-    if (trip.truckId)
-        for (const Truck& truck : trucks)
-            if (truck.id == *trip.truckId)
-                return truck;
-    if (trip.vehicleIdentityId && !trip.vehicleIdentityId->isEmpty())
-        for (const Truck& truck : trucks)
-            if (truck.vehicleIdentityId && *truck.vehicleIdentityId == *trip.vehicleIdentityId)
-                return truck;
-    const QString plate = normalizePlateNumber(trip.truckPlateNumber);
-    if (plate.isEmpty())
+    const qsizetype at = FleetTruckIndex(trucks).match(trip);
+    if (at < 0)
         return std::nullopt;
-    std::optional<Truck> found;
-    for (const Truck& truck : trucks)
-        if (normalizePlateNumber(truck.plateNumber) == plate) {
-            if (found)
-                return std::nullopt;
-            found = truck;
-        }
-    return found;
+    return trucks[at];
 }
 
 FleetCostAnalysis buildFleetCostProjection(const FleetCostProjectionInput& input)
@@ -90,6 +115,7 @@ FleetCostAnalysis buildFleetCostProjection(const FleetCostProjectionInput& input
     for (const Truck& truck : input.trucks)
         fleet.insert(truck.id);
     const FleetCostPeriod& period = input.period;
+    const FleetTruckIndex trucks(input.trucks);
 
     for (const RecordedExpenseLine& line : input.recordedExpenses) {
         if (!isInFleetCostPeriod(period, line.date))
@@ -121,9 +147,10 @@ FleetCostAnalysis buildFleetCostProjection(const FleetCostProjectionInput& input
         const Instant start = operationalStart(trip);
         if (!isInFleetCostPeriod(period, start))
             continue;
-        const std::optional<Truck> truck = matchTripToFleetTruck(trip, input.trucks);
-        if (!truck)
+        const qsizetype at = trucks.match(trip);
+        if (at < 0)
             continue;
+        const Truck* truck = &input.trucks[at];
         Trip matched = trip;
         matched.truckId = truck->id;
         out.matchedWorkOrders.append(std::move(matched));
