@@ -4,6 +4,7 @@
 #include "core/shell/AppModules.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "finance/api/FinanceExtensions.h"
+#include "fleet/api/FleetCosts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/ui/FullServiceResetDialog.h"
@@ -180,6 +181,8 @@ void registerFleetModule(AppModules& modules)
     modules.addPage(QStringLiteral("/transport/fleet/trucks/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id")), state.query(QStringLiteral("section")));
     }, AppModules::PageFrame::navigation);
+    // The hub's annual truck costs, read from the company's cost rows.
+    modules.overrideApp(truckCostStoreOverride());
     modules.implement(transportHubLoadErrorCardPoint, [](Ref&) { return std::make_unique<HubLoadErrorCard>(); });
     // A stored full-service invoice starts the serviced trucks' reminders again.
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {

@@ -220,6 +220,10 @@ struct TruckCost {
         (std::optional<QString>) notes,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A missing or unknown kind of cost fails the row (std::invalid_argument) and names the
+    // supported ones; instants are written as held, with milliseconds ("Z" only for UTC).
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .instantsAsHeld = true};
 };
 
 struct FuelPrice {

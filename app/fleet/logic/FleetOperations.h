@@ -73,6 +73,7 @@ struct FleetDowntime {
         (QString) id,
         (QString) truckId,
         (Instant) startedAt,
+        (std::optional<Instant>) endedAt,
         (std::optional<QString>) reason)
 };
 

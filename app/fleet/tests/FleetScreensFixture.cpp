@@ -8,6 +8,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/catalogue/InvoiceCategoryNames.h"
 #include "people/PeopleModule.h"
+#include "fleet/api/FleetCosts.h"
 #include "testing/TestSupport.h"
 
 namespace quorvane {
@@ -62,6 +63,8 @@ void FleetScreensTest::SetUp()
                     co_return co_await systemChooser(extensions, multiple);
                 co_return chosenFiles;
             })),
+        // The truck cost store, as the fleet module joins it.
+        truckCostStoreOverride(),
         invoiceCategoryNamesPoint.overrideWith([](Ref&) { return std::make_shared<FixedInvoiceCategoryNames>(); }),
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});

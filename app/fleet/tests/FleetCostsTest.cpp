@@ -1,0 +1,552 @@
+// The fixed costs of trucks over days: the Bulgarian day an instant counts on, a cost spread over
+// the months of a period, the cost row's JSON, and the store on the real local backend read as the
+// owner, a member, a driver and a member of another company.
+
+#include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
+#include "fleet/api/FleetCostProjection.h"
+#include "fleet/api/FleetCosts.h"
+#include "fleet/api/FleetDashboardReaders.h"
+#include "fleet/api/FleetPeriodUsage.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/tests/FleetScreensFixture.h"
+
+#include <limits>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+Instant at(const char* iso)
+{
+    return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+QDate day(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
+
+TruckCost cost(double annual, const char* from, std::optional<const char*> to = std::nullopt)
+{
+    TruckCost c;
+    c.id = u"c1"_s;
+    c.truckId = u"t1"_s;
+    c.costType = TruckCostType::insurance;
+    c.annualCost = annual;
+    c.effectiveFrom = at(from);
+    if (to)
+        c.effectiveTo = at(*to);
+    return c;
+}
+
+// "first-day:days" per segment, e.g. "2025-02-15:14 2025-03-01:31".
+QString segments(const TruckCost& c, const FleetCostPeriod& period, double* total = nullptr)
+{
+    QStringList parts;
+    double sum = 0;
+    for (const FixedCostSegment& s : fixedCostSegments(c, period)) {
+        parts << s.start.toDateTime().date().toString(Qt::ISODate) + u':' + QString::number(s.days);
+        sum += s.amount;
+    }
+    if (total)
+        *total = sum;
+    return parts.join(u' ');
+}
+
+// The backend answers in UTC: an instant counts on its Bulgarian day, a zone-less (wall-clock)
+// one on its own day, whatever the machine's zone.
+TEST(FleetCostDays, InstantsCountOnTheirBulgarianDay)
+{
+    const struct {
+        const char* instant;
+        QDate expected;
+    } cases[] = {
+        {"2025-03-31T22:30:00Z", day(2025, 4, 1)}, // 01:30 summer time on 1 April
+        {"2025-01-31T22:30:00Z", day(2025, 2, 1)}, // 00:30 winter time on 1 February
+        {"2025-01-31T21:59:59Z", day(2025, 1, 31)},
+        {"2025-03-30T00:30:00Z", day(2025, 3, 30)}, // the night the clocks go forward
+        {"2025-10-25T21:30:00Z", day(2025, 10, 26)}, // 00:30 on the night they go back
+        {"2025-02-01T00:30:00", day(2025, 2, 1)}, // a stop's wall-clock time keeps its day
+        {"2025-01-31T23:30:00", day(2025, 1, 31)},
+    };
+    const FleetCostPeriod february = fleetCostPeriodOfDays(day(2025, 2, 1), day(2025, 2, 28));
+    for (const auto& c : cases) {
+        EXPECT_EQ(fleetCostDay(at(c.instant)), c.expected) << c.instant;
+        EXPECT_EQ(isInFleetCostPeriod(february, at(c.instant)), c.expected.month() == 2) << c.instant;
+    }
+    EXPECT_TRUE(isInFleetCostPeriod(february, at("2025-02-28T21:59:00Z")));
+    EXPECT_FALSE(isInFleetCostPeriod(february, at("2025-02-28T22:00:00Z")));
+}
+
+TEST(FleetCostDays, AFixedCostSpreadsOverTheMonthsOfThePeriod)
+{
+    const FleetCostPeriod q1 = fleetCostPeriodOfDays(day(2025, 1, 1), day(2025, 3, 31));
+    const FleetCostPeriod q1Leap = fleetCostPeriodOfDays(day(2024, 1, 1), day(2024, 3, 31));
+    const FleetCostPeriod spring = fleetCostPeriodOfDays(day(2025, 3, 10), day(2025, 4, 5));
+    const FleetCostPeriod autumn = fleetCostPeriodOfDays(day(2025, 10, 20), day(2025, 11, 2));
+    const struct {
+        const char* name;
+        TruckCost cost;
+        FleetCostPeriod period;
+        QString expected;
+        double total;
+    } cases[] = {
+        {"from 15 February 2025", cost(365, "2025-02-15T00:00:00"), q1, u"2025-02-15:14 2025-03-01:31"_s, 45},
+        {"from 15 February 2024", cost(365, "2024-02-15T00:00:00"), q1Leap, u"2024-02-15:15 2024-03-01:31"_s, 46},
+        {"open, across a month", cost(3650, "2025-01-01T00:00:00"), spring, u"2025-03-10:22 2025-04-01:5"_s, 270},
+        {"ends on the first day", cost(365, "2024-06-01T00:00:00", "2025-01-01T00:00:00"), q1, u"2025-01-01:1"_s, 1},
+        {"ends before the period", cost(365, "2024-06-01T00:00:00", "2024-12-31T00:00:00"), q1, QString(), 0},
+        {"starts after the period", cost(365, "2025-04-01T00:00:00"), q1, QString(), 0},
+        // Written at Bulgarian midnight of 1 March and stored in UTC: the first day stays 1 March.
+        {"first day from a UTC midnight", cost(365, "2025-02-28T22:00:00Z"), q1, u"2025-03-01:31"_s, 31},
+        {"across the clocks going forward", cost(365, "2025-01-01T00:00:00"), spring, u"2025-03-10:22 2025-04-01:5"_s, 27},
+        {"across the clocks going back", cost(365, "2025-01-01T00:00:00"), autumn, u"2025-10-20:12 2025-11-01:2"_s, 14},
+    };
+    for (const auto& c : cases) {
+        double total = -1;
+        EXPECT_EQ(segments(c.cost, c.period, &total), c.expected) << c.name;
+        EXPECT_NEAR(total, c.total, 1e-9) << c.name;
+    }
+}
+
+TEST(FleetCostDays, TheCostRowReadsAndWritesItsElevenKeys)
+{
+    TruckCost c = cost(1200.5, "2025-03-01T00:00:00", "2025-12-31T00:00:00Z");
+    c.monthlyCost = 100;
+    const Json written = records::toJson(c);
+    EXPECT_EQ(written.size(), 11u);
+    EXPECT_EQ(written.at("cost_type"), "insurance");
+    EXPECT_EQ(written.at("effective_from"), "2025-03-01T00:00:00.000");
+    EXPECT_EQ(written.at("effective_to"), "2025-12-31T00:00:00.000Z");
+    EXPECT_TRUE(written.at("notes").is_null());
+    EXPECT_EQ(records::fromJson<TruckCost>(written), c);
+
+    const auto refusal = [&](Json row) {
+        try {
+            (void)records::fromJson<TruckCost>(row);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"read"_s;
+    };
+    Json unknown = written;
+    unknown["cost_type"] = "fuel";
+    EXPECT_TRUE(refusal(unknown).contains(
+        u"`fuel` is not one of the supported values: depreciation, insurance, tax, lease, registration, other"_s))
+        << refusal(unknown).toStdString();
+    Json missing = written;
+    missing.erase("cost_type");
+    EXPECT_TRUE(refusal(missing).contains(
+        u"A value must be provided. Supported values: depreciation, insurance, tax, lease, registration, other"_s))
+        << refusal(missing).toStdString();
+    Json noTruck = written;
+    noTruck.erase("truck_id");
+    EXPECT_NE(refusal(noTruck), u"read"_s);
+}
+
+Truck truck(const char* id, const char* plate, std::optional<const char*> identity = std::nullopt)
+{
+    Truck t;
+    t.id = QString::fromLatin1(id);
+    t.plateNumber = QString::fromUtf8(plate);
+    if (identity)
+        t.vehicleIdentityId = QString::fromLatin1(*identity);
+    return t;
+}
+
+Trip workOrder(const char* id, std::optional<const char*> truckId, const char* plate, QList<std::optional<double>> tolls,
+    const char* status = "active")
+{
+    Trip trip;
+    trip.id = QString::fromLatin1(id);
+    trip.tripNumber = u"WO-"_s + trip.id;
+    if (truckId)
+        trip.truckId = QString::fromLatin1(*truckId);
+    trip.truckPlateNumber = QString::fromUtf8(plate);
+    trip.status = QString::fromLatin1(status);
+    trip.createdAt = at("2025-03-01T08:00:00Z");
+    trip.fuelCost = 100;
+    // The stops run from 10 March; the last one has no leg of its own.
+    for (qsizetype i = 0; i < tolls.size(); ++i) {
+        TripActivity stop;
+        stop.dateTime = at("2025-03-10T09:00:00").addSecs(3600 * (tolls.size() - i));
+        stop.tollCostToNext = tolls[i];
+        trip.activities.append(stop);
+    }
+    return trip;
+}
+
+// "key=amount" per estimate entry of the projection, "-" for a missing amount.
+QString estimates(const FleetCostAnalysis& analysis)
+{
+    QStringList parts;
+    for (const FleetCostLine& e : analysis.entries)
+        if (e.group == FleetCostGroup::estimate)
+            parts << e.key + u'@' + e.vehicleId.value_or(u"none"_s) + u'=' + (e.amount ? QString::number(*e.amount) : u"-"_s);
+    return parts.join(u' ');
+}
+
+TEST(FleetCostProjection, WorkOrdersGiveTheirSavedFuelAndTollsToTheTruckTheyRunOn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FleetCostProjectionInput input;
+    input.reportingCurrency = u"EUR"_s;
+    input.period = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+    input.trucks = {truck("a", "CA 1234 AB", "ident-a"), truck("b", "PB 5555 KK"), truck("c", "PB 5555 KK"), truck("d", "СА 7777 ВН")};
+    const struct {
+        const char* name;
+        Trip trip;
+        QString expected;
+    } cases[] = {
+        {"one stop", workOrder("1", "a", "", {5.0}), u"trip:1:fuel@a=100 trip:1:toll@a=-"_s},
+        {"four stops, tolls 0, -5 and NaN on the legs", workOrder("2", "a", "", {0.0, -5.0, nan, 9.0}),
+            u"trip:2:fuel@a=100 trip:2:toll:0@a=0 trip:2:toll:1@a=- trip:2:toll:2@a=-"_s},
+        {"cancelled", workOrder("3", "a", "", {1.0, 2.0}, "Cancelled"), QString()},
+        {"draft counts", workOrder("4", "a", "", {1.0, 2.0}, "draft"), u"trip:4:fuel@a=100 trip:4:toll:0@a=1"_s},
+        {"unknown truck, plate of two trucks", workOrder("5", "zz", "PB5555KK", {1.0, 2.0}), QString()},
+        {"unknown truck, Latin look-alike plate with blanks and dashes", workOrder("6", "zz", "ca-7777 bh", {1.0, 2.0}),
+            u"trip:6:fuel@d=100 trip:6:toll:0@d=1"_s},
+        {"no stops: counted from its creation", workOrder("7", "b", "", {}), u"trip:7:fuel@b=100 trip:7:toll@b=-"_s},
+    };
+    for (const auto& c : cases) {
+        input.workOrders = {c.trip};
+        const FleetCostAnalysis analysis = buildFleetCostProjection(input);
+        EXPECT_EQ(estimates(analysis), c.expected) << c.name;
+        EXPECT_EQ(analysis.matchedWorkOrders.size(), c.expected.isEmpty() ? 0 : 1) << c.name;
+    }
+
+    Trip identity = workOrder("8", std::nullopt, "", {3.0, 4.0});
+    identity.vehicleIdentityId = u"ident-a"_s;
+    Trip outside = workOrder("9", "a", "", {});
+    outside.createdAt = at("2025-03-31T22:30:00Z"); // 1 April in Bulgaria
+    Trip fuelInEuro = workOrder("10", "a", "", {1.0, 1.0});
+    input.reportingCurrency = u"BGN"_s;
+    input.workOrders = {identity, outside, fuelInEuro};
+    const FleetCostAnalysis analysis = buildFleetCostProjection(input);
+    ASSERT_EQ(analysis.matchedWorkOrders.size(), 2);
+    EXPECT_EQ(analysis.matchedWorkOrders[0].truckId, u"a"_s);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::estimate, u"a"_s), (100 + 3 + 100 + 1) * 1.95583, 1e-9);
+    EXPECT_EQ(analysis.availableEstimateCount(u"a"_s), 4);
+    EXPECT_EQ(analysis.availableEstimateCount(std::nullopt), 4);
+    EXPECT_EQ(analysis.missingEstimateCount(u"a"_s), 0);
+}
+
+TEST(FleetCostProjection, RecordedAndFixedCostsKeepTheirGroupsAndOrder)
+{
+    FleetCostProjectionInput input;
+    input.reportingCurrency = u"EUR"_s;
+    input.period = fleetCostPeriodOfDays(day(2025, 1, 1), day(2025, 3, 31));
+    input.trucks = {truck("a", "CA 1234 AB"), truck("b", "CB 1111 AA")};
+    input.recordedExpenses = {
+        {u"a"_s, at("2025-01-05T10:00:00Z"), u"Fuel"_s, 80, u"invoice:i1"_s, u"F-1"_s},
+        {u"b"_s, at("2025-02-03T10:00:00Z"), u"Service"_s, 50, u"invoice:i2"_s, u"F-2"_s},
+        {u"a"_s, at("2025-03-03T10:00:00Z"), u"Fuel"_s, 20, u"invoice:i3"_s, u"F-3"_s},
+        {u"gone"_s, at("2025-03-04T10:00:00Z"), u"Fuel"_s, 7, u"invoice:i4"_s, u"F-4"_s}, // a truck not in the fleet
+        {std::nullopt, at("2025-03-04T10:00:00Z"), u"Other"_s, 3, u"creditNote:n1"_s, u"CN-1"_s},
+        {u"a"_s, at("2024-12-31T21:59:00Z"), u"Fuel"_s, 1000, u"invoice:i5"_s, u"F-5"_s}, // 31 December in Bulgaria
+    };
+    MaintenanceRecord manual;
+    manual.id = u"m1"_s;
+    manual.truckId = u"a"_s;
+    manual.maintenanceType = MaintenanceType::oilChange;
+    manual.serviceDate = at("2025-01-31T22:30:00Z"); // 00:30 on 1 February in Bulgaria
+    manual.cost = 100;
+    manual.currency = u"BGN"_s;
+    manual.partsReplaced = {PartReplaced{.name = u"Filter"_s, .cost = 10, .quantity = 2}};
+    MaintenanceRecord invoiced = manual;
+    invoiced.id = u"m2"_s;
+    invoiced.sourceInvoiceId = u"inv"_s;
+    MaintenanceRecord foreign = manual;
+    foreign.id = u"m3"_s;
+    foreign.truckId = u"zz"_s;
+    input.maintenanceRecords = {manual, invoiced, foreign};
+    input.truckCosts = {cost(365, "2025-02-15T00:00:00")};
+    input.truckCosts[0].truckId = u"a"_s;
+
+    const FleetCostAnalysis analysis = buildFleetCostProjection(input);
+    QStringList keys;
+    for (const FleetCostLine& e : analysis.entries)
+        keys << e.key + u'@' + e.vehicleId.value_or(u"none"_s);
+    EXPECT_EQ(keys.join(u' '),
+        u"invoice:i1@a invoice:i2@b invoice:i3@a invoice:i4@none creditNote:n1@none maintenance:m1@a fixed:c1@a fixed:c1@a"_s);
+    EXPECT_EQ(analysis.entries[5].label, u"Oil Change"_s);
+    EXPECT_NEAR(*analysis.entries[5].amount, 120 / 1.95583, 1e-9);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, std::nullopt), 150 + 120 / 1.95583, 1e-9);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::fixed, u"a"_s), 45, 1e-9);
+    EXPECT_EQ(analysis.groupTotal(FleetCostGroup::fixed, u"b"_s), 0);
+    EXPECT_EQ(analysis.entriesFor(FleetCostGroup::estimate, u"a"_s).size(), 0);
+
+    QStringList categories;
+    for (const auto& [category, total] : analysis.categoryTotals(FleetCostGroup::recorded, std::nullopt))
+        categories << category + u'=' + QString::number(total, 'f', 2);
+    EXPECT_EQ(categories.join(u' '), u"Fuel=100.00 Service=50.00 manualMaintenance=61.36"_s);
+    const QMap<QDate, double> months = analysis.monthlyTotals(FleetCostGroup::recorded, u"a"_s);
+    EXPECT_EQ(months.keys(), (QList<QDate>{day(2025, 1, 1), day(2025, 2, 1), day(2025, 3, 1)}));
+    EXPECT_EQ(months.value(day(2025, 1, 1)), 80);
+}
+
+// The worker gets a copy and hands back the same projection the direct call gives.
+TEST(FleetCostProjection, TheWorkerGivesTheSameProjection)
+{
+    FleetCostProjectionInput input;
+    input.reportingCurrency = u"BGN"_s;
+    input.period = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+    input.trucks = {truck("a", "CA 1234 AB")};
+    input.workOrders = {workOrder("1", "a", "", {1.0, 2.0, 3.0}), workOrder("2", std::nullopt, "CA1234AB", {})};
+    input.truckCosts = {cost(3650, "2025-01-01T00:00:00")};
+    input.truckCosts[0].truckId = u"a"_s;
+    const FleetCostAnalysis direct = buildFleetCostProjection(input);
+    const FleetCostAnalysis viaWorker = runTask(projectFleetCostsOnWorker(input));
+    EXPECT_EQ(estimates(viaWorker), estimates(direct));
+    EXPECT_EQ(viaWorker.entries.size(), 6);
+    EXPECT_EQ(viaWorker.groupTotal(FleetCostGroup::fixed, u"a"_s), 310);
+    EXPECT_EQ(viaWorker.missingEstimateCount(std::nullopt), 1);
+    EXPECT_EQ(viaWorker.matchedWorkOrders.size(), 2);
+}
+
+TEST(FleetCostProjection, LabelsAndCoverageInBothLanguages)
+{
+    EXPECT_EQ(fleetCostGroupLabel(Language::english, FleetCostGroup::fixed), u"Allocated fixed costs"_s);
+    EXPECT_EQ(fleetCostGroupLabel(Language::bulgarian, FleetCostGroup::estimate), u"Запазени прогнозни разходи"_s);
+    const struct {
+        const char* key;
+        const char* en;
+        const char* bg;
+    } labels[] = {
+        {"savedTolls", "Saved route toll", "Запазена пътна такса"},
+        {"fixed:tax", "Road tax", "Пътен данък"},
+        {"fixed:other", "Other", "Други"},
+        {"Other", "Other", "Други"},
+        {"other", "other", "other"}, // the match is exact
+        {"Tyre shop", "Tyre shop", "Tyre shop"},
+    };
+    for (const auto& l : labels) {
+        EXPECT_EQ(fleetCostCategoryLabel(Language::english, QString::fromUtf8(l.key)), QString::fromUtf8(l.en)) << l.key;
+        EXPECT_EQ(fleetCostCategoryLabel(Language::bulgarian, QString::fromUtf8(l.key)), QString::fromUtf8(l.bg)) << l.key;
+    }
+
+    FleetCostProjectionInput input;
+    input.reportingCurrency = u"EUR"_s;
+    input.period = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+    input.trucks = {truck("a", "CA 1234 AB"), truck("b", "CB 1111 AA")};
+    EXPECT_EQ(fleetCostCoverageText(Language::english, buildFleetCostProjection(input), std::nullopt),
+        u"No work orders in this period"_s);
+    EXPECT_EQ(fleetCostCoverageText(Language::bulgarian, buildFleetCostProjection(input), u"a"_s),
+        u"Няма транспортни поръчки за периода"_s);
+    input.workOrders = {workOrder("1", "a", "", {1.0, std::nullopt, 2.0})};
+    const FleetCostAnalysis analysis = buildFleetCostProjection(input);
+    EXPECT_EQ(fleetCostCoverageText(Language::english, analysis, u"a"_s), u"2/3 saved cost components available · 1 missing"_s);
+    EXPECT_EQ(fleetCostCoverageText(Language::bulgarian, analysis, std::nullopt), u"Налични 2/3 компонента на разходите · 1 липсват"_s);
+    EXPECT_EQ(fleetCostCoverageText(Language::english, analysis, u"b"_s), u"No work orders in this period"_s);
+}
+
+TEST(FleetPeriodUsage, OdometerDistancesOnlyFromTracksThatCanBeTrusted)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto sample = [](int minutes, std::optional<double> km) {
+        return OdometerSample{at("2025-03-10T08:00:00Z").addSecs(60 * minutes), km};
+    };
+    const struct {
+        const char* name;
+        QList<OdometerSample> samples;
+        std::optional<double> expected;
+    } cases[] = {
+        {"steady", {sample(0, 1000), sample(60, 1080), sample(120, 1150)}, 150},
+        {"given out of order", {sample(120, 1150), sample(0, 1000), sample(60, 1080)}, 150},
+        {"100 km in 20 minutes (300 km/h)", {sample(0, 1000), sample(20, 1100), sample(120, 1150)}, std::nullopt},
+        {"a sample without odometer is passed over", {sample(0, 1000), sample(30, std::nullopt), sample(60, 1090)}, 90},
+        {"a decrease", {sample(0, 1000), sample(60, 990), sample(120, 1100)}, std::nullopt},
+        {"an odometer that is not a number", {sample(0, 1000), sample(60, nan), sample(120, 1100)}, std::nullopt},
+        {"a jump without time", {sample(0, 1000), sample(0, 1005), sample(60, 1050)}, std::nullopt},
+        {"standing still", {sample(0, 1000), sample(0, 1000), sample(60, 1000)}, 0},
+        {"the last sample without odometer", {sample(0, 1000), sample(60, 1050), sample(90, std::nullopt)}, std::nullopt},
+        {"one sample", {sample(0, 1000)}, std::nullopt},
+        {"no time between first and last", {sample(0, 1000), sample(0, 1000)}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odometerDeltaFromSamples(c.samples), c.expected) << c.name;
+}
+
+TEST(FleetPeriodUsage, WorkOrdersAndDowntimeAddUpPerTruckAndForTheFleet)
+{
+    const QList<Truck> trucks{truck("a", "CA 1234 AB"), truck("b", "PB 5555 KK"), truck("c", "PB 5555 KK")};
+    const QList<CompletedTripDistanceInput> inputs{
+        {u"w1"_s, u"a"_s, QString()},
+        {u"w2"_s, u"gone"_s, u"ca-1234 ab"_s}, // unknown truck, its plate names one truck
+        {u"w3"_s, std::nullopt, u"PB 5555 KK"_s}, // a plate two trucks carry
+        {u"w4"_s, u"a"_s, QString()}, // no odometer answer
+        {u"w5"_s, u"b"_s, QString()},
+        {u"w6"_s, u"a"_s, QString()}, // a negative distance
+    };
+    const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
+    EXPECT_EQ(attributed, (QHash<QString, QString>{{u"w1"_s, u"a"_s}, {u"w2"_s, u"a"_s}, {u"w4"_s, u"a"_s},
+                              {u"w5"_s, u"b"_s}, {u"w6"_s, u"a"_s}}));
+    const QHash<QString, std::optional<double>> distances{
+        {u"w1"_s, 100.0}, {u"w2"_s, 50.5}, {u"w4"_s, std::nullopt}, {u"w5"_s, 10.0}, {u"w6"_s, -3.0}};
+
+    const FleetCostPeriod march = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+    const auto downtime = [](const char* truckId, const char* from, std::optional<const char*> to) {
+        FleetDowntime row;
+        row.truckId = QString::fromLatin1(truckId);
+        row.startedAt = at(from);
+        if (to)
+            row.endedAt = at(*to);
+        return row;
+    };
+    const Instant now = at("2025-03-02T10:00:00Z");
+    const QList<FleetDowntime> rows{
+        downtime("b", "2025-02-20T08:00:00Z", std::nullopt), // open since before the period
+        downtime("c", "2025-03-05T08:00:00Z", "2025-03-05T14:30:00Z"),
+        downtime("c", "2025-03-06T08:00:00Z", "2025-03-06T08:00:00Z"),
+        downtime("gone", "2025-03-05T08:00:00Z", "2025-03-05T14:30:00Z"),
+    };
+    const FleetPeriodUsage usage = buildFleetPeriodUsage(inputs, attributed, distances, rows, trucks, march, now);
+    EXPECT_EQ(usage.usageByVehicle.value(u"a"_s), (FleetVehicleUsage{4, 2, 150.5}));
+    EXPECT_EQ(usage.usageByVehicle.value(u"b"_s), (FleetVehicleUsage{1, 1, 10}));
+    EXPECT_EQ(usage.usageByVehicle.value(QString()), (FleetVehicleUsage{5, 3, 160.5}));
+    EXPECT_FALSE(usage.usageByVehicle.contains(u"c"_s));
+    // From local midnight of 1 March until now.
+    const double open = double(now.microsSinceEpoch() - march.start.toUtc().microsSinceEpoch()) / 3.6e9;
+    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"b"_s), open, 1e-9);
+    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"c"_s), 6.5, 1e-9);
+    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(QString()), open + 6.5, 1e-9);
+    EXPECT_FALSE(usage.downtimeHoursByVehicle.contains(u"a"_s));
+    EXPECT_FALSE(usage.downtimeHoursByVehicle.contains(u"gone"_s));
+}
+
+// The hub's annual costs come from the cost rows in effect today, read under the company's rules.
+class TruckCostStoreTest : public FleetScreensTest {
+protected:
+    QString newTruck(const QString& plate, const QString& company)
+    {
+        return seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type, last_odometer) "
+                          "values ($1, $2, 'truck', 100000) returning id::text"_s,
+                   nlohmann::json::array({company.toStdString(), plate.toStdString()}))
+            .value_or(QString());
+    }
+    void addCost(const QString& truck, const char* type, double annual, const char* from, const char* to = nullptr)
+    {
+        seed.exec(u"insert into public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from, effective_to) "
+                  "select id, company_id, $2, $3, $4::timestamptz, $5::timestamptz from public.trucks where id = $1"_s,
+            nlohmann::json::array({truck.toStdString(), type, annual, from, to ? nlohmann::json(to) : nlohmann::json()}));
+    }
+    std::unique_ptr<BackendClient> memberOf(const QString& company, const QString& role)
+    {
+        auto member = testing::newBackendClient();
+        seed.signInMember(*member, company, u"costs-"_s + role, u"Costs "_s + role, role);
+        return member;
+    }
+    static int visibleCosts(BackendClient& reader)
+    {
+        const Json rows = runTask(reader.from(u"truck_costs"_s).select(u"id"_s).execute());
+        return rows.is_array() ? int(rows.size()) : -1;
+    }
+    static QString insertRefusal(BackendClient& writer, const QString& truck)
+    {
+        Json row = {{"truck_id", truck.toStdString()}, {"cost_type", "tax"}, {"annual_cost", 10},
+            {"effective_from", "2025-01-01T00:00:00Z"}};
+        try {
+            runTask(writer.from(u"truck_costs"_s).insert(std::move(row)).execute());
+        } catch (const BackendException& error) {
+            return error.code();
+        }
+        return u"written"_s;
+    }
+};
+
+TEST_F(TruckCostStoreTest, TheHubReadsTheCostsInEffectAndOnlyTheOfficeOfTheCompanySeesThem)
+{
+    const QString a = newTruck(u"TC 1001"_s, companyId);
+    const QString b = newTruck(u"TC 1002"_s, companyId);
+    const QString idle = newTruck(u"TC 1003"_s, companyId);
+    addCost(a, "insurance", 3650, "2025-01-01T00:00:00+02:00");
+    addCost(a, "tax", 500, "2024-01-01T00:00:00+02:00", "2025-06-30T00:00:00+03:00");
+    addCost(a, "lease", 9999, "2024-01-01T00:00:00+02:00", "2025-03-31T00:00:00+03:00"); // ended
+    // Bulgarian midnight of 1 July, stored as 21:00 UTC the day before: not yet in effect on 30 June.
+    addCost(b, "depreciation", 1200, "2025-07-01T00:00:00+03:00");
+    addCost(b, "other", 100, "2025-06-30T00:00:00+03:00", "2025-06-30T00:00:00+03:00");
+
+    const TruckCostRepository store = account().read(truckCostRepositoryProvider);
+    ASSERT_TRUE(store.annualCostsInEffect);
+    const QHash<QString, double> june30 = runTask(store.annualCostsInEffect({a, b, idle}, day(2025, 6, 30)));
+    EXPECT_EQ(june30, (QHash<QString, double>{{a, 4150}, {b, 100}}));
+    const QHash<QString, double> july1 = runTask(store.annualCostsInEffect({a, b, idle}, day(2025, 7, 1)));
+    EXPECT_EQ(july1, (QHash<QString, double>{{a, 3650}, {b, 1200}}));
+    EXPECT_TRUE(runTask(store.annualCostsInEffect({}, day(2025, 7, 1))).isEmpty());
+
+    // 150 trucks: two requests of ids, the second chunk's costs counted too.
+    QList<QString> many{a};
+    for (int i = 0; i < 149; ++i)
+        many.append(idle);
+    many.append(b);
+    EXPECT_EQ(runTask(store.annualCostsInEffect(many, day(2025, 7, 1))), july1);
+
+    const QString other = seed.createCompany(u"Other Freight"_s);
+    const QString foreign = newTruck(u"TC 9001"_s, other);
+    addCost(foreign, "insurance", 700, "2025-01-01T00:00:00Z");
+    auto member = memberOf(companyId, u"member"_s);
+    auto admin = memberOf(companyId, u"admin"_s);
+    auto driver = memberOf(companyId, u"driver"_s);
+    auto stranger = memberOf(other, u"member"_s);
+    EXPECT_EQ(visibleCosts(*client), 5);
+    EXPECT_EQ(visibleCosts(*member), 5);
+    EXPECT_EQ(visibleCosts(*driver), 0);
+    EXPECT_EQ(visibleCosts(*stranger), 1);
+    EXPECT_EQ(insertRefusal(*admin, a), u"written"_s);
+    EXPECT_EQ(insertRefusal(*member, a), u"42501"_s);
+    EXPECT_EQ(insertRefusal(*driver, a), u"42501"_s);
+    EXPECT_EQ(insertRefusal(*admin, foreign), u"42501"_s);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.truck_costs where truck_id = $1"_s,
+                  nlohmann::json::array({foreign.toStdString()})),
+        u"1"_s);
+}
+
+// The completed work orders of a period, a page at a time by id, under the trips' own rules.
+TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulgarianDay)
+{
+    const QString a = newTruck(u"TD 1001"_s, companyId);
+    const auto order = [&](const char* number, const char* status, const char* createdAt, const char* stops) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, created_at, activities) "
+                           "values ($1, $2, $3, 'TD 1001', $4, $5::timestamptz, $6::jsonb) returning id::text"_s,
+            nlohmann::json::array({companyId.toStdString(), number, a.toStdString(), status, createdAt, stops}));
+    };
+    QStringList inMarch{
+        order("D1", "completed", "2025-03-10T10:00:00Z", "[]"),
+        order("D2", "completed", "2025-02-28T22:30:00Z", "[]"), // 00:30 on 1 March in Bulgaria
+        order("D3", "completed", "2025-02-01T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-03-31T23:30:00"}])"),
+    };
+    order("D4", "completed", "2025-03-31T22:30:00Z", "[]"); // 1 April in Bulgaria
+    order("D5", "active", "2025-03-10T10:00:00Z", "[]");
+    order("D6", "completed", "2025-03-10T10:00:00Z", R"([{"type": "loading", "dateTime": "2025-04-01T08:00:00"}])");
+    inMarch.sort();
+
+    const auto page = [](BackendClient& reader, std::optional<QString> after, int limit) {
+        Json args = {{"p_start", "2025-03-01"}, {"p_end", "2025-04-01"}, {"p_limit", limit}};
+        args["p_after_id"] = after ? Json(after->toStdString()) : Json();
+        QStringList ids;
+        for (const Json& row : runTask(reader.rpc(u"fleet_completed_trip_distance_inputs"_s, args).execute())) {
+            ids << QString::fromStdString(row.at("id").get<std::string>());
+            EXPECT_EQ(row.at("truck_plate_number"), "TD 1001");
+        }
+        return ids;
+    };
+    EXPECT_EQ(page(*client, std::nullopt, 500), inMarch);
+    EXPECT_EQ(page(*client, std::nullopt, 2), inMarch.mid(0, 2));
+    EXPECT_EQ(page(*client, inMarch[1], 2), inMarch.mid(2));
+    EXPECT_TRUE(page(*client, inMarch[2], 2).isEmpty());
+    try {
+        page(*client, std::nullopt, 501);
+        ADD_FAILURE() << "a page of 501 rows was allowed";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), u"22023"_s);
+    }
+    auto stranger = memberOf(seed.createCompany(u"Elsewhere Freight"_s), u"owner"_s);
+    EXPECT_TRUE(page(*stranger, std::nullopt, 500).isEmpty());
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

@@ -1,0 +1,36 @@
+-- The completed work orders of a period whose distances the fleet's cost view sums: their truck
+-- and plate, a page at a time by id. The caller's own rights on trips decide what is listed; the
+-- day a work order counts on is the one the transport statistics count (its first loading stop's
+-- Bulgarian day, else the Bulgarian day it was created).
+
+CREATE OR REPLACE FUNCTION public.fleet_completed_trip_distance_inputs(p_start date, p_end date,
+    p_after_id text DEFAULT NULL, p_limit int DEFAULT 500)
+RETURNS TABLE (id text, truck_id text, truck_plate_number text)
+LANGUAGE plpgsql STABLE SECURITY INVOKER
+SET search_path = ''
+AS $$
+#variable_conflict use_column
+BEGIN
+  IF p_start IS NULL OR p_end IS NULL THEN
+    RAISE EXCEPTION 'The period needs a first and an end day' USING ERRCODE = '22023';
+  END IF;
+  IF p_limit IS NULL OR p_limit < 1 OR p_limit > 500 THEN
+    RAISE EXCEPTION 'The page size must be between 1 and 500' USING ERRCODE = '22023';
+  END IF;
+  RETURN QUERY
+    SELECT t.id::text, t.truck_id::text, coalesce(t.truck_plate_number, '')
+    FROM public.trips t
+    WHERE t.status = 'completed'
+      AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')),
+                   to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'))
+          >= to_char(p_start, 'YYYY-MM-DD')
+      AND coalesce(app.stop_sofia_day(nullif(app.trip_stop_at(t.activities, 'loading', false), '')),
+                   to_char(t.created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'))
+          < to_char(p_end, 'YYYY-MM-DD')
+      AND (p_after_id IS NULL OR t.id::text > p_after_id)
+    ORDER BY t.id::text
+    LIMIT p_limit;
+END
+$$;
+REVOKE ALL ON FUNCTION public.fleet_completed_trip_distance_inputs(date, date, text, int) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.fleet_completed_trip_distance_inputs(date, date, text, int) TO authenticated, service_role;
