@@ -18,7 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -197,6 +200,10 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
         QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
         footer->addWidget(cancel);
         outer->addLayout(footer);
+        // Wide enough for the cards and as tall as they need, within the window.
+        scroll->setMinimumWidth(620 + 2 * scroll->frameWidth() + scroll->verticalScrollBar()->sizeHint().width());
+        dialog->resize(dialog->sizeHint().width(),
+            std::min(window->height() - 48, body->sizeHint().height() + 120));
     }
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)
