@@ -8,7 +8,6 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
-#include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
@@ -117,9 +116,13 @@ public:
         if (!truckId.isEmpty()) {
             auto plateRead = plateOfTruck(account, truckId);
             data.truckPlate = co_await std::move(plateRead);
-            const FinanceScope scope{DateTimeRange{dayStart(request.period.start), dayEnd(request.period.end)}, truckId,
-                data.truckPlate};
-            auto allocating = readFuture(account, allocatedFinanceDocumentsProvider(scope));
+            // The truck's parts of the documents just read (the figures' cached shares may be older).
+            QList<FinanceAnalyticsDocument> relevant;
+            for (const FinanceAnalyticsDocument& document : data.documents) {
+                if (isAnalyticsRelevant(document))
+                    relevant.append(document);
+            }
+            auto allocating = scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, std::move(relevant));
             data.scopedDocuments = co_await std::move(allocating);
         }
         const auto fetchProfile = account.read(financeCompanyProfileProvider);

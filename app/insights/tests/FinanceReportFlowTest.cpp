@@ -27,6 +27,7 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -233,6 +234,43 @@ TEST_F(FinanceReportFlowTest, EachKindFromTheFinanceTabEndsInAnOpenedPdfOfTheCom
     ASSERT_TRUE(eventually([&] { return opener.opened.size() == 6; }, 20000));
     EXPECT_EQ(opener.opened.last(), opener.opened.at(3));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(FinanceReportFlowTest, TheRegisterKeptToATruckShowsItsDocumentsAndItsExcludedOnes)
+{
+    const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), "CB 1000 AA"}));
+    const QString trip = *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                                     "values ($1, $2, $3, $4) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), "WO-1", truck.toStdString(), "CB 1000 AA"}));
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    Invoice onTruck = issued(u"T-1"_qs, u"Truck Client"_qs, 600, PaymentType::debit, u"2026-03-10"_qs);
+    onTruck.items[0].tripId = trip;
+    runTask(invoices.createInvoice(onTruck));
+    Invoice excluded = issued(u"T-2"_qs, u"Excluded Client"_qs, 300, PaymentType::debit, u"2026-03-11"_qs);
+    excluded.items[0].tripId = trip;
+    excluded = runTask(invoices.createInvoice(excluded));
+    runTask(invoices.setExcludedFromAnalytics(excluded, true));
+
+    QDialog* options = chooseKind(1);
+    ASSERT_NE(options, nullptr);
+    auto* allocation = options->findChild<QComboBox*>(u"financeReportAllocation"_qs);
+    ASSERT_NE(allocation, nullptr);
+    const int index = allocation->findText(u"CB 1000 AA"_qs);
+    ASSERT_GE(index, 0) << "the company's truck is offered";
+    allocation->setCurrentIndex(index);
+    emit allocation->activated(index);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 20000));
+    EXPECT_EQ(QFileInfo(opener.opened.first()).fileName(), u"financial_document_register_20260301_20260331.pdf"_qs);
+    QFile file(opener.opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
+    EXPECT_TRUE(text.contains(u"CB1000AA"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"TruckClient"_qs)) << "the document on the truck's work order: " << text.toStdString();
+    EXPECT_TRUE(text.contains(u"ExcludedClient"_qs)) << "the excluded document on the truck, for audit";
+    EXPECT_FALSE(text.contains(u"AlphaClient"_qs)) << "a document on no work order of the truck";
+    EXPECT_FALSE(text.contains(u"ForeignClient"_qs));
 }
 
 TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
