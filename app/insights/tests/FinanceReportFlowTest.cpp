@@ -313,6 +313,40 @@ TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
     EXPECT_EQ(message(), QString());
 }
 
+TEST_F(FinanceReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)
+{
+    struct Case {
+        int width;
+        bool fills;
+    };
+    for (const Case c : {Case{600, false}, Case{599, true}}) {
+        SCOPED_TRACE(c.width);
+        window.resize(c.width, 900);
+        screen->resize(window.size());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(eventually([&] {
+            auto* link = window.findChild<QWidget*>(u"financeLinkReports"_qs);
+            return link && link->isVisible();
+        }));
+        testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
+        QDialog* picker = dialog(u"optionPickerDialog"_qs);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->findChild<QWidget*>(u"optionPickerClose"_qs) != nullptr, c.fills);
+        EXPECT_EQ(picker->findChild<QWidget*>(u"optionPickerCancel"_qs) != nullptr, !c.fills);
+        testing::click(picker->findChild<QWidget*>(u"pickerOption3"_qs));
+        QDialog* options = dialog(u"financeReportFilterDialog"_qs);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->findChild<QWidget*>(u"financeReportClose"_qs) != nullptr, c.fills);
+        testing::click(options->findChild<QPushButton*>(u"financeReportCancel"_qs));
+        ASSERT_TRUE(eventually([&] {
+            auto* open = window.findChild<QDialog*>(u"financeReportFilterDialog"_qs);
+            return !open || !open->isVisible();
+        }));
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
 TEST_F(FinanceReportFlowTest, AFailingStepIsSaidAndReportedOnce)
 {
     const QString vat = u"invoice_vat_summary_20260301_20260331.pdf"_qs;
