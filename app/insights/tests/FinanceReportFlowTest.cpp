@@ -333,7 +333,7 @@ TEST_F(FinanceReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)
         QDialog* picker = dialog(u"optionPickerDialog"_qs);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->findChild<QWidget*>(u"optionPickerClose"_qs) != nullptr, c.fills);
-        EXPECT_EQ(picker->findChild<QWidget*>(u"optionPickerCancel"_qs) != nullptr, !c.fills);
+        EXPECT_NE(picker->findChild<QWidget*>(u"optionPickerCancel"_qs), nullptr) << "Cancel in both forms";
         testing::click(picker->findChild<QWidget*>(u"pickerOption3"_qs));
         QDialog* options = dialog(u"financeReportFilterDialog"_qs);
         ASSERT_NE(options, nullptr);
