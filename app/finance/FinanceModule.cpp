@@ -12,6 +12,7 @@
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/fuel/ui/EurowagImportFlow.h"
 #include "finance/pdf/FinancePdfModule.h"
+#include "finance/ui/FinanceReportActions.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicingPage.h"
@@ -61,6 +62,8 @@ void registerFinanceModule(AppModules& modules)
     registerInvoiceEditor(modules);
     // The Finance tab reads its figures through these.
     modules.implement(financeDashboardSourcesPoint, [](Ref&) { return makeFinanceDashboardSources(); });
+    // The report screens ask the options and read the documents of a finance report through this.
+    modules.implement(financeReportEntryPoint, [](Ref&) { return makeFinanceReportEntry(); });
     // A changed document changes every figure of its period.
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });

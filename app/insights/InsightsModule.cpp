@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "domain/catalogue/HomeEnums.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/FinanceReportEntry.h"
 #include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/TransportHubParts.h"
@@ -69,6 +70,8 @@ void registerInsightsModule(AppModules& modules)
     // The Finance tab: the figures of the period over the account's finance documents; its route
     // and navigation entries are the finance area's.
     modules.require(financeDashboardSourcesPoint);
+    // Its Reports link asks the finance area for the options and the documents of a report.
+    modules.require(financeReportEntryPoint);
     modules.addPage(QStringLiteral("/finance"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account || context.session ? new FinanceScreen(context) : nullptr;
     });

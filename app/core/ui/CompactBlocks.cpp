@@ -18,7 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -185,18 +188,23 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
     layout->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // Cancel in both forms; the full-window one also closes with its icon.
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(cancelLabel, dialog);
+    cancel->setObjectName(QStringLiteral("optionPickerCancel"));
+    cancel->setProperty("variant", "text");
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    footer->addWidget(cancel);
+    outer->addLayout(footer);
     if (narrow) {
         dialog->setGeometry(window->geometry());
     } else {
         body->setFixedWidth(620);
-        auto* footer = new QHBoxLayout;
-        footer->addStretch(1);
-        auto* cancel = new QPushButton(cancelLabel, dialog);
-        cancel->setObjectName(QStringLiteral("optionPickerCancel"));
-        cancel->setProperty("variant", "text");
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        footer->addWidget(cancel);
-        outer->addLayout(footer);
+        // Wide enough for the cards and as tall as they need, within the window.
+        scroll->setMinimumWidth(620 + 2 * scroll->frameWidth() + scroll->verticalScrollBar()->sizeHint().width());
+        dialog->resize(dialog->sizeHint().width(),
+            std::min(window->height() - 48, body->sizeHint().height() + 120));
     }
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)

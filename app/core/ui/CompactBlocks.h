@@ -58,8 +58,8 @@ struct PickerOption {
 };
 
 // Options as cards under a notice; the value of the tapped card, none on cancel or close. Narrow
-// windows (below 600 px) get a full-window dialog with a close button; wide ones a 620 px dialog
-// with the cancel button.
+// windows (below 600 px) get a full-window dialog with a close button; wide ones a 620 px dialog;
+// both end with the cancel button.
 QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QString title, QString notice,
                                                             char16_t noticeIcon, QString cancelLabel,
                                                             QList<PickerOption> options);

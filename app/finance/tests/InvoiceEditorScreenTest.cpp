@@ -103,6 +103,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "testing/RecordingOpener.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -112,20 +114,7 @@ using namespace Qt::StringLiterals;
 using testing::runTask;
 using testing::waitUntil;
 
-// Keeps the files the page hands to the system; refuses them when told to.
-class EditorOpener final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl&) override { return true; }
-    Result openFile(const QString& localPath) override
-    {
-        opened.append(localPath);
-        return refusal.isEmpty() ? Result(true) : Result(false, refusal);
-    }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QStringList opened;
-    QString refusal;
-};
+using EditorOpener = testing::RecordingOpener;
 
 class InvoiceEditorScreenTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // defaults (the interface's language, the company's trucks, the truck chosen on the finance
 // screens), its refresh and its period.
 
+#include "finance/api/FinanceReportEntry.h"
 #include "finance/api/VehicleReportRows.h"
 #include "finance/ui/FinanceReportFilterDialog.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -39,5 +41,9 @@ QCoro::Task<std::optional<FinanceReportRequest>> askFinanceReportOptions(Finance
 void refreshFinanceReports(const FinanceReportScreen& screen);
 // From 1 January two years back to today; cancelling changes nothing.
 QCoro::Task<void> pickFinanceReportPeriod(FinanceReportScreen screen);
+
+// The report screens' entry into the finance area over the account's repositories, with the
+// account's bounded calendar pickers in the options dialog.
+std::unique_ptr<FinanceReportEntry> makeFinanceReportEntry();
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 // said, never dropped.
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/ExternalOpening.h"
 
 #include <QString>
 
@@ -12,8 +13,6 @@
 namespace quorvane {
 
 class SystemOpener;
-
-inline constexpr TextPair kErrorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
 
 // Opens the path with `opener` (nothing without one); a refusal goes to `showError` as
 // "Error opening document: " and the opener's reason.

@@ -351,11 +351,12 @@ TEST_F(FinanceScreenTest, FormsByWidthLinksAndActions)
     ASSERT_TRUE(eventually([&] { return kpiWide(window); }));
     EXPECT_FALSE(screen->isCompact());
 
-    // The links: Invoicing pushes the invoice list; Reports is not there yet and says so.
+    // The links: Invoicing pushes the invoice list; Reports opens the finance reports (driven in
+    // the report flow's tests).
     auto* reports = window.findChild<FinanceLinkCard*>(u"financeLinkReports"_qs);
     ASSERT_NE(reports, nullptr);
-    EXPECT_FALSE(reports->isEnabled());
-    EXPECT_EQ(reports->toolTip(), u"Not available yet"_qs);
+    EXPECT_TRUE(reports->isEnabled());
+    EXPECT_NE(reports->toolTip(), u"Not available yet"_qs);
     auto* invoicing = window.findChild<FinanceLinkCard*>(u"financeLinkInvoicing"_qs);
     ASSERT_NE(invoicing, nullptr);
     QTest::mouseClick(invoicing, Qt::LeftButton);

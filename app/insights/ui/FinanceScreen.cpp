@@ -19,12 +19,16 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
+#include "core/util/SofiaTime.h"
+#include "finance/api/FinanceReportEntry.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceTruckFilter.h"
 
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QCategoryAxis>
 #include <QAreaSeries>
 #include <QSplineSeries>
@@ -706,7 +710,7 @@ void VendorExpensesCard::rebuild()
 
 // -------------------------------------------------------------------------------------------------
 FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
-    QWidget* parent)
+    QWidget* parent, std::function<void()> openReports)
     : QWidget(parent), m_context(std::move(context)), m_compact(compact)
 {
     setObjectName(QStringLiteral("financeDashboardBody"));
@@ -733,9 +737,9 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     auto* customers = new FinanceLinkCard(u"financeLinkCustomers"_qs, materialIcon::people, green,
         strings(financeTexts::customers), compact ? QString() : strings(financeTexts::customersText),
         push(u"/people/customers"_qs), this);
-    // The reports flow is not part of this application yet: the link says so.
     auto* reports = new FinanceLinkCard(u"financeLinkReports"_qs, materialIcon::barChart, purple,
-        strings(financeTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText), {}, this);
+        strings(financeTexts::reports), compact && veryNarrow ? QString() : strings(financeTexts::reportsText),
+        std::move(openReports), this);
     if (compact) {
         auto* pair = new QHBoxLayout;
         pair->setSpacing(8);
@@ -850,6 +854,18 @@ void FinanceScreen::refresh()
         m_context.app->read(financeDashboardSourcesPoint).refresh(*m_context.account);
 }
 
+void FinanceScreen::openReports()
+{
+    if (!m_context.account || !m_context.app)
+        return;
+    const FinanceReportEntry* entry = &m_context.app->read(financeReportEntryPoint);
+    const ReportPeriod period{sofiaCalendarDay(m_range.start), sofiaCalendarDay(m_range.end)};
+    ReportFlowContext flow{m_context, QDir::tempPath()};
+    startOwnedTask(this, QStringLiteral("financeReports"), [this, flow, entry, period] {
+        return openFinanceReports(this, flow, *entry, period);
+    });
+}
+
 QCoro::Task<> FinanceScreen::choosePeriod()
 {
     QPointer<FinanceScreen> self(this);
@@ -902,7 +918,10 @@ void FinanceScreen::build()
     if (const Truck* truck = dashboardTruckOf(m_truckId, trucks))
         plate = truck->plateNumber;
     FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency};
-    auto* body = new FinanceDashboardBody(m_context, view, m_compact, m_veryNarrow, this);
+    std::function<void()> openReports;
+    if (m_context.app)
+        openReports = [this] { this->openReports(); };
+    auto* body = new FinanceDashboardBody(m_context, view, m_compact, m_veryNarrow, this, std::move(openReports));
     m_body = body;
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("financeScroll"));

@@ -171,7 +171,7 @@ class FinanceDashboardBody : public QWidget {
     Q_OBJECT
 public:
     FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, std::function<void()> openReports = {});
 
 
 protected:
@@ -202,6 +202,8 @@ public:
     void toggleAmountsVisible();
     // Every finance figure read afresh.
     void refresh();
+    // The finance reports of the tab's period: kind, options, then the PDF opened.
+    void openReports();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

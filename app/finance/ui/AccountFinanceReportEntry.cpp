@@ -1,0 +1,163 @@
+#include "finance/api/FinanceReportEntry.h"
+
+#include "core/pdf/PdfProviders.h"
+#include "core/runtime/Clock.h"
+#include "core/ui/DateSelection.h"
+#include "core/util/SofiaTime.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/api/VehicleScopeAllocation.h"
+#include "finance/documents/DocumentPdfActions.h"
+#include "finance/ui/FinanceReportActions.h"
+
+#include <memory>
+#include "work_orders/api/TripRevenue.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+Instant dayStart(QDate day)
+{
+    return Instant::fromDateTime(QDateTime(day, QTime(0, 0)));
+}
+
+Instant dayEnd(QDate day)
+{
+    return Instant::fromDateTime(QDateTime(day, QTime(23, 59, 59)));
+}
+
+// The account's calendar pickers, bounded as the options dialog asks.
+FinanceReportPickers accountPickers(ProviderContainer& account)
+{
+    const Clock* clock = &account.clock();
+    FinanceReportPickers pickers;
+    pickers.today = [clock] { return sofiaCalendarDay(clock->now()); };
+    pickers.range = [clock](QWidget* context, ReportPeriod initial, QDate first, QDate last)
+        -> QCoro::Task<std::optional<ReportPeriod>> {
+        CustomDateRangeOptions options;
+        options.firstDate = first;
+        options.lastDate = last;
+        auto asking = showCustomDateRangeDialog(context, DateTimeRange{dayStart(initial.start), dayEnd(initial.end)},
+            *clock, options);
+        const std::optional<DateTimeRange> picked = co_await std::move(asking);
+        if (!picked)
+            co_return std::nullopt;
+        co_return ReportPeriod{sofiaCalendarDay(picked->start), sofiaCalendarDay(picked->end)};
+    };
+    pickers.day = [clock](QWidget* context, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+        auto asking = showSingleDateDialog(context, initial, QString(), *clock, first, last);
+        co_return co_await std::move(asking);
+    };
+    return pickers;
+}
+
+QCoro::Task<std::optional<QString>> plateOfTruck(ProviderContainer& account, QString truckId)
+{
+    TrucksNotifier& trucks = account.read(trucksNotifierProvider);
+    if (!trucks.hasLoadedList()) {
+        auto reloading = trucks.reload();
+        co_await std::move(reloading);
+    }
+    for (const Truck& truck : trucks.trucks()) {
+        if (truck.id == truckId)
+            co_return truck.plateNumber;
+    }
+    co_return std::nullopt;
+}
+
+// The company's currency; "EUR" whenever it cannot be read, as the finance figures have it.
+QCoro::Task<QString> companyReportingCurrency(ProviderContainer& account)
+{
+    QString currency;
+    try {
+        auto reading = readFuture(account, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (...) {
+        currency.clear();
+    }
+    if (currency.isEmpty())
+        currency = u"EUR"_s;
+    co_return currency;
+}
+
+class AccountFinanceReportEntry final : public FinanceReportEntry {
+public:
+    QCoro::Task<std::optional<FinanceReportRequest>> askOptions(QWidget* context, ProviderContainer& account,
+        ReportPeriod period, FinanceReportType type) const override
+    {
+        FinanceReportScreen screen;
+        screen.widget = context;
+        screen.account = &account;
+        screen.period = period;
+        screen.pickers = accountPickers(account);
+        auto asking = askFinanceReportOptions(screen, period, type);
+        co_return co_await std::move(asking);
+    }
+
+    QCoro::Task<FinanceReportData> read(ProviderContainer& account, FinanceReportRequest request) const override
+    {
+        FinanceReportData data;
+        auto loading = account.read(financeAnalyticsRepositoryProvider).loadDocuments();
+        data.documents = co_await std::move(loading);
+        auto invoicesRead = account.read(invoiceRepositoryProvider).getInvoices();
+        data.invoices = co_await std::move(invoicesRead);
+        auto currencyRead = companyReportingCurrency(account);
+        data.reportingCurrency = co_await std::move(currencyRead);
+        const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
+        if (!truckId.isEmpty()) {
+            auto plateRead = plateOfTruck(account, truckId);
+            data.truckPlate = co_await std::move(plateRead);
+            // The truck's parts of the documents just read (the figures' cached shares may be older).
+            QList<FinanceAnalyticsDocument> relevant;
+            for (const FinanceAnalyticsDocument& document : data.documents) {
+                if (isAnalyticsRelevant(document))
+                    relevant.append(document);
+            }
+            auto allocating = scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, std::move(relevant));
+            data.scopedDocuments = co_await std::move(allocating);
+        }
+        const auto fetchProfile = account.read(financeCompanyProfileProvider);
+        // The placeholder asks for the stored profile.
+        CompanyProfile placeholder;
+        placeholder.id = u"temp"_s;
+        auto profileRead = loadCompanyProfileForDocuments(placeholder, fetchProfile);
+        const CompanyProfile profile = co_await std::move(profileRead);
+        data.companyName = profile.companyName;
+        data.logoUrl = profile.logoUrl.value_or(QString());
+        co_return data;
+    }
+
+    QCoro::Task<QList<VehicleReportRow>> scopeToTruck(ProviderContainer& account, FinanceReportRequest request,
+        std::optional<QString> plate, QString reportingCurrency, QList<FinanceAnalyticsDocument> documents) const override
+    {
+        const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
+        if (truckId.isEmpty() || documents.isEmpty())
+            co_return QList<VehicleReportRow>{};
+        TripsRepository* trips = &account.read(tripsRepositoryProvider);
+        const std::unique_ptr<VehicleReportSource> source = makeVehicleReportSource(reportingCurrency,
+            [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
+            [trips](QString id) { return trips->fetchTrip(std::move(id)); },
+            [](const Trip& trip, QStringView in) { return tripRevenueInCurrency(trip, in); });
+        auto allocating = buildVehicleReportRows(*source, std::move(documents), dayStart(request.period.start),
+            dayEnd(request.period.end), truckId, plate);
+        co_return co_await std::move(allocating);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FinanceReportEntry> makeFinanceReportEntry()
+{
+    return std::make_unique<AccountFinanceReportEntry>();
+}
+
+} // namespace quorvane

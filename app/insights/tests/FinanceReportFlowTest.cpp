@@ -1,0 +1,398 @@
+// The finance reports from the Finance tab against the real local backend: the kind picker, the
+// options dialog and the PDF written into the user's private report folder and handed to the
+// viewer; cancelling, the failing steps and the refusing viewer; pictures of the picker and the
+// options dialog in both themes and languages.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
+#include "core/tests/ui/AuthFakes.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
+#include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/FinanceReportEntry.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "finance/ui/FinanceReportActions.h"
+#include "insights/tests/ReportReadBack.h"
+#include "insights/ui/FinanceReportFlow.h"
+#include "insights/ui/FinanceScreen.h"
+#include "insights/ui/ReportFiles.h"
+#include "testing/ManualClock.h"
+#include "testing/RecordingOpener.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+#include "testing/TestSupport.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+using testing::runTask;
+
+Invoice issued(const QString& number, const QString& client, double amount, PaymentType direction, const QString& day)
+{
+    Invoice invoice = testing::sampleInvoice(number, 1, amount, u"2026-04-30"_qs);
+    invoice.clientName = client;
+    invoice.paymentType = direction;
+    invoice.issueDate = *Instant::parseIso(day);
+    return invoice;
+}
+
+class FinanceReportFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        // Another company's document must never reach this company's reports.
+        const QString otherId = seed.createCompany(u"Other Freight"_qs);
+        testing::FinanceTestMember other(seed, otherId, u"owner"_qs, clock);
+        runTask(other.account->read(invoiceRepositoryProvider)
+                    .createInvoice(issued(u"X-1"_qs, u"Foreign Client"_qs, 777, PaymentType::debit, u"2026-03-12"_qs)));
+
+        companyId = seed.createCompany(u"Report Freight"_qs);
+        std::vector<ProviderOverride> app;
+        app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
+        app.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        std::vector<ProviderOverride> account;
+        account.push_back(financeCompanyProfileProvider.overrideWithValue(
+            std::function<QCoro::Task<std::optional<CompanyProfile>>()>([this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                co_return profile;
+            })));
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, std::move(account),
+            std::move(app));
+        InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+        runTask(invoices.createInvoice(issued(u"R-1"_qs, u"Alpha Client"_qs, 1000, PaymentType::debit, u"2026-03-05"_qs)));
+        runTask(invoices.createInvoice(issued(u"S-1"_qs, u"Fuel Ltd"_qs, 100, PaymentType::credit, u"2026-03-20"_qs)));
+        auth.user = owner->userId;
+        router = std::make_unique<AppRouter>(quorvane::testing::appRouteTable(), auth);
+        router->go(u"/finance"_qs);
+
+        screen = new FinanceScreen(context(), &window);
+        host = new MessageHost(&window, clock);
+        window.resize(1280, 900);
+        screen->resize(window.size());
+        window.show();
+        const DateTimeRange march{*Instant::parseIso(u"2026-03-01T00:00:00"_qs), *Instant::parseIso(u"2026-03-31T23:59:59"_qs)};
+        screen->setPeriod(march, DateRangePreset::custom);
+        ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeLinkReports"_qs) != nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        testing::closeOpenSurfaces(&window);
+        qputenv("TMPDIR", previousTemp);
+    }
+
+    PageContext context()
+    {
+        PageContext c;
+        c.account = owner->account.get();
+        c.app = owner->app.get();
+        c.router = router.get();
+        c.navigation = &navigation;
+        c.clock = &clock;
+        c.opener = &opener;
+        return c;
+    }
+
+    QString folder() const { return QDir(temp.path()).filePath(privateReportFolderName()); }
+
+    QDialog* dialog(const QString& name)
+    {
+        QDialog* found = nullptr;
+        eventually([&] { return (found = window.findChild<QDialog*>(name)) != nullptr && found->isVisible(); }, 5000);
+        return found;
+    }
+
+    // The Reports link tapped and the kind at `index` of the picker chosen; the options dialog.
+    QDialog* chooseKind(int index)
+    {
+        QWidget* link = window.findChild<QWidget*>(u"financeLinkReports"_qs);
+        testing::click(link);
+        QDialog* picker = dialog(u"optionPickerDialog"_qs);
+        if (!picker)
+            return nullptr;
+        testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(index)));
+        return dialog(u"financeReportFilterDialog"_qs);
+    }
+
+    QString message()
+    {
+        auto* label = window.findChild<QLabel*>(u"snackMessageText"_qs);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    // Waits for `accept` to hold for the message on screen, letting earlier messages run out.
+    template<typename Accept>
+    bool messageShown(Accept accept, int timeout = 20000)
+    {
+        return eventually([&] {
+            if (accept(message()))
+                return true;
+            clock.advance(std::chrono::milliseconds(500));
+            return false;
+        }, timeout);
+    }
+
+    bool loadingShown()
+    {
+        auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
+        return loading && loading->isVisible();
+    }
+
+    qsizetype reportedFinanceReports()
+    {
+        qsizetype count = 0;
+        for (const Json& event : reporter.recentEvents())
+            count += event.value("feature", std::string()) == "finance_reports";
+        return count;
+    }
+
+    testing::TempDir temp;
+    QByteArray previousTemp;
+    testing::AccountSeed seed;
+    testing::ManualClock clock{*Instant::parseIso(u"2026-04-10T09:00:00Z"_qs)};
+    AppErrorReporter reporter{clock};
+    QString companyId;
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs,
+        .companyName = u"Report Freight"_qs};
+    std::unique_ptr<testing::FinanceTestMember> owner;
+    testing::FakeRouterAuth auth;
+    std::unique_ptr<AppRouter> router;
+    quorvane::testing::AppNavigationState navigation;
+    testing::RecordingOpener opener;
+    QWidget window;
+    FinanceScreen* screen = nullptr;
+    MessageHost* host = nullptr;
+};
+
+TEST_F(FinanceReportFlowTest, EachKindFromTheFinanceTabEndsInAnOpenedPdfOfTheCompanyAlone)
+{
+    struct Case {
+        int option;
+        const char* file;
+    };
+    // The picker's order; the aging report is as of the period's last day.
+    const Case cases[] = {
+        {0, "invoice_revenue_expense_statement_20260301_20260331.pdf"},
+        {1, "financial_document_register_20260301_20260331.pdf"},
+        {2, "receivables_payables_aging_20260301_20260331.pdf"},
+        {3, "invoice_vat_summary_20260301_20260331.pdf"},
+        {4, "customer_vendor_turnover_20260301_20260331.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(messageShown([](const QString& m) { return m.isEmpty(); })) << "the last message ran out";
+        QDialog* options = chooseKind(c.option);
+        ASSERT_NE(options, nullptr);
+        const qsizetype before = opener.opened.size();
+        testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+        ASSERT_TRUE(eventually([&] { return opener.opened.size() == before + 1; }, 20000));
+        const QString path = opener.opened.last();
+        EXPECT_EQ(path, QDir(folder()).filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(messageShown([](const QString& m) { return m == u"Financial report is ready"_qs; }));
+        EXPECT_FALSE(loadingShown()) << "the progress dialog is closed";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
+        EXPECT_TRUE(text.contains(u"ReportFreight"_qs)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"ForeignClient"_qs)) << "another company's document";
+        if (c.option == 1) {
+            EXPECT_TRUE(text.contains(u"AlphaClient"_qs));
+            EXPECT_TRUE(text.contains(u"FuelLtd"_qs));
+        }
+    }
+    // Only the user reaches the folder.
+    EXPECT_EQ(QFileInfo(folder()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                  | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+        QFileDevice::Permissions());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(reportedFinanceReports(), 0);
+
+    // The same kind and period again replaces its file.
+    QDialog* again = chooseKind(3);
+    ASSERT_NE(again, nullptr);
+    testing::click(again->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 6; }, 20000));
+    EXPECT_EQ(opener.opened.last(), opener.opened.at(3));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(FinanceReportFlowTest, TheRegisterKeptToATruckShowsItsDocumentsAndItsExcludedOnes)
+{
+    const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), "CB 1000 AA"}));
+    const QString trip = *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number) "
+                                     "values ($1, $2, $3, $4) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), "WO-1", truck.toStdString(), "CB 1000 AA"}));
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    Invoice onTruck = issued(u"T-1"_qs, u"Truck Client"_qs, 600, PaymentType::debit, u"2026-03-10"_qs);
+    onTruck.items[0].tripId = trip;
+    runTask(invoices.createInvoice(onTruck));
+    Invoice excluded = issued(u"T-2"_qs, u"Excluded Client"_qs, 300, PaymentType::debit, u"2026-03-11"_qs);
+    excluded.items[0].tripId = trip;
+    excluded = runTask(invoices.createInvoice(excluded));
+    runTask(invoices.setExcludedFromAnalytics(excluded, true));
+
+    QDialog* options = chooseKind(1);
+    ASSERT_NE(options, nullptr);
+    auto* allocation = options->findChild<QComboBox*>(u"financeReportAllocation"_qs);
+    ASSERT_NE(allocation, nullptr);
+    const int index = allocation->findText(u"CB 1000 AA"_qs);
+    ASSERT_GE(index, 0) << "the company's truck is offered";
+    allocation->setCurrentIndex(index);
+    emit allocation->activated(index);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 20000));
+    EXPECT_EQ(QFileInfo(opener.opened.first()).fileName(), u"financial_document_register_20260301_20260331.pdf"_qs);
+    QFile file(opener.opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
+    EXPECT_TRUE(text.contains(u"CB1000AA"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"TruckClient"_qs)) << "the document on the truck's work order: " << text.toStdString();
+    EXPECT_TRUE(text.contains(u"ExcludedClient"_qs)) << "the excluded document on the truck, for audit";
+    EXPECT_FALSE(text.contains(u"AlphaClient"_qs)) << "a document on no work order of the truck";
+    EXPECT_FALSE(text.contains(u"ForeignClient"_qs));
+}
+
+TEST_F(FinanceReportFlowTest, CancelledPickerOrOptionsWriteNothing)
+{
+    // Pictures of the picker and of the register's options in every theme and language, each
+    // ended with Cancel.
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeLinkReports"_qs) != nullptr; }));
+        testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
+        QDialog* picker = dialog(u"optionPickerDialog"_qs);
+        ASSERT_NE(picker, nullptr);
+        const bool bulgarian = suffix.endsWith(u"bg"_qs);
+        auto* title = picker->findChild<QLabel*>(u"optionPickerTitle"_qs);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), bulgarian ? u"Финансови отчети"_qs : u"Finance reports"_qs);
+        const QList<PickerOption> kinds = financeReportKindOptions(bulgarian ? Language::bulgarian : Language::english);
+        ASSERT_EQ(kinds.size(), 5);
+        EXPECT_EQ(kinds.first().title, bulgarian ? u"Отчет за приходи и разходи по документи"_qs
+                                                 : u"Invoice Revenue & Expense Statement"_qs);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(picker->grab().save(QDir(testing::screenshotDir()).filePath(u"finance-report-kinds-"_qs + suffix + u".png"_qs)));
+        testing::click(picker->findChild<QWidget*>(u"pickerOption1"_qs));
+        QDialog* options = dialog(u"financeReportFilterDialog"_qs);
+        ASSERT_NE(options, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(options->grab().save(QDir(testing::screenshotDir()).filePath(u"finance-report-options-"_qs + suffix + u".png"_qs)));
+        testing::click(options->findChild<QPushButton*>(u"financeReportCancel"_qs));
+        ASSERT_TRUE(eventually([&] { return window.findChild<QDialog*>(u"financeReportFilterDialog"_qs) == nullptr
+                                         || !window.findChild<QDialog*>(u"financeReportFilterDialog"_qs)->isVisible(); }));
+    });
+    testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
+    QDialog* picker = dialog(u"optionPickerDialog"_qs);
+    ASSERT_NE(picker, nullptr);
+    testing::click(picker->findChild<QWidget*>(u"optionPickerCancel"_qs));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_EQ(message(), QString());
+}
+
+TEST_F(FinanceReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)
+{
+    struct Case {
+        int width;
+        bool fills;
+    };
+    for (const Case c : {Case{600, false}, Case{599, true}}) {
+        SCOPED_TRACE(c.width);
+        window.resize(c.width, 900);
+        screen->resize(window.size());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(eventually([&] {
+            auto* link = window.findChild<QWidget*>(u"financeLinkReports"_qs);
+            return link && link->isVisible();
+        }));
+        testing::click(window.findChild<QWidget*>(u"financeLinkReports"_qs));
+        QDialog* picker = dialog(u"optionPickerDialog"_qs);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->findChild<QWidget*>(u"optionPickerClose"_qs) != nullptr, c.fills);
+        EXPECT_NE(picker->findChild<QWidget*>(u"optionPickerCancel"_qs), nullptr) << "Cancel in both forms";
+        testing::click(picker->findChild<QWidget*>(u"pickerOption3"_qs));
+        QDialog* options = dialog(u"financeReportFilterDialog"_qs);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->findChild<QWidget*>(u"financeReportClose"_qs) != nullptr, c.fills);
+        testing::click(options->findChild<QPushButton*>(u"financeReportCancel"_qs));
+        ASSERT_TRUE(eventually([&] {
+            auto* open = window.findChild<QDialog*>(u"financeReportFilterDialog"_qs);
+            return !open || !open->isVisible();
+        }));
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(FinanceReportFlowTest, AFailingStepIsSaidAndReportedOnce)
+{
+    const QString vat = u"invoice_vat_summary_20260301_20260331.pdf"_qs;
+    // No company profile: nothing is written or opened.
+    profile.reset();
+    QDialog* options = chooseKind(3);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(messageShown([](const QString& m) { return m.startsWith(u"Failed to generate financial report: "_qs); }));
+    EXPECT_EQ(message(), u"Failed to generate financial report: Company profile not found. Please set up your profile first."_qs);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(vat)));
+    EXPECT_EQ(reportedFinanceReports(), 1);
+
+    // A refusing viewer: the file stays, the refusal is said, nothing is ready.
+    profile = CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Report Freight"_qs};
+    opener.refusal = u"no application for PDF"_qs;
+    options = chooseKind(3);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(messageShown([](const QString& m) { return m == u"Error opening document: no application for PDF"_qs; }));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder()).filePath(vat)));
+    EXPECT_EQ(reportedFinanceReports(), 2);
+    ASSERT_TRUE(messageShown([](const QString& m) { return m.isEmpty() || m == u"Financial report is ready"_qs; }));
+    EXPECT_EQ(message(), QString()) << "nothing is ready when nothing opened";
+
+    // A folder at the private name that others can enter is not written into (reported again
+    // once the reporter's window for the same failure has passed).
+    clock.advance(AppErrorReporter::kDeduplicationWindow + std::chrono::seconds(1));
+    opener.refusal.clear();
+    opener.opened.clear();
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+        | QFile::ExeOther));
+    options = chooseKind(3);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"financeReportGenerate"_qs));
+    ASSERT_TRUE(messageShown([](const QString& m) {
+        return m.startsWith(u"Failed to generate financial report: The reports folder is not private: "_qs);
+    }));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(reportedFinanceReports(), 3);
+}
+
+} // namespace
+} // namespace quorvane
