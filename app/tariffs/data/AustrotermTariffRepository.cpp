@@ -5,6 +5,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/encryption/AccountScope.h"
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/BaumitTariffs.h"
