@@ -581,6 +581,18 @@ TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
     click(child<QPushButton>(dialog, "createPayrollCalculate"));
     ASSERT_TRUE(eventually([&] { return dialog->form().calculation() && !dialog->form().busy(); }, 15000)) << message().toStdString();
     ASSERT_TRUE(child<QPushButton>(dialog, "createPayrollConfirmTruck")->isVisible());
+    // Opened afresh for each theme and language, and closed again without a choice.
+    dialogPictures(u"payroll-truck-confirm"_qs, [&]() -> QDialog* {
+        // The creation dialog keeps the theme it was opened in: given the pass's theme, as if opened in it.
+        applyTheme(themeOf(window.get()), dialog);
+        click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
+        QDialog* shownDialog = nullptr;
+        eventually([&] { return (shownDialog = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000);
+        return shownDialog;
+    });
+    applyTheme(themeOf(window.get()), dialog);
+    ASSERT_TRUE(eventually([&] { return shown<QDialog>("payrollTruckDialog") == nullptr && !dialog->form().busy(); }, 10000));
+    EXPECT_FALSE(dialog->form().inputs.reviewedTruckId) << "closed without a choice";
     click(child<QPushButton>(dialog, "createPayrollConfirmTruck"));
     QDialog* truck = nullptr;
     ASSERT_TRUE(eventually([&] { return (truck = shown<QDialog>("payrollTruckDialog")) != nullptr; }, 10000));
@@ -589,7 +601,6 @@ TEST_F(PayrollScreenTest, ExportConfirmedTruckAndALateCalculationDropped)
     child<QComboBox>(truck, "payrollTruckPlate")->setCurrentIndex(0);
     child<QPlainTextEdit>(truck, "payrollTruckReason")->setPlainText(u"  Drove CB 1234 AB all month  "_qs);
     ASSERT_TRUE(confirm->isEnabled());
-    truck->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-truck-confirm-light-en.png"_qs));
     click(confirm);
     ASSERT_TRUE(eventually([&] { return dialog->form().inputs.reviewedTruckId && !dialog->form().busy(); }, 15000));
     EXPECT_EQ(child<QPlainTextEdit>(dialog, "createPayrollReason")->toPlainText(), u"Drove CB 1234 AB all month"_qs);
