@@ -1,5 +1,6 @@
 #include "finance/FinanceModule.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
 #include "finance/api/EurowagImport.h"
@@ -18,6 +19,8 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/api/FinanceDashboardSources.h"
 
+#include <QTimer>
+
 namespace quorvane {
 
 namespace {
@@ -34,11 +37,45 @@ public:
     {
         account.read(invoiceCategoriesProvider);
         return account.listen(invoiceCategoriesRevisionProvider, std::move(changed));
-    }    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
+    }
+    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
     {
         auto fetching = account.read(invoiceCategoriesRepositoryProvider).fetchCategoryNames();
         co_return co_await std::move(fetching);
     }
+};
+
+// A signed-in user's document list starts loading as soon as the account knows its company (the
+// list's sources are made for the company), so that Invoicing opens on its first page. An account
+// is one user's: this runs once a user. It starts one event-loop turn after the account opened,
+// not inside its opening.
+class FinanceListWarmUp final : public QObject {
+public:
+    explicit FinanceListWarmUp(ProviderContainer& account)
+        : m_account(account)
+        , m_alive(account.lifetimeTicket())
+    {
+        QTimer::singleShot(0, this, [this] { startOnceCompanyKnown(); });
+    }
+
+private:
+    void startOnceCompanyKnown()
+    {
+        m_company.reset();
+        if (!m_alive)
+            return;
+        if (m_account.read(profileCompanyIdProvider)) {
+            m_account.read(financeDocumentListProvider);
+            return;
+        }
+        // Looked at again after the change has been told to everyone, not inside it.
+        m_company = m_account.listen(profileCompanyIdProvider,
+            [this] { QTimer::singleShot(0, this, [this] { startOnceCompanyKnown(); }); });
+    }
+
+    ProviderContainer& m_account;
+    AsyncGuard::Ticket m_alive;
+    std::unique_ptr<ProviderSubscription> m_company;
 };
 } // namespace
 
@@ -60,6 +97,9 @@ void registerFinanceModule(AppModules& modules)
         return context.account ? new InvoicingPage(context) : nullptr;
     });
     registerInvoiceEditor(modules);
+    modules.addAccountFeed([](ProviderContainer& account) -> std::unique_ptr<QObject> {
+        return std::make_unique<FinanceListWarmUp>(account);
+    });
     // The Finance tab reads its figures through these.
     modules.implement(financeDashboardSourcesPoint, [](Ref&) { return makeFinanceDashboardSources(); });
     // The report screens ask the options and read the documents of a finance report through this.

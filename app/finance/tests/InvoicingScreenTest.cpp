@@ -635,7 +635,7 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
         EXPECT_EQ(content->currentWidget()->objectName(), QString::fromLatin1(c.shown));
         if (!c.failure)
             continue;
-        EXPECT_TRUE(child<QLabel>(&page, "invoiceListErrorText")->text().contains(*c.failure));
+        EXPECT_TRUE(child<QLabel>(&page, "invoiceLoadErrorText")->text().contains(*c.failure));
         EXPECT_TRUE(shownTexts(content->currentWidget()).contains(u"Error loading invoices"_s));
         testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             QCoreApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoiceSortDirectionDialog.h"
 #include "finance/ui/InvoiceFilterSheet.h"
 #include "finance/ui/InvoiceSelectionBar.h"
@@ -65,7 +66,6 @@ constexpr TextPair linked{"Linked to work orders", "Свързани с поръ
 constexpr TextPair unlinked{"Not linked to work orders", "Без връзка с поръчки"};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair recurring{"Recurring invoices", "Периодични фактури"};
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
@@ -268,29 +268,13 @@ QWidget* InvoicingScreen::makeWide()
     loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_content->addWidget(loading);
-    auto* error = new QWidget(m_content);
-    error->setObjectName(u"invoiceListErrorView"_s);
-    auto* errorColumn = new QVBoxLayout(error);
+    // The first page's failure: the load-error panel, centred, made again for each error shown.
+    m_errorView = new QWidget(m_content);
+    m_errorView->setObjectName(u"invoiceListErrorView"_s);
+    auto* errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch(1);
-    auto* errorTitle = new QLabel(error);
-    word(errorTitle, [errorTitle](const AppStrings& s) { errorTitle->setText(s(invoicingTexts::loadError)); });
-    errorTitle->setTextFormat(Qt::PlainText);
-    errorTitle->setAlignment(Qt::AlignHCenter);
-    QPalette errorPalette = errorTitle->palette();
-    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
-    errorTitle->setPalette(errorPalette);
-    QFont errorFont = errorTitle->font();
-    errorFont.setWeight(QFont::DemiBold);
-    errorTitle->setFont(errorFont);
-    errorColumn->addWidget(errorTitle);
-    m_errorText = new QLabel(error);
-    m_errorText->setObjectName(u"invoiceListErrorText"_s);
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignHCenter);
-    errorColumn->addWidget(m_errorText);
     errorColumn->addStretch(1);
-    m_content->addWidget(error);
+    m_content->addWidget(m_errorView);
     auto* empty = new NoInvoicesYetView(m_content);
     empty->setObjectName(u"invoiceListEmptyState"_s);
     m_content->addWidget(empty);
@@ -528,7 +512,8 @@ QWidget* InvoicingScreen::makeCompact()
     m_table = nullptr;
     m_grid = nullptr;
     m_content = nullptr;
-    m_errorText = nullptr;
+    m_errorView = nullptr;
+    m_errorPanel = nullptr;
     m_tableModel = nullptr;
     m_tableHeader = nullptr;
     m_zoomControl = nullptr;
@@ -815,6 +800,13 @@ void InvoicingScreen::refreshScreen()
     startOwnedTask(this, u"invoicingRefresh"_s, [model = m_deps.model] { return model->refresh(); });
 }
 
+void InvoicingScreen::showLoadError(const QString& error)
+{
+    delete m_errorPanel;
+    m_errorPanel = buildInvoiceLoadErrorPanel(error, m_errorView);
+    static_cast<QVBoxLayout*>(m_errorView->layout())->insertWidget(1, m_errorPanel, 0, Qt::AlignHCenter);
+}
+
 void InvoicingScreen::showStates()
 {
     if (!m_content)
@@ -823,7 +815,7 @@ void InvoicingScreen::showStates()
     if (m_deps.model->showsLoading()) {
         m_content->setCurrentIndex(0);
     } else if (error) {
-        m_errorText->setText(*error);
+        showLoadError(*error);
         m_content->setCurrentIndex(1);
     } else if (m_deps.model->showsEmptyState()) {
         m_content->setCurrentIndex(2);

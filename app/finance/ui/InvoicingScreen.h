@@ -187,6 +187,8 @@ private:
     void removeRow(const Invoice& row);
     void requestRowStatus(const Invoice& row, InvoiceStatus status);
     void showStates();
+    // The load-error panel with this text in the error page of the content.
+    void showLoadError(const QString& error);
     void refreshScreen();
 
     Dependencies m_deps;
@@ -201,7 +203,8 @@ private:
     double m_appliedZoom = 1.0;
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
-    QLabel* m_errorText = nullptr;
+    QWidget* m_errorView = nullptr;
+    QWidget* m_errorPanel = nullptr;
     // What the menus offer: the page's row actions, with opening and deleting where the screen
     // answers them itself.
     QSet<FinanceRowAction> m_rowActions;

@@ -633,6 +633,18 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
         << (app.root()->currentPage() ? app.root()->currentPage()->objectName().toStdString() : "none");
     EXPECT_EQ(find(w, "notFoundPage"), nullptr);
     keepPicture(w, QStringLiteral("app-dashboard-after-sign-in"));
+    // The finance document list is on its way before Invoicing is opened.
+    ASSERT_TRUE(eventually([&] {
+        ProviderContainer* account = app.root()->result().account->container();
+        return account && account->exists(financeDocumentListProvider)
+            && !account->read(financeDocumentListProvider).state().isLoading
+            && !account->read(financeDocumentListProvider).state().error;
+    })) << [&] {
+        ProviderContainer* account = app.root()->result().account->container();
+        if (!account || !account->exists(financeDocumentListProvider))
+            return std::string(account ? "no list" : "no account");
+        return account->read(financeDocumentListProvider).state().error.value_or(QStringLiteral("loading")).toStdString();
+    }();
 
     // Add Worker opens one form however often it is pressed, and the totals are read again when it
     // closes.
