@@ -365,18 +365,27 @@ QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
     const AppTheme& theme = themeOf(parent);
     auto* panel = new QFrame(parent);
     panel->setObjectName(u"invoiceLoadErrorPanel"_s);
+    // As wide as its place allows, up to 400 px: the title stays on one line where it can.
     panel->setMaximumWidth(400);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     panel->setAutoFillBackground(true);
     QPalette tint = panel->palette();
     tint.setColor(QPalette::Window, theme.scheme.errorContainer);
     tint.setColor(QPalette::WindowText, theme.scheme.error);
     panel->setPalette(tint);
     auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
     auto* icon = new MaterialIconLabel(dialogErrorOutlineIcon, 40, panel);
     icon->setColor(theme.scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* title = financeLabel(strings(dialogTexts::loadError), panel, "invoiceLoadErrorTitle");
     title->setAlignment(Qt::AlignCenter);
+    QPalette titleColour = title->palette();
+    titleColour.setColor(QPalette::WindowText, theme.scheme.error);
+    title->setPalette(titleColour);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
     column->addWidget(title);
     // At most three lines: the rest of a long text is cut with an ellipsis.
     const QFontMetrics metrics(panel->font());

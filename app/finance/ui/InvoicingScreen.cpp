@@ -273,6 +273,10 @@ QWidget* InvoicingScreen::makeWide()
     m_errorView->setObjectName(u"invoiceListErrorView"_s);
     auto* errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch(1);
+    m_errorRow = new QHBoxLayout;
+    m_errorRow->addStretch(1);
+    m_errorRow->addStretch(1);
+    errorColumn->addLayout(m_errorRow);
     errorColumn->addStretch(1);
     m_content->addWidget(m_errorView);
     auto* empty = new NoInvoicesYetView(m_content);
@@ -514,6 +518,7 @@ QWidget* InvoicingScreen::makeCompact()
     m_content = nullptr;
     m_errorView = nullptr;
     m_errorPanel = nullptr;
+    m_errorRow = nullptr;
     m_tableModel = nullptr;
     m_tableHeader = nullptr;
     m_zoomControl = nullptr;
@@ -804,7 +809,7 @@ void InvoicingScreen::showLoadError(const QString& error)
 {
     delete m_errorPanel;
     m_errorPanel = buildInvoiceLoadErrorPanel(error, m_errorView);
-    static_cast<QVBoxLayout*>(m_errorView->layout())->insertWidget(1, m_errorPanel, 0, Qt::AlignHCenter);
+    m_errorRow->insertWidget(1, m_errorPanel, 100);
 }
 
 void InvoicingScreen::showStates()

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -203,8 +204,10 @@ private:
     double m_appliedZoom = 1.0;
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
+    // The error page; the row the load-error panel is centred in.
     QWidget* m_errorView = nullptr;
     QWidget* m_errorPanel = nullptr;
+    QHBoxLayout* m_errorRow = nullptr;
     // What the menus offer: the page's row actions, with opening and deleting where the screen
     // answers them itself.
     QSet<FinanceRowAction> m_rowActions;
