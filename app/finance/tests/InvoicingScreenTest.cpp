@@ -640,6 +640,11 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
         testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-error-"_s + suffix + u".png"_s)));
+            // A form already shown follows a change of language.
+            const bool bulgarian = suffix.endsWith(u"-bg"_s);
+            EXPECT_EQ(child<QToolButton>(&page, "invoiceGridViewButton")->text(), bulgarian ? u"Мрежова форма"_s : u"Grid View"_s);
+            EXPECT_TRUE(shownTexts(content->currentWidget())
+                            .contains(bulgarian ? u"Грешка при зареждане на фактурите"_s : u"Error loading invoices"_s));
         });
     }
 }

@@ -142,18 +142,16 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(u"invoiceViewToggle"_s);
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto segment = [&](const char* name, char16_t glyph, const TextPair& text, InvoiceViewMode mode) {
+    const auto segment = [&](const char* name, char16_t glyph, InvoiceViewMode mode) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
-        button->setText(strings(text));
         connect(button, &QToolButton::clicked, this, [this, mode] {
             m_controller.setMode(mode);
             follow();
@@ -161,10 +159,25 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
         layout->addWidget(button);
         return button;
     };
-    m_table = segment("invoiceTableViewButton", tableGlyph, invoiceListTexts::tableView, InvoiceViewMode::table);
-    m_grid = segment("invoiceGridViewButton", gridGlyph, invoiceListTexts::gridView, InvoiceViewMode::grid);
+    m_table = segment("invoiceTableViewButton", tableGlyph, InvoiceViewMode::table);
+    m_grid = segment("invoiceGridViewButton", gridGlyph, InvoiceViewMode::grid);
     connect(&controller, &InvoiceViewModeController::changed, this, &InvoiceViewToggle::follow);
+    reword();
     follow();
+}
+
+void InvoiceViewToggle::reword()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_table->setText(strings(invoiceListTexts::tableView));
+    m_grid->setText(strings(invoiceListTexts::gridView));
+}
+
+void InvoiceViewToggle::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        reword();
 }
 
 void InvoiceViewToggle::follow()

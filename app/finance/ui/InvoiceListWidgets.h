@@ -47,8 +47,12 @@ class InvoiceViewToggle : public QWidget {
 public:
     explicit InvoiceViewToggle(InvoiceViewModeController& controller, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void follow();
+    void reword();
     InvoiceViewModeController& m_controller;
     QToolButton* m_table;
     QToolButton* m_grid;
