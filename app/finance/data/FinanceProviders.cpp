@@ -140,6 +140,12 @@ const Provider<WorkOrderAttachmentFinanceService> workOrderAttachmentFinanceServ
 const Provider<qint64> financeDocumentRefreshCounter{"financeDocumentRefreshCounter", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 
+namespace {
+const Provider<FinancePageChanges> invoicePagesChangesProvider{"invoicePagesChanges", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<FinancePageChanges>(ref.watch(backendClientProvider), u"invoices"_qs); },
+    Retention::disposeImmediately()};
+} // namespace
+
 const Provider<FinanceDocumentListController> financeDocumentListProvider{"financeDocumentList", ProviderScope::account,
     [](Ref& ref) {
         auto list = std::make_unique<FinanceDocumentListController>(FinanceListSources::of(ref.watch(invoiceRepositoryProvider),
@@ -148,6 +154,10 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
         reloader->setParent(list.get());
         ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
         ref.onRefresh([reloader] { reloader->poke(); });
+        // Invoices saved elsewhere (another member, another window) come in as the notes do: the
+        // list is loaded at sign-in, before the screen that shows it opens.
+        QObject::connect(&ref.watch(invoicePagesChangesProvider), &FinancePageChanges::changed, reloader,
+            &FinanceListReloader::poke);
         if (ref.watch(debitNoteSourceProvider))
             QObject::connect(&ref.watch(debitNotePagesChangesProvider), &FinancePageChanges::changed, reloader,
                 &FinanceListReloader::poke);

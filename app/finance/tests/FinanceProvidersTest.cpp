@@ -253,6 +253,22 @@ TEST(FinanceProviders, TheInvoiceListFollowsChangesOfAnotherMember)
     EXPECT_EQ(list.invoices()->first().id, added.id) << "newest first";
 }
 
+// The combined list is loaded at sign-in, long before Invoicing may be opened: an invoice another
+// member saves meanwhile comes into it.
+TEST(FinanceProviders, TheCombinedListTakesInTheInvoicesOfAnotherMember)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Shared List"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member colleague(seed, company, u"member"_qs, testing::systemClock());
+    owner.invoice(u"SL-1"_qs);
+    FinanceDocumentListController& list = owner.account->read(financeDocumentListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 1 && !list.state().isLoading; }));
+    const Invoice added = colleague.invoice(u"SL-2"_qs);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 2 && !list.state().isLoading; }));
+    EXPECT_EQ(list.state().invoices.first().id, added.id) << "newest first";
+}
+
 class CountingRenderer final : public InvoicePdfRenderer {
 public:
     QCoro::Task<QByteArray> render(InvoicePdfRequest request) override

@@ -643,6 +643,7 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
             // A form already shown follows a change of language.
             const bool bulgarian = suffix.endsWith(u"-bg"_s);
             EXPECT_EQ(child<QToolButton>(&page, "invoiceGridViewButton")->text(), bulgarian ? u"Мрежова форма"_s : u"Grid View"_s);
+            EXPECT_EQ(child<QLabel>(&page, "invoicingTitle")->text(), bulgarian ? u"Фактуриране"_s : u"Invoicing"_s);
             EXPECT_TRUE(shownTexts(content->currentWidget())
                             .contains(bulgarian ? u"Грешка при зареждане на фактурите"_s : u"Error loading invoices"_s));
         });

@@ -191,6 +191,8 @@ void InvoicingPage::buildScreen()
     screen.compactFilters.status = account.read(mobileStatusFilterProvider);
     screen.compactFilters.dateRange = account.read(mobileDateRangeFilterProvider);
     screen.compactFilters.sortField = account.read(mobileSortFieldProvider);
+    screen.router = m_context.router;
+    screen.navigation = m_context.navigation;
     m_screen = new InvoicingScreen(std::move(screen), this);
     // The totals sum in the company's reporting currency once it is read.
     const auto followCurrency = [this, &account] {

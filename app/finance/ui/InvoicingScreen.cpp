@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
@@ -72,6 +73,7 @@ constexpr TextPair exportAll{"Export All Invoices", "Експортирай вс
 constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
 constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
+constexpr TextPair title{"Invoicing", "Фактуриране"};
 constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
 constexpr TextPair noMatchingRows{"No invoices match the current filters", "Няма фактури, отговарящи на филтрите"};
 constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
@@ -129,6 +131,7 @@ QWidget* InvoicingScreen::makeWide()
     // The window's width chooses the form: the wide one's contents never hold the page wider.
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 8, 0, 0); // the frame around it keeps the page's margins
     auto* bar = new QHBoxLayout;
     auto* search = new QLineEdit(page);
     search->setObjectName(u"invoiceSearchField"_s);
@@ -138,9 +141,9 @@ QWidget* InvoicingScreen::makeWide()
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
     bar->addWidget(search, 1);
-    FinanceDocumentAddMenu* addMenu = makeAddMenu();
-    if (addMenu)
-        bar->addWidget(addMenu);
+    // The app bar's actions, in their order: recurring invoices, the table/grid toggle, Refresh,
+    // Add and the more menu. The search bar keeps the sort.
+    QList<QWidget*> actions;
 
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
@@ -165,15 +168,18 @@ QWidget* InvoicingScreen::makeWide()
     sortButton->setMenu(menu);
     bar->addWidget(sortButton);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
-        bar->addWidget(recurringButton);
+        actions.append(recurringButton);
     // Made inside the screen, whose language it reads; the layout moves it into the form.
-    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, this));
+    actions.append(new InvoiceViewToggle(*m_deps.viewMode, this));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
     word(refreshButton, [refreshButton](const AppStrings& s) { refreshButton->setToolTip(s(invoicingTexts::refresh)); });
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
-    bar->addWidget(refreshButton);
+    actions.append(refreshButton);
+    FinanceDocumentAddMenu* addMenu = makeAddMenu();
+    if (addMenu)
+        actions.append(addMenu);
     auto* more = new QToolButton(page);
     more->setObjectName(u"invoiceMoreButton"_s);
     more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
@@ -197,7 +203,7 @@ QWidget* InvoicingScreen::makeWide()
         showInvoiceColumnVisibilityDialog(this, m_deps.settings->hiddenColumns());
     });
     more->setMenu(moreMenu);
-    bar->addWidget(more);
+    actions.append(more);
     column->addLayout(bar);
 
     // Made inside the screen, whose language and theme it reads, before the layout moves it.
@@ -399,7 +405,13 @@ QWidget* InvoicingScreen::makeWide()
     m_cards = nullptr;
     m_chipsHost = nullptr;
     m_filterButton = nullptr;
-    return page;
+    // The app bar (back while the page was pushed, the title, the actions) and the side navigation
+    // around the list.
+    auto* frame = new WidePageScaffold({page, QString(), u"invoicingTitle"_s, actions}, m_deps.router, m_deps.navigation, this);
+    frame->setObjectName(u"invoicingWideFrame"_s);
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    word(frame->titleLabel(), [title = frame->titleLabel()](const AppStrings& s) { title->setText(s(invoicingTexts::title)); });
+    return frame;
 }
 
 void InvoicingScreen::word(QObject* target, std::function<void(const AppStrings&)> set)

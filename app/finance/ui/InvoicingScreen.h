@@ -38,6 +38,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppRouter;
+class NavigationState;
 class AppStrings;
 class Clock;
 class TableHeaderView;
@@ -116,6 +118,10 @@ public:
         // The compact list's status, date range and sort; their changes are told by
         // `compactFiltersChanged`.
         CompactListFilters compactFilters;
+        // The shell's router (the back button of a pushed page) and side navigation; without
+        // them the wide form shows neither.
+        AppRouter* router = nullptr;
+        NavigationState* navigation = nullptr;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);

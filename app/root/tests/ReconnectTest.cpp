@@ -17,6 +17,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "people/api/PeopleProviders.h"
+#include "core/ui/WidePageScaffold.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/lists/InvoicingProviders.h"
@@ -248,6 +249,12 @@ TEST(Reconnect, TheOpenScreensReadEditAndSaveAfterTheConnectionCameBack)
     ASSERT_TRUE(waitFor([&] { return workerNames(w) == QStringList{ivan.name}; })) << workerNames(w).join(u',').toStdString();
     app.router().push(QStringLiteral("/finance/invoicing"));
     ASSERT_TRUE(waitFor([&] { return invoiceNumbers(w) == QStringList{first.invoiceNumber}; }));
+    // Pushed over the workers: its title, a back button and the side navigation.
+    auto* invoicingFrame = shownWidget<WidePageScaffold>(w, QStringLiteral("invoicingWideFrame"));
+    ASSERT_NE(invoicingFrame, nullptr);
+    EXPECT_EQ(invoicingFrame->titleLabel()->text(), QStringLiteral("Invoicing"));
+    EXPECT_NE(invoicingFrame->backButton(), nullptr);
+    EXPECT_NE(invoicingFrame->findChild<QWidget*>(QStringLiteral("sideNavigation")), nullptr);
     app.router().push(QStringLiteral("/transport/work-orders/edit-trip/") + trip.id);
     TripEditorPage* editor = nullptr;
     ASSERT_TRUE(waitFor([&] {
