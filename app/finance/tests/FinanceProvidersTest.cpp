@@ -68,6 +68,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <QListWidget>
 #include <QToolButton>
 #include <QMenu>
@@ -564,6 +565,17 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
         }) && std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) { return label->text().contains(code); });
     };
     EXPECT_TRUE(waitUntil([&] { return totalsIn(u"BGN"_qs); })) << "not the euro the bar started with";
+
+    // The search text belongs to the account, not to the field: the list opened again shows it.
+    auto* search = screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs);
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, u"PAGE-2"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; }));
+    std::optional<ShownInvoicingPage> again;
+    again.emplace(owner);
+    ASSERT_NE(again->screen(), nullptr);
+    EXPECT_EQ(again->screen()->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->text(), u"PAGE-2"_qs);
+    EXPECT_TRUE(waitUntil([&] { return again->screen()->tableRows().size() == 1; }));
 }
 
 // A note list the backend refuses (its reads go out unsigned) is told above the compact cards,

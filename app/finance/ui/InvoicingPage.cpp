@@ -96,6 +96,12 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     m_documents = std::make_unique<Documents>(account, this);
     deps.source = m_documents.get();
     m_model = std::make_unique<InvoicingScreenModel>(std::move(deps));
+    // The search text is the account's: the list opened again starts with the last one.
+    m_model->setSearchText(account.read(invoiceSearchQueryProvider));
+    connect(m_model.get(), &InvoicingScreenModel::changed, this, [this, &account] {
+        if (account.read(invoiceSearchQueryProvider) != m_model->searchText())
+            account.set(invoiceSearchQueryProvider, m_model->searchText());
+    });
 
     m_actions = std::make_unique<InvoicingPageActions>(context, this);
     m_layout = new QVBoxLayout(this);
