@@ -924,6 +924,47 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
 }
 
+// Opened from the invoice list, the editor goes back to the list once the invoice is saved;
+// opened to invoice work orders, it stays open as the saved invoice's edit form.
+TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderTheEditorStays)
+{
+    const struct {
+        const char* what;
+        const char16_t* number;
+        InvoiceEditorReturn afterSave;
+        bool backOnTheList;
+    } cases[] = {{"from the list", u"BACK-0001", InvoiceEditorReturn::afterSave, true},
+        {"from a work order", u"BACK-0002", InvoiceEditorReturn::stayOpen, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Invoice stored = seeded(QString::fromUtf16(c.number));
+        testing::FakeRouterAuth auth;
+        auth.user = userId;
+        AppRouter router(quorvane::testing::appRouteTable(), auth);
+        router.go(u"/dashboard"_s);
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.router = &router;
+        context.clock = &testing::systemClock();
+        openInvoiceEditor(context, stored, std::nullopt, {}, std::nullopt, c.afterSave);
+        ASSERT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
+        InvoiceEditorPage* page = openThroughRoute(std::any_cast<InvoiceEditorRouteInputs>(router.current().state.extra));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", u"Acme Returned Ltd"_s);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); })) << host->currentText().toStdString();
+        if (c.backOnTheList) {
+            EXPECT_TRUE(waitUntil([&] { return router.currentLocation() == u"/dashboard"_s; })) << router.currentLocation().toStdString();
+        } else {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
+        }
+    }
+}
+
 // An invoice of the dashboard's queues or recent list is read afresh and the editor pushed on it;
 // A credit or debit note of the dashboard opens read afresh in its editor over the dashboard
 // until the editor closes; one deleted meanwhile fails the open.

@@ -28,11 +28,11 @@ class EditorWorkOrderInvoicing : public WorkOrderInvoicing {
 public:
     void openInvoiceEditor(const PageContext& context, const Trip& workOrder) const override
     {
-        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder}, std::nullopt, InvoiceEditorReturn::stayOpen);
     }
     void openInvoiceEditorForWorkOrders(const PageContext& context, QList<Trip> drafts) const override
     {
-        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts));
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts), std::nullopt, InvoiceEditorReturn::stayOpen);
     }
     // The customer invoices that hold each work order, read again after any invoice change.
     QCoro::Task<QHash<QString, QString>> invoiceNumbersByWorkOrder(ProviderContainer& account) const override

@@ -77,6 +77,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -1420,12 +1421,24 @@ const Provider<std::function<std::unique_ptr<PrintService>(QWidget*)>> invoicePr
     }};
 
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice, std::optional<PaymentType> paymentType,
-    QList<Trip> workOrders, std::optional<QByteArray> originalDocument)
+    QList<Trip> workOrders, std::optional<QByteArray> originalDocument, InvoiceEditorReturn afterSave)
 {
     if (!context.router)
         return;
-    context.router->push(QString::fromLatin1(invoiceEditorRoute),
-        InvoiceEditorRouteInputs{std::move(invoice), paymentType, std::move(workOrders), std::move(originalDocument)});
+    InvoiceEditorRouteInputs inputs{std::move(invoice), paymentType, std::move(workOrders), std::move(originalDocument)};
+    auto editorKey = std::make_shared<QString>();
+    if (afterSave == InvoiceEditorReturn::afterSave) {
+        // Back to the page below with the invoice saved, once the save has finished with the
+        // editor, and only while the editor is still the page shown.
+        inputs.saved = [router = QPointer<AppRouter>(context.router), editorKey](const Invoice&) {
+            QTimer::singleShot(0, router, [router, editorKey] {
+                if (router && router->canPop() && router->current().state.pageKey == *editorKey)
+                    router->pop();
+            });
+        };
+    }
+    context.router->push(QString::fromLatin1(invoiceEditorRoute), std::move(inputs));
+    *editorKey = context.router->current().state.pageKey;
 }
 
 } // namespace quorvane

@@ -54,10 +54,14 @@ struct InvoiceEditorRouteInputs {
 InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs,
     QWidget* parent = nullptr);
 
+// What the editor does once it has saved: the invoice list's editor goes back to the list; the
+// one opened to invoice work orders stays open as the saved invoice's edit form.
+enum class InvoiceEditorReturn { afterSave, stayOpen };
+
 // Pushes the editor for a new invoice (none) or the given one, with the work orders and an
-// imported document; a save keeps the page open (it turns into the edit form), Close goes back.
+// imported document; Close goes back.
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice,
     std::optional<PaymentType> paymentType = std::nullopt, QList<Trip> workOrders = {},
-    std::optional<QByteArray> originalDocument = std::nullopt);
+    std::optional<QByteArray> originalDocument = std::nullopt, InvoiceEditorReturn afterSave = InvoiceEditorReturn::afterSave);
 
 } // namespace quorvane
