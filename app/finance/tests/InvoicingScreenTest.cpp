@@ -6,6 +6,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
+#include "finance/lists/InvoiceAmountConversion.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -164,6 +165,8 @@ protected:
         if (withMarkPaid)
             deps.offers.rowActions.insert(FinanceRowAction::markPaid);
         deps.noteLookup = noteLookup;
+        deps.conversions = conversions;
+        deps.converter = converter;
         auto page = std::make_unique<InvoicingScreen>(std::move(deps), parent);
         // What the page was asked, by the action's name and the row's id.
         QObject::connect(page.get(), &InvoicingScreen::rowActionRequested, page.get(), [this](FinanceRowAction action, const Invoice& row) {
@@ -234,6 +237,8 @@ protected:
     std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
     std::function<void(QString)> openWorkOrder;
     OriginalInvoiceLookup* noteLookup = nullptr;
+    InvoiceAmountConversionCache* conversions = nullptr;
+    std::optional<DisplayCurrencyConverter> converter;
     bool withMarkPaid = false;
     testing::ManualClock clock{morningOf(2025, 3, 24)};
     MessageHost* host = nullptr;
@@ -653,6 +658,49 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
 // The more menu: column settings open the visibility dialog in table view only, the boxes follow
 // the hidden set, Show All shows all twelve; Export All only tells it is not there; Ctrl+F
 // focuses the search.
+// A row in another currency than the base one shows its net and gross converted on a second line:
+// 0 and its own gross until the conversion answers, then the converted figures, converted once.
+// A row in the base currency has one line and converts nothing.
+TEST_F(InvoicingScreenTest, ForeignCurrencyRowsShowTheirNetAndGrossInTheBaseCurrencyOnceConverted)
+{
+    InvoiceAmountConversionCache cache;
+    QAction release;
+    QStringList asked;
+    conversions = &cache;
+    converter = DisplayCurrencyConverter{u"EUR"_s, [&](QString from, QString to, double amount) -> QCoro::Task<double> {
+        asked.append(from + u'>' + to + u' ' + QString::number(amount));
+        co_await qCoro(&release, &QAction::triggered);
+        co_return amount / 2;
+    }};
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    InvoiceTableModel* table = page->tableModel();
+    ASSERT_NE(table, nullptr);
+    const auto lines = [&](const QString& id, const QString& column) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->rowAt(r).id == id)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (table->columnId(c) == column) {
+                        const QModelIndex index = table->index(r, c);
+                        return QStringList{index.data().toString(), index.data(tableRowRoles::secondLine).toString()};
+                    }
+        return QStringList();
+    };
+    EXPECT_EQ(lines(u"inv-0"_s, u"subtotal"_s), (QStringList{u"BGN 100.00"_s, u"EUR 0.00"_s}));
+    EXPECT_EQ(lines(u"inv-0"_s, u"total"_s), (QStringList{u"BGN 120.00"_s, u"EUR 120.00"_s}));
+    EXPECT_EQ(lines(u"inv-1"_s, u"total"_s), (QStringList{u"EUR 240.00"_s, QString()}));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        release.trigger();
+        return lines(u"inv-3"_s, u"total"_s).value(1) == u"EUR 240.00"_s && lines(u"inv-0"_s, u"subtotal"_s).value(1) == u"EUR 50.00"_s;
+    })) << lines(u"inv-0"_s, u"subtotal"_s).join(u'|').toStdString() << " / " << asked.join(u',').toStdString();
+    EXPECT_EQ(lines(u"inv-0"_s, u"total"_s).value(1), u"EUR 60.00"_s);
+    EXPECT_EQ(lines(u"inv-3"_s, u"subtotal"_s).value(1), u"EUR 200.00"_s);
+    EXPECT_EQ(asked.indexOf(u"BGN>EUR 120"_s) < asked.indexOf(u"BGN>EUR 100"_s), true) << "the gross first";
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{u"BGN>EUR 100"_s, u"BGN>EUR 120"_s, u"BGN>EUR 400"_s, u"BGN>EUR 480"_s}))
+        << "once a row, none for euro rows";
+}
+
 TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
 {
     ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); }));

@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceTableModel.h"
 
+#include "finance/lists/InvoiceAmountConversion.h"
+
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/ui/InvoiceStatusMenu.h"
@@ -87,10 +89,17 @@ QString InvoiceTableModel::cellText(const Invoice& row, const InvoiceTableColumn
             text += u'\n' + TextPair{"Original: ", "Оригинал: "}.pick(m_inputs.language) + *original;
         return text;
     }
-    if (column.id == u"subtotal")
-        return formatInvoiceTableMoney(row.currency, row.subtotal());
-    if (column.id == u"total")
-        return formatInvoiceTableMoney(row.currency, invoiceGrossAmount(row));
+    if (column.id == u"subtotal" || column.id == u"total") {
+        const bool net = column.id == u"subtotal";
+        const double own = net ? row.subtotal() : invoiceGrossAmount(row);
+        QString text = formatInvoiceTableMoney(row.currency, own);
+        if (!m_inputs.baseCurrency.isEmpty() && row.currency != m_inputs.baseCurrency) {
+            const std::optional<double> converted =
+                m_inputs.conversions ? m_inputs.conversions->amount(row, column.id) : std::nullopt;
+            text += u'\n' + formatInvoiceTableMoney(m_inputs.baseCurrency, converted.value_or(net ? 0.0 : own));
+        }
+        return text;
+    }
     return column.cellText(row);
 }
 

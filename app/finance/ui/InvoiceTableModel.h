@@ -16,6 +16,8 @@
 
 namespace quorvane {
 
+class InvoiceAmountConversionCache;
+
 // The header's box: ticked when every shown row with an id is selected, mixed when some are,
 // else unticked.
 Qt::CheckState invoiceHeaderCheckState(const QList<Invoice>& shown, const QSet<QString>& selected);
@@ -36,6 +38,10 @@ public:
         bool ascending = false;
         QSet<QString> filteredColumns;
         double zoom = 1; // scales the status cell's dot
+        // The net and gross of a row in another currency get a second line in this one: the
+        // converted amount once known (before that, 0 net and the row's own gross).
+        QString baseCurrency;
+        const InvoiceAmountConversionCache* conversions = nullptr;
     };
 
     using QAbstractTableModel::QAbstractTableModel;

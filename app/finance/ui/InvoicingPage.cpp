@@ -197,6 +197,8 @@ void InvoicingPage::buildScreen()
     screen.compactFilters.status = account.read(mobileStatusFilterProvider);
     screen.compactFilters.dateRange = account.read(mobileDateRangeFilterProvider);
     screen.compactFilters.sortField = account.read(mobileSortFieldProvider);
+    screen.conversions = &account.read(invoiceAmountConversionProvider);
+    screen.converter = DisplayCurrencyConverter::of(account.read(exchangeRateServiceProvider));
     screen.router = m_context.router;
     screen.navigation = m_context.navigation;
     m_screen = new InvoicingScreen(std::move(screen), this);

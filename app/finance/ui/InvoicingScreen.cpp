@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
 #include "finance/lists/InvoicingScreenModel.h"
@@ -115,6 +116,10 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
     for (TableSettingHolder* holder : holders)
         connect(holder, &TableSettingHolder::changed, this, &InvoicingScreen::refresh);
     connect(&m_deps.settings->zoom(), &TableZoomController::changed, this, &InvoicingScreen::refresh);
+    // Conversions finish one by one: the rows show them a turn later, together.
+    if (m_deps.conversions)
+        connect(m_deps.conversions, &InvoiceAmountConversionCache::changed, this,
+            [this] { runOnceNextTurn(this, m_conversionRefreshQueued, [this] { refresh(); }); });
     refresh();
 }
 
@@ -609,6 +614,11 @@ void InvoicingScreen::refresh()
         for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
             if (!it.value().isEmpty())
                 inputs.filteredColumns.insert(it.key());
+        if (m_deps.conversions && m_deps.converter) {
+            inputs.baseCurrency = m_deps.converter->baseCurrency;
+            inputs.conversions = m_deps.conversions;
+            startAmountConversions(visible);
+        }
         m_tableModel->setInputs(inputs);
         m_tableHeader->refresh();
         m_noMatchingRows->setVisible(m_tableRows.isEmpty());
@@ -815,6 +825,25 @@ void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)
 void InvoicingScreen::refreshScreen()
 {
     startOwnedTask(this, u"invoicingRefresh"_s, [model = m_deps.model] { return model->refresh(); });
+}
+
+void InvoicingScreen::startAmountConversions(const QList<InvoiceTableColumn>& visible)
+{
+    QStringList keys;
+    for (const InvoiceTableColumn& column : visible)
+        if (column.id == u"subtotal" || column.id == u"total")
+            keys.append(column.id);
+    if (keys.isEmpty())
+        return;
+    InvoiceAmountConversionCache* cache = m_deps.conversions;
+    const DisplayCurrencyConverter& converter = *m_deps.converter;
+    for (const Invoice& row : std::as_const(m_tableRows)) {
+        const bool wanted = std::any_of(keys.cbegin(), keys.cend(),
+            [&](const QString& key) { return cache->needsConversion(row, converter.baseCurrency, key); });
+        if (wanted)
+            startOwnedTask(cache, u"invoiceAmountConversion"_s,
+                [cache, converter, row] { return convertInvoiceAmountsForDisplay(*cache, converter, row); });
+    }
 }
 
 void InvoicingScreen::showLoadError(const QString& error)

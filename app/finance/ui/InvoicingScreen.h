@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
+#include "finance/lists/InvoiceAmountConversion.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceDocumentAddMenu.h"
@@ -122,6 +123,10 @@ public:
         // them the wide form shows neither.
         AppRouter* router = nullptr;
         NavigationState* navigation = nullptr;
+        // The net and gross of foreign-currency rows in the base currency, converted once a row
+        // revision and kept here; none: the table shows each row in its own currency only.
+        InvoiceAmountConversionCache* conversions = nullptr;
+        std::optional<DisplayCurrencyConverter> converter;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -194,6 +199,8 @@ private:
     void removeRow(const Invoice& row);
     void requestRowStatus(const Invoice& row, InvoiceStatus status);
     void showStates();
+    // Starts the conversions the shown rows' net and gross cells wait for.
+    void startAmountConversions(const QList<InvoiceTableColumn>& visible);
     // The load-error panel with this text in the error page of the content.
     void showLoadError(const QString& error);
     void refreshScreen();
@@ -211,6 +218,7 @@ private:
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     // The error page; the row the load-error panel is centred in.
+    bool m_conversionRefreshQueued = false;
     QWidget* m_errorView = nullptr;
     QWidget* m_errorPanel = nullptr;
     QHBoxLayout* m_errorRow = nullptr;
