@@ -324,6 +324,24 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-"_s + suffix + u".png"_s)));
+        // The narrowest wide form: nothing overlaps, the search keeps room for its text.
+        page->resize(700, 640);
+        QCoreApplication::processEvents();
+        {
+            QList<QRect> taken;
+            for (const char* name : {"totalsCount", "totalsNet", "totalsVat", "totalsGross"}) {
+                auto* item = child<QWidget>(page.get(), name);
+                const QRect place(item->mapTo(page.get(), QPoint()), item->size());
+                for (const QRect& other : std::as_const(taken))
+                    EXPECT_FALSE(place.intersects(other)) << name << " over another figure";
+                taken.append(place);
+            }
+            for (const char* name : {"selectionAttachFiles", "selectionExportExcel", "selectionDelete"}) {
+                auto* button = child<QPushButton>(page.get(), name);
+                EXPECT_GE(button->width(), button->sizeHint().width()) << name << " cut";
+            }
+        }
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-700-"_s + suffix + u".png"_s)));
     });
 }
 

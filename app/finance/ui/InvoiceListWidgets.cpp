@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceListWidgets.h"
 
+#include "core/ui/FlowLayout.h"
+
 #include "core/ui/ModalDialogs.h"
 
 #include "core/format/NumberFormat.h"
@@ -69,9 +71,9 @@ QFont weighted(QFont font, QFont::Weight weight)
 InvoiceTotalsBar::InvoiceTotalsBar(QWidget* parent) : QFrame(parent)
 {
     setObjectName(u"invoiceTotalsBar"_s);
-    m_row = new QHBoxLayout(this);
+    // The figures wrap onto a second line where the list is narrow, never over each other.
+    m_row = new FlowLayout(this, 12);
     m_row->setContentsMargins(12, 8, 12, 8);
-    m_row->setSpacing(12);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setStyleSheet(u"#invoiceTotalsBar { border-bottom: 1px solid %1; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
 }
@@ -117,7 +119,6 @@ void InvoiceTotalsBar::setTotals(const InvoiceTotals& totals, bool selection)
     item(paymentsGlyph, strings(invoiceListTexts::net), money(totals.net), "totalsNet");
     item(percentGlyph, strings(invoiceListTexts::vat), money(totals.vat), "totalsVat");
     item(walletGlyph, strings(invoiceListTexts::gross) + strings(invoiceListTexts::grossSuffix), money(totals.gross), "totalsGross");
-    m_row->addStretch(1);
 }
 
 InvoiceStatusChip::InvoiceStatusChip(InvoiceStatus status, const QColor& colour, QWidget* parent) : QFrame(parent)

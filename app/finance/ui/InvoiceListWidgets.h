@@ -20,6 +20,8 @@ class QToolButton;
 
 namespace quorvane {
 
+class FlowLayout;
+
 class InvoiceViewModeController;
 
 // "Invoices" and the count (or "N selected"), then the net, VAT and gross sums in the display
@@ -31,7 +33,7 @@ public:
     void setTotals(const InvoiceTotals& totals, bool selection);
 
 private:
-    QHBoxLayout* m_row;
+    FlowLayout* m_row;
 };
 
 // The status label, white and bold on the due-aware colour (cancelled: black at 54 %).

@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceSelectionBar.h"
 
+#include "core/ui/FlowLayout.h"
+
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -80,6 +82,11 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     m_count->setPalette(palette);
     row->addWidget(m_count);
     row->addSpacing(24);
+    // The actions wrap onto a second line where the list is narrow, each keeping its whole text.
+    auto* actions = new QWidget(this);
+    auto* flow = new FlowLayout(actions, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(actions, 1);
 
     m_status = new QToolButton(this);
     m_status->setObjectName(u"selectionUpdateStatus"_s);
@@ -98,7 +105,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
         });
     }
     m_status->setMenu(menu);
-    row->addWidget(m_status);
+    flow->addWidget(m_status);
     m_controls.append({m_status, m_offered.contains(InvoiceBulkAction::updateStatus)});
 
     const auto button = [&](const char* name, char16_t glyph, const TextPair& text, InvoiceBulkAction action,
@@ -115,7 +122,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
             if (offered)
                 emit actionRequested(action);
         });
-        row->addWidget(b);
+        flow->addWidget(b);
         m_controls.append({b, offered});
         return b;
     };
@@ -125,7 +132,6 @@ InvoiceSelectionBar::InvoiceSelectionBar(QSet<InvoiceBulkAction> offered, QWidge
     button("selectionExportExcel", tableGlyph, barTexts::exportExcel, InvoiceBulkAction::exportExcel);
     button("selectionEmail", emailGlyph, barTexts::email, InvoiceBulkAction::email);
     button("selectionDelete", deleteGlyph, barTexts::remove, InvoiceBulkAction::remove, true);
-    row->addStretch(1);
     auto* clearButton = new QToolButton(this);
     clearButton->setObjectName(u"selectionClear"_s);
     clearButton->setToolTip(strings(barTexts::clear));
