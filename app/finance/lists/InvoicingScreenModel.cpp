@@ -199,6 +199,29 @@ FinanceRows InvoicingScreenModel::rows() const
     return buildWideFinanceRows(sources, m_deps.columns);
 }
 
+void InvoicingScreenModel::setLiveNotes(QList<DebitNote> debitNotes, QList<CreditNote> creditNotes)
+{
+    m_liveDebitNotes = std::move(debitNotes);
+    m_liveCreditNotes = std::move(creditNotes);
+    emit changed();
+}
+
+FinanceRows InvoicingScreenModel::compactRows() const
+{
+    const FinanceRowSources sources = loadedSources();
+    FinanceRows rows;
+    rows.debitNotes = debitNoteMap(sources.drilldown ? sources.debitNotes : m_liveDebitNotes);
+    rows.creditNotes = creditNoteMap(sources.drilldown ? sources.creditNotes : m_liveCreditNotes);
+    rows.shown = buildCompactFinanceRows(sources.invoices, rows.debitNotes, rows.creditNotes,
+        sources.drilldown ? QList<Invoice>() : m_invoiceSearchResults, m_searchText);
+    rows.invoiceCount = std::count_if(rows.shown.cbegin(), rows.shown.cend(), [](const Invoice& row) { return !isNoteRow(row); });
+    for (const QList<Invoice>& list : {sources.invoices, debitNoteRows(rows.debitNotes), creditNoteRows(rows.creditNotes)})
+        for (const Invoice& row : list)
+            if (row.id)
+                rows.known.insert(*row.id, row);
+    return rows;
+}
+
 qsizetype InvoicingScreenModel::totalCount() const
 {
     const FinanceDocumentListState state = listState();

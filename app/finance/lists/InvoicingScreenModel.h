@@ -126,10 +126,17 @@ public:
     void setFilters(const ColumnFilters& filters);
     void setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
     void setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount);
+    // The company's every debit and credit note as their live lists hold them now (the compact
+    // list shows these, not the notes of the paged list).
+    void setLiveNotes(QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
     const QString& searchText() const { return m_searchText; }
     const ColumnFilters& filters() const { return m_filters; }
 
     FinanceRows rows() const;
+    // The compact list's rows: the paged list's invoices, then the live lists' debit and credit
+    // notes (a drill-down set's own), searched and merged with the invoice search results; no
+    // column filter of the wide table applies. `known` holds every row before the search.
+    FinanceRows compactRows() const;
     qsizetype totalCount() const;
     // Shown when the list holds nothing and the first page failed or is loading.
     bool showsLoading() const;
@@ -175,6 +182,8 @@ private:
     ColumnFilters m_filters;
     QList<Invoice> m_invoiceSearchResults;
     QList<DebitNote> m_debitSearchResults;
+    QList<DebitNote> m_liveDebitNotes;
+    QList<CreditNote> m_liveCreditNotes;
     QList<CreditNote> m_creditSearchResults;
     std::optional<qint64> m_invoiceCount;
     std::optional<qint64> m_noteCount;

@@ -605,6 +605,45 @@ TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)
     EXPECT_EQ(shown.screen()->tableRows().first().invoiceNumber, u"REFUSED-1"_qs);
 }
 
+// The compact list shows the company's notes from the live note lists (one a colleague saves comes
+// in), and the wide table's column filters do not narrow it.
+TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFilters)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    const QString company = seed.createCompany(u"Compact Notes Transport"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member colleague(seed, company, u"member"_qs, testing::systemClock());
+    owner.invoice(u"CL-1"_qs);
+    ShownInvoicingPage shown(owner);
+    shown.page.resize(480, 800);
+    const auto cardNumbers = [&] {
+        QStringList numbers;
+        if (InvoicingScreen* screen = shown.screen())
+            for (const Invoice& row : screen->cardRows())
+                numbers << row.invoiceNumber;
+        return numbers;
+    };
+    ASSERT_TRUE(waitUntil([&] { return cardNumbers() == QStringList{u"CL-1"_qs}; })) << cardNumbers().join(u',').toStdString();
+    // A filter of the wide table that leaves none of its rows.
+    owner.account->read(invoiceTableSettingsProvider).filters().setColumnFilter(u"status"_qs, {u"paid"_qs});
+    CreditNote note;
+    note.creditNoteNumber = u"CL-CN-1"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"CL-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    note.totalAmountOverride = 30;
+    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    EXPECT_TRUE(waitUntil([&] {
+        QStringList numbers = cardNumbers();
+        numbers.sort();
+        return numbers == QStringList{u"CL-1"_qs, u"CL-CN-1"_qs};
+    }, 20s)) << cardNumbers().join(u',').toStdString();
+}
+
 // The Add menu offers the bulk import only where documents can be read; while a read document
 // waits for review, it opens the overview of it.
 TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)

@@ -77,6 +77,14 @@ public:
     {
         m_account.invalidate(noteCountProvider);
         invalidateFinanceViews(m_account);
+        // The live note lists are read again, past their repositories' caches.
+        for (const auto* source : {&debitNoteSourceProvider, &creditNoteSourceProvider})
+            if (const std::shared_ptr<FinanceNoteSource>& notes = m_account.read(*source))
+                notes->invalidateCache();
+        if (m_account.exists(debitNoteListProvider))
+            m_account.invalidate(debitNoteListProvider);
+        if (m_account.exists(creditNoteListProvider))
+            m_account.invalidate(creditNoteListProvider);
     }
     void afterFrame(std::function<void()> callback) override { QTimer::singleShot(0, m_page, std::move(callback)); }
 
@@ -220,8 +228,12 @@ void InvoicingPage::buildScreen()
     // A note list that could not be read is told in the compact list; the rows still come from the
     // combined list.
     const auto followNoteLists = [this, &account] {
+        const AsyncValue<QList<DebitNote>>& debitNotes = account.read(debitNoteListProvider);
+        const AsyncValue<QList<CreditNote>>& creditNotes = account.read(creditNoteListProvider);
+        m_model->setLiveNotes(debitNotes.hasValue() ? debitNotes.value() : QList<DebitNote>(),
+            creditNotes.hasValue() ? creditNotes.value() : QList<CreditNote>());
         if (m_screen)
-            m_screen->setNoteListFailures(account.read(debitNoteListProvider).hasError(), account.read(creditNoteListProvider).hasError());
+            m_screen->setNoteListFailures(debitNotes.hasError(), creditNotes.hasError());
     };
     m_debitNotesWatch = account.listen(debitNoteListProvider, followNoteLists);
     m_creditNotesWatch = account.listen(creditNoteListProvider, followNoteLists);

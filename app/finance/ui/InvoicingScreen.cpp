@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/RefreshablePage.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
@@ -514,7 +515,13 @@ QWidget* InvoicingScreen::makeCompact()
     auto* list = new QWidget(scroll);
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    // Pulled down, the list reads the documents and both note lists again.
+    auto* pull = new RefreshablePage([model = QPointer<InvoicingScreenModel>(m_deps.model)]() -> QCoro::Task<> {
+        if (model)
+            co_await model->refresh();
+    }, scroll, page);
+    pull->setObjectName(u"invoiceCompactRefresh"_s);
+    column->addWidget(pull, 1);
     // The floating add button opens the "Create" sheet; room is left under the last card for it.
     if (!m_deps.offers.addActions.isEmpty()) {
         auto* create = new QToolButton(page);
@@ -673,11 +680,13 @@ void InvoicingScreen::refresh()
         showStates();
     }
     if (m_cards) {
+        // The compact list: its notes from the live note lists, only its own filters.
+        const FinanceRows compact = m_deps.model->compactRows();
         while (QLayoutItem* item = m_cards->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        m_cardRows = applyCompactListFilters(rows.shown, m_deps.compactFilters);
+        m_cardRows = applyCompactListFilters(compact.shown, m_deps.compactFilters);
         if (m_filterButton)
             m_filterButton->setActive(m_deps.compactFilters.active());
         if (m_chipsHost) {
@@ -712,14 +721,14 @@ void InvoicingScreen::refresh()
             m_cards->addWidget(loading);
         } else if (listError) {
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
-        } else if (rows.shown.isEmpty() && rows.known.isEmpty() && noteFailed) {
+        } else if (compact.known.isEmpty() && noteFailed) {
             auto* text = new QLabel(notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed), listParent);
             text->setObjectName(u"invoiceCompactNotesUnavailable"_s);
             text->setTextFormat(Qt::PlainText);
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
             m_cards->addWidget(text);
-        } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
+        } else if (compact.known.isEmpty() && !m_deps.model->hasDrilldown()) {
             // "New Invoice" opens the Create sheet, where the invoice is one choice.
             std::function<void()> create;
             if (!m_deps.offers.addActions.isEmpty())
@@ -754,7 +763,7 @@ void InvoicingScreen::refresh()
         }
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
-            const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
+            const std::optional<Instant> due = rowDueDate(row, compact.debitNotes, compact.creditNotes);
             auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
                 [this, row] { runRowAction(FinanceRowAction::open, row); }, m_cards->parentWidget());
             const QColor statusColour = dueAwareStatusColor(row.status, due, now);
