@@ -96,6 +96,20 @@ const PageContext& afterCompanyKnown(Member& member, const PageContext& context,
     return context;
 }
 
+// A received credit note of 30 EUR against `original`.
+CreditNote receivedCreditNote(const QString& number, const QString& original)
+{
+    CreditNote note;
+    note.creditNoteNumber = number;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = original;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    note.totalAmountOverride = 30;
+    return note;
+}
+
 struct ShownInvoicingPage {
     explicit ShownInvoicingPage(Member& member, bool waitForCompany = true)
         : context{.account = member.account.get()}, page(afterCompanyKnown(member, context, waitForCompany))
@@ -628,15 +642,7 @@ TEST(FinanceProviders, TheCompactListTakesItsNotesFromTheLiveListsNotTheTablesFi
     ASSERT_TRUE(waitUntil([&] { return cardNumbers() == QStringList{u"CL-1"_qs}; })) << cardNumbers().join(u',').toStdString();
     // A filter of the wide table that leaves none of its rows.
     owner.account->read(invoiceTableSettingsProvider).filters().setColumnFilter(u"status"_qs, {u"paid"_qs});
-    CreditNote note;
-    note.creditNoteNumber = u"CL-CN-1"_qs;
-    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-    note.clientName = u"Acme"_qs;
-    note.originalInvoiceNumber = u"CL-1"_qs;
-    note.status = DocumentStatus::received;
-    note.currency = u"EUR"_qs;
-    note.totalAmountOverride = 30;
-    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    runTask(colleague.account->read(creditNotesRepositoryProvider).createCreditNote(receivedCreditNote(u"CL-CN-1"_qs, u"CL-1"_qs)));
     EXPECT_TRUE(waitUntil([&] {
         QStringList numbers = cardNumbers();
         numbers.sort();
@@ -701,17 +707,7 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     const Invoice invoice = runTask(invoices.createInvoice(testing::sampleInvoice(u"REL-1"_qs), QByteArray("%PDF-1.4 rel")));
     owner.invoice(u"REL-2"_qs);
-    const auto credit = [](const QString& number, const QString& original) {
-        CreditNote note;
-        note.creditNoteNumber = number;
-        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
-        note.clientName = u"Acme"_qs;
-        note.originalInvoiceNumber = original;
-        note.status = DocumentStatus::received;
-        note.currency = u"EUR"_qs;
-        note.totalAmountOverride = 30;
-        return note;
-    };
+    const auto credit = receivedCreditNote;
     DebitNote debit;
     debit.debitNoteNumber = u"REL-DN-1"_qs;
     debit.issueDate = *Instant::parseIso(u"2025-03-11"_qs);
