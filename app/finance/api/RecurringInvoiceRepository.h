@@ -23,6 +23,10 @@ class CompanyDocumentStorage;
 class EncryptionService;
 class FieldEncryption;
 
+inline constexpr const char* kRecurringSealingUnavailable =
+    "The schedule was not saved: the server cannot receive the sealed copy of the e-mail details that "
+    "sending it automatically needs. Try again later, or save it without automatic e-mail.";
+
 // What saveSchedule sends, from the schedule form.
 struct RecurringScheduleSave {
     QString name;
@@ -56,8 +60,10 @@ public:
     QCoro::Task<QList<RecurringInvoiceSchedule>> listSchedules();
     QCoro::Task<QList<RecurringInvoiceRun>> fetchRuns(QString scheduleId);
     QCoro::Task<Invoice> fetchSourceInvoice(QString scheduleId);
-    // Uploads the template, saves through save_recurring_invoice and, with automatic e-mail, seals
-    // the delivery fields for the server's job. A rejected save removes its template again.
+    // Uploads the template and saves the schedule; with automatic e-mail, the delivery fields
+    // sealed for the server's job are stored with it in one transaction. Without the server's
+    // sealing key such a schedule is not saved (StateError kRecurringSealingUnavailable, before
+    // anything is uploaded). A rejected save removes its template again.
     QCoro::Task<RecurringInvoiceSchedule> saveSchedule(RecurringScheduleSave input);
     QCoro::Task<void> resolveRun(QString runId, bool confirmSent);
     QCoro::Task<void> setActive(QString scheduleId, bool active);

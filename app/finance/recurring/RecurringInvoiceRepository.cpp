@@ -158,6 +158,21 @@ QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::saveSchedule(R
     QCoro::Task<Json> encrypting = m_fields.encryptRecordFields(plainDelivery, recurringInvoiceEmailFields(), {}, &m_client);
     const Json envelopes = co_await std::move(encrypting);
     m_scope.assertSameAccount();
+    // The server's job sends while no application runs; it cannot open the envelopes. Its sealed
+    // copy is made before anything is stored, and stored with the schedule or not at all.
+    std::optional<QString> sealedDelivery;
+    if (input.autoEmail) {
+        std::optional<QByteArray> key;
+        try {
+            QCoro::Task<QByteArray> fetching = fetchBackendSealingKey(m_client);
+            key = co_await std::move(fetching);
+        } catch (const StateError&) {
+        }
+        if (!key)
+            throw StateError(QString::fromLatin1(kRecurringSealingUnavailable));
+        m_scope.assertSameAccount();
+        sealedDelivery = sealBoundForBackend(*key, plainDelivery, companyId, userId);
+    }
 
     StorageFileOptions options;
     options.contentType = QStringLiteral("application/pdf");
@@ -200,8 +215,13 @@ QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::saveSchedule(R
             {"p_id", input.existing ? Json(input.existing->id.toStdString()) : Json(nullptr)},
             {"p_expected_updated_at",
                 input.existing ? Json(isoInstant(input.existing->updatedAt).toStdString()) : Json(nullptr)}};
+        QString procedure = QStringLiteral("save_recurring_invoice");
+        if (sealedDelivery) {
+            procedure = QStringLiteral("save_recurring_invoice_sealed");
+            arguments["p_delivery_sealed"] = sealedDelivery->toStdString();
+        }
         procedureCalled = true;
-        QCoro::Task<Json> call = m_client.rpc(QStringLiteral("save_recurring_invoice"), std::move(arguments)).execute();
+        QCoro::Task<Json> call = m_client.rpc(procedure, std::move(arguments)).execute();
         saved = co_await std::move(call);
     } catch (const BackendException&) {
         failure = std::current_exception();
@@ -217,16 +237,6 @@ QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::saveSchedule(R
         std::rethrow_exception(failure);
     }
     RecurringInvoiceSchedule schedule = co_await decodeScheduleRow(saved);
-    if (input.autoEmail) {
-        // The server's job sends while no application runs; it cannot open the envelopes.
-        const QByteArray key = co_await fetchBackendSealingKey(m_client);
-        m_scope.assertSameAccount();
-        Json sealArguments{{"p_id", schedule.id.toStdString()},
-            {"p_sealed", sealBoundForBackend(key, plainDelivery, companyId, userId).toStdString()}};
-        QCoro::Task<Json> sealing =
-            m_client.rpc(QStringLiteral("store_recurring_invoice_delivery_seal"), std::move(sealArguments)).execute();
-        co_await std::move(sealing);
-    }
     m_scope.assertSameAccount();
     co_return schedule;
 }

@@ -532,6 +532,11 @@ TEST_F(RecurringBackendTest, SavesAreCheckedAndAStaleSourceOrScheduleGives40001)
         arguments[c.key] = c.value;
         EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice"_qs, arguments).execute()), QLatin1String(c.code)) << c.what;
     }
+    // With automatic e-mail the schedule and the sealed copy of its delivery go together, or nothing.
+    Json unsealed = scheduleArguments(source, path);
+    unsealed["p_auto_email"] = true;
+    unsealed["p_delivery_sealed"] = nullptr;
+    EXPECT_EQ(errorCode(client->rpc(u"save_recurring_invoice_sealed"_qs, unsealed).execute()), u"22023"_qs);
 
     const Json saved = saveSchedule(*client, scheduleArguments(source, path));
     Json edit = scheduleArguments(source, path, 31);

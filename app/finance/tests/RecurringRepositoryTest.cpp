@@ -182,6 +182,34 @@ TEST_F(RecurringRepositoryTest, ARejectedSaveRemovesItsTemplateAndAStaleOneGives
     }
 }
 
+// A schedule with automatic e-mail is saved with the sealed copy of its delivery or not at all:
+// without the server's sealing key nothing is uploaded or stored and the user is told why. A
+// schedule without automatic e-mail needs no copy and is saved all the same.
+TEST_F(RecurringRepositoryTest, WithoutTheServersSealingKeyAnAutoEmailScheduleIsNotSaved)
+{
+    const Invoice source = savedInvoice(u"2025030077"_qs);
+    const QString key = *seed.value(u"select public_key from public.backend_sealing_keys where name = 'jobs'"_qs);
+    seed.exec(u"delete from public.backend_sealing_keys where name = 'jobs'"_qs);
+    QString failure;
+    try {
+        runTask(repository->saveSchedule(input(source)));
+    } catch (const StateError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    RecurringScheduleSave plain = input(source);
+    plain.autoEmail = false;
+    const RecurringInvoiceSchedule saved = runTask(repository->saveSchedule(plain));
+    seed.exec(u"insert into public.backend_sealing_keys (name, public_key) values ('jobs', $1)"_qs, Json::array({key.toStdString()}));
+    EXPECT_EQ(failure, QString::fromLatin1(kRecurringSealingUnavailable));
+    const QList<RecurringInvoiceSchedule> listed = runTask(repository->listSchedules());
+    ASSERT_EQ(listed.size(), 1) << "only the schedule without automatic e-mail";
+    EXPECT_EQ(listed[0].id, saved.id);
+    EXPECT_EQ(templateCount(), u"1"_qs) << "no template was uploaded for the refused one";
+    EXPECT_EQ(*seed.value(u"select count(*)::text from public.recurring_invoice_delivery_seals where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"0"_qs);
+}
+
 TEST_F(RecurringRepositoryTest, TheSourceSearchMatchesLikeCharactersLiterallyAndSkipsCancelledInvoices)
 {
     for (const QString& number : {u"A%1"_qs, u"AX1"_qs, u"B_2"_qs, u"BX2"_qs, u"C\\3"_qs, u"CANCEL-9"_qs})

@@ -54,11 +54,23 @@ public:
     // None when signed out or not connected. StateError "Account changed while loading Gmail
     // connection." when the user changed during the read.
     QCoro::Task<std::optional<GmailConnection>> loadActiveConnection();
-    // Stores the connection for the user and the company (store_gmail_connection). `accountCheck`
-    // throws when the signed-in user changed; StateError "Company changed during Gmail
-    // connection. Try again." when the company is no longer `expectedCompanyId`.
+    // Whether the sealed copy of the tokens for the server's jobs must be stored with them.
+    enum class SealedCopy {
+        // A connection being made: with its sealed copy in one transaction, or nothing stored.
+        required,
+        // Refreshed tokens: stored whatever happens to the copy (e-mail from the application
+        // never needs it); with it when the server can take it.
+        whenPossible,
+    };
+    // Stores the connection for the user and the company. `accountCheck` throws when the
+    // signed-in user changed; StateError "Company changed during Gmail connection. Try again."
+    // when the company is no longer `expectedCompanyId`; StateError with kSealingUnavailable when
+    // a required sealed copy cannot be made (nothing is stored then).
     QCoro::Task<void> storeConnection(GmailConnection connection, std::function<void()> accountCheck,
-        std::optional<QString> expectedCompanyId);
+        std::optional<QString> expectedCompanyId, SealedCopy copy = SealedCopy::required);
+    static constexpr const char* kSealingUnavailable =
+        "the server cannot receive the sealed copy of the connection that sending recurring invoices "
+        "needs. Nothing was stored. Try again later.";
 
     // The new connection, or none when the sign-in was abandoned. Fails with the readable message
     // of describeConnectError; one connect or disconnect at a time.

@@ -138,7 +138,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
 }
 
 QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std::function<void()> accountCheck,
-    std::optional<QString> expectedCompanyId)
+    std::optional<QString> expectedCompanyId, SealedCopy copy)
 {
     if (accountCheck)
         accountCheck();
@@ -150,6 +150,27 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
         accountCheck();
     if (expectedCompanyId && *expectedCompanyId != companyId)
         throw StateError(QStringLiteral("Company changed during Gmail connection. Try again."));
+    // The server's jobs send recurring invoices while no application runs; the envelopes below
+    // are closed to them, so they get a copy only they can open, sealed before anything is stored.
+    Json tokens = Json::object();
+    tokens["email"] = connection.email.toStdString();
+    tokens["access_token"] = connection.accessToken.toStdString();
+    tokens["refresh_token"] = connection.refreshToken.value_or(QString()).toStdString();
+    tokens["expires_at"] = connection.expiresAt.toUtc().toIsoUtc().toStdString();
+    std::optional<QString> sealed;
+    std::exception_ptr sealFailure;
+    try {
+        auto key = fetchBackendSealingKey(m_client);
+        const QByteArray publicKey = co_await std::move(key);
+        sealed = sealBoundForBackend(publicKey, std::move(tokens), companyId, *userId);
+    } catch (...) {
+        sealFailure = std::current_exception();
+    }
+    if (accountCheck)
+        accountCheck();
+    // A new connection is stored with its sealed copy or not at all.
+    if (!sealed && copy == SealedCopy::required)
+        throw StateError(kSealingUnavailable);
     Json values = Json::object();
     values["email"] = connection.email.toStdString();
     values["access_token"] = connection.accessToken.toStdString();
@@ -163,25 +184,28 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     arguments["p_user_id"] = userId->toStdString();
     arguments["p_company_id"] = companyId.toStdString();
     arguments["p_connection"] = std::move(values);
-    auto store = m_client.rpc(QStringLiteral("store_gmail_connection"), std::move(arguments)).execute();
-    co_await std::move(store);
+    if (sealed) {
+        // Both in one transaction: the connection and its sealed copy, or neither.
+        arguments["p_sealed"] = sealed->toStdString();
+        auto store = m_client.rpc(QStringLiteral("store_gmail_connection_sealed"), std::move(arguments)).execute();
+        co_await std::move(store);
+    } else {
+        // Refreshed tokens are stored even when the server cannot take their sealed copy now:
+        // e-mail sent from the application never needs it; the server's jobs keep the last one.
+        auto store = m_client.rpc(QStringLiteral("store_gmail_connection"), std::move(arguments)).execute();
+        co_await std::move(store);
+        QString why = QStringLiteral("unknown failure");
+        try {
+            std::rethrow_exception(sealFailure);
+        } catch (const std::exception& failure) {
+            why = QString::fromUtf8(failure.what());
+        } catch (...) {
+        }
+        if (m_log)
+            m_log(QStringLiteral("[GmailService] The refreshed tokens were stored without their sealed copy: ") + why);
+    }
     if (accountCheck)
         accountCheck();
-    // The server's jobs send recurring invoices while no application runs; the envelopes above
-    // are closed to them, so they get a copy only they can open.
-    Json tokens = Json::object();
-    tokens["email"] = connection.email.toStdString();
-    tokens["access_token"] = connection.accessToken.toStdString();
-    tokens["refresh_token"] = connection.refreshToken.value_or(QString()).toStdString();
-    tokens["expires_at"] = connection.expiresAt.toUtc().toIsoUtc().toStdString();
-    auto key = fetchBackendSealingKey(m_client);
-    const QByteArray publicKey = co_await std::move(key);
-    if (accountCheck)
-        accountCheck();
-    Json sealArguments = Json::object();
-    sealArguments["p_sealed"] = sealBoundForBackend(publicKey, std::move(tokens), companyId, *userId).toStdString();
-    auto seal = m_client.rpc(QStringLiteral("store_gmail_sender_seal"), std::move(sealArguments)).execute();
-    co_await std::move(seal);
 }
 
 DesktopSignInFlow& GmailService::desktopSignInFlow(int port)
@@ -405,7 +429,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::refreshAccessToken(Gma
     refreshed.refreshToken = fields.nonEmptyText("refresh_token").value_or(*connection.refreshToken);
     refreshed.expiresAt = m_clock.now().toUtc().addSecs(expiresIn.is_number_integer() ? expiresIn.get<qint64>() : 3600);
     refreshed.isConnected = true;
-    auto store = storeConnection(refreshed, guard, std::nullopt);
+    auto store = storeConnection(refreshed, guard, std::nullopt, SealedCopy::whenPossible);
     co_await std::move(store);
     co_return refreshed;
 }

@@ -190,6 +190,39 @@ TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRe
     EXPECT_FALSE(runTask(gmail->loadActiveConnection()).has_value());
 }
 
+// Without the server's key for sealed copies a connection is not made: nothing is stored and the
+// user is told why. Refreshed tokens of a connection already made are stored all the same.
+TEST_F(GmailConnectionTest, WithoutTheServersSealingKeyNothingIsConnectedButRefreshedTokensAreStored)
+{
+    auto gmail = service(*client, testing::systemClock());
+    const QString key = *seed.value(u"select public_key from public.backend_sealing_keys where name = 'jobs'"_qs);
+    const auto withoutKey = [&](auto&& run) {
+        seed.exec(u"delete from public.backend_sealing_keys where name = 'jobs'"_qs);
+        run();
+        seed.exec(u"insert into public.backend_sealing_keys (name, public_key) values ('jobs', $1)"_qs,
+            Json::array({key.toStdString()}));
+    };
+    const auto seals = [&] {
+        return seed.value(u"select count(*) from public.gmail_sender_seals where user_id = $1"_qs, Json::array({userId.toStdString()}))->toInt();
+    };
+    QString failure;
+    withoutKey([&] { failure = connectFailure(*gmail); });
+    EXPECT_EQ(failure, u"Failed to connect to Gmail: "_qs + QString::fromLatin1(GmailService::kSealingUnavailable));
+    EXPECT_EQ(storedRows(), 0);
+    EXPECT_EQ(seals(), 0);
+
+    const std::optional<GmailConnection> connection = runTask(gmail->connect());
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(seals(), 1);
+    GmailConnection refreshed = *connection;
+    refreshed.accessToken = u"access-refreshed-without-key"_qs;
+    withoutKey([&] {
+        runTask(gmail->storeConnection(refreshed, {}, companyId, GmailService::SealedCopy::whenPossible));
+    });
+    EXPECT_EQ(runTask(gmail->loadActiveConnection())->accessToken, refreshed.accessToken);
+    EXPECT_EQ(seals(), 1) << "the last sealed copy stays";
+}
+
 TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
 {
     auto gmail = service(*client, testing::systemClock());
