@@ -51,6 +51,14 @@ QList<Truck> companyTrucks(const QList<Truck>& vehicles, const QString& company)
     return trucks;
 }
 
+// A load goes on after its instance was disposed (its result is then dropped); what it reads of
+// the account must not be touched once the account is gone.
+void requireCurrent(const Ref& ref)
+{
+    if (!ref.isCurrent())
+        throw StateError(QStringLiteral("The fleet costs were dropped while they loaded"));
+}
+
 QString dayKey(Instant at)
 {
     return fleetCostDay(at).toString(Qt::ISODate);
@@ -124,7 +132,7 @@ std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
 
 // The backend's odometer summaries, 100 work orders a call; while the backend has no such
 // procedure a call's work orders are worked out from their stored track points.
-QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(BackendClient& client,
+QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(const Ref& ref, BackendClient& client,
     TripGpsHistoryStore* stored, QList<QString> tripIds)
 {
     QHash<QString, std::optional<double>> distances;
@@ -165,6 +173,7 @@ QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(Ba
         }
         if (missingProcedure && stored) {
             for (qsizetype group = 0; group < chunk.size(); group += 4) {
+                requireCurrent(ref);
                 const QList<QString> four = chunk.mid(group, 4);
                 const QHash<QString, QList<GpsHistoryPoint>> points = co_await stored->readPoints(four);
                 for (const QString& id : four)
@@ -189,6 +198,7 @@ QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostK
     MaintenanceRepository& maintenance = ref.watch(maintenanceRepositoryProvider);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
     const QList<Truck> vehicles = co_await std::move(vehiclesRead);
+    requireCurrent(ref);
     FleetCostProjectionInput input;
     input.reportingCurrency = profile && profile->defaultCurrency && !profile->defaultCurrency->isEmpty()
         ? *profile->defaultCurrency : QStringLiteral("EUR");
@@ -200,10 +210,12 @@ QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostK
     if (!ids.isEmpty()) {
         QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
         input.truckCosts = co_await std::move(costs);
+        requireCurrent(ref);
         QCoro::Task<QList<MaintenanceRecord>> records = maintenance.fetchRecordsForTrucks(ids);
         for (MaintenanceRecord& record : co_await std::move(records))
             if (!record.sourceInvoiceId || record.sourceInvoiceId->isEmpty())
                 input.maintenanceRecords.append(std::move(record));
+        requireCurrent(ref);
     }
     QCoro::Task<QList<Trip>> window = trips.fetchDispatchWindow(company, key.period.start, key.period.end);
     input.workOrders = co_await std::move(window);
@@ -221,13 +233,16 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
     const Instant now = ref.clock().now();
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
     const QList<Truck> trucks = companyTrucks(co_await std::move(vehiclesRead), company);
+    requireCurrent(ref);
     QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
     const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
+    requireCurrent(ref);
     QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
     const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
+    requireCurrent(ref);
     const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
     QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =
-        fetchTripOdometerDistances(client, stored, attributed.keys());
+        fetchTripOdometerDistances(ref, client, stored, attributed.keys());
     const QHash<QString, std::optional<double>> distances = co_await std::move(distancesRead);
     co_return buildFleetPeriodUsage(inputs, attributed, distances, downtime, trucks, key.period, now);
 }
