@@ -13,6 +13,8 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "finance/api/VehicleReportRows.h"
 
+#include <QTableWidget>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
@@ -203,9 +205,27 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     // 1,099 px: one tile per vehicle instead.
     window->resize(1099, 1000);
     ASSERT_TRUE(eventually([&] { return shown<ExpansionTile>(view, u"fleetCostsTile"_qs) != nullptr; }));
-    EXPECT_EQ(view->findChildren<ExpansionTile*>(u"fleetCostsTile"_qs).size() >= 2, true);
+    ExpansionTile* tile = nullptr;
+    for (ExpansionTile* candidate : view->findChildren<ExpansionTile*>(u"fleetCostsTile"_qs))
+        if (candidate->isVisibleTo(view) && candidate->title() == truck.plateNumber)
+            tile = candidate;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->body(), nullptr) << "built when it opens";
+    tile->setExpanded(true);
+    ASSERT_NE(tile->body(), nullptr);
+    EXPECT_EQ(child<QLabel>(tile->body(), "breakdownCoverage")->text(), u"No work orders in this period"_qs);
     window->resize(1280, 1000);
     ASSERT_TRUE(eventually([&] { return shown<QWidget>(view, u"fleetCostsTable"_qs) != nullptr; }));
+
+    // Categories and months, worked out when the section opens.
+    auto* history = shown<ExpansionTile>(view, u"fleetCostsHistory"_qs);
+    ASSERT_NE(history, nullptr);
+    history->setExpanded(true);
+    ASSERT_NE(history->body(), nullptr);
+    QStringList rows;
+    for (auto* row : history->body()->findChildren<CostLabelAmountRow*>())
+        rows.append(row->findChild<QLabel*>(u"costRowAmount"_qs)->text());
+    EXPECT_TRUE(rows.contains(u"250.00 EUR"_qs) && rows.contains(u"300.00 EUR"_qs)) << rows.join(u", "_qs).toStdString();
 
     // One vehicle: only its figures; the other's fixed cost is not there to add.
     view->selectVehicle(truck.id);
@@ -217,12 +237,13 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     view->selectVehicle(std::nullopt);
 
     // The breakdown dialog's Finance writes the period and the dialog's vehicle first.
-    QPushButton* plate = nullptr;
-    for (QPushButton* button : view->findChildren<QPushButton*>(u"fleetCostsPlate"_qs))
-        if (button->isVisibleTo(view) && button->text() == truck.plateNumber)
-            plate = button;
-    ASSERT_NE(plate, nullptr);
-    QTest::mouseClick(plate, Qt::LeftButton);
+    auto* table = shown<QTableWidget>(view, u"fleetCostsTable"_qs);
+    ASSERT_NE(table, nullptr);
+    const QList<QTableWidgetItem*> plates = table->findItems(truck.plateNumber, Qt::MatchExactly);
+    ASSERT_EQ(plates.size(), 1);
+    EXPECT_EQ(table->item(plates.first()->row(), 2)->text(), u"300.00 EUR"_qs);
+    EXPECT_EQ(table->item(plates.first()->row(), 4)->text(), u"0/0"_qs);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(plates.first()).center());
     QDialog* dialog = nullptr;
     ASSERT_TRUE(eventually([&] { return (dialog = view->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && dialog->isVisible(); }));
     EXPECT_EQ(child<QLabel>(dialog, "breakdownTripCount")->text(), u"Trip count: 0"_qs);

@@ -21,6 +21,8 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -97,6 +99,28 @@ QLabel* heading(const QString& text, const QString& name, QWidget* parent)
     QLabel* label = plainTextLabel(text, name, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     return label;
+}
+
+// Per group: its categories, a divider, its months.
+QWidget* costHistoryBody(const FleetCostAnalysis& shown, const std::optional<QString>& selected, Language language)
+{
+    auto* historyBody = new QWidget;
+    auto* historyLines = new QVBoxLayout(historyBody);
+    const QLocale locale = localeOf(language);
+    for (FleetCostGroup group : kGroups) {
+        historyLines->addWidget(heading(fleetCostGroupLabel(language, group), QString(), historyBody));
+        for (const auto& [category, amount] : shown.categoryTotals(group, selected))
+            historyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, category),
+                fleetCostMoney(amount, shown.currency), historyBody));
+        auto* divider = new QFrame(historyBody);
+        divider->setFrameShape(QFrame::HLine);
+        historyLines->addWidget(divider);
+        const QMap<QDate, double> months = shown.monthlyTotals(group, selected);
+        for (auto month = months.constBegin(); month != months.constEnd(); ++month)
+            historyLines->addWidget(new CostLabelAmountRow(locale.toString(month.key(), QStringLiteral("MMM yyyy")),
+                fleetCostMoney(month.value(), shown.currency), historyBody));
+    }
+    return historyBody;
 }
 
 } // namespace
@@ -555,34 +579,49 @@ void VehicleCostAnalysisView::rebuild()
         if (vehicles.isEmpty())
             lines->addWidget(plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content));
         if (m_wide) {
-            auto* table = new QWidget(m_content);
+            // One table widget for every vehicle: a grid of labels and buttons per row would cost a
+            // switch between one truck and all of them far more than a frame.
+            auto* table = new QTableWidget(int(vehicles.size()), 5, m_content);
             table->setObjectName(QStringLiteral("fleetCostsTable"));
-            auto* grid = new QGridLayout(table);
-            grid->addWidget(heading(strings(costTexts::kPlate), QString(), table), 0, 0);
-            int col = 1;
+            QStringList headers{strings(costTexts::kPlate)};
             for (FleetCostGroup group : kGroups)
-                grid->addWidget(heading(fleetCostGroupLabel(language, group), QString(), table), 0, col++, Qt::AlignRight);
-            grid->addWidget(heading(strings(costTexts::kCoverage), QString(), table), 0, col, Qt::AlignRight);
-            int rowIndex = 1;
-            for (const Truck& vehicle : vehicles) {
+                headers.append(fleetCostGroupLabel(language, group));
+            headers.append(strings(costTexts::kCoverage));
+            table->setHorizontalHeaderLabels(headers);
+            table->verticalHeader()->hide();
+            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            table->setSelectionMode(QAbstractItemView::NoSelection);
+            table->setShowGrid(false);
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            const auto cell = [&](int row, int column, const QString& text) {
+                auto* item = new QTableWidgetItem(text);
+                item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
+                table->setItem(row, column, item);
+                return item;
+            };
+            for (int row = 0; row < int(vehicles.size()); ++row) {
+                const Truck& vehicle = vehicles[row];
                 const std::optional<QString> id = vehicle.id;
-                auto* plate = variantButton(QStringLiteral("fleetCostsPlate"), vehicle.plateNumber, "text", table);
-                connect(plate, &QPushButton::clicked, this, [this, vehicle] { openBreakdown(vehicle); });
-                grid->addWidget(plate, rowIndex, 0, Qt::AlignLeft);
-                col = 1;
+                QTableWidgetItem* plate = cell(row, 0, vehicle.plateNumber);
+                plate->setForeground(themeOf(this).scheme.primary);
+                int col = 1;
                 for (FleetCostGroup group : kGroups) {
                     QString amount = fleetCostMoney(shown->groupTotal(group, id), shown->currency);
                     if (group == FleetCostGroup::estimate && estimateUnavailable(*shown, id))
                         amount = QStringLiteral("—");
-                    grid->addWidget(plainTextLabel(amount, QStringLiteral("fleetCostsCell"), table), rowIndex, col++, Qt::AlignRight);
+                    cell(row, col++, amount);
                 }
                 const int available = shown->availableEstimateCount(id);
                 const int total = available + shown->missingEstimateCount(id);
-                grid->addWidget(plainTextLabel(QString::number(available) + QStringLiteral("/") + QString::number(total),
-                                    QStringLiteral("fleetCostsCoverageCell"), table),
-                    rowIndex, col, Qt::AlignRight);
-                ++rowIndex;
+                cell(row, col, QString::number(available) + QStringLiteral("/") + QString::number(total));
             }
+            // The plate opens the vehicle's breakdown.
+            connect(table, &QTableWidget::cellClicked, this, [this, vehicles](int row, int column) {
+                if (column == 0 && row >= 0 && row < vehicles.size())
+                    openBreakdown(vehicles[row]);
+            });
+            const int rowsHeight = table->verticalHeader()->length() + table->horizontalHeader()->height() + 4;
+            table->setFixedHeight(std::min(rowsHeight, 640));
             lines->addWidget(table);
         } else {
             for (const Truck& vehicle : vehicles) {
@@ -592,30 +631,21 @@ void VehicleCostAnalysisView::rebuild()
                     + fleetCostMoney(shown->groupTotal(FleetCostGroup::recorded, vehicle.id), shown->currency)
                     + QStringLiteral("\n") + fleetCostCoverageText(language, *shown, vehicle.id));
                 const QString id = vehicle.id;
-                tile->setBody(new VehicleCostBreakdown(*shown, vehicle, [this, id] { openFinance(id); }, m_content));
+                // The breakdown is built when the tile first opens.
+                connect(tile, &ExpansionTile::expandedChanged, this, [this, tile, vehicle, id](bool expanded) {
+                    if (expanded && !tile->body() && m_last)
+                        tile->setBody(new VehicleCostBreakdown(*m_last, vehicle, [this, id] { openFinance(id); }, tile));
+                });
                 lines->addWidget(tile);
             }
         }
-        // History.
+        // History: its rows are worked out when the section first opens.
         auto* history = new ExpansionTile(QStringLiteral("fleetCostsHistory"), materialIcon::receiptLong, m_content);
         history->setTitle(strings(costTexts::kHistory));
-        auto* historyBody = new QWidget;
-        auto* historyLines = new QVBoxLayout(historyBody);
-        const QLocale locale = localeOf(language);
-        for (FleetCostGroup group : kGroups) {
-            historyLines->addWidget(heading(fleetCostGroupLabel(language, group), QString(), historyBody));
-            for (const auto& [category, amount] : shown->categoryTotals(group, selected))
-                historyLines->addWidget(new CostLabelAmountRow(fleetCostCategoryLabel(language, category),
-                    fleetCostMoney(amount, shown->currency), historyBody));
-            auto* divider = new QFrame(historyBody);
-            divider->setFrameShape(QFrame::HLine);
-            historyLines->addWidget(divider);
-            const QMap<QDate, double> months = shown->monthlyTotals(group, selected);
-            for (auto month = months.constBegin(); month != months.constEnd(); ++month)
-                historyLines->addWidget(new CostLabelAmountRow(locale.toString(month.key(), QStringLiteral("MMM yyyy")),
-                    fleetCostMoney(month.value(), shown->currency), historyBody));
-        }
-        history->setBody(historyBody);
+        connect(history, &ExpansionTile::expandedChanged, this, [this, history, selected](bool expanded) {
+            if (expanded && !history->body() && m_last)
+                history->setBody(costHistoryBody(*m_last, selected, AppStrings::of(this).language()));
+        });
         lines->addWidget(history);
         // Unassigned.
         QList<FleetCostLine> unassigned;
