@@ -227,6 +227,38 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
         rows.append(row->findChild<QLabel*>(u"costRowAmount"_qs)->text());
     EXPECT_TRUE(rows.contains(u"250.00 EUR"_qs) && rows.contains(u"300.00 EUR"_qs)) << rows.join(u", "_qs).toStdString();
 
+    // The group cards share a row from 850 px, one under another below.
+    const auto cardsInRow = [&] {
+        QWidget* recorded = shown<QWidget>(view, u"costGroup_recorded"_qs);
+        QWidget* fixed = shown<QWidget>(view, u"costGroup_fixed"_qs);
+        return recorded && fixed && recorded->mapTo(view, QPoint()).y() == fixed->mapTo(view, QPoint()).y();
+    };
+    for (const auto& [width, inRow] : {std::pair{850, true}, std::pair{849, false}, std::pair{600, false}, std::pair{1280, true}}) {
+        window->resize(width, 1000);
+        EXPECT_TRUE(eventually([&] { return view->width() == width && cardsInRow() == inRow; })) << width;
+    }
+
+    // The breakdown dialog in each theme and language.
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto* pictured = show(makeView(), dark, language, QSize(1280, 1000));
+            QTableWidget* rows = nullptr;
+            ASSERT_TRUE(eventually([&] { return (rows = shown<QTableWidget>(pictured, u"fleetCostsTable"_qs)) && rows->rowCount() == 2; }));
+            const QList<QTableWidgetItem*> found = rows->findItems(truck.plateNumber, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(found.first()).center());
+            QDialog* opened = nullptr;
+            ASSERT_TRUE(eventually([&] { return (opened = pictured->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && opened->isVisible(); }));
+            QTest::qWait(50);
+            const QString file = u"fleet-costs-dialog-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
+                language == Language::english ? u"en"_qs : u"bg"_qs);
+            EXPECT_TRUE(opened->grab().save(QDir(screenshotDir()).filePath(file)));
+            opened->close();
+        }
+    }
+    view = show(makeView(), false, Language::english, QSize(1280, 1000));
+    ASSERT_TRUE(eventually([&] { return ready(view); }));
+
     // One vehicle: only its figures; the other's fixed cost is not there to add.
     view->selectVehicle(truck.id);
     EXPECT_EQ(groupAmount(view, "fixed"), u"300.00 EUR"_qs);
@@ -247,8 +279,6 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     QDialog* dialog = nullptr;
     ASSERT_TRUE(eventually([&] { return (dialog = view->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && dialog->isVisible(); }));
     EXPECT_EQ(child<QLabel>(dialog, "breakdownTripCount")->text(), u"Trip count: 0"_qs);
-    const QString shot = QDir(screenshotDir()).filePath(u"fleet-costs-dialog-light-en.png"_qs);
-    EXPECT_TRUE(dialog->grab().save(shot));
     QTest::mouseClick(child<QPushButton>(dialog, "breakdownFinance"), Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/finance"_qs);
     EXPECT_EQ(account().read(financeTruckFilterProvider), std::optional<QString>(truck.id));

@@ -434,6 +434,7 @@ void VehicleCostAnalysisView::openBreakdown(const Truck& vehicle)
             guard->close();
         openFinance(id);
     }, dialog));
+    lines->addStretch(1);
     auto* close = variantButton(QStringLiteral("vehicleCostDialogClose"), strings(costTexts::kClose), "text", dialog);
     connect(close, &QPushButton::clicked, dialog, &QDialog::close);
     lines->addWidget(close, 0, Qt::AlignRight);
