@@ -161,6 +161,16 @@ TEST_F(FleetDashboardTest, TheOverviewHostWaitsForTheCompanyThenShowsTheDashboar
     auto* overview = show(new FleetOverviewHost(&account(), &router), false, Language::english, QSize(1100, 800));
     EXPECT_TRUE(eventually([&] { return overview->findChild<FleetDashboardHost*>() != nullptr; }));
     EXPECT_NE(overview->findChild<FleetHealthView*>(), nullptr);
+    // Into the cost analysis, then another company: its dashboard starts again on "Current health".
+    QTest::mouseClick(shown<QPushButton>(overview, u"fleetHealthCostAnalysis"_qs), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shown<QWidget>(overview, u"vehicleCostAnalysisView"_qs) != nullptr; }));
+    FleetDashboardHost* before = overview->findChild<FleetDashboardHost*>();
+    account().set(profileCompanyIdProvider, std::optional<QString>(seed.createCompany(u"Second Freight"_qs)));
+    EXPECT_TRUE(eventually([&] {
+        return shown<QWidget>(overview, u"fleetHealthView"_qs) != nullptr && shown<QWidget>(overview, u"vehicleCostAnalysisView"_qs) == nullptr;
+    }));
+    QPointer<FleetDashboardHost> old(before);
+    EXPECT_TRUE(eventually([&] { return old.isNull(); })) << "the first company's dashboard is gone";
     // No company: only the waiting indicator, no dashboard.
     auto* waiting = show(new FleetOverviewHost(nullptr, &router), false, Language::english, QSize(1100, 800));
     EXPECT_EQ(waiting->findChild<FleetDashboardHost*>(), nullptr);
@@ -297,6 +307,36 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     view->setPeriod(today.addDays(-400), today.addDays(-370), DateRangePreset::custom);
     EXPECT_TRUE(eventually([&] { return groupAmount(view, "fixed") == u"310.00 EUR"_qs; })) << groupAmount(view, "fixed").toStdString();
     EXPECT_EQ(groupAmount(view, "recorded"), u"0.00 EUR"_qs);
+}
+
+TEST_F(FleetDashboardTest, AWorkOrderWithoutSavedFuelLeavesTheEstimateUnknownAndItsDistanceUnvalidated)
+{
+    const Truck truck = truckAt(u"CB 7100 KX"_qs, 1000);
+    const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate) + u"T09:00:00"_qs;
+    seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, activities) "
+              "values ($1, 'E-1', $2, 'CB 7100 KX', 'completed', jsonb_build_array(jsonb_build_object('stop_id', 'a', "
+              "'type', 'loading', 'timeType', 'fixed', 'address', 'Sofia', 'dateTime', $3::text)))"_qs,
+        nlohmann::json::array({companyId.toStdString(), truck.id.toStdString(), day.toStdString()}));
+    auto* view = show(new VehicleCostAnalysisView(&account(), &router, companyId, [] {}), false, Language::english, QSize(1280, 1000));
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] { return (table = shown<QTableWidget>(view, u"fleetCostsTable"_qs)) && table->rowCount() == 1; }));
+    EXPECT_EQ(table->item(0, 3)->text(), u"—"_qs) << "no saved fuel: the estimate is unknown, not 0";
+    EXPECT_EQ(table->item(0, 4)->text(), u"0/2"_qs);
+    view->selectVehicle(truck.id);
+    QLabel* estimate = nullptr;
+    for (QWidget* card : view->findChildren<QWidget*>(u"costGroup_estimate"_qs))
+        if (card->isVisibleTo(view))
+            estimate = card->findChild<QLabel*>(u"costGroupAmount"_qs);
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(estimate->text(), u"Unavailable"_qs);
+    // Completed, but no track gives it a distance: 0 of 1 validated, and no distance or cost per km.
+    EXPECT_TRUE(eventually([&] {
+        auto* coverage = shown<QLabel>(view, u"fleetUtilisationCoverage"_qs);
+        return coverage && coverage->text() == u"Valid distance for 0/1 completed orders"_qs;
+    }));
+    EXPECT_EQ(shown<QLabel>(view, u"fleetUtilisationDistance"_qs)->text(), u"Validated GPS distance: —"_qs);
+    EXPECT_EQ(shown<QLabel>(view, u"fleetUtilisationCostPerKm"_qs)->text(), u"Recorded cost per km: —"_qs);
+    EXPECT_EQ(shown<QLabel>(view, u"fleetUtilisationDowntime"_qs)->text(), u"Downtime (hours): 0.0"_qs);
 }
 
 TEST(FleetDashboardFigures, TheStripShowsDistanceOnlyWhenEveryCompletedOrderHasOne)
