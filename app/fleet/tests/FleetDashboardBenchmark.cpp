@@ -189,20 +189,23 @@ int main(int argc, char** argv)
         app.recording = true;
         // Each switch runs as the drop-down's own event would: the rebuild, then the next frame.
         double slowestSwitch = 0;
+        double slowestRebuild = 0;
         for (int s = 0; analysis && s <= 10; ++s) {
             std::optional<QString> vehicle;
             if (s < 10)
                 vehicle = analysis->vehicles.value(s * 17 % analysis->vehicles.size()).id;
+            double rebuilt = 0;
             slowestSwitch = std::max(slowestSwitch, quorvane::testing::ms([&] {
-                shown->selectVehicle(vehicle);
+                rebuilt = quorvane::testing::ms([&] { shown->selectVehicle(vehicle); });
                 QCoreApplication::processEvents();
                 window.grab();
             }));
+            slowestRebuild = std::max(slowestRebuild, rebuilt);
         }
         app.recording = false;
         longestSwitch.push_back(slowestSwitch);
-        std::printf("  round %d: slowest switch to its frame %.1f ms; longest other event %.1f ms (%s)\n", r, slowestSwitch,
-            app.longest, qPrintable(app.longestWhat));
+        std::printf("  round %d: slowest switch to its frame %.1f ms (of it the page's rebuild %.1f ms); longest other event %.1f ms (%s)\n",
+            r, slowestSwitch, slowestRebuild, app.longest, qPrintable(app.longestWhat));
     }
     std::printf("projection awaited bare (fresh account):      median %7.1f ms  best %7.1f ms\n", median(bare),
         *std::min_element(bare.begin(), bare.end()));
