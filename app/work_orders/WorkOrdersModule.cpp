@@ -65,8 +65,14 @@ void registerWorkOrdersModule(AppModules& modules)
         return context.account ? new DispatchPage(context) : nullptr;
     }, AppModules::PageFrame::navigation);
     // The transport area's entry: its sections and the figures of a period.
-    modules.addPage(QStringLiteral("/transport"), [](const PageContext& context, const RouterState&) -> QWidget* {
-        return context.account ? new TransportHubScreen(context) : nullptr;
+    modules.addPage(QStringLiteral("/transport"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        auto* hub = new TransportHubScreen(context);
+        // A link's period (the fleet's cost analysis sends its days); a malformed one is ignored.
+        if (const std::optional<DateTimeRange> period = transportPeriodFromQuery(state.query(QStringLiteral("start")), state.query(QStringLiteral("end"))))
+            hub->setPeriod(*period, DateRangePreset::custom);
+        return hub;
     }, AppModules::PageFrame::navigation);
     // The company's work orders as one list; it follows the account's list query.
     modules.addPage(QStringLiteral("/transport/work-orders"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -1,5 +1,6 @@
 #include "fleet/api/FleetCosts.h"
 #include "fleet/api/FleetDashboardReaders.h"
+#include "fleet/costs/FleetCostReads.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -9,11 +10,10 @@
 namespace quorvane {
 
 namespace {
-
 constexpr qsizetype kIdChunk = 100;
 constexpr qint64 kPageRows = 500;
+} // namespace
 
-// The cost rows of the trucks, 100 ids to a request, each read in pages of 500 by id.
 QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds)
 {
     QList<TruckCost> costs;
@@ -43,6 +43,8 @@ QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QStri
     }
     co_return costs;
 }
+
+namespace {
 
 QCoro::Task<QHash<QString, double>> annualCostsInEffect(BackendClient& client, QList<QString> truckIds, QDate today)
 {

@@ -87,6 +87,21 @@ TEST_F(FleetScreensTest, ThePartyFieldSuggestsCustomersAndReportsTheChoice)
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(0, 0)).center());
     EXPECT_EQ(chosen, QStringList{u"Dunav Logistics"_qs});
 
+    // The focus followed: suggestions on entering, gone 200 ms after leaving unless it comes back.
+    auto* elsewhere = new QLineEdit(window.get());
+    elsewhere->show();
+    window->activateWindow();
+    field->lineEdit()->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->lineEdit()->hasFocus() && popup->isVisible(); }));
+    elsewhere->setFocus();
+    QTest::qWait(PartySearchField::kBlurHideMs / 2);
+    EXPECT_TRUE(popup->isVisible()) << "still there right after the focus left";
+    field->lineEdit()->setFocus();
+    QTest::qWait(PartySearchField::kBlurHideMs * 2);
+    EXPECT_TRUE(popup->isVisible()) << "the focus came back in time";
+    elsewhere->setFocus();
+    EXPECT_TRUE(eventually([&] { return !popup->isVisible(); }));
+
     picture(u"party-search-field"_qs, [] {
         auto* shown = new PartySearchField(PartySearchField::supplier);
         shown->setCustomers(AsyncValue<QList<Customer>>::data(kCustomers));

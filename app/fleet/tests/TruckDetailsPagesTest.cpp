@@ -7,6 +7,7 @@
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/tests/GpsLinkActionsStandIn.h"
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/ui/TruckFactCards.h"
@@ -68,6 +69,10 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     EXPECT_EQ(specifications->valueOf(u"Trailer"_qs), u"—"_qs);
     EXPECT_EQ(text(page, "truckGpsLinkBadge"), u"Unassigned"_qs);
     EXPECT_EQ(text(page, "truckGpsLinkValue"), u"No GPS vehicle is linked to this Fleet truck yet."_qs);
+    // The card's actions are the GPS area's: without them it offers none.
+    EXPECT_FALSE(child<QAbstractButton>(page, "truckGpsLinkAssign")->isVisibleTo(page));
+    account().set(truckGpsLinkActionsPoint, std::shared_ptr<TruckGpsLinkActions>(std::make_shared<RecordedLinkActions>()));
+    ASSERT_TRUE(eventually([&] { return child<QAbstractButton>(page, "truckGpsLinkAssign")->isVisibleTo(page); }));
     QTest::mouseClick(child<QAbstractButton>(page, "truckGpsLinkAssign"), Qt::LeftButton);
     EXPECT_EQ(messages->currentText(), u"No live GPS vehicles are available right now."_qs);
     EXPECT_EQ(messages->currentTone(), MessageHost::Tone::error);

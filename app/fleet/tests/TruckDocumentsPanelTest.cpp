@@ -3,6 +3,7 @@
 // window; the chosen document is kept for the truck when its page opens again.
 
 #include "fleet/tests/FleetScreensFixture.h"
+#include "core/ui/MaterialIcons.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -62,6 +63,45 @@ TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheLis
     page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 3 && panelOf(page)->isWide(); }));
     EXPECT_EQ(panelOf(page)->selectedId(), inspection.id) << "not the first document with a file";
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST(DocumentExpiryBadgeTest, EachStateHasItsIconTextAndColours)
+{
+    const QDate today(2025, 3, 10);
+    const auto document = [&](std::optional<int> days, qint64 reminder) {
+        TruckDocument d;
+        d.title = u"Insurance"_qs;
+        if (days)
+            d.expirationDate = today.addDays(*days);
+        d.reminderDaysBefore = reminder;
+        d.isActive = true;
+        return d;
+    };
+    const struct {
+        TruckDocument document;
+        const char* text;
+        char16_t glyph;
+    } cases[] = {
+        {document(90, 30), "Valid for 90 days", materialIcon::checkCircle},
+        {document(0, 0), "0 days", materialIcon::warning},
+        {document(-1, 30), "EXPIRED", char16_t(0xe000)},
+        {document(std::nullopt, 30), "No expiry date set", char16_t(0xe615)},
+    };
+    for (const auto& c : cases) {
+        DocumentExpiryBadge badge(c.document, today);
+        EXPECT_EQ(badge.text(), QString::fromUtf8(c.text));
+        auto* icon = badge.findChild<MaterialIconLabel*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->glyph(), c.glyph) << c.text;
+    }
 }
 
 } // namespace

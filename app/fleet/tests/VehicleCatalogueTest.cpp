@@ -78,6 +78,24 @@ TEST(VehicleCatalogueTest, TruckClassesMergeAndFailuresAreNamed)
     EXPECT_TRUE(failure(hasty.fetchMakes(u"Trailer"_qs)).startsWith(u"Error fetching makes: "_qs));
 }
 
+TEST(VehicleCatalogueTest, AMissingClassAndAKeyWithUrlCharactersStayInTheirPlace)
+{
+    testing::FakeHttpServer server;
+    testing::VehicleReferenceFake fake(server);
+    fake.setModels(u"TruckOver7500"_qs, u"A/B?C#D"_qs, {{u"M"_qs, u"Model"_qs, {}}});
+    fake.failClass(u"Car"_qs, 404);
+    VehicleReferenceDataClient client(server.url(u"/refdata"_qs), SystemClock::instance(), std::chrono::milliseconds(2000));
+    // The key is one path segment: "/", "?" and "#" arrive encoded, nothing of it becomes a query.
+    EXPECT_EQ(runTask(client.truckModels(u"A/B?C#D"_qs)), (QList<VehicleModelEntry>{{u"Model"_qs}}));
+    EXPECT_TRUE(server.lastRequest().target.contains("/makes/A%2FB%3FC%23D/models")) << server.lastRequest().target.toStdString();
+    try {
+        runTask(client.fetchMakes(u"Car"_qs));
+        ADD_FAILURE() << "a class the service does not know was read";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), u"Error fetching makes: Failed to load makes: 404"_qs);
+    }
+}
+
 QCoro::Task<void> failureInto(QCoro::Task<QList<VehicleMakeOption>> task, std::optional<QString>* failure)
 {
     try {

@@ -1,4 +1,5 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/dashboard/FleetDashboard.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
@@ -407,8 +408,7 @@ void FleetOverviewHost::follow()
     m_text->setTextFormat(Qt::RichText);
     m_text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     contentLayout->addWidget(m_text);
-    contentLayout->addWidget(new FleetAvailabilitySummary(m_account, m_router, m_content));
-    contentLayout->addStretch(1);
+    contentLayout->addWidget(new FleetDashboardHost(m_account, m_router, m_company, m_content), 1);
     m_pages->addWidget(m_content);
     m_pages->setCurrentWidget(m_content);
     refreshFromScope(m_content);

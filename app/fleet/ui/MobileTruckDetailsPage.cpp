@@ -271,7 +271,7 @@ void MobileTruckDetailsContent::showSection()
                 m_tiles = new MaintenanceSummaryTiles(content);
                 column->addWidget(m_tiles);
                 column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
-                m_gps = new TruckGpsLinkPanel(m_context.router, true, content);
+                m_gps = new TruckGpsLinkPanel(m_account, m_context.router, true, content);
                 column->addWidget(m_gps);
             }
             column->addStretch(1);

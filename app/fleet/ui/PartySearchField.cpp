@@ -85,6 +85,15 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
         else
             suggest();
     });
+    // Leaving the field closes the suggestions a moment later, so that a tap on one of them still
+    // lands; coming back in time keeps them.
+    m_blurHide = new QTimer(this);
+    m_blurHide->setSingleShot(true);
+    m_blurHide->setInterval(kBlurHideMs);
+    connect(m_blurHide, &QTimer::timeout, this, [this] {
+        if (!m_field->hasFocus())
+            hideSuggestions();
+    });
     m_field->installEventFilter(this);
     // The line's own clear button shows only while there is text; pressing it is the clear.
     m_field->setClearButtonEnabled(true);
@@ -152,8 +161,12 @@ void PartySearchField::suggest()
 bool PartySearchField::eventFilter(QObject* watched, QEvent* event)
 {
     // The suggestions open as the field takes the focus, all of them for an empty text.
-    if (watched == m_field && event->type() == QEvent::FocusIn)
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
+        m_blurHide->stop();
         suggest();
+    } else if (watched == m_field && event->type() == QEvent::FocusOut) {
+        m_blurHide->start();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -37,6 +37,9 @@ public:
     static constexpr Texts shipper{{"Search or type new shipper name", "Търсене или въвеждане на нов товародател"},
         {"Search shippers", "Търсене на товародатели"}};
 
+    // How long the suggestions stay after the field lost the focus.
+    static constexpr int kBlurHideMs = 200;
+
     explicit PartySearchField(Texts texts, QWidget* parent = nullptr);
 
     // Loading: a progress mark and no suggestions; failed: the search button and no suggestions;
@@ -77,6 +80,7 @@ private:
     QStandardItemModel* m_suggestions = nullptr;
     SuggestionRule m_rule;
     QTimer* m_typingPause = nullptr;
+    QTimer* m_blurHide = nullptr;
 };
 
 } // namespace quorvane

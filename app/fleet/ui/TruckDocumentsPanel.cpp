@@ -267,15 +267,8 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
         file->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.scheme.onSurfaceVariant)));
         lines->addWidget(file);
     }
-    auto* badge = plainTextLabel(expiryBadgeText(document, today(), bulgarian));
-    badge->setObjectName(QStringLiteral("truckDocumentBadge"));
-    const DocumentExpirationStatus status = expirationStatus(document, today());
-    const QColor badgeColor = status == DocumentExpirationStatus::expired ? theme.scheme.error
-        : status == DocumentExpirationStatus::expiringSoon                ? QColor(0xFF, 0x98, 0x00)
-        : status == DocumentExpirationStatus::valid                       ? QColor(0x4C, 0xAF, 0x50)
-                                                                          : theme.scheme.onSurfaceVariant;
-    badge->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(cssColor(badgeColor)));
-    lines->addWidget(badge);
+    auto* badge = new DocumentExpiryBadge(document, today(), row);
+    lines->addWidget(badge, 0, Qt::AlignLeft);
     layout->addLayout(lines, 1);
     auto* menuButton = new QToolButton(row);
     menuButton->setObjectName(QStringLiteral("truckDocumentMenu"));
@@ -429,6 +422,55 @@ void TruckDocumentsPanel::rebuild()
         side = new TruckDocumentPreview(m_account, document, false, [this, document] { emit openExternallyRequested(document); });
     }
     replaceContent(m_previewHolder, side);
+}
+
+DocumentExpiryBadge::DocumentExpiryBadge(const TruckDocument& document, QDate today, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("documentExpiryBadge"));
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    const bool bulgarian = !AppStrings::of(parent ? static_cast<QObject*>(parent) : this).isEnglish();
+    const QColor slate(0x47, 0x55, 0x69);
+    const QColor mist(0xF1, 0xF5, 0xF9);
+    const QColor warning(0xD8, 0x94, 0x0F);
+    char16_t glyph = materialIcon::checkCircle;
+    QColor text = slate;
+    QColor fill = mist;
+    switch (expirationStatus(document, today)) {
+    case DocumentExpirationStatus::valid:
+        break;
+    case DocumentExpirationStatus::expiringSoon:
+        glyph = materialIcon::warning;
+        text = warning;
+        fill = QColor(warning.red(), warning.green(), warning.blue(), 20);
+        break;
+    case DocumentExpirationStatus::expired:
+        glyph = 0xe000; // error
+        text = theme.scheme.onError;
+        fill = theme.scheme.error;
+        break;
+    case DocumentExpirationStatus::noExpiration:
+        glyph = 0xe615; // event busy
+        break;
+    }
+    setStyleSheet(QStringLiteral("#documentExpiryBadge { background: %1; border-radius: 6px; }").arg(cssColor(fill)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->setSpacing(4);
+    auto* icon = new MaterialIconLabel(glyph, 14, this);
+    icon->setColor(text);
+    layout->addWidget(icon);
+    m_text = plainTextLabel(expiryBadgeText(document, today, bulgarian), QStringLiteral("truckDocumentBadge"), this);
+    QFont font = theme.font(TextStyleRole::labelSmall);
+    font.setWeight(QFont::DemiBold);
+    m_text->setFont(font);
+    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(text)));
+    layout->addWidget(m_text);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QString DocumentExpiryBadge::text() const
+{
+    return m_text->text();
 }
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #endif
 
 #include <QDate>
+#include <QFrame>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,18 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+
+// The expiry state of one document as a chip: an icon and "Valid for n days", "n days",
+// "EXPIRED" or "No expiry date set", in the colours of that state.
+class DocumentExpiryBadge : public QFrame {
+    Q_OBJECT
+public:
+    DocumentExpiryBadge(const TruckDocument& document, QDate today, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel* m_text = nullptr;
+};
 
 // The documents of one vehicle: chips by expiry state with their counts, a search, the rows by
 // urgency and, on a panel at least 860 px wide, the selected document's preview beside the list.

@@ -1,5 +1,10 @@
 #include "fleet/ui/TruckGpsLinkPanel.h"
 
+#include "fleet/api/TruckGpsLinkActions.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -9,6 +14,7 @@
 #include "fleet/ui/FleetSharedViews.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,12 +34,18 @@ constexpr TextPair kLinkDifferent{"Link different truck", "Свържи друг
 constexpr TextPair kAssign{"Assign GPS vehicle", "Свържи GPS превозно средство"};
 constexpr TextPair kNoLiveVehicles{"No live GPS vehicles are available right now.",
     "В момента няма налични активни GPS превозни средства."};
+constexpr TextPair kConfirm{"Confirm link", "Потвърди връзката"};
+constexpr TextPair kClear{"Clear link", "Премахни връзката"};
+constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
+constexpr TextPair kSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
+constexpr TextPair kError{"Error: ", "Грешка: "};
 constexpr char16_t kSatellite = 0xe562;
+constexpr char16_t kLinkGlyph = 0xe157;
 const QColor kOrange(0xFF, 0x98, 0x00);
 } // namespace
 
-TruckGpsLinkPanel::TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* parent)
-    : QFrame(parent), m_router(router), m_mobile(mobile)
+TruckGpsLinkPanel::TruckGpsLinkPanel(ProviderContainer* account, AppRouter* router, bool mobile, QWidget* parent)
+    : QFrame(parent), m_account(account), m_router(router), m_mobile(mobile)
 {
     setObjectName(QStringLiteral("truckGpsLinkPanel"));
     setProperty("card", true);
@@ -62,18 +74,40 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* pa
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_open = variantButton(QStringLiteral("truckGpsLinkOpen"), QString(), "outlined", this);
+    m_confirm = variantButton(QStringLiteral("truckGpsLinkConfirm"), QString(), "filled", this);
+    m_confirm->setIcon(materialIconOf(kLinkGlyph, themeOf(this).scheme.onPrimary, 18));
     m_assign = variantButton(QStringLiteral("truckGpsLinkAssign"), QString(), "filled", this);
+    m_assign->setIcon(materialIconOf(materialIcon::compareArrows, themeOf(this).scheme.onPrimary, 18));
+    m_clear = variantButton(QStringLiteral("truckGpsLinkClear"), QString(), "outlined", this);
+    m_clear->setIcon(materialIconOf(materialIcon::linkOff, themeOf(this).scheme.error, 18));
     actions->addWidget(m_open);
+    actions->addWidget(m_confirm);
     actions->addWidget(m_assign);
+    actions->addWidget(m_clear);
     actions->addStretch(1);
     layout->addLayout(actions);
     connect(m_open, &QPushButton::clicked, this, [this] {
         if (m_router && m_row && m_row->gpsVehicle)
             m_router->go(QStringLiteral("/gps/dashboard"));
     });
-    connect(m_assign, &QPushButton::clicked, this, &TruckGpsLinkPanel::assign);
+    connect(m_assign, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("truckGpsLinkAssign"), [this] { return assign(); });
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (m_row && m_row->gpsVehicle) {
+            const GpsVehicle vehicle = *m_row->gpsVehicle;
+            startOwnedTask(this, QStringLiteral("truckGpsLinkConfirm"), [this, vehicle] { return save(vehicle); });
+        }
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("truckGpsLinkClear"), [this] { return clear(); });
+    });
+    if (m_account)
+        m_actions = m_account->listen(truckGpsLinkActionsPoint, [this] { refresh(); });
     refresh();
 }
+
+TruckGpsLinkPanel::~TruckGpsLinkPanel() = default;
 
 void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
 {
@@ -81,10 +115,70 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
     refresh();
 }
 
-void TruckGpsLinkPanel::assign()
+namespace {
+std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
 {
-    // The live GPS state is the only source of vehicles to pick from, and there is none yet.
-    showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
+    return account ? account->read(truckGpsLinkActionsPoint) : nullptr;
+}
+} // namespace
+
+void TruckGpsLinkPanel::failed(const std::exception& error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    showFleetSnackBar(this, m_mobile ? text : AppStrings::of(this)(kError) + text, true);
+}
+
+QCoro::Task<void> TruckGpsLinkPanel::assign()
+{
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    const QList<GpsVehicle> vehicles = actions ? actions->liveVehicles() : QList<GpsVehicle>();
+    if (!actions || vehicles.isEmpty()) {
+        showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
+        co_return;
+    }
+    QPointer<TruckGpsLinkPanel> self(this);
+    std::optional<GpsVehicle> shown;
+    if (m_row)
+        shown = m_row->gpsVehicle;
+    const std::optional<GpsVehicle> chosen = co_await actions->pickVehicle(this, shown, vehicles);
+    if (!self || !chosen)
+        co_return;
+    co_await save(*chosen);
+}
+
+QCoro::Task<void> TruckGpsLinkPanel::save(GpsVehicle vehicle)
+{
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    if (!actions || !m_row)
+        co_return;
+    QPointer<TruckGpsLinkPanel> self(this);
+    const QString plate = m_row->truck.plateNumber;
+    try {
+        co_await actions->saveLink(m_row->truck.id, std::move(vehicle));
+    } catch (const std::exception& error) {
+        if (self)
+            self->failed(error);
+        co_return;
+    }
+    if (self)
+        showFleetSnackBar(self, AppStrings::of(self)(kSaved) + plate);
+}
+
+QCoro::Task<void> TruckGpsLinkPanel::clear()
+{
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    if (!actions || !m_row)
+        co_return;
+    QPointer<TruckGpsLinkPanel> self(this);
+    try {
+        co_await actions->clearLink(m_row->truck.id);
+    } catch (const std::exception& error) {
+        if (self)
+            self->failed(error);
+        co_return;
+    }
+    if (self)
+        showFleetSnackBar(self, AppStrings::of(self)(kCleared));
 }
 
 void TruckGpsLinkPanel::refresh()
@@ -148,6 +242,13 @@ void TruckGpsLinkPanel::refresh()
     m_open->setText(strings(kOpen));
     m_open->setVisible(hasVehicle);
     m_assign->setText(strings(source == FleetGpsLinkSource::persisted || hasVehicle ? kLinkDifferent : kAssign));
+    m_confirm->setText(strings(kConfirm));
+    m_clear->setText(strings(kClear));
+    // The actions are the GPS area's: without them the card only shows the link.
+    const bool actionable = linkActionsOf(m_account) != nullptr && m_row.has_value();
+    m_assign->setVisible(actionable);
+    m_confirm->setVisible(actionable && source == FleetGpsLinkSource::autoMatched && hasVehicle);
+    m_clear->setVisible(actionable && source == FleetGpsLinkSource::persisted);
 }
 
 void TruckGpsLinkPanel::changeEvent(QEvent* event)

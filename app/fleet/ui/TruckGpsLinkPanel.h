@@ -7,7 +7,11 @@
 
 #include <QFrame>
 
+#include <exception>
+#include <memory>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -16,28 +20,38 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+class ProviderContainer;
+class ProviderSubscription;
 
 // "Linked GPS vehicle" of a truck's page: where the link comes from (a saved link, a suggestion
 // by plate, or none), the GPS vehicle's plate or the no-link message, its provider and account,
-// and the ways on: open it in the GPS dashboard, or link a GPS vehicle. Without live GPS vehicles
-// linking stops with a message. The wide and narrow variants differ in the provider line's
-// separator only.
+// and the ways on: open it in the GPS dashboard, confirm a suggestion, link another GPS vehicle or
+// clear the saved link, through the GPS area's link actions (none offered: no action buttons).
+// Without live GPS vehicles linking stops with a message. The wide and narrow variants differ in
+// the provider line's separator and in how a failure reads.
 class TruckGpsLinkPanel : public QFrame {
     Q_OBJECT
 public:
-    TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* parent = nullptr);
+    TruckGpsLinkPanel(ProviderContainer* account, AppRouter* router, bool mobile, QWidget* parent = nullptr);
+    ~TruckGpsLinkPanel() override;
 
     // `row` may be null: the truck is then unassigned.
     void setRow(const FleetVehicleRow* row);
-    // The assign step: no live GPS vehicles are known, so it shows why nothing can be linked.
-    void assign();
+    // The assign step: the picker over the live GPS vehicles, then the save step with the choice;
+    // without live vehicles only the message why nothing can be linked.
+    QCoro::Task<void> assign();
+    // Saves the link to `vehicle` (the confirm step, or the picker's choice).
+    QCoro::Task<void> save(GpsVehicle vehicle);
+    QCoro::Task<void> clear();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void failed(const std::exception& error);
 
+    ProviderContainer* m_account;
     AppRouter* m_router;
     bool m_mobile;
     std::optional<FleetVehicleRow> m_row;
@@ -47,6 +61,9 @@ private:
     QVBoxLayout* m_details = nullptr;
     QPushButton* m_open = nullptr;
     QPushButton* m_assign = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QPushButton* m_clear = nullptr;
+    std::unique_ptr<ProviderSubscription> m_actions;
 };
 
 } // namespace quorvane

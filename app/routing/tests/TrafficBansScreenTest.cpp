@@ -234,7 +234,10 @@ TEST_F(TrafficBansScreenTest, NarrowPageHasItsOwnRefreshAndRefreshLoadsAgain)
     auto* panel = testing::child<TrafficBanRestrictionsPanel>(screen, "trafficBanRestrictionsPanel");
     const int loads = panel->loadCount();
     testing::click(testing::child<QToolButton>(screen, "trafficBansRefresh"));
-    ASSERT_TRUE(testing::eventually([&] { return labelTexts(screen, "trafficBanGroupSubtitle") == QStringList{u"1 work order • Sunday 00:00-22:00"_s}; }, 15000));
+    // The page's indicator stays until the warnings are worked out again.
+    EXPECT_TRUE(screen->isRefreshing());
+    ASSERT_TRUE(testing::eventually([&] { return !screen->isRefreshing(); }, 15000));
+    EXPECT_EQ(labelTexts(screen, "trafficBanGroupSubtitle"), QStringList{u"1 work order • Sunday 00:00-22:00"_s});
     EXPECT_EQ(panel->loadCount(), loads) << "the panel keeps its request";
 
     screen->resize(600, 1200);

@@ -9,6 +9,8 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
@@ -167,7 +169,10 @@ TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidg
     title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
     bar->addWidget(title, 1);
     m_refresh = iconToolButton(QStringLiteral("trafficBansRefresh"), materialIcon::refresh, QColor(), s(trafficBansTexts::refresh), m_titleBar);
-    connect(m_refresh, &QToolButton::clicked, this, &TrafficBansScreen::refresh);
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (m_refreshable)
+            m_refreshable->scaffold()->triggerRefresh();
+    });
     bar->addWidget(m_refresh);
     outer->addWidget(m_titleBar);
 
@@ -205,7 +210,11 @@ TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidg
     column->addWidget(m_bottomSpace);
     column->addStretch(1);
     scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    m_refreshable = new RefreshablePage([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->refresh();
+    }, scroll, this);
+    outer->addWidget(m_refreshable, 1);
 
     auto queueFilter = [self] {
         QTimer::singleShot(0, self, [self] {
@@ -251,7 +260,7 @@ void TrafficBansScreen::resizeEvent(QResizeEvent* event)
     applyWidth();
 }
 
-void TrafficBansScreen::refresh()
+QCoro::Task<void> TrafficBansScreen::refresh()
 {
     ProviderContainer& account = *m_deps.account;
     account.invalidate(trafficBanCalendarProvider);
@@ -259,6 +268,12 @@ void TrafficBansScreen::refresh()
     account.invalidate(trafficBanTripAlertsProvider);
     rebuildFilter();
     rebuildWarnings();
+    co_await readFuture(account, trafficBanTripAlertsProvider);
+}
+
+bool TrafficBansScreen::isRefreshing() const
+{
+    return m_refreshable && m_refreshable->isRefreshing();
 }
 
 void TrafficBansScreen::openLink(std::optional<QUrl> link)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 class QCheckBox;
 class QComboBox;
 class QScrollArea;
@@ -24,6 +26,7 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class SystemOpener;
+class RefreshablePage;
 class TrafficBanRestrictionsPanel;
 
 class TrafficBansScreen : public QWidget {
@@ -39,8 +42,11 @@ public:
     std::optional<QString> selectedCountry() const { return m_selectedCountry; }
     bool showsRoutineNightBans() const { return m_showNight; }
     bool isNarrow() const;
-    // Invalidates the calendar, the work orders and the warnings.
-    void refresh();
+    // Invalidates the calendar, the work orders and the warnings, and ends once the warnings are
+    // worked out again (with their failure, when that is how they end). The pull down and the
+    // narrow page's button run it with the page's refresh indicator.
+    QCoro::Task<void> refresh();
+    bool isRefreshing() const;
 
 signals:
     // A warning's work order was tapped: its editor replaces the current location.
@@ -61,6 +67,7 @@ private:
     bool m_showNight = false;
     QWidget* m_titleBar = nullptr;
     QToolButton* m_refresh = nullptr;
+    RefreshablePage* m_refreshable = nullptr;
     QWidget* m_bottomSpace = nullptr;
     TrafficBanRestrictionsPanel* m_panel = nullptr;
     QWidget* m_filterHost = nullptr;

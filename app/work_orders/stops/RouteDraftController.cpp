@@ -701,12 +701,14 @@ void RouteDraftController::applyTypedAddressResolution(const QString& identity, 
         return;
     const bool usable = isResolvedWithCoordinates(found);
     ActivityFormRow row = old;
-    if (found.formattedAddress && !found.formattedAddress->trimmed().isEmpty())
+    // Only a place with coordinates replaces what was typed; an answer without them leaves the
+    // typed text for review and keeps none of its place.
+    if (usable && found.formattedAddress && !found.formattedAddress->trimmed().isEmpty())
         row.address = *found.formattedAddress;
-    row.placeId = found.placeId;
+    row.placeId = usable ? found.placeId : std::nullopt;
     row.location = usable ? std::optional<LatLng>(LatLng{*found.lat, *found.lng}) : std::nullopt;
-    row.countryCode = found.countryCode;
-    row.isCityLevelLocation = found.isCityLevelLocation;
+    row.countryCode = usable ? found.countryCode : std::nullopt;
+    row.isCityLevelLocation = usable && found.isCityLevelLocation;
     row.locationPicked = false;
     row.timeZone.reset();
     row.timeZoneSource.reset();

@@ -588,6 +588,13 @@ TEST(RouteDraftRows, ATypedAddressTakesItsCheckedPlace)
     found.countryCode = u"BG"_qs;
     AddressResolution missing;
     missing.errorKey = u"no-results"_qs;
+    // A place named but without coordinates: none of it is kept.
+    AddressResolution vague;
+    vague.formattedAddress = u"Varna, Bulgaria"_qs;
+    vague.placeId = u"fake-varna"_qs;
+    vague.countryCode = u"BG"_qs;
+    vague.isCityLevelLocation = true;
+    vague.errorKey = u"invalid-coordinates"_qs;
     struct Case {
         const char* name;
         AddressResolution answer;
@@ -603,6 +610,8 @@ TEST(RouteDraftRows, ATypedAddressTakesItsCheckedPlace)
             std::nullopt, true},
         {"nothing found", missing, 0, u"Port Varna"_qs, ActivityAddressResolutionState::reviewRequired, u"Port Varna"_qs,
             u"no-results"_qs, false},
+        {"a place without coordinates", vague, 0, u"Port Varna"_qs, ActivityAddressResolutionState::reviewRequired, u"Port Varna"_qs,
+            u"invalid-coordinates"_qs, false},
         {"an older revision", found, -1, u"Port Varna"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
             std::nullopt, false},
         {"other text", found, 0, u"Port Burgas"_qs, ActivityAddressResolutionState::resolving, u"Port Varna"_qs,
@@ -624,6 +633,9 @@ TEST(RouteDraftRows, ATypedAddressTakesItsCheckedPlace)
         EXPECT_EQ(row.address, c.address);
         EXPECT_EQ(row.addressResolutionIssue, c.issue);
         EXPECT_EQ(row.location.has_value(), c.state == ActivityAddressResolutionState::resolved);
+        if (c.state == ActivityAddressResolutionState::reviewRequired) {
+            EXPECT_FALSE(row.placeId || row.countryCode || row.isCityLevelLocation);
+        }
         clock.advance(1s);
         EXPECT_EQ(!calls.runs.isEmpty(), c.routed);
     }

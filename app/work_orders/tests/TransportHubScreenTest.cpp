@@ -756,3 +756,33 @@ TEST_F(TransportHubTest, Pictures)
 
 } // namespace
 } // namespace quorvane::testing
+
+namespace quorvane {
+namespace {
+
+TEST(TransportHubQuery, OnlyAWellFormedStartAndEndGiveTheHubItsPeriod)
+{
+    const auto at = [](const char* text) { return Instant::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs)); };
+    const std::optional<DateTimeRange> march = transportPeriodFromQuery(u"2025-03-01T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs);
+    ASSERT_TRUE(march.has_value());
+    EXPECT_EQ(march->start, at("2025-03-01T00:00:00.000"));
+    EXPECT_EQ(march->end, at("2025-03-31T00:00:00.000"));
+    const struct {
+        std::optional<QString> start;
+        std::optional<QString> end;
+    } refused[] = {
+        {std::nullopt, u"2025-03-31T00:00:00.000"_qs},
+        {u"2025-03-01T00:00:00.000"_qs, std::nullopt},
+        {u"2025-03-01"_qs, u"2025-03-31"_qs},
+        {u"2025-03-01T00:00:00.000Z"_qs, u"2025-03-31T00:00:00.000"_qs},
+        {u"2025-02-30T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs},
+        {u"2025-03-31T00:00:00.000"_qs, u"2025-03-01T00:00:00.000"_qs},
+        {u" 2025-03-01T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs},
+        {u"2025-03-01T00:00:00.000&x=1"_qs, u"2025-03-31T00:00:00.000"_qs},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(transportPeriodFromQuery(c.start, c.end).has_value()) << c.start.value_or(u"-"_qs).toStdString();
+}
+
+} // namespace
+} // namespace quorvane

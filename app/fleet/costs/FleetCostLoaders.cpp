@@ -1,0 +1,276 @@
+#include "fleet/api/FleetCostProviders.h"
+
+#include "fleet/costs/FleetCostReads.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetProviders.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/models/CompanyRecords.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/fleet/MaintenanceRepository.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr qsizetype kIdsPerCall = 100;
+constexpr qint64 kRowsPerPage = 500;
+
+QString companyOf(Ref& ref, const QString& key)
+{
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    if (!company || company->isEmpty() || *company != key)
+        throw StateError(QStringLiteral("Company profile is not ready"));
+    return *company;
+}
+
+// The company's trucks of the live list; trailers carry no costs of their own here.
+QList<Truck> companyTrucks(const QList<Truck>& vehicles, const QString& company)
+{
+    QList<Truck> trucks;
+    for (const Truck& vehicle : vehicles)
+        if (isTruck(vehicle) && vehicle.companyId.value_or(company) == company)
+            trucks.append(vehicle);
+    return trucks;
+}
+
+// A load goes on after its instance was disposed (its result is then dropped); what it reads of
+// the account must not be touched once the account is gone.
+void requireCurrent(const Ref& ref)
+{
+    if (!ref.isCurrent())
+        throw StateError(QStringLiteral("The fleet costs were dropped while they loaded"));
+}
+
+QString dayKey(Instant at)
+{
+    return fleetCostDay(at).toString(Qt::ISODate);
+}
+
+QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period)
+{
+    QList<FleetDowntime> rows;
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = client.from(QStringLiteral("fleet_downtime"));
+        query.select(QStringLiteral("*"))
+            .eq(QStringLiteral("company_id"), RestValue(company))
+            .lt(QStringLiteral("started_at"), RestValue(period.end.toIsoUtc()))
+            .anyOf({RestCondition::isNull(QStringLiteral("ended_at")),
+                RestCondition::gt(QStringLiteral("ended_at"), RestValue(period.start.toIsoUtc()))});
+        if (after)
+            query.gt(QStringLiteral("id"), RestValue(*after));
+        query.order(QStringLiteral("id")).limit(kRowsPerPage);
+        const Json page = co_await query.execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(QStringLiteral("Downtime pagination did not advance"));
+        for (const Json& row : page)
+            rows.append(records::fromJson<FleetDowntime>(row));
+        after = last;
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(BackendClient& client, FleetCostPeriod period)
+{
+    QList<CompletedTripDistanceInput> inputs;
+    std::optional<QString> after;
+    for (;;) {
+        Json arguments{{"p_start", dayKey(period.start).toStdString()}, {"p_end", dayKey(period.end).toStdString()},
+            {"p_after_id", nullptr}, {"p_limit", kRowsPerPage}};
+        if (after)
+            arguments["p_after_id"] = after->toStdString();
+        const Json page = co_await client.rpc(QStringLiteral("fleet_completed_trip_distance_inputs"), arguments).execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(QStringLiteral("Completed trip pagination did not advance"));
+        for (const Json& row : page) {
+            CompletedTripDistanceInput input;
+            input.id = QString::fromStdString(row.value("id", std::string()));
+            if (row.contains("truck_id") && row["truck_id"].is_string())
+                input.truckId = QString::fromStdString(row["truck_id"].get<std::string>());
+            if (row.contains("truck_plate_number") && row["truck_plate_number"].is_string())
+                input.truckPlateNumber = QString::fromStdString(row["truck_plate_number"].get<std::string>());
+            inputs.append(std::move(input));
+        }
+        after = last;
+    }
+    co_return inputs;
+}
+
+// The distance from the stored track points of one work order, by their odometer.
+std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
+{
+    QList<OdometerSample> samples;
+    samples.reserve(points.size());
+    for (const GpsHistoryPoint& point : points)
+        samples.append({point.happens, point.cbKmmeter});
+    return odometerDeltaFromSamples(std::move(samples));
+}
+
+// The backend's odometer summaries, 100 work orders a call; while the backend has no such
+// procedure a call's work orders are worked out from their stored track points.
+QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(const Ref& ref, BackendClient& client,
+    TripGpsHistoryStore* stored, QList<QString> tripIds)
+{
+    QHash<QString, std::optional<double>> distances;
+    QList<QString> unique;
+    QSet<QString> seen;
+    for (const QString& id : tripIds)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique.append(id);
+        }
+    for (qsizetype from = 0; from < unique.size(); from += kIdsPerCall) {
+        const QList<QString> chunk = unique.mid(from, kIdsPerCall);
+        Json ids = Json::array();
+        for (const QString& id : chunk)
+            ids.push_back(id.toStdString());
+        bool missingProcedure = false;
+        try {
+            Json arguments = Json::object();
+            arguments["p_trip_ids"] = ids;
+            RestQuery call = client.rpc(QStringLiteral("get_trip_odometer_summaries"), std::move(arguments));
+            const Json rows = co_await call.execute();
+            if (rows.is_array()) {
+                for (const Json& row : rows) {
+                    const QString id = QString::fromStdString(row.value("trip_id", std::string()));
+                    std::optional<double> km;
+                    if (row.contains("distance_km") && row["distance_km"].is_number()) {
+                        const double value = row["distance_km"].get<double>();
+                        if (std::isfinite(value) && value >= 0)
+                            km = value;
+                    }
+                    distances.insert(id, km);
+                }
+            }
+        } catch (const BackendException& error) {
+            if (error.code() != QStringLiteral("PGRST202"))
+                throw;
+            missingProcedure = true;
+        }
+        if (missingProcedure && stored) {
+            for (qsizetype group = 0; group < chunk.size(); group += 4) {
+                requireCurrent(ref);
+                const QList<QString> four = chunk.mid(group, 4);
+                const QHash<QString, QList<GpsHistoryPoint>> points = co_await stored->readPoints(four);
+                for (const QString& id : four)
+                    distances.insert(id, distanceFromPoints(points.value(id)));
+            }
+        }
+        for (const QString& id : chunk)
+            if (!distances.contains(id))
+                distances.insert(id, std::nullopt);
+    }
+    co_return distances;
+}
+
+QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
+{
+    ref.watch(tripsRevisionProvider);
+    ref.watch(maintenanceRevisionProvider);
+    const QString company = companyOf(ref, key.companyId);
+    const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+    BackendClient& client = ref.watch(backendClientProvider);
+    TripsRepository& trips = ref.watch(tripsRepositoryProvider);
+    MaintenanceRepository& maintenance = ref.watch(maintenanceRepositoryProvider);
+    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
+    const QList<Truck> vehicles = co_await std::move(vehiclesRead);
+    requireCurrent(ref);
+    FleetCostProjectionInput input;
+    input.reportingCurrency = profile && profile->defaultCurrency && !profile->defaultCurrency->isEmpty()
+        ? *profile->defaultCurrency : QStringLiteral("EUR");
+    input.period = key.period;
+    input.trucks = companyTrucks(vehicles, company);
+    QStringList ids;
+    for (const Truck& truck : input.trucks)
+        ids.append(truck.id);
+    if (!ids.isEmpty()) {
+        QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
+        input.truckCosts = co_await std::move(costs);
+        requireCurrent(ref);
+        QCoro::Task<QList<MaintenanceRecord>> records = maintenance.fetchRecordsForTrucks(ids);
+        for (MaintenanceRecord& record : co_await std::move(records))
+            if (!record.sourceInvoiceId || record.sourceInvoiceId->isEmpty())
+                input.maintenanceRecords.append(std::move(record));
+        requireCurrent(ref);
+    }
+    QCoro::Task<QList<Trip>> window = trips.fetchDispatchWindow(company, key.period.start, key.period.end);
+    input.workOrders = co_await std::move(window);
+    QCoro::Task<FleetCostAnalysis> projection = projectFleetCostsOnWorker(std::move(input));
+    co_return co_await std::move(projection);
+}
+
+QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& key)
+{
+    ref.watch(fleetOperationsRevisionProvider);
+    ref.watch(fleetChangesProvider);
+    const QString company = companyOf(ref, key.companyId);
+    BackendClient& client = ref.watch(backendClientProvider);
+    TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
+    const Instant now = ref.clock().now();
+    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
+    const QList<Truck> trucks = companyTrucks(co_await std::move(vehiclesRead), company);
+    requireCurrent(ref);
+    QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
+    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
+    requireCurrent(ref);
+    QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
+    const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
+    requireCurrent(ref);
+    const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
+    QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =
+        fetchTripOdometerDistances(ref, client, stored, attributed.keys());
+    const QHash<QString, std::optional<double>> distances = co_await std::move(distancesRead);
+    co_return buildFleetPeriodUsage(inputs, attributed, distances, downtime, trucks, key.period, now);
+}
+
+} // namespace
+
+size_t qHash(const FleetCostKey& key, size_t seed)
+{
+    return ::qHash(key.companyId, seed) ^ ::qHash(key.period.start.toIsoUtc(), seed) ^ ::qHash(key.period.end.toIsoUtc(), seed + 1);
+}
+
+const FutureProviderFamily<FleetCostAnalysis, FleetCostKey> fleetCostProjectionProvider{"fleetCostProjection",
+    ProviderScope::account, loadFleetCostProjection};
+
+const FutureProviderFamily<FleetPeriodUsage, FleetCostKey> fleetPeriodUsageProvider{"fleetPeriodUsage",
+    ProviderScope::account, loadFleetPeriodUsage, Retention::keepFor(std::chrono::seconds(120))};
+
+QCoro::Task<void> refreshFleetCosts(ProviderContainer& account, FleetCostKey key)
+{
+    try {
+        account.read(tripsRepositoryProvider).clearDispatchWindowCache();
+        account.invalidate(fleetCostProjectionProvider(key));
+        account.invalidate(fleetPeriodUsageProvider(key));
+        QCoro::Task<FleetCostAnalysis> again = readFuture(account, fleetCostProjectionProvider(key));
+        co_await std::move(again);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Fleet cost refresh failed: ") + QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace quorvane

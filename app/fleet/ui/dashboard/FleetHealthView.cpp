@@ -1,0 +1,444 @@
+#include "fleet/ui/dashboard/FleetDashboard.h"
+
+#include "fleet/api/FleetGpsLinks.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/ui/DataSourceStatusLine.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/RefreshablePage.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetLiveLists.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace healthTexts {
+constexpr TextPair kTitle{"Current health", "Текущо състояние"};
+constexpr TextPair kCostAnalysis{"Vehicle cost analysis", "Анализ на разходите по МПС"};
+constexpr TextPair kRefresh{"Refresh dashboard", "Обнови таблото"};
+constexpr TextPair kCountsNote{"Counts show affected vehicles. Health reflects current conditions.",
+    "Броят показва засегнатите МПС. Състоянието е към момента."};
+constexpr TextPair kAllVehicles{"All Vehicles", "Всички превозни средства"};
+constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
+constexpr TextPair kAll{"All", "Всички"};
+constexpr TextPair kNoneInView{"No vehicles need attention in this view.", "Няма МПС, изискващи внимание в този изглед."};
+constexpr TextPair kNoTrucks{"No trucks yet", "Все още няма камиони"};
+constexpr TextPair kIncomplete{"No issues in the available data. Some sources are still unavailable.",
+    "Няма проблеми в наличните данни. Някои източници все още не са достъпни."};
+constexpr TextPair kNoLink{"No active saved GPS link. Open vehicle overview to manage the link.",
+    "Няма активна запазена GPS връзка. Отворете прегледа на МПС, за да я управлявате."};
+constexpr TextPair kTransport{"Transport", "Транспорт"};
+constexpr TextPair kFinance{"Finance", "Финанси"};
+} // namespace healthTexts
+
+template<typename T>
+bool busy(const AsyncValue<T>& state)
+{
+    return state.isLoading() || state.hasError();
+}
+
+// The ids of the trucks with an active saved link; none while no GPS area offers links.
+std::optional<QSet<QString>> savedLinkIds(ProviderContainer& account)
+{
+    if (!account.read(fleetGpsLinksPoint))
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const FleetVehicleRow& row : account.read(fleetVehicleRowsProvider))
+        if (row.linkSource == FleetGpsLinkSource::persisted)
+            ids.insert(row.truck.id);
+    return ids;
+}
+
+QString itemSubtitle(const FleetHealthItem& item, Language language)
+{
+    QStringList parts;
+    if (item.date) {
+        const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
+        parts.append(locale.toString(*item.date, QStringLiteral("d MMM yyyy")));
+    }
+    if (item.remainingKm) {
+        const QString km = QString::number(qRound64(*item.remainingKm));
+        parts.append(language == Language::english ? km + QStringLiteral(" km remaining")
+                                                   : QStringLiteral("Остават ") + km + QStringLiteral(" км"));
+    }
+    if (item.kind == FleetAttentionKind::gps)
+        parts.append(healthTexts::kNoLink.pick(language));
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
+
+QVBoxLayout* dashboardScrollBody(QWidget* view, const QString& scrollName, std::function<QCoro::Task<>()> refresh)
+{
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget;
+    auto* body = new QVBoxLayout(inner);
+    body->setContentsMargins(16, 12, 16, 12);
+    scroll->setWidget(inner);
+    layout->addWidget(new RefreshablePage(std::move(refresh), scroll, view));
+    return body;
+}
+
+FleetDashboardHost::FleetDashboardHost(ProviderContainer* account, AppRouter* router, QString companyId, QWidget* parent)
+    : QWidget(parent), m_account(account), m_router(router), m_companyId(std::move(companyId))
+{
+    setObjectName(QStringLiteral("fleetDashboardHost"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    showCostAnalysis(false);
+}
+
+void FleetDashboardHost::showCostAnalysis(bool show)
+{
+    if (m_view && show == m_showCosts)
+        return;
+    m_showCosts = show;
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    if (show)
+        m_view = new VehicleCostAnalysisView(m_account, m_router, m_companyId, [this] { showCostAnalysis(false); }, this);
+    else
+        m_view = new FleetHealthView(m_account, m_router, m_companyId, [this] { showCostAnalysis(true); }, this);
+    m_layout->addWidget(m_view);
+    refreshFromScope(m_view);
+}
+
+FleetHealthView::FleetHealthView(ProviderContainer* account, AppRouter* router, QString companyId,
+    std::function<void()> showCosts, QWidget* parent)
+    : QWidget(parent), m_account(account), m_router(router), m_companyId(std::move(companyId)), m_showCosts(std::move(showCosts))
+{
+    setObjectName(QStringLiteral("fleetHealthView"));
+    QPointer<FleetHealthView> self(this);
+    m_body = dashboardScrollBody(this, QStringLiteral("fleet-health"), [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->refresh();
+    });
+    if (m_account) {
+        const auto later = [this] { rebuild(); };
+        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, later));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, later));
+        m_subscriptions.push_back(m_account->listen(allTruckDocumentsProvider, later));
+        m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, later));
+        m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, later));
+    }
+    rebuild();
+}
+
+FleetHealthView::~FleetHealthView() = default;
+
+QCoro::Task<void> FleetHealthView::refresh()
+{
+    if (!m_account)
+        co_return;
+    ProviderContainer* account = m_account;
+    QPointer<FleetHealthView> self(this);
+    bumpRevision(*account, fleetOperationsRevisionProvider);
+    account->invalidate(fleetTrucksStreamProvider);
+    bumpRevision(*account, maintenanceRevisionProvider);
+    account->invalidate(allTruckDocumentsProvider);
+    const auto logged = [](const char* source, const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Fleet health refresh failed: ") + QString::fromUtf8(source) + QStringLiteral(": ")
+                + QString::fromUtf8(error.what());
+    };
+    // Each source on its own: a failed one is logged and the others are still awaited.
+    try {
+        co_await readFuture(*account, fleetTrucksStreamProvider);
+    } catch (const std::logic_error&) {
+        co_return; // the account has ended
+    } catch (const std::exception& error) {
+        logged("vehicles", error);
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await readFuture(*account, fleetMaintenanceRowsProvider);
+    } catch (const std::logic_error&) {
+        co_return;
+    } catch (const std::exception& error) {
+        logged("maintenance", error);
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await readFuture(*account, allTruckDocumentsProvider);
+    } catch (const std::logic_error&) {
+        co_return;
+    } catch (const std::exception& error) {
+        logged("documents", error);
+    }
+}
+
+void FleetHealthView::open(const FleetHealthItem& item)
+{
+    if (!m_router)
+        return;
+    m_openedRoute = fleetAttentionRoute(item);
+    auto* watch = new QObject(this);
+    AppRouter* router = m_router;
+    connect(router, &AppRouter::navigated, watch, [this, watch, router] {
+        if (router->canPop())
+            return;
+        watch->deleteLater();
+        QPointer<FleetHealthView> self(this);
+        if (isVisible())
+            if (self)
+            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
+    });
+    router->push(m_openedRoute);
+}
+
+void FleetHealthView::rebuild()
+{
+    if (m_rebuilding || !m_body)
+        return;
+    m_rebuilding = true;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    m_body->addWidget(m_content);
+    auto* lines = new QVBoxLayout(m_content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+
+    bool anyBusy = false;
+    bool vehiclesLoading = false, vehiclesFailed = false;
+    bool maintenanceLoading = false, maintenanceFailed = false;
+    bool documentsLoading = false, documentsFailed = false;
+    const FleetOperationsSnapshot* snapshot = nullptr;
+    bool snapshotSettled = false;
+    if (m_account) {
+        const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetTrucksStreamProvider);
+        if (const QList<Truck>* value = vehicles.valueOrNull()) {
+            QList<Truck> own;
+            for (const Truck& vehicle : *value)
+                if (vehicle.companyId.value_or(m_companyId) == m_companyId)
+                    own.append(vehicle);
+            m_vehicles = own;
+        }
+        vehiclesLoading = vehicles.isLoading();
+        vehiclesFailed = vehicles.hasError();
+        const AsyncValue<QList<ServiceDueSummary>>& maintenance = m_account->read(fleetMaintenanceRowsProvider);
+        if (const auto* value = maintenance.valueOrNull())
+            m_maintenance = *value;
+        maintenanceLoading = maintenance.isLoading();
+        maintenanceFailed = maintenance.hasError();
+        const AsyncValue<QList<TruckDocument>>& documents = m_account->read(allTruckDocumentsProvider);
+        if (const auto* value = documents.valueOrNull())
+            m_documents = *value;
+        documentsLoading = documents.isLoading();
+        documentsFailed = documents.hasError();
+        if (std::optional<QSet<QString>> links = savedLinkIds(*m_account))
+            m_links = std::move(links);
+        const AsyncValue<FleetOperationsSnapshot>& operations = m_account->read(fleetOperationsSnapshotProvider);
+        snapshot = operations.valueOrNull();
+        snapshotSettled = !busy(operations);
+        anyBusy = busy(vehicles) || busy(maintenance) || busy(documents);
+    }
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    auto* title = plainTextLabel(strings(healthTexts::kTitle), QStringLiteral("fleetHealthTitle"), m_content);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    header->addWidget(title, 1);
+    auto* costs = variantButton(QStringLiteral("fleetHealthCostAnalysis"), strings(healthTexts::kCostAnalysis), "outlined", m_content);
+    connect(costs, &QPushButton::clicked, this, [this] {
+        if (m_showCosts)
+            m_showCosts();
+    });
+    header->addWidget(costs);
+    auto* refreshButton = variantButton(QStringLiteral("fleetHealthRefresh"), QString(), "text", m_content);
+    refreshButton->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 20));
+    refreshButton->setToolTip(strings(healthTexts::kRefresh));
+    QPointer<FleetHealthView> self(this);
+    connect(refreshButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
+    });
+    header->addWidget(refreshButton);
+    lines->addLayout(header);
+
+    lines->addWidget(new FleetAvailabilitySummary(m_account, m_router, m_content));
+
+    const QList<Truck> vehicles = m_vehicles.value_or(QList<Truck>());
+    const QDate today = m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate();
+    const QList<FleetHealthItem> items =
+        buildFleetAttentionItems(m_documents, m_links, m_maintenance, vehicles, today);
+
+    // Chips.
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (FleetAttentionKind kind : {FleetAttentionKind::overdue, FleetAttentionKind::due, FleetAttentionKind::documents,
+             FleetAttentionKind::gps}) {
+        bool sourceLoaded = m_maintenance.has_value();
+        if (kind == FleetAttentionKind::documents)
+            sourceLoaded = m_documents.has_value();
+        else if (kind == FleetAttentionKind::gps)
+            sourceLoaded = m_links.has_value();
+        const bool enabled = m_vehicles.has_value() && sourceLoaded;
+        const QString count = enabled ? QString::number(fleetAttentionVehicleCount(items, kind)) : QStringLiteral("—");
+        auto* chip = variantButton(QStringLiteral("fleetHealthChip_") + storedValue(kind),
+            fleetAttentionKindLabel(kind, language) + QStringLiteral(": ") + count, "outlined", m_content);
+        chip->setCheckable(true);
+        chip->setChecked(m_filter == kind);
+        chip->setEnabled(enabled);
+        chip->setToolTip(strings(healthTexts::kCountsNote));
+        connect(chip, &QPushButton::clicked, this, [this, kind](bool checked) {
+            m_filter = checked ? std::optional(kind) : std::nullopt;
+            rebuild();
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    lines->addLayout(chips);
+    auto* note = plainTextLabel(strings(healthTexts::kCountsNote), QStringLiteral("fleetHealthCountsNote"), m_content);
+    note->setWordWrap(true);
+    note->setEnabled(false);
+    lines->addWidget(note);
+
+    // One status row per source.
+    const auto statusRow = [&](const char* name, TextPair label, bool loading, bool failed, bool previous,
+                               std::function<void()> retry) {
+        auto* row = new DataSourceStatusLine(QString::fromLatin1(name), std::move(retry), m_content);
+        row->setState(label, loading, failed, previous);
+        lines->addWidget(row);
+    };
+    ProviderContainer* account = m_account;
+    statusRow("fleetHealthVehiclesStatus", healthTexts::kAllVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
+        [self] {
+            if (self)
+            startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
+        });
+    statusRow("fleetHealthMaintenanceStatus", TextPair{"Full Service due", "Предстоящо пълно обслужване"}, maintenanceLoading,
+        maintenanceFailed, m_maintenance.has_value(), [account] {
+            if (account)
+                bumpRevision(*account, maintenanceRevisionProvider);
+        });
+    statusRow("fleetHealthDocumentsStatus", TextPair{"Document issues", "Проблеми с документи"}, documentsLoading,
+        documentsFailed, m_documents.has_value(), [account] {
+            if (account)
+                account->invalidate(allTruckDocumentsProvider);
+        });
+    statusRow("fleetHealthLinksStatus", TextPair{"Missing GPS links", "Липсващи GPS връзки"}, false, false, m_links.has_value(),
+        [account] {
+            if (account)
+                account->invalidate(fleetVehicleRowsProvider);
+        });
+
+    // The list.
+    auto* heading = new QHBoxLayout;
+    auto* headingText = plainTextLabel(strings(healthTexts::kNeedsAttention), QStringLiteral("fleetHealthNeedsAttention"), m_content);
+    headingText->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    heading->addWidget(headingText);
+    if (m_filter) {
+        auto* all = variantButton(QStringLiteral("fleetHealthAll"), strings(healthTexts::kAll), "text", m_content);
+        connect(all, &QPushButton::clicked, this, [this] {
+            m_filter.reset();
+            rebuild();
+        });
+        heading->addWidget(all);
+    }
+    heading->addStretch(1);
+    lines->addLayout(heading);
+
+    const QList<QList<FleetHealthItem>> groups = groupFleetAttentionItems(items, m_filter);
+    if (groups.isEmpty()) {
+        FleetHealthSources sources;
+        sources.vehicles = m_vehicles;
+        sources.maintenance = m_maintenance;
+        sources.documentsLoaded = m_documents.has_value();
+        sources.linksLoaded = m_links.has_value();
+        sources.anyLoadingOrFailed = anyBusy;
+        sources.snapshot = snapshot;
+        sources.snapshotSettled = snapshotSettled;
+        TextPair empty = healthTexts::kIncomplete;
+        if (isFleetHealthComplete(sources))
+            empty = vehicles.isEmpty() ? healthTexts::kNoTrucks : healthTexts::kNoneInView;
+        auto* line = plainTextLabel(strings(empty), QStringLiteral("fleetHealthEmpty"), m_content);
+        line->setWordWrap(true);
+        lines->addWidget(line);
+    }
+    for (const QList<FleetHealthItem>& group : groups) {
+        auto* card = new QFrame(m_content);
+        card->setObjectName(QStringLiteral("fleetHealthCard"));
+        card->setFrameShape(QFrame::StyledPanel);
+        auto* cardLines = new QVBoxLayout(card);
+        auto* plate = plainTextLabel(group.first().vehicle.plateNumber, QStringLiteral("fleetHealthCardPlate"), card);
+        plate->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        cardLines->addWidget(plate);
+        for (const FleetHealthItem& item : group) {
+            const QString itemTitle = item.document ? item.document->title : fleetAttentionKindLabel(item.kind, language);
+            const QString subtitle = itemSubtitle(item, language);
+            auto* row = variantButton(QStringLiteral("fleetHealthItem"),
+                itemTitle + (subtitle.isEmpty() ? QString() : QStringLiteral("\n") + subtitle), "text", card);
+            row->setStyleSheet(QStringLiteral("text-align: left;"));
+            row->setIcon(materialIconOf(materialIcon::chevronRight, themeOf(this).scheme.onSurfaceVariant, 18));
+            row->setLayoutDirection(Qt::RightToLeft);
+            row->setProperty("route", fleetAttentionRoute(item));
+            connect(row, &QPushButton::clicked, this, [this, item] { open(item); });
+            cardLines->addWidget(row);
+        }
+        lines->addWidget(card);
+    }
+
+    // Links.
+    auto* links = new QHBoxLayout;
+    auto* transport = variantButton(QStringLiteral("fleetHealthTransport"), strings(healthTexts::kTransport), "text", m_content);
+    transport->setIcon(materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
+    connect(transport, &QPushButton::clicked, this, [this] {
+        if (m_router)
+            m_router->go(QStringLiteral("/transport"));
+    });
+    auto* finance = variantButton(QStringLiteral("fleetHealthFinance"), strings(healthTexts::kFinance), "text", m_content);
+    finance->setIcon(materialIconOf(materialIcon::receipt, themeOf(this).scheme.primary, 18));
+    connect(finance, &QPushButton::clicked, this, [this] {
+        if (m_router)
+            m_router->go(QStringLiteral("/finance"));
+    });
+    links->addWidget(transport);
+    links->addWidget(finance);
+    links->addStretch(1);
+    lines->addLayout(links);
+    lines->addStretch(1);
+    refreshFromScope(m_content);
+    m_content->show();
+    m_rebuilding = false;
+}
+
+void FleetHealthView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane
