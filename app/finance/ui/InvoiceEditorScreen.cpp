@@ -124,6 +124,7 @@ struct ScreenState {
     QHash<QString, WorkOrderFilesWatch> workOrderFileWatches;
     std::function<bool()> mayStore;
     std::function<void(const Invoice&)> saved;
+    std::function<void(const Invoice&)> savedBySave;
 
     Language language() const
     {
@@ -835,6 +836,16 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
     co_return saved;
 }
 
+// The Save action: the save, then what the opener wants done once the user's save stored it.
+QCoro::Task<std::optional<Invoice>> saveByTheUser(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
+    std::optional<Invoice> saved = co_await std::move(saving);
+    if (saved && state->savedBySave)
+        state->savedBySave(*saved);
+    co_return saved;
+}
+
 // Generate PDF: the save's checks with the document's line checks, the company details, then the
 // invoice stored as sent with its PDF and opened from the document cache.
 QCoro::Task<std::optional<Invoice>> generateEditorPdf(
@@ -1218,7 +1229,7 @@ public:
     }
     QCoro::Task<std::optional<Invoice>> save(InvoiceEditorController& controller) override
     {
-        return saveEditor(m_state, controller);
+        return saveByTheUser(m_state, controller);
     }
     QCoro::Task<void> printInvoice(InvoiceEditorController& controller) override
     {
@@ -1357,6 +1368,7 @@ std::shared_ptr<ScreenState> screenStateFor(const PageContext& context, const In
     state->knownWorkOrders = inputs.workOrders;
     state->mayStore = inputs.mayStore;
     state->saved = inputs.saved;
+    state->savedBySave = inputs.savedBySave;
     state->clock = context.clock ? context.clock : &context.account->clock();
     return state;
 }
@@ -1430,7 +1442,7 @@ void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoic
     if (afterSave == InvoiceEditorReturn::afterSave) {
         // Back to the page below with the invoice saved, once the save has finished with the
         // editor, and only while the editor is still the page shown.
-        inputs.saved = [router = QPointer<AppRouter>(context.router), editorKey](const Invoice&) {
+        inputs.savedBySave = [router = QPointer<AppRouter>(context.router), editorKey](const Invoice&) {
             QTimer::singleShot(0, router, [router, editorKey] {
                 if (router && router->canPop() && router->current().state.pageKey == *editorKey)
                     router->pop();

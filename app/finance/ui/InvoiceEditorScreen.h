@@ -45,6 +45,9 @@ struct InvoiceEditorRouteInputs {
     std::function<bool()> mayStore;
     // After each save, with the stored invoice.
     std::function<void(const Invoice&)> saved;
+    // After the user's Save has stored the invoice (not the saves that a PDF or an e-mail make
+    // first, whose result the page still shows).
+    std::function<void(const Invoice&)> savedBySave;
     // Close in the place of going back (the page lies in a dialog).
     std::function<void()> leave;
 };
@@ -54,8 +57,9 @@ struct InvoiceEditorRouteInputs {
 InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs,
     QWidget* parent = nullptr);
 
-// What the editor does once it has saved: the invoice list's editor goes back to the list; the
-// one opened to invoice work orders stays open as the saved invoice's edit form.
+// What the editor does once the user's Save has stored the invoice: the invoice list's editor
+// goes back to the list; the one opened to invoice work orders stays open as the saved invoice's
+// edit form. Generate PDF and Email, which store the form first, keep either open.
 enum class InvoiceEditorReturn { afterSave, stayOpen };
 
 // Pushes the editor for a new invoice (none) or the given one, with the work orders and an
