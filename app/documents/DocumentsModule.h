@@ -1,10 +1,17 @@
 #pragma once
 
+#include <memory>
+
 namespace quorvane {
 
 class AppModules;
+class WorkOrderPhotoScanner;
 
-// "/cmr-crop", the standalone document scanner.
+// "/cmr-crop", the standalone document scanner, and the scanner that work orders crop their
+// photos with.
 void registerDocumentsModule(AppModules& modules);
+
+// The scan screen in attach mode over the whole window: the work orders' photo scanner.
+std::shared_ptr<WorkOrderPhotoScanner> makeScanScreenPhotoScanner();
 
 } // namespace quorvane
