@@ -4,6 +4,8 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemAttachmentChooser.h"
+#include "core/shell/ShellProviders.h"
+#include "documents/scan/HeicConversion.h"
 #include "documents/ui/CmrScanScreen.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 
@@ -41,6 +43,8 @@ QCoro::Task<std::optional<QString>> choosePdfSavePath(QPointer<QWidget> context,
 // The scan screen in attach mode over the whole window, closed once attached or cancelled.
 class ScanScreenPhotoScanner : public WorkOrderPhotoScanner {
 public:
+    explicit ScanScreenPhotoScanner(HeicToPngConverter heicToPng) : m_heicToPng(std::move(heicToPng)) {}
+
     QCoro::Task<bool> cropAndAttach(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
         std::function<QCoro::Task<bool>(QStringList files)> upload) const override
     {
@@ -57,6 +61,7 @@ public:
         options.attachTarget = CmrScanAttachTarget{std::move(images), std::move(documents),
             pdfFileName.isEmpty() ? QStringLiteral("Document.pdf") : std::move(pdfFileName), std::move(upload)};
         options.chooseImages = systemAttachmentChooser();
+        options.heicToPng = m_heicToPng;
         options.finished = [dialog = QPointer<QDialog>(dialog), attached](bool done) {
             *attached = done;
             if (dialog)
@@ -70,13 +75,16 @@ public:
         const int code = co_await showing;
         co_return code == QDialog::Accepted && *attached;
     }
+
+private:
+    HeicToPngConverter m_heicToPng;
 };
 
 } // namespace
 
-std::shared_ptr<WorkOrderPhotoScanner> makeScanScreenPhotoScanner()
+std::shared_ptr<WorkOrderPhotoScanner> makeScanScreenPhotoScanner(BinaryMessenger* platformMessenger)
 {
-    return std::make_shared<ScanScreenPhotoScanner>();
+    return std::make_shared<ScanScreenPhotoScanner>(heicConverterOverChannel(platformMessenger));
 }
 
 void registerDocumentsModule(AppModules& modules)
@@ -87,6 +95,7 @@ void registerDocumentsModule(AppModules& modules)
             return nullptr;
         CmrScanScreenOptions options;
         options.chooseImages = context.chooser ? context.chooser : systemAttachmentChooser();
+        options.heicToPng = heicConverterOverChannel(context.app ? context.app->read(platformMessengerProvider).messenger : nullptr);
         Clock* clock = context.clock;
         options.localNow = [clock] { return clock ? clock->now().toDateTime().toLocalTime() : QDateTime(); };
         options.choosePdfPath = [](QWidget* screen, QString title, QString suggested) {
@@ -95,7 +104,7 @@ void registerDocumentsModule(AppModules& modules)
         return new CmrScanScreen(std::move(options), nullptr);
     }, AppModules::PageFrame::navigation);
     // Photos attached to one work order are cropped into one PDF first.
-    modules.implement(workOrderPhotoScannerPoint, [](Ref&) { return makeScanScreenPhotoScanner(); });
+    modules.implement(workOrderPhotoScannerPoint, [](Ref& ref) { return makeScanScreenPhotoScanner(ref.read(platformMessengerProvider).messenger); });
 }
 
 } // namespace quorvane

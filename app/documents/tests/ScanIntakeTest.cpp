@@ -1,5 +1,7 @@
 #include "documents/scan/CmrScanSession.h"
-#include "documents/scan/HeicPhotos.h"
+#include "MorvelixPlugin.h"
+#include "core/runtime/InProcessMessenger.h"
+#include "documents/scan/HeicConversion.h"
 #include "documents/scan/PageDetection.h"
 #include "documents/scan/ScanPages.h"
 #include "documents/scan/ScanPdf.h"
@@ -273,7 +275,8 @@ protected:
 
     std::unique_ptr<CmrScanNotifier> session()
     {
-        return std::make_unique<CmrScanNotifier>(std::make_shared<ScanImageStore>(m_temp.path(), convertHeicFileInBackground));
+        return std::make_unique<CmrScanNotifier>(
+            std::make_shared<ScanImageStore>(m_temp.path(), heicConverterOverChannel(&m_messenger.appSide())));
     }
 
     // A photo file in the test's folder.
@@ -285,6 +288,10 @@ protected:
     }
 
     TempDir m_temp;
+    // The HEIC conversion plugin on the host's side of the messenger, as the host registers it.
+    InProcessMessenger m_messenger;
+    QObject m_registrar;
+    morvelix::MorvelixPlugin* m_plugin = new morvelix::MorvelixPlugin(m_messenger.hostSide(), &m_registrar);
 };
 
 TEST_F(ScanSessionTest, ImportsGiveDetectedPagesAndErrorPagesInOrder)

@@ -10,7 +10,6 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/scan/CmrScanSession.h"
-#include "documents/scan/HeicPhotos.h"
 #include "documents/ui/ScanPageEditor.h"
 #include "documents/ui/ScanTexts.h"
 
@@ -129,7 +128,7 @@ CmrScanScreen::CmrScanScreen(CmrScanScreenOptions options, QWidget* parent)
     setObjectName(u"cmrScanScreen"_s);
     setAcceptDrops(true);
     const QString root = m_options.temporaryRoot.isEmpty() ? QDir::tempPath() : m_options.temporaryRoot;
-    m_notifier = std::make_unique<CmrScanNotifier>(std::make_shared<ScanImageStore>(root, convertHeicFileInBackground));
+    m_notifier = std::make_unique<CmrScanNotifier>(std::make_shared<ScanImageStore>(root, m_options.heicToPng));
     buildFrame();
     connect(m_notifier.get(), &CmrScanNotifier::stateChanged, this, [this] { refresh(); });
     refresh();

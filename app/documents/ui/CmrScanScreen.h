@@ -5,6 +5,7 @@
 // with the other picked files to a work order ("Crop document & attach").
 
 #include "core/shell/AttachmentChooser.h"
+#include "documents/scan/ScanPages.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -26,7 +27,6 @@ namespace quorvane {
 
 class CmrScanNotifier;
 class ScanPageEditor;
-struct ScanPage;
 
 // Where the PDF goes in attach mode.
 struct CmrScanAttachTarget {
@@ -48,6 +48,8 @@ struct CmrScanScreenOptions {
     std::function<QCoro::Task<std::optional<QString>>(QWidget* screen, QString title, QString suggestedName)> choosePdfPath;
     // The local time for the suggested PDF name.
     std::function<QDateTime()> localNow;
+    // HEIC/HEIF photos to PNG (the conversion plugin's channel).
+    HeicToPngConverter heicToPng;
     // The folder that holds the scans' folders (the system's temporary folder).
     QString temporaryRoot;
     // Attach mode: the screen is done, true once attached.

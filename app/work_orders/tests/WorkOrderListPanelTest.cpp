@@ -2473,7 +2473,7 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
     const std::shared_ptr<WorkOrderPhotoScanner> kept = account->read(workOrderPhotoScannerPoint);
     // The application's scanner, as the documents module gives it.
-    account->read(workOrderPhotoScannerPoint) = makeScanScreenPhotoScanner();
+    account->read(workOrderPhotoScannerPoint) = makeScanScreenPhotoScanner(nullptr);
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString id = idOfRow(0);
@@ -2604,7 +2604,7 @@ TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
     const QByteArray png = pngOf(420, 600, QColor(230, 226, 214));
     const QStringList images{file(u"cmr-1.png"_qs, 0, png), file(u"cmr-2.png"_qs, 0, png)};
     openPanel(QSize(1000, 700));
-    const std::shared_ptr<WorkOrderPhotoScanner> scanner = makeScanScreenPhotoScanner();
+    const std::shared_ptr<WorkOrderPhotoScanner> scanner = makeScanScreenPhotoScanner(nullptr);
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         bool finished = false;
         startOwnedTask(window.get(), u"cropAttachPicture"_qs, [&]() -> QCoro::Task<void> {
