@@ -228,6 +228,10 @@ TEST(ScanPageDetection, SyntheticPhotos)
         // Left and right edges 0.5 rad apart: no page shape.
         {"skewed too far", 1400, 1050, QColor(60, 55, 50),
             {QPointF(0.3, 0.1), QPointF(0.7, 0.1), QPointF(0.85, 0.9), QPointF(0.15, 0.9)}, false},
+        {"off the bottom", 1200, 900, QColor(120, 78, 40),
+            {QPointF(0.25, 0.2), QPointF(0.75, 0.2), QPointF(0.75, 1.0), QPointF(0.25, 1.0)}, true},
+        {"touching the top", 1200, 900, QColor(80, 80, 85),
+            {QPointF(0.25, 0.0), QPointF(0.75, 0.0), QPointF(0.75, 0.8), QPointF(0.25, 0.8)}, true},
         {"exactly 1600 px", 1600, 1200, QColor(70, 70, 70), kStraightSheet, true},
         {"1601 px, reduced first", 1601, 1200, QColor(70, 70, 70), kStraightSheet, true},
         {"filling the frame", 800, 600, QColor(20, 20, 20),

@@ -35,6 +35,8 @@ struct HeicSpec {
     std::vector<std::uint8_t> exif;
     std::vector<std::uint8_t> icc;
     bool nclx = false;
+    // How the camera was turned: the container's rotation, applied when decoding.
+    heif_orientation orientation = heif_orientation_normal;
 };
 
 // A HEIC file made with libheif's own encoder: a colour gradient, optionally with alpha, an Exif
@@ -52,7 +54,8 @@ void writeHeic(const QString& path, const HeicSpec& spec)
     for (int y = 0; y < spec.height; ++y) {
         for (int x = 0; x < spec.width; ++x) {
             std::uint8_t* p = plane + y * stride + x * channels;
-            p[0] = std::uint8_t(x * 255 / spec.width);
+            // Red on the left third, as the camera saw it.
+            p[0] = x < spec.width / 3 ? 255 : std::uint8_t(x * 128 / spec.width);
             p[1] = std::uint8_t(y * 255 / spec.height);
             p[2] = 128;
             if (spec.alpha)
@@ -71,7 +74,10 @@ void writeHeic(const QString& path, const HeicSpec& spec)
         throw std::runtime_error("no HEVC encoder");
     heif_encoder_set_lossy_quality(encoder, 90);
     heif_image_handle* handle = nullptr;
-    heif_context_encode_image(context, image, encoder, nullptr, &handle);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = spec.orientation;
+    heif_context_encode_image(context, image, encoder, options, &handle);
+    heif_encoding_options_free(options);
     if (!spec.exif.empty())
         heif_context_add_exif_metadata(context, handle, spec.exif.data(), int(spec.exif.size()));
     heif_context_write_to_file(context, path.toLocal8Bit().constData());
@@ -345,6 +351,25 @@ TEST_F(MorvelixPluginTest, ThePngCarriesAlphaTheProfileAndTheExifBlockMadeToMatc
     // preserveMetadata given as 0 or "false" is no boolean: the metadata stays.
     EXPECT_TRUE(pngChunks(toBytes(arguments(tagged, {{"preserveMetadata", ChannelValue("false")}}))).count("eXIf"));
     EXPECT_FALSE(pngChunks(toBytes(arguments(nclx))).count("iCCP")) << "an nclx profile is no ICC profile";
+}
+
+// A photo taken with the camera turned arrives upright, its Exif block saying so.
+TEST_F(MorvelixPluginTest, APortraitPhotoArrivesUpright)
+{
+    const QString heic = temp.filePath("portrait.heic");
+    HeicSpec spec{96, 64};
+    spec.orientation = heif_orientation_rotate_90_cw;
+    spec.exif = exifBlock({{0x0112, 3, 6}, {256, 4, 96}, {257, 4, 64}});
+    writeHeic(heic, spec);
+    const QByteArray png = toBytes(arguments(heic));
+    const QImage image = QImage::fromData(png, "png");
+    ASSERT_EQ(image.size(), QSize(64, 96));
+    EXPECT_GT(qRed(image.pixel(32, 5)), 200) << "the left of the scene is at the top";
+    EXPECT_LT(qRed(image.pixel(32, 90)), 150);
+    const QByteArray tiff = pngChunks(png).at("eXIf");
+    EXPECT_EQ(tiffValue(tiff, 8, 0x0112), 1u);
+    EXPECT_EQ(tiffValue(tiff, 8, 256), 64u);
+    EXPECT_EQ(tiffValue(tiff, 8, 257), 96u);
 }
 
 TEST(MorvelixExif, OrientationAndDimensionsArePatchedWithinTheBlockOnly)
