@@ -216,6 +216,12 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     EXPECT_EQ(child<QLabel>(editor, "scanEditorTitle")->text(), u"Review the four document corners"_s);
     ASSERT_NE(editor->canvas(), nullptr);
     child<QToolButton>(editor, "scanRotateRight")->click();
+    // While the page turns it is busy: the editor's buttons and handles wait.
+    ASSERT_TRUE(screen->notifier().selectedPage()->busy);
+    for (const char* name : {"scanEditorModeSwitch", "scanConfirmPage"})
+        EXPECT_FALSE(child<QPushButton>(editor, name)->isEnabled()) << name;
+    for (const char* name : {"scanRotateLeft", "scanRotateRight", "scanDetectAgain", "scanWholeImage"})
+        EXPECT_FALSE(child<QToolButton>(editor, name)->isEnabled()) << name;
     ASSERT_TRUE(eventually([&] { return screen->notifier().selectedPage()->rotationQuarterTurns == 1 && !screen->notifier().selectedPage()->busy; }));
     EXPECT_EQ(screen->notifier().selectedPage()->width, 800);
     child<QToolButton>(editor, "scanWholeImage")->click();
