@@ -207,6 +207,16 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     chosen = {temp.write("in/a.png", sheetPng(600, 800)), temp.write("in/b.png", sheetPng(800, 600))};
     child<QPushButton>(screen, "cmrScanChooseImages")->click();
     ASSERT_TRUE(importsEnded(2));
+    // The second page's handle dragged onto the first tile: it goes first; the selection stays.
+    const QString selected = screen->notifier().selectedPage()->id;
+    auto* tiles = screen->findChild<QScrollArea*>(u"cmrScanTileScroll"_s)->widget();
+    auto* firstTile = child<QWidget>(tiles, "cmrScanTile1");
+    auto* handle = child<QWidget>(child<QWidget>(tiles, "cmrScanTile2"), "cmrScanTileHandle");
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(firstTile->mapToGlobal(firstTile->rect().center())));
+    EXPECT_EQ(screen->notifier().state().pages[0].name, u"b.png"_s);
+    EXPECT_EQ(screen->notifier().selectedPage()->id, selected);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ScanPageEditor* editor = screen->editor();
     EXPECT_EQ(child<QLabel>(editor, "scanEditorTitle")->text(), u"Document preview"_s);
     EXPECT_EQ(child<QLabel>(editor, "scanEditorBadge")->text(), u"Paper edges detected — review and confirm"_s);
