@@ -322,6 +322,9 @@ TEST_F(CmrScanScreenTest, Pictures)
     const QString bad = temp.write("pic/cmr-2.gif", "GIF89a");
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const auto shoot = [&](const QString& name) {
+            // The rebuilt tiles lay out on the next turns of the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
             EXPECT_TRUE(screen->grab().save(QDir(testing::screenshotDir()).filePath(name + suffix + u".png"_s)));
         };

@@ -480,8 +480,10 @@ void CmrScanScreen::rebuildTiles()
     const int x = m_tileScroll->horizontalScrollBar() ? m_tileScroll->horizontalScrollBar()->value() : 0;
     const int y = m_tileScroll->verticalScrollBar() ? m_tileScroll->verticalScrollBar()->value() : 0;
     // Later: the tile whose tap or remove button changed the pages is still in its event.
-    if (QWidget* old = m_tileScroll->takeWidget())
+    if (QWidget* old = m_tileScroll->takeWidget()) {
+        old->hide();
         old->deleteLater();
+    }
     m_tileScroll->setWidget(holder);
     m_tiles = holder;
     m_tileScroll->horizontalScrollBar()->setValue(x);
@@ -502,8 +504,11 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
                             .arg(cssColor(selected ? withAlpha(theme.scheme.primary, 0.08) : QColor(Qt::transparent))));
     if (compact)
         tile->setFixedWidth(std::min(280, std::max(120, m_tileScroll->viewport()->width() - 16)));
+    else
+        tile->setFixedWidth(kScreenPagePanelWidth - 6);
     auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(2, 4, 2, 4);
+    row->setSpacing(4);
     auto* handle = new ScanTileHandle(position, tile);
     handle->setObjectName(u"cmrScanTileHandle"_s);
     handle->setFixedSize(44, 44);
@@ -560,6 +565,9 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
     status->setWordWrap(true);
     status->setStyleSheet(u"color: %1;"_s.arg(cssColor(statusColour)));
     texts->addWidget(status);
+    // The texts wrap into whatever width the tile leaves them.
+    for (QLabel* label : {number, name, status})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addLayout(texts, 1);
     auto* remove = iconToolButton(u"cmrScanTileRemove"_s, materialIcon::close, theme.scheme.onSurfaceVariant, strings(kScreenRemovePage), tile);
     row->addWidget(remove, 0, Qt::AlignTop);
