@@ -566,10 +566,12 @@ QWidget* CmrScanScreen::pageTile(const ScanPage& page, int position, bool compac
     status->setStyleSheet(u"color: %1;"_s.arg(cssColor(statusColour)));
     texts->addWidget(status);
     // The texts wrap into whatever width the tile leaves them.
-    for (QLabel* label : {number, name, status})
+    for (QLabel* label : {name, status})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addLayout(texts, 1);
     auto* remove = iconToolButton(u"cmrScanTileRemove"_s, materialIcon::close, theme.scheme.onSurfaceVariant, strings(kScreenRemovePage), tile);
+    // A small close button: the list is narrow.
+    remove->setStyleSheet(u"QToolButton { min-width: 24px; min-height: 24px; padding: 0px; }"_s);
     row->addWidget(remove, 0, Qt::AlignTop);
     const QString id = page.id;
     connect(remove, &QToolButton::clicked, this, [this, id] { m_notifier->removePage(id); });
