@@ -6,6 +6,7 @@
 #include "core/runtime/CrashReportFolder.h"
 #include "core/runtime/CrashReporter.h"
 #include "core/runtime/InProcessMessenger.h"
+#include "MorvelixPlugin.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TaskOutcome.h"
 #include "core/shell/AppRouter.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     DesktopRuntime runtime(messenger.appSide(), clock);
     HostHooks hooks;
     hooks.links = &links;
+    hooks.platformMessenger = &messenger.appSide();
     hooks.requestWindowSetup = [&runtime] { runtime.requestWindowSetup(); };
     hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
     hooks.setUpDesktopNotifications = [&runtime] { return runtime.setUpDesktopNotifications(); };
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
     const CrashReportFolder crashReports(crashReportFolderPath());
     MainWindow window(services);
     QtDesktopRuntimeHost host(&window, &handoff);
+    // The HEIC conversion plugin beside the runtime's handler; the window owns it.
+    new morvelix::MorvelixPlugin(messenger.hostSide(), &window);
     DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
     FreedesktopNotificationSink notifications(QStringLiteral("Quorvane"));
     DesktopNotifierChannelHandler notifierChannel(messenger.hostSide(), notifications);

@@ -16,6 +16,8 @@ packages=(
   # libraries
   nlohmann-json3-dev libsimdjson-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
   libxlsxwriter-dev libqpdf-dev qt6-image-formats-plugins
+  # the document scanner: page detection and warps, HEIC photos (heif-enc makes the tests' photos) and PNG
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libheif-dev libheif-examples libpng-dev
   # the text layer of PDFs with the boxes of its words
   libpoppler-qt6-dev
   # crash reports: the stack's frames as files and lines, at the start after a crash

@@ -17,6 +17,7 @@ class QSettings;
 
 namespace quorvane {
 
+class BinaryMessenger;
 class IncomingLinkSource;
 class AppErrorReporter;
 class AuthRecoveryIntent;
@@ -50,6 +51,8 @@ struct HostHooks {
     // Where password-recovery links come from (the start's own argument, handed-over links);
     // none: no links.
     IncomingLinkSource* links = nullptr;
+    // The application's side of the messenger to the host's plugins; none: no plugins.
+    BinaryMessenger* platformMessenger = nullptr;
 };
 
 // The values that live for the whole process: the preference store, the navigation state, the

@@ -9,7 +9,6 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
-#include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 #include "work_orders/ui/TransportHubScreen.h"
@@ -25,15 +24,6 @@ public:
     QCoro::Task<void> afterCompletion(ProviderContainer& account, Trip completed) const override
     {
         return captureActualDistanceAfterCompletion(account, std::move(completed));
-    }
-};
-
-class CropDialogScanner : public WorkOrderPhotoScanner {
-public:
-    QCoro::Task<bool> cropAndAttach(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
-        std::function<QCoro::Task<bool>(QStringList files)> upload) const override
-    {
-        return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
     }
 };
 
@@ -98,8 +88,6 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.overrideApp(overrideLoadingVisitTrips());
     modules.overrideApp(overrideCustomerTripsService());
     modules.implement(workOrderCompletionCapturePoint, [](Ref&) { return std::make_unique<ActualDistanceCapture>(); });
-    // Photos attached to one work order are cropped into one PDF first.
-    modules.implement(workOrderPhotoScannerPoint, [](Ref&) { return std::make_unique<CropDialogScanner>(); });
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
                                              QWidget* parent) -> DriverDocumentFrame* {

@@ -60,6 +60,8 @@ const Provider<PageRouteObserver> pageRouteObserverProvider{
 const Provider<AppLifecycle> appLifecycleProvider{
     "appLifecycle", [](Ref&) { return std::make_unique<AppLifecycle>(); }};
 
+const Provider<PlatformMessenger> platformMessengerProvider{"platformMessenger", [](Ref&) { return PlatformMessenger(); }};
+
 const Provider<ReleaseHost> releaseHostProvider{"releaseHost",
                                                        [](Ref&) { return ReleaseHost(defaultReleaseHostOrigin()); }};
 

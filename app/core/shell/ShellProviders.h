@@ -3,6 +3,7 @@
 // The shell's app-wide services in the provider container. The preference store and the release
 // host are start-up settings that the composition root may override.
 
+#include "core/runtime/BinaryMessenger.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppLifecycle.h"
@@ -41,6 +42,13 @@ extern const Provider<PageRouteObserver> pageRouteObserverProvider;
 extern const Provider<AppLifecycle> appLifecycleProvider;
 
 extern const Provider<ReleaseHost> releaseHostProvider;
+
+// The application's side of the messenger to the host's plugins (the HEIC conversion's channel);
+// none without a host, as in most tests.
+struct PlatformMessenger {
+    BinaryMessenger* messenger = nullptr;
+};
+extern const Provider<PlatformMessenger> platformMessengerProvider;
 
 // Shared pointers, because a download or a feed read may outlive the controller that started it.
 extern const Provider<std::shared_ptr<ReleaseFeed>> releaseFeedClientProvider;

@@ -59,15 +59,7 @@ QList<AttachmentLabelChoice> choices()
 
 void drop(QWidget* zone, const QStringList& paths)
 {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(zone, &enter);
-    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(zone, &dropped);
+    testing::dropLocalFiles(zone, paths);
 }
 
 TEST(AttachFilesDialog, NamingChoicesAndTheFreeLabel)

@@ -48,7 +48,9 @@
 #include "work_orders/ui/BulkAttachReport.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
-#include "work_orders/ui/ImageCropAttachDialog.h"
+#include "documents/DocumentsModule.h"
+#include "documents/scan/CmrScanSession.h"
+#include "documents/ui/CmrScanScreen.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "documents/ui/AttachDropZone.h"
 #include "documents/ui/AttachFilesDialogBody.h"
@@ -2463,35 +2465,27 @@ TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
 }
 
 // Photos picked in the detail become one cropped PDF named after the work order, stored on the
-// real backend beside the unchanged document; a cancelled crop dialog stores nothing.
+// real backend beside the unchanged document; a cancelled scan stores nothing.
 TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
 {
     const QByteArray png = pngOf(400, 300, Qt::darkCyan);
     const QStringList picked{file(u"page1.png"_qs, 0, png), file(u"page2.png"_qs, 0, png), file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof")};
     chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
     const std::shared_ptr<WorkOrderPhotoScanner> kept = account->read(workOrderPhotoScannerPoint);
-    // The application's crop dialog, as the work-order module gives it.
-    class CropDialog : public WorkOrderPhotoScanner {
-    public:
-        QCoro::Task<bool> cropAndAttach(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
-            std::function<QCoro::Task<bool>(QStringList files)> upload) const override
-        {
-            return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
-        }
-    };
-    account->read(workOrderPhotoScannerPoint) = std::make_shared<CropDialog>();
+    // The application's scanner, as the documents module gives it.
+    account->read(workOrderPhotoScannerPoint) = makeScanScreenPhotoScanner(nullptr);
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString id = idOfRow(0);
     const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(0, 1).data().toString();
     account->read(tripTableStateProvider).openDetail(id);
-    const auto attach = [&] {
+    const auto attach = [&]() -> CmrScanScreen* {
         EXPECT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
         anywhere<QPushButton>(u"detailAttach"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
         dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
-        EXPECT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
-        return anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) != nullptr; }));
+        return anywhere<CmrScanScreen>(u"cmrScanScreen"_qs);
     };
     const auto names = [&] {
         return seed.value(u"select coalesce(string_agg(file_name, ',' order by file_name), '') from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
@@ -2500,28 +2494,25 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     };
     const QString before = names();
 
-    QDialog* crop = attach();
-    ASSERT_NE(crop, nullptr);
-    EXPECT_EQ(crop->findChild<QLabel*>(u"imageCropAttachTitle"_qs)->text(), u"Crop document & attach"_qs);
-    crop->findChild<QPushButton*>(u"imageCropAttachCancel"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    CmrScanScreen* scan = attach();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->findChild<QLabel*>(u"cmrScanTitle"_qs)->text(), u"Crop document & attach"_qs);
+    scan->findChild<QPushButton*>(u"cmrScanCancel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) == nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), before) << "nothing stored after a cancel";
 
-    crop = attach();
-    ASSERT_NE(crop, nullptr);
-    // The first page is cropped before it is attached.
-    auto* page = crop->findChild<QToolButton*>(u"imageCropAttachPage0"_qs);
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(crop->findChild<QToolButton*>(u"imageCropAttachPage1"_qs), nullptr);
-    EXPECT_EQ(crop->findChild<QToolButton*>(u"imageCropAttachPage2"_qs), nullptr) << "the document is no page";
-    const qint64 iconBefore = page->icon().cacheKey();
-    page->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropDialog"_qs) != nullptr; }));
-    anywhere<QPushButton>(u"imageCropConfirm"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return page->icon().cacheKey() != iconBefore; }));
-    crop->findChild<QPushButton*>(u"imageCropAttachAdd"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    scan = attach();
+    ASSERT_NE(scan, nullptr);
+    // The photos are the pages; the document is no page.
+    ASSERT_TRUE(waitUntil([&] { return !scan->notifier().state().importing && scan->notifier().state().pages.size() == 2; }, 20000));
+    auto* confirm = scan->findChild<QPushButton*>(u"scanConfirmPage"_qs);
+    confirm->click();
+    confirm->click();
+    auto* attachPdf = scan->findChild<QPushButton*>(u"cmrScanPdfButton"_qs);
+    ASSERT_TRUE(attachPdf->isEnabled());
+    attachPdf->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"cmrScanScreen"_qs) == nullptr; }, 20000));
     const QString merged = number + u"_Document.pdf"_qs;
     ASSERT_TRUE(waitUntil([&] { return names().split(u',').contains(merged); })) << names().toStdString();
     EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
@@ -2607,55 +2598,30 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
         std::optional<QString>(u"1"_qs));
 }
 
-// Pictures of the crop-and-attach dialog with two pages, in both themes and languages.
+// Pictures of the crop-and-attach screen with two pages, in both themes and languages.
 TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
 {
     const QByteArray png = pngOf(420, 600, QColor(230, 226, 214));
     const QStringList images{file(u"cmr-1.png"_qs, 0, png), file(u"cmr-2.png"_qs, 0, png)};
     openPanel(QSize(1000, 700));
+    const std::shared_ptr<WorkOrderPhotoScanner> scanner = makeScanScreenPhotoScanner(nullptr);
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         bool finished = false;
         startOwnedTask(window.get(), u"cropAttachPicture"_qs, [&]() -> QCoro::Task<void> {
-            ImageCropAttachRequest request{images, {}, u"W-1_CMR.pdf"_qs, [](QStringList) -> QCoro::Task<bool> { co_return false; }};
-            QCoro::Task<bool> showing = showImageCropAttachDialog(window.get(), std::move(request));
+            QCoro::Task<bool> showing = scanner->cropAndAttach(window.get(), images, {}, u"W-1_CMR.pdf"_qs,
+                [](QStringList) -> QCoro::Task<bool> { co_return false; });
             co_await showing;
             finished = true;
         });
-        ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
-        auto* shown = anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"cropAndAttachScreen"_qs) != nullptr; }));
+        auto* shown = anywhere<QDialog>(u"cropAndAttachScreen"_qs);
+        auto* scan = shown->findChild<CmrScanScreen*>(u"cmrScanScreen"_qs);
+        ASSERT_TRUE(waitUntil([&] { return !scan->notifier().state().importing && scan->notifier().state().pages.size() == 2; }, 20000));
         QCoreApplication::processEvents();
         shown->grab().save(QDir(screenshotDir()).filePath(u"work-order-crop-attach-"_qs + suffix + u".png"_qs));
         shown->reject();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
     });
-}
-
-// The pages of the merged PDF: one per readable image, in order; nothing readable writes nothing.
-TEST(ImageCropAttachPdf, OnePagePerReadableImage)
-{
-    const QByteArray png = pngOf(300, 500, Qt::white);
-    QTemporaryDir folder;
-    const struct {
-        const char* name;
-        QList<QByteArray> pages;
-        bool written;
-        int count;
-    } cases[] = {
-        {"two", {png, png}, true, 2},
-        {"one readable", {png, QByteArray("not an image")}, true, 1},
-        {"none readable", {QByteArray("not an image")}, false, 0},
-        {"empty", {}, false, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(c.name) + u".pdf"_qs);
-        EXPECT_EQ(writeImagesAsPdf(c.pages, path), c.written);
-        if (!c.written)
-            continue;
-        QPdfDocument pdf;
-        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
-        EXPECT_EQ(pdf.pageCount(), c.count);
-    }
 }
 
 // Pictures of the dialog in both modes, themes and languages.

@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTextDocument>
 
 #include <QTest>
@@ -111,6 +114,20 @@ inline void closeOpenSurfaces(QWidget* window)
     for (QDialog* dialog : window->findChildren<QDialog*>())
         dialog->done(QDialog::Rejected);
     QCoreApplication::processEvents();
+}
+
+// Local files dragged onto `target` and dropped there, in this order.
+inline void dropLocalFiles(QWidget* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
 }
 
 inline void click(QWidget* widget)

@@ -1,0 +1,37 @@
+#pragma once
+
+// Finding the sheet of paper in a photo of a document: its four corners, how sure the finding is,
+// and whether anything convincing was found at all (else the whole image).
+
+#include "documents/scan/DocumentQuad.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+struct QuadCandidate {
+    double score = 0;
+    std::optional<DocumentQuad> quad;
+};
+
+struct ContourPoint {
+    int x = 0;
+    int y = 0;
+};
+using Contour = std::vector<ContourPoint>;
+
+// The best four-cornered outline among the outer contours of a mask of `width` × `height` that was
+// padded by `margin` px: contours covering 0.12 to `maxAreaFraction` of the image, simplified to a
+// convex four-point polygon, scored 0.68 × min(1, area / 0.75) + 0.32 × rightAngleScore.
+QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height, int width, int margin = 0,
+    double maxAreaFraction = 0.97);
+
+// The encoded image's sheet; the whole image with detected false when the bytes are no image or no
+// candidate scores 0.55. Runs in one go on the caller's thread; the image library's own failures
+// pass on.
+QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage);
+
+} // namespace quorvane

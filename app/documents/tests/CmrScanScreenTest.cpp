@@ -1,0 +1,355 @@
+// The document scanner's screen on the offscreen platform, by object name: the layouts, the
+// corner editor's zoom, keys and drags, drops, the page tiles and the status bar, saving and
+// attaching, and pictures in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "documents/scan/CmrScanSession.h"
+#include "documents/ui/CmrScanScreen.h"
+#include "documents/ui/ScanCornerCanvas.h"
+#include "documents/ui/ScanPageEditor.h"
+#include "documents/ui/ScanTexts.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+using testing::eventually;
+
+QByteArray sheetPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(110, 72, 40));
+    QPainter painter(&image);
+    painter.fillRect(QRectF(width * 0.2, height * 0.1, width * 0.6, height * 0.8), QColor(245, 244, 238));
+    painter.setPen(QPen(QColor(60, 60, 60), 3));
+    for (int i = 0; i < 6; ++i)
+        painter.drawLine(QPointF(width * 0.3, height * (0.25 + i * 0.08)), QPointF(width * 0.65, height * (0.25 + i * 0.08)));
+    painter.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return out;
+}
+
+class CmrScanScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = testing::makeWindow(QSize(1200, 800));
+        window->show();
+    }
+
+    CmrScanScreen* open(std::optional<CmrScanAttachTarget> target = std::nullopt)
+    {
+        delete screen;
+        CmrScanScreenOptions options;
+        options.attachTarget = std::move(target);
+        options.temporaryRoot = temp.path();
+        options.chooseImages = [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosen; };
+        options.choosePdfPath = [this](QWidget*, QString title, QString suggested) -> QCoro::Task<std::optional<QString>> {
+            dialogTitle = title;
+            suggestedName = suggested;
+            co_return savePath;
+        };
+        options.localNow = [] { return QDateTime(QDate(2026, 12, 30), QTime(9, 7)); };
+        options.finished = [this](bool attached) { finishedWith = attached; };
+        screen = new CmrScanScreen(std::move(options), window.get());
+        screen->resize(window->size());
+        screen->show();
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+    bool importsEnded(int pages)
+    {
+        return eventually([&] { return !screen->notifier().state().importing && screen->notifier().state().pages.size() == pages; }, 20000);
+    }
+
+    QString statusText() { return child<QLabel>(screen, "cmrScanStatus")->property("fullText").toString(); }
+
+    std::unique_ptr<QWidget> window;
+    testing::TempDir temp;
+    CmrScanScreen* screen = nullptr;
+    QStringList chosen;
+    std::optional<QString> savePath;
+    QString dialogTitle;
+    QString suggestedName;
+    std::optional<bool> finishedWith;
+};
+
+TEST(CmrScanLayout, CompactWideAndCanvasSizes)
+{
+    EXPECT_TRUE(isCompactScanLayout(QSize(1000, 599)));
+    EXPECT_FALSE(isCompactScanLayout(QSize(900, 600)));
+    EXPECT_TRUE(isCompactScanLayout(QSize(899, 800)));
+    const CornerCanvasLayout layout = cornerCanvasLayout(3000, 4000, QSize(648, 704));
+    EXPECT_EQ(layout.image, QSize(450, 600));
+    EXPECT_EQ(layout.canvas, QSize(498, 648));
+    EXPECT_EQ(cornerCanvasLayout(0, 0, QSize(648, 704)).image, QSize(600, 600));
+    EXPECT_EQ(cmrPdfFileName(QDateTime(QDate(2026, 3, 4), QTime(9, 7))), u"CMR_20260304_0907.pdf"_s);
+    EXPECT_EQ(cmrPdfFileName(QDateTime(QDate(2026, 3, 4), QTime(21, 30))), u"CMR_20260304_2130.pdf"_s);
+}
+
+TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
+{
+    auto* canvas = new ScanCornerCanvas(sheetPng(400, 300), 400, 300, window.get());
+    canvas->resize(448, 404);
+    canvas->show();
+    QCoreApplication::processEvents();
+    std::optional<DocumentQuad> handed;
+    canvas->quadChanged = [&](const DocumentQuad& quad) { handed = quad; };
+
+    for (int i = 0; i < 11; ++i)
+        child<QToolButton>(canvas, "scanZoomIn")->click();
+    EXPECT_DOUBLE_EQ(canvas->scale(), 5.0);
+    child<QToolButton>(canvas, "scanZoomReset")->click();
+    child<QToolButton>(canvas, "scanZoomOut")->click();
+    EXPECT_DOUBLE_EQ(canvas->scale(), 1.0);
+
+    // Arrow Right on handle 2 at x 0.999 of a 400 px area stops at 1.
+    canvas->setQuad({{0.1, 0.1}, {0.999, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+    ScanCornerHandle* second = canvas->handle(1);
+    EXPECT_EQ(second->accessibleName(), u"Document corner 2"_s);
+    QTest::keyClick(second, Qt::Key_Right);
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_DOUBLE_EQ(handed->topRight.x, 1.0);
+    QTest::keyClick(second, Qt::Key_Down);
+    EXPECT_NEAR(handed->topRight.y, 0.1 + 2.0 / 300, 1e-9);
+
+    // At zoom 2 a 10 px drag moves the corner by 5 canvas pixels.
+    canvas->zoomBy(1.25);
+    canvas->zoomBy(1.6);
+    ASSERT_DOUBLE_EQ(canvas->scale(), 2.0);
+    ScanCornerHandle* first = canvas->handle(0);
+    const QPoint start = first->rect().center();
+    QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(10, 0)), first->mapToGlobal(QPointF(start + QPoint(10, 0))), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(first, &move);
+    QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 0));
+    EXPECT_NEAR(handed->topLeft.x, 0.1 + 5.0 / 400, 1e-9);
+
+    // A busy page: the handles ignore the keys.
+    canvas->setInteractive(false);
+    handed.reset();
+    QTest::keyClick(first, Qt::Key_Left);
+    EXPECT_FALSE(handed.has_value());
+    delete canvas;
+}
+
+TEST_F(CmrScanScreenTest, DroppedPhotosBecomeTilesAndAPageWithAnErrorBlocksThePdf)
+{
+    open();
+    EXPECT_TRUE(child<QWidget>(screen, "cmrScanDropZone")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(screen, "cmrScanAddImages")->isVisible()) << "the wide title bar has no buttons without pages";
+    const QString first = temp.write("drop/first.png", sheetPng(600, 800));
+    const QString second = temp.write("drop/second.JPG", sheetPng(500, 700));
+    const QString wrong = temp.write("drop/notes.txt", "not a photo");
+    QDir(temp.path()).mkpath("drop/folder.png");
+    testing::dropLocalFiles(screen, {first, temp.filePath("drop/folder.png"), wrong, second});
+    ASSERT_TRUE(importsEnded(3));
+    const auto& pages = screen->notifier().state().pages;
+    EXPECT_EQ(pages[0].name, u"first.png"_s);
+    EXPECT_EQ(pages[1].error, CmrCropErrorCode::unsupportedFormat);
+    EXPECT_EQ(pages[2].name, u"second.JPG"_s);
+    EXPECT_EQ(pages[2].error, CmrCropErrorCode::corruptImage) << "a PNG named .JPG";
+    EXPECT_TRUE(child<QPushButton>(screen, "cmrScanAddImages")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(screen, "cmrScanClearAll")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "cmrScanPagesHeading")->text(), u"Pages (3)"_s);
+    auto* errorTile = child<QWidget>(screen, "cmrScanTile2");
+    EXPECT_EQ(child<QLabel>(errorTile, "cmrScanTileStatus")->text(), u"This file format is not supported."_s);
+    EXPECT_EQ(statusText(), u"Remove the pages with errors before creating the PDF. Files with errors: 2."_s);
+    EXPECT_FALSE(child<QPushButton>(screen, "cmrScanPdfButton")->isEnabled());
+
+    // The failing page shows only its error in the editor.
+    testing::click(errorTile);
+    EXPECT_TRUE(child<QWidget>(screen, "scanFailedPage")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "scanFailedText")->text(), u"This file format is not supported."_s);
+    const auto removeSecond = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        child<QToolButton>(child<QWidget>(screen->findChild<QScrollArea*>(u"cmrScanTileScroll"_s)->widget(), "cmrScanTile2"),
+            "cmrScanTileRemove")->click();
+    };
+    removeSecond();
+    removeSecond();
+    EXPECT_EQ(statusText(), u"Pages still to confirm: 1. Select each page and click Confirm this page."_s);
+
+    child<QPushButton>(screen, "cmrScanClearAll")->click();
+    EXPECT_TRUE(screen->notifier().state().pages.isEmpty());
+    EXPECT_TRUE(child<QWidget>(screen, "cmrScanDropZone")->isVisible());
+}
+
+TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
+{
+    open();
+    chosen = {temp.write("in/a.png", sheetPng(600, 800)), temp.write("in/b.png", sheetPng(800, 600))};
+    child<QPushButton>(screen, "cmrScanChooseImages")->click();
+    ASSERT_TRUE(importsEnded(2));
+    // The second page's handle dragged onto the first tile: it goes first; the selection stays.
+    const QString selected = screen->notifier().selectedPage()->id;
+    auto* tiles = screen->findChild<QScrollArea*>(u"cmrScanTileScroll"_s)->widget();
+    auto* firstTile = child<QWidget>(tiles, "cmrScanTile1");
+    auto* handle = child<QWidget>(child<QWidget>(tiles, "cmrScanTile2"), "cmrScanTileHandle");
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(firstTile->mapToGlobal(firstTile->rect().center())));
+    EXPECT_EQ(screen->notifier().state().pages[0].name, u"b.png"_s);
+    EXPECT_EQ(screen->notifier().selectedPage()->id, selected);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ScanPageEditor* editor = screen->editor();
+    EXPECT_EQ(child<QLabel>(editor, "scanEditorTitle")->text(), u"Document preview"_s);
+    EXPECT_EQ(child<QLabel>(editor, "scanEditorBadge")->text(), u"Paper edges detected — review and confirm"_s);
+    EXPECT_FALSE(child<QToolButton>(editor, "scanRotateRight")->isVisible());
+
+    child<QPushButton>(editor, "scanEditorModeSwitch")->click();
+    EXPECT_EQ(child<QLabel>(editor, "scanEditorTitle")->text(), u"Review the four document corners"_s);
+    ASSERT_NE(editor->canvas(), nullptr);
+    child<QToolButton>(editor, "scanRotateRight")->click();
+    // While the page turns it is busy: the editor's buttons and handles wait.
+    ASSERT_TRUE(screen->notifier().selectedPage()->busy);
+    for (const char* name : {"scanEditorModeSwitch", "scanConfirmPage"})
+        EXPECT_FALSE(child<QPushButton>(editor, name)->isEnabled()) << name;
+    for (const char* name : {"scanRotateLeft", "scanRotateRight", "scanDetectAgain", "scanWholeImage"})
+        EXPECT_FALSE(child<QToolButton>(editor, name)->isEnabled()) << name;
+    ASSERT_TRUE(eventually([&] { return screen->notifier().selectedPage()->rotationQuarterTurns == 1 && !screen->notifier().selectedPage()->busy; }));
+    EXPECT_EQ(screen->notifier().selectedPage()->width, 800);
+    child<QToolButton>(editor, "scanWholeImage")->click();
+    EXPECT_EQ(child<QLabel>(editor, "scanEditorBadge")->text(), u"Paper edges were uncertain — adjust the corners manually"_s);
+    child<QToolButton>(editor, "scanDetectAgain")->click();
+    EXPECT_FALSE(screen->notifier().selectedPage()->edgesUncertain);
+    QTest::keyClick(editor->canvas()->handle(2), Qt::Key_Up);
+    EXPECT_FALSE(screen->notifier().selectedPage()->reviewed);
+
+    // A bow-tie: the confirm button goes off and the preview says why.
+    screen->notifier().updateSelectedQuad({{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}});
+    EXPECT_FALSE(child<QPushButton>(editor, "scanConfirmPage")->isEnabled());
+    child<QPushButton>(editor, "scanEditorModeSwitch")->click();
+    EXPECT_EQ(child<QLabel>(editor, "scanCropPreview")->text(),
+        u"Move the corners into a valid four-sided shape to preview the result."_s);
+    screen->notifier().resetSelectedCrop();
+    child<QPushButton>(editor, "scanConfirmPage")->click();
+    child<QPushButton>(editor, "scanConfirmPage")->click();
+    EXPECT_EQ(statusText(), u"All pages are confirmed. The PDF is ready."_s);
+    auto* pdfButton = child<QPushButton>(screen, "cmrScanPdfButton");
+    EXPECT_EQ(pdfButton->text(), u"Save PDF"_s);
+    ASSERT_TRUE(pdfButton->isEnabled());
+
+    QDir(temp.path()).mkpath("out");
+    savePath = temp.filePath("out/CMR scan");
+    pdfButton->click();
+    ASSERT_TRUE(eventually([&] { return screen->notifier().state().savedPdfPath.has_value(); }));
+    EXPECT_EQ(dialogTitle, u"Save cropped CMR PDF"_s);
+    EXPECT_EQ(suggestedName, u"CMR_20261230_0907.pdf"_s);
+    EXPECT_EQ(statusText(), u"PDF saved to "_s + savePath.value() + u".pdf"_s);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(savePath.value() + u".pdf"_s), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 2);
+
+    // Moving a corner takes the saved message away.
+    child<QPushButton>(editor, "scanEditorModeSwitch")->click();
+    QTest::keyClick(editor->canvas()->handle(0), Qt::Key_Right);
+    EXPECT_TRUE(statusText().startsWith(u"Pages still to confirm: 1."_s));
+
+    // The scan's folder goes with the screen.
+    const QString folder = QFileInfo(screen->notifier().state().pages[0].pngPath).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(folder));
+    delete screen;
+    screen = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(CmrScanScreenTest, AttachModeSendsThePdfWithTheOtherFilesAndCloses)
+{
+    QStringList received;
+    bool answer = false;
+    CmrScanAttachTarget target;
+    target.initialImages = {temp.write("wo/page.png", sheetPng(600, 800))};
+    target.furtherFiles = {temp.write("wo/pod.pdf", "%PDF-1.4 proof")};
+    target.pdfName = u"W-17_CMR.pdf"_s;
+    target.attach = [&](QStringList files) -> QCoro::Task<bool> {
+        received = files;
+        for (const QString& file : files)
+            EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+        co_return answer;
+    };
+    open(target);
+    EXPECT_EQ(child<QLabel>(screen, "cmrScanTitle")->text(), u"Crop document & attach"_s);
+    ASSERT_TRUE(importsEnded(1));
+    auto* attach = child<QPushButton>(screen, "cmrScanPdfButton");
+    EXPECT_EQ(attach->text(), u"Attach PDF"_s);
+    EXPECT_FALSE(attach->isEnabled());
+    child<QPushButton>(screen->editor(), "scanConfirmPage")->click();
+    attach->click();
+    ASSERT_TRUE(eventually([&] { return !received.isEmpty() && !screen->attaching(); }));
+    EXPECT_EQ(QFileInfo(received[0]).fileName(), u"W-17_CMR.pdf"_s);
+    EXPECT_EQ(received[1], target.furtherFiles[0]);
+    EXPECT_FALSE(finishedWith.has_value()) << "a refused attach keeps the scan";
+    EXPECT_EQ(screen->notifier().state().pages.size(), 1);
+
+    answer = true;
+    received.clear();
+    attach->click();
+    ASSERT_TRUE(eventually([&] { return finishedWith.has_value(); }));
+    EXPECT_TRUE(*finishedWith);
+    EXPECT_FALSE(QFileInfo::exists(received[0])) << "the scan's folder is gone after the attach";
+}
+
+TEST_F(CmrScanScreenTest, Pictures)
+{
+    testing::ensureFonts();
+    const QString good = temp.write("pic/cmr-1.png", sheetPng(900, 1200));
+    const QString bad = temp.write("pic/cmr-2.gif", "GIF89a");
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const auto shoot = [&](const QString& name) {
+            // The rebuilt tiles lay out on the next turns of the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(screen->grab().save(QDir(testing::screenshotDir()).filePath(name + suffix + u".png"_s)));
+        };
+        open();
+        shoot(u"cmr-scan-empty-"_s);
+        testing::dropLocalFiles(screen, {good, bad});
+        ASSERT_TRUE(importsEnded(2));
+        screen->notifier().selectPage(screen->notifier().state().pages[0].id);
+        shoot(u"cmr-scan-preview-"_s);
+        child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
+        shoot(u"cmr-scan-corners-"_s);
+        screen->notifier().selectPage(screen->notifier().state().pages[1].id);
+        shoot(u"cmr-scan-error-page-"_s);
+        // A save that fails: the banner above the pages.
+        screen->notifier().removePage(screen->notifier().state().pages[1].id);
+        screen->notifier().confirmSelectedPage();
+        savePath = temp.filePath(u"no-such-folder/scan"_s);
+        child<QPushButton>(screen, "cmrScanPdfButton")->click();
+        ASSERT_TRUE(eventually([&] { return screen->notifier().state().error.has_value(); }));
+        EXPECT_EQ(child<QLabel>(screen, "cmrScanErrorBanner")->text(), AppStrings::of(screen)(cmrCropErrorText(CmrCropErrorCode::saveFailed)));
+        shoot(u"cmr-scan-error-banner-"_s);
+    });
+    delete screen;
+    screen = nullptr;
+}
+
+} // namespace
+} // namespace quorvane
