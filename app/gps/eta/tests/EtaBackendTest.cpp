@@ -7,10 +7,14 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "gps/eta/EtaPredictionRepository.h"
+#include "testing/ManualClock.h"
 #include "harness/BackendHarness.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
@@ -352,6 +356,40 @@ TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrde
     EXPECT_EQ(alerts("resolved"), 1);
     EXPECT_EQ(items(c.ownerId), 0);
     EXPECT_TRUE(c.prediction(unwatched).empty());
+}
+
+TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)
+{
+    EtaCompanies c;
+    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::unique_ptr<BackendClient> dispatcher = testing::newBackendClient(counting);
+    c.seed.signInMember(*dispatcher, c.companyA, u"eta-dispatcher"_s, u"Dispatcher"_s, u"member"_s);
+    const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T12:00:00Z"}})));
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    EtaPredictionRepository repository(*dispatcher, clock, std::make_shared<EtaRefreshState>());
+    const EtaPredictionKey key{*Instant::parseIso(u"2025-03-04T12:00:00Z"_s), 1, trip, c.truckA};
+
+    // Two panels on the same truck, stop and deadline at once: one server call.
+    auto first = repository.loadPrediction(key);
+    auto second = repository.loadPrediction(key);
+    const std::optional<EtaPrediction> one = testing::runTask(std::move(first), 30s);
+    const std::optional<EtaPrediction> two = testing::runTask(std::move(second), 30s);
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 1);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->status, GpsEtaPredictionStatus::onTime);
+    EXPECT_EQ(one->detailText("routeSource"), u"ptv"_s);
+    EXPECT_TRUE(one->routeDistanceMeters);
+
+    // Within 300 s the reads do not ask again; a moved deadline does, and the stored row of the
+    // older deadline is not shown meanwhile.
+    clock.advance(299s);
+    testing::runTask(repository.loadPrediction(key), 30s);
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 1);
+    const EtaPredictionKey moved{*Instant::parseIso(u"2025-03-04T13:00:00Z"_s), 1, trip, c.truckA};
+    EXPECT_FALSE(testing::runTask(repository.loadPrediction(moved), 30s)) << "the server keeps the stored stop time";
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 2);
+    // Without an expected deadline any stored row of the stop is shown.
+    EXPECT_TRUE(testing::runTask(repository.loadPrediction({std::nullopt, 1, trip, c.truckA}), 30s));
 }
 
 } // namespace
