@@ -40,6 +40,9 @@
 #ifdef QUORVANE_BACKEND_HAS_ETA
 #include "eta/EtaModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_TRACKING
+#include "tracking/TrackingModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -85,6 +88,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_ETA
     registerEtaModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TRACKING
+    registerTrackingModule(module);
 #endif
 }
 
