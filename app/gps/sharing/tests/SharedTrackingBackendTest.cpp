@@ -8,6 +8,8 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "gps/sharing/SharedTrackingSessions.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
 #include <QEventLoop>
@@ -338,6 +340,105 @@ TEST(SharedTrackingBackend, AudienceDocumentsStayAmongTheWorkOrdersAttachments)
         "No such tracking link"));
     EXPECT_EQ(testing::runTask(c.ownerB->rpc(u"get_shared_tracking_document_choices"_s, Json{{"p_trip_id", trip.toStdString()}}).execute(), 20s),
         Json::array());
+}
+
+GpsVehicle vehicle1001(double latitude, const char* at, std::optional<double> speed = 61.5)
+{
+    GpsVehicle v;
+    v.id = u"1001"_s;
+    v.provider = GpsProvider::rangeGps;
+    v.accountId = u"local-1"_s;
+    v.position = LatLng{latitude, 23.32};
+    v.speed = speed;
+    v.ignition = true;
+    v.lastReportAt = Instant::parseIso(QString::fromLatin1(at));
+    return v;
+}
+
+TEST(SharedTrackingRows, RowsStatusesAndKeys)
+{
+    const Json row{{"id", "s1"}, {"company_id", "c1"}, {"vehicle_id", "1001"}, {"vehicle_name", "CA1234AB"},
+        {"gps_provider", "RangeGPS"}, {"gps_account_id", "local-1"}, {"share_token", "t"}, {"created_at", "2025-03-04T08:00:00Z"},
+        {"expiration_type", nullptr}, {"sharing_preset", nullptr}, {"share_documents", nullptr}, {"is_active", nullptr}};
+    const SharedTrackingSession session = sharedTrackingSessionFromRow(row);
+    EXPECT_EQ(session.expirationType, ShareExpirationType::never);
+    EXPECT_EQ(session.sharingPreset, SharedTrackingPreset::deliveryDetails);
+    EXPECT_EQ(session.documentAudienceMode, SharedTrackingDocumentAudienceMode::allShared);
+    EXPECT_TRUE(session.shareDocuments);
+    EXPECT_TRUE(session.isActive);
+    EXPECT_EQ(sharedTrackingSessionKey(session), u"rangeGps|local-1|1001"_s);
+    Json workOrder = row;
+    workOrder["expiration_type"] = "work_order";
+    EXPECT_EQ(sharedTrackingSessionFromRow(workOrder).expirationType, ShareExpirationType::workOrder);
+    Json wrong = row;
+    wrong["sharing_preset"] = "everything";
+    EXPECT_ANY_THROW(sharedTrackingSessionFromRow(wrong));
+    Json undated = row;
+    undated.erase("created_at");
+    EXPECT_ANY_THROW(sharedTrackingSessionFromRow(undated));
+
+    SharedTrackingSession expiring = session;
+    const Instant now = *Instant::parseIso(u"2025-03-04T10:00:00Z"_s);
+    expiring.expiresAt = now;
+    EXPECT_TRUE(isLiveShare(expiring, now)) << "an expiry equal to now has not passed";
+    EXPECT_FALSE(isLiveShare(expiring, now.addSecs(1)));
+
+    struct Case {
+        std::optional<double> speed;
+        std::optional<bool> ignition;
+        const char* status;
+    };
+    for (const Case& item : {Case{0.6, false, "moving"}, Case{0.5, true, "idle"}, Case{std::nullopt, true, "idle"},
+             Case{0.0, false, "stopped"}, Case{std::nullopt, std::nullopt, "stopped"}}) {
+        GpsVehicle v = vehicle1001(42.0, "2025-03-04T08:00:00Z", item.speed);
+        v.ignition = item.ignition;
+        EXPECT_EQ(vehicleStatusForShare(v), QString::fromLatin1(item.status));
+    }
+}
+
+TEST(SharedTrackingBackend, ThePublisherFeedsLiveLinksOnceAMinuteAndDropsEndedOnes)
+{
+    Companies c;
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    auto repository = std::make_shared<BackendSharedTrackingRepository>(*c.owner, clock);
+    SharedTrackingPublisher publisher(repository, clock);
+    const Json link = c.create(*c.owner, c.session());
+    const std::string token = link["share_token"].get<std::string>();
+    const Json otherCompanys = c.create(*c.ownerB, c.session({{"provider_account_id", c.loginB.toStdString()},
+                                                              {"provider_vehicle_id", "2001"}, {"truck_id", c.truckB.toStdString()},
+                                                              {"vehicle_id", "2001"}}));
+
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.10, "2025-03-04T08:00:00Z")}), 20s);
+    ASSERT_EQ(publisher.targets().size(), 1u) << "only the company's own links are read";
+    EXPECT_EQ(state(token).json()["position"]["latitude"], 42.10);
+    EXPECT_EQ(c.seed.value(u"select to_char(gps_timestamp at time zone 'UTC', 'HH24:MI') from public.live_vehicle_positions where session_id = $1"_s,
+                  Json::array({link["id"]})),
+        u"08:00"_s)
+        << "written in UTC with its zone, the same instant whatever the zone of either side";
+
+    // Within the minute nothing more is written; after it a moved truck is; an older fix is not.
+    clock.advance(30s);
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.20, "2025-03-04T08:00:30Z")}), 20s);
+    EXPECT_EQ(state(token).json()["position"]["latitude"], 42.10);
+    clock.advance(31s);
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.30, "2025-03-04T07:59:00Z")}), 20s);
+    EXPECT_EQ(state(token).json()["position"]["latitude"], 42.10) << "a fix older than the one published";
+    clock.advance(61s);
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.40, "2025-03-04T08:02:00Z")}), 20s);
+    EXPECT_EQ(state(token).json()["position"]["latitude"], 42.40);
+
+    // Stopped elsewhere: the backend refuses its next position and the publisher drops the link.
+    c.seed.exec(u"update public.shared_tracking_sessions set is_active = false where id = $1"_s, Json::array({link["id"]}));
+    clock.advance(61s);
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.50, "2025-03-04T08:04:00Z")}), 20s);
+    EXPECT_TRUE(publisher.targets().isEmpty());
+
+    // A new link made elsewhere is found at the next reload, five minutes after the last.
+    const Json later = c.create(*c.owner, c.session());
+    clock.advance(std::chrono::seconds(SharedTrackingPublisher::kReloadEverySeconds));
+    testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.60, "2025-03-04T08:10:00Z")}), 20s);
+    EXPECT_EQ(state(later["share_token"].get<std::string>()).json()["position"]["latitude"], 42.60);
+    EXPECT_EQ(state(otherCompanys["share_token"].get<std::string>()).json().contains("position"), false);
 }
 
 } // namespace
