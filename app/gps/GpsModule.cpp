@@ -8,6 +8,7 @@
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/sharing/SharedTrackingProviders.h"
 
 namespace quorvane {
 
@@ -30,6 +31,8 @@ void registerGpsModule(AppModules& modules)
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
+    // Every live vehicle list feeds the company's live tracking links.
+    modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });
 }
 
 } // namespace quorvane

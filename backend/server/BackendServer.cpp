@@ -131,13 +131,21 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                             QStringLiteral("Base address of AdvanceGPS for the vehicle lists of the company's stored\n"
                                                            "GPS logins (default: $QUORVANE_ADVANCEGPS_HOST)."),
                                             QStringLiteral("url"));
+    const QCommandLineOption ptvHost(QStringLiteral("ptv-host"),
+                                     QStringLiteral("Base address of PTV's routing for the predicted arrivals (default:\n"
+                                                    "$QUORVANE_PTV_HOST; its key from $QUORVANE_PTV_API_KEY)."),
+                                     QStringLiteral("url"));
+    const QCommandLineOption tomTomHost(QStringLiteral("tomtom-host"),
+                                        QStringLiteral("Base address of TomTom's routing for the predicted arrivals (default:\n"
+                                                       "$QUORVANE_TOMTOM_HOST; its key from $QUORVANE_TOMTOM_API_KEY)."),
+                                        QStringLiteral("url"));
     const QCommandLineOption trafficBanSource(
         QStringLiteral("traffic-ban-source"),
         QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
                        "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
     parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
-                       sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost});
+                       sealingKey, googleHost, eurowagHost, rangeGpsHost, advanceGpsHost, ptvHost, tomTomHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -194,6 +202,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
         {"recurring-interval-s", "Seconds between runs of the recurring-invoices job; 0 runs it only on request",
          [&](qint64 v) { config.recurringIntervalSeconds = int(v); }, config.recurringIntervalSeconds, 0, 86400},
+        {"eta-monitor-interval-s", "Seconds between runs of the eta-monitor job; 0 runs it only on request",
+         [&](qint64 v) { config.etaMonitorIntervalSeconds = int(v); }, config.etaMonitorIntervalSeconds, 0, 86400},
         {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",
          [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
         {"gps-relay-timeout-ms", "Time the server waits for a GPS provider's answer to one relayed request",
@@ -270,6 +280,10 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.rangeGpsHost = parser.isSet(rangeGpsHost) ? parser.value(rangeGpsHost) : qEnvironmentVariable("QUORVANE_RANGEGPS_HOST");
     config.advanceGpsHost = parser.isSet(advanceGpsHost) ? parser.value(advanceGpsHost)
                                                          : qEnvironmentVariable("QUORVANE_ADVANCEGPS_HOST");
+    config.ptvHost = parser.isSet(ptvHost) ? parser.value(ptvHost) : qEnvironmentVariable("QUORVANE_PTV_HOST");
+    config.tomTomHost = parser.isSet(tomTomHost) ? parser.value(tomTomHost) : qEnvironmentVariable("QUORVANE_TOMTOM_HOST");
+    config.ptvApiKey = qgetenv("QUORVANE_PTV_API_KEY");
+    config.tomTomApiKey = qgetenv("QUORVANE_TOMTOM_API_KEY");
     config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];

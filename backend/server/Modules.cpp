@@ -37,6 +37,12 @@
 #ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
 #include "notifications/NotificationsModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_ETA
+#include "eta/EtaModule.h"
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TRACKING
+#include "tracking/TrackingModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -79,6 +85,12 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
     registerNotificationsModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_ETA
+    registerEtaModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TRACKING
+    registerTrackingModule(module);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "core/format/DateTimeFormat.h"
 
+#include <cstdlib>
+
 namespace quorvane {
 
 namespace {
@@ -45,6 +47,17 @@ QString formatDateOrDash(QDate date)
     // language, and this runs for every cell of long tables.
     return twoDigits(date.day()) + u'.' + twoDigits(date.month()) + u'.'
         + QString::number(date.year()).rightJustified(4, u'0');
+}
+
+QString formatUtcOffset(int offsetSeconds)
+{
+    const int magnitude = std::abs(offsetSeconds);
+    const int hours = magnitude / 3600;
+    const int minutes = (magnitude % 3600) / 60;
+    QString text = QStringLiteral("UTC") + (offsetSeconds < 0 ? u'-' : u'+') + QString::number(hours);
+    if (minutes != 0)
+        text += u':' + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
+    return text;
 }
 
 } // namespace quorvane

@@ -11,6 +11,8 @@ namespace quorvane {
 // Dates, times of day and durations in their one text form, whatever the interface language.
 
 // "HH:mm" (09:05).
+// "UTC+2", "UTC-3:30", "UTC+0": the sign, the whole hours and, when not zero, the minutes.
+QString formatUtcOffset(int offsetSeconds);
 QString formatTimeOfDay(int hour, int minute);
 QString formatTimeOfDay(QTime time);
 // Hours and minutes of a duration: 135 -> "2h 15m", 0 -> "0h 0m". The minutes are always 0-59;

@@ -25,6 +25,7 @@ inline constexpr char16_t personAdd = 0xe7fe;
 inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t payments = 0xef63;
+inline constexpr char16_t hotel = 0xe53a;
 inline constexpr char16_t timer = 0xe425;
 inline constexpr char16_t timerOff = 0xe426;
 inline constexpr char16_t settings = 0xe8b8;

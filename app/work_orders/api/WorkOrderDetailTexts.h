@@ -4,6 +4,7 @@
 // the planned-against-GPS kilometres, the stops' schedule and time zone, the legs between stops,
 // and what the vehicle row copies. Every function is pure; a missing value has a fixed text.
 
+#include "core/format/DateTimeFormat.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
@@ -95,8 +96,6 @@ struct ZonedWallTime {
     bool ambiguous = false;
 };
 ZonedWallTime resolveZonedLocalTime(Instant wall, const QTimeZone& zone);
-// "UTC+2", "UTC-3:30", "UTC+0".
-QString formatUtcOffset(int offsetSeconds);
 
 // "12 Mar 2026, 08:00 – 10:00 • Europe/Berlin - CET (UTC+1)" and the other time types.
 QString stopScheduleText(const TripActivity& stop, Language language);

@@ -308,17 +308,6 @@ ZonedWallTime resolveZonedLocalTime(Instant wall, const QTimeZone& zone)
     return result;
 }
 
-QString formatUtcOffset(int offsetSeconds)
-{
-    const int magnitude = std::abs(offsetSeconds);
-    const int hours = magnitude / 3600;
-    const int minutes = (magnitude % 3600) / 60;
-    QString text = QStringLiteral("UTC") + (offsetSeconds < 0 ? u'-' : u'+') + QString::number(hours);
-    if (minutes != 0)
-        text += u':' + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
-    return text;
-}
-
 QString stopTimeZoneText(const TripActivity& stop)
 {
     if (stop.timeType == TimeType::none || !stop.timeZone)

@@ -83,6 +83,16 @@ struct Config
     QString rangeGpsHost;
     QString advanceGpsHost;
 
+    // The predicted arrivals: how often the eta-monitor job runs on its own (0: only through the
+    // test hook), and the routing providers the server asks for a truck's remaining route (base
+    // addresses; the keys only from the environment, never on the command line; none: the rest
+    // of the planned route at 70 km/h).
+    int etaMonitorIntervalSeconds = 60;
+    QString ptvHost;
+    QByteArray ptvApiKey;
+    QString tomTomHost;
+    QByteArray tomTomApiKey;
+
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;
     int trafficBanTimeoutMs = 20000;              // the whole answer of the source

@@ -44,17 +44,6 @@ EurowagSettings exchangeSettings(const GpsProviderHosts &hosts)
     return settings;
 }
 
-// The host's address with `path` after its own path (a fake's prefix, say).
-QUrl providerUrl(const QUrl &host, const QString &path)
-{
-    QUrl url = host;
-    QString base = url.path();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    url.setPath(base + path, QUrl::StrictMode);
-    return url;
-}
-
 QString jsonText(const Json &value)
 {
     if (value.is_string())
@@ -188,6 +177,16 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
 }
 
 } // namespace
+
+QUrl providerUrl(const QUrl &host, const QString &path)
+{
+    QUrl url = host;
+    QString base = url.path();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    url.setPath(base + path, QUrl::StrictMode);
+    return url;
+}
 
 GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
                                                    EurowagRelay &eurowag)

@@ -18,6 +18,9 @@ struct GpsProviderHosts
     std::chrono::milliseconds timeout{30000};
 };
 
+// The host's address with `path` after its own path (a fake's prefix, say).
+QUrl providerUrl(const QUrl &host, const QString &path);
+
 struct GpsProviderVehicle
 {
     QString id;

@@ -1,4 +1,4 @@
-#include "gps/planner/SharedTrackingLinkSettings.h"
+#include "gps/sharing/SharedTrackingLinkSettings.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "gps/planner/SharedTrackingLinkSettings.h"
+#include "gps/sharing/SharedTrackingLinkSettings.h"
 #endif
 
 #include <QDialog>

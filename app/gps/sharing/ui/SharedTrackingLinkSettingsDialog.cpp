@@ -1,4 +1,4 @@
-#include "gps/planner/ui/SharedTrackingLinkSettingsDialog.h"
+#include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"

@@ -7,7 +7,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/RadioOptionCard.h"
-#include "gps/planner/ui/SharedTrackingLinkSettingsDialog.h"
+#include "gps/sharing/ui/SharedTrackingLinkSettingsDialog.h"
 #include "testing/RunTask.h"
 
 #include <QCheckBox>

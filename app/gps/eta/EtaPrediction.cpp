@@ -1,0 +1,128 @@
+#include "gps/eta/EtaPrediction.h"
+
+#include <QHashFunctions>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+QString jsonAsText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+Json memberOrNull(const Json& object, const char* key)
+{
+    const Json* found = member(object, key);
+    return found ? *found : Json();
+}
+
+} // namespace
+
+std::optional<Instant> parseOptionalDateTime(const Json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return Instant::parseIso(jsonAsText(value).trimmed());
+}
+
+std::optional<qint64> parseOptionalInt(const Json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::abs(number) > 9.0e18)
+            return std::nullopt;
+        return qint64(std::trunc(number));
+    }
+    bool ok = false;
+    const qint64 parsed = jsonAsText(value).trimmed().toLongLong(&ok);
+    return ok ? std::optional(parsed) : std::nullopt;
+}
+
+EtaPrediction EtaPrediction::fromJson(const Json& row, Instant parsedAt)
+{
+    EtaPrediction p;
+    p.targetActivityIndex = int(parseOptionalInt(memberOrNull(row, "target_activity_index")).value_or(0));
+    p.targetDeadlineAt = parseOptionalDateTime(memberOrNull(row, "target_deadline_at"));
+    p.predictedArrivalAt = parseOptionalDateTime(memberOrNull(row, "predicted_arrival_at"));
+    if (const Json* details = member(row, "details"); details && details->is_object())
+        p.details = *details;
+    p.routeDistanceMeters = parseOptionalInt(memberOrNull(row, "route_distance_meters"));
+    if (!p.routeDistanceMeters && p.details)
+        p.routeDistanceMeters = parseOptionalInt(memberOrNull(*p.details, "routeDistanceMeters"));
+    p.trafficDelaySeconds = parseOptionalInt(memberOrNull(row, "traffic_delay_seconds"));
+    p.projectedBreakSeconds = parseOptionalInt(memberOrNull(row, "projected_break_seconds")).value_or(0);
+    p.marginSeconds = parseOptionalInt(memberOrNull(row, "margin_seconds"));
+    const Json status = memberOrNull(row, "status");
+    p.status = status.is_null() ? GpsEtaPredictionStatus::unknown
+                                : enumFromStoredOr(jsonAsText(status), GpsEtaPredictionStatus::unknown);
+    p.expiresAt = parseOptionalDateTime(memberOrNull(row, "expires_at")).value_or(parsedAt);
+    return p;
+}
+
+bool EtaPrediction::matchesDeadline(Instant expected) const
+{
+    if (!targetDeadlineAt)
+        return false;
+    const std::int64_t millis = (targetDeadlineAt->toUtc().microsSinceEpoch() - expected.toUtc().microsSinceEpoch()) / 1000;
+    return std::abs(millis) <= 1000;
+}
+
+std::optional<qint64> EtaPrediction::detailInt(const char* key) const
+{
+    return details ? parseOptionalInt(memberOrNull(*details, key)) : std::nullopt;
+}
+
+bool EtaPrediction::detailFlag(const char* key) const
+{
+    const Json* found = details ? member(*details, key) : nullptr;
+    return found && found->is_boolean() && found->get<bool>();
+}
+
+std::optional<QString> EtaPrediction::detailText(const char* key) const
+{
+    const Json* found = details ? member(*details, key) : nullptr;
+    if (!found || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+size_t qHash(const EtaPredictionKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.expectedDeadline ? key.expectedDeadline->microsSinceEpoch() : -1, key.targetActivityIndex,
+        key.tripId, key.truckId);
+}
+
+QString etaRefreshKey(const EtaPredictionKey& key)
+{
+    QString deadline = QStringLiteral("no-deadline");
+    if (key.expectedDeadline) {
+        const Instant utc = key.expectedDeadline->toUtc();
+        const std::int64_t micros = utc.microsSinceEpoch();
+        const std::int64_t millis = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+        const int extraMicros = int(micros - millis * 1000);
+        deadline = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
+        if (extraMicros != 0)
+            deadline += QStringLiteral("%1").arg(extraMicros, 3, 10, QLatin1Char('0'));
+        deadline += u'Z';
+    }
+    return QStringList{key.tripId, key.truckId, QString::number(key.targetActivityIndex), deadline}.join(u'|');
+}
+
+} // namespace quorvane

@@ -1,0 +1,396 @@
+// Predicted arrivals on the real local backend: the server function refresh-predictive-eta and
+// the eta-monitor job with the truck's position from the RangeGPS fake and its route from the
+// PTV and TomTom fakes, as users of two companies; the late alerts and the members' notifications
+// they raise; and the application's repository over them.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "gps/eta/EtaPredictionRepository.h"
+#include "testing/ManualClock.h"
+#include "harness/BackendHarness.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/PtvRoutingFake.h"
+#include "testing/fakes/RangeGpsFake.h"
+#include "testing/fakes/TomTomRoutingFake.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::AccountSeed;
+
+// The fakes answer on the test's event loop; the backend reaches them from its process.
+struct EtaWorld {
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake range{server};
+    testing::PtvRoutingFake ptv{server};
+    testing::TomTomRoutingFake tomTom{server};
+
+    EtaWorld()
+    {
+        qputenv("QUORVANE_PTV_API_KEY", testing::PtvRoutingFake::kKey);
+        qputenv("QUORVANE_TOMTOM_API_KEY", testing::TomTomRoutingFake::kKey);
+        backend::testing::BackendHarness::Options options;
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
+            u"--tomtom-host"_s, tomTom.host().toString(), u"--gps-relay-timeout-ms"_s, u"3000"_s,
+            u"--eta-monitor-interval-s"_s, u"0"_s};
+        backend::testing::BackendHarness::shared(options);
+    }
+};
+
+EtaWorld& world()
+{
+    // Kept to the process's end: the fake server must outlive every test.
+    static EtaWorld* instance = new EtaWorld;
+    return *instance;
+}
+
+struct Answer {
+    int status = 0;
+    Json body;
+};
+
+Answer refresh(BackendClient& client, Json body)
+{
+    try {
+        const FunctionResponse response =
+            testing::runTask(client.functions().invoke(u"refresh-predictive-eta"_s, std::move(body)), 30s);
+        return {response.status, response.data};
+    } catch (const FunctionException& refused) {
+        return {refused.httpStatus(), refused.body()};
+    }
+}
+
+QString refusal(const RestQuery& query)
+{
+    try {
+        testing::runTask(query.execute(), 20s);
+        return {};
+    } catch (const BackendException& error) {
+        return error.code();
+    }
+}
+
+// Sofia, where the fake's vehicle 1001 stands, and stops around it.
+const Json kPlovdiv{{"lat", 42.1354}, {"lng", 24.7453}};
+
+// Two companies: A with an owner, a member and a driver, a RangeGPS login and its vehicle 1001
+// linked to a truck; B with an owner.
+struct EtaCompanies {
+    EtaWorld& fakes = world();
+    AccountSeed seed;
+    QString companyA = seed.createCompany(u"Eta A"_s);
+    QString companyB = seed.createCompany(u"Eta B"_s);
+    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
+    std::unique_ptr<BackendClient> member = testing::newBackendClient();
+    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
+    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
+    QString ownerId = seed.signInMember(*owner, companyA, u"eta-owner"_s);
+    QString memberId = seed.signInMember(*member, companyA, u"eta-member"_s, u"Member"_s, u"member"_s);
+    QString driverId = seed.signInMember(*driver, companyA, u"eta-driver"_s, u"Driver"_s, u"driver"_s);
+    QString ownerBId = seed.signInMember(*ownerB, companyB, u"eta-owner-b"_s);
+    QString truckA = truck(companyA, u"CA1234AB"_s);
+    QString truckB = truck(companyB, u"CB1111BB"_s);
+
+    EtaCompanies()
+    {
+        setClock("2025-03-04T08:00:00Z");
+        const FunctionResponse login = testing::runTask(owner->functions().invoke(u"manage-geofence-account"_s,
+                                                            Json{{"action", "upsert"}, {"provider", "range_gps"},
+                                                                {"label", "Range"}, {"username", testing::RangeGpsFake::kUser},
+                                                                {"is_active", true}, {"password", testing::RangeGpsFake::kPassword}}),
+            20s);
+        const std::string loginId = login.data["account"]["id"].get<std::string>();
+        EXPECT_EQ(refusal(owner->from(u"gps_truck_provider_links"_s)
+                              .insert(Json{{"truck_id", truckA.toStdString()}, {"provider_account_id", loginId},
+                                  {"provider_vehicle_id", "1001"}, {"provider_vehicle_name", "CA1234AB"}, {"is_active", true}})),
+            QString());
+    }
+    ~EtaCompanies() { seed.hooks().resetClock(); }
+
+    void setClock(const char* instant)
+    {
+        ASSERT_EQ(seed.hooks().service().post("/_standin/clock", Json{{"now", instant}}).status, 200);
+    }
+    QString truck(const QString& company, const QString& plate)
+    {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
+                           u"returning id::text"_s,
+            Json::array({company.toStdString(), plate.toStdString()}));
+    }
+    // A work order of `company` on `truck`: a loading in Sofia (done) and an unloading.
+    QString trip(const QString& company, const QString& truck, Json unloading, Json settings = nullptr,
+        const char* number = "WO-1")
+    {
+        const Json loading{{"type", "loading"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}, {"isCompleted", true}};
+        unloading["type"] = "unloading";
+        unloading["address"] = "Plovdiv";
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, status, activities, "
+                           u"predictive_eta_settings) values ($1, $2, $3, 'active', $4::jsonb, $5::jsonb) returning id::text"_s,
+            Json::array({company.toStdString(), number, truck.toStdString(), Json::array({loading, unloading}).dump(),
+                settings.is_null() ? Json(nullptr) : Json(settings.dump())}));
+    }
+    Json body(const QString& trip, const QString& truck, int index = 1)
+    {
+        return Json{{"runReason", "on_demand"}, {"tripId", trip.toStdString()}, {"truckId", truck.toStdString()},
+            {"targetActivityIndex", index}};
+    }
+    // The service role's rows, their details objects read.
+    Json rowsWithDetails(const QString& sql, const QString& trip)
+    {
+        Json rows = seed.rows(sql, Json::array({trip.toStdString()}));
+        for (Json& row : rows)
+            if (row.contains("details") && row["details"].is_string())
+                row["details"] = Json::parse(row["details"].get<std::string>());
+        return rows;
+    }
+    Json prediction(const QString& trip)
+    {
+        return rowsWithDetails(u"select status, confidence, margin_seconds, route_distance_meters, projected_break_seconds, details, "
+                         u"to_char(expires_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS') as expires "
+                         u"from public.gps_eta_predictions where trip_id = $1"_s,
+            trip);
+    }
+};
+
+Json withPlovdiv(const Json& extra)
+{
+    Json stop = kPlovdiv;
+    if (extra.is_object())
+        stop.update(extra);
+    return stop;
+}
+
+// The job hook answered while the event loop (and so the fakes) keeps running.
+Json runJob(const char* name)
+{
+    QNetworkAccessManager network;
+    const QByteArray key = testing::accountBackend().serviceKey();
+    QNetworkRequest request(QUrl(testing::accountBackend().baseUrl() + u"/_standin/jobs/"_s + QString::fromLatin1(name)));
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + key);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QByteArrayLiteral("{}"));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QByteArray body = reply->readAll();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << body.toStdString();
+    reply->deleteLater();
+    return Json::parse(body.toStdString(), nullptr, false);
+}
+
+TEST(EtaBackend, RefreshAnswersEveryCallerAndWritesOnePredictionReadOnlyToItsCompany)
+{
+    EtaCompanies c;
+    const QString tripA = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"}, {"timeZone", "Europe/Sofia"}})));
+    const QString tripB = c.trip(c.companyB, c.truckB, withPlovdiv(Json::object()), nullptr, "WO-B");
+
+    Json otherReason = c.body(tripA, c.truckA);
+    otherReason["runReason"] = "cron";
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        Json body;
+        int status;
+    };
+    const Case refused[] = {
+        {"another company's work order", c.ownerB.get(), c.body(tripA, c.truckA), 404},
+        {"a truck not on the work order", c.owner.get(), c.body(tripA, c.truckB), 404},
+        {"a missing work order", c.owner.get(), c.body(u"a0000000-0000-4000-8000-000000000000"_s, c.truckA), 404},
+        {"a driver", c.driver.get(), c.body(tripA, c.truckA), 403},
+        {"no trip id", c.owner.get(), Json{{"truckId", c.truckA.toStdString()}, {"targetActivityIndex", 1}}, 400},
+        {"a negative index", c.owner.get(), c.body(tripA, c.truckA, -1), 400},
+        {"another run reason", c.owner.get(), otherReason, 400},
+    };
+    for (const Case& item : refused)
+        EXPECT_EQ(refresh(*item.client, item.body).status, item.status) << item.name;
+    EXPECT_TRUE(c.prediction(tripA).empty()) << "a refused call computes nothing";
+
+    const Answer first = refresh(*c.member, c.body(tripA, c.truckA));
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    EXPECT_EQ(first.body["ok"], true);
+    EXPECT_EQ(first.body["stats"]["predictionsUpdated"], 1);
+    const Json rows = c.prediction(tripA);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["status"], "on_time") << rows.dump();
+    // The fake's driver reports counters; the route came from PTV (the company's default).
+    EXPECT_EQ(rows[0]["confidence"], "tacho_counter_estimated");
+    EXPECT_EQ(rows[0]["details"]["routeSource"], "ptv");
+    EXPECT_EQ(rows[0]["details"]["targetTimeZone"], "Europe/Sofia");
+    EXPECT_EQ(rows[0]["details"]["timezoneFallbackUsed"], false);
+    EXPECT_EQ(rows[0]["details"]["marginBasis"], "deadline");
+    EXPECT_GT(std::stoll(rows[0]["route_distance_meters"].get<std::string>()), 120000);
+    EXPECT_EQ(rows[0]["expires"], "2025-03-04T08:10:00") << "valid for 10 minutes";
+
+    // Within 300 s the stored prediction is kept; after them it is computed again.
+    c.setClock("2025-03-04T08:04:59Z");
+    const Answer again = refresh(*c.owner, c.body(tripA, c.truckA));
+    EXPECT_EQ(again.body["stats"]["predictionsUpdated"], 0) << again.body.dump();
+    EXPECT_EQ(again.body["stats"]["skippedReasons"]["reused_cached_prediction"], 1);
+    c.setClock("2025-03-04T08:05:01Z");
+    EXPECT_EQ(refresh(*c.owner, c.body(tripA, c.truckA)).body["stats"]["predictionsUpdated"], 1);
+
+    // Office members read their company's rows; a driver and another company read none; nobody writes.
+    const auto read = [&](BackendClient& client) {
+        return testing::runTask(client.from(u"gps_eta_predictions"_s).select(u"*"_s).execute(), 20s).size();
+    };
+    EXPECT_EQ(read(*c.member), 1u);
+    EXPECT_EQ(read(*c.driver), 0u);
+    EXPECT_EQ(read(*c.ownerB), 0u);
+    EXPECT_EQ(refusal(c.owner->from(u"gps_eta_predictions"_s)
+                          .insert(Json{{"company_id", c.companyA.toStdString()}, {"trip_id", tripA.toStdString()},
+                              {"truck_id", c.truckA.toStdString()}, {"target_activity_index", 0}, {"status", "late"},
+                              {"confidence", "traffic_only"}, {"computed_at", "2025-03-04T08:00:00Z"},
+                              {"expires_at", "2025-03-04T08:10:00Z"}})),
+        u"42501"_s);
+    EXPECT_EQ(refusal(c.owner->from(u"gps_eta_late_alerts"_s).update(Json{{"status", "resolved"}}).eq(u"trip_id"_s, tripA)),
+        u"42501"_s);
+}
+
+TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvider)
+{
+    EtaCompanies c;
+    // About 133 km at the fakes' 80 km/h: arrival near 09:40 UTC.
+    struct Case {
+        const char* name;
+        Json stop;
+        const char* provider;
+        const char* status;
+        const char* routeSource;
+    };
+    const Case cases[] = {
+        {"four hours of reserve (12:00 UTC)", Json::object({{"dateTime", "2025-03-04T14:00:00"}, {"timeZone", "Europe/Sofia"}}), "ptv",
+            "on_time", "ptv"},
+        {"twenty minutes of reserve (10:00 UTC)", Json::object({{"dateTime", "2025-03-04T12:00:00"}, {"timeZone", "Europe/Sofia"}}),
+            "tomtom", "at_risk", "tomtom"},
+        {"a deadline written in UTC already passed", Json::object({{"dateTime", "2025-03-04T08:30:00Z"}}), "ptv", "late", "ptv"},
+        {"no time at the stop", Json::object(), "hybrid", "no_deadline", "ptv"},
+    };
+    int n = 0;
+    for (const Case& item : cases) {
+        c.seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, $2) "
+                    u"on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
+            Json::array({c.companyA.toStdString(), item.provider}));
+        const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(item.stop), nullptr, ("WO-S" + std::to_string(++n)).c_str());
+        ASSERT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200) << item.name;
+        const Json rows = c.prediction(trip);
+        ASSERT_EQ(rows.size(), 1u) << item.name;
+        EXPECT_EQ(rows[0]["status"], item.status) << item.name << rows.dump();
+        EXPECT_EQ(rows[0]["details"]["routeSource"], item.routeSource) << item.name;
+    }
+
+    // The routing provider failing: the rest of the planned route at 70 km/h; a stop without a
+    // zone takes the one of its place, marked as estimated.
+    c.fakes.ptv.queue({testing::RoutingFakeFailure::serverError});
+    const QString planned = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"}})), nullptr, "WO-P");
+    c.seed.exec(u"update public.company_settings set routing_provider = 'ptv' where company_id = $1"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_EQ(refresh(*c.owner, c.body(planned, c.truckA)).status, 200);
+    const Json rows = c.prediction(planned);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["details"]["routeSource"], "straight_line") << rows.dump();
+    EXPECT_EQ(rows[0]["details"]["targetTimeZone"], "Europe/Sofia");
+    EXPECT_EQ(rows[0]["details"]["timezoneFallbackUsed"], true);
+}
+
+TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrderEnds)
+{
+    EtaCompanies c;
+    const Json monitoring{{"enabled", true}, {"monitoredActivityTypes", Json::array({"unloading"})}};
+    const QString late = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), monitoring, "WO-L");
+    const QString unwatched = c.trip(c.companyB, c.truckB, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), nullptr, "WO-U");
+
+    const auto runMonitor = [] { return runJob("eta-monitor"); };
+    const Json report = runMonitor();
+    EXPECT_EQ(report["result"]["targets"], 1) << report.dump() << " only work orders with their monitoring on";
+    EXPECT_EQ(report["result"]["alertsRaised"], 1) << report.dump();
+    const auto alerts = [&](const char* status) {
+        return c.seed.value(u"select count(*) from public.gps_eta_late_alerts where trip_id = $1 and status = $2"_s,
+            Json::array({late.toStdString(), status}))->toInt();
+    };
+    EXPECT_EQ(alerts("active"), 1);
+    const Json alert =
+        c.rowsWithDetails(u"select notification_count, details from public.gps_eta_late_alerts where trip_id = $1"_s, late);
+    EXPECT_EQ(alert[0]["details"], Json({{"tripNumber", "WO-L"}, {"truckPlate", "CA1234AB"}, {"targetTimeZone", "Europe/Sofia"}}));
+    // One item per office member, none for the driver.
+    const auto items = [&](const QString& user) {
+        return c.seed.value(u"select count(*) from public.notifications where recipient_user_id = $1 and "
+                            u"kind = 'predictive_eta_late' and cleared_at is null"_s,
+            Json::array({user.toStdString()}))->toInt();
+    };
+    EXPECT_EQ(items(c.ownerId), 1);
+    EXPECT_EQ(items(c.memberId), 1);
+    EXPECT_EQ(items(c.driverId), 0);
+    EXPECT_EQ(items(c.ownerBId), 0);
+    // The members read the alert; another company does not.
+    EXPECT_EQ(testing::runTask(c.member->from(u"gps_eta_late_alerts"_s).select(u"id,status"_s).execute(), 20s).size(), 1u);
+    EXPECT_EQ(testing::runTask(c.ownerB->from(u"gps_eta_late_alerts"_s).select(u"id"_s).execute(), 20s).size(), 0u);
+
+    // Ten minutes on, still late: the same alert, not notified again yet.
+    c.setClock("2025-03-04T08:10:00Z");
+    EXPECT_EQ(runMonitor()["result"]["alertsRaised"], 0);
+    EXPECT_EQ(c.seed.value(u"select notification_count from public.gps_eta_late_alerts where trip_id = $1"_s,
+                  Json::array({late.toStdString()})),
+        u"1"_s);
+
+    // The work order completed: the alert is resolved and the members' items cleared.
+    c.seed.exec(u"update public.trips set status = 'completed' where id = $1"_s, Json::array({late.toStdString()}));
+    EXPECT_EQ(runMonitor()["result"]["alertsResolved"], 1);
+    EXPECT_EQ(alerts("active"), 0);
+    EXPECT_EQ(alerts("resolved"), 1);
+    EXPECT_EQ(items(c.ownerId), 0);
+    EXPECT_TRUE(c.prediction(unwatched).empty());
+}
+
+TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)
+{
+    EtaCompanies c;
+    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::unique_ptr<BackendClient> dispatcher = testing::newBackendClient(counting);
+    c.seed.signInMember(*dispatcher, c.companyA, u"eta-dispatcher"_s, u"Dispatcher"_s, u"member"_s);
+    const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T12:00:00Z"}})));
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    EtaPredictionRepository repository(*dispatcher, clock, std::make_shared<EtaRefreshState>());
+    const EtaPredictionKey key{*Instant::parseIso(u"2025-03-04T12:00:00Z"_s), 1, trip, c.truckA};
+
+    // Two panels on the same truck, stop and deadline at once: one server call.
+    auto first = repository.loadPrediction(key);
+    auto second = repository.loadPrediction(key);
+    const std::optional<EtaPrediction> one = testing::runTask(std::move(first), 30s);
+    const std::optional<EtaPrediction> two = testing::runTask(std::move(second), 30s);
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 1);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->status, GpsEtaPredictionStatus::onTime);
+    EXPECT_EQ(one->detailText("routeSource"), u"ptv"_s);
+    EXPECT_TRUE(one->routeDistanceMeters);
+
+    // Within 300 s the reads do not ask again; a moved deadline does, and the stored row of the
+    // older deadline is not shown meanwhile.
+    clock.advance(299s);
+    testing::runTask(repository.loadPrediction(key), 30s);
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 1);
+    const EtaPredictionKey moved{*Instant::parseIso(u"2025-03-04T13:00:00Z"_s), 1, trip, c.truckA};
+    EXPECT_FALSE(testing::runTask(repository.loadPrediction(moved), 30s)) << "the server keeps the stored stop time";
+    EXPECT_EQ(counting->counts.value("POST /functions/v1/refresh-predictive-eta"), 2);
+    // Without an expected deadline any stored row of the stop is shown.
+    EXPECT_TRUE(testing::runTask(repository.loadPrediction({std::nullopt, 1, trip, c.truckA}), 30s));
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,17 @@
+#pragma once
+
+// The account container's tracking links: the repository over the one backend client and the
+// one position publisher, which the live vehicles feed (the GPS module registers it as their
+// listener).
+
+#include "core/runtime/ProviderContainer.h"
+#include "gps/sharing/SharedTrackingSessions.h"
+
+#include <memory>
+
+namespace quorvane {
+
+extern const Provider<std::shared_ptr<BackendSharedTrackingRepository>> sharedTrackingRepositoryProvider;
+extern const Provider<std::shared_ptr<SharedTrackingPublisher>> sharedTrackingPublisherProvider;
+
+} // namespace quorvane

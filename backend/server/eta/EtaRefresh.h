@@ -1,0 +1,86 @@
+#pragma once
+
+#include "gps/GpsProviderVehicles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace quorvane::backend {
+
+class EurowagRelay;
+class PgConnection;
+class SealingKey;
+class ServerServices;
+
+namespace eta {
+
+// Where the server finds positions (the company's stored GPS logins) and routes (the company's
+// routing provider, PTV or TomTom, with the server's own keys; none configured: the rest of the
+// planned route at 70 km/h).
+struct EtaSettings
+{
+    GpsProviderHosts gps;
+    std::shared_ptr<EurowagRelay> relay;
+    std::shared_ptr<const SealingKey> key;
+    QUrl ptvHost;
+    QByteArray ptvKey;
+    QUrl tomTomHost;
+    QByteArray tomTomKey;
+    std::chrono::milliseconds routingTimeout{20000};
+};
+
+struct EtaTarget
+{
+    QString companyId;
+    QString tripId;
+    QString truckId;
+    int activityIndex = 0;
+};
+
+// What a run did: predictions written, targets skipped by reason, alerts raised and resolved.
+struct EtaRunStats
+{
+    int predictionsUpdated = 0;
+    int alertsRaised = 0;
+    int alertsResolved = 0;
+    std::map<std::string, int> skippedReasons;
+    void skip(const char *reason) { ++skippedReasons[reason]; }
+    nlohmann::json toJson() const;
+};
+
+// A stored prediction of the target younger than this is kept ("reused_cached_prediction").
+inline constexpr qint64 kReuseSeconds = 300;
+// How long a prediction is valid.
+inline constexpr qint64 kExpirySeconds = 600;
+// An active late alert notifies again after this long.
+inline constexpr qint64 kRenotifySeconds = 30 * 60;
+
+class EtaRefresher
+{
+public:
+    EtaRefresher(ServerServices &services, EtaSettings settings);
+
+    // Computes and stores the target's prediction (the target must be the work order's own, of
+    // its company: the caller checks), and raises or resolves its late alert when the work
+    // order's ETA monitoring watches that stop.
+    void refresh(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const;
+
+    // The "eta-monitor" job: the next monitored stop of every active work order with its ETA
+    // monitoring on; alerts of finished work orders and done stops are resolved.
+    nlohmann::json monitor(PgConnection &connection) const;
+
+private:
+    ServerServices &m_services;
+    EtaSettings m_settings;
+};
+
+} // namespace eta
+} // namespace quorvane::backend
