@@ -8,6 +8,9 @@
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsConnectScreens.h"
+#include "core/shell/PageContext.h"
+#include "domain/common/RouteArguments.h"
 
 namespace quorvane {
 
@@ -24,7 +27,18 @@ void registerGpsModule(AppModules& modules)
         QStringLiteral("/gps/dashboard")});
     navigation.selectTabFor(QStringLiteral("/gps"), "navTabGps");
     // The accounts of the signed-in user and company, for every area that reaches GPS tracks.
-    modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistry));
+    modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistryWithBackendLogins));
+    // The connect pages: the wizard of several providers and the single-provider sign-in.
+    modules.addPage(QStringLiteral("/gps/multi-login"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return new GpsConnectionWizardScreen(gpsConnectPageContext(context), gpsMultiLoginProviders(state));
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/gps"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+    }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));

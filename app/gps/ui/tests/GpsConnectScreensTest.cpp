@@ -1,0 +1,386 @@
+// The GPS connect pages as the module builds them for a signed-in owner of the real local backend,
+// with the providers' fakes behind the clients and the backend's functions: signing in with
+// Remember, the field checks and the remembered logins, the error box for a rejected login and a
+// provider failure, a secret store that refuses, the wizard over two providers with the Eurowag
+// provisioning (and its deletion when the sign-in fails), the add-connection dialog, and the
+// accounts dialog's enable/disable, disconnect and disconnect all.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/SecureKeyValueStore.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "gps/GpsModule.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/providers/GpsServiceSettings.h"
+#include "gps/ui/GpsAccountsDialog.h"
+#include "gps/ui/GpsConnectScreens.h"
+#include "gps/tests/GpsProviderWorld.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/AdvanceGpsFake.h"
+#include "testing/fakes/EurowagFake.h"
+#include "testing/fakes/RangeGpsFake.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::HttpAnswer;
+
+using ProviderWorld = testing::GpsProviderWorld;
+
+ProviderWorld& world()
+{
+    return ProviderWorld::shared();
+}
+
+// A secure storage that refuses to keep GPS passwords (the session's own keys still work).
+class RefusingSecureStore final : public SecureKeyValueStore {
+public:
+    bool refuse = true;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        auto reading = m_values.read(std::move(key));
+        co_return co_await std::move(reading);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        if (refuse && key.startsWith(u"gps_v2_cred."_s))
+            throw std::runtime_error("secure storage unavailable");
+        auto writing = m_values.write(std::move(key), std::move(value));
+        co_await std::move(writing);
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        auto removing = m_values.remove(std::move(key));
+        co_return co_await std::move(removing);
+    }
+
+private:
+    MemorySecureKeyValueStore m_values;
+};
+
+// An owner of a new company in the containers the application builds with the GPS module.
+struct Owner {
+    ProviderWorld& providers = world();
+    testing::AccountSeed seed;
+    QString company = seed.createCompany(u"GPS connect"_s);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString ownerId = seed.signInMember(*client, company, u"gps-connect-owner"_s);
+    testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    RefusingSecureStore secrets;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* messages = nullptr;
+    QStringList visited;
+
+    explicit Owner(Language language = Language::english)
+    {
+        secrets.refuse = false;
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*client));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
+            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
+            GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownerId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company))});
+        // The session is read once the auth controller has started.
+        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        testing::ensureFonts();
+        window = testing::makeWindow(QSize(1100, 900), language);
+        messages = new MessageHost(window.get(), testing::systemClock());
+        window->show();
+    }
+
+    ScopedGpsAccountRegistry& registry()
+    {
+        return dynamic_cast<ScopedGpsAccountRegistry&>(account->read(gpsAccountRegistryProvider));
+    }
+    GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
+
+    // The module's page of `location`, in the window.
+    QWidget* open(const QString& pattern, const QString& location, std::any extra = {})
+    {
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.navigate = [this](const QString& to, bool) { visited.append(to); };
+        RouterState state;
+        state.location = RouteLocation::parse(location);
+        state.extra = std::move(extra);
+        const AppModules::Page* page = modules.page(pattern);
+        EXPECT_NE(page, nullptr);
+        QWidget* built = page->build(context, state);
+        built->setParent(window.get());
+        built->resize(window->size());
+        built->show();
+        return built;
+    }
+};
+
+void type(QWidget* root, const QString& name, const QString& text)
+{
+    auto* field = root->findChild<QLineEdit*>(name);
+    ASSERT_NE(field, nullptr) << name.toStdString();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+QString shownError(QWidget* root)
+{
+    auto* error = root->findChild<QLabel*>(u"gpsSignInError"_s);
+    return error && error->isVisible() ? error->text() : QString();
+}
+
+QStringList fieldErrors(QWidget* root)
+{
+    QStringList out;
+    for (QLabel* label : root->findChildren<QLabel*>(u"gpsFieldError"_s))
+        if (label->isVisible())
+            out.append(label->text());
+    return out;
+}
+
+GpsSignInForm* formOf(QWidget* root)
+{
+    return root->findChild<GpsSignInForm*>(u"gpsSignInForm"_s);
+}
+
+TEST(GpsConnectPages, TheConnectPageSignsInWithRememberAndTheAccountGoesLive)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-connect-page"_s);
+
+    // Nothing typed: the two field messages, nothing sent.
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    EXPECT_EQ(fieldErrors(page), (QStringList{u"Please enter your username"_s, u"Please enter your password"_s}));
+    EXPECT_TRUE(owner.controller().data()->enabledAccounts.isEmpty());
+
+    type(page, u"gps-username-rangeGps"_s, u"  fleet-range "_s);
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
+    EXPECT_EQ(page->findChild<QLineEdit*>(u"gps-password-rangeGps"_s)->echoMode(), QLineEdit::Password);
+    type(page, u"gps-label-rangeGps"_s, u"Main fleet"_s);
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    EXPECT_EQ(testing::child<QPushButton>(page, "gps-connect-submit")->text(), u"Connecting..."_s);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/dashboard"_s});
+    const GpsLiveState* live = owner.controller().data();
+    ASSERT_EQ(live->enabledAccounts.size(), 1);
+    const GpsAccount connected = live->enabledAccounts[0];
+    EXPECT_EQ(connected.username, u"fleet-range"_s);
+    EXPECT_EQ(connected.label, u"Main fleet"_s);
+    EXPECT_TRUE(owner.registry().hasClientForAccount(connected.id));
+    // Remembered: stored with its password and signed in again by the next registry.
+    EXPECT_EQ(testing::runTask(owner.registry().rememberedAccounts()).size(), 1);
+
+    // A second page fills itself from the remembered login; connecting again reuses the account id.
+    QWidget* again = owner.open(u"/gps"_s, u"/gps"_s);
+    ASSERT_TRUE(testing::eventually([&] {
+        return again->findChild<QLineEdit*>(u"gps-password-rangeGps"_s)->text() == QString::fromLatin1(testing::RangeGpsFake::kPassword);
+    }));
+    EXPECT_EQ(again->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), u"fleet-range"_s);
+    testing::click(testing::child<QPushButton>(again, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return owner.visited.size() == 2; }, 20000));
+    ASSERT_EQ(owner.controller().data()->enabledAccounts.size(), 1);
+    EXPECT_EQ(owner.controller().data()->enabledAccounts[0].id, connected.id);
+
+    // The page goes: its secrets go with it.
+    QPointer<QLineEdit> secret = again->findChild<QLineEdit*>(u"gps-password-rangeGps"_s);
+    delete again;
+    EXPECT_TRUE(secret.isNull());
+}
+
+TEST(GpsConnectPages, RejectedAndFailingSignInsShowTheErrorBox)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    struct Case {
+        const char* name;
+        QList<HttpAnswer> answers;
+        const char* password;
+    };
+    const QList<Case> cases{
+        {"rejected login", {}, "wrong"},
+        {"provider 5xx", {HttpAnswer::empty(503)},
+            testing::RangeGpsFake::kPassword},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.providers.range.queueDevices(c.answers);
+        type(page, u"gps-username-rangeGps"_s, u"fleet-range"_s);
+        type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(c.password));
+        testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+        ASSERT_TRUE(testing::eventually([&] { return !formOf(page)->busy(); }, 30000));
+        EXPECT_EQ(shownError(page), u"Couldn't connect. Check your connection and sign-in details, then try again."_s);
+        // The typed password never reaches the error.
+        EXPECT_FALSE(shownError(page).contains(QString::fromLatin1(c.password)));
+        EXPECT_TRUE(owner.visited.isEmpty());
+        EXPECT_TRUE(owner.controller().data() == nullptr || owner.controller().data()->enabledAccounts.isEmpty());
+    }
+    testing::saveThemedPictures(owner.window.get(), u"gps-connect-page-error"_s);
+}
+
+TEST(GpsConnectPages, ARefusingSecretStoreStillConnectsAndOffersARetry)
+{
+    Owner owner;
+    owner.secrets.refuse = true;
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    type(page, u"gps-username-rangeGps"_s, u"fleet-range"_s);
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    EXPECT_EQ(owner.messages->currentText(),
+        u"Login succeeded for this session. Your password could not be saved securely. Retry Remember login when secure storage is available."_s);
+    EXPECT_EQ(owner.controller().data()->enabledAccounts.size(), 1);
+    // Retry once the storage works again.
+    owner.secrets.refuse = false;
+    auto* retry = owner.messages->findChild<QPushButton*>();
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), u"Retry"_s);
+    testing::click(retry);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Login saved securely."_s; }));
+    EXPECT_EQ(testing::runTask(owner.registry().rememberedAccounts()).size(), 1);
+}
+
+// Signs `username` in at RangeGPS on a fresh connect page with Remember on.
+void connectOnPage(Owner& owner, const char* username, const char* password)
+{
+    const int before = int(owner.visited.size());
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(username));
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(password));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return owner.visited.size() > before; }, 20000));
+    delete page;
+}
+
+// The accounts dialog the page's menu opened, once it is shown.
+GpsAccountsDialog* openAccountsDialog(QWidget* page)
+{
+    auto* more = page->findChild<QToolButton*>(u"gpsPageMore"_s);
+    EXPECT_NE(more, nullptr);
+    for (QAction* entry : more->menu()->actions())
+        if (entry->objectName() == u"accounts"_s)
+            entry->trigger();
+    GpsAccountsDialog* dialog = nullptr;
+    EXPECT_TRUE(testing::eventually([&] {
+        dialog = page->findChild<GpsAccountsDialog*>(u"gpsAccountsDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    return dialog;
+}
+
+int rangeLogins(Owner& owner)
+{
+    int logins = 0;
+    for (const QString& request : owner.providers.range.requestLog())
+        if (request.contains(u"/devices"_s))
+            ++logins;
+    return logins;
+}
+
+TEST(GpsAccountsDialog, RowsSwitchAccountsOnceEachAndTheLastDisconnectLeadsToTheEntryPage)
+{
+    Owner owner;
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    const QString id = owner.controller().data()->enabledAccounts.value(0).id;
+    ASSERT_FALSE(id.isEmpty());
+    owner.visited.clear();
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    GpsAccountsDialog* dialog = openAccountsDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    auto* toggle = dialog->findChild<QPushButton*>(u"gps-toggle-"_s + id);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), u"Disable"_s);
+    ASSERT_NE(dialog->findChild<QPushButton*>(u"gps-disconnect-"_s + id), nullptr);
+    ASSERT_NE(dialog->findChild<QToolButton*>(u"gps-connections-more"_s), nullptr);
+    testing::saveThemedPictures(dialog, u"gps-accounts-dialog"_s);
+
+    // Off: the client is parked; on again: reused, no new sign-in at the provider.
+    testing::click(toggle);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->isEnabled() && toggle->text() == u"Enable"_s; }, 20000));
+    EXPECT_FALSE(owner.registry().hasClientForAccount(id));
+    EXPECT_EQ(owner.controller().data()->disabledAccounts.size(), 1);
+    testing::saveThemedPictures(dialog, u"gps-accounts-dialog-disabled"_s);
+    const int logins = rangeLogins(owner);
+    testing::click(toggle);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->isEnabled() && toggle->text() == u"Disable"_s; }, 20000));
+    EXPECT_TRUE(owner.registry().hasClientForAccount(id));
+    EXPECT_EQ(rangeLogins(owner), logins); // the parked client's session, no new sign-in
+
+    // A failed switch keeps the flag and shows the reconnect text; its reason stays out.
+    testing::click(toggle);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->isEnabled() && toggle->text() == u"Enable"_s; }, 20000));
+    owner.registry().forgetClient(id);
+    testing::runTask(owner.registry().store().deleteCredentials(id));
+    testing::click(toggle);
+    auto* error = dialog->findChild<QLabel*>(u"gpsAccountError"_s);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->isEnabled() && error->isVisible(); }, 20000));
+    EXPECT_EQ(error->text(), u"Could not update this GPS account. Reconnect it if its saved login is unavailable or expired."_s);
+    EXPECT_EQ(toggle->text(), u"Enable"_s);
+    testing::saveThemedPictures(dialog, u"gps-accounts-dialog-failed"_s);
+
+    // Disconnect closes the dialog first; with no account left the page goes to "/gps".
+    testing::click(dialog->findChild<QPushButton*>(u"gps-disconnect-"_s + id));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps"_s});
+    EXPECT_TRUE(owner.controller().data()->enabledAccounts.isEmpty());
+    EXPECT_TRUE(owner.controller().data()->disabledAccounts.isEmpty());
+}
+
+TEST(GpsAccountsDialog, DisconnectAllTurnsTheAutomaticSignInOff)
+{
+    Owner owner;
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    owner.visited.clear();
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    GpsAccountsDialog* dialog = openAccountsDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    auto* more = dialog->findChild<QToolButton*>(u"gps-connections-more"_s);
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->menu()->actions().size(), 1);
+    EXPECT_EQ(more->menu()->actions()[0]->text(), u"Disconnect all"_s);
+    more->menu()->actions()[0]->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps"_s});
+    EXPECT_FALSE(owner.registry().hasSignedInAccounts());
+    EXPECT_TRUE(testing::runTask(owner.registry().store().isAutoLoginDisabled()));
+    // The stored account and password stay for the next connect.
+    EXPECT_EQ(testing::runTask(owner.registry().storedAccounts()).size(), 1);
+}
+
+} // namespace
+} // namespace quorvane
