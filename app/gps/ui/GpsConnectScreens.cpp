@@ -17,6 +17,11 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsAccountsDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetMatchReview.h"
+#include "core/ui/MessageHost.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QBoxLayout>
@@ -51,6 +56,11 @@ constexpr TextPair kAddTitle{"Add a GPS connection", "Добавяне на GPS 
 constexpr TextPair kAddText{"Connect another provider or account. Your current connections stay active.",
     "Свържете друг доставчик или акаунт. Текущите връзки остават активни."};
 constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kReviewEntry{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
+constexpr TextPair kImportEntry{"Import to Fleet", "Импортирай в автопарка"};
+constexpr TextPair kNothingImported{"No vehicles imported", "Няма импортирани превозни средства"};
+constexpr TextPair kImported{"Imported ", "Импортирани "};
+constexpr TextPair kImportedEnd{" vehicle(s) to Fleet", " превозно средство/а в автопарка"};
 
 const QString kDashboard = QStringLiteral("/gps/dashboard");
 
@@ -199,7 +209,7 @@ GpsConnectPageFrame::GpsConnectPageFrame(QWidget* child, bool showBack, Actions 
         more->setObjectName(u"gpsPageMore"_s);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
-        for (const char* value : {"accounts", "logout"}) {
+        for (const char* value : {"accounts", "review", "import", "logout"}) {
             QAction* entry = menu->addAction(QString());
             entry->setObjectName(QString::fromLatin1(value));
             connect(entry, &QAction::triggered, this, [handle = actions.menu, value] { handle(QString::fromLatin1(value)); });
@@ -238,7 +248,9 @@ void GpsConnectPageFrame::retranslate()
         more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
         const QList<QAction*> entries = more->menu()->actions();
         entries[0]->setText(s(kGpsAccountsTitle));
-        entries[1]->setText(s(kGpsDisconnectAll));
+        entries[1]->setText(s(kReviewEntry));
+        entries[2]->setText(s(kImportEntry));
+        entries[3]->setText(s(kGpsDisconnectAll));
     }
 }
 
@@ -406,6 +418,21 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
     co_return *result;
 }
 
+QCoro::Task<std::optional<int>> showImportToFleetDialog(QWidget* context, ProviderContainer& account)
+{
+    TrucksRepository* trucks = &account.read(trucksRepositoryProvider);
+    auto* dialog = new GpsFleetImportDialog(account.read(gpsLiveStateProvider).vehicles,
+        [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+        [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); }, context);
+    auto opening = openAndAwait(dialog);
+    co_await std::move(opening);
+    std::optional<int> created;
+    if (dialog->result())
+        created = dialog->result()->created;
+    delete dialog;
+    co_return created;
+}
+
 // --- the GPS pages' menu ---------------------------------------------------------------------------
 
 void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContainer& account,
@@ -428,6 +455,24 @@ void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContai
                         go(QStringLiteral("/gps"));
                 });
             co_await std::move(showing);
+        });
+    } else if (value == u"review"_s) {
+        startOwnedTask(page, u"gpsFleetMatchReview"_s, [shown, container]() -> QCoro::Task<void> {
+            auto reviewing = showGpsFleetMatchReview(shown.data(), *container);
+            co_await std::move(reviewing);
+        });
+    } else if (value == u"import"_s) {
+        startOwnedTask(page, u"gpsImportToFleet"_s, [shown, container]() -> QCoro::Task<void> {
+            auto importing = showImportToFleetDialog(shown.data(), *container);
+            const std::optional<int> created = co_await std::move(importing);
+            MessageHost* host = shown ? MessageHost::of(shown.data()) : nullptr;
+            if (!created || !host)
+                co_return;
+            const AppStrings& s = AppStrings::of(shown.data());
+            if (*created < 1)
+                host->showMessage(s(kNothingImported), MessageHost::Tone::floating);
+            else
+                host->showMessage(s(kImported) + QString::number(*created) + s(kImportedEnd), MessageHost::Tone::success);
         });
     } else if (value == u"logout"_s) {
         startOwnedTask(page, u"gpsDisconnectAll"_s, [shown, container, go]() -> QCoro::Task<void> {

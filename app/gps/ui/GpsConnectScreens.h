@@ -113,9 +113,14 @@ private:
 // The add-connection dialog over `dependencies`: the account connected, none when closed.
 QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies);
 
+// The bulk import of the live vehicles: the number of trucks created, none when closed before
+// importing.
+QCoro::Task<std::optional<int>> showImportToFleetDialog(QWidget* context, ProviderContainer& account);
+
 // The GPS pages' overflow-menu values of the connect pages: "accounts" opens the accounts dialog
-// (with enable/disable; "Add GPS" opens the add-connection dialog), "logout" disconnects all; both
-// go to "/gps" when nothing is left.
+// (with enable/disable; "Add GPS" opens the add-connection dialog), "review" the GPS-to-Fleet match
+// review, "import" the bulk import of the live vehicles, "logout" disconnects all; the account
+// actions go to "/gps" when nothing is left.
 void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContainer& account,
     std::function<void(const QString& location)> go);
 

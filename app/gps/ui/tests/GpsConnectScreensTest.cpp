@@ -382,5 +382,128 @@ TEST(GpsAccountsDialog, DisconnectAllTurnsTheAutomaticSignInOff)
     EXPECT_EQ(testing::runTask(owner.registry().storedAccounts()).size(), 1);
 }
 
+int eurowagLogins(Owner& owner)
+{
+    return int(owner.seed.value(u"select count(*)::text from public.gps_geofence_accounts where company_id = $1 and provider = 'eurowag'"_s,
+        Json::array({owner.company.toStdString()}))
+                   .value_or(u"-1"_s)
+                   .toInt());
+}
+
+void typeEurowag(QWidget* page, const QString& password)
+{
+    type(page, u"gps-username-eurowag"_s, QString::fromLatin1(testing::EurowagFake::kUser));
+    type(page, u"gps-password-eurowag"_s, password);
+    type(page, u"gps-customer-api-key"_s, QString::fromLatin1(testing::EurowagFake::kApiKey));
+}
+
+TEST(GpsConnectionWizard, ConnectsRangeGpsThenEurowagAndGoesToTheDashboard)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/multi-login"_s, u"/gps/multi-login"_s, QStringList{u"Eurowag"_s, u"RangeGPS"_s});
+    // Declared order: RangeGPS first, and only the named providers.
+    EXPECT_NE(page->findChild<QPushButton*>(u"gps-provider-rangeGps"_s), nullptr);
+    EXPECT_EQ(page->findChild<QPushButton*>(u"gps-provider-advanceGps"_s), nullptr);
+    EXPECT_EQ(page->findChild<QPushButton*>(u"gpsWizardOpenTracking"_s), nullptr);
+    type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kUser));
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventuallyChild<QLabel>(page, "gpsWizardConnected", [](QLabel*) { return true; }, 20000));
+    EXPECT_EQ(page->findChild<QLabel*>(u"gpsWizardConnected"_s)->text(), u"Successfully connected to RangeGPS"_s);
+    EXPECT_TRUE(owner.visited.isEmpty());
+    // The form now offers Eurowag only: its key field, no remember switch.
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* tile = page->findChild<QPushButton*>(u"gps-provider-eurowag"_s);
+        return tile && tile->isVisible() && !page->findChild<QPushButton*>(u"gps-provider-rangeGps"_s);
+    }));
+    EXPECT_NE(page->findChild<QPushButton*>(u"gpsWizardOpenTracking"_s), nullptr);
+    EXPECT_EQ(page->findChild<QCheckBox*>(u"gps-remember-eurowag"_s), nullptr);
+    // The key is required.
+    type(page, u"gps-username-eurowag"_s, QString::fromLatin1(testing::EurowagFake::kUser));
+    type(page, u"gps-password-eurowag"_s, QString::fromLatin1(testing::EurowagFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    EXPECT_EQ(fieldErrors(page), QStringList{u"Please enter the Eurowag Customer API key"_s});
+    testing::saveThemedPictures(owner.window.get(), u"gps-connection-wizard"_s);
+
+    // A sign-in that Eurowag refuses: the account the function made for it is deleted again.
+    typeEurowag(page, u"guess"_s);
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return !formOf(page)->busy() && !shownError(page).isEmpty(); }, 30000));
+    EXPECT_EQ(eurowagLogins(owner), 0);
+    EXPECT_TRUE(owner.visited.isEmpty());
+
+    typeEurowag(page, QString::fromLatin1(testing::EurowagFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 30000));
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/dashboard"_s});
+    EXPECT_EQ(eurowagLogins(owner), 1);
+    QList<GpsProvider> providers;
+    for (const GpsAccount& account : owner.controller().data()->enabledAccounts)
+        providers.append(account.provider);
+    EXPECT_EQ(providers, (QList<GpsProvider>{GpsProvider::rangeGps, GpsProvider::eurowag}));
+}
+
+TEST(GpsConnectionWizard, FewerThanTwoProvidersShowTheSingleSignIn)
+{
+    Owner owner;
+    const QList<std::pair<QStringList, const char*>> cases{{QStringList{u"Eurowag"_s}, "gps-username-eurowag"},
+        {QStringList{}, "gps-username-rangeGps"}, {QStringList{u"Navigator"_s}, "gps-username-rangeGps"}};
+    for (const auto& [labels, field] : cases) {
+        QWidget* page = owner.open(u"/gps/multi-login"_s, u"/gps/multi-login"_s, labels);
+        auto* shown = page->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(shown, nullptr) << field;
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(page->findChildren<GpsProviderTiles*>().value(0)->findChildren<QPushButton*>().size(), 1);
+        delete page;
+    }
+}
+
+TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
+{
+    Owner owner;
+    owner.providers.range.queueDevices({HttpAnswer::empty(200).after(2s)});
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kUser));
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(formOf(page)->busy());
+    delete page;
+    QTest::qWait(3000);
+    EXPECT_TRUE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.messages->currentText(), QString());
+}
+
+TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
+{
+    Owner owner;
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    std::optional<std::optional<GpsAccount>> result;
+    auto running = [&]() -> QCoro::Task<void> {
+        auto showing = showAddGpsConnectionDialog(page, gpsSignInDependencies(*owner.account));
+        result = co_await std::move(showing);
+    }();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = page->findChild<QDialog*>(u"gpsAddConnectionDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    // No prefill here, though a login is remembered; all three providers are offered.
+    QTest::qWait(300);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
+    EXPECT_NE(dialog->findChild<QPushButton*>(u"gps-provider-eurowag"_s), nullptr);
+    testing::saveThemedPictures(dialog, u"gps-add-connection-dialog"_s);
+    testing::click(dialog->findChild<QPushButton*>(u"gps-provider-advanceGps"_s));
+    type(dialog, u"gps-username-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kUser));
+    type(dialog, u"gps-password-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kPassword));
+    testing::click(testing::child<QPushButton>(dialog, "gps-connect-submit"));
+    EXPECT_FALSE(testing::child<QToolButton>(dialog, "gpsAddConnectionClose")->isEnabled());
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->provider, GpsProvider::advanceGps);
+    // The existing connection stays.
+    EXPECT_EQ(owner.controller().data()->enabledAccounts.size(), 2);
+}
+
 } // namespace
 } // namespace quorvane

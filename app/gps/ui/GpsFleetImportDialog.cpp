@@ -1,4 +1,4 @@
-#include "gps/planner/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"

@@ -5,7 +5,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "gps/planner/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
