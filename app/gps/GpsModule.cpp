@@ -9,6 +9,7 @@
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
+#include "gps/ui/GpsVehiclePicker.h"
 #include "core/shell/PageContext.h"
 #include "domain/common/RouteArguments.h"
 
@@ -43,6 +44,9 @@ void registerGpsModule(AppModules& modules)
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
+    // The truck page's GPS link: the live vehicles, their picker, the save and the clear.
+    modules.implement(truckGpsLinkActionsPoint,
+        [](Ref& ref) { return std::make_unique<GpsTruckPageLinkActions>(ref.container()); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
 }
 

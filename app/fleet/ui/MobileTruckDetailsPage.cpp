@@ -272,6 +272,7 @@ void MobileTruckDetailsContent::showSection()
                 column->addWidget(m_tiles);
                 column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
                 m_gps = new TruckGpsLinkPanel(m_context.router, true, content);
+                m_gps->setAccount(m_account);
                 column->addWidget(m_gps);
             }
             column->addStretch(1);

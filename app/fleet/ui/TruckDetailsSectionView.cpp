@@ -284,6 +284,7 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
     column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
     m_specifications = new VehicleSpecificationsCard(m_account, content);
     m_gps = new TruckGpsLinkPanel(m_router, false, content);
+    m_gps->setAccount(m_account);
     column->addWidget(new FactsRow(m_specifications, m_gps, content));
     column->addStretch(1);
     return scrolling(QStringLiteral("truck-overview-") + m_truckId, content, m_stack);

@@ -6,7 +6,13 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "fleet/api/TruckGpsLinkActions.h"
 #include "fleet/ui/FleetSharedViews.h"
+
+#include <QPointer>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +34,17 @@ constexpr TextPair kLinkDifferent{"Link different truck", "Свържи друг
 constexpr TextPair kAssign{"Assign GPS vehicle", "Свържи GPS превозно средство"};
 constexpr TextPair kNoLiveVehicles{"No live GPS vehicles are available right now.",
     "В момента няма налични активни GPS превозни средства."};
+constexpr TextPair kConfirmLink{"Confirm link", "Потвърди връзката"};
+constexpr TextPair kClearLink{"Clear link", "Премахни връзката"};
+constexpr TextPair kCleared{"GPS link cleared.", "GPS връзката е премахната."};
+constexpr TextPair kSaved{"GPS assignment saved for ", "Запазена GPS връзка за "};
+constexpr TextPair kError{"Error: ", "Грешка: "};
 constexpr char16_t kSatellite = 0xe562;
+
+std::shared_ptr<TruckGpsLinkActions> linkActionsOf(ProviderContainer* account)
+{
+    return account ? account->read(truckGpsLinkActionsPoint) : nullptr;
+}
 const QColor kOrange(0xFF, 0x98, 0x00);
 } // namespace
 
@@ -63,8 +79,12 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* pa
     actions->setSpacing(8);
     m_open = variantButton(QStringLiteral("truckGpsLinkOpen"), QString(), "outlined", this);
     m_assign = variantButton(QStringLiteral("truckGpsLinkAssign"), QString(), "filled", this);
+    m_confirm = variantButton(QStringLiteral("truckGpsLinkConfirm"), QString(), "filled", this);
+    m_clear = variantButton(QStringLiteral("truckGpsLinkClear"), QString(), "outlined", this);
     actions->addWidget(m_open);
+    actions->addWidget(m_confirm);
     actions->addWidget(m_assign);
+    actions->addWidget(m_clear);
     actions->addStretch(1);
     layout->addLayout(actions);
     connect(m_open, &QPushButton::clicked, this, [this] {
@@ -72,6 +92,8 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* pa
             m_router->go(QStringLiteral("/gps/dashboard"));
     });
     connect(m_assign, &QPushButton::clicked, this, &TruckGpsLinkPanel::assign);
+    connect(m_confirm, &QPushButton::clicked, this, &TruckGpsLinkPanel::confirm);
+    connect(m_clear, &QPushButton::clicked, this, &TruckGpsLinkPanel::clear);
     refresh();
 }
 
@@ -83,8 +105,64 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
 
 void TruckGpsLinkPanel::assign()
 {
-    // The live GPS state is the only source of vehicles to pick from, and there is none yet.
-    showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    // The live GPS state is the only source of vehicles to pick from.
+    const QList<GpsVehicle> vehicles = actions ? actions->liveVehicles() : QList<GpsVehicle>();
+    if (vehicles.isEmpty() || !m_row) {
+        showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("truckGpsLinkAssign"),
+        [self = QPointer<TruckGpsLinkPanel>(this), actions, vehicles, current = m_row->gpsVehicle]() -> QCoro::Task<void> {
+            auto picking = actions->pickVehicle(self.data(), current, vehicles);
+            const std::optional<GpsVehicle> chosen = co_await std::move(picking);
+            if (self && chosen)
+                self->save(*chosen);
+        });
+}
+
+void TruckGpsLinkPanel::confirm()
+{
+    if (m_row && m_row->gpsVehicle)
+        save(*m_row->gpsVehicle);
+}
+
+void TruckGpsLinkPanel::save(GpsVehicle vehicle)
+{
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    if (!actions || !m_row)
+        return;
+    const Truck truck = m_row->truck;
+    runStep(QStringLiteral("truckGpsLinkSave"), [actions, truckId = truck.id, vehicle] { return actions->link(truckId, vehicle); },
+        AppStrings::of(this)(kSaved) + truck.plateNumber);
+}
+
+void TruckGpsLinkPanel::clear()
+{
+    const std::shared_ptr<TruckGpsLinkActions> actions = linkActionsOf(m_account);
+    if (!actions || !m_row)
+        return;
+    runStep(QStringLiteral("truckGpsLinkClear"), [actions, truckId = m_row->truck.id] { return actions->unlink(truckId); },
+        AppStrings::of(this)(kCleared));
+}
+
+void TruckGpsLinkPanel::runStep(QString operation, std::function<QCoro::Task<void>()> step, QString success)
+{
+    startOwnedTask(this, std::move(operation), [self = QPointer<TruckGpsLinkPanel>(this), step, success]() -> QCoro::Task<void> {
+        std::optional<QString> failure;
+        try {
+            auto running = step();
+            co_await std::move(running);
+        } catch (...) {
+            failure = failureText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (failure)
+            showFleetSnackBar(self.data(), self->m_mobile ? *failure : AppStrings::of(self.data())(kError) + *failure, true);
+        else
+            showFleetSnackBar(self.data(), success);
+    });
 }
 
 void TruckGpsLinkPanel::refresh()
@@ -148,6 +226,10 @@ void TruckGpsLinkPanel::refresh()
     m_open->setText(strings(kOpen));
     m_open->setVisible(hasVehicle);
     m_assign->setText(strings(source == FleetGpsLinkSource::persisted || hasVehicle ? kLinkDifferent : kAssign));
+    m_confirm->setText(strings(kConfirmLink));
+    m_confirm->setVisible(source == FleetGpsLinkSource::autoMatched && hasVehicle);
+    m_clear->setText(strings(kClearLink));
+    m_clear->setVisible(source == FleetGpsLinkSource::persisted);
 }
 
 void TruckGpsLinkPanel::changeEvent(QEvent* event)

@@ -24,6 +24,10 @@
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsConnectScreens.h"
+#include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/GpsVehiclePicker.h"
+#include "fleet/ui/TruckGpsLinkPanel.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "gps/tests/GpsProviderWorld.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -39,6 +43,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -503,6 +508,90 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     EXPECT_EQ((*result)->provider, GpsProvider::advanceGps);
     // The existing connection stays.
     EXPECT_EQ(owner.controller().data()->enabledAccounts.size(), 2);
+}
+
+QString activeLinkVehicle(Owner& owner, const QString& truckId)
+{
+    return owner.seed
+        .value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+            Json::array({truckId.toStdString()}))
+        .value_or(QString());
+}
+
+TEST(TruckGpsLinkPanel, AssignsALiveVehicleThroughThePickerAndClearsTheLink)
+{
+    Owner owner;
+    const QString truckId = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number) values ($1, 'PB 4410 KT') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    ASSERT_EQ(owner.controller().data()->vehicles.size(), 2);
+    TruckGpsLinkPanel panel(nullptr, false, owner.window.get());
+    panel.setAccount(owner.account.get());
+    FleetVehicleRow row;
+    row.truck.id = truckId;
+    row.truck.plateNumber = u"PB 4410 KT"_s;
+    panel.setRow(&row);
+    panel.show();
+
+    panel.assign();
+    GpsVehiclePickerDialog* picker = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        picker = panel.findChild<GpsVehiclePickerDialog*>(u"gpsVehiclePickerDialog"_s);
+        return picker && picker->isVisible();
+    }));
+    auto* list = testing::child<QTreeWidget>(picker, "gpsVehiclePickerList");
+    ASSERT_EQ(list->topLevelItemCount(), 3); // the account's heading and its two vehicles
+    EXPECT_EQ(list->topLevelItem(0)->text(0), u"RangeGPS • RangeGPS"_s);
+    testing::saveThemedPictures(picker, u"gps-vehicle-picker"_s);
+    // The search narrows by registration, letter case aside; the provider's name keeps them all.
+    testing::child<QLineEdit>(picker, "gpsVehiclePickerSearch")->setText(u"rangegps"_s);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    testing::child<QLineEdit>(picker, "gpsVehiclePickerSearch")->setText(u" ca1234 "_s);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), u"CA1234AB\nCA1234AB"_s);
+    emit list->itemClicked(list->topLevelItem(1), 0);
+
+    ASSERT_TRUE(testing::eventually([&] { return activeLinkVehicle(owner, truckId) == u"1001"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"GPS assignment saved for PB 4410 KT"_s; }));
+
+    row.linkSource = FleetGpsLinkSource::persisted;
+    panel.setRow(&row);
+    ASSERT_TRUE(testing::child<QPushButton>(&panel, "truckGpsLinkClear")->isVisibleTo(&panel));
+    testing::click(testing::child<QPushButton>(&panel, "truckGpsLinkClear"));
+    ASSERT_TRUE(testing::eventually([&] { return activeLinkVehicle(owner, truckId).isEmpty(); }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"GPS link cleared."_s; }));
+}
+
+TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
+{
+    Owner owner;
+    const QString truckId = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AB', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    Truck fleetTruck;
+    fleetTruck.id = truckId;
+    fleetTruck.plateNumber = u"CA1234AB"_s;
+    fleetTruck.vehicleType = u"truck"_s;
+    owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    auto* more = page->findChild<QToolButton*>(u"gpsPageMore"_s);
+    ASSERT_NE(more, nullptr);
+    for (QAction* entry : more->menu()->actions())
+        if (entry->objectName() == u"review"_s)
+            entry->trigger();
+    GpsFleetMatchReviewDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = page->findChild<GpsFleetMatchReviewDialog*>(u"gpsFleetMatchReviewDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    // The exact plate match only: the dashboard passes exact and fuzzy suggestions.
+    ASSERT_EQ(dialog->pending().size(), 1);
+    EXPECT_EQ(dialog->pending()[0].fleetPlate, u"CA1234AB"_s);
+    testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
+    EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
 }
 
 } // namespace
