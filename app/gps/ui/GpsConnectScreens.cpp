@@ -19,6 +19,7 @@
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsFleetImportDialog.h"
 #include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/GpsGeofencingIntegrations.h"
 #include "core/ui/MessageHost.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -56,6 +57,7 @@ constexpr TextPair kAddTitle{"Add a GPS connection", "Добавяне на GPS 
 constexpr TextPair kAddText{"Connect another provider or account. Your current connections stay active.",
     "Свържете друг доставчик или акаунт. Текущите връзки остават активни."};
 constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kIntegrationsEntry{"Geofencing Integrations", "Интеграции за геозони"};
 constexpr TextPair kReviewEntry{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
 constexpr TextPair kImportEntry{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kNothingImported{"No vehicles imported", "Няма импортирани превозни средства"};
@@ -209,7 +211,7 @@ GpsConnectPageFrame::GpsConnectPageFrame(QWidget* child, bool showBack, Actions 
         more->setObjectName(u"gpsPageMore"_s);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
-        for (const char* value : {"accounts", "review", "import", "logout"}) {
+        for (const char* value : {"accounts", "integrations", "review", "import", "logout"}) {
             QAction* entry = menu->addAction(QString());
             entry->setObjectName(QString::fromLatin1(value));
             connect(entry, &QAction::triggered, this, [handle = actions.menu, value] { handle(QString::fromLatin1(value)); });
@@ -248,9 +250,10 @@ void GpsConnectPageFrame::retranslate()
         more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
         const QList<QAction*> entries = more->menu()->actions();
         entries[0]->setText(s(kGpsAccountsTitle));
-        entries[1]->setText(s(kReviewEntry));
-        entries[2]->setText(s(kImportEntry));
-        entries[3]->setText(s(kGpsDisconnectAll));
+        entries[1]->setText(s(kIntegrationsEntry));
+        entries[2]->setText(s(kReviewEntry));
+        entries[3]->setText(s(kImportEntry));
+        entries[4]->setText(s(kGpsDisconnectAll));
     }
 }
 
@@ -454,6 +457,11 @@ void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContai
                     if ((noneLeft || all) && go)
                         go(QStringLiteral("/gps"));
                 });
+            co_await std::move(showing);
+        });
+    } else if (value == u"integrations"_s) {
+        startOwnedTask(page, u"gpsGeofencingIntegrations"_s, [shown, container]() -> QCoro::Task<void> {
+            auto showing = showGeofencingIntegrationsDialog(shown.data(), *container);
             co_await std::move(showing);
         });
     } else if (value == u"review"_s) {

@@ -33,14 +33,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr TextPair kProvider{"Provider", "Доставчик"};
 constexpr TextPair kSignInTo{"Sign in to ", "Вход в "};
 constexpr TextPair kEurowagHint{"Use your EW Telematics sign-in and Customer API key.",
     "Използвайте данните си за вход в EW Telematics и ключа за Customer API."};
 constexpr TextPair kHint{"Use the same sign-in details as your GPS provider.", "Използвайте данните си за вход при GPS доставчика."};
-constexpr TextPair kUsername{"Username", "Потребителско име"};
 constexpr TextPair kUsernameRequired{"Please enter your username", "Моля, въведете потребителското си име"};
-constexpr TextPair kPassword{"Password", "Парола"};
 constexpr TextPair kShowPassword{"Show password", "Покажи паролата"};
 constexpr TextPair kHidePassword{"Hide password", "Скрий паролата"};
 constexpr TextPair kPasswordRequired{"Please enter your password", "Моля, въведете паролата си"};
@@ -357,12 +354,12 @@ void GpsSignInForm::retranslate()
     m_restyling = true;
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setLabelText(m_providerCaption, s(kProvider));
+    setLabelText(m_providerCaption, s(kGpsProvider));
     const QString name = gpsProviderDisplayName(m_selected);
     setLabelText(m_title, s(kSignInTo) + name);
     setLabelText(m_hint, s(m_selected == GpsProvider::eurowag ? kEurowagHint : kHint));
     m_hint->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
-    const QHash<QString, TextPair> captions{{u"gpsUsernameCaption"_s, kUsername}, {u"gpsPasswordCaption"_s, kPassword},
+    const QHash<QString, TextPair> captions{{u"gpsUsernameCaption"_s, kGpsUsername}, {u"gpsPasswordCaption"_s, kGpsPassword},
         {u"gpsApiKeyCaption"_s, kApiKey}, {u"gpsApiKeyHelp"_s, kApiKeyHelp}, {u"gpsNameCaption"_s, kName},
         {u"gpsRememberLine"_s, kRememberLine}};
     for (ProviderFields& fields : m_fields) {

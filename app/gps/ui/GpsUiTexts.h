@@ -14,6 +14,9 @@ inline constexpr TextPair kGpsMore{"More", "Още"};
 inline constexpr TextPair kGpsCancel{"Cancel", "Отказ"};
 inline constexpr TextPair kGpsDisconnectAll{"Disconnect all", "Прекъсни всички"};
 inline constexpr TextPair kGpsAccountsTitle{"GPS accounts", "GPS акаунти"};
+inline constexpr TextPair kGpsProvider{"Provider", "Доставчик"};
+inline constexpr TextPair kGpsUsername{"Username", "Потребителско име"};
+inline constexpr TextPair kGpsPassword{"Password", "Парола"};
 inline constexpr TextPair kGpsEnable{"Enable", "Активирай"};
 inline constexpr TextPair kGpsDisable{"Disable", "Деактивирай"};
 inline constexpr TextPair kGpsAccountUpdateFailed{

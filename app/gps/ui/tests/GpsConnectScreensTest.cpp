@@ -25,6 +25,7 @@
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/GpsGeofencingIntegrations.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "fleet/ui/TruckGpsLinkPanel.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -38,11 +39,13 @@
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -592,6 +595,181 @@ TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
     ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
     EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
+}
+
+template<typename T>
+T* shownDialog(QWidget* root, const char* name)
+{
+    T* found = nullptr;
+    EXPECT_TRUE(testing::eventually([&] {
+        found = nullptr;
+        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    })) << name;
+    return found;
+}
+
+QString loginColumn(Owner& owner, const char* column)
+{
+    return owner.seed
+        .value(u"select %1::text from public.gps_geofence_accounts where company_id = $1 and provider = 'range_gps'"_s.arg(
+                   QString::fromLatin1(column)),
+            Json::array({owner.company.toStdString()}))
+        .value_or(QString());
+}
+
+TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDeletes)
+{
+    Owner owner;
+    const QString truckId = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA7000KT', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    Truck fleetTruck;
+    fleetTruck.id = truckId;
+    fleetTruck.plateNumber = u"CA7000KT"_s;
+    owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    const QString localId = owner.controller().data()->enabledAccounts.value(0).id;
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    auto* more = page->findChild<QToolButton*>(u"gpsPageMore"_s);
+    for (QAction* entry : more->menu()->actions())
+        if (entry->objectName() == u"integrations"_s)
+            entry->trigger();
+    auto* dialog = shownDialog<GeofencingIntegrationsDialog>(page, "geofencingIntegrationsDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QLabel* state : dialog->findChildren<QLabel*>(u"geofencingListState"_s))
+            if (state->text() == u"No backend accounts configured yet."_s)
+                return true;
+        return false;
+    }, 20000));
+    // Nothing to link a truck to yet.
+    EXPECT_FALSE(testing::child<QPushButton>(dialog, "geofencingLinkTruck")->isEnabled());
+
+    // Import: the stored password goes to the backend; the button then reads "Sync".
+    const QString syncName = u"geofencing-sync-"_s + localId;
+    auto* import = dialog->findChild<QPushButton*>(syncName);
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), u"Import RangeGPS"_s);
+    testing::click(import);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Imported RangeGPS for geofencing."_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* again = dialog->findChild<QPushButton*>(syncName);
+        return again && again->text() == u"Sync RangeGPS"_s;
+    }, 20000));
+    EXPECT_EQ(loginColumn(owner, "username"), u"fleet-range"_s);
+    const QString loginId = loginColumn(owner, "id");
+    testing::saveThemedPictures(dialog, u"gps-geofencing-integrations"_s);
+
+    // Edit without a password: the label changes, the stored secret stays.
+    testing::click(testing::child<QPushButton>(dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId), "geofencingAccountEdit"));
+    auto* editor = shownDialog<GeofenceAccountEditorDialog>(dialog, "geofenceAccountEditorDialog");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(testing::child<QLineEdit>(editor, "geofenceAccountPassword")->text(), QString());
+    EXPECT_EQ(testing::child<QLabel>(editor, "geofenceAccountPasswordCaption")->text(), u"Password (optional, only for update)"_s);
+    EXPECT_FALSE(testing::child<QComboBox>(editor, "geofenceAccountProvider")->isEnabled());
+    testing::saveThemedPictures(editor, u"gps-geofence-account-editor"_s);
+    type(editor, u"geofenceAccountLabel"_s, u"Range main"_s);
+    testing::click(testing::child<QPushButton>(editor, "geofenceAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "label") == u"Range main"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return !editor->isVisible(); }));
+
+    // Link the truck to a vehicle from the function's list.
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* link = dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s);
+        return link && link->isEnabled();
+    }, 20000));
+    testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
+    auto* linkEditor = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
+    ASSERT_NE(linkEditor, nullptr);
+    auto* truckBox = testing::child<QComboBox>(linkEditor, "truckLinkTruck");
+    truckBox->setCurrentIndex(truckBox->findData(truckId));
+    auto* loginBox = testing::child<QComboBox>(linkEditor, "truckLinkAccount");
+    ASSERT_EQ(loginBox->count(), 2);
+    EXPECT_EQ(loginBox->itemText(1), u"Range main (RangeGPS)"_s);
+    loginBox->setCurrentIndex(1);
+    auto* vehicleBox = testing::child<QComboBox>(linkEditor, "truckLinkVehicle");
+    ASSERT_TRUE(testing::eventually([&] { return vehicleBox->count() > 1; }, 20000));
+    testing::saveThemedPictures(linkEditor, u"gps-truck-link-editor"_s);
+    vehicleBox->setCurrentIndex(vehicleBox->findData(u"1001"_s));
+    testing::click(testing::child<QPushButton>(linkEditor, "truckLinkSave"));
+    ASSERT_TRUE(testing::eventually([&] { return activeLinkVehicle(owner, truckId) == u"1001"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return !linkEditor->isVisible(); }));
+
+    // A second active link of the same truck is refused in the user's words.
+    testing::click(dialog->findChild<QPushButton*>(u"geofencingLinkTruck"_s));
+    auto* second = shownDialog<TruckGpsLinkEditorDialog>(dialog, "truckGpsLinkEditorDialog");
+    ASSERT_NE(second, nullptr);
+    auto* secondTruck = testing::child<QComboBox>(second, "truckLinkTruck");
+    secondTruck->setCurrentIndex(secondTruck->findData(truckId));
+    testing::child<QComboBox>(second, "truckLinkAccount")->setCurrentIndex(1);
+    auto* secondVehicle = testing::child<QComboBox>(second, "truckLinkVehicle");
+    ASSERT_TRUE(testing::eventually([&] { return secondVehicle->count() > 2; }, 20000));
+    secondVehicle->setCurrentIndex(2);
+    owner.messages->dismissCurrent();
+    testing::click(testing::child<QPushButton>(second, "truckLinkSave"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.messages->currentText().isEmpty(); }, 20000));
+    EXPECT_EQ(owner.messages->currentText(), u"Error: This truck or GPS vehicle already has an active link."_s);
+    EXPECT_TRUE(second->isVisible());
+    second->reject();
+
+    // Deleting a link switches it off; the card stays.
+    testing::child<QTabWidget>(dialog, "geofencingTabs")->setCurrentIndex(1);
+    QFrame* linkCard = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QFrame* frame : dialog->findChildren<QFrame*>())
+            if (frame->objectName().startsWith(u"geofencing-link-"_s) && frame->isVisible())
+                linkCard = frame;
+        return linkCard != nullptr;
+    }, 20000));
+    testing::click(testing::child<QPushButton>(linkCard, "geofencingLinkDelete"));
+    ASSERT_TRUE(testing::eventually([&] { return activeLinkVehicle(owner, truckId).isEmpty(); }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>(u"geofencingLinkActive"_s))
+            if (box->isVisible() && !box->isChecked())
+                return true;
+        return false;
+    }, 20000));
+    testing::saveThemedPictures(dialog, u"gps-geofencing-truck-links"_s);
+    testing::child<QTabWidget>(dialog, "geofencingTabs")->setCurrentIndex(0);
+
+    // The login's switch, then its deletion.
+    auto* accountCard = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
+    ASSERT_NE(accountCard, nullptr);
+    testing::child<QCheckBox>(accountCard, "geofencingAccountActive")->setChecked(false);
+    ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "is_active") == u"false"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* card = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
+        return card && card->isVisible();
+    }, 20000));
+    testing::click(testing::child<QPushButton>(dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId), "geofencingAccountDelete"));
+    ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "id").isEmpty(); }, 20000));
+}
+
+TEST(GeofencingIntegrations, TheLoginEditorRequiresWhatEachProviderNeeds)
+{
+    Owner owner;
+    GeofenceAccountEditorDialog editor(*owner.account, std::nullopt, owner.window.get());
+    editor.show();
+    auto* provider = testing::child<QComboBox>(&editor, "geofenceAccountProvider");
+    provider->setCurrentIndex(0); // RangeGPS
+    type(&editor, u"geofenceAccountLabel"_s, u"Range"_s);
+    type(&editor, u"geofenceAccountUsername"_s, u"someone"_s);
+    editor.save();
+    EXPECT_EQ(fieldErrors(&editor), QStringList{u"Required"_s});
+    EXPECT_EQ(testing::child<QLabel>(&editor, "geofenceAccountPasswordCaption")->text(), u"Password"_s);
+    // Eurowag: no username or password to type; the username field keeps what was typed.
+    provider->setCurrentIndex(2);
+    EXPECT_EQ(testing::child<QLineEdit>(&editor, "geofenceAccountUsername")->text(), u"someone"_s);
+    EXPECT_FALSE(testing::child<QLineEdit>(&editor, "geofenceAccountPassword")->isEnabled());
+    testing::child<QLineEdit>(&editor, "geofenceAccountUsername")->clear();
+    provider->setCurrentIndex(1);
+    provider->setCurrentIndex(2);
+    EXPECT_EQ(testing::child<QLineEdit>(&editor, "geofenceAccountUsername")->text(), u"eurowag"_s);
+    editor.save();
+    EXPECT_TRUE(fieldErrors(&editor).isEmpty());
 }
 
 } // namespace
