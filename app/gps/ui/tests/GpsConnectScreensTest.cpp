@@ -772,5 +772,33 @@ TEST(GeofencingIntegrations, TheLoginEditorRequiresWhatEachProviderNeeds)
     EXPECT_TRUE(fieldErrors(&editor).isEmpty());
 }
 
+TEST(GpsConnectPages, AEurowagSignInThatFailsDeletesTheProvisionedAccountAndShowsTheErrorBox)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/multi-login"_s, u"/gps/multi-login"_s, QStringList{u"Eurowag"_s});
+    struct Case {
+        const char* name;
+        QList<HttpAnswer> answers;
+    };
+    const QList<Case> cases{
+        {"Eurowag 5xx", {HttpAnswer::empty(503)}},
+        {"Eurowag answers too late", {HttpAnswer::json(Json::object(), 200).after(std::chrono::seconds(4))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.providers.eurowag.queue(u"auth/login"_s, c.answers);
+        typeEurowag(page, QString::fromLatin1(testing::EurowagFake::kPassword));
+        testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+        ASSERT_TRUE(testing::eventually([&] { return !formOf(page)->busy(); }, 30000));
+        EXPECT_EQ(shownError(page), u"Couldn't connect. Check your connection and sign-in details, then try again."_s);
+        EXPECT_EQ(eurowagLogins(owner), 0);
+        EXPECT_TRUE(owner.visited.isEmpty());
+        // The sign-in reached Eurowag: the function had made the account, and it is gone again.
+        EXPECT_FALSE(owner.providers.eurowag.requestLog().isEmpty());
+        // The late answer is drained before the next case.
+        QTest::qWait(int(c.answers.value(0).delay.count()));
+    }
+}
+
 } // namespace
 } // namespace quorvane
