@@ -295,6 +295,20 @@ void connectOnPage(Owner& owner, const char* username, const char* password)
     delete page;
 }
 
+template<typename T>
+T* shownDialog(QWidget* root, const char* name)
+{
+    T* found = nullptr;
+    EXPECT_TRUE(testing::eventually([&] {
+        found = nullptr;
+        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    })) << name;
+    return found;
+}
+
 // The accounts dialog the page's menu opened, once it is shown.
 GpsAccountsDialog* openAccountsDialog(QWidget* page)
 {
@@ -376,6 +390,19 @@ TEST(GpsAccountsDialog, DisconnectAllTurnsTheAutomaticSignInOff)
     owner.visited.clear();
     QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
     GpsAccountsDialog* dialog = openAccountsDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    // "Add GPS" closes the accounts dialog and opens the add-connection dialog, fields empty.
+    const QPointer<GpsAccountsDialog> accounts(dialog);
+    testing::click(testing::child<QPushButton>(dialog, "gps-accounts-add"));
+    auto* adding = shownDialog<QDialog>(page, "gpsAddConnectionDialog");
+    ASSERT_NE(adding, nullptr);
+    EXPECT_TRUE(accounts.isNull() || !accounts->isVisible());
+    EXPECT_EQ(adding->findChild<QLineEdit*>(u"gps-username-rangeGps"_s)->text(), QString());
+    const QPointer<QDialog> added(adding);
+    testing::click(testing::child<QToolButton>(adding, "gpsAddConnectionClose"));
+    ASSERT_TRUE(testing::eventually([&] { return added.isNull() || !added->isVisible(); }));
+    EXPECT_TRUE(owner.visited.isEmpty());
+    dialog = openAccountsDialog(page);
     ASSERT_NE(dialog, nullptr);
     auto* more = dialog->findChild<QToolButton*>(u"gps-connections-more"_s);
     ASSERT_NE(more, nullptr);
@@ -595,20 +622,6 @@ TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
     testing::click(testing::child<QPushButton>(dialog, "gpsReviewConfirm"));
     ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
     EXPECT_EQ(activeLinkVehicle(owner, truckId), u"1001"_s);
-}
-
-template<typename T>
-T* shownDialog(QWidget* root, const char* name)
-{
-    T* found = nullptr;
-    EXPECT_TRUE(testing::eventually([&] {
-        found = nullptr;
-        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
-            if (candidate->isVisible())
-                found = candidate;
-        return found != nullptr;
-    })) << name;
-    return found;
 }
 
 QString loginColumn(Owner& owner, const char* column)
