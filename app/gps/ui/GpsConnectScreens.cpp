@@ -27,6 +27,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -65,6 +66,24 @@ constexpr TextPair kImported{"Imported ", "Импортирани "};
 constexpr TextPair kImportedEnd{" vehicle(s) to Fleet", " превозно средство/а в автопарка"};
 
 const QString kDashboard = QStringLiteral("/gps/dashboard");
+
+// Swallows Escape and the close request of a dialog while `busy` holds.
+class BusyDialogGuard final : public QObject {
+public:
+    BusyDialogGuard(std::shared_ptr<bool> busy, QObject* parent) : QObject(parent), m_busy(std::move(busy)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (*m_busy && (event->type() == QEvent::Close
+                           || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<bool> m_busy;
+};
 
 } // namespace
 
@@ -270,6 +289,13 @@ QWidget* framedPage(const GpsConnectPageContext& context, QWidget* content, bool
             if (*page)
                 menu(page->data(), value);
         };
+    // Leaving by the back action waits while a sign-in runs.
+    if (actions.back)
+        actions.back = [back = actions.back, page] {
+            const auto* form = *page ? page->data()->findChild<GpsSignInForm*>() : nullptr;
+            if (!form || !form->busy())
+                back();
+        };
     auto* frame = new GpsConnectPageFrame(content, showBack, std::move(actions), nullptr);
     *page = frame;
     return frame;
@@ -411,6 +437,8 @@ QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* conte
         close->setEnabled(!value);
     };
     auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    // Neither Escape nor the window's close ends a running sign-in.
+    dialog->installEventFilter(new BusyDialogGuard(busy, dialog));
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(form);
     dialog->setMaximumWidth(560);

@@ -533,6 +533,9 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
     type(dialog, u"gps-password-advanceGps"_s, QString::fromLatin1(testing::AdvanceGpsFake::kPassword));
     testing::click(testing::child<QPushButton>(dialog, "gps-connect-submit"));
     EXPECT_FALSE(testing::child<QToolButton>(dialog, "gpsAddConnectionClose")->isEnabled());
+    // Escape does not end a running sign-in.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ((*result)->provider, GpsProvider::advanceGps);
