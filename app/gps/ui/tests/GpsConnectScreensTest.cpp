@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -814,6 +815,43 @@ TEST(GpsConnectPages, AEurowagSignInThatFailsDeletesTheProvisionedAccountAndShow
         // The late answer is drained before the next case.
         QTest::qWait(int(c.answers.value(0).delay.count()));
     }
+}
+
+TEST(GpsFleetMatchReview, CreatingMakesA40TruckOfTheVehiclesPlateAndLinksIt)
+{
+    Owner owner;
+    // A similar plate only: the matcher proposes it as a fuzzy match.
+    const QString similar = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AC', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    Truck fleetTruck;
+    fleetTruck.id = similar;
+    fleetTruck.plateNumber = u"CA1234AC"_s;
+    fleetTruck.vehicleType = u"truck"_s;
+    owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
+        if (entry->objectName() == u"review"_s)
+            entry->trigger();
+    auto* dialog = shownDialog<GpsFleetMatchReviewDialog>(page, "gpsFleetMatchReviewDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->pending().size(), 1);
+    EXPECT_EQ(dialog->pending()[0].type, GpsFleetMatchSuggestionType::fuzzy);
+    auto* row = dialog->findChild<QFrame*>(u"gps-review-row-"_s + dialog->pending()[0].groupId);
+    ASSERT_NE(row, nullptr);
+    testing::child<QRadioButton>(row, "gpsReviewCreateMode")->setChecked(true);
+    ASSERT_TRUE(testing::eventually([&] { return dialog->createList().size() == 1; }));
+    testing::click(testing::child<QPushButton>(dialog, "gpsReviewCreate"));
+    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }, 20000));
+    const std::optional<QString> made = owner.seed.value(
+        u"select id::text from public.trucks where company_id = $1 and plate_number = 'CA1234AB'"_s,
+        Json::array({owner.company.toStdString()}));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(owner.seed.value(u"select vehicle_profile from public.trucks where id = $1"_s, Json::array({made->toStdString()})),
+        u"EUR_TRUCK_40T"_s);
+    EXPECT_EQ(activeLinkVehicle(owner, *made), u"1001"_s);
+    EXPECT_TRUE(activeLinkVehicle(owner, similar).isEmpty());
 }
 
 } // namespace
