@@ -597,29 +597,33 @@ TEST(TruckGpsLinkPanel, AssignsALiveVehicleThroughThePickerAndClearsTheLink)
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"GPS link cleared."_s; }));
 }
 
-TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
+// The company's one truck `plate` in the fleet list, RangeGPS connected, and the review opened
+// from the connect page's menu; the truck's id.
+QString openReviewWithTruck(Owner& owner, const char* plate, GpsFleetMatchReviewDialog*& dialog)
 {
-    Owner owner;
     const QString truckId = *owner.seed.value(
-        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AB', 'truck') returning id::text"_s,
-        Json::array({owner.company.toStdString()}));
+        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString(), std::string(plate)}));
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
     Truck fleetTruck;
     fleetTruck.id = truckId;
-    fleetTruck.plateNumber = u"CA1234AB"_s;
+    fleetTruck.plateNumber = QString::fromLatin1(plate);
     fleetTruck.vehicleType = u"truck"_s;
     owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
     QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
-    auto* more = page->findChild<QToolButton*>(u"gpsPageMore"_s);
-    ASSERT_NE(more, nullptr);
-    for (QAction* entry : more->menu()->actions())
+    for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
         if (entry->objectName() == u"review"_s)
             entry->trigger();
+    dialog = shownDialog<GpsFleetMatchReviewDialog>(page, "gpsFleetMatchReviewDialog");
+    return truckId;
+}
+
+TEST(GpsFleetMatchReview, ConfirmingLinksTheProposedTruckOnTheBackend)
+{
+    Owner owner;
     GpsFleetMatchReviewDialog* dialog = nullptr;
-    ASSERT_TRUE(testing::eventually([&] {
-        dialog = page->findChild<GpsFleetMatchReviewDialog*>(u"gpsFleetMatchReviewDialog"_s);
-        return dialog && dialog->isVisible();
-    }));
+    const QString truckId = openReviewWithTruck(owner, "CA1234AB", dialog);
+    ASSERT_NE(dialog, nullptr);
     // The exact plate match only: the dashboard passes exact and fuzzy suggestions.
     ASSERT_EQ(dialog->pending().size(), 1);
     EXPECT_EQ(dialog->pending()[0].fleetPlate, u"CA1234AB"_s);
@@ -821,20 +825,8 @@ TEST(GpsFleetMatchReview, CreatingMakesA40TruckOfTheVehiclesPlateAndLinksIt)
 {
     Owner owner;
     // A similar plate only: the matcher proposes it as a fuzzy match.
-    const QString similar = *owner.seed.value(
-        u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AC', 'truck') returning id::text"_s,
-        Json::array({owner.company.toStdString()}));
-    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
-    Truck fleetTruck;
-    fleetTruck.id = similar;
-    fleetTruck.plateNumber = u"CA1234AC"_s;
-    fleetTruck.vehicleType = u"truck"_s;
-    owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
-    for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
-        if (entry->objectName() == u"review"_s)
-            entry->trigger();
-    auto* dialog = shownDialog<GpsFleetMatchReviewDialog>(page, "gpsFleetMatchReviewDialog");
+    GpsFleetMatchReviewDialog* dialog = nullptr;
+    const QString similar = openReviewWithTruck(owner, "CA1234AC", dialog);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->pending().size(), 1);
     EXPECT_EQ(dialog->pending()[0].type, GpsFleetMatchSuggestionType::fuzzy);
