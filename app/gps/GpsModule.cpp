@@ -9,6 +9,10 @@
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/sharing/SharedTrackingProviders.h"
+#include "gps/ui/GpsConnectScreens.h"
+#include "gps/ui/GpsVehiclePicker.h"
+#include "core/shell/PageContext.h"
+#include "domain/common/RouteArguments.h"
 
 namespace quorvane {
 
@@ -25,11 +29,25 @@ void registerGpsModule(AppModules& modules)
         QStringLiteral("/gps/dashboard")});
     navigation.selectTabFor(QStringLiteral("/gps"), "navTabGps");
     // The accounts of the signed-in user and company, for every area that reaches GPS tracks.
-    modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistry));
+    modules.overrideApp(gpsAccountRegistryProvider.overrideWith(makeGpsAccountRegistryWithBackendLogins));
+    // The connect pages: the wizard of several providers and the single-provider sign-in.
+    modules.addPage(QStringLiteral("/gps/multi-login"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return new GpsConnectionWizardScreen(gpsConnectPageContext(context), gpsMultiLoginProviders(state));
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/gps"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+    }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
+    // The truck page's GPS link: the live vehicles, their picker, the save and the clear.
+    modules.implement(truckGpsLinkActionsPoint,
+        [](Ref& ref) { return std::make_unique<GpsTruckPageLinkActions>(ref.container()); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
     // Every live vehicle list feeds the company's live tracking links.
     modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });

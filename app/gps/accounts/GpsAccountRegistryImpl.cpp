@@ -1,5 +1,7 @@
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 
+#include "core/runtime/AppErrors.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -188,6 +190,132 @@ void ScopedGpsAccountRegistry::clearClients()
     m_accountOrder.clear();
     m_vehicleFailures.clear();
     m_vehicleCache.clear();
+}
+
+void ScopedGpsAccountRegistry::dropAccountRecord(const QString& accountId)
+{
+    m_accounts.remove(accountId);
+    m_accountOrder.removeAll(accountId);
+    m_pendingCredentials.remove(accountId);
+}
+
+QCoro::Task<void> ScopedGpsAccountRegistry::removeAccount(QString accountId)
+{
+    const auto alive = m_guard.ticket();
+    std::optional<GpsAccount> found = account(accountId);
+    if (!found) {
+        auto loading = m_store->loadAccounts();
+        const QList<GpsAccount> stored = co_await std::move(loading);
+        if (!alive)
+            co_return;
+        const auto it = std::find_if(stored.cbegin(), stored.cend(), [&](const GpsAccount& a) { return a.id == accountId; });
+        if (it != stored.cend())
+            found = *it;
+    }
+    if (found && found->provider == GpsProvider::eurowag && m_removeBackendLogin) {
+        auto deleting = m_removeBackendLogin(*found);
+        co_await std::move(deleting);
+        if (!alive)
+            co_return;
+    }
+    forgetClient(accountId);
+    dropAccountRecord(accountId);
+    auto forgetting = m_store->forgetAccount(accountId);
+    co_await std::move(forgetting);
+}
+
+QCoro::Task<void> ScopedGpsAccountRegistry::disconnectAccount(QString accountId)
+{
+    forgetClient(accountId);
+    dropAccountRecord(accountId);
+    auto dropping = m_store->removeAutoLoginAccount(accountId);
+    co_await std::move(dropping);
+}
+
+QCoro::Task<void> ScopedGpsAccountRegistry::disconnectAll()
+{
+    clearClients();
+    m_providerErrors.clear();
+    auto switching = m_store->setAutoLoginDisabled(true);
+    co_await std::move(switching);
+}
+
+QCoro::Task<void> ScopedGpsAccountRegistry::setAccountEnabled(QString accountId, bool enabled)
+{
+    const auto alive = m_guard.ticket();
+    const int generation = m_generation;
+    if (!m_store->isScopeActive())
+        throw StateError(kGpsSessionChanged);
+    const std::optional<GpsAccount> known = account(accountId);
+    if (!known)
+        throw StateError(kGpsAccountNotFound);
+    if (known->isEnabled == enabled)
+        co_return;
+    GpsAccount changed = *known;
+    changed.isEnabled = enabled;
+    std::shared_ptr<GpsProviderClient> client = m_parkedClients.value(accountId);
+    const bool reusesParked = client && client->isSignedIn();
+    if (enabled && !reusesParked) {
+        auto reading = readCredentials(accountId);
+        const std::optional<GpsCredentials> credentials = co_await std::move(reading);
+        if (!alive)
+            co_return;
+        if (!credentials)
+            throw StateError(kGpsSavedCredentialsUnavailable);
+        if (!allowsEurowagAccount(changed))
+            throw StateError(providerErrorFor(changed.provider).value_or(kGpsSignInFailedReconnect));
+        client = m_factory->create(changed.provider);
+        if (!client)
+            throw StateError(kGpsSignInFailedReconnect);
+        client->bindAccount(changed.id, changed.label);
+        auto logging = client->login(changed.username, credentials->password);
+        const bool accepted = co_await std::move(logging);
+        if (!alive)
+            co_return;
+        if (!holds(generation)) {
+            client->dispose();
+            throw StateError(kGpsSessionChanged);
+        }
+        if (!accepted) {
+            recordLoginFailure(changed.provider, *client);
+            client->dispose();
+            throw StateError(providerErrorFor(changed.provider).value_or(kGpsSignInFailedReconnect));
+        }
+    }
+    const auto abandon = [&] {
+        // A parked client that stayed parked is the registry's still; only a new one goes.
+        if (client && client != m_parkedClients.value(accountId))
+            client->dispose();
+    };
+    if (!holds(generation)) {
+        abandon();
+        throw StateError(kGpsSessionChanged);
+    }
+    try {
+        auto upserting = m_store->upsertAccount(changed);
+        co_await std::move(upserting);
+    } catch (...) {
+        if (alive)
+            abandon();
+        throw;
+    }
+    if (!alive)
+        co_return;
+    if (!holds(generation)) {
+        abandon();
+        throw StateError(kGpsSessionChanged);
+    }
+    putAccount(changed);
+    if (enabled) {
+        m_parkedClients.remove(accountId);
+        storeClient(accountId, client);
+        m_providerErrors.remove(changed.provider);
+    } else if (const auto active = m_clients.take(accountId)) {
+        m_clientOrder.removeAll(accountId);
+        m_parkedClients.insert(accountId, active);
+    }
+    m_vehicleFailures.remove(accountId);
+    m_vehicleCache.remove(accountId);
 }
 
 QCoro::Task<void> ScopedGpsAccountRegistry::signInRememberedAccounts()

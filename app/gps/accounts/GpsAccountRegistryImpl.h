@@ -34,6 +34,13 @@ namespace quorvane {
 // The place label of a position ("Near Sofia, BG"), or none.
 using GpsPlaceLabeller = std::function<QCoro::Task<std::optional<QString>>(double latitude, double longitude)>;
 
+// The failures of switching an account on or off, shown as they are.
+inline const QString kGpsSessionChanged = QStringLiteral("GPS session changed. Reconnect the account.");
+inline const QString kGpsAccountNotFound = QStringLiteral("GPS account not found");
+inline const QString kGpsSavedCredentialsUnavailable =
+    QStringLiteral("Saved credentials are unavailable. Reconnect the account.");
+inline const QString kGpsSignInFailedReconnect = QStringLiteral("GPS sign-in failed. Reconnect the account.");
+
 struct LiveVehiclesResult {
     QList<GpsVehicle> vehicles;
     // Only the accounts that failed.
@@ -79,6 +86,21 @@ public:
     void forgetClient(const QString& accountId);
     // Disposes every client of both maps, raises the generation and empties the maps.
     void clearClients();
+
+    // --- leaving and re-entering the connected set ----------------------------------------------
+    // Deletes the company's stored login of an account on the backend (Eurowag's, same id).
+    using BackendLoginRemover = std::function<QCoro::Task<void>(GpsAccount account)>;
+    void setBackendLoginRemover(BackendLoginRemover remover) { m_removeBackendLogin = std::move(remover); }
+    // "Forget saved account": the backend login first (a failure changes nothing here), then the
+    // client and record, then the stored account, password and automatic sign-in.
+    QCoro::Task<void> removeAccount(QString accountId);
+    // The client and record go; the stored account and password stay for a later connect.
+    QCoro::Task<void> disconnectAccount(QString accountId);
+    // Every client goes and automatic sign-in stays off for the scope; stored accounts stay.
+    QCoro::Task<void> disconnectAll();
+    // Disabling parks the signed-in client; enabling reuses a parked client that is still signed
+    // in, else signs in with the stored password. Fails with the texts of kGpsAccountSwitchFailure.
+    QCoro::Task<void> setAccountEnabled(QString accountId, bool enabled);
     // The registry's scope ends: the store refuses from now on.
     void dispose();
     int generation() const { return m_generation; }
@@ -121,8 +143,11 @@ private:
     QCoro::Task<QList<GpsVehicle>> accountTask(QString accountId, std::shared_ptr<GpsProviderClient> client, bool force,
         std::optional<QString> selectedKey, bool fillAddresses);
 
+    void dropAccountRecord(const QString& accountId);
+
     std::unique_ptr<GpsCredentialStore> m_store;
     std::shared_ptr<GpsProviderClientFactory> m_factory;
+    BackendLoginRemover m_removeBackendLogin;
     Clock& m_clock;
     std::function<double()> m_jitter;
     GpsPlaceLabeller m_placeLabel;

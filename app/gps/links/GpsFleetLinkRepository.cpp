@@ -1,5 +1,7 @@
 #include "gps/links/GpsFleetLinkRepository.h"
 
+#include "gps/providers/eurowag/EurowagErrors.h"
+
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -98,6 +100,43 @@ QCoro::Task<GeofenceAccount> BackendGpsFleetLinkRepository::saveGeofenceAccount(
     if (!answer.is_object() || !answer.contains("account") || !answer["account"].is_object())
         throw FormatError(QStringLiteral("Failed to save account: the answer carries no account"));
     co_return geofenceAccountFromRow(answer["account"]);
+}
+
+QCoro::Task<std::pair<GpsAccount, bool>> BackendGpsFleetLinkRepository::provisionEurowagAccount(QString apiKey,
+    QString label, QString password, QString username)
+{
+    const Json body{{"action", "upsert"}, {"provider", "eurowag"}, {"label", label.trimmed().toStdString()},
+        {"username", username.trimmed().toStdString()}, {"password", password.toStdString()},
+        {"api_key", apiKey.trimmed().toStdString()}, {"is_active", true}};
+    std::optional<FunctionResponse> response;
+    try {
+        auto invoking = m_client.functions().invoke(kAccountFunction, body);
+        response = co_await std::move(invoking);
+    } catch (const FunctionException& refused) {
+        throw parseEurowagFunctionError(decodeFunctionErrorDetails(refused.body()), refused.httpStatus());
+    }
+    const Json& answer = response->data;
+    const bool success = answer.is_object() && answer.value("success", false) == true;
+    if (response->status < 200 || response->status > 299 || !success)
+        throw parseEurowagFunctionError(decodeFunctionErrorDetails(answer), response->status);
+    const auto account = answer.find("account");
+    if (account == answer.end() || !account->is_object())
+        throw FormatError(QStringLiteral("Eurowag connection did not return an account"));
+    const auto text = [&](const char* key) {
+        const auto found = account->find(key);
+        return found != account->end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed()
+                                                            : QString();
+    };
+    GpsAccount made;
+    made.id = text("id");
+    if (!isPersistedAccountId(made.id))
+        throw FormatError(QStringLiteral("Eurowag connection did not return a persisted UUID"));
+    made.provider = GpsProvider::eurowag;
+    made.username = text("username").isEmpty() ? username.trimmed() : text("username");
+    made.label = text("label").isEmpty() ? label.trimmed() : text("label");
+    made.isEnabled = true;
+    made.createdAt = Instant::parseIso(text("created_at"));
+    co_return std::pair<GpsAccount, bool>{made, answer.value("was_created", false) == true};
 }
 
 QCoro::Task<void> BackendGpsFleetLinkRepository::deleteGeofenceAccount(QString accountId)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +32,10 @@ public:
     // the stored one. Fails with "Failed to save account: " and the answer.
     QCoro::Task<GeofenceAccount> saveGeofenceAccount(bool isActive, QString label, GpsProvider provider, QString username,
         std::optional<QString> accountId, std::optional<QString> password);
+    // A Eurowag login made or updated on the backend from its Customer API key, as a GPS account
+    // (the backend's id), and whether this call created it. Fails with the Eurowag function error.
+    QCoro::Task<std::pair<GpsAccount, bool>> provisionEurowagAccount(QString apiKey, QString label, QString password,
+        QString username);
     // Removes a stored login; its links go off. Fails with "Failed to delete account: ".
     QCoro::Task<void> deleteGeofenceAccount(QString accountId);
     // The vehicles the login sees at its provider, in its order. Fails with "Failed to fetch

@@ -8,6 +8,20 @@
 
 namespace quorvane {
 
+std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistryWithBackendLogins(Ref& ref)
+{
+    std::shared_ptr<GpsAccountRegistry> made = makeGpsAccountRegistry(ref);
+    if (auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(made.get())) {
+        auto* repository = &ref.watch(backendGpsFleetLinkRepositoryProvider);
+        registry->setBackendLoginRemover([repository](GpsAccount account) -> QCoro::Task<void> {
+            auto deleting = repository->deleteGeofenceAccount(account.id);
+            co_await std::move(deleting);
+        });
+    }
+    return made;
+}
+
+
 namespace {
 
 const Provider<qint64> truckProviderLinksRevisionProvider{"truckProviderLinksRevision", ProviderScope::account,

@@ -26,6 +26,8 @@ const QList<T>& loadedListOrEmpty(const AsyncValue<QList<T>>& value)
 }
 
 extern const Provider<BackendGpsFleetLinkRepository> backendGpsFleetLinkRepositoryProvider;
+// The GPS area's registry whose "Forget saved account" deletes a Eurowag account's backend login.
+std::shared_ptr<GpsAccountRegistry> makeGpsAccountRegistryWithBackendLogins(Ref& ref);
 // The company's links (newest first) and stored logins; a refresh (below) reads them again.
 extern const FutureProvider<QList<GpsTruckProviderLink>> truckProviderLinksProvider;
 extern const FutureProvider<QList<GeofenceAccount>> geofenceAccountsProvider;

@@ -464,4 +464,52 @@ QCoro::Task<bool> GpsLiveController::connectAccount(GpsAccount account, QString 
     co_return connected;
 }
 
+QCoro::Task<void> GpsLiveController::reloadAfter(QCoro::Task<void> change)
+{
+    const auto alive = m_guard.ticket();
+    co_await std::move(change);
+    if (!alive)
+        co_return;
+    auto reloading = reloadVehicles(false);
+    co_await std::move(reloading);
+}
+
+QCoro::Task<void> GpsLiveController::disconnectAccount(QString accountId)
+{
+    return reloadAfter(m_registry.disconnectAccount(std::move(accountId)));
+}
+
+QCoro::Task<void> GpsLiveController::forgetAccount(QString accountId)
+{
+    return reloadAfter(m_registry.removeAccount(std::move(accountId)));
+}
+
+QCoro::Task<void> GpsLiveController::disconnectAllAccounts()
+{
+    const auto alive = m_guard.ticket();
+    stopAutoRefresh();
+    auto disconnecting = m_registry.disconnectAll();
+    co_await std::move(disconnecting);
+    if (!alive)
+        co_return;
+    auto reloading = reloadVehicles(false);
+    co_await std::move(reloading);
+}
+
+QCoro::Task<void> GpsLiveController::setAccountEnabled(QString accountId, bool enabled)
+{
+    const auto alive = m_guard.ticket();
+    auto switching = m_registry.setAccountEnabled(std::move(accountId), enabled);
+    co_await std::move(switching);
+    if (!alive)
+        co_return;
+    auto reloading = reloadVehicles(false);
+    co_await std::move(reloading);
+    if (!alive)
+        co_return;
+    const GpsLiveState* current = data();
+    if (enabled && current && current->liveUpdatesActive)
+        ensureAutoRefresh();
+}
+
 } // namespace quorvane

@@ -71,6 +71,14 @@ public:
     QCoro::Task<void> autoRefreshTick(bool full);
     QCoro::Task<void> refreshProvider(GpsProvider provider);
     QCoro::Task<bool> connectAccount(GpsAccount account, QString password, bool remember);
+    // The registry's operation of the same name, then a new vehicle load (which makes an older
+    // load still running obsolete).
+    QCoro::Task<void> disconnectAccount(QString accountId);
+    QCoro::Task<void> forgetAccount(QString accountId);
+    // The refresh stops, every client goes and automatic sign-in stays off; the state empties.
+    QCoro::Task<void> disconnectAllAccounts();
+    // Enabling while live updates are on restarts the refresh.
+    QCoro::Task<void> setAccountEnabled(QString accountId, bool enabled);
     void resumeLiveUpdates();
     void pauseLiveUpdates();
     void setSelectedVehicle(std::optional<QString> key);
@@ -87,6 +95,8 @@ public:
     void onResumed();
 
 private:
+    // `change`, then a new vehicle load.
+    QCoro::Task<void> reloadAfter(QCoro::Task<void> change);
     void publish(AsyncValue<GpsLiveState> state);
     void publishData(GpsLiveState state);
     bool hasEnabledAccounts() const;

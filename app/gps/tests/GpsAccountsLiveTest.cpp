@@ -350,5 +350,152 @@ TEST(GpsLiveController, AFailingAccountKeepsItsVehiclesAndOvertakenReloadsAreDro
     EXPECT_FALSE(f.controller.isTimerRunning());
 }
 
+// The failure a switch ends with, or "" when it succeeded.
+QString switchFailure(Accounts& f, ScopedGpsAccountRegistry& registry, const QString& id, bool enabled)
+{
+    try {
+        f.run(registry.setAccountEnabled(id, enabled));
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+TEST(GpsAccountRegistry, DisablingParksTheClientAndEnablingReusesItOrSignsInAgain)
+{
+    Live f;
+    auto range = f.factory->script(GpsProvider::rangeGps);
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"r1"_s, GpsProvider::rangeGps), u"pw"_s, true)));
+    ASSERT_EQ(range->logins, 1);
+
+    // Off: the client is parked, the live state lists the account as disabled.
+    f.run(f.controller.setAccountEnabled(u"r1"_s, false));
+    EXPECT_FALSE(f.accounts->hasClientForAccount(u"r1"_s));
+    EXPECT_EQ(range->disposed, 0);
+    EXPECT_TRUE(f.controller.data()->enabledAccounts.isEmpty());
+    ASSERT_EQ(f.controller.data()->disabledAccounts.size(), 1);
+    EXPECT_FALSE(f.run(f.accounts->storedAccounts())[0].isEnabled);
+
+    // On again: the parked client is still signed in, so no new login.
+    f.run(f.controller.setAccountEnabled(u"r1"_s, true));
+    EXPECT_TRUE(f.accounts->hasClientForAccount(u"r1"_s));
+    EXPECT_EQ(range->logins, 1);
+    EXPECT_EQ(f.controller.data()->enabledAccounts.size(), 1);
+    // Already on: nothing happens, no provider call.
+    f.run(f.controller.setAccountEnabled(u"r1"_s, true));
+    EXPECT_EQ(range->logins, 1);
+
+    // Without a parked client enabling signs in with the stored password.
+    f.run(f.controller.setAccountEnabled(u"r1"_s, false));
+    f.accounts->forgetClient(u"r1"_s);
+    f.run(f.controller.setAccountEnabled(u"r1"_s, true));
+    EXPECT_EQ(range->logins, 2);
+    EXPECT_TRUE(f.accounts->hasClientForAccount(u"r1"_s));
+}
+
+TEST(GpsAccountRegistry, ASwitchFailsWithItsReasonAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Live&)> arrange;
+        QString failure;
+        QString id = u"r1"_s;
+    };
+    TimerHandle midway;
+    const QList<Case> cases{
+        {"unknown account", [](Live&) {}, u"GPS account not found"_s, u"missing"_s},
+        {"stored password gone",
+            [](Live& f) { f.run(f.accounts->store().deleteCredentials(u"r1"_s)); },
+            u"Saved credentials are unavailable. Reconnect the account."_s},
+        {"provider refuses the stored password",
+            [](Live& f) { f.factory->script(GpsProvider::rangeGps)->password = u"changed"_s; },
+            u"GPS sign-in failed. Reconnect the account."_s},
+        {"user or company changed before", [](Live& f) { f.member = false; },
+            u"GPS session changed. Reconnect the account."_s},
+        {"account forgotten during the sign-in",
+            [&midway](Live& f) {
+                f.factory->script(GpsProvider::rangeGps)->loginDelay = 2s;
+                midway = f.clock.startTimer(std::chrono::milliseconds(500), [&f] { f.accounts->forgetClient(u"other"_s); });
+            },
+            u"GPS session changed. Reconnect the account."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Live f;
+        ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"r1"_s, GpsProvider::rangeGps), u"pw"_s, true)));
+        f.run(f.controller.setAccountEnabled(u"r1"_s, false));
+        // Enabling must sign in anew: no parked client.
+        auto range = f.factory->script(GpsProvider::rangeGps);
+        const int disposedBefore = range->disposed;
+        f.accounts->forgetClient(u"r1"_s);
+        f.run(f.accounts->store().upsertAccount([] {
+            GpsAccount off = makeAccount(u"r1"_s, GpsProvider::rangeGps);
+            off.isEnabled = false;
+            return off;
+        }()));
+        EXPECT_EQ(range->disposed, disposedBefore + 1);
+        c.arrange(f);
+        EXPECT_EQ(switchFailure(f, *f.accounts, c.id, true), c.failure);
+        EXPECT_FALSE(f.accounts->hasClientForAccount(u"r1"_s));
+        f.member = true;
+        const QList<GpsAccount> stored = f.run(f.accounts->storedAccounts());
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_FALSE(stored[0].isEnabled);
+        // Every client made for the attempt is gone again.
+        EXPECT_EQ(range->disposed, f.factory->created);
+    }
+}
+
+TEST(GpsLiveController, DisconnectForgetAndDisconnectAllKeepWhatEachPromises)
+{
+    Live f;
+    QStringList removedLogins;
+    bool backendRefuses = true;
+    f.accounts->setBackendLoginRemover([&](GpsAccount account) -> QCoro::Task<void> {
+        if (backendRefuses)
+            throw std::runtime_error("Failed to delete account: down");
+        removedLogins.append(account.id);
+        co_return;
+    });
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"r1"_s, GpsProvider::rangeGps), u"pw"_s, true)));
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(u"a1"_s, GpsProvider::advanceGps), u"pw"_s, true)));
+    f.factory->script(GpsProvider::eurowag)->password = u""_s;
+    ASSERT_TRUE(f.run(f.controller.connectAccount(makeAccount(kEurowagId, GpsProvider::eurowag), u""_s, true)));
+
+    // Disconnect: the client goes, the stored account and password stay, no automatic sign-in.
+    f.run(f.controller.disconnectAccount(u"r1"_s));
+    EXPECT_FALSE(f.accounts->hasClientForAccount(u"r1"_s));
+    EXPECT_FALSE(f.accounts->account(u"r1"_s));
+    EXPECT_EQ(f.run(f.accounts->readCredentials(u"r1"_s))->password, u"pw"_s);
+    EXPECT_FALSE(f.run(f.accounts->store().readAutoLoginAccountIds()).contains(u"r1"_s));
+    EXPECT_EQ(f.controller.data()->enabledAccounts.size(), 2);
+
+    // Forget of a Eurowag account whose backend login cannot be deleted changes nothing here.
+    EXPECT_THROW(f.run(f.controller.forgetAccount(kEurowagId)), std::runtime_error);
+    EXPECT_TRUE(f.accounts->hasClientForAccount(kEurowagId));
+    EXPECT_TRUE(f.run(f.accounts->readCredentials(kEurowagId)));
+    backendRefuses = false;
+    f.run(f.controller.forgetAccount(kEurowagId));
+    EXPECT_EQ(removedLogins, QStringList{kEurowagId});
+    EXPECT_FALSE(f.accounts->hasClientForAccount(kEurowagId));
+    EXPECT_FALSE(f.run(f.accounts->readCredentials(kEurowagId)));
+    // Another provider's account needs no backend call; a stored-only account is forgotten too.
+    f.run(f.controller.forgetAccount(u"r1"_s));
+    EXPECT_EQ(removedLogins.size(), 1);
+    EXPECT_FALSE(f.run(f.accounts->readCredentials(u"r1"_s)));
+
+    // Disconnect all: nothing signed in, automatic sign-in off, the stored account stays.
+    f.controller.resumeLiveUpdates();
+    f.run(f.controller.disconnectAllAccounts());
+    EXPECT_FALSE(f.accounts->hasSignedInAccounts());
+    EXPECT_FALSE(f.controller.isTimerRunning());
+    EXPECT_TRUE(f.controller.data()->vehicles.isEmpty());
+    EXPECT_TRUE(f.controller.data()->enabledAccounts.isEmpty());
+    EXPECT_TRUE(f.run(f.accounts->store().isAutoLoginDisabled()));
+    EXPECT_EQ(f.run(f.accounts->storedAccounts()).size(), 1);
+    auto next = f.registry();
+    EXPECT_TRUE(f.run(next->signInRememberedAccountsReport()).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

@@ -25,6 +25,7 @@
 #include "testing/TestSupport.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "testing/WaitUntil.h"
+#include "gps/tests/GpsProviderWorld.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -42,27 +43,11 @@ using namespace std::chrono_literals;
 using testing::AccountSeed;
 using testing::HttpAnswer;
 
-// The providers' fakes answer on the test's event loop; the backend reaches them from its process.
-struct ProviderWorld {
-    testing::FakeHttpServer server;
-    testing::RangeGpsFake range{server};
-    testing::AdvanceGpsFake advance{server};
-    testing::EurowagFake eurowag{server};
-
-    ProviderWorld()
-    {
-        backend::testing::BackendHarness::Options options;
-        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--advance-gps-host"_s,
-            advance.host().toString(), u"--eurowag-host"_s, eurowag.host().toString(), u"--gps-relay-timeout-ms"_s, u"1500"_s};
-        backend::testing::BackendHarness::shared(options);
-    }
-};
+using ProviderWorld = testing::GpsProviderWorld;
 
 ProviderWorld& world()
 {
-    // Kept to the process's end: the fake server must outlive every test.
-    static ProviderWorld* instance = new ProviderWorld;
-    return *instance;
+    return ProviderWorld::shared();
 }
 
 struct Answer {

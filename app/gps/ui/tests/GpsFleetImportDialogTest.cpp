@@ -5,7 +5,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "gps/planner/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -112,6 +112,48 @@ TEST(GpsFleetImportDialog, AFailedPlateCheckSaysSoAndTicksTheRest)
     EXPECT_EQ(shown<QLabel>(&dialog, "gpsFleetImportError")->text(), u"Грешка при проверка на съществуващите камиони: Fleet unreachable"_s);
     // The first plate exists; the failed check and the unchecked one count as free.
     EXPECT_EQ(dialog.selection(), (QSet<QString>{u"v2"_s, u"v3"_s}));
+}
+
+TEST(GpsFleetImportDialog, CountsSelectAllAndACompleteImportClosesWithItsCount)
+{
+    auto window = makeWindow(QSize(900, 700));
+    window->show();
+    int created = 0;
+    GpsFleetImportDialog dialog(kVehicles,
+        [](QString plate) -> QCoro::Task<bool> { co_return plate == u"CB1234AB"_s; },
+        [&](VehicleValues) -> QCoro::Task<Truck> {
+            ++created;
+            co_return Truck{};
+        },
+        window.get());
+    dialog.show();
+    ASSERT_TRUE(eventually([&] { return !dialog.busy(); }));
+    ASSERT_TRUE(eventually([&] { return dialog.findChild<QLabel*>(u"gpsFleetImportFound"_s) != nullptr; }));
+    EXPECT_EQ(shown<QLabel>(&dialog, "gpsFleetImportFound")->text(), u"3 GPS vehicles found"_s);
+    EXPECT_EQ(shown<QLabel>(&dialog, "gpsFleetImportSelected")->text(), u"2 selected for import"_s);
+    EXPECT_EQ(shown<QLabel>(&dialog, "gpsFleetImportAlready")->text(), u"1 already in Fleet"_s);
+    EXPECT_FALSE(shown<QCheckBox>(&dialog, "gpsFleetImportVehicle-v2")->isEnabled());
+    EXPECT_EQ(child<QPushButton>(&dialog, "gpsFleetImportRun")->text(), u"Import 2 vehicles"_s);
+    // Every importable one is ticked: the toggle empties the selection, then ticks them again.
+    click(shown<QPushButton>(&dialog, "gpsFleetImportSelectAll"));
+    EXPECT_TRUE(dialog.selection().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(&dialog, "gpsFleetImportRun")->isEnabled());
+    ASSERT_TRUE(eventually([&] { return shown<QPushButton>(&dialog, "gpsFleetImportSelectAll")->text() == u"Select All"_s; }));
+    click(shown<QPushButton>(&dialog, "gpsFleetImportSelectAll"));
+    EXPECT_EQ(dialog.selection(), (QSet<QString>{u"v1"_s, u"v3"_s}));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    ASSERT_TRUE(eventually([&] {
+        auto* found = dialog.findChild<QLabel*>(u"gpsFleetImportSelected"_s);
+        return found && found->isVisible() && found->text() == u"Избрани за импортиране: 2"_s;
+    }));
+    AppStrings::setScope(window.get(), Language::english);
+
+    click(child<QPushButton>(&dialog, "gpsFleetImportRun"));
+    ASSERT_TRUE(eventually([&] { return !dialog.isVisible(); }));
+    ASSERT_TRUE(dialog.result().has_value());
+    EXPECT_EQ(dialog.result()->created, 2);
+    EXPECT_TRUE(dialog.result()->failures.isEmpty());
+    EXPECT_EQ(created, 2);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-#include "gps/planner/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -30,6 +31,26 @@ constexpr TextPair kFleetImported{"Trucks created: ", "Създадени кам
 constexpr TextPair kFleetNotImported{"Not imported:", "Не са импортирани:"};
 constexpr TextPair kFleetClose{"Close", "Затвори"};
 constexpr TextPair kFleetCancel{"Cancel", "Отказ"};
+constexpr TextPair kFleetFound{" GPS vehicles found", "Намерени GPS превозни средства: "};
+constexpr TextPair kFleetSelected{" selected for import", "Избрани за импортиране: "};
+constexpr TextPair kFleetAlreadyCount{" already in Fleet", "Вече в автопарка: "};
+constexpr TextPair kFleetBadge{"Already in Fleet", "Вече в автопарка"};
+constexpr TextPair kFleetSelectAll{"Select All", "Избиране на всички"};
+constexpr TextPair kFleetDeselectAll{"Deselect All", "Премахване на избора от всички"};
+constexpr TextPair kFleetModel{"Model: ", "Модел: "};
+constexpr TextPair kFleetOdometer{"Odometer: ", "Одометър: "};
+constexpr TextPair kFleetKm{" km", " км"};
+constexpr TextPair kFleetAccount{"Account: ", "Акаунт: "};
+constexpr TextPair kFleetImportStart{"Import ", "Импортиране на "};
+constexpr TextPair kFleetImportEnd{" vehicles", " превозни средства"};
+constexpr TextPair kFleetImporting{"Importing...", "Импортиране..."};
+
+// The number with its words: English puts it first, Bulgarian after the words.
+QString counted(const AppStrings& s, const TextPair& words, int count)
+{
+    const QString number = QString::number(count);
+    return s.isEnglish() ? number + s(words) : s(words) + number;
+}
 
 QString fleetErrorText(std::exception_ptr error)
 {
@@ -83,7 +104,6 @@ void GpsFleetImportDialog::changeEvent(QEvent* event)
         return;
     m_restyling = true;
     setWindowTitle(AppStrings::of(this)(kFleetTitle));
-    m_import->setText(AppStrings::of(this)(kFleetTitle));
     rebuild();
     m_restyling = false;
 }
@@ -127,6 +147,7 @@ void GpsFleetImportDialog::runImport()
     if (m_busy || m_selection.isEmpty())
         return;
     m_busy = true;
+    m_importing = true;
     rebuild();
     QPointer<GpsFleetImportDialog> self(this);
     startOwnedTask(this, u"gpsFleetImport"_s, [self, vehicles = m_vehicles, selection = m_selection, create = m_createTruck]() -> QCoro::Task<void> {
@@ -136,6 +157,12 @@ void GpsFleetImportDialog::runImport()
             co_return;
         self->m_result = std::move(result);
         self->m_busy = false;
+        self->m_importing = false;
+        // Every truck made: the dialog closes with the count; failures stay listed.
+        if (self->m_result->failures.isEmpty()) {
+            self->accept();
+            co_return;
+        }
         self->rebuild();
     });
 }
@@ -181,26 +208,94 @@ void GpsFleetImportDialog::rebuild()
                 add(line);
             }
         }
-    } else {
+    } else if (!m_busy || m_importing) {
+        int importable = 0;
+        for (const GpsVehicle& vehicle : m_vehicles)
+            importable += !m_existing.contains(vehicle.id);
+        auto* countRow = new QWidget(m_body);
+        auto* countLine = new QHBoxLayout(countRow);
+        countLine->setContentsMargins(0, 0, 0, 0);
+        countLine->addWidget(plainTextLabel(counted(s, kFleetFound, int(m_vehicles.size())), u"gpsFleetImportFound"_s, countRow), 1);
+        const bool all = importable > 0 && m_selection.size() == importable;
+        auto* toggle = new QPushButton(s(all ? kFleetDeselectAll : kFleetSelectAll), countRow);
+        toggle->setObjectName(u"gpsFleetImportSelectAll"_s);
+        toggle->setFlat(true);
+        toggle->setEnabled(importable > 0 && !m_busy);
+        connect(toggle, &QPushButton::clicked, this, [this, importable] {
+            const bool everything = m_selection.size() == importable;
+            m_selection.clear();
+            if (!everything)
+                for (const GpsVehicle& vehicle : m_vehicles)
+                    if (!m_existing.contains(vehicle.id))
+                        m_selection.insert(vehicle.id);
+            rebuild();
+        });
+        countLine->addWidget(toggle);
+        add(countRow);
+        QString summary = counted(s, kFleetSelected, int(m_selection.size()));
+        QLabel* selected = plainTextLabel(summary, u"gpsFleetImportSelected"_s, m_body);
+        selected->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 8px; }"_s.arg(
+            withAlpha(theme.scheme.primary, 0.08).name(QColor::HexArgb)));
+        add(selected);
+        if (!m_existing.isEmpty()) {
+            QLabel* already = plainTextLabel(counted(s, kFleetAlreadyCount, int(m_existing.size())), u"gpsFleetImportAlready"_s, m_body);
+            already->setStyleSheet(u"color: #FF9800;"_s);
+            add(already);
+        }
         for (const GpsVehicle& vehicle : m_vehicles) {
-            auto* box = new QCheckBox(plateForGpsVehicle(vehicle) + (vehicle.name.isEmpty() ? QString() : u" · "_s + vehicle.name), m_body);
+            const bool inFleet = m_existing.contains(vehicle.id);
+            auto* card = new QFrame(m_body);
+            card->setObjectName(u"gpsFleetImportCard"_s);
+            card->setFrameShape(QFrame::StyledPanel);
+            card->setEnabled(!inFleet);
+            auto* row = new QHBoxLayout(card);
+            auto* box = new QCheckBox(plateForGpsVehicle(vehicle), card);
             box->setObjectName(u"gpsFleetImportVehicle-"_s + vehicle.id);
+            QFont bold = box->font();
+            bold.setBold(true);
+            box->setFont(bold);
             box->setChecked(m_selection.contains(vehicle.id));
-            box->setEnabled(!m_busy);
-            if (m_existing.contains(vehicle.id))
+            box->setEnabled(!m_busy && !inFleet);
+            if (inFleet)
                 box->setToolTip(s(kFleetAlreadyInFleet));
             connect(box, &QCheckBox::toggled, this, [this, id = vehicle.id](bool on) {
                 if (on)
                     m_selection.insert(id);
                 else
                     m_selection.remove(id);
-                m_import->setEnabled(!m_busy && !m_selection.isEmpty());
+                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
             });
-            add(box);
+            auto* texts = new QVBoxLayout();
+            auto* head = new QHBoxLayout();
+            head->addWidget(box);
+            if (inFleet) {
+                QLabel* badge = plainTextLabel(s(kFleetBadge), u"gpsFleetImportBadge"_s, card);
+                badge->setStyleSheet(u"color: #FF9800; border: 1px solid #FF9800; border-radius: 8px; padding: 1px 6px;"_s);
+                head->addWidget(badge);
+            }
+            head->addStretch(1);
+            texts->addLayout(head);
+            QStringList lines;
+            if (vehicle.model && !vehicle.model->trimmed().isEmpty())
+                lines.append(s(kFleetModel) + vehicle.model->trimmed());
+            if (vehicle.odometerKm)
+                lines.append(s(kFleetOdometer) + QString::number(qRound64(*vehicle.odometerKm)) + s(kFleetKm));
+            if (vehicle.accountLabel && !vehicle.accountLabel->trimmed().isEmpty())
+                lines.append(s(kFleetAccount) + vehicle.accountLabel->trimmed());
+            for (const QString& line : std::as_const(lines))
+                texts->addWidget(plainTextLabel(line, u"gpsFleetImportLine"_s, card));
+            row->addLayout(texts, 1);
+            const bool range = vehicle.provider == GpsProvider::rangeGps;
+            auto* icon = new MaterialIconLabel(range ? char16_t(0xf04e) : materialIcon::satellite, 22, card);
+            icon->setColor(range ? QColor(0xFF2196F3) : QColor(0xFF4CAF50));
+            row->addWidget(icon);
+            add(card);
         }
     }
     m_column->addStretch(1);
     m_import->setVisible(!m_result);
+    m_import->setText(m_importing ? s(kFleetImporting)
+                                  : s(kFleetImportStart) + QString::number(m_selection.size()) + s(kFleetImportEnd));
     m_import->setEnabled(!m_busy && !m_selection.isEmpty());
     m_close->setText(s(m_result ? kFleetClose : kFleetCancel));
     m_close->setEnabled(!m_busy || !m_result);

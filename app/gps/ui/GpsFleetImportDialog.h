@@ -46,6 +46,7 @@ private:
     QSet<QString> m_existing;
     QString m_error;
     bool m_busy = false;
+    bool m_importing = false;
     bool m_restyling = false;
     std::optional<GpsVehicleImportResult> m_result;
     QWidget* m_body = nullptr;

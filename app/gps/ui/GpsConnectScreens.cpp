@@ -1,0 +1,523 @@
+#include "gps/ui/GpsConnectScreens.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/backend/BackendClient.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/shell/PageContext.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountsDialog.h"
+#include "gps/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsFleetMatchReview.h"
+#include "gps/ui/GpsGeofencingIntegrations.h"
+#include "core/ui/MessageHost.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "gps/ui/GpsUiTexts.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr TextPair kGpsTracking{"GPS Tracking", "GPS проследяване"};
+constexpr TextPair kConnectYourGps{"Connect your GPS", "Свържете своя GPS"};
+constexpr TextPair kConnectIntro{
+    "Choose your GPS provider and sign in to see your vehicles. You can add more accounts anytime.",
+    "Изберете GPS доставчик и влезте, за да видите превозните средства. Можете да добавите още акаунти по всяко време."};
+constexpr TextPair kFeatureLive{"Live vehicle locations", "Местоположение в реално време"};
+constexpr TextPair kFeatureRoutes{"Routes and trip history", "Маршрути и история на пътуванията"};
+constexpr TextPair kFeatureAccounts{"Multiple accounts, one fleet view", "Няколко акаунта, един изглед на автопарка"};
+constexpr TextPair kConnectedTo{"Successfully connected to ", "Успешно свързване с "};
+constexpr TextPair kOpenTracking{"Open GPS tracking", "Отвори GPS проследяването"};
+constexpr TextPair kAddTitle{"Add a GPS connection", "Добавяне на GPS връзка"};
+constexpr TextPair kAddText{"Connect another provider or account. Your current connections stay active.",
+    "Свържете друг доставчик или акаунт. Текущите връзки остават активни."};
+constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kIntegrationsEntry{"Geofencing Integrations", "Интеграции за геозони"};
+constexpr TextPair kReviewEntry{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
+constexpr TextPair kImportEntry{"Import to Fleet", "Импортирай в автопарка"};
+constexpr TextPair kNothingImported{"No vehicles imported", "Няма импортирани превозни средства"};
+constexpr TextPair kImported{"Imported ", "Импортирани "};
+constexpr TextPair kImportedEnd{" vehicle(s) to Fleet", " превозно средство/а в автопарка"};
+
+const QString kDashboard = QStringLiteral("/gps/dashboard");
+
+// Swallows Escape and the close request of a dialog while `busy` holds.
+class BusyDialogGuard final : public QObject {
+public:
+    BusyDialogGuard(std::shared_ptr<bool> busy, QObject* parent) : QObject(parent), m_busy(std::move(busy)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (*m_busy && (event->type() == QEvent::Close
+                           || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<bool> m_busy;
+};
+
+} // namespace
+
+GpsSignInForm::Dependencies gpsSignInDependencies(ProviderContainer& account)
+{
+    GpsSignInForm::Dependencies deps;
+    ProviderContainer* container = &account;
+    deps.registry = [container]() -> ScopedGpsAccountRegistry* {
+        return dynamic_cast<ScopedGpsAccountRegistry*>(&container->read(gpsAccountRegistryProvider));
+    };
+    deps.controller = [container]() -> GpsLiveController* { return &container->read(gpsLiveControllerProvider); };
+    deps.provisionEurowag = [container](QString apiKey, QString name, QString password,
+                                QString username) -> QCoro::Task<ProvisionedEurowagAccount> {
+        auto provisioning = container->read(backendGpsFleetLinkRepositoryProvider)
+                                .provisionEurowagAccount(std::move(apiKey), std::move(name), std::move(password), std::move(username));
+        const auto [account, created] = co_await std::move(provisioning);
+        co_return ProvisionedEurowagAccount{account, created};
+    };
+    deps.deleteEurowag = [container](QString id) -> QCoro::Task<void> {
+        auto deleting = container->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(std::move(id));
+        co_await std::move(deleting);
+    };
+    deps.clock = &account.clock();
+    return deps;
+}
+
+GpsConnectPageContext gpsConnectPageContext(const PageContext& context)
+{
+    GpsConnectPageContext out;
+    ProviderContainer* account = context.account;
+    out.form = gpsSignInDependencies(*account);
+    out.go = [navigate = context.navigate](const QString& location) {
+        if (navigate)
+            navigate(location, false);
+    };
+    out.back = [navigate = context.navigate] {
+        if (navigate)
+            navigate(QStringLiteral("/gps/dashboard"), false);
+    };
+    out.menu = [account, go = out.go](QWidget* page, const QString& value) { handleGpsPageMenuAction(page, value, *account, go); };
+    return out;
+}
+
+// --- layout ----------------------------------------------------------------------------------------
+
+GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"gpsConnectLayout"_s);
+    auto* row = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(24);
+    m_intro = new QWidget(this);
+    auto* intro = new QVBoxLayout(m_intro);
+    auto* badge = new MaterialIconLabel(gpsIcon::sensors, 28, m_intro);
+    badge->setObjectName(u"gpsConnectBadge"_s);
+    intro->addWidget(badge);
+    m_heading = plainTextLabel(QString(), u"gpsConnectHeading"_s, m_intro);
+    QFont heading = m_heading->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.6);
+    m_heading->setFont(heading);
+    intro->addWidget(m_heading);
+    m_text = plainTextLabel(QString(), u"gpsConnectIntro"_s, m_intro);
+    m_text->setWordWrap(true);
+    intro->addWidget(m_text);
+    m_features = new QWidget(m_intro);
+    auto* features = new QVBoxLayout(m_features);
+    features->setContentsMargins(0, 8, 0, 0);
+    for (const char16_t glyph : {gpsIcon::locationOn, materialIcon::route, gpsIcon::hub}) {
+        auto* line = new QHBoxLayout();
+        line->addWidget(new MaterialIconLabel(glyph, 20, m_features));
+        QLabel* text = plainTextLabel(QString(), u"gpsConnectFeature"_s, m_features);
+        m_featureLabels.append(text);
+        line->addWidget(text, 1);
+        features->addLayout(line);
+    }
+    intro->addWidget(m_features);
+    if (belowIntro)
+        intro->addWidget(belowIntro);
+    intro->addStretch(1);
+    m_card = new QFrame(this);
+    m_card->setObjectName(u"gpsConnectCard"_s);
+    auto* card = new QVBoxLayout(m_card);
+    card->addWidget(form);
+    row->addWidget(m_intro, 4);
+    row->addWidget(m_card, 6);
+    retranslate();
+}
+
+void GpsConnectLayout::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= 900;
+    auto* row = static_cast<QBoxLayout*>(layout());
+    row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_features->setVisible(wide);
+}
+
+void GpsConnectLayout::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_heading && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        retranslate();
+}
+
+void GpsConnectLayout::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setLabelText(m_heading, s(kConnectYourGps));
+    setLabelText(m_text, s(kConnectIntro));
+    m_text->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
+    const TextPair features[] = {kFeatureLive, kFeatureRoutes, kFeatureAccounts};
+    for (int i = 0; i < m_featureLabels.size(); ++i)
+        setLabelText(m_featureLabels[i], s(features[i]));
+    m_card->setStyleSheet(u"QFrame#gpsConnectCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+        theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
+}
+
+// --- frame -----------------------------------------------------------------------------------------
+
+GpsConnectPageFrame::GpsConnectPageFrame(QWidget* child, bool showBack, Actions actions, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"gpsConnectPage"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(12, 8, 12, 8);
+    if (showBack && actions.back) {
+        auto* back = new QToolButton(this);
+        back->setObjectName(u"gpsConnectBack"_s);
+        connect(back, &QToolButton::clicked, this, [back = actions.back] { back(); });
+        m_back = back;
+        bar->addWidget(back);
+    }
+    m_title = plainTextLabel(QString(), u"gpsConnectTitle"_s, this);
+    QFont title = m_title->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.3);
+    m_title->setFont(title);
+    bar->addWidget(m_title, 1);
+    if (actions.menu) {
+        auto* more = new QToolButton(this);
+        more->setObjectName(u"gpsPageMore"_s);
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(more);
+        for (const char* value : {"accounts", "integrations", "review", "import", "logout"}) {
+            QAction* entry = menu->addAction(QString());
+            entry->setObjectName(QString::fromLatin1(value));
+            connect(entry, &QAction::triggered, this, [handle = actions.menu, value] { handle(QString::fromLatin1(value)); });
+        }
+        more->setMenu(menu);
+        m_menu = more;
+        bar->addWidget(more);
+    }
+    column->addLayout(bar);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(child);
+    column->addWidget(scroll, 1);
+    retranslate();
+}
+
+void GpsConnectPageFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_title && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        retranslate();
+}
+
+void GpsConnectPageFrame::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setLabelText(m_title, s(kGpsTracking));
+    if (auto* back = qobject_cast<QToolButton*>(m_back)) {
+        back->setToolTip(s(kBack));
+        back->setIcon(materialIconOf(0xe5c4, theme.scheme.onSurface, 20));
+    }
+    if (auto* more = qobject_cast<QToolButton*>(m_menu)) {
+        more->setToolTip(s(kGpsMore));
+        more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
+        const QList<QAction*> entries = more->menu()->actions();
+        entries[0]->setText(s(kGpsAccountsTitle));
+        entries[1]->setText(s(kIntegrationsEntry));
+        entries[2]->setText(s(kReviewEntry));
+        entries[3]->setText(s(kImportEntry));
+        entries[4]->setText(s(kGpsDisconnectAll));
+    }
+}
+
+namespace {
+
+// The frame around `content`, its menu running on the frame itself.
+QWidget* framedPage(const GpsConnectPageContext& context, QWidget* content, bool showBack)
+{
+    GpsConnectPageFrame::Actions actions;
+    actions.back = context.back;
+    auto page = std::make_shared<QPointer<QWidget>>();
+    if (context.menu)
+        actions.menu = [menu = context.menu, page](const QString& value) {
+            if (*page)
+                menu(page->data(), value);
+        };
+    // Leaving by the back action waits while a sign-in runs.
+    if (actions.back)
+        actions.back = [back = actions.back, page] {
+            const auto* form = *page ? page->data()->findChild<GpsSignInForm*>() : nullptr;
+            if (!form || !form->busy())
+                back();
+        };
+    auto* frame = new GpsConnectPageFrame(content, showBack, std::move(actions), nullptr);
+    *page = frame;
+    return frame;
+}
+
+} // namespace
+
+QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack)
+{
+    GpsSignInForm::Options options;
+    options.initialProvider = provider;
+    options.providers = {provider};
+    options.prefillSaved = true;
+    options.onConnected = [go = context.go](const GpsAccount&) {
+        if (go)
+            go(kDashboard);
+    };
+    auto* form = new GpsSignInForm(context.form, std::move(options));
+    return framedPage(context, new GpsConnectLayout(form, nullptr), showBack);
+}
+
+// --- wizard ----------------------------------------------------------------------------------------
+
+GpsConnectionWizardScreen::GpsConnectionWizardScreen(GpsConnectPageContext context, QStringList providerLabels, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context))
+{
+    setObjectName(u"gpsConnectionWizard"_s);
+    for (GpsProvider provider : {GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag})
+        if (providerLabels.contains(gpsProviderDisplayName(provider)))
+            m_selected.append(provider);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void GpsConnectionWizardScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+}
+
+void GpsConnectionWizardScreen::rebuild()
+{
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    if (m_selected.size() < 2) {
+        m_page = makeGpsSignInScreen(m_context, m_selected.isEmpty() ? GpsProvider::rangeGps : m_selected.constFirst(), true);
+        m_column->addWidget(m_page);
+        return;
+    }
+    QList<GpsProvider> remaining;
+    for (GpsProvider provider : std::as_const(m_selected)) {
+        const bool done = std::any_of(m_connected.cbegin(), m_connected.cend(),
+            [provider](const GpsAccount& a) { return a.provider == provider; });
+        if (!done)
+            remaining.append(provider);
+    }
+    QWidget* success = nullptr;
+    if (!m_connected.isEmpty()) {
+        const AppStrings& s = AppStrings::of(this);
+        success = new QWidget();
+        success->setObjectName(u"gpsWizardSuccess"_s);
+        auto* lines = new QVBoxLayout(success);
+        for (const GpsAccount& account : std::as_const(m_connected))
+            lines->addWidget(plainTextLabel(s(kConnectedTo) + gpsProviderDisplayName(account.provider),
+                u"gpsWizardConnected"_s, success));
+        auto* open = new QPushButton(s(kOpenTracking), success);
+        open->setObjectName(u"gpsWizardOpenTracking"_s);
+        open->setIcon(materialIconOf(materialIcon::arrowForward, themeOf(this).scheme.primary, 18));
+        connect(open, &QPushButton::clicked, this, [go = m_context.go] {
+            if (go)
+                go(kDashboard);
+        });
+        lines->addWidget(open);
+    }
+    GpsSignInForm::Options options;
+    options.initialProvider = remaining.isEmpty() ? m_selected.constFirst() : remaining.constFirst();
+    options.providers = remaining;
+    options.prefillSaved = true;
+    const int left = int(remaining.size());
+    options.onConnected = [this, left](const GpsAccount& account) {
+        if (left == 1) {
+            if (m_context.go)
+                m_context.go(kDashboard);
+            return;
+        }
+        m_connected.append(account);
+        // After the form's own callback has returned.
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    };
+    auto* form = new GpsSignInForm(m_context.form, std::move(options));
+    m_page = framedPage(m_context, new GpsConnectLayout(form, success), true);
+    m_column->addWidget(m_page);
+}
+
+// --- add-connection dialog -------------------------------------------------------------------------
+
+QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(u"gpsAddConnectionDialog"_s);
+    const AppStrings& s = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    dialog->setWindowTitle(s(kAddTitle));
+    auto* header = new QWidget(dialog);
+    auto* headerRow = new QHBoxLayout(header);
+    auto* texts = new QVBoxLayout();
+    QLabel* title = plainTextLabel(s(kAddTitle), u"gpsAddConnectionTitle"_s, header);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    texts->addWidget(title);
+    QLabel* text = plainTextLabel(s(kAddText), u"gpsAddConnectionText"_s, header);
+    text->setWordWrap(true);
+    text->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
+    texts->addWidget(text);
+    headerRow->addLayout(texts, 1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(u"gpsAddConnectionClose"_s);
+    close->setToolTip(s(kGpsClose));
+    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    headerRow->addWidget(close, 0, Qt::AlignTop);
+    auto result = std::make_shared<std::optional<GpsAccount>>();
+    auto busy = std::make_shared<bool>(false);
+    GpsSignInForm::Options options;
+    options.prefillSaved = false;
+    options.header = header;
+    options.onConnected = [dialog, result](const GpsAccount& account) {
+        *result = account;
+        dialog->accept();
+    };
+    options.onCancel = [dialog] { dialog->reject(); };
+    options.onBusyChanged = [close, busy](bool value) {
+        *busy = value;
+        close->setEnabled(!value);
+    };
+    auto* form = new GpsSignInForm(std::move(dependencies), std::move(options), dialog);
+    // Neither Escape nor the window's close ends a running sign-in.
+    dialog->installEventFilter(new BusyDialogGuard(busy, dialog));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(form);
+    dialog->setMaximumWidth(560);
+    dialog->resize(540, 640);
+    auto opening = openAndAwait(dialog);
+    co_await std::move(opening);
+    dialog->deleteLater();
+    co_return *result;
+}
+
+QCoro::Task<std::optional<int>> showImportToFleetDialog(QWidget* context, ProviderContainer& account)
+{
+    TrucksRepository* trucks = &account.read(trucksRepositoryProvider);
+    auto* dialog = new GpsFleetImportDialog(account.read(gpsLiveStateProvider).vehicles,
+        [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+        [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); }, context);
+    auto opening = openAndAwait(dialog);
+    co_await std::move(opening);
+    std::optional<int> created;
+    if (dialog->result())
+        created = dialog->result()->created;
+    delete dialog;
+    co_return created;
+}
+
+// --- the GPS pages' menu ---------------------------------------------------------------------------
+
+void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContainer& account,
+    std::function<void(const QString& location)> go)
+{
+    ProviderContainer* container = &account;
+    const QPointer<QWidget> shown(page);
+    if (value == u"accounts"_s) {
+        startOwnedTask(page, u"gpsAccountsDialog"_s, [shown, container, go]() -> QCoro::Task<void> {
+            GpsLiveController& controller = container->read(gpsLiveControllerProvider);
+            auto showing = showGpsAccountsDialog(shown.data(), controller, true,
+                [shown, container]() -> QCoro::Task<void> {
+                    if (!shown)
+                        co_return;
+                    auto adding = showAddGpsConnectionDialog(shown.data(), gpsSignInDependencies(*container));
+                    co_await std::move(adding);
+                },
+                [go](bool noneLeft, bool all) {
+                    if ((noneLeft || all) && go)
+                        go(QStringLiteral("/gps"));
+                });
+            co_await std::move(showing);
+        });
+    } else if (value == u"integrations"_s) {
+        startOwnedTask(page, u"gpsGeofencingIntegrations"_s, [shown, container]() -> QCoro::Task<void> {
+            auto showing = showGeofencingIntegrationsDialog(shown.data(), *container);
+            co_await std::move(showing);
+        });
+    } else if (value == u"review"_s) {
+        startOwnedTask(page, u"gpsFleetMatchReview"_s, [shown, container]() -> QCoro::Task<void> {
+            auto reviewing = showGpsFleetMatchReview(shown.data(), *container);
+            co_await std::move(reviewing);
+        });
+    } else if (value == u"import"_s) {
+        startOwnedTask(page, u"gpsImportToFleet"_s, [shown, container]() -> QCoro::Task<void> {
+            auto importing = showImportToFleetDialog(shown.data(), *container);
+            const std::optional<int> created = co_await std::move(importing);
+            MessageHost* host = shown ? MessageHost::of(shown.data()) : nullptr;
+            if (!created || !host)
+                co_return;
+            const AppStrings& s = AppStrings::of(shown.data());
+            if (*created < 1)
+                host->showMessage(s(kNothingImported), MessageHost::Tone::floating);
+            else
+                host->showMessage(s(kImported) + QString::number(*created) + s(kImportedEnd), MessageHost::Tone::success);
+        });
+    } else if (value == u"logout"_s) {
+        startOwnedTask(page, u"gpsDisconnectAll"_s, [shown, container, go]() -> QCoro::Task<void> {
+            auto disconnecting = container->read(gpsLiveControllerProvider).disconnectAllAccounts();
+            co_await std::move(disconnecting);
+            if (shown && go)
+                go(QStringLiteral("/gps"));
+        });
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,127 @@
+#pragma once
+
+// The pages and the dialog on which provider accounts are connected: the single-provider sign-in
+// screen, the wizard of "/gps/multi-login" that connects several providers one after another,
+// and the add-connection dialog. Each shows GpsSignInForm inside the onboarding layout (an
+// introduction beside or above the form's card). The GPS pages' menu of the connect pages opens
+// the accounts dialog and disconnects all.
+
+#ifndef Q_MOC_RUN
+#include "gps/ui/GpsSignInForm.h"
+#endif
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+// The form's dependencies in an account container: its registry and controller as they are at
+// each look-up, the Eurowag provisioning and deletion of the company's backend logins.
+GpsSignInForm::Dependencies gpsSignInDependencies(ProviderContainer& account);
+
+// An introduction ("Connect your GPS", with the three feature lines when 900 wide or more) beside
+// (wide) or above the card with the form; `belowIntro` follows the introduction.
+class GpsConnectLayout : public QWidget {
+    Q_OBJECT
+public:
+    GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QWidget* m_intro = nullptr;
+    QWidget* m_card = nullptr;
+    QLabel* m_heading = nullptr;
+    QLabel* m_text = nullptr;
+    QWidget* m_features = nullptr;
+    QList<QLabel*> m_featureLabels;
+};
+
+// The page: "GPS Tracking" over the content, with the back action when `showBack`.
+class GpsConnectPageFrame : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> back;
+        // The GPS pages' menu ("accounts", "logout"); none: no menu.
+        std::function<void(const QString& value)> menu;
+    };
+    GpsConnectPageFrame(QWidget* child, bool showBack, Actions actions, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* m_title = nullptr;
+    QWidget* m_back = nullptr;
+    QWidget* m_menu = nullptr;
+};
+
+// What the connect pages need besides the form's dependencies.
+struct GpsConnectPageContext {
+    GpsSignInForm::Dependencies form;
+    // Goes to a location (replacing the current one).
+    std::function<void(const QString& location)> go;
+    std::function<void()> back;
+    // The GPS pages' menu of the frame (see handleGpsPageMenuAction); none: no menu.
+    std::function<void(QWidget* page, const QString& value)> menu;
+};
+
+struct PageContext;
+// The connect pages' context from the shell's page context.
+GpsConnectPageContext gpsConnectPageContext(const PageContext& context);
+
+// The single-provider sign-in page; a connected account leads to "/gps/dashboard".
+QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack);
+
+// "/gps/multi-login": the providers named by `providerLabels` (display names, in declared order),
+// the single sign-in screen when fewer than two are named.
+class GpsConnectionWizardScreen : public QWidget {
+    Q_OBJECT
+public:
+    GpsConnectionWizardScreen(GpsConnectPageContext context, QStringList providerLabels, QWidget* parent = nullptr);
+
+    const QList<GpsAccount>& connected() const { return m_connected; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    GpsConnectPageContext m_context;
+    QList<GpsProvider> m_selected;
+    QList<GpsAccount> m_connected;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_page = nullptr;
+};
+
+// The add-connection dialog over `dependencies`: the account connected, none when closed.
+QCoro::Task<std::optional<GpsAccount>> showAddGpsConnectionDialog(QWidget* context, GpsSignInForm::Dependencies dependencies);
+
+// The bulk import of the live vehicles: the number of trucks created, none when closed before
+// importing.
+QCoro::Task<std::optional<int>> showImportToFleetDialog(QWidget* context, ProviderContainer& account);
+
+// The GPS pages' overflow-menu values of the connect pages: "accounts" opens the accounts dialog
+// (with enable/disable; "Add GPS" opens the add-connection dialog), "review" the GPS-to-Fleet match
+// review, "import" the bulk import of the live vehicles, "logout" disconnects all; the account
+// actions go to "/gps" when nothing is left.
+void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContainer& account,
+    std::function<void(const QString& location)> go);
+
+} // namespace quorvane

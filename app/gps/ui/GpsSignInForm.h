@@ -1,0 +1,145 @@
+#pragma once
+
+// The form that connects one provider account: the provider tiles, the fields the provider needs
+// (Eurowag: its Customer API key and no remember switch), the error box and "Connect". In
+// remembered-login mode it fills each provider's fields once from its most recent remembered
+// login (typing first keeps what was typed) and reuses stored accounts of the same username.
+// Connecting creates or reuses the account, provisions a Eurowag account on the backend (deleted
+// again when the sign-in fails), signs in through the live controller and hands the account to the
+// host. Passwords and keys stay in their hidden fields and are cleared when the form goes.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsRecords.h"
+#endif
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class Clock;
+class GpsLiveController;
+class ScopedGpsAccountRegistry;
+
+// A Eurowag account made on the backend, and whether it was created by this call.
+struct ProvisionedEurowagAccount {
+    GpsAccount account;
+    bool wasCreated = false;
+};
+
+// The selectable provider tiles; a tile's key is "gps-provider-" and the provider's name.
+class GpsProviderTiles : public QWidget {
+    Q_OBJECT
+public:
+    GpsProviderTiles(QList<GpsProvider> providers, GpsProvider selected, std::function<void(GpsProvider)> onSelected,
+        QWidget* parent = nullptr);
+    void setSelected(GpsProvider provider);
+    // Without a handler the tiles do not react.
+    void setOnSelected(std::function<void(GpsProvider)> onSelected) { m_onSelected = std::move(onSelected); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void restyle();
+
+    QList<GpsProvider> m_providers;
+    GpsProvider m_selected;
+    std::function<void(GpsProvider)> m_onSelected;
+    QHash<int, QPushButton*> m_tiles;
+    bool m_restyling = false;
+};
+
+class GpsSignInForm : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        // The current registry and controller; the form stops silently when they change.
+        std::function<ScopedGpsAccountRegistry*()> registry;
+        std::function<GpsLiveController*()> controller;
+        std::function<QCoro::Task<ProvisionedEurowagAccount>(QString apiKey, QString name, QString password, QString username)>
+            provisionEurowag;
+        std::function<QCoro::Task<void>(QString accountId)> deleteEurowag;
+        Clock* clock = nullptr;
+    };
+    struct Options {
+        GpsProvider initialProvider = GpsProvider::rangeGps;
+        QList<GpsProvider> providers{GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag};
+        bool prefillSaved = false;
+        std::function<void(const GpsAccount&)> onConnected;
+        std::function<void()> onCancel;
+        std::function<void(bool busy)> onBusyChanged;
+        QWidget* header = nullptr;
+    };
+
+    GpsSignInForm(Dependencies dependencies, Options options, QWidget* parent = nullptr);
+    ~GpsSignInForm() override;
+
+    bool busy() const { return m_busy; }
+    // The Connect action (also the submit key of the last field).
+    void connectSelected();
+    // Runs once when the form appears, in remembered-login mode.
+    QCoro::Task<void> prefillRememberedLogins();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct ProviderFields {
+        QWidget* box = nullptr;
+        QLineEdit* username = nullptr;
+        QLineEdit* password = nullptr;
+        QToolButton* showPassword = nullptr;
+        QLineEdit* apiKey = nullptr;
+        QToolButton* showApiKey = nullptr;
+        QLineEdit* name = nullptr;
+        QCheckBox* remember = nullptr;
+        QLabel* usernameError = nullptr;
+        QLabel* passwordError = nullptr;
+        QLabel* apiKeyError = nullptr;
+        QList<QLabel*> captions;
+        bool edited = false;
+        bool filled = false;
+        std::optional<GpsAccount> prefilled;
+    };
+    void select(GpsProvider provider);
+    void buildFields(GpsProvider provider, QVBoxLayout* into);
+    bool validate(ProviderFields& fields);
+    void setBusy(bool busy);
+    void retranslate();
+    QCoro::Task<void> connectBody(GpsProvider provider);
+    void showRememberLoginFailure(GpsProvider provider);
+
+    Dependencies m_dependencies;
+    Options m_options;
+    GpsProvider m_selected;
+    bool m_busy = false;
+    bool m_errorShown = false;
+    bool m_prefillStarted = false;
+    bool m_restyling = false;
+    QHash<int, ProviderFields> m_fields;
+    GpsProviderTiles* m_tiles = nullptr;
+    QLabel* m_providerCaption = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_hint = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_connect = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace quorvane
