@@ -2456,12 +2456,16 @@ public:
         read.append(document.name);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        const ExtractedWorkOrder order = scriptedOrder();
+        ExtractedWorkOrder order = scriptedOrder();
+        if (alter)
+            alter(order);
         TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
         co_return answer;
     }
     QStringList read;
     bool holding = false;
+    // Changes the scripted order before it is answered.
+    std::function<void(ExtractedWorkOrder&)> alter;
 };
 
 class TripEditorImportTest : public TripEditorScreenTest {
@@ -2637,6 +2641,32 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
     EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"ORD-5521"_qs);
     EXPECT_FALSE(account->read(editorTrailerProvider).has_value());
     EXPECT_EQ(account->read(editorTrailerPlateProvider), u"PB 0000 XX"_qs);
+}
+
+// A document without an unloading stop leaves the import's issue open: the save is refused with
+// its code (when a stop becomes an unloading is the issues' own test).
+TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
+{
+    extractor->alter = [](ExtractedWorkOrder& order) {
+        order.activities.removeIf([](const ExtractedActivity& a) { return a.type == u"unloading"_qs; });
+    };
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    nextPick = {document("order.pdf")};
+    browseThroughSourceSheet();
+    ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
+        << message().toStdString();
+    const auto stored = [&] {
+        return seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString());
+    };
+    const QString before = stored();
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return message().startsWith(u"OCR import requires review before saving: "_qs); }))
+        << message().toStdString();
+    EXPECT_EQ(message(), u"OCR import requires review before saving: missing-unloading"_qs);
+    EXPECT_EQ(stored(), before) << "nothing saved";
 }
 
 // A file removed while its reading runs makes that reading void: nothing of it reaches the form.
