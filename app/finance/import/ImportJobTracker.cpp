@@ -1,23 +1,34 @@
 #include "finance/import/ImportJobTracker.h"
 
+#include "core/auth/AccountProviders.h"
+
 namespace quorvane {
 
 const Provider<ImportJobTracker> importJobTrackerProvider{"importJobTracker", ProviderScope::account,
-    [](Ref&) { return std::make_unique<ImportJobTracker>(); }};
+    [](Ref& ref) {
+        // Another user or company starts with no jobs: the tracker is made afresh.
+        ref.watch(storageScopeKeyProvider);
+        return std::make_unique<ImportJobTracker>();
+    }};
 
 InvoiceImportJob ImportJobTracker::track(InvoiceImportJob job, std::optional<quint64> replaced)
 {
+    // A job read for an account or key no longer signed in is never kept.
+    if (!job.scope.isCurrent())
+        return job;
+    const quint64 previous = job.id;
+    m_jobs.removeIf([&](const InvoiceImportJob& held) {
+        return (previous != 0 && held.id == previous) || (replaced && held.id == *replaced);
+    });
     job.id = m_next++;
-    if (replaced) {
-        for (InvoiceImportJob& held : m_jobs) {
-            if (held.id == *replaced) {
-                held = job;
-                return job;
-            }
-        }
-    }
     m_jobs.append(job);
     return job;
+}
+
+void ImportJobTracker::dismiss(const InvoiceImportJob& job)
+{
+    if (job.scope.isCurrent())
+        dismiss(job.id);
 }
 
 void ImportJobTracker::dismiss(quint64 id)

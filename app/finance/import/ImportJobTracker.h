@@ -1,8 +1,9 @@
 #pragma once
 
 // The imported documents still waiting to be reviewed and saved. The tracker lives with the
-// account, not the screen, so that an import the user left unfinished is offered again; each
-// job is shown only to the user and company it was read for.
+// account, not the screen, so that an import the user left unfinished is offered again; it is
+// made afresh, empty, whenever the signed-in user or company changes, and keeps no job read for
+// an earlier one. Read it from the account at each use: a switch replaces it.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -30,12 +31,18 @@ struct InvoiceImportJob {
     std::optional<Invoice> existing;
     CompanySessionScope scope;
     QStringList notes;
+    // The answer keys whose dates could not be read ("issueDate", "dueDate").
+    QStringList unreadableFields;
 };
 
 class ImportJobTracker {
 public:
-    // Keeps `job` (in the place of `replaced` when that one is tracked) and answers it with its id.
+    // Keeps `job` at the end of the list, without the job it replaces and without an earlier
+    // entry of itself, and answers it with its new id. A job whose scope is no longer current is
+    // not kept (answered as given).
     InvoiceImportJob track(InvoiceImportJob job, std::optional<quint64> replaced = std::nullopt);
+    // Drops the job while its scope is current.
+    void dismiss(const InvoiceImportJob& job);
     void dismiss(quint64 id);
     // The jobs read for this user and company, oldest first.
     QList<InvoiceImportJob> pending(const std::optional<QString>& userId, const std::optional<QString>& companyId) const;

@@ -7,6 +7,10 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/lists/FinanceDocumentRows.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/import/ScanImageOptimiser.h"
+#include "documents/api/AttachmentFiles.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QDebug>
 
@@ -14,8 +18,128 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-const Provider<ImportTripMatcher> importTripMatcherProvider{"importTripMatcher", ProviderScope::account,
-    [](Ref&) { return ImportTripMatcher(); }};
+const Provider<ImportTripMatcher> importTripMatcherProvider{"importTripMatcher", ProviderScope::account, [](Ref& ref) {
+    TripsRepository* trips = &ref.read(tripsRepositoryProvider);
+    ImportTripMatcher matcher;
+    matcher.loadReferences = [trips]() { return trips->loadTripReferences(); };
+    return matcher;
+}};
+
+QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const ImportTripMatcher& given, Invoice draft,
+    std::optional<QList<TripReference>> workOrders)
+{
+    // The caller's matcher may go while the work orders load.
+    const ImportTripMatcher matcher = given;
+    if (!workOrders && matcher.loadReferences) {
+        auto loading = matcher.loadReferences();
+        workOrders = co_await std::move(loading);
+    }
+    co_return matcher.match(draft, workOrders.value_or(QList<TripReference>()));
+}
+
+namespace {
+
+// The extraction's warnings as the user reads them: whole warnings, then warnings that end with
+// the text they concern.
+struct KnownOcrWarning {
+    const char* warning;
+    TextPair shown;
+};
+
+constexpr KnownOcrWarning kWholeOcrWarnings[] = {
+    {"The invoice parties could not be verified. Review the original document.",
+        {"The invoice parties could not be verified. Select the customer or supplier from the original document.",
+            "Страните по фактурата не могат да бъдат потвърдени. Изберете клиента или доставчика от оригиналния документ."}},
+    {"The invoice parties do not match the selected invoice direction.",
+        {"The document parties do not match the selected invoice type. Review the original before saving.",
+            "Страните по документа не съответстват на избрания вид фактура. Проверете оригинала преди запазване."}},
+    {"The invoice issue date could not be read.",
+        {"The issue date could not be read. Choose it from the original document.",
+            "Датата на издаване не може да бъде разчетена. Изберете я от оригиналния документ."}},
+    {"The invoice due date could not be read.",
+        {"The due date could not be read. Choose it from the original document.",
+            "Датата на падежа не може да бъде разчетена. Изберете я от оригиналния документ."}},
+    {"No client/customer name was extracted.",
+        {"No client/customer name was extracted.", "Не е извлечено име на клиент/получател."}},
+    {"No invoice line items were extracted.",
+        {"No invoice line items were extracted.", "Не са извлечени позиции от фактурата."}},
+    {"Due date is before the issue date.",
+        {"Due date is before the issue date.", "Датата на падежа е преди датата на издаване."}},
+    {"BGN invoices are no longer accepted by OCR import.",
+        {"BGN invoices are no longer accepted by OCR import.", "Фактури в BGN вече не се приемат при OCR импорт."}},
+    {"Currency is not a standard 3-letter ISO code.",
+        {"Currency is not a standard 3-letter ISO code.", "Валутата не е стандартен 3-буквен ISO код."}},
+    {"Extracted IBAN format looks unusual.",
+        {"Extracted IBAN format looks unusual.", "Форматът на извлечения IBAN изглежда необичаен."}},
+    {"Invoice subtotal is zero or negative.",
+        {"Invoice subtotal is zero or negative.", "Междинната сума на фактурата е нула или отрицателна."}},
+    {"One invoice line has no description.",
+        {"One invoice line has no description.", "В една от позициите на фактурата липсва описание."}},
+};
+
+constexpr KnownOcrWarning kPrefixOcrWarnings[] = {
+    {"OCR could not safely assign this no-price context to one paid line; review it manually: ",
+        {"OCR could not safely assign this no-price context to one paid line; review it manually: ",
+            "OCR не успя безопасно да отнесе този текст без цена към платена позиция; прегледайте го ръчно: "}},
+    {"OCR found conflicting truck attribution in one charge; review the vehicle manually: ",
+        {"OCR found conflicting truck attribution in one charge; review the vehicle manually: ",
+            "OCR откри различни камиони в една такса; прегледайте превозното средство ръчно: "}},
+    {"OCR normalized a localized quantity or price to match the printed invoice subtotal; review the line item: ",
+        {"OCR normalized a localized quantity or price to match the printed invoice subtotal; review the line item: ",
+            "OCR нормализира локализирано количество или цена спрямо отпечатаната междинна сума; прегледайте позицията: "}},
+    {"OCR found no-price source text without a safe paid line; review it manually: ",
+        {"OCR found no-price source text without a safe paid line; review it manually: ",
+            "OCR откри текст без цена без безопасна платена позиция; прегледайте го ръчно: "}},
+};
+
+constexpr TextPair kOtherOcrWarning{"OCR found information that should be reviewed. Check the extracted data.",
+    "OCR откри информация, която трябва да бъде прегледана. Проверете извлечените данни."};
+
+// The label between a matching note's fixed start and end; none when the warning is not one.
+std::optional<QString> noteLabel(const QString& warning, const QString& start, const QString& end)
+{
+    if (!warning.startsWith(start) || !warning.endsWith(end) || warning.size() < start.size() + end.size())
+        return std::nullopt;
+    return warning.mid(start.size(), warning.size() - start.size() - end.size());
+}
+
+} // namespace
+
+QString localizeOcrWarning(Language language, const QString& warning)
+{
+    const QString trimmed = warning.trimmed();
+    for (const KnownOcrWarning& known : kWholeOcrWarnings) {
+        if (trimmed == QString::fromUtf8(known.warning))
+            return known.shown.pick(language);
+    }
+    for (const KnownOcrWarning& known : kPrefixOcrWarnings) {
+        const QString prefix = QString::fromUtf8(known.warning);
+        if (trimmed.startsWith(prefix))
+            return known.shown.pick(language) + trimmed.mid(prefix.size());
+    }
+    const bool english = language == Language::english;
+    if (const std::optional<QString> label =
+            noteLabel(trimmed, u"Possible work-order reference found in \""_s, u"\"."_s)) {
+        return english ? u"Possible work-order reference found in \""_s + *label + u"\"."_s
+                       : u"Открита е възможна препратка към заявка в „"_s + *label + u"“."_s;
+    }
+    if (const std::optional<QString> label = noteLabel(trimmed, u"Work-order reference in \""_s,
+            u"\" is ambiguous or unmatched and was not auto-linked."_s)) {
+        return english
+            ? u"Work-order reference in \""_s + *label + u"\" is ambiguous or unmatched and was not auto-linked."_s
+            : u"Препратката към заявка в „"_s + *label + u"“ е нееднозначна или несъответстваща и не е свързана автоматично."_s;
+    }
+    return kOtherOcrWarning.pick(language);
+}
+
+QStringList localizeOcrWarnings(Language language, const QStringList& warnings)
+{
+    QStringList shown;
+    shown.reserve(warnings.size());
+    for (const QString& warning : warnings)
+        shown.append(localizeOcrWarning(language, warning));
+    return shown;
+}
 
 namespace {
 
@@ -32,6 +156,12 @@ QString errorText(std::exception_ptr failure)
     } catch (...) {
         return u"Unknown error"_s;
     }
+}
+
+// The tracker is read at each use: a switch of user or company replaces it.
+InvoiceImportJob trackJob(ProviderContainer& account, InvoiceImportJob job, std::optional<quint64> replaced = std::nullopt)
+{
+    return account.read(importJobTrackerProvider).track(std::move(job), replaced);
 }
 
 CompanySessionScope captureScope(ProviderContainer& account)
@@ -96,18 +226,16 @@ InvoiceImportJob jobOfExtraction(const QString& fileName, const InvoiceExtractio
     job.warnings = result.diagnostics.warnings;
     job.scope = scope;
     job.notes = result.diagnostics.notes;
+    job.unreadableFields = result.diagnostics.unreadableFields;
     return job;
 }
 
-// The draft matched to the account's work orders; unchanged when the account has no matcher.
-QCoro::Task<ImportTripMatch> matchToWorkOrders(ProviderContainer& account, Invoice draft, const CompanySessionScope& scope)
+// The draft matched to the account's work orders, read for this draft.
+QCoro::Task<InvoiceTripMatch> matchToWorkOrders(ProviderContainer& account, Invoice draft, const CompanySessionScope& scope)
 {
-    ImportTripMatch match{draft, {}};
-    if (const ImportTripMatcher matcher = account.read(importTripMatcherProvider); matcher) {
-        auto matching = matcher(std::move(draft));
-        match = co_await std::move(matching);
-        scope.ensureCurrent();
-    }
+    auto matching = matchExtractedInvoiceToTrips(account.read(importTripMatcherProvider), std::move(draft));
+    InvoiceTripMatch match = co_await std::move(matching);
+    scope.ensureCurrent();
     co_return match;
 }
 
@@ -152,7 +280,8 @@ QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContai
 }
 
 QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<FinanceImportSurface> owned, Invoice draft,
-    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes)
+    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes,
+    QStringList unreadableFields)
 {
     FinanceImportSurface& surface = *owned;
     if (!warnings.isEmpty()) {
@@ -166,6 +295,7 @@ QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<Fi
     review.hasNotes = !notes.isEmpty();
     review.notes = std::move(notes);
     review.scopeCurrent = [scope] { return scope.isCurrent(); };
+    review.unreadableDateFields = QSet<QString>(unreadableFields.begin(), unreadableFields.end());
     auto opening = surface.openInvoiceEditor(std::move(review));
     co_return co_await std::move(opening);
 }
@@ -199,7 +329,7 @@ QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account
     if (!mounted(surface))
         co_return ImportCompletion{};
     auto opening = openImportedInvoiceEditor(owned, job.draft, job.scope, job.warnings,
-        job.document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job.document), job.notes);
+        job.document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job.document), job.notes, job.unreadableFields);
     std::optional<Invoice> saved = co_await std::move(opening);
     co_return ImportCompletion{std::move(saved), false};
 }
@@ -219,7 +349,6 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
     const ProgressCloser closeProgress{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
-        ImportJobTracker& tracker = account.read(importJobTrackerProvider);
         auto choosing = surface.chooseFile(importExtensions(direction, surface),
             invoiceImportTexts::pickTitle.pick(language), invoiceImportTexts::pickPrompt.pick(language));
         const std::optional<QString> path = co_await std::move(choosing);
@@ -270,7 +399,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             co_return;
         }
 
-        InvoiceImportJob job = tracker.track(jobOfExtraction(fileName, result, prepared, direction, scope));
+        InvoiceImportJob job = trackJob(account, jobOfExtraction(fileName, result, prepared, direction, scope));
         if (!mounted(surface)) {
             closeProgress();
             co_return;
@@ -278,7 +407,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
 
         try {
             auto matching = matchToWorkOrders(account, job.draft, scope);
-            const ImportTripMatch match = co_await std::move(matching);
+            const InvoiceTripMatch match = co_await std::move(matching);
             if (!mounted(surface)) {
                 closeProgress();
                 co_return;
@@ -289,12 +418,12 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
             scope.ensureCurrent();
             QStringList warnings = validateInvoiceDraft(draft, language);
             warnings += result.diagnostics.warnings;
-            warnings += match.warnings;
+            warnings += match.notes;
             InvoiceImportJob checked = job;
             checked.draft = std::move(draft);
             checked.warnings = std::move(warnings);
             checked.existing = std::move(existing);
-            job = tracker.track(std::move(checked), job.id);
+            job = trackJob(account, std::move(checked), job.id);
         } catch (const SessionScopeChangedError&) {
             throw;
         } catch (...) {
@@ -315,7 +444,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         const ImportCompletion completion = co_await std::move(completing);
         scope.ensureCurrent();
         if (completion.saved || completion.skipped)
-            tracker.dismiss(job.id);
+            account.read(importJobTrackerProvider).dismiss(job);
         if (completion.saved && mounted(surface)) {
             auto refreshing = refreshAfterInvoiceImport(account, completion.saved);
             co_await std::move(refreshing);
@@ -335,9 +464,23 @@ ImportOverview importOverviewOf(ProviderContainer& account)
     overview.scope = captureScope(account);
     const ImportJobTracker& tracker = account.read(importJobTrackerProvider);
     for (const InvoiceImportJob& job : tracker.pending(overview.scope.userId(), overview.scope.companyId()))
-        overview.rows.append(ImportOverviewRow{job, ImportOverviewRow::State::pending, std::nullopt, QString()});
+        overview.rows.append(ImportOverviewRow{job, ImportOverviewRow::State::pending, std::nullopt, QString(), job.warnings});
     return overview;
 }
+
+namespace {
+
+// A read draft made an incoming invoice of the company: no id, no stored file, received.
+Invoice asIncomingInvoice(Invoice invoice)
+{
+    invoice.id.reset();
+    invoice.fileUrl.reset();
+    invoice.status = InvoiceStatus::received;
+    invoice.paymentType = PaymentType::credit;
+    return invoice;
+}
+
+} // namespace
 
 QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
     std::shared_ptr<FinanceImportSurface> owned)
@@ -349,7 +492,6 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
     const ProgressCloser closeProgress{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
-        ImportJobTracker& tracker = account.read(importJobTrackerProvider);
         // Documents read earlier are reviewed before new ones are read.
         if (ImportOverview pending = importOverviewOf(account); !pending.rows.isEmpty())
             co_return Rows(std::move(pending.rows));
@@ -380,8 +522,16 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         surface.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
             bulkImportTexts::processing.pick(language).arg(count)});
         progressOpen = true;
+        // The company's hints and work orders are read once, side by side, for the whole batch.
+        const ImportTripMatcher matcher = account.read(importTripMatcherProvider);
         auto hinting = loadImportCompanyHints(account);
+        std::optional<QCoro::Task<QList<TripReference>>> referencing;
+        if (matcher.loadReferences)
+            referencing.emplace(matcher.loadReferences());
         const std::optional<CompanyProfile> hints = co_await std::move(hinting);
+        QList<TripReference> workOrders;
+        if (referencing)
+            workOrders = co_await std::move(*referencing);
         scope.ensureCurrent();
         if (!mounted(surface)) {
             closeProgress();
@@ -399,58 +549,77 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             ImportOverviewRow row;
             row.job.fileName = fileName;
             std::optional<InvoiceImportJob> job;
+            QStringList warnings;
             try {
                 step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
-                const PreparedInvoiceDocument prepared =
+                PreparedInvoiceDocument prepared =
                     prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
-                step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
-                auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
-                const InvoiceExtractionResult result = co_await std::move(extracting);
+                // A picture is stored as a one-page PDF beside the invoice it became; the bytes
+                // decide, whatever the name says.
+                if (detectDocumentMimeType(prepared.stored, fileName) != u"application/pdf"_s)
+                    prepared.stored = convertImageToPdf(prepared.stored, language);
                 scope.ensureCurrent();
                 if (!mounted(surface)) {
                     closeProgress();
                     co_return Rows();
                 }
+                step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
+                auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
+                const InvoiceExtractionResult result = co_await std::move(extracting);
+                scope.ensureCurrent();
+                warnings = localizeOcrWarnings(language, result.diagnostics.warnings);
                 if (!result.data) {
                     row.state = ImportOverviewRow::State::failed;
                     row.error = describeOcrFailure(bulkImportTexts::ocrFailure, result, language);
+                    row.notes = result.diagnostics.warnings;
                     rows.append(std::move(row));
                     continue;
                 }
-                job = tracker.track(jobOfExtraction(fileName, result, prepared, PaymentType::credit, scope));
+                InvoiceImportJob first = jobOfExtraction(fileName, result, prepared, PaymentType::credit, scope);
+                first.draft = asIncomingInvoice(std::move(first.draft));
+                first.warnings = warnings;
+                first.unreadableFields = result.diagnostics.unreadableFields;
+                job = trackJob(account, std::move(first));
+                if (!mounted(surface)) {
+                    closeProgress();
+                    co_return Rows();
+                }
 
                 step(bulkImportTexts::matching, bulkImportTexts::matchingDetail, index, fileName);
-                auto matching = matchToWorkOrders(account, job->draft, scope);
-                const ImportTripMatch match = co_await std::move(matching);
-                Invoice draft = asDraftOf(match.invoice, PaymentType::credit);
+                auto matching = matchExtractedInvoiceToTrips(matcher, job->draft, workOrders);
+                const InvoiceTripMatch match = co_await std::move(matching);
+                scope.ensureCurrent();
+                Invoice draft = asIncomingInvoice(match.invoice);
                 draft.invoiceNumber = draft.invoiceNumber.trimmed();
                 const QStringList issues = validateInvoiceDraft(draft, language);
                 auto checking = account.read(invoiceRepositoryProvider).findExistingInvoiceForImport(draft);
                 std::optional<Invoice> existing = co_await std::move(checking);
                 scope.ensureCurrent();
+                const QStringList matchNotes = localizeOcrWarnings(language, match.notes);
                 InvoiceImportJob checked = *job;
                 checked.draft = draft;
-                checked.warnings = issues + result.diagnostics.warnings + match.warnings;
+                checked.warnings = issues + warnings + matchNotes;
                 checked.existing = existing;
-                job = tracker.track(std::move(checked), job->id);
+                job = trackJob(account, std::move(checked), job->id);
                 if (!mounted(surface)) {
                     closeProgress();
                     co_return Rows();
                 }
-                if (issues.isEmpty() && !existing && !draft.clientName.trimmed().isEmpty()) {
+                row.job = *job;
+                row.notes = job->warnings;
+                if (issues.isEmpty() && !existing && job->unreadableFields.isEmpty()
+                    && !result.data->clientName.trimmed().isEmpty()) {
                     step(bulkImportTexts::saving, bulkImportTexts::savingDetail, index, fileName);
                     auto saving = account.read(invoiceRepositoryProvider).createInvoice(draft,
                         job->document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job->document));
                     Invoice saved = co_await std::move(saving);
                     scope.ensureCurrent();
-                    tracker.dismiss(job->id);
+                    account.read(importJobTrackerProvider).dismiss(*job);
                     row.state = ImportOverviewRow::State::saved;
-                    row.job = *job;
                     row.saved = saved;
+                    row.notes = warnings + matchNotes;
                     stored.append(std::move(saved));
-                } else {
-                    row.job = *job;
                 }
             } catch (const SessionScopeChangedError&) {
                 throw;
@@ -460,19 +629,24 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     // What was read is kept for review, with the reason it was not stored.
                     InvoiceImportJob kept = *job;
                     kept.warnings.append(text);
-                    row.job = tracker.track(std::move(kept), job->id);
+                    row.job = trackJob(account, std::move(kept), job->id);
                     row.state = ImportOverviewRow::State::pending;
+                    row.saved.reset();
+                    row.notes = row.job.warnings;
                 } else {
                     row.state = ImportOverviewRow::State::failed;
                     row.error = text;
+                    row.notes = warnings;
                 }
             }
             rows.append(std::move(row));
         }
         scope.ensureCurrent();
-        closeProgress();
-        if (!mounted(surface))
+        if (!mounted(surface)) {
+            closeProgress();
             co_return Rows();
+        }
+        closeProgress();
         if (!stored.isEmpty()) {
             auto refreshing = refreshAfterInvoiceImport(account);
             co_await std::move(refreshing);
@@ -486,6 +660,11 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             co_return Rows();
         scope.ensureCurrent();
         co_return Rows(std::move(rows));
+    } catch (const SessionScopeChangedError&) {
+        qWarning().noquote() << u"Bulk invoice import ended: the signed-in account changed"_s;
+        closeProgress();
+        if (mounted(surface))
+            surface.showMessage(bulkImportTexts::accountChanged.pick(language), ImportMessageTone::error, kMessageSeconds);
     } catch (...) {
         const QString text = errorText(std::current_exception());
         qWarning().noquote() << u"Bulk invoice import failed: "_s + text;
@@ -494,6 +673,22 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
             surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
     }
     co_return Rows();
+}
+
+void skipOverviewRow(ProviderContainer& account, ImportOverview& overview, int index)
+{
+    if (!overview.scope.isCurrent()) {
+        overview.close();
+        return;
+    }
+    if (index < 0 || index >= overview.rows.size() || overview.rows.at(index).state != ImportOverviewRow::State::pending
+        || overview.busy.contains(overview.rows.at(index).job.id))
+        return;
+    ImportOverviewRow& row = overview.rows[index];
+    account.read(importJobTrackerProvider).dismiss(row.job);
+    row.state = ImportOverviewRow::State::skipped;
+    row.notes.clear();
+    overview.changed();
 }
 
 QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> owned,
@@ -533,13 +728,16 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_pt
             if (ImportOverviewRow* row = rowOf()) {
                 row->state = ImportOverviewRow::State::saved;
                 row->saved = completion.saved;
+                row->notes.clear();
             }
             auto refreshing = refreshAfterInvoiceImport(account, completion.saved);
             co_await std::move(refreshing);
         } else if (completion.skipped) {
             tracker.dismiss(job.id);
-            if (ImportOverviewRow* row = rowOf())
+            if (ImportOverviewRow* row = rowOf()) {
                 row->state = ImportOverviewRow::State::skipped;
+                row->notes.clear();
+            }
         }
     } catch (...) {
         if (mounted(surface))

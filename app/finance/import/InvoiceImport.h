@@ -16,6 +16,7 @@
 #include "finance/import/ImportJobTracker.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
 #include "extraction/api/InvoiceDraftChecks.h"
+#include "extraction/api/WorkOrderReferences.h"
 #include "finance/import/InvoiceOcrDocuments.h"
 
 #include <QByteArray>
@@ -92,6 +93,8 @@ struct ImportedInvoiceReview {
     std::optional<QByteArray> document;
     QStringList notes;
     bool hasNotes = false;
+    // The dates the reading could not read ("issueDate", "dueDate"): asked for first.
+    QSet<QString> unreadableDateFields;
     // False once the user, company or key of the import changed: the editor must not save then.
     std::function<bool()> scopeCurrent;
     // Runs after the editor stored the invoice: the invoice the review closes with, or none to
@@ -143,14 +146,27 @@ public:
     virtual OcrImageOptimiser imageOptimiser() = 0;
 };
 
-// The draft linked to the company's work orders, with the warnings of that matching.
-struct ImportTripMatch {
-    Invoice invoice;
-    QStringList warnings;
+// Read drafts linked to the company's work orders by the references they quote.
+struct ImportTripMatcher {
+    // The company's work orders; none: drafts stay as read.
+    std::function<QCoro::Task<QList<TripReference>>()> loadReferences;
+    // One draft against the loaded work orders.
+    std::function<InvoiceTripMatch(const Invoice& draft, const QList<TripReference>& workOrders)> match =
+        matchInvoiceToTripReferences;
 };
-using ImportTripMatcher = std::function<QCoro::Task<ImportTripMatch>(Invoice draft)>;
-// The account's matcher; none (the default) keeps the draft unchanged.
+// The account's matcher over its work-order repository.
 extern const Provider<ImportTripMatcher> importTripMatcherProvider;
+
+// The draft linked to `workOrders`, or to the work orders the matcher loads when none are given.
+// A failed load fails the call.
+QCoro::Task<InvoiceTripMatch> matchExtractedInvoiceToTrips(const ImportTripMatcher& matcher, Invoice draft,
+    std::optional<QList<TripReference>> workOrders = std::nullopt);
+
+// The text shown for one warning of the extraction or the work-order matching, in `language`:
+// the known warnings in the user's words, the references of the matching notes kept, anything
+// else as a general request to review.
+QString localizeOcrWarning(Language language, const QString& warning);
+QStringList localizeOcrWarnings(Language language, const QStringList& warnings);
 
 // The own company whose documents are read: none without a profile or when it cannot be read
 // (logged, never raised).
@@ -162,7 +178,8 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
 QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface,
     InvoiceImportJob job);
 QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(std::shared_ptr<FinanceImportSurface> surface, Invoice draft,
-    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes);
+    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes,
+    QStringList unreadableFields = {});
 
 // The lists after an imported invoice was saved: the combined list reloaded (awaited), the live
 // lists and counts dropped, every finance view refreshed.
@@ -176,6 +193,9 @@ struct ImportOverviewRow {
     std::optional<Invoice> saved;
     // Why a document could not be read (failed rows only).
     QString error;
+    // Shown under the row: the review notes of a pending one, the extraction's and matching's
+    // of a saved one, the extraction's own words of a failed one.
+    QStringList notes;
 };
 
 struct ImportOverview {
@@ -193,18 +213,20 @@ ImportOverview importOverviewOf(ProviderContainer& account);
 
 namespace bulkImportTexts {
 inline constexpr TextPair title{"Bulk Import Invoices", "Групов импорт на фактури"};
-inline constexpr TextPair reading{"Reading files", "Четене на файлове"};
-inline constexpr TextPair processing{"Processing %1 document(s)...", "Обработка на %1 документ(а)..."};
+inline constexpr TextPair reading{"Reading files", "Четене на файловете"};
+inline constexpr TextPair processing{"Processing %1 document(s)...", "Обработват се %1 документа..."};
 inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
 inline constexpr TextPair preparingDetail{"Validating %1 and preparing its storage copy.",
-    "Проверка на %1 и подготовка на копието за съхранение."};
+    "Проверка на %1 и подготовка на копие за съхранение."};
 inline constexpr TextPair extracting{"Extracting data %1/%2", "Извличане на данни %1/%2"};
 inline constexpr TextPair extractingDetail{"Reading invoice fields from %1.", "Четене на полетата на фактурата от %1."};
-inline constexpr TextPair matching{"Matching work orders %1/%2", "Свързване със заявки %1/%2"};
+inline constexpr TextPair matching{"Matching work orders %1/%2", "Съпоставяне на заявки %1/%2"};
 inline constexpr TextPair matchingDetail{"Checking %1 for work-order references.",
     "Проверка на %1 за препратки към заявки."};
 inline constexpr TextPair saving{"Saving invoice %1/%2", "Запазване на фактура %1/%2"};
 inline constexpr TextPair savingDetail{"Saving %1 and attaching its document.", "Запазване на %1 и прикачване на документа."};
+inline constexpr TextPair accountChanged{"The signed-in account changed. Reopen invoice import.",
+    "Влезлият акаунт се промени. Отворете импорта на фактури отново."};
 inline constexpr OcrFailureTexts ocrFailure{
     {"Could not extract data from this document.", "Не можа да се извлече информация от този документ."},
     invoiceImportTexts::ocrFailure.unreadable, invoiceImportTexts::ocrFailure.validation};
@@ -219,7 +241,10 @@ inline constexpr OcrFailureTexts ocrFailure{
 // (said on the surface).
 QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
     std::shared_ptr<FinanceImportSurface> surface);
-// The Complete action of row `index`.
+// The Skip action of row `index`: its job is dropped and the row skipped while the overview's
+// scope is current; otherwise the overview closes.
+void skipOverviewRow(ProviderContainer& account, ImportOverview& overview, int index);
+// The Correct details action of row `index`.
 QCoro::Task<void> completeOverviewRow(ProviderContainer& account, std::shared_ptr<FinanceImportSurface> surface,
     ImportOverview& overview, int index);
 

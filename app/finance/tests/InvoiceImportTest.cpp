@@ -9,6 +9,11 @@
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
 #include "finance/import/ScanImageOptimiser.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -124,6 +129,18 @@ struct ScreenRecord {
     }
 };
 
+// A small real picture, as a phone or scanner gives one.
+QByteArray pictureBytes(const char* format = "png")
+{
+    QImage image(QSize(60, 80), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
 InvoiceExtractionResult extracted(const QString& number, const QString& client = u"Supplier Ltd"_s)
 {
     InvoiceExtractionResult result = FakeInvoiceDocumentExtractor::sampleAnswer();
@@ -132,6 +149,41 @@ InvoiceExtractionResult extracted(const QString& number, const QString& client =
     result.data->clientEik = u"204000111"_s;
     return result;
 }
+
+// The hosted model's fake on 127.0.0.1, named by the installation settings while it lives (the
+// stand-in reader switched off), so that an account made meanwhile reads through it.
+struct HostedModel {
+    HostedModel()
+    {
+        {
+            QFile ca(caPath);
+            ca.open(QIODevice::WriteOnly);
+            ca.write(testing::fakeCaPem());
+        }
+        qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
+        qputenv("QUORVANE_GEMINI_HOST", server.baseUrl().toString().toUtf8());
+        qputenv("QUORVANE_GEMINI_KEY", testing::GeminiFake::kKey);
+        qputenv("QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8());
+    }
+    ~HostedModel() { restore(); }
+    void restore()
+    {
+        for (const char* name : {"QUORVANE_GEMINI_HOST", "QUORVANE_GEMINI_KEY", "QUORVANE_GEMINI_ROOT_PEM"})
+            qunsetenv(name);
+        if (!standIn.isNull())
+            qputenv("QUORVANE_DOCUMENT_EXTRACTION", standIn);
+    }
+
+    testing::FakeHttpServer server{[] {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }()};
+    testing::GeminiFake model{server};
+    QTemporaryDir folder;
+    QString caPath = folder.filePath(u"ca.pem"_s);
+    QByteArray standIn = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
+};
 
 class InvoiceImportTest : public ::testing::Test {
 protected:
@@ -476,10 +528,12 @@ TEST_F(InvoiceImportTest, ACompanySwitchWhileReadingEndsTheRunWithoutAnEditor)
 
 TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 {
-    owner.account->set(importTripMatcherProvider, ImportTripMatcher([](Invoice) -> QCoro::Task<ImportTripMatch> {
+    ImportTripMatcher unreadable;
+    unreadable.loadReferences = []() -> QCoro::Task<QList<TripReference>> {
         throw StateError(u"Work orders could not be read"_s);
-        co_return ImportTripMatch{};
-    }));
+        co_return QList<TripReference>{};
+    };
+    owner.account->set(importTripMatcherProvider, unreadable);
     extractor->queue(extracted(u"M-1"_s));
     run(owner, PaymentType::debit);
     EXPECT_EQ(screen.messages, (QList<std::pair<QString, int>>{{u"Work orders could not be read"_s, 4}}));
@@ -490,11 +544,14 @@ TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 
     // A matcher's links and warnings reach the review.
     screen = ScreenRecord{};
-    owner.account->set(importTripMatcherProvider, ImportTripMatcher([](Invoice draft) -> QCoro::Task<ImportTripMatch> {
+    ImportTripMatcher linking;
+    linking.match = [](const Invoice& read, const QList<TripReference>&) {
+        Invoice draft = read;
         draft.tripIds = {u"trip-1"_s};
         draft.status = InvoiceStatus::draft;
-        co_return ImportTripMatch{draft, {u"Two work orders match"_s}};
-    }));
+        return InvoiceTripMatch{draft, {u"Two work orders match"_s}};
+    };
+    owner.account->set(importTripMatcherProvider, linking);
     extractor->queue(extracted(u"M-2"_s));
     run(owner, PaymentType::debit);
     ASSERT_EQ(screen.reviews.size(), 1);
@@ -507,14 +564,18 @@ TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
 // whose matching failed stays tracked for review with the reason.
 TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMatchingFailed)
 {
-    owner.account->set(importTripMatcherProvider, ImportTripMatcher([](Invoice draft) -> QCoro::Task<ImportTripMatch> {
-        if (draft.invoiceNumber == u"BM-2"_s)
+    ImportTripMatcher matcher;
+    matcher.match = [](const Invoice& read, const QList<TripReference>&) {
+        if (read.invoiceNumber == u"BM-2"_s)
             throw StateError(u"Work orders could not be read"_s);
+        Invoice draft = read;
         draft.clientName = u"Matched Supplier"_s;
-        co_return ImportTripMatch{draft, {u"Two work orders match"_s}};
-    }));
+        return InvoiceTripMatch{draft, {u"Two work orders match"_s}};
+    };
+    owner.account->set(importTripMatcherProvider, matcher);
     extractor->queue(extracted(u"BM-1"_s));
     extractor->queue(extracted(u"BM-2"_s));
+    screen.files.insert(u"/scans/photo.PNG"_s, pictureBytes());
     const auto surface = screen.surface(*owner.account);
     surface->pickMany = [](QStringList) -> QCoro::Task<QStringList> {
         co_return QStringList{u"/scans/invoice.pdf"_s, u"/scans/photo.PNG"_s};
@@ -528,7 +589,8 @@ TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMat
     ASSERT_TRUE(matched.saved);
     EXPECT_EQ(matched.saved->clientName, u"Matched Supplier"_s);
     EXPECT_EQ(matched.saved->paymentType, PaymentType::credit);
-    EXPECT_TRUE(matched.job.warnings.contains(u"Two work orders match"_s));
+    // A matching note the table does not know reads as the general request to review.
+    EXPECT_TRUE(matched.notes.contains(u"OCR found information that should be reviewed. Check the extracted data."_s));
     EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1"_s), u"1"_s);
 
     const ImportOverviewRow& failed = rows->at(1);
@@ -721,37 +783,17 @@ TEST(ScanImageOptimiser, ShrinksLargePhotosAndKeepsEverythingElse)
 // checked against the account's own company.
 TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
 {
-    testing::FakeHttpServer modelServer{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
-    testing::GeminiFake model{modelServer};
-    model.queueFixture(u"invoice-incoming.json"_s);
-    QTemporaryDir folder;
-    const QString caPath = folder.filePath(u"ca.pem"_s);
-    {
-        QFile ca(caPath);
-        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-        ca.write(testing::fakeCaPem());
-    }
-    const QByteArray standIn = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
-    qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
-    qputenv("QUORVANE_GEMINI_HOST", modelServer.baseUrl().toString().toUtf8());
-    qputenv("QUORVANE_GEMINI_KEY", testing::GeminiFake::kKey);
-    qputenv("QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8());
+    HostedModel hosted;
+    hosted.model.queueFixture(u"invoice-incoming.json"_s);
     testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
     const bool offered = reader.account->read(invoiceDocumentExtractorProvider) != nullptr;
     screen.files.insert(u"/scans/invoice.pdf"_s, testing::writeTextPdf({{u"Rechnung RE-2024-0815"_s}}));
     run(reader, PaymentType::credit);
-    for (const char* name : {"QUORVANE_GEMINI_HOST", "QUORVANE_GEMINI_KEY", "QUORVANE_GEMINI_ROOT_PEM"})
-        qunsetenv(name);
-    if (!standIn.isNull())
-        qputenv("QUORVANE_DOCUMENT_EXTRACTION", standIn);
+    hosted.restore();
 
     ASSERT_TRUE(offered);
-    ASSERT_EQ(model.requests().size(), 1);
-    EXPECT_TRUE(model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
+    ASSERT_EQ(hosted.model.requests().size(), 1);
+    EXPECT_TRUE(hosted.model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
                     "Rechnung RE-2024-0815") != std::string::npos)
         << "the PDF's own text goes with it";
     ASSERT_EQ(screen.reviews.size(), 1);
@@ -763,6 +805,322 @@ TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
     EXPECT_TRUE(screen.messages.first().first.contains(
         u"The invoice parties could not be verified. Review the original document."_s))
         << screen.messages.first().first.toStdString();
+}
+
+// Every row of the warning table, in both languages: the whole warnings, the four prefixes with
+// the rest kept, the two work-order notes with their label, and what falls through.
+TEST(InvoiceImportWarnings, EachWarningReadsInTheUsersWords)
+{
+    struct Case {
+        QString warning;
+        QString english;
+        QString bulgarian;
+    };
+    const QString other = u"OCR found information that should be reviewed. Check the extracted data."_s;
+    const QString otherBg = u"OCR откри информация, която трябва да бъде прегледана. Проверете извлечените данни."_s;
+    const QList<Case> cases{
+        {u"  The invoice parties could not be verified. Review the original document. "_s,
+            u"The invoice parties could not be verified. Select the customer or supplier from the original document."_s,
+            u"Страните по фактурата не могат да бъдат потвърдени. Изберете клиента или доставчика от оригиналния документ."_s},
+        {u"The invoice parties do not match the selected invoice direction."_s,
+            u"The document parties do not match the selected invoice type. Review the original before saving."_s,
+            u"Страните по документа не съответстват на избрания вид фактура. Проверете оригинала преди запазване."_s},
+        {u"The invoice issue date could not be read."_s, u"The issue date could not be read. Choose it from the original document."_s,
+            u"Датата на издаване не може да бъде разчетена. Изберете я от оригиналния документ."_s},
+        {u"The invoice due date could not be read."_s, u"The due date could not be read. Choose it from the original document."_s,
+            u"Датата на падежа не може да бъде разчетена. Изберете я от оригиналния документ."_s},
+        {u"No client/customer name was extracted."_s, u"No client/customer name was extracted."_s,
+            u"Не е извлечено име на клиент/получател."_s},
+        {u"No invoice line items were extracted."_s, u"No invoice line items were extracted."_s,
+            u"Не са извлечени позиции от фактурата."_s},
+        {u"Due date is before the issue date."_s, u"Due date is before the issue date."_s,
+            u"Датата на падежа е преди датата на издаване."_s},
+        {u"BGN invoices are no longer accepted by OCR import."_s, u"BGN invoices are no longer accepted by OCR import."_s,
+            u"Фактури в BGN вече не се приемат при OCR импорт."_s},
+        {u"Currency is not a standard 3-letter ISO code."_s, u"Currency is not a standard 3-letter ISO code."_s,
+            u"Валутата не е стандартен 3-буквен ISO код."_s},
+        {u"Extracted IBAN format looks unusual."_s, u"Extracted IBAN format looks unusual."_s,
+            u"Форматът на извлечения IBAN изглежда необичаен."_s},
+        {u"Invoice subtotal is zero or negative."_s, u"Invoice subtotal is zero or negative."_s,
+            u"Междинната сума на фактурата е нула или отрицателна."_s},
+        {u"One invoice line has no description."_s, u"One invoice line has no description."_s,
+            u"В една от позициите на фактурата липсва описание."_s},
+        {u"OCR could not safely assign this no-price context to one paid line; review it manually: Truck CA1234AB"_s,
+            u"OCR could not safely assign this no-price context to one paid line; review it manually: Truck CA1234AB"_s,
+            u"OCR не успя безопасно да отнесе този текст без цена към платена позиция; прегледайте го ръчно: Truck CA1234AB"_s},
+        {u"OCR found conflicting truck attribution in one charge; review the vehicle manually: Line 2"_s,
+            u"OCR found conflicting truck attribution in one charge; review the vehicle manually: Line 2"_s,
+            u"OCR откри различни камиони в една такса; прегледайте превозното средство ръчно: Line 2"_s},
+        {u"OCR normalized a localized quantity or price to match the printed invoice subtotal; review the line item: Maut"_s,
+            u"OCR normalized a localized quantity or price to match the printed invoice subtotal; review the line item: Maut"_s,
+            u"OCR нормализира локализирано количество или цена спрямо отпечатаната междинна сума; прегледайте позицията: Maut"_s},
+        {u"OCR found no-price source text without a safe paid line; review it manually: CMR 55"_s,
+            u"OCR found no-price source text without a safe paid line; review it manually: CMR 55"_s,
+            u"OCR откри текст без цена без безопасна платена позиция; прегледайте го ръчно: CMR 55"_s},
+        {u"Possible work-order reference found in \"TR-15\"."_s, u"Possible work-order reference found in \"TR-15\"."_s,
+            u"Открита е възможна препратка към заявка в „TR-15“."_s},
+        {u"Work-order reference in \"PO 77\" is ambiguous or unmatched and was not auto-linked."_s,
+            u"Work-order reference in \"PO 77\" is ambiguous or unmatched and was not auto-linked."_s,
+            u"Препратката към заявка в „PO 77“ е нееднозначна или несъответстваща и не е свързана автоматично."_s},
+        {u"Possible work-order reference found in \"TR-15"_s, other, otherBg},
+        {u"Due date is before the issue date. Check it."_s, other, otherBg},
+        {QString(), other, otherBg},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(localizeOcrWarning(Language::english, c.warning), c.english) << c.warning.toStdString();
+        EXPECT_EQ(localizeOcrWarning(Language::bulgarian, c.warning), c.bulgarian) << c.warning.toStdString();
+    }
+}
+
+// The pending list: a job moves to the end when tracked again, in the place of the job it
+// replaces or beside it when that one is gone; dismissing keeps the rest; a job of a scope that
+// ended is neither kept nor dismissed.
+TEST_F(InvoiceImportTest, TheTrackerKeepsEachJobOnceAndOnlyForItsScope)
+{
+    const CompanySessionScope scope = CompanySessionScope::capture(owner.account->read(backendClientProvider),
+        owner.account->read(encryptionServiceProvider));
+    const auto job = [&](const QString& name) {
+        InvoiceImportJob made;
+        made.fileName = name;
+        made.scope = scope;
+        return made;
+    };
+    const auto names = [&] {
+        QStringList shown;
+        for (const InvoiceImportJob& held : pendingOf(owner))
+            shown.append(held.fileName);
+        return shown;
+    };
+    ImportJobTracker& tracker = owner.account->read(importJobTrackerProvider);
+    const InvoiceImportJob a = tracker.track(job(u"a.pdf"_s));
+    const InvoiceImportJob b = tracker.track(job(u"b.pdf"_s));
+    tracker.track(a);
+    EXPECT_EQ(names(), (QStringList{u"b.pdf"_s, u"a.pdf"_s})) << "tracked again: moved to the end, once";
+    InvoiceImportJob checked = b;
+    checked.fileName = u"b-checked.pdf"_s;
+    const InvoiceImportJob c = tracker.track(checked, b.id);
+    EXPECT_EQ(names(), (QStringList{u"a.pdf"_s, u"b-checked.pdf"_s}));
+    tracker.track(job(u"d.pdf"_s), quint64(9999));
+    EXPECT_EQ(names(), (QStringList{u"a.pdf"_s, u"b-checked.pdf"_s, u"d.pdf"_s})) << "replacing a job not held appends";
+    tracker.dismiss(b);
+    EXPECT_EQ(names().size(), 3) << "the replaced job is gone already";
+    tracker.dismiss(c);
+    EXPECT_EQ(names(), (QStringList{u"a.pdf"_s, u"d.pdf"_s}));
+
+    // After the company key went, a late job of the earlier scope is not kept.
+    owner.encryption.service.clear();
+    const InvoiceImportJob late = owner.account->read(importJobTrackerProvider).track(job(u"late.pdf"_s));
+    EXPECT_EQ(late.id, 0u);
+    for (const InvoiceImportJob& held : owner.account->read(importJobTrackerProvider).pending(owner.userId, companyId))
+        EXPECT_NE(held.fileName, u"late.pdf"_s);
+}
+
+// Every work order of the company, past any page of the server, and none of another company.
+TEST_F(InvoiceImportTest, WorkOrderReferencesAreReadWholeInPages)
+{
+    seed.exec(u"insert into public.trips (company_id, trip_number, supplier_order_number) "
+              "select $1::uuid, 'TR-' || g, case when g % 2 = 0 then 'PO-' || g end from generate_series(1, 2345) g"_s,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.trips (company_id, trip_number) values ($1::uuid, 'TR-OTHER')"_s,
+        nlohmann::json::array({otherCompanyId.toStdString()}));
+    const QList<TripReference> references = runTask(owner.account->read(tripsRepositoryProvider).loadTripReferences());
+    ASSERT_EQ(references.size(), 2345);
+    QSet<QString> ids;
+    QMap<QString, std::optional<QString>> byNumber;
+    for (const TripReference& reference : references) {
+        ids.insert(reference.id);
+        byNumber.insert(reference.tripNumber, reference.supplierOrderNumber);
+    }
+    EXPECT_EQ(ids.size(), 2345) << "no row twice across the pages";
+    EXPECT_EQ(byNumber.value(u"TR-2344"_s), u"PO-2344"_s);
+    EXPECT_EQ(byNumber.value(u"TR-2345"_s, u"missing"_s), std::nullopt);
+    EXPECT_FALSE(byNumber.contains(u"TR-OTHER"_s));
+}
+
+// What a batch makes of each read draft: saved at once only when the checks found nothing, no
+// invoice has its number, both dates were read and a supplier is named; any other is pending
+// with its notes in order (checks, the reading's warnings, the work-order notes), translated.
+TEST_F(InvoiceImportTest, ABatchSavesOnlyCleanDraftsAndKeepsTheOthersWithTheirNotesInOrder)
+{
+    ImportTripMatcher matcher;
+    matcher.match = [](const Invoice& read, const QList<TripReference>&) {
+        return InvoiceTripMatch{read, {u"Possible work-order reference found in \"TR-15\"."_s}};
+    };
+    owner.account->set(importTripMatcherProvider, matcher);
+    struct Case {
+        QString file;
+        InvoiceExtractionResult answer;
+        bool saved;
+    };
+    InvoiceExtractionResult warned = extracted(u"CLEAN-1"_s);
+    warned.diagnostics.warnings = {u"Due date is before the issue date."_s};
+    InvoiceExtractionResult blankSupplier = extracted(u"BLANK-1"_s, u"  "_s);
+    InvoiceExtractionResult undated = extracted(u"UNDATED-1"_s);
+    undated.diagnostics.unreadableFields = {u"dueDate"_s};
+    InvoiceExtractionResult unchecked = extracted(u" "_s);
+    unchecked.diagnostics.warnings = {u"Due date is before the issue date."_s};
+    const QList<Case> cases{{u"clean.pdf"_s, warned, true}, {u"blank.pdf"_s, blankSupplier, false},
+        {u"undated.pdf"_s, undated, false}, {u"unchecked.pdf"_s, unchecked, false}};
+    QStringList paths;
+    for (const Case& c : cases) {
+        extractor->queue(c.answer);
+        paths.append(u"/scans/"_s + c.file);
+        screen.files.insert(paths.last(), QByteArray("%PDF-1.4 ") + c.file.toUtf8());
+    }
+    const auto surface = screen.surface(*owner.account);
+    surface->pickMany = [paths](QStringList) -> QCoro::Task<QStringList> { co_return paths; };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rows->at(i).state == ImportOverviewRow::State::saved, cases[i].saved) << cases[i].file.toStdString();
+        EXPECT_EQ(rows->at(i).job.fileName, cases[i].file);
+    }
+    const QString translatedWarning = u"Due date is before the issue date."_s;
+    const QString matchNote = u"Possible work-order reference found in \"TR-15\"."_s;
+    EXPECT_EQ(rows->at(0).notes, (QStringList{translatedWarning, matchNote})) << "a saved row keeps the reading's notes";
+    ASSERT_FALSE(rows->at(3).notes.isEmpty());
+    EXPECT_EQ(rows->at(3).notes.mid(rows->at(3).notes.size() - 2), (QStringList{translatedWarning, matchNote}));
+    EXPECT_EQ(rows->at(3).notes.first(), validateInvoiceDraft(rows->at(3).job.draft, Language::english).first())
+        << "the checks come first";
+    EXPECT_EQ(rows->at(2).job.unreadableFields, QStringList{u"dueDate"_s});
+    EXPECT_EQ(pendingOf(owner).size(), 3);
+
+    QStringList counters;
+    for (const InvoiceImportProgress& step : screen.progress)
+        counters.append(step.message);
+    EXPECT_EQ(counters.first(), u"Reading files"_s);
+    EXPECT_TRUE(counters.contains(u"Preparing document 4/4"_s));
+    EXPECT_TRUE(counters.contains(u"Saving invoice 1/4"_s));
+    EXPECT_FALSE(counters.contains(u"Saving invoice 2/4"_s));
+    EXPECT_EQ(screen.progress.first().detail, u"Processing 4 document(s)..."_s);
+}
+
+// A company switch while the third of five documents is read ends the batch after that read:
+// what was saved stays saved, nothing more is read and no overview opens.
+TEST_F(InvoiceImportTest, ACompanySwitchAtTheThirdOfFiveDocumentsEndsTheBatch)
+{
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i) {
+        extractor->queue(extracted(u"SW-"_s + QString::number(i)));
+        paths.append(u"/scans/sw-"_s + QString::number(i) + u".pdf"_s);
+        screen.files.insert(paths.last(), QByteArray("%PDF-1.4 switch ") + QByteArray::number(i));
+    }
+    extractor->setInFlight([this](const InvoiceExtractionRequest&) -> QCoro::Task<void> {
+        if (extractor->requests().size() == 3)
+            owner.encryption.service.clear();
+        co_return;
+    });
+    const auto surface = screen.surface(*owner.account);
+    surface->pickMany = [paths](QStringList) -> QCoro::Task<QStringList> { co_return paths; };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));
+    EXPECT_FALSE(rows && !rows->isEmpty()) << "no overview";
+    EXPECT_EQ(extractor->requests().size(), 3);
+    EXPECT_EQ(screen.messages, (QList<std::pair<QString, int>>{{u"The signed-in account changed. Reopen invoice import."_s, 4}}));
+    EXPECT_EQ(screen.progressClosed, 1);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number like 'SW-%'"_s),
+        u"2"_s);
+}
+
+// Against the hosted model's fake: a clean PDF that quotes a work order, a photo of an invoice
+// whose number that supplier already has, and a document that is no invoice give one received
+// invoice stored with its PDF and linked, one pending row and one failed row. The pending row
+// opens after the duplicate question with the photo's PDF and its unreadable date; skipping it
+// leaves nothing pending.
+TEST_F(InvoiceImportTest, AHostedBatchSavesACleanPdfKeepsADuplicatePhotoAndFailsAnUnreadableFile)
+{
+    const QString tripId = seed.value(u"insert into public.trips (company_id, trip_number) values ($1::uuid, 'TR-2024/015') "
+                                      "returning id::text"_s,
+                                   nlohmann::json::array({companyId.toStdString()}))
+                               .value_or(QString());
+    nlohmann::json clean = nlohmann::json::parse(testing::GeminiFake::fixture(u"invoice-incoming.json"_s).toStdString());
+    clean["items"] = nlohmann::json::array({
+        {{"position", 1}, {"description", "Transport TR2024015 Hagen - Sofia"}, {"quantity", 1}, {"unitPrice", 1200},
+            {"priceEvidence", "priced"}, {"isIndependentZeroCharge", false}, {"vehicle", nullptr}, {"itemType", "transport"}},
+        {{"position", 2}, {"description", "Maut Deutschland"}, {"quantity", 1}, {"unitPrice", 85.5},
+            {"priceEvidence", "priced"}, {"isIndependentZeroCharge", false}, {"vehicle", nullptr}, {"itemType", "ROAD TAXES"}}});
+    clean["priceBeforeVat"] = 1285.5;
+    clean["vatAmount"] = 0;
+    clean["totalPaymentAmount"] = 1285.5;
+    nlohmann::json photo = clean;
+    photo["issueDate"] = "31.02.2024";
+
+    HostedModel hosted;
+    hosted.model.queue({QString::fromStdString(clean.dump())});
+    hosted.model.queue({QString::fromStdString(photo.dump())});
+    hosted.model.queueFixture(u"invoice-error.json"_s);
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    reader.account->set(financeCompanyProfileProvider, std::function<QCoro::Task<std::optional<CompanyProfile>>()>(
+        []() -> QCoro::Task<std::optional<CompanyProfile>> {
+            CompanyProfile own;
+            own.companyName = u"Quorvane Sample Transport EOOD"_s;
+            own.eik = u"204567890"_s;
+            own.countryCode = u"BG"_s;
+            own.isValid = true;
+            co_return own;
+        }));
+    ASSERT_TRUE(reader.account->read(invoiceDocumentExtractorProvider));
+    screen.files.insert(u"/scans/RE-2024-0815.pdf"_s, testing::writeTextPdf({{u"Rechnung RE-2024-0815"_s}}));
+    screen.files.insert(u"/scans/photo.jpg"_s, pictureBytes("jpeg"));
+    screen.files.insert(u"/scans/letter.pdf"_s, testing::writeTextPdf({{u"Dear customer"_s}}));
+    const auto surface = screen.surface(*reader.account);
+    surface->pickMany = [](QStringList) -> QCoro::Task<QStringList> {
+        co_return QStringList{u"/scans/RE-2024-0815.pdf"_s, u"/scans/photo.jpg"_s, u"/scans/letter.pdf"_s};
+    };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*reader.account, surface));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3);
+    EXPECT_EQ(hosted.model.requests().size(), 3);
+
+    const ImportOverviewRow& saved = rows->at(0);
+    ASSERT_EQ(saved.state, ImportOverviewRow::State::saved) << saved.notes.join(u" | "_s).toStdString();
+    ASSERT_TRUE(saved.saved);
+    EXPECT_EQ(saved.saved->status, InvoiceStatus::received);
+    EXPECT_EQ(saved.saved->paymentType, PaymentType::credit);
+    EXPECT_TRUE(saved.saved->tripIds.contains(tripId));
+    EXPECT_TRUE(saved.notes.contains(u"Possible work-order reference found in \"Transport TR2024015 Hagen - Sofia\"."_s));
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = 'RE-2024-0815' "
+                    "and status = 'received' and file_url is not null"_s),
+        u"1"_s);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoice_line_items l join public.invoices i on i.id = l.invoice_id "
+                    "where i.company_id = $1 and l.trip_id::text = '"_s + tripId + u"'"_s),
+        u"1"_s);
+
+    const ImportOverviewRow& duplicate = rows->at(1);
+    ASSERT_EQ(duplicate.state, ImportOverviewRow::State::pending);
+    ASSERT_TRUE(duplicate.job.existing);
+    EXPECT_EQ(duplicate.job.existing->id, saved.saved->id);
+    EXPECT_EQ(duplicate.job.unreadableFields, QStringList{u"issueDate"_s});
+    EXPECT_TRUE(duplicate.job.document.startsWith("%PDF")) << "the photo is kept as a PDF";
+
+    const ImportOverviewRow& failed = rows->at(2);
+    EXPECT_EQ(failed.state, ImportOverviewRow::State::failed);
+    EXPECT_FALSE(failed.error.isEmpty());
+    ASSERT_EQ(pendingOf(reader).size(), 1);
+
+    // The next start shows the pending row instead of the file chooser; Correct details asks
+    // about the duplicate, then opens the editor with the document and the date to fill in.
+    surface->pickMany = [](QStringList) -> QCoro::Task<QStringList> {
+        ADD_FAILURE() << "no chooser while jobs are pending";
+        co_return QStringList{};
+    };
+    const std::optional<QList<ImportOverviewRow>> again = runTask(bulkImportInvoices(*reader.account, surface));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->size(), 1);
+    ImportOverview overview = importOverviewOf(*reader.account);
+    screen.duplicateAnswer = ImportDuplicateChoice::correct;
+    runTask(completeOverviewRow(*reader.account, surface, overview, 0));
+    EXPECT_EQ(screen.duplicateQuestions, QList<QString>{u"RE-2024-0815"_s});
+    ASSERT_EQ(screen.reviews.size(), 1);
+    EXPECT_TRUE(screen.reviews.first().document.value_or(QByteArray()).startsWith("%PDF"));
+    EXPECT_EQ(screen.reviews.first().unreadableDateFields, QSet<QString>{u"issueDate"_s});
+    EXPECT_EQ(overview.rows.first().state, ImportOverviewRow::State::pending) << "closed unsaved: still pending";
+
+    screen.duplicateAnswer = ImportDuplicateChoice::skip;
+    runTask(completeOverviewRow(*reader.account, surface, overview, 0));
+    EXPECT_EQ(overview.rows.first().state, ImportOverviewRow::State::skipped);
+    EXPECT_TRUE(pendingOf(reader).isEmpty());
+    hosted.restore();
 }
 
 } // namespace

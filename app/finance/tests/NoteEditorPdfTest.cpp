@@ -435,6 +435,19 @@ TEST_F(NoteEditorPdfTest, PrintingRendersEachChosenCopyFromTheEditorAndStoresNot
 namespace quorvane {
 namespace {
 
+// The overview's counters as one line, the hidden ones left out.
+QString overviewTotals(QWidget* overview)
+{
+    QStringList shown;
+    for (const char* name : {"bulkImportOverviewCountTotal", "bulkImportOverviewCountSuccessful",
+             "bulkImportOverviewCountAttention", "bulkImportOverviewCountFailed"}) {
+        const QLabel* count = overview->findChild<QLabel*>(QString::fromLatin1(name));
+        if (count && !count->isHidden())
+            shown.append(count->text());
+    }
+    return shown.join(u"   "_s);
+}
+
 // The note editors opened as the invoicing screen opens them, over an account container on the
 // real local backend.
 class NoteEntryTest : public ::testing::Test {
@@ -1046,7 +1059,7 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     auto* overview = testing::eventuallyLastChild<BulkImportOverviewDialog>(window.get(), "bulkImportOverviewDialog",
         [](BulkImportOverviewDialog* d) { return d->isVisible(); });
     ASSERT_NE(overview, nullptr);
-    const auto totals = [&] { return testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(); };
+    const auto totals = [&] { return overviewTotals(overview); };
     EXPECT_EQ(totals(), u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
     EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewFile")->text(), u"Supplier scan.png"_s);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
@@ -1058,7 +1071,7 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     QCoreApplication::processEvents();
     QPushButton* complete = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
-        for (auto* button : overview->findChildren<QPushButton*>(u"bulkImportOverviewComplete"_s))
+        for (auto* button : overview->findChildren<QPushButton*>(u"bulkImportOverviewCorrect"_s))
             if (button->isVisible())
                 complete = button;
         return complete != nullptr;
@@ -1079,7 +1092,8 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
         const auto open = window->findChildren<ImportedInvoiceEditorDialog*>();
         return std::none_of(open.begin(), open.end(), [](auto* d) { return d->isVisible(); });
     })) << "the first save ends the review";
-    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewStatus")->text(), u"Saved as SCAN-REVIEW-1"_s);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewStatus")->text(), u"SCAN-REVIEW-1"_s)
+        << "the saved card names its invoice";
     testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
     ASSERT_TRUE(testing::eventually([&] { return overviewClosed; }));
 }
@@ -1129,17 +1143,17 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     bool done = false;
     BulkImportOverviewDialog* overview = runBulk(done);
     ASSERT_NE(overview, nullptr);
-    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
+    EXPECT_EQ(overviewTotals(overview),
         u"Total: 4   Successful: 1   Needs attention: 1   Failed: 2"_s);
     QStringList rows;
     const auto files = overview->findChildren<QLabel*>(u"bulkImportOverviewFile"_s);
     const auto states = overview->findChildren<QLabel*>(u"bulkImportOverviewStatus"_s);
     for (qsizetype i = 0; i < files.size() && i < states.size(); ++i)
         rows.append(files.at(i)->text() + u" | "_s + states.at(i)->text());
-    EXPECT_EQ(rows, (QStringList{u"clean.pdf | Saved as BULK-CLEAN-1"_s,
+    EXPECT_EQ(rows, (QStringList{u"clean.pdf | BULK-CLEAN-1"_s,
                         u"blurred.jpg | Could not extract data from this document."_s,
                         u"notes.gif | Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s,
-                        u"nameless.PDF | Waiting for review"_s}));
+                        u"nameless.PDF | Needs attention"_s}));
     EXPECT_EQ(extractor->requests().size(), 3) << "a file of another type is never read";
     EXPECT_EQ(sql(u"select invoice_number || ' ' || payment_type || ' ' || status || ' ' || (coalesce(file_url, '') <> '')::text "
                   "from public.invoices where company_id = $1"_s,
@@ -1162,7 +1176,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
     overview = runBulk(again);
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(chosen, 1) << "no file is chosen while a document waits for review";
-    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
+    EXPECT_EQ(overviewTotals(overview),
         u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
     testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
     ASSERT_TRUE(testing::eventually([&] { return again; }));
@@ -1207,8 +1221,8 @@ TEST_F(NoteEntryTest, ABulkImportStopsAtCancelAfterTheDocumentUnderWay)
     ASSERT_NE(overview, nullptr);
     EXPECT_TRUE(cancelled) << "the progress of many documents offers Cancel";
     EXPECT_EQ(extractor->requests().size(), 1);
-    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
-        u"Total: 1   Successful: 1   Needs attention: 0   Failed: 0"_s);
+    EXPECT_EQ(overviewTotals(overview),
+        u"Total: 1   Successful: 1   Failed: 0"_s);
     EXPECT_EQ(sql(u"select string_agg(invoice_number, ',') from public.invoices where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
         u"BULK-FIRST-1"_s);

@@ -5,11 +5,17 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/format/NumberFormat.h"
+#include "core/util/SofiaTime.h"
 #include "finance/ui/FinanceImportEntry.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,14 +28,152 @@ namespace overviewTexts {
 constexpr TextPair title{"Bulk Import Overview", "Преглед на груповия импорт"};
 constexpr TextPair total{"Total: ", "Общо: "};
 constexpr TextPair successful{"Successful: ", "Успешни: "};
-constexpr TextPair needsAttention{"Needs attention: ", "Нуждае се от внимание: "};
+constexpr TextPair needsAttention{"Needs attention", "Нуждае се от преглед"};
 constexpr TextPair failed{"Failed: ", "Неуспешни: "};
-constexpr TextPair complete{"Complete", "Завърши"};
-constexpr TextPair saved{"Saved as %1", "Запазена като %1"};
-constexpr TextPair skipped{"Skipped", "Пропусната"};
-constexpr TextPair waiting{"Waiting for review", "Очаква преглед"};
 constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair invoiceNumber{"Invoice #", "Фактура #"};
+constexpr TextPair clientName{"Client Name", "Име на клиент"};
+constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
+constexpr TextPair dueDate{"Due Date", "Краен срок"};
+constexpr TextPair totalAmount{"Total", "Общо"};
+constexpr TextPair duplicate{
+    "An invoice with this number already exists for this supplier. Open it, skip this document, or correct the extracted details.",
+    "Вече има фактура с този номер за този доставчик. Отворете я, пропуснете документа или поправете разпознатите данни."};
+constexpr TextPair missing{"Complete the missing fields. Extracted values and the original document have been kept.",
+    "Попълнете липсващите полета. Разпознатите данни и оригиналният документ са запазени."};
+constexpr TextPair correct{"Correct details", "Поправи данните"};
+constexpr TextPair skip{"Skip", "Пропусни"};
+constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
 } // namespace overviewTexts
+
+namespace {
+
+const QColor kImportSuccessGreen(0x4C, 0xAF, 0x50);
+
+QLabel* colouredLabel(const QString& text, const QString& objectName, const QColor& colour, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    QPalette shown = label->palette();
+    shown.setColor(QPalette::WindowText, colour);
+    label->setPalette(shown);
+    return label;
+}
+
+QString overviewDay(const Instant& instant)
+{
+    return sofiaCalendarDay(instant).toString(u"dd.MM.yyyy"_s);
+}
+
+// "Label: value" with the label in semi-bold, "—" for an empty value; one plain text run each.
+QWidget* labelValueLine(const TextPair& label, const QString& value, const QString& objectName, Language language,
+    QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QLabel* name = plainTextLabel(label.pick(language) + u": "_s, line);
+    QFont semiBold = name->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name->setFont(semiBold);
+    layout->addWidget(name);
+    layout->addWidget(plainTextLabel(value.trimmed().isEmpty() ? u"—"_s : value, objectName, line), 1);
+    return line;
+}
+
+} // namespace
+
+InvoiceImportResultCard::InvoiceImportResultCard(const ImportOverviewRow& row, Language language,
+    std::function<void()> onCorrect, std::function<void()> onSkip, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"bulkImportOverviewRow"_s);
+    const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
+    const bool saved = row.state == ImportOverviewRow::State::saved;
+    const QColor colour = saved ? kImportSuccessGreen : scheme.error;
+    const QColor noteColour = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+    QColor tint = colour;
+    tint.setAlphaF(0.08);
+    setStyleSheet(u"#bulkImportOverviewRow { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
+        cssColor(tint), cssColor(colour)));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    QLabel* icon = plainTextLabel(QString(QChar(saved ? materialIcon::checkCircle : materialIcon::errorOutline)),
+        u"bulkImportOverviewIcon"_s, this);
+    icon->setFont(materialIconFont(22));
+    QPalette iconColour = icon->palette();
+    iconColour.setColor(QPalette::WindowText, colour);
+    icon->setPalette(iconColour);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* content = new QVBoxLayout;
+    content->setSpacing(4);
+    layout->addLayout(content, 1);
+    QLabel* name = plainTextLabel(row.job.fileName, u"bulkImportOverviewFile"_s, this);
+    QFont semiBold = name->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name->setFont(semiBold);
+    content->addWidget(name);
+
+    const auto addNotes = [&] {
+        for (const QString& note : row.notes)
+            content->addWidget(colouredLabel(note, u"bulkImportOverviewNote"_s, noteColour, this));
+    };
+    switch (row.state) {
+    case ImportOverviewRow::State::saved: {
+        const Invoice invoice = row.saved.value_or(Invoice{});
+        content->addWidget(labelValueLine(overviewTexts::invoiceNumber, invoice.invoiceNumber,
+            u"bulkImportOverviewStatus"_s, language, this));
+        content->addWidget(labelValueLine(overviewTexts::clientName, invoice.clientName, u"bulkImportOverviewClient"_s,
+            language, this));
+        content->addWidget(labelValueLine(overviewTexts::issueDate, overviewDay(invoice.issueDate),
+            u"bulkImportOverviewIssued"_s, language, this));
+        content->addWidget(labelValueLine(overviewTexts::dueDate, overviewDay(invoice.dueDate), u"bulkImportOverviewDue"_s,
+            language, this));
+        content->addWidget(labelValueLine(overviewTexts::totalAmount,
+            formatFixed(invoice.totalAmountOverride.value_or(invoice.totalAmount()), 2) + u' ' + invoice.currency,
+            u"bulkImportOverviewTotal"_s, language, this));
+        addNotes();
+        break;
+    }
+    case ImportOverviewRow::State::pending: {
+        content->addWidget(plainTextLabel(overviewTexts::needsAttention.pick(language), u"bulkImportOverviewStatus"_s, this));
+        QLabel* why = plainTextLabel(
+            (row.job.existing ? overviewTexts::duplicate : overviewTexts::missing).pick(language),
+            u"bulkImportOverviewReason"_s, this);
+        why->setWordWrap(true);
+        content->addWidget(why);
+        addNotes();
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        QPushButton* correct =
+            variantButton(u"bulkImportOverviewCorrect"_s, overviewTexts::correct.pick(language), "filled", this);
+        correct->setEnabled(bool(onCorrect));
+        if (onCorrect)
+            connect(correct, &QPushButton::clicked, this, onCorrect);
+        QPushButton* skip = variantButton(u"bulkImportOverviewSkip"_s, overviewTexts::skip.pick(language), "text", this);
+        skip->setEnabled(bool(onSkip));
+        if (onSkip)
+            connect(skip, &QPushButton::clicked, this, onSkip);
+        buttons->addWidget(correct);
+        buttons->addWidget(skip);
+        buttons->addStretch();
+        content->addLayout(buttons);
+        break;
+    }
+    case ImportOverviewRow::State::failed:
+        content->addWidget(colouredLabel(row.error.isEmpty() ? overviewTexts::operationFailed.pick(language) : row.error,
+            u"bulkImportOverviewStatus"_s, scheme.error, this));
+        addNotes();
+        break;
+    case ImportOverviewRow::State::skipped:
+        content->addWidget(plainTextLabel(overviewTexts::skip.pick(language), u"bulkImportOverviewStatus"_s, this));
+        break;
+    }
+}
 
 ImportOverviewTotals importOverviewTotals(const ImportOverview& overview)
 {
@@ -47,8 +191,8 @@ ImportOverviewTotals importOverviewTotals(const ImportOverview& overview)
 }
 
 BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOverview> overview,
-    std::function<QCoro::Task<void>(int)> complete, QWidget* parent)
-    : QDialog(parent), m_overview(std::move(overview)), m_complete(std::move(complete))
+    std::function<QCoro::Task<void>(int)> complete, std::function<void(int)> skip, QWidget* parent)
+    : QDialog(parent), m_overview(std::move(overview)), m_complete(std::move(complete)), m_skip(std::move(skip))
 {
     setObjectName(u"bulkImportOverviewDialog"_s);
     const Language language = AppStrings::of(parent ? parent : this).language();
@@ -61,25 +205,39 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     layout->addWidget(title);
-    m_totals = plainTextLabel(this);
-    m_totals->setObjectName(u"bulkImportOverviewTotals"_s);
-    layout->addWidget(m_totals);
+    auto* totals = new QHBoxLayout;
+    totals->setSpacing(16);
+    const ColorScheme& scheme = themeOf(parent ? parent : this).scheme;
+    m_total = plainTextLabel(QString(), u"bulkImportOverviewCountTotal"_s, this);
+    m_successful = colouredLabel(QString(), u"bulkImportOverviewCountSuccessful"_s, kImportSuccessGreen, this);
+    m_attention = plainTextLabel(QString(), u"bulkImportOverviewCountAttention"_s, this);
+    m_failed = colouredLabel(QString(), u"bulkImportOverviewCountFailed"_s, scheme.error, this);
+    for (QLabel* count : {m_total.data(), m_successful.data(), m_attention.data(), m_failed.data()}) {
+        count->setWordWrap(false);
+        totals->addWidget(count);
+    }
+    totals->addStretch();
+    layout->addLayout(totals);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"bulkImportOverviewRows"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    const QScreen* shownOn = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = shownOn ? shownOn->availableGeometry().height() : 800;
+    scroll->setFixedWidth(760);
+    scroll->setFixedHeight(std::clamp(screenHeight * 60 / 100, 160, 600));
     auto* list = new QWidget(scroll);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(12);
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* closeButton = new QPushButton(overviewTexts::close.pick(language), this);
-    closeButton->setObjectName(u"bulkImportOverviewClose"_s);
+    QPushButton* closeButton = variantButton(u"bulkImportOverviewClose"_s, overviewTexts::close.pick(language), "filled", this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
-    resize(780, 520);
     refresh();
 }
 
@@ -87,10 +245,11 @@ void BulkImportOverviewDialog::refresh()
 {
     const Language language = AppStrings::of(parentWidget() ? parentWidget() : this).language();
     const ImportOverviewTotals totals = importOverviewTotals(*m_overview);
-    m_totals->setText(overviewTexts::total.pick(language) + QString::number(totals.total) + u"   "_s
-        + overviewTexts::successful.pick(language) + QString::number(totals.successful) + u"   "_s
-        + overviewTexts::needsAttention.pick(language) + QString::number(totals.needsAttention) + u"   "_s
-        + overviewTexts::failed.pick(language) + QString::number(totals.failed));
+    m_total->setText(overviewTexts::total.pick(language) + QString::number(totals.total));
+    m_successful->setText(overviewTexts::successful.pick(language) + QString::number(totals.successful));
+    m_attention->setText(overviewTexts::needsAttention.pick(language) + u": "_s + QString::number(totals.needsAttention));
+    m_attention->setVisible(totals.needsAttention > 0);
+    m_failed->setText(overviewTexts::failed.pick(language) + QString::number(totals.failed));
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -99,46 +258,20 @@ void BulkImportOverviewDialog::refresh()
     QWidget* list = m_rows->parentWidget();
     for (int index = 0; index < m_overview->rows.size(); ++index) {
         const ImportOverviewRow& row = m_overview->rows.at(index);
-        auto* line = new QWidget(list);
-        line->setObjectName(u"bulkImportOverviewRow"_s);
-        auto* rowLayout = new QHBoxLayout(line);
-        auto* name = new QLabel(row.job.fileName, line);
-        name->setObjectName(u"bulkImportOverviewFile"_s);
-        // File names and numbers come from the documents: never markup.
-        name->setTextFormat(Qt::PlainText);
-        rowLayout->addWidget(name, 1);
-        QString status;
-        switch (row.state) {
-        case ImportOverviewRow::State::saved:
-            status = overviewTexts::saved.pick(language).arg(row.saved ? row.saved->invoiceNumber : QString());
-            break;
-        case ImportOverviewRow::State::skipped:
-            status = overviewTexts::skipped.pick(language);
-            break;
-        case ImportOverviewRow::State::pending:
-            status = overviewTexts::waiting.pick(language);
-            break;
-        case ImportOverviewRow::State::failed:
-            status = row.error;
-            break;
+        std::function<void()> onCorrect;
+        std::function<void()> onSkip;
+        if (row.state == ImportOverviewRow::State::pending && !m_overview->busy.contains(row.job.id)) {
+            if (m_complete) {
+                onCorrect = [this, index] {
+                    // The run holds what it needs: a row completes even when the dialog went meanwhile.
+                    startOwnedTask(this, u"importOverviewComplete"_s,
+                        [complete = m_complete, index] { return complete(index); });
+                };
+            }
+            if (m_skip)
+                onSkip = [this, index] { m_skip(index); };
         }
-        auto* state = new QLabel(status, line);
-        state->setObjectName(u"bulkImportOverviewStatus"_s);
-        state->setTextFormat(Qt::PlainText);
-        rowLayout->addWidget(state);
-        if (row.state == ImportOverviewRow::State::pending) {
-            auto* complete = new QPushButton(overviewTexts::complete.pick(language), line);
-            complete->setObjectName(u"bulkImportOverviewComplete"_s);
-            complete->setEnabled(!m_overview->busy.contains(row.job.id));
-            connect(complete, &QPushButton::clicked, this, [this, index] {
-                if (!m_complete)
-                    return;
-                // The run holds what it needs: a row completes even when the dialog went meanwhile.
-                startOwnedTask(this, u"importOverviewComplete"_s, [complete = m_complete, index] { return complete(index); });
-            });
-            rowLayout->addWidget(complete);
-        }
-        m_rows->addWidget(line);
+        m_rows->addWidget(new InvoiceImportResultCard(row, language, std::move(onCorrect), std::move(onSkip), list));
     }
     m_rows->addStretch();
 }
@@ -158,7 +291,7 @@ QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen, std::
             auto completing = completeOverviewRow(*account, surface, *overview, index);
             co_await std::move(completing);
         },
-        over);
+        [account, overview](int index) { skipOverviewRow(*account, *overview, index); }, over);
     overview->changed = [shown] {
         if (shown)
             shown->refresh();

@@ -1,12 +1,16 @@
 #pragma once
 
-// The imported invoices still waiting for review: the totals and one row per document, each with
-// Complete, which runs the duplicate check and the review editor for that document. Rows turn
-// saved or skipped as they are completed; the overview closes when the account or company changed.
+// The "Bulk Import Overview": the totals and one result card per document. A card that needs
+// attention offers Correct details, which runs the duplicate check and the review editor for that
+// document, and Skip. Cards turn saved or skipped as they are answered; the overview closes when
+// the account or company changed.
 
 #include "finance/import/InvoiceImport.h"
 
+#include "core/runtime/TextPair.h"
+
 #include <QDialog>
+#include <QFrame>
 #include <QPointer>
 
 #include <memory>
@@ -29,19 +33,34 @@ struct ImportOverviewTotals {
 };
 ImportOverviewTotals importOverviewTotals(const ImportOverview& overview);
 
+// One document of the overview: saved with its key data, needing attention with Correct details
+// and Skip (each disabled while its action is none), skipped, or failed with its reason; then the
+// row's notes. Every text from a document is plain text.
+class InvoiceImportResultCard : public QFrame {
+    Q_OBJECT
+public:
+    InvoiceImportResultCard(const ImportOverviewRow& row, Language language, std::function<void()> onCorrect,
+        std::function<void()> onSkip, QWidget* parent);
+};
+
 class BulkImportOverviewDialog : public QDialog {
     Q_OBJECT
 public:
-    // `complete` is the Complete action of a row (by index), run tied to the dialog.
+    // `complete` is the Correct details action of a row (by index), run tied to the dialog;
+    // `skip` its Skip action.
     BulkImportOverviewDialog(std::shared_ptr<ImportOverview> overview,
-        std::function<QCoro::Task<void>(int)> complete, QWidget* parent);
+        std::function<QCoro::Task<void>(int)> complete, std::function<void(int)> skip, QWidget* parent);
 
     void refresh();
 
 private:
     std::shared_ptr<ImportOverview> m_overview;
     std::function<QCoro::Task<void>(int)> m_complete;
-    QPointer<QLabel> m_totals;
+    std::function<void(int)> m_skip;
+    QPointer<QLabel> m_total;
+    QPointer<QLabel> m_successful;
+    QPointer<QLabel> m_attention;
+    QPointer<QLabel> m_failed;
     QVBoxLayout* m_rows = nullptr;
 };
 

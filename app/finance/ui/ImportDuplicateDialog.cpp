@@ -1,6 +1,8 @@
 #include "finance/ui/ImportDuplicateDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "finance/ui/AwaitAccepted.h"
 
 #include <QHBoxLayout>
@@ -33,12 +35,19 @@ ImportDuplicateDialog::ImportDuplicateDialog(const QString& number, Language lan
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
+    QLabel* text = plainTextLabel(TextPair{"An invoice with this number already exists for this supplier. Open it, skip "
+                                           "this document, or correct the extracted details.",
+                                      "Вече има фактура с този номер за този доставчик. Отворете я, пропуснете "
+                                      "документа или поправете разпознатите данни."}
+                                      .pick(language),
+        u"importDuplicateText"_s, this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const auto addButton = [&](const TextPair& text, const char* name, ImportDuplicateChoice choice, bool emphasised) {
-        auto* button = new QPushButton(text.pick(language), this);
-        button->setObjectName(QString::fromLatin1(name));
+    const auto addButton = [&](const TextPair& label, const char* name, ImportDuplicateChoice choice, bool emphasised) {
+        QPushButton* button = variantButton(QString::fromLatin1(name), label.pick(language), emphasised ? "filled" : "text", this);
         button->setDefault(emphasised);
         buttons->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, choice] {
@@ -49,7 +58,7 @@ ImportDuplicateDialog::ImportDuplicateDialog(const QString& number, Language lan
     addButton({"Skip", "Пропусни"}, "importDuplicateSkipButton", ImportDuplicateChoice::skip, false);
     addButton({"Open existing invoice", "Отвори съществуващата фактура"}, "importDuplicateOpenButton",
         ImportDuplicateChoice::openExisting, false);
-    addButton({"Correct details", "Коригирай данните"}, "importDuplicateCorrectButton", ImportDuplicateChoice::correct,
+    addButton({"Correct details", "Поправи данните"}, "importDuplicateCorrectButton", ImportDuplicateChoice::correct,
         true);
     layout->addLayout(buttons);
 }

@@ -34,6 +34,7 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
     inputs.invoice = std::move(review.draft);
     inputs.paymentType = review.paymentType;
     inputs.originalDocument = std::move(review.document);
+    inputs.unreadableDateFields = std::move(review.unreadableDateFields);
     inputs.mayStore = std::move(review.scopeCurrent);
     QPointer<ImportedInvoiceEditorDialog> self(this);
     inputs.saved = [self, finish = std::move(review.finishSaved)](const Invoice& saved) {

@@ -1382,6 +1382,7 @@ InvoiceEditorPageParams pageParamsFor(ProviderContainer& account, const InvoiceE
     params.invoice = inputs.invoice;
     params.paymentType = inputs.paymentType.value_or(inputs.invoice ? inputs.invoice->paymentType : PaymentType::debit);
     params.hasOriginalDocument = inputs.originalDocument.has_value();
+    params.unreadableDateFields = inputs.unreadableDateFields;
     return params;
 }
 

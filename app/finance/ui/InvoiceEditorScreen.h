@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,8 @@ struct InvoiceEditorRouteInputs {
     std::optional<PaymentType> paymentType;
     QList<Trip> workOrders;
     std::optional<QByteArray> originalDocument;
+    // The dates an imported draft's reading could not read: the editor asks for them first.
+    QSet<QString> unreadableDateFields;
     // An imported draft under review: false once its account or company changed, and no save is
     // made then; none: always.
     std::function<bool()> mayStore;

@@ -117,11 +117,13 @@ TEST(VehicleEditorStepperStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOve
 
     state.plate = u"  CB 1000 KX "_qs;
     state.technical.widthCm = QString();
+    state.technical.maxAxleLoadKg = u"11 t"_qs;
     const VehicleValues values = state.values();
     EXPECT_EQ(values.plateNumber, u"CB 1000 KX"_qs);
     EXPECT_EQ(values.year, 1985);
     EXPECT_EQ(values.workerName, u"Ivan"_qs);
-    EXPECT_FALSE(values.widthCm);
+    EXPECT_FALSE(values.widthCm) << "a blank number is no value, not 0";
+    EXPECT_FALSE(values.maxAxleLoadKg) << "nor is one that is not a whole number";
     EXPECT_EQ(values.heightCm, 320);
     EXPECT_EQ(values.vehicleProfile, u"EUR_TRAILER_TRUCK"_qs);
 

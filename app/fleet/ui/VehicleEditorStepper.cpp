@@ -271,8 +271,19 @@ QCoro::Task<void> VehicleEditorStepper::save()
     setBusy(true);
     QPointer<VehicleEditorStepper> self(this);
     const bool editing = m_state.editing;
-    auto task = storeVehicle(*m_account, m_truckId, values);
-    const TruckState outcome = co_await std::move(task);
+    TruckState outcome;
+    try {
+        auto task = storeVehicle(*m_account, m_truckId, values);
+        outcome = co_await std::move(task);
+    } catch (const std::exception& error) {
+        // The backend's failures come back as the controller's error state; anything else is
+        // said here, and the wizard is usable again.
+        if (self) {
+            self->setBusy(false);
+            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
+        }
+        co_return;
+    }
     if (!self)
         co_return;
     setBusy(false);

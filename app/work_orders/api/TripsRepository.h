@@ -44,6 +44,7 @@ class Clock;
 class RealtimeChannel;
 class RestQuery;
 struct TripsByIdLoad;
+struct TripReference;
 
 struct FirstTripPage {
     bool hasMore = false;
@@ -183,6 +184,11 @@ public:
     // The table search's reads (on a backend without the list procedures), decrypted, newest
     // created first. By number: the company's work orders with exactly this number.
     QCoro::Task<QList<Trip>> fetchTripsByTripNumber(QString tripNumber);
+    // Every work order of the company as the invoice reference matching reads it (id, trip
+    // number, the customer's order number), read in pages of kTripReferencePage by id until a
+    // short page, so that no row cap of the server cuts the list.
+    static constexpr qint64 kTripReferencePage = 1000;
+    QCoro::Task<QList<TripReference>> loadTripReferences();
     // The invoice editor's work-order picker: the company's work orders whose number contains the
     // trimmed text literally ("%", "_" and "\" match themselves), case ignored, all columns,
     // decrypted, newest created first, at most 10. A blank text gives the 10 newest.

@@ -38,7 +38,7 @@ QString describeOcrFailure(const TripDocumentExtraction& result, Language langua
     default:
         break;
     }
-    return tripDocumentTexts::extractionFailed.pick(language);
+    return tripDocumentTexts::parseFailed.pick(language);
 }
 
 PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, QString name)
@@ -142,6 +142,14 @@ void TripDocumentsPanel::setError(QString text)
     emit changed();
 }
 
+void TripDocumentsPanel::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    emit changed();
+}
+
 void TripDocumentsPanel::setExtractionFailure(const TripDocumentExtraction& result)
 {
     setError(describeOcrFailure(result, m_language));
@@ -152,56 +160,88 @@ bool TripDocumentsPanel::isExtractionCurrent(const QString& file, std::uint64_t 
     return m_host->sessionGeneration() == sessionGeneration && m_generation == selectionGeneration && m_files.contains(file);
 }
 
+QCoro::Task<void> TripDocumentsPanel::takeDocumentPhoto()
+{
+    if (m_busy)
+        co_return;
+    setError(tripDocumentTexts::pickFailed.pick(m_language) + tripDocumentTexts::cameraUnsupported.pick(m_language));
+}
+
+QCoro::Task<void> TripDocumentsPanel::chooseDocumentFromGallery()
+{
+    // Built beforehand: GCC 12 cannot keep an initializer list alive across co_await.
+    static const QStringList pictures{u"jpg"_qs, u"jpeg"_qs, u"png"_qs};
+    co_await pickWith(pictures);
+}
+
 QCoro::Task<void> TripDocumentsPanel::pickFiles()
+{
+    co_await pickWith(allowedExtensions());
+}
+
+QCoro::Task<void> TripDocumentsPanel::pickWith(QStringList extensions)
 {
     if (m_busy)
         co_return;
     const auto ticket = m_guard.ticket();
     const std::uint64_t session = m_host->sessionGeneration();
-    m_busy = true;
-    emit changed();
     std::optional<QStringList> chosen;
     std::exception_ptr failure;
     try {
         const std::shared_ptr<TripDocumentsPanelHost> host = m_host;
-        QCoro::Task<std::optional<QStringList>> choosing = host->chooseFiles(allowedExtensions());
+        QCoro::Task<std::optional<QStringList>> choosing = host->chooseFiles(extensions);
         chosen = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!ticket || m_host->sessionGeneration() != session)
+        co_return;
+    if (failure) {
+        setError(tripDocumentTexts::pickFailed.pick(m_language) + failureText(failure));
+        co_return;
+    }
+    if (!chosen)
+        co_return;
+    for (const QString& path : std::as_const(*chosen)) {
+        const int before = int(m_files.size());
+        co_await addPickedDocument(path);
+        // A refused file ends the pick; so does a change of the account.
+        if (!ticket || m_host->sessionGeneration() != session || m_files.size() == before)
+            co_return;
+    }
+}
+
+QCoro::Task<void> TripDocumentsPanel::addPickedDocument(QString file)
+{
+    if (m_busy)
+        co_return;
+    const auto ticket = m_guard.ticket();
+    const std::uint64_t session = m_host->sessionGeneration();
+    qint64 size = 0;
+    try {
+        // The size is read before any byte of the file.
+        size = m_host->fileSize(file);
+    } catch (...) {
+        setError(tripDocumentTexts::pickFailed.pick(m_language) + failureText(std::current_exception()));
+        co_return;
+    }
+    if (!ticket || m_host->sessionGeneration() != session || m_busy)
+        co_return;
+    if (size / 1048576.0 > double(kMaxMegabytes)) {
+        setError(tripDocumentTexts::tooLargeStart.pick(m_language) + fileNameOf(file) + tripDocumentTexts::tooLargeEnd.pick(m_language));
+        co_return;
+    }
+    if (m_files.size() >= kMaxFiles) {
+        setError(tripDocumentTexts::tooMany.pick(m_language));
+        co_return;
+    }
+    addFiles({file});
+    m_host->setSelectedFiles(m_files);
+    m_busy = true;
+    emit changed();
+    co_await extractFromDocument(file);
     if (!ticket)
         co_return;
-    const bool sameSession = m_host->sessionGeneration() == session;
-    if (failure && sameSession)
-        setError(tripDocumentTexts::pickFailed.pick(m_language) + failureText(failure));
-    if (!failure && sameSession && chosen && !chosen->isEmpty()) {
-        QStringList collected;
-        std::optional<QString> tooLarge;
-        try {
-            for (const QString& path : std::as_const(*chosen)) {
-                // The size is read before any byte of the file.
-                if (m_host->fileSize(path) / 1048576.0 > double(kMaxMegabytes)) {
-                    tooLarge = tripDocumentTexts::tooLargeStart.pick(m_language) + fileNameOf(path)
-                        + tripDocumentTexts::tooLargeEnd.pick(m_language);
-                    break;
-                }
-                collected.append(path);
-            }
-        } catch (...) {
-            tooLarge = tripDocumentTexts::pickFailed.pick(m_language) + failureText(std::current_exception());
-        }
-        if (tooLarge) {
-            setError(*tooLarge);
-        } else if (m_files.size() + collected.size() > kMaxFiles) {
-            setError(tripDocumentTexts::tooMany.pick(m_language));
-        } else {
-            addFiles(collected);
-            m_host->setSelectedFiles(m_files);
-            co_await extractFromDocument(collected.first());
-            if (!ticket)
-                co_return;
-        }
-    }
     m_busy = false;
     emit changed();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The documents an import of a work order starts from: up to 10 files (JPG, PNG, PDF or TIF, at
-// most 50 MB each) that become the editor's attachments, the first file of every new batch read by
-// the document extraction. A selection generation and the document session's generation make sure
-// a slow extraction fills the editor only while the files and the account it was started for
-// still stand.
+// most 50 MB each), added one at a time from the camera, the picture folder or a file, that become
+// the editor's attachments; every accepted file is read by the document extraction. A selection
+// generation and the document session's generation make sure a slow extraction fills the editor
+// only while the files and the account it was started for still stand.
 
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
@@ -32,9 +32,6 @@ inline constexpr TextPair tooLargeEnd{"\" exceeds the 50MB limit", "\" надв�
 inline constexpr TextPair tooMany{"Maximum allowed file count: 10", "Максимален брой файлове: 10"};
 inline constexpr TextPair extracting{"Extracting trip data from document...\nThis may take a minute.",
     "Извличане на данни за курса от документа...\nТова може да отнеме минута."};
-inline constexpr TextPair extractionFailed{
-    "Could not extract work order data after 3 attempts. Please create the work order manually.",
-    "Неуспешно извличане на данни за заявката след 3 опита. Моля, създайте заявката ръчно."};
 inline constexpr TextPair parseFailed{
     "Could not read enough work-order fields from this document. Please create the work order manually.",
     "Не бяха прочетени достатъчно полета от документа. Създайте заявката ръчно."};
@@ -46,6 +43,17 @@ inline constexpr TextPair clickToUpload{"Click to upload files", "Натисне
 inline constexpr TextPair allowedFormats{"Allowed file formats: JPG, PNG, PDF, TIF", "Разрешени файлови формати: JPG, PNG, PDF, TIF"};
 inline constexpr TextPair maxSize{"Maximum allowed file size: 50 MB", "Максимален размер на файл: 50 MB"};
 inline constexpr TextPair selectedFiles{"Selected files (%1)", "Избрани файлове (%1)"};
+inline constexpr TextPair importWorkOrder{"Import Work Order", "Импортирай заявка"};
+inline constexpr TextPair addDocument{"Add Document", "Добави документ"};
+inline constexpr TextPair takePhoto{"Take photo", "Снимай"};
+inline constexpr TextPair takePhotoDetail{"Capture document with camera", "Заснемете документ с камерата"};
+inline constexpr TextPair fromGallery{"Choose from gallery", "Изберете от галерията"};
+inline constexpr TextPair fromGalleryDetail{"Select an existing photo", "Изберете съществуваща снимка"};
+inline constexpr TextPair browseFiles{"Browse files", "Преглед на файловете"};
+inline constexpr TextPair browseFilesDetail{"Select a PDF or image file", "Изберете PDF или файл с изображение"};
+// What the desktop answers the camera: it has none to capture with.
+inline constexpr TextPair cameraUnsupported{"Camera capture is only supported on mobile devices.",
+    "Заснемането с камера се поддържа само на мобилни устройства."};
 } // namespace tripDocumentTexts
 
 // What the document extraction answers for one document.
@@ -131,17 +139,25 @@ public:
     void addFiles(const QStringList& files);
     void removeFileAt(int index);
     void setError(QString text);
+    void clearError();
     void setExtractionFailure(const TripDocumentExtraction& result);
     bool isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const;
 
-    // The drop zone's tap: choose, check, add, then extract the first file of the batch.
+    // The source sheet's three ways. Each picks while no extraction runs; a file chosen for the
+    // same account is added and extracted (several chosen files, one after the other).
+    QCoro::Task<void> takeDocumentPhoto();
+    QCoro::Task<void> chooseDocumentFromGallery();
     QCoro::Task<void> pickFiles();
+    // One picked file: refused above 50 MB or as the eleventh, else added and extracted.
+    QCoro::Task<void> addPickedDocument(QString file);
     QCoro::Task<void> extractFromDocument(QString file);
 
 signals:
     void changed();
 
 private:
+    QCoro::Task<void> pickWith(QStringList extensions);
+
     TripDocumentExtractor& m_extractor;
     std::shared_ptr<TripDocumentsPanelHost> m_host;
     Language m_language;

@@ -707,7 +707,8 @@ QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget*
             out.data = ExtractedWorkOrder::fromExtraction(*extraction.data);
             out.storageBytes = prepared.bytes;
             out.storageFileName = prepared.name;
-            out.warnings = tripImportWarnings(out.data, language);
+            for (const TripImportIssue& issue : tripImportWarnings(out.data, language))
+                out.warnings.append(issue.message);
             out.data.reviewWarnings += out.warnings;
             result = std::move(out);
         } else {

@@ -47,19 +47,44 @@ std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo
     return goods;
 }
 
-QStringList tripImportWarnings(const ExtractedWorkOrder& order, Language language)
+QList<TripImportIssue> tripImportWarnings(const ExtractedWorkOrder& order, Language language)
 {
     const auto has = [&](const char16_t* type) {
         return std::any_of(order.activities.cbegin(), order.activities.cend(),
             [type](const ExtractedActivity& a) { return a.type == QStringView(type); });
     };
-    QStringList warnings;
-    if (!has(u"loading"))
-        warnings.append(TextPair{"No loading stop was found in the document.", "В документа не е намерено товарене."}.pick(language));
-    if (!has(u"unloading"))
-        warnings.append(
-            TextPair{"No unloading stop was found in the document.", "В документа не е намерено разтоварване."}.pick(language));
-    return warnings;
+    QList<TripImportIssue> issues;
+    if (!has(u"loading")) {
+        issues.append({u"missing-loading"_qs,
+            TextPair{"OCR import is missing a loading activity. Review before saving.",
+                "При OCR импорта липсва товарене. Прегледайте преди запазване."}
+                .pick(language),
+            true});
+    }
+    if (!has(u"unloading")) {
+        issues.append({u"missing-unloading"_qs,
+            TextPair{"OCR import is missing an unloading activity. Review before saving.",
+                "При OCR импорта липсва разтоварване. Прегледайте преди запазване."}
+                .pick(language),
+            true});
+    }
+    return issues;
+}
+
+QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const QList<std::optional<ActivityType>>& stopKinds)
+{
+    const auto has = [&](ActivityType kind) { return stopKinds.contains(std::optional<ActivityType>(kind)); };
+    QStringList open;
+    for (const TripImportIssue& issue : issues) {
+        if (!issue.blocksSave)
+            continue;
+        if (issue.code == u"missing-loading" && has(ActivityType::loading))
+            continue;
+        if (issue.code == u"missing-unloading" && has(ActivityType::unloading))
+            continue;
+        open.append(issue.code);
+    }
+    return open;
 }
 
 TripDocumentExtraction FakeTripDocumentExtractor::answer(const ExtractedWorkOrder& order)

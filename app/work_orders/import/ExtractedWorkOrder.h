@@ -76,8 +76,20 @@ struct ExtractedWorkOrder {
 // One goods line for the cargo read; none without a cargo text.
 std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo);
 
-// What the dispatcher should look at before saving: a missing loading or unloading stop.
-QStringList tripImportWarnings(const ExtractedWorkOrder& order, Language language);
+// A point of an imported work order that the dispatcher must settle before it can be saved.
+struct TripImportIssue {
+    QString code;
+    QString message;
+    bool blocksSave = true;
+    friend bool operator==(const TripImportIssue&, const TripImportIssue&) = default;
+};
+
+// What the dispatcher should look at before saving: "missing-loading" when no stop read is a
+// loading, "missing-unloading" when none is an unloading, in this order.
+QList<TripImportIssue> tripImportWarnings(const ExtractedWorkOrder& order, Language language);
+// The codes of the issues still open over the editor's stop kinds: a missing loading is settled
+// once a stop is a loading, a missing unloading once one is an unloading.
+QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const QList<std::optional<ActivityType>>& stopKinds);
 
 // The account's extraction of work orders; none (the default) hides the document imports.
 extern const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider;

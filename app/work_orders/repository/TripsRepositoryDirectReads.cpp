@@ -7,6 +7,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
+#include "extraction/api/WorkOrderReferences.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripTableQueries.h"
@@ -19,6 +20,15 @@ namespace {
 
 // Built beforehand: GCC 12 cannot keep an initializer list alive across co_await.
 const QList<RestValue> kActiveStatuses{u"active"_qs, u"in_progress"_qs};
+
+// A text column of a reference row; none when absent, null or not a text.
+std::optional<QString> referenceColumn(const Json& row, const char* column)
+{
+    const auto it = row.find(column);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
 
 } // namespace
 
@@ -71,6 +81,34 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNum
     query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
     co_return decryptAndParseTrips(m_encryption, rows);
+}
+
+QCoro::Task<QList<TripReference>> TripsRepository::loadTripReferences()
+{
+    const QString companyId = co_await currentCompanyId();
+    QList<TripReference> references;
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = m_client.from(kTrips).select(u"id,trip_number,supplier_order_number"_qs);
+        query.eq(u"company_id"_qs, companyId);
+        if (after)
+            query.gt(u"id"_qs, *after);
+        query.order(u"id"_qs, RestOrder::asc()).limit(kTripReferencePage);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            break;
+        for (const Json& row : rows) {
+            TripReference reference;
+            reference.id = referenceColumn(row, "id").value_or(QString());
+            reference.tripNumber = referenceColumn(row, "trip_number").value_or(QString());
+            reference.supplierOrderNumber = referenceColumn(row, "supplier_order_number");
+            references.append(std::move(reference));
+        }
+        if (qint64(rows.size()) < kTripReferencePage || references.isEmpty())
+            break;
+        after = references.last().id;
+    }
+    co_return references;
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)

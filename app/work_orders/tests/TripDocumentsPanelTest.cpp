@@ -1,5 +1,6 @@
 // The import's documents panel with a stand-in file dialog, file system and extraction: the limits
-// of a pick, the first new file extracted, and results dropped once the files or the account moved.
+// of a pick, every accepted file extracted, the camera and picture sources, and results dropped
+// once the files or the account moved.
 
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
@@ -96,35 +97,45 @@ protected:
     int closed = 0;
 };
 
-TEST_F(TripDocumentsPanelTest, APickIsCheckedAsAWholeAndItsFirstFileExtracted)
+// Files come one at a time and every accepted one is read; several chosen at once are added one
+// after the other, and the eleventh is refused.
+TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
 {
     TripDocumentsPanel panel(extractor, hooks(), Language::english);
-    nextPick = files(0, 8);
+    nextPick = files(0, 1);
     runTask(panel.pickFiles());
     EXPECT_EQ(askedExtensions, TripDocumentsPanel::allowedExtensions());
-    EXPECT_EQ(panel.selectedFiles().size(), 8);
     EXPECT_EQ(editorFiles, panel.selectedFiles());
     EXPECT_EQ(applied, QStringList{u"order-0.pdf@/docs/order-0.pdf=X-1"_qs});
     EXPECT_EQ(progress, QStringList{u"Extracting trip data from document...\nThis may take a minute."_qs});
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel.busy());
 
-    nextPick = files(8, 3);
+    nextPick = files(1, 8);
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.selectedFiles().size(), 9);
+    EXPECT_EQ(extractor.asked.size(), 9) << "a second document of the same work order is read too";
+
+    nextPick = files(9, 2);
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.errorText(), u"Maximum allowed file count: 10"_qs);
-    EXPECT_EQ(panel.selectedFiles().size(), 8);
-
-    nextPick = files(8, 2);
-    runTask(panel.pickFiles());
-    EXPECT_FALSE(panel.errorText()) << panel.errorText().value_or(QString()).toStdString();
     EXPECT_EQ(panel.selectedFiles().size(), 10);
-    EXPECT_EQ(extractor.asked, (QStringList{u"order-0.pdf"_qs, u"order-8.pdf"_qs})) << "only the first of the batch";
-    EXPECT_EQ(panel.selectionGeneration(), 2);
+    EXPECT_EQ(extractor.asked.size(), 10);
+    EXPECT_EQ(panel.selectionGeneration(), 10);
+
+    // The picture folder offers pictures only; the camera is not there on a desktop.
+    runTask(panel.chooseDocumentFromGallery());
+    EXPECT_EQ(askedExtensions, (QStringList{u"jpg"_qs, u"jpeg"_qs, u"png"_qs}));
+    runTask(panel.takeDocumentPhoto());
+    EXPECT_EQ(panel.errorText(), u"Error picking files: Camera capture is only supported on mobile devices."_qs);
+    panel.clearError();
+    EXPECT_FALSE(panel.errorText());
 
     // Cancelled: nothing changes.
     nextPick.reset();
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.selectedFiles().size(), 10);
+    EXPECT_FALSE(panel.errorText());
     EXPECT_FALSE(panel.busy());
 }
 
@@ -140,25 +151,20 @@ TEST_F(TripDocumentsPanelTest, SizesAreCheckedBeforeAnyByteIsRead)
     for (const auto& c : cases) {
         read.clear();
         TripDocumentsPanel panel(extractor, hooks(), Language::bulgarian);
-        nextPick = QStringList{u"/docs/order-0.pdf"_qs, u"/docs/order-1.pdf"_qs, u"/docs/order-2.pdf"_qs};
+        nextPick = QStringList{u"/docs/order-1.pdf"_qs, u"/docs/order-2.pdf"_qs};
         sizes = {{u"/docs/order-1.pdf"_qs, c.bytes}, {u"/docs/order-2.pdf"_qs, 999'999'999}};
         runTask(panel.pickFiles());
-        if (c.error) {
-            EXPECT_EQ(panel.errorText(), c.error) << "the first file too large is named";
-            EXPECT_TRUE(panel.selectedFiles().isEmpty()) << "the whole pick is refused";
-            EXPECT_TRUE(read.isEmpty());
-        }
+        EXPECT_EQ(panel.errorText(), c.error.value_or(QString::fromUtf8("Файлът \"order-2.pdf\" надвишава ограничението от 50 MB")));
+        EXPECT_EQ(panel.selectedFiles().size(), c.error ? 0 : 1) << "50 MiB is accepted, one byte more is not";
+        if (c.error)
+            EXPECT_TRUE(read.isEmpty()) << "no byte of a refused file is read";
     }
-    TripDocumentsPanel accepted(extractor, hooks(), Language::english);
-    nextPick = QStringList{u"/docs/big.pdf"_qs};
-    sizes = {{u"/docs/big.pdf"_qs, 52'428'800}};
-    runTask(accepted.pickFiles());
-    EXPECT_EQ(accepted.selectedFiles(), QStringList{u"/docs/big.pdf"_qs});
 
+    TripDocumentsPanel failing(extractor, hooks(), Language::english);
     pickFails = true;
-    runTask(accepted.pickFiles());
-    EXPECT_EQ(accepted.errorText(), u"Error picking files: portal gone"_qs);
-    EXPECT_FALSE(accepted.busy());
+    runTask(failing.pickFiles());
+    EXPECT_EQ(failing.errorText(), u"Error picking files: portal gone"_qs);
+    EXPECT_FALSE(failing.busy());
 }
 
 TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
@@ -176,14 +182,14 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
         const char* text;
     } failures[] = {
         {{TripDocumentExtraction::Failure::generic, {}, {}},
-            "Could not extract work order data after 3 attempts. Please create the work order manually."},
+            "Could not read enough work-order fields from this document. Please create the work order manually."},
         {{TripDocumentExtraction::Failure::parse, {}, {}},
             "Could not read enough work-order fields from this document. Please create the work order manually."},
         {{TripDocumentExtraction::Failure::validation, {}, {}},
             "The work-order OCR result is missing required data. Please review the document and try again."},
         {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
         {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
-            "Could not extract work order data after 3 attempts. Please create the work order manually."},
+            "Could not read enough work-order fields from this document. Please create the work order manually."},
     };
     for (const auto& f : failures) {
         extractor.answer = f.result;
@@ -215,11 +221,13 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     QCoro::Task<void> again = removing.pickFiles();
     ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 7; }));
     removing.removeFileAt(0);
-    EXPECT_EQ(editorFiles, QStringList{u"/docs/order-1.pdf"_qs});
+    EXPECT_TRUE(editorFiles.isEmpty());
     extractor.release();
     runTask(std::move(again));
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_FALSE(removing.errorText());
+    EXPECT_FALSE(removing.busy());
+    EXPECT_TRUE(removing.selectedFiles().isEmpty()) << "the pick ends with the file that went";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// The import's "Trip Documents" card over its state, offscreen by object name: a tap on the drop
-// zone picks, the files are listed with symbol, name and size and can be removed, a refused batch
-// shows the banner; the small texts it shows; pictures in both themes and languages.
+// The import's "Trip Documents" card over its state, offscreen by object name: "Import Work Order"
+// opens the source sheet whose entries pick, the files are listed with symbol, name and size and
+// can be removed, a refused file shows the error row; the small texts it shows; pictures of the
+// card and the sheet in both themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -82,37 +85,69 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
     EXPECT_EQ(child<QLabel>(view, "tripDocumentsTitle")->text(), u"Trip Documents"_s);
     EXPECT_FALSE(view->findChild<QLabel*>(u"tripDocumentsSelectedCount"_s));
 
+    // "Import Work Order" opens the sheet of the three sources; the files entry picks.
+    const auto browse = [&] {
+        auto* button = child<QPushButton>(view, "tripDocumentsImportButton");
+        testing::click(button);
+        QDialog* sheet = nullptr;
+        EXPECT_TRUE(eventually([&] { return (sheet = view->findChild<QDialog*>(u"tripDocumentsSourceSheet"_s)) && sheet->isVisible(); }));
+        testing::click(child<QPushButton>(sheet, "tripDocumentsSourceFiles"));
+    };
+    EXPECT_EQ(child<QPushButton>(view, "tripDocumentsImportButton")->text(), u"Import Work Order"_s);
+    EXPECT_EQ(child<QLabel>(view, "tripDocumentsCaption")->text(),
+        u"Allowed file formats: JPG, PNG, PDF, TIF · Maximum allowed file size: 50 MB"_s);
     nextPick = filesOf(1, 9);
-    QTest::mouseClick(child<QWidget>(view, "tripDocumentsDropZone"), Qt::LeftButton);
+    browse();
     ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 9 && !panel.busy(); }));
+    EXPECT_EQ(child<QPushButton>(view, "tripDocumentsImportButton")->text(), u"Add Document"_s);
     EXPECT_EQ(child<QLabel>(view, "tripDocumentsSelectedCount")->text(), u"Selected files (9)"_s);
     EXPECT_EQ(editorFiles.size(), 9);
     const QList<QLabel*> sizes = view->findChildren<QLabel*>(u"tripDocumentsFileSize"_s);
     EXPECT_EQ(sizes[0]->text(), u"1.5 KB"_s);
     EXPECT_EQ(sizes[1]->text(), u"0 B"_s);
     EXPECT_EQ(view->findChildren<QLabel*>(u"tripDocumentsFileName"_s)[0]->text(), u"order-1.pdf"_s);
-    // The extraction stub reads nothing, so the banner says it in the extraction's words.
+    // The extraction stub reads nothing, so the error row says it in the extraction's words.
     ASSERT_TRUE(eventually([&] { return view->findChild<QWidget*>(u"tripDocumentsError"_s) != nullptr; }));
 
-    // Two more would make eleven: the banner says so and the list keeps nine.
+    // Two more would make eleven: the error row says so and the list keeps ten.
     nextPick = filesOf(20, 2);
-    QTest::mouseClick(child<QWidget>(view, "tripDocumentsDropZone"), Qt::LeftButton);
+    browse();
     ASSERT_TRUE(eventually([&] {
         auto* text = view->findChild<QLabel*>(u"tripDocumentsErrorText"_s);
         return text && text->text() == u"Maximum allowed file count: 10"_s && !panel.busy();
     }));
-    EXPECT_EQ(view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size(), 9);
+    EXPECT_EQ(view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size(), 10);
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_TRUE(view->grab().save(QDir(testing::screenshotDir()).filePath(u"trip-documents-panel-"_s + suffix + u".png"_s)));
+        QDialog* sheet = view->showDocumentSourceSheet();
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(child<QPushButton>(sheet, "tripDocumentsSourceCamera")->text(),
+            suffix.endsWith(u"bg"_s) ? u"Снимай\nЗаснемете документ с камерата"_s : u"Take photo\nCapture document with camera"_s);
+        EXPECT_TRUE(sheet->grab().save(QDir(testing::screenshotDir()).filePath(u"trip-documents-source-sheet-"_s + suffix + u".png"_s)));
+        sheet->close();
     });
+
+    // The camera answers on a desktop that it is not there; the close button clears the row.
+    testing::click(child<QToolButton>(view, "tripDocumentsErrorClose"));
+    ASSERT_TRUE(eventually([&] { return view->findChild<QWidget*>(u"tripDocumentsError"_s) == nullptr; }));
+    testing::click(child<QPushButton>(view, "tripDocumentsImportButton"));
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = view->findChild<QDialog*>(u"tripDocumentsSourceSheet"_s)) && sheet->isVisible(); }));
+    testing::click(child<QPushButton>(sheet, "tripDocumentsSourceCamera"));
+    ASSERT_TRUE(eventually([&] {
+        auto* text = view->findChild<QLabel*>(u"tripDocumentsErrorText"_s);
+        return text && text->text() == u"Error picking files: Camera capture is only supported on mobile devices."_s;
+    }));
 
     // Removing the second file clears the banner and hands the editor the rest.
     testing::click(view->findChildren<QToolButton*>(u"tripDocumentsRemove"_s)[1]);
-    ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 8; }));
+    ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 9; }));
     EXPECT_FALSE(view->findChild<QWidget*>(u"tripDocumentsError"_s));
-    EXPECT_EQ(editorFiles.size(), 8);
+    EXPECT_EQ(editorFiles.size(), 9);
     EXPECT_FALSE(editorFiles.contains(u"/docs/order-2.jpg"_s));
 }
 

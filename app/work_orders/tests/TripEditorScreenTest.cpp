@@ -2456,12 +2456,16 @@ public:
         read.append(document.name);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        const ExtractedWorkOrder order = scriptedOrder();
+        ExtractedWorkOrder order = scriptedOrder();
+        if (alter)
+            alter(order);
         TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
         co_return answer;
     }
     QStringList read;
     bool holding = false;
+    // Changes the scripted order before it is answered.
+    std::function<void(ExtractedWorkOrder&)> alter;
 };
 
 class TripEditorImportTest : public TripEditorScreenTest {
@@ -2495,6 +2499,20 @@ protected:
         return path;
     }
 
+    // "Import Work Order", then "Browse files" on the source sheet.
+    void browseThroughSourceSheet()
+    {
+        auto* button = named<QPushButton>(u"tripDocumentsImportButton"_qs);
+        ASSERT_NE(button, nullptr);
+        testing::click(button);
+        QPushButton* files = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            files = named<QPushButton>(u"tripDocumentsSourceFiles"_qs);
+            return files && files->isVisible();
+        }));
+        testing::click(files);
+    }
+
     PlacesFixture places;
     std::shared_ptr<ScriptedTripExtractor> extractor = std::make_shared<ScriptedTripExtractor>();
     QTemporaryDir files;
@@ -2509,15 +2527,13 @@ TEST_F(TripEditorImportTest, APickedDocumentIsReadIntoTheForm)
         SCOPED_TRACE(size.width());
         TripEditorPage* page = openImport(size);
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        QWidget* zone = named(u"tripDocumentsDropZone"_qs);
-        ASSERT_NE(zone, nullptr) << "the documents card on the import page";
+        ASSERT_NE(named(u"tripDocumentsImportButton"_qs), nullptr) << "the documents card on the import page";
         if (size.width() == 1280)
             pictures(u"work-order-editor-import"_qs);
         else
             pictures(u"work-order-editor-import-narrow"_qs);
-        zone = named(u"tripDocumentsDropZone"_qs);
         nextPick = {document("order.pdf")};
-        QTest::mouseClick(zone, Qt::LeftButton);
+        browseThroughSourceSheet();
         ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
             << message().toStdString();
         EXPECT_EQ(page->editor().selectedFiles, nextPick) << "the document is the work order's attachment";
@@ -2599,7 +2615,7 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
         EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs) << "the phone read wins over the driver's";
         ASSERT_TRUE(page->editor().pendingImport.has_value());
         EXPECT_EQ(page->editor().pendingImport->name, u"order-copy.pdf"_qs);
-        EXPECT_EQ(named(u"tripDocumentsDropZone"_qs), nullptr) << "the document came with the page";
+        EXPECT_EQ(named(u"tripDocumentsImportButton"_qs), nullptr) << "the document came with the page";
         if (size.width() == 1280)
             pictures(u"work-order-editor-opened-import"_qs);
         else
@@ -2627,6 +2643,32 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
     EXPECT_EQ(account->read(editorTrailerPlateProvider), u"PB 0000 XX"_qs);
 }
 
+// A document without an unloading stop leaves the import's issue open: the save is refused with
+// its code (when a stop becomes an unloading is the issues' own test).
+TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
+{
+    extractor->alter = [](ExtractedWorkOrder& order) {
+        order.activities.removeIf([](const ExtractedActivity& a) { return a.type == u"unloading"_qs; });
+    };
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    nextPick = {document("order.pdf")};
+    browseThroughSourceSheet();
+    ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
+        << message().toStdString();
+    const auto stored = [&] {
+        return seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString());
+    };
+    const QString before = stored();
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return message().startsWith(u"OCR import requires review before saving: "_qs); }))
+        << message().toStdString();
+    EXPECT_EQ(message(), u"OCR import requires review before saving: missing-unloading"_qs);
+    EXPECT_EQ(stored(), before) << "nothing saved";
+}
+
 // A file removed while its reading runs makes that reading void: nothing of it reaches the form.
 TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
 {
@@ -2634,7 +2676,7 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     extractor->holding = true;
     nextPick = {document("first.pdf")};
-    QTest::mouseClick(named(u"tripDocumentsDropZone"_qs), Qt::LeftButton);
+    browseThroughSourceSheet();
     ASSERT_TRUE(waitUntil([&] { return extractor->read.size() == 1; }));
     auto* remove = named<QToolButton>(u"tripDocumentsRemove"_qs);
     ASSERT_NE(remove, nullptr);

@@ -8,10 +8,12 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +51,7 @@ void TripDocumentsPanelView::rebuild()
 {
     // Everything is drawn anew inside one body, so nested rows go with it.
     delete m_body;
-    m_dropZone = nullptr;
+    m_importButton = nullptr;
     m_body = new QWidget(this);
     m_outer->addWidget(m_body);
     m_layout = new QVBoxLayout(m_body);
@@ -78,40 +80,15 @@ void TripDocumentsPanelView::rebuild()
     header->addLayout(titles, 1);
     m_layout->addLayout(header);
 
-    m_dropZone = new QFrame(self);
-    m_dropZone->setObjectName(u"tripDocumentsDropZone"_s);
-    m_dropZone->setCursor(m_panel.busy() ? Qt::BusyCursor : Qt::PointingHandCursor);
-    QColor tint = theme.scheme.primary;
-    tint.setAlpha(20);
-    m_dropZone->setStyleSheet(u"#tripDocumentsDropZone { border: 1px dashed %1; border-radius: 12px; background: rgba(%2, %3, %4, %5); }"_s
-                                  .arg(cssColor(theme.scheme.primary))
-                                  .arg(tint.red())
-                                  .arg(tint.green())
-                                  .arg(tint.blue())
-                                  .arg(tint.alpha()));
-    auto* zone = new QVBoxLayout(m_dropZone);
-    zone->setContentsMargins(16, 20, 16, 20);
-    zone->setSpacing(4);
-    auto* plus = plainTextLabel(m_dropZone);
-    plus->setPixmap(materialIconOf(0xe145 /* add */, theme.scheme.onPrimary, 20).pixmap(20, 20));
-    plus->setFixedSize(36, 36);
-    plus->setAlignment(Qt::AlignCenter);
-    plus->setStyleSheet(u"background: %1; border-radius: 18px;"_s.arg(cssColor(theme.scheme.primary)));
-    zone->addWidget(plus, 0, Qt::AlignHCenter);
-    QLabel* click = textLabel(strings(clickToUpload), m_dropZone, u"tripDocumentsClickToUpload"_s);
-    click->setAlignment(Qt::AlignCenter);
-    QFont clickFont = click->font();
-    clickFont.setWeight(QFont::DemiBold);
-    click->setFont(clickFont);
-    zone->addWidget(click);
-    for (const TextPair* line : {&tooMany, &allowedFormats, &maxSize}) {
-        QLabel* limit = textLabel(strings(*line), m_dropZone);
-        limit->setAlignment(Qt::AlignCenter);
-        limit->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-        zone->addWidget(limit);
-    }
-    m_dropZone->installEventFilter(this);
-    m_layout->addWidget(m_dropZone);
+    const bool listed = !m_panel.selectedFiles().isEmpty();
+    m_importButton = variantButton(u"tripDocumentsImportButton"_s, strings(listed ? addDocument : importWorkOrder), "outlined", self);
+    m_importButton->setIcon(materialIconOf(listed ? 0xe145 /* add */ : 0xe439 /* add_a_photo */, theme.scheme.primary, 18));
+    m_importButton->setEnabled(!m_panel.busy());
+    connect(m_importButton, &QPushButton::clicked, this, [this] { showDocumentSourceSheet(); });
+    m_layout->addWidget(m_importButton, 0, Qt::AlignLeft);
+    QLabel* caption = textLabel(strings(allowedFormats) + u" · "_s + strings(maxSize), self, u"tripDocumentsCaption"_s);
+    caption->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    m_layout->addWidget(caption);
 
     if (m_panel.errorText()) {
         auto* banner = new QFrame(self);
@@ -124,6 +101,12 @@ void TripDocumentsPanelView::rebuild()
         QLabel* text = textLabel(*m_panel.errorText(), banner, u"tripDocumentsErrorText"_s);
         text->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         row->addWidget(text, 1);
+        auto* dismiss = new QToolButton(banner);
+        dismiss->setObjectName(u"tripDocumentsErrorClose"_s);
+        dismiss->setAutoRaise(true);
+        dismiss->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
+        connect(dismiss, &QToolButton::clicked, this, [this] { m_panel.clearError(); });
+        row->addWidget(dismiss, 0, Qt::AlignTop);
         m_layout->addWidget(banner);
     }
 
@@ -164,15 +147,47 @@ void TripDocumentsPanelView::rebuild()
     }
 }
 
-bool TripDocumentsPanelView::eventFilter(QObject* watched, QEvent* event)
+QDialog* TripDocumentsPanelView::showDocumentSourceSheet()
 {
-    if (watched == m_dropZone && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_panel.busy()) {
-        TripDocumentsPanel* panel = &m_panel;
-        startOwnedTask(this, u"tripDocumentsPick"_s, [panel] { return panel->pickFiles(); });
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
+    if (m_panel.busy())
+        return nullptr;
+    using namespace tripDocumentTexts;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(u"tripDocumentsSourceSheet"_s);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(strings(importWorkOrder));
+    auto* column = new QVBoxLayout(sheet);
+    column->setSpacing(4);
+    QPointer<TripDocumentsPanel> panel(&m_panel);
+    QPointer<TripDocumentsPanelView> self(this);
+    const auto entry = [&](const QString& name, char16_t glyph, const TextPair& title, const TextPair& detail,
+                           QCoro::Task<void> (TripDocumentsPanel::*pick)()) {
+        auto* button = new QPushButton(sheet);
+        button->setObjectName(name);
+        button->setFlat(true);
+        button->setIcon(materialIconOf(glyph, theme.scheme.primary, 24));
+        button->setIconSize(QSize(24, 24));
+        button->setText(strings(title) + u"\n"_s + strings(detail));
+        button->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
+        button->setMinimumWidth(320);
+        connect(button, &QPushButton::clicked, sheet, [sheet, panel, self, pick] {
+            // The sheet closes first; the pick runs after it, tied to the card.
+            sheet->close();
+            if (!panel || !self)
+                return;
+            startOwnedTask(self.data(), u"tripDocumentsPick"_s, [panel, pick] { return ((*panel).*pick)(); });
+        });
+        column->addWidget(button);
+    };
+    entry(u"tripDocumentsSourceCamera"_s, 0xe412 /* photo_camera */, takePhoto, takePhotoDetail,
+        &TripDocumentsPanel::takeDocumentPhoto);
+    entry(u"tripDocumentsSourceGallery"_s, 0xe413 /* photo_library */, fromGallery, fromGalleryDetail,
+        &TripDocumentsPanel::chooseDocumentFromGallery);
+    entry(u"tripDocumentsSourceFiles"_s, 0xe2c7 /* folder */, browseFiles, browseFilesDetail, &TripDocumentsPanel::pickFiles);
+    sheet->open();
+    return sheet;
 }
 
 void TripDocumentsPanelView::changeEvent(QEvent* event)

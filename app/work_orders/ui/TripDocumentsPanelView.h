@@ -1,13 +1,16 @@
 #pragma once
 
-// The "Trip Documents" card of a work-order import: the drop zone that picks files, the limits,
-// the error banner and the picked files, each with its remove button. The state and its rules
-// are TripDocumentsPanel's; the card shows it and forwards taps.
+// The "Trip Documents" card of a work-order import: "Import Work Order" (then "Add Document"),
+// which opens the source sheet (camera, picture folder, file), the limits, the error row with its
+// close button, and the picked files, each with its remove button. The state and its rules are
+// TripDocumentsPanel's; the card shows it and forwards taps.
 
 #include <QColor>
 #include <QFrame>
 
+class QDialog;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -20,9 +23,12 @@ public:
     // The panel outlives the card.
     explicit TripDocumentsPanelView(TripDocumentsPanel& panel, QWidget* parent = nullptr);
 
+    // The sheet of the three sources, open over the card (closes itself when one is chosen);
+    // none while an extraction runs.
+    QDialog* showDocumentSourceSheet();
+
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -31,7 +37,7 @@ private:
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_layout = nullptr;
-    QFrame* m_dropZone = nullptr;
+    QPushButton* m_importButton = nullptr;
     QColor m_drawnIn;
 };
 

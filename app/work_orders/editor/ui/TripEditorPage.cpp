@@ -318,7 +318,14 @@ public:
     }
 
     QList<ActivityFormRow> routeRows() override { return m_page.m_draft.rows(); }
-    QStringList stopPlanIssueCodes() override { return {}; }
+    // The import's missing stops, until the stops hold a loading and an unloading.
+    QStringList stopPlanIssueCodes() override
+    {
+        QList<std::optional<ActivityType>> kinds;
+        for (const ActivityFormRow& row : m_page.m_draft.rows())
+            kinds.append(row.activity);
+        return openTripImportIssueCodes(m_page.m_importIssues, kinds);
+    }
     bool routeLegBusy() override
     {
         return m_routeSettings && m_routeSettings->legBusy(m_page.m_account);
@@ -764,6 +771,7 @@ QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
     const ExtractedWorkOrder order = m_openedExtraction
         ? *std::exchange(m_openedExtraction, std::nullopt)
         : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+    m_importIssues = tripImportWarnings(order, language);
     // The stored records are read before the form is touched, so that it is filled in one go.
     auto loading = loadExtractionRecordLists(m_account);
     const ExtractionRecordLists records = co_await std::move(loading);

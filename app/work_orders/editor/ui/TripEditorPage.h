@@ -10,6 +10,8 @@
 #include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
+#include "work_orders/import/ExtractedWorkOrder.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -179,6 +181,8 @@ private:
     std::optional<Json> m_pendingExtraction;
     // The extraction the page was opened with, applied once by the first frame.
     std::optional<ExtractedWorkOrder> m_openedExtraction;
+    // What the last imported document left to settle; the save is refused while one is open.
+    QList<TripImportIssue> m_importIssues;
     AttachmentChooser m_chooseFiles;
 };
 
