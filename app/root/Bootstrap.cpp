@@ -131,6 +131,8 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
     };
+    if (hooks.desktopRuntime)
+        overrides.push_back(desktopRuntimeProvider.overrideWithValue(hooks.desktopRuntime));
     if (SecureKeyValueStore* secure = services.secureStore())
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(unowned(*secure)));
     // What the areas add: their overrides and what they contribute to each other's screens.
