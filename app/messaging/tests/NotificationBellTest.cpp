@@ -6,9 +6,15 @@
 #include "core/backend/BackendClient.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/runtime/InProcessMessenger.h"
+#include "core/shell/DesktopNotifier.h"
+#include "core/shell/DesktopRuntime.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/NavigationWidgets.h"
+#include "messaging/NotificationAnnouncements.h"
 #include "messaging/NotificationFeed.h"
 #include "messaging/NotificationTapRouter.h"
+#include "messaging/ui/NotificationBanner.h"
 #include "messaging/ui/NotificationBell.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -19,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -59,7 +66,10 @@ TEST(NotificationBellTexts, relativeTimesAndTheBadgeCount)
 // Opens what it is asked to at the finding's route, marking the item read in the real feed.
 class RecordingServices final : public NotificationTapRouter::Services {
 public:
-    RecordingServices(NotificationFeed& feed, QStringList& navigated) : m_feed(feed), m_navigated(navigated) {}
+    RecordingServices(NotificationFeed& feed, QStringList& navigated, int* activations = nullptr)
+        : m_feed(feed), m_navigated(navigated), m_activations(activations)
+    {
+    }
     std::optional<NotificationAccount> account() const override { return NotificationAccount{u"u"_qs, u"c"_qs}; }
     bool canNavigate() const override { return true; }
     QCoro::Task<std::optional<NotificationTarget>> resolve(NotificationItem item, QString) override
@@ -69,13 +79,31 @@ public:
     QCoro::Task<bool> guarded(NavigationContinuation action) override { return action(); }
     void navigate(const QString& location) override { m_navigated.append(location); }
     QCoro::Task<> markRead(QString itemId) override { return m_feed.markRead(std::move(itemId)); }
-    QCoro::Task<> activateWindow() override { co_return; }
+    QCoro::Task<> activateWindow() override
+    {
+        if (m_activations)
+            ++*m_activations;
+        co_return;
+    }
     void showMessage(const QString&) override {}
     Language language() const override { return Language::english; }
 
 private:
     NotificationFeed& m_feed;
     QStringList& m_navigated;
+    int* m_activations;
+};
+
+// The host's desktop: what it was asked to show, with the clicks it reports back.
+struct RecordingSink final : DesktopNotificationSink {
+    QList<DesktopNotification> shown;
+    std::vector<std::function<void()>> clicks;
+    void checkAvailable(std::function<void(bool)> done) override { done(true); }
+    void show(const DesktopNotification& notification, std::function<void()> activated) override
+    {
+        shown.append(notification);
+        clicks.push_back(std::move(activated));
+    }
 };
 
 class NotificationBellTest : public ::testing::Test {
@@ -244,6 +272,63 @@ TEST_F(NotificationBellTest, aHundredUnreadShowNinetyNinePlus)
     QCoreApplication::processEvents();
     EXPECT_EQ(badge()->text(), u"99+"_qs);
     picture(bell, u"notification-bell-100"_qs);
+}
+
+TEST_F(NotificationBellTest, anItemWrittenWhileRunningShowsABannerAndADesktopNotificationThatOpensOnce)
+{
+    raise(2);
+    feed = std::make_unique<NotificationFeed>(*client, clock, userId, [] { return Language::english; });
+    int activations = 0;
+    router = std::make_unique<NotificationTapRouter>(std::make_unique<RecordingServices>(*feed, navigated, &activations));
+    window = quorvane::testing::makeWindow(QSize(640, 240));
+    window->setAutoFillBackground(true);
+    auto* messages = new MessageHost(window.get(), clock);
+    MessageHost::setAppHost(messages);
+    window->show();
+    InProcessMessenger messenger;
+    RecordingSink sink;
+    DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
+    DesktopRuntime desktop(messenger.appSide(), clock);
+    runTask(desktop.setUpDesktopNotifications());
+    AppNotificationAnnouncer announcer(&desktop, [] { return Language::bulgarian; });
+    DesktopNotificationHost host(*feed, *router, clock, announcer);
+
+    // The items from before the start are the silent baseline.
+    ASSERT_TRUE(loaded(2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sink.shown.isEmpty());
+    EXPECT_TRUE(messages->currentText().isEmpty());
+
+    seed.exec(u"select app.notify_company($1::uuid, 'geofence_alert', 'geo:new', null, "
+              "jsonb_build_object('event_type', 'exit', 'geofence_name', 'Sofia <Depot>'), now() + interval '1 second')"_qs,
+        nlohmann::json::array({company.toStdString()}));
+    // Over realtime, or at the latest with the 60 s re-read (the feed's own tests cover both).
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(loaded(3));
+    ASSERT_TRUE(waitUntil([&] { return sink.shown.size() == 1; }));
+    EXPECT_EQ(sink.shown[0].id, u"geo:new"_qs) << "the desktop notification carries only its item's id";
+    EXPECT_EQ(sink.shown[0].title, u"Geofence exited"_qs);
+    EXPECT_EQ(sink.shown[0].actionLabel, u"Отвори"_qs);
+    EXPECT_TRUE(messages->currentText().contains(u"Sofia &lt;Depot&gt;"_qs)) << "the body as plain text";
+    auto* action = quorvane::testing::child<QPushButton>(messages, "snackMessageAction");
+    EXPECT_EQ(action->text(), u"Отвори"_qs);
+    quorvane::testing::saveThemedPictures(window.get(), u"notification-banner"_qs);
+
+    // Two clicks on the desktop notification open it once, bringing the window forward.
+    sink.clicks[0]();
+    sink.clicks[0]();
+    ASSERT_TRUE(waitUntil([&] { return navigated.size() == 1; }));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(navigated.size(), 1);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(navigated[0], u"/tacho?findingId=geo:new&notificationRequest=1"_qs);
+    ASSERT_TRUE(loaded(2)) << "opened, it is read";
+
+    // The banner's Open opens it through the router as well, without the window step.
+    quorvane::testing::click(action);
+    ASSERT_TRUE(waitUntil([&] { return navigated.size() == 2; }));
+    EXPECT_EQ(activations, 1);
+    MessageHost::setAppHost(nullptr);
 }
 
 } // namespace
