@@ -145,9 +145,18 @@ void DesktopRuntime::requestWindowSetup()
     sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowMaximumSize"), ChannelValue::List{-1.0, -1.0});
 }
 
-void DesktopRuntime::setNotificationActivation(std::function<void(const QString& id)> activated)
+void DesktopRuntime::setNotificationActivation(const void* owner, std::function<void(const QString& id)> activated)
 {
+    m_activationOwner = owner;
     m_activated = std::move(activated);
+}
+
+void DesktopRuntime::clearNotificationActivation(const void* owner)
+{
+    if (owner != m_activationOwner)
+        return;
+    m_activationOwner = nullptr;
+    m_activated = nullptr;
 }
 
 QCoro::Task<void> DesktopRuntime::showDesktopNotification(QString id, QString title, QString body, QString actionLabel)

@@ -55,8 +55,10 @@ public:
     // notification failed (<kind of failure>)".
     QCoro::Task<void> showDesktopNotification(QString id, QString title, QString body, QString actionLabel);
     // Runs `activated` with the id of every notification the host reports clicked ("activated" on
-    // the notifier channel); an empty one ignores the clicks.
-    void setNotificationActivation(std::function<void(const QString& id)> activated);
+    // the notifier channel), in place of the handler before it; `owner` names who set it.
+    void setNotificationActivation(const void* owner, std::function<void(const QString& id)> activated);
+    // Ignores the clicks from now on, unless another owner has set its handler since.
+    void clearNotificationActivation(const void* owner);
 
 private:
     BinaryMessenger& m_messenger;
@@ -64,6 +66,7 @@ private:
     bool m_notificationsSetUp = false;
     bool m_notificationsAnswer = false;
     std::function<void(const QString& id)> m_activated;
+    const void* m_activationOwner = nullptr;
     std::unique_ptr<MethodChannel> m_notifierEvents;
     AsyncGuard m_lifetime;
 };

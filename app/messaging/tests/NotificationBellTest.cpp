@@ -17,6 +17,7 @@
 #include "messaging/ui/NotificationBanner.h"
 #include "messaging/ui/NotificationBell.h"
 #include "testing/ManualClock.h"
+#include "testing/RecordingNotificationSink.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
@@ -94,17 +95,6 @@ private:
     int* m_activations;
 };
 
-// The host's desktop: what it was asked to show, with the clicks it reports back.
-struct RecordingSink final : DesktopNotificationSink {
-    QList<DesktopNotification> shown;
-    std::vector<std::function<void()>> clicks;
-    void checkAvailable(std::function<void(bool)> done) override { done(true); }
-    void show(const DesktopNotification& notification, std::function<void()> activated) override
-    {
-        shown.append(notification);
-        clicks.push_back(std::move(activated));
-    }
-};
 
 class NotificationBellTest : public ::testing::Test {
 protected:
@@ -286,7 +276,7 @@ TEST_F(NotificationBellTest, anItemWrittenWhileRunningShowsABannerAndADesktopNot
     MessageHost::setAppHost(messages);
     window->show();
     InProcessMessenger messenger;
-    RecordingSink sink;
+    quorvane::testing::RecordingNotificationSink sink;
     DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
     DesktopRuntime desktop(messenger.appSide(), clock);
     runTask(desktop.setUpDesktopNotifications());

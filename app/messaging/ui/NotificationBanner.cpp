@@ -15,7 +15,7 @@ AppNotificationAnnouncer::AppNotificationAnnouncer(DesktopRuntime* desktop, std:
 {
     if (m_desktop) {
         QPointer<AppNotificationAnnouncer> self(this);
-        m_desktop->setNotificationActivation([self](const QString& id) {
+        m_desktop->setNotificationActivation(this, [self](const QString& id) {
             if (self)
                 self->activated(id);
         });
@@ -24,8 +24,9 @@ AppNotificationAnnouncer::AppNotificationAnnouncer(DesktopRuntime* desktop, std:
 
 AppNotificationAnnouncer::~AppNotificationAnnouncer()
 {
+    // The next account's announcer may have taken the clicks already.
     if (m_desktop)
-        m_desktop->setNotificationActivation({});
+        m_desktop->clearNotificationActivation(this);
 }
 
 void AppNotificationAnnouncer::showBanner(const QString& title, const QString& body, std::function<void()> open)

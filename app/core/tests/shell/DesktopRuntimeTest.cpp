@@ -221,7 +221,9 @@ TEST(DesktopNotifierChannelHandler, ANotificationCarriesItsIdAndAClickComesBackW
     DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
     DesktopRuntime runtime(messenger.appSide(), clock);
     QStringList activated;
-    runtime.setNotificationActivation([&activated](const QString& id) { activated << id; });
+    int owner = 0;
+    int next = 0;
+    runtime.setNotificationActivation(&owner, [&activated](const QString& id) { activated << id; });
 
     // Not before the set-up said notifications can be shown.
     runTask(runtime.showDesktopNotification(u"tacho:1"_qs, u"Finding"_qs, u"Body"_qs, u"Open"_qs));
@@ -234,11 +236,15 @@ TEST(DesktopNotifierChannelHandler, ANotificationCarriesItsIdAndAClickComesBackW
     EXPECT_TRUE(waitUntil([&] { return activated.size() == 1; }));
     EXPECT_EQ(activated, QStringList{u"tacho:1"_qs});
 
-    // Without a handler a click does nothing; a host without a notification service shows none.
-    runtime.setNotificationActivation({});
+    // Clearing by another owner leaves the handler; without one a click does nothing; a host
+    // without a notification service shows none.
+    runtime.clearNotificationActivation(&next);
+    sink.activations.front()();
+    EXPECT_TRUE(waitUntil([&] { return activated.size() == 2; }));
+    runtime.clearNotificationActivation(&owner);
     sink.activations.front()();
     QCoreApplication::processEvents();
-    EXPECT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.size(), 2);
     FakeNotificationSink none;
     none.available = false;
     InProcessMessenger other;
