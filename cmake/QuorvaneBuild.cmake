@@ -493,17 +493,18 @@ function(quorvane_add_library name)
   set_property(GLOBAL APPEND PROPERTY QUORVANE_LIBRARIES ${name})
 endfunction()
 
-# quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY])
+# quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK] [DISPLAY] [SESSION_BUS])
 # One test executable with the shared GoogleTest main, over the least application object its links
 # allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).
 # NO_LEAK_CHECK turns off LeakSanitizer for the test in sanitizer builds (say why where it is used).
 # DISPLAY runs the test on a real display server instead: its own Xvfb (xvfb-run, 1920x1080) with
 # the xcb platform, as the executable meets a desktop, and with no other test beside it.
+# SESSION_BUS runs the test on a private D-Bus session bus of its own (dbus-run-session).
 function(quorvane_add_test name)
   if(NOT QUORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;DISPLAY;SESSION_BUS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
@@ -516,6 +517,7 @@ function(quorvane_add_test name)
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_LABELS "${ARG_LABELS}")
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK ${ARG_NO_LEAK_CHECK})
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY ${ARG_DISPLAY})
+  set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS ${ARG_SESSION_BUS})
 endfunction()
 
 # Registers every test executable with CTest and finishes every target (quorvane_finish_targets).
@@ -528,6 +530,7 @@ function(quorvane_add_collected_tests)
     get_property(labels GLOBAL PROPERTY QUORVANE_TEST_${name}_LABELS)
     get_property(no_leak_check GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK)
     get_property(display GLOBAL PROPERTY QUORVANE_TEST_${name}_DISPLAY)
+    get_property(session_bus GLOBAL PROPERTY QUORVANE_TEST_${name}_SESSION_BUS)
     if(display)
       set(platform xcb)
     else()
@@ -552,6 +555,9 @@ function(quorvane_add_collected_tests)
       add_test(NAME ${name} COMMAND ${QUORVANE_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
       # Alone: a whole application against the backend, timed by what a person sees.
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    elseif(session_bus)
+      find_program(QUORVANE_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+      add_test(NAME ${name} COMMAND ${QUORVANE_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()

@@ -2,18 +2,32 @@
 
 #include "core/shell/DesktopNotifier.h"
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 
 // Desktop notifications through the desktop's notification service on the session bus
 // (org.freedesktop.Notifications, Desktop Notifications Specification 1.2). Without a session bus
-// or a service that answers, notifications are not available.
+// or a service that answers, notifications are not available. Where the service offers actions,
+// a notification carries the default action and one button; a click on either (ActionInvoked for
+// one of this sink's own notifications) runs its activation, until the service closes it.
 class FreedesktopNotificationSink final : public QObject, public quorvane::DesktopNotificationSink {
+    Q_OBJECT
 public:
     explicit FreedesktopNotificationSink(QString appName, QObject* parent = nullptr);
 
     void checkAvailable(std::function<void(bool available)> done) override;
-    void show(const QString& title, const QString& body) override;
+    void show(const quorvane::DesktopNotification& notification, std::function<void()> activated) override;
+
+    // The service's capabilities, as the last check read them.
+    const QStringList& capabilities() const { return m_capabilities; }
+
+private slots:
+    void onActionInvoked(uint id, const QString& action);
+    void onNotificationClosed(uint id, uint reason);
 
 private:
     QString m_appName;
+    QStringList m_capabilities;
+    QHash<uint, std::function<void()>> m_open;
 };

@@ -133,6 +133,7 @@ int main(int argc, char** argv)
     hooks.requestWindowSetup = [&runtime] { runtime.requestWindowSetup(); };
     hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
     hooks.setUpDesktopNotifications = [&runtime] { return runtime.setUpDesktopNotifications(); };
+    hooks.desktopRuntime = &runtime;
     AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
                          std::move(hooks));
     // Before the window, which may show the crash notice's button until it closes.

@@ -33,6 +33,8 @@ packages=(
   qpdf
   # virtual display for running the window headless
   xvfb xauth
+  # a private session bus per test of the desktop notifications (dbus-run-session)
+  dbus-daemon
   # the Win32 layer of the Windows host: cross compiler, resource compiler (windres) and wine64 for its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   # scripts/open-link.sh: the local outbox's links

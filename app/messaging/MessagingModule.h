@@ -1,16 +1,13 @@
 #pragma once
 
-#include "core/runtime/ProviderContainer.h"
+#include "messaging/MessagingProviders.h"
 
 namespace quorvane {
 
 class AppModules;
-class NotificationFeed;
 
-// The signed-in account's notification feed, created when the account opens.
-extern const Provider<NotificationFeed> notificationFeedProvider;
-
-// Starts the notification feed of every account that opens.
+// Starts the notification feed of every account that opens, and puts the notification bell at
+// the foot of the side navigation.
 void registerMessagingModule(AppModules& modules);
 
 } // namespace quorvane

@@ -145,6 +145,8 @@ QCoro::Task<> NotificationFeed::load()
 QCoro::Task<> NotificationFeed::markAllRead()
 {
     const auto ticket = m_guard.ticket();
+    if (m_state.isSavingReadState)
+        co_return;
     Json ids = unreadIdsOf(m_state);
     if (ids.empty())
         co_return;
@@ -165,6 +167,34 @@ QCoro::Task<> NotificationFeed::markAllRead()
     next.isSavingReadState = false;
     next.error = failure;
     setState(std::move(next));
+    refresh();
+}
+
+QCoro::Task<> NotificationFeed::markRead(QString itemId)
+{
+    const auto ticket = m_guard.ticket();
+    if (itemId.isEmpty())
+        co_return;
+    for (const NotificationItem& item : std::as_const(m_state.items)) {
+        if (item.id == itemId && item.read)
+            co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        const RestQuery query = m_client.rpc(QStringLiteral("mark_notifications_read"),
+                                             markArguments(Json::array({itemId.toStdString()})));
+        co_await query.execute();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!ticket)
+        co_return;
+    if (failure) {
+        NotificationFeedState next = m_state;
+        next.error = failure;
+        setState(std::move(next));
+        co_return;
+    }
     refresh();
 }
 

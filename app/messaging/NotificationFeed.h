@@ -44,8 +44,12 @@ public:
     void refresh();
     // The foreground runs the 60 s re-read; the background stops it.
     void setAppActive(bool active);
-    // Marks every unread item shown read, on the server, then refreshes.
+    // Marks every unread item shown read, on the server, then refreshes; nothing while a mark
+    // runs.
     QCoro::Task<> markAllRead();
+    // Marks the item with that id read, on the server, then refreshes; nothing for an empty id or
+    // an item shown read.
+    QCoro::Task<> markRead(QString itemId);
 
 signals:
     void stateChanged();

@@ -119,6 +119,10 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     };
     messenger.showMessage = [](const QString& text) { showAppSnackBar(text); };
 
+    // The modules' widgets at the foot of the side navigation (the notification bell) are made with
+    // the context of the moment.
+    m_services.navigation().setContextSource([this] { return pageContext(); });
+
     // The side navigation shows the profile's name, which follows the signed-in account.
     connect(account, &AccountSession::accountChanged, this, &AppRoot::followAccount);
     followAccount();
@@ -150,6 +154,7 @@ AppRoot::~AppRoot()
         const QSignalBlocker quiet(&m_services.navigation());
         m_services.navigation().setAvatarView({});
         m_services.navigation().setAvailability({});
+        m_services.navigation().setContextSource({});
     }
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;

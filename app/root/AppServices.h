@@ -22,6 +22,7 @@ class IncomingLinkSource;
 class AppErrorReporter;
 class AuthRecoveryIntent;
 class BackendClient;
+class DesktopRuntime;
 class ConnectionMonitor;
 class KeychainSecureKeyValueStore;
 class NavigationState;
@@ -48,6 +49,8 @@ struct HostHooks {
     std::function<void()> requestWindowSetup;
     std::function<QCoro::Task<void>()> registerRecoveryListener;
     std::function<QCoro::Task<void>()> setUpDesktopNotifications;
+    // The host's desktop runtime: window activation and desktop notifications; none: neither.
+    DesktopRuntime* desktopRuntime = nullptr;
     // Where password-recovery links come from (the start's own argument, handed-over links);
     // none: no links.
     IncomingLinkSource* links = nullptr;

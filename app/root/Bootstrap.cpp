@@ -133,6 +133,8 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     };
     if (hooks.platformMessenger)
         overrides.push_back(platformMessengerProvider.overrideWithValue(PlatformMessenger{hooks.platformMessenger}));
+    if (hooks.desktopRuntime)
+        overrides.push_back(desktopRuntimeProvider.overrideWithValue(hooks.desktopRuntime));
     if (SecureKeyValueStore* secure = services.secureStore())
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(unowned(*secure)));
     // What the areas add: their overrides and what they contribute to each other's screens.

@@ -85,7 +85,23 @@ QString plainChannelFailure(std::exception_ptr error)
 
 } // namespace
 
-DesktopRuntime::DesktopRuntime(BinaryMessenger& messenger, Clock& clock) : m_messenger(messenger), m_clock(clock) {}
+DesktopRuntime::DesktopRuntime(BinaryMessenger& messenger, Clock& clock)
+    : m_messenger(messenger), m_clock(clock),
+      m_notifierEvents(std::make_unique<MethodChannel>(QString::fromLatin1(notifierChannel), messenger))
+{
+    m_notifierEvents->setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
+        if (call.method != u"activated")
+            return result.notImplemented();
+        const ChannelValue* id = call.arguments.find(u"id");
+        const QString* idText = id ? id->getIf<QString>() : nullptr;
+        if (!idText)
+            return result.error(QStringLiteral("bad_arguments"), QStringLiteral("An id text is expected."));
+        result.success();
+        // Copied: the handler may replace itself.
+        if (const auto activated = m_activated)
+            activated(*idText);
+    });
+}
 
 DesktopRuntime::~DesktopRuntime() = default;
 
@@ -127,6 +143,36 @@ void DesktopRuntime::requestWindowSetup()
     sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowTitle"), QStringLiteral("Quorvane"));
     sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowMinimumSize"), ChannelValue::List{1024.0, 768.0});
     sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowMaximumSize"), ChannelValue::List{-1.0, -1.0});
+}
+
+void DesktopRuntime::setNotificationActivation(const void* owner, std::function<void(const QString& id)> activated)
+{
+    m_activationOwner = owner;
+    m_activated = std::move(activated);
+}
+
+void DesktopRuntime::clearNotificationActivation(const void* owner)
+{
+    if (owner != m_activationOwner)
+        return;
+    m_activationOwner = nullptr;
+    m_activated = nullptr;
+}
+
+QCoro::Task<void> DesktopRuntime::showDesktopNotification(QString id, QString title, QString body, QString actionLabel)
+{
+    if (!m_notificationsSetUp || !m_notificationsAnswer)
+        co_return;
+    try {
+        const ChannelValue arguments =
+            ChannelValue::Map{{"id", id}, {"title", title}, {"body", body}, {"actionLabel", actionLabel}};
+        auto call = callWithin(m_messenger, QString::fromLatin1(notifierChannel), QStringLiteral("notify"), arguments,
+                               m_clock, callLimit);
+        co_await std::move(call);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Desktop notification failed (%1)")
+                                  .arg(QString::fromLatin1(describeChannelFailure(std::current_exception()).kind));
+    }
 }
 
 QCoro::Task<void> DesktopRuntime::setUpDesktopNotifications()

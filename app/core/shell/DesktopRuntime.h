@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +14,7 @@
 namespace quorvane {
 
 class BinaryMessenger;
+class MethodChannel;
 
 // The application's side of the host's channels: the desktop runtime channel (bring the window to
 // the front, declare the recovery listener ready), the window-size channel and the
@@ -48,11 +50,24 @@ public:
     // The host's answer: notifications can be shown.
     bool notificationsSupported() const { return m_notificationsAnswer; }
 
+    // "notify" ({"id", "title", "body", "actionLabel"}) within 3 s, only once the set-up found
+    // notifications available. Never fails: a failure is written to the debug log as "Desktop
+    // notification failed (<kind of failure>)".
+    QCoro::Task<void> showDesktopNotification(QString id, QString title, QString body, QString actionLabel);
+    // Runs `activated` with the id of every notification the host reports clicked ("activated" on
+    // the notifier channel), in place of the handler before it; `owner` names who set it.
+    void setNotificationActivation(const void* owner, std::function<void(const QString& id)> activated);
+    // Ignores the clicks from now on, unless another owner has set its handler since.
+    void clearNotificationActivation(const void* owner);
+
 private:
     BinaryMessenger& m_messenger;
     Clock& m_clock;
     bool m_notificationsSetUp = false;
     bool m_notificationsAnswer = false;
+    std::function<void(const QString& id)> m_activated;
+    const void* m_activationOwner = nullptr;
+    std::unique_ptr<MethodChannel> m_notifierEvents;
     AsyncGuard m_lifetime;
 };
 

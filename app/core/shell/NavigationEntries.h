@@ -4,12 +4,20 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace quorvane {
 
 template<typename T>
 class Provider;
+struct PageContext;
+
+// A widget a module places at the foot of the side navigation, below its footer entry, made for
+// each side navigation the shell builds with the context of the page it frames; none: nothing.
+using SideNavigationWidget = std::function<QWidget*(const PageContext& context, QWidget* parent)>;
 
 // One destination of a navigation menu.
 struct NavigationDestination {
@@ -35,6 +43,9 @@ public:
     void add(NavigationPlace place, int rank, NavigationDestination destination);
     // The side navigation's entry below its list.
     void setSideFooter(NavigationDestination destination);
+    // A widget after the footer entry; several stand in the order added.
+    void addSideWidget(SideNavigationWidget make) { m_sideWidgets.push_back(std::move(make)); }
+    const std::vector<SideNavigationWidget>& sideWidgets() const { return m_sideWidgets; }
     // Locations at or under `prefix` (whole path segments count) select the bottom-bar tab named
     // `tabObjectName`; the More tab is "navTabMore".
     void selectTabFor(const QString& prefix, const char* tabObjectName);
@@ -61,6 +72,7 @@ private:
     bool m_hasFooter = false;
     std::vector<std::pair<QString, QString>> m_tabPrefixes;
     std::vector<std::pair<int, TextPair>> m_moreSummary;
+    std::vector<SideNavigationWidget> m_sideWidgets;
 };
 
 } // namespace quorvane

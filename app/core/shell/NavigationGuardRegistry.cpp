@@ -21,14 +21,14 @@ NavigationGuardRegistry::Registration::~Registration()
 
 namespace {
 
-// One step of the chain: the newest guard not yet asked that applies, else the action itself.
+// One step of the chain: the first guard (in registration order) not yet asked that applies, else
+// the action itself.
 QCoro::Task<bool> guardedStep(std::weak_ptr<NavigationGuardRegistry*> registry,
                               std::shared_ptr<QSet<const NavigationGuard*>> visited,
                               std::shared_ptr<std::list<std::shared_ptr<NavigationGuard>>> guards,
                               NavigationContinuation action)
 {
-    for (auto it = guards->rbegin(); it != guards->rend(); ++it) {
-        const std::shared_ptr<NavigationGuard> guard = *it;
+    for (const std::shared_ptr<NavigationGuard>& guard : *guards) {
         if (visited->contains(guard.get()) || !guard->applies || !guard->applies())
             continue;
         visited->insert(guard.get());

@@ -45,6 +45,11 @@ const Provider<PreferenceStore> preferenceStoreProvider{
 
 const Provider<AppMessenger> appMessengerProvider{"appMessenger", [](Ref&) { return AppMessenger(); }};
 
+const Provider<NavigationGuardRegistry> navigationGuardRegistryProvider{
+    "navigationGuardRegistry", [](Ref&) { return std::make_unique<NavigationGuardRegistry>(); }};
+
+const Provider<DesktopRuntime*> desktopRuntimeProvider{"desktopRuntime", [](Ref&) -> DesktopRuntime* { return nullptr; }};
+
 const Provider<AppLocaleController> appLocaleProvider{"appLocale", [](Ref& ref) {
     auto controller = std::make_unique<AppLocaleController>(ref.watch(preferenceStoreProvider));
     controller->load();

@@ -12,6 +12,7 @@
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/InstallerService.h"
+#include "core/shell/NavigationGuardRegistry.h"
 #include "core/shell/PageRouteObserver.h"
 #include "core/shell/ReleaseFeedClient.h"
 #include "core/shell/ReleaseHost.h"
@@ -27,6 +28,14 @@ extern const Provider<PreferenceStore> preferenceStoreProvider;
 
 // Navigation and messages for code outside the screens; the application root fills it in.
 extern const Provider<AppMessenger> appMessengerProvider;
+
+// The guards every app-wide navigation passes (the editors with unsaved changes), one per process.
+extern const Provider<NavigationGuardRegistry> navigationGuardRegistryProvider;
+
+class DesktopRuntime;
+// The host's side of the desktop (bringing the window forward, desktop notifications); none
+// where no host runs the application. The start-up sets the host's.
+extern const Provider<DesktopRuntime*> desktopRuntimeProvider;
 
 // The interface language: starts as "en", then the stored "app_locale".
 extern const Provider<AppLocaleController> appLocaleProvider;

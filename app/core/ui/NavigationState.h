@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shell/NavigationEntries.h"
+#include "core/shell/PageContext.h"
 
 #include <QObject>
 #include <QSet>
@@ -56,6 +57,12 @@ public:
     bool isAvailable(const QString& location) const { return !m_availability || m_availability(location); }
     const Availability& availability() const { return m_availability; }
 
+    // The context the modules' side-navigation widgets are made with; the composition root sets
+    // it while it lives. None: the side navigation shows no such widgets.
+    using ContextSource = std::function<PageContext()>;
+    void setContextSource(ContextSource source) { m_contextSource = std::move(source); }
+    const ContextSource& contextSource() const { return m_contextSource; }
+
     // None while it loads; an empty text when it could not be read.
     const std::optional<QString>& versionLabel() const { return m_versionLabel; }
     void setVersionLabel(std::optional<QString> label);
@@ -73,6 +80,7 @@ private:
     Availability m_availability;
     std::optional<QString> m_versionLabel;
     NavigationEntries m_entries;
+    ContextSource m_contextSource;
 };
 
 } // namespace quorvane

@@ -420,6 +420,13 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     column->addWidget(divider(this, dividerColor(themeOf(this))));
     if (const NavigationDestination* footer = state.entries().sideFooter())
         column->addWidget(makeItem(*footer));
+    if (state.contextSource()) {
+        const PageContext context = state.contextSource()();
+        for (const SideNavigationWidget& make : state.entries().sideWidgets()) {
+            if (QWidget* widget = make(context, this))
+                column->addWidget(widget, 0, Qt::AlignHCenter);
+        }
+    }
     column->addWidget(divider(this, dividerColor(themeOf(this))));
     m_version = new VersionTag(state, state.sidebarExpanded(), this);
     column->addWidget(m_version);

@@ -114,12 +114,12 @@ QSet<QString> fitSupportingSelectionToLimit(const DocumentEmailRequest& request,
 QString editableEmailContent(const QString& preparedHtml)
 {
     const QString start = QString::fromLatin1(kEmailContentStartMarker);
-    const QString end = QString::fromLatin1(kEmailContentEndMarker);
     const qsizetype from = preparedHtml.indexOf(start);
-    const qsizetype to = from < 0 ? -1 : preparedHtml.indexOf(end, from + start.size());
-    if (from < 0 || to < 0)
+    // The first end marker: one before the start leaves the mail as it is.
+    const qsizetype to = preparedHtml.indexOf(QString::fromLatin1(kEmailContentEndMarker));
+    if (from < 0 || to < 0 || to < from)
         return preparedHtml;
-    return preparedHtml.mid(from + start.size(), to - from - start.size());
+    return detailsTablesToParagraphs(preparedHtml.mid(from + start.size(), to - from - start.size()));
 }
 
 QString mergeMessageIntoMailTemplate(const QString& preparedHtml, const QString& messageHtml)

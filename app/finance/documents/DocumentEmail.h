@@ -90,7 +90,8 @@ QSet<QString> fitSupportingSelectionToLimit(const DocumentEmailRequest& request,
 // The prepared mail with its content between the markers replaced by the edited message; the
 // message alone when the mail has no markers.
 QString mergeMessageIntoMailTemplate(const QString& preparedHtml, const QString& messageHtml);
-// The text between the content markers (the whole mail without them).
+// The text between the first start and the first end marker with its details tables as
+// paragraphs (the whole mail when a marker is missing or the end comes first).
 QString editableEmailContent(const QString& preparedHtml);
 
 // --- optimised attachments ---

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -111,9 +112,18 @@ TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
     // Until the message is edited the prepared mail goes out as it is; then the edit, inside it.
     const QString prepared = invoiceRequest().htmlBody;
     EXPECT_EQ(dialog->currentBodyHtml(), prepared);
+    // The preview renders the template flattened: no layout table, no hidden preheader.
+    const QString previewHtml = child<QTextBrowser>(dialog, "financial-email-body-preview")->toHtml();
+    EXPECT_TRUE(previewHtml.contains(u"Dear Acme"_s));
+    EXPECT_FALSE(previewHtml.contains(u"<table"_s)) << "flattened into blocks";
     testing::click(child<QToolButton>(dialog, "documentEmailEditMode"));
     QTextEdit* editor = child<RichTextField>(dialog, "financial-email-body-editor")->editor();
     EXPECT_TRUE(editor->toPlainText().contains(u"Dear Acme <Ltd>,"_s)) << "the content, as text";
+    // Switching between editing and the preview edits nothing: the prepared mail, byte for byte.
+    testing::click(child<QToolButton>(dialog, "documentEmailPreviewMode"));
+    testing::click(child<QToolButton>(dialog, "documentEmailEditMode"));
+    EXPECT_FALSE(dialog->edited());
+    EXPECT_EQ(dialog->currentBodyHtml(), prepared);
     editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor, u" P.S. 5 < 6"_s);
     EXPECT_TRUE(dialog->edited());

@@ -110,6 +110,15 @@ TEST(DocumentEmailRules, AnEditedMessageReplacesOnlyTheMailsContent)
     EXPECT_TRUE(merged.contains(u"Invoice 1 from Мост. PDF attached."_qs)) << "the template around it stays";
     EXPECT_EQ(merged.count(QString::fromLatin1(kEmailContentStartMarker)), 1);
     EXPECT_EQ(mergeMessageIntoMailTemplate(u"<p>no markers</p>"_qs, u"<body><p>x</p></body>"_qs), u"<p>x</p>"_qs);
+    // The editable content comes with its details tables as paragraphs; a mail whose first end
+    // marker comes before the start (or without markers) is the content as it is.
+    const QString withTable = buildEmailHtmlDocument(u"FINANCIAL DOCUMENTS"_qs, u"Мост"_qs,
+        emailDetailsTableHtml(u"Invoice"_qs, {{u"Number"_qs, u"1"_qs}}), u"x"_qs, u"Invoice 1"_qs);
+    EXPECT_TRUE(editableEmailContent(withTable).contains(u"<strong>Number:</strong> 1</p>"_qs));
+    EXPECT_FALSE(editableEmailContent(withTable).contains(u"<table"_qs));
+    const QString reversed = QString::fromLatin1(kEmailContentEndMarker) + u"<p>a</p>"_qs
+        + QString::fromLatin1(kEmailContentStartMarker) + u"<p>b</p>"_qs + QString::fromLatin1(kEmailContentEndMarker);
+    EXPECT_EQ(editableEmailContent(reversed), reversed);
     EXPECT_TRUE(isReviewEmailAddress(u" buyer@example.bg "_qs));
     for (const char* bad : {"a@b", "a b@c.bg", "a@@b.bg", "@b.bg", ""})
         EXPECT_FALSE(isReviewEmailAddress(QString::fromLatin1(bad))) << bad;

@@ -9,6 +9,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/ui/CompanyDetailsDialog.h"
+#include "settings/api/EmailHtml.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -185,7 +186,9 @@ void DocumentEmailDialog::buildMessagePane(QVBoxLayout* pane)
     m_messageStack->addWidget(m_preview);
     m_editor = new RichTextField(QString(), m_messageStack);
     m_editor->setObjectName(u"financial-email-body-editor"_qs);
-    m_editor->setStoredText(htmlToPlainText(editableEmailContent(m_request.htmlBody)).trimmed());
+    // The mail's own content with its formatting (through the editor's dialect, which keeps only
+    // what it can edit), its details tables as paragraphs.
+    m_editor->setStoredText(editableEmailContent(m_request.htmlBody).trimmed());
     m_initialDelta = deltaOfDocument(*m_editor->editor()->document());
     connect(m_editor, &RichTextField::changed, this, [this] { messageChanged(); });
     m_messageStack->addWidget(m_editor);
@@ -375,7 +378,7 @@ void DocumentEmailDialog::refresh()
     m_refreshing = true;
     const QString body = currentBodyHtml();
     if (m_messageStack->currentWidget() == m_preview)
-        m_preview->setHtml(body);
+        m_preview->setHtml(sanitizeMailHtmlForPreview(body));
     const DocumentEmailSize size = documentEmailSize(m_request, m_primaryIds, m_supportingIds, body, m_optimise);
     m_count->setText(u"%1 / %2"_qs.arg(m_primaryIds.size() + m_supportingIds.size())
                          .arg(m_request.primary.size() + m_request.supporting.size()));

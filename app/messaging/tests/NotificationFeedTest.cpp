@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "messaging/NotificationFeed.h"
+#include "messaging/NotificationTargets.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
@@ -153,6 +154,50 @@ TEST_F(NotificationFeedTest, markAllMarksTheItemsShownAndLeavesTheRest)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.notification_reads where user_id = $1"_qs,
                   nlohmann::json::array({alpha.userId.toStdString()})),
         u"50"_qs);
+}
+
+TEST_F(NotificationFeedTest, anItemLeadsToItsFindingOrRunInItsOwnCompanyOnlyAndOpeningMarksItRead)
+{
+    Account alpha = account(u"Bell Targets A"_qs);
+    Account beta = account(u"Bell Targets B"_qs);
+    finding(alpha);
+    const QString run = *seed.value(u"insert into public.tacho_sync_runs (company_id, status, finished_at, error_message) "
+                                    "values ($1, 'failed', now(), 'boom') returning id::text"_qs,
+        nlohmann::json::array({alpha.company.toStdString()}));
+    auto feed = feedOf(alpha);
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 2; }));
+    BackendNotificationTargetSource source(*alpha.client, clock);
+    NotificationTargetResolver resolver(source);
+
+    std::optional<NotificationItem> findingItem;
+    std::optional<NotificationItem> runItem;
+    for (const NotificationItem& item : feed->state().items)
+        (item.type == u"tacho_sync"_qs ? runItem : findingItem) = item;
+    ASSERT_TRUE(findingItem && runItem);
+    const QString findingId = QString::fromStdString(findingItem->data.value("finding_id", std::string()));
+    EXPECT_EQ(runTask(resolver.resolve(*findingItem, alpha.company)),
+        (NotificationTarget{NotificationDestinationKind::finding, findingId, std::nullopt}));
+    EXPECT_EQ(runTask(resolver.resolve(*runItem, alpha.company)),
+        (NotificationTarget{NotificationDestinationKind::syncRun, run, std::nullopt}));
+    EXPECT_EQ(runTask(resolver.resolve(*findingItem, beta.company)), std::nullopt) << "another company";
+
+    NotificationItem notUuid = *findingItem;
+    notUuid.data["finding_id"] = "tacho:1";
+    NotificationItem generic = *findingItem;
+    generic.type = u"generic"_qs;
+    EXPECT_EQ(runTask(resolver.resolve(notUuid, alpha.company)), std::nullopt);
+    EXPECT_EQ(runTask(resolver.resolve(generic, alpha.company)), std::nullopt);
+
+    runTask(feed->markRead(findingItem->id));
+    ASSERT_TRUE(waitUntil([&] { return feed->state().unreadCount == 1 && !feed->state().isLoading; }));
+    EXPECT_EQ(seed.value(u"select string_agg(item_id, ',') from public.notification_reads where user_id = $1"_qs,
+                  nlohmann::json::array({alpha.userId.toStdString()})),
+        findingItem->id);
+
+    // A finding removed since: the item held from before leads nowhere.
+    seed.exec(u"delete from public.tacho_compliance_findings where id = $1"_qs,
+        nlohmann::json::array({findingId.toStdString()}));
+    EXPECT_EQ(runTask(resolver.resolve(*findingItem, alpha.company)), std::nullopt);
 }
 
 TEST_F(NotificationFeedTest, aFeedEndedMidRefreshLeavesNothingForTheNextUser)

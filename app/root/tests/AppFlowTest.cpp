@@ -11,7 +11,12 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/SignalWait.h"
+#include "core/runtime/InProcessMessenger.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/DesktopNotifier.h"
+#include "core/shell/DesktopRuntime.h"
+#include "messaging/MessagingProviders.h"
+#include "messaging/NotificationTapRouter.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
@@ -49,6 +54,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
+#include "testing/RecordingNotificationSink.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -614,6 +620,79 @@ void signInFromLoginPage(QWidget* w, const QString& email)
 }
 
 } // namespace
+
+// A finding raised on the server while the member is signed in rings the bell at the foot of the
+// side navigation, shows a banner and a desktop notification; opening it from the panel leads to
+// the tachograph screen at that finding and marks it read; the desktop notification's first click
+// brings the window forward and opens it again, a second click does nothing.
+TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePanelAndTheDesktop)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Bell Freight"), QStringLiteral("bellapp"), QStringLiteral("Bea"));
+    InProcessMessenger messenger;
+    quorvane::testing::RecordingNotificationSink sink;
+    DesktopNotifierChannelHandler notifier(messenger.hostSide(), sink);
+    DesktopRuntime desktop(messenger.appSide(), quorvane::testing::systemClock());
+    HostHooks hooks;
+    hooks.desktopRuntime = &desktop;
+    hooks.setUpDesktopNotifications = [&desktop] { return desktop.setUpDesktopNotifications(); };
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
+    QWidget* w = app.window.get();
+    w->resize(1280, 860);
+    signInFromLoginPage(w, owner.email);
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/dashboard"); }, 20000));
+    ASSERT_TRUE(eventually([&] { return find(w, "notificationBell") != nullptr; }));
+    const auto badge = [&]() -> QString {
+        auto* label = find<QLabel>(w, "notificationBellBadge");
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    EXPECT_TRUE(badge().isEmpty());
+    EXPECT_EQ(find<QToolButton>(w, "notificationBell")->toolTip(), QStringLiteral("Notifications"));
+
+    const QString subject = *seed.value(QStringLiteral("insert into public.tacho_subjects (company_id, subject_type, display_name, "
+                                                       "driver_card_number) values ($1, 'driver', 'Ivan Petrov', 'CARD-' || "
+                                                       "gen_random_uuid()) returning id::text"),
+        nlohmann::json::array({owner.companyId.toStdString()}));
+    const QString finding = *seed.value(QStringLiteral("insert into public.tacho_compliance_findings (company_id, subject_id, rule_code, "
+                                                       "severity, title, period_start, period_end) values ($1, $2, "
+                                                       "'EU561_DAILY_DRIVING_10H', 'warning', 'Driving', now() - interval '1 day', "
+                                                       "now()) returning id::text"),
+        nlohmann::json::array({owner.companyId.toStdString(), subject.toStdString()}));
+    // Over realtime, or at the latest with the feed's 60 s re-read.
+    ASSERT_TRUE(eventually([&] { return badge() == QStringLiteral("1"); }, 75000));
+    ASSERT_TRUE(eventually([&] { return sink.shown.size() == 1; }));
+    EXPECT_EQ(sink.shown[0].id, QStringLiteral("tacho:") + finding);
+    EXPECT_EQ(sink.shown[0].actionLabel, QStringLiteral("Open"));
+    auto* bannerText = find<QLabel>(w, "snackMessageText");
+    ASSERT_NE(bannerText, nullptr);
+    EXPECT_TRUE(bannerText->text().contains(QStringLiteral("Tachograph"))) << bannerText->text().toStdString();
+    keepPicture(w, QStringLiteral("app-notification-banner-and-bell"));
+
+    click(find<QToolButton>(w, "notificationBell"));
+    QWidget* entry = nullptr;
+    ASSERT_TRUE(eventually([&] { return (entry = find(w, "notificationPanelItem")) != nullptr; }));
+    keepPicture(find(w, "notificationPanel"), QStringLiteral("app-notification-panel"));
+    click(entry);
+    const QString findingRoute = QStringLiteral("/tacho?findingId=") + finding + QStringLiteral("&notificationRequest=");
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == findingRoute + QStringLiteral("1"); }, 20000))
+        << app.router().currentLocation().toStdString();
+    EXPECT_TRUE(eventually([&] { return badge().isEmpty(); }, 20000)) << "opened, the item is read: " << badge().toStdString();
+
+    // The read mark goes out after the navigation, behind the tachograph screen's own loads; the
+    // router takes the next open once it is through.
+    NotificationTapRouter& router = app.root()->result().account->container()->read(notificationTapRouterProvider);
+    ASSERT_TRUE(eventually([&] { return !router.isBusy(); }, 90000));
+    EXPECT_EQ(seed.value(QStringLiteral("select count(*)::text from public.notification_reads where item_id = $1"),
+                  nlohmann::json::array({(QStringLiteral("tacho:") + finding).toStdString()})),
+        QStringLiteral("1"));
+    sink.clicks[0]();
+    sink.clicks[0]();
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == findingRoute + QStringLiteral("2"); }, 20000))
+        << app.router().currentLocation().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(app.router().currentLocation(), findingRoute + QStringLiteral("2")) << "a second click opens nothing";
+}
 
 // A member of a company lands on the dashboard after signing in, and every entry of the side
 // navigation, the bottom bar and the More menu opens its screen or is disabled, never the

@@ -66,7 +66,7 @@ public:
 class NoNotificationSink : public DesktopNotificationSink {
 public:
     void checkAvailable(std::function<void(bool)> done) override { done(false); }
-    void show(const QString&, const QString&) override {}
+    void show(const DesktopNotification&, std::function<void()>) override {}
 };
 
 QString plain(QString text)

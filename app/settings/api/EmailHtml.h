@@ -34,6 +34,15 @@ QString emailAmountBlockHtml(const QString& label, const QString& amount);
 QString buildEmailHtmlDocument(const QString& eyebrow, const QString& subheading, const QString& contentHtml,
     const QString& preheader, const QString& heading, const QString& lang = QStringLiteral("en"));
 
+// Every details table (its opening tag starting with <table data-quorvane-details="true") replaced
+// by its rows: a row of exactly two cells becomes a paragraph "<strong>label:</strong> value",
+// any other row stays as it is; the table's text outside its rows is dropped.
+QString detailsTablesToParagraphs(const QString& html);
+// A template mail as the preview pane renders it: its details tables as paragraphs, without
+// comments and the hidden preheader, the table layout flattened into blocks. A mail without the
+// start marker is returned unchanged.
+QString sanitizeMailHtmlForPreview(const QString& html);
+
 // The size of a mail before transfer encoding: the body's UTF-8 length, 8192 for the headers and
 // MIME framing, and every positive attachment size.
 qint64 estimateEmailSizeBytes(const QList<qint64>& attachmentSizes, const QString& htmlBody);

@@ -82,6 +82,9 @@ public:
     QCoro::Task<std::optional<GmailConnection>> authorizeDesktop(std::function<void()> accountCheck, QString companyId);
     // "Failed to get user info: " + the status for any answer but 200.
     QCoro::Task<QString> fetchAccountEmail(QString accessToken);
+    // Whether `token` splits at its dots into exactly six parts: such a refresh token is not sent
+    // to Google's revoke endpoint.
+    static bool isSixPartToken(const QString& token);
     // Never fails.
     QCoro::Task<void> revokeToken(QString token);
     QCoro::Task<void> revokeStoredTokens(GmailConnection connection);

@@ -1,5 +1,6 @@
 #include "settings/api/EmailHtml.h"
 
+#include <QRegularExpression>
 #include <QStringBuilder>
 
 namespace quorvane {
@@ -118,6 +119,53 @@ qint64 estimateEmailSizeBytes(const QList<qint64>& attachmentSizes, const QStrin
         if (size > 0)
             total += size;
     return total;
+}
+
+QString detailsTablesToParagraphs(const QString& html)
+{
+    static const QRegularExpression table(QStringLiteral("<table data-quorvane-details=\"true\"[^>]*>([\\s\\S]*?)</table>"));
+    static const QRegularExpression row(QStringLiteral("<tr>([\\s\\S]*?)</tr>"));
+    static const QRegularExpression cell(QStringLiteral("<td[^>]*>([\\s\\S]*?)</td>"));
+    QString result;
+    qsizetype last = 0;
+    for (auto tables = table.globalMatch(html); tables.hasNext();) {
+        const QRegularExpressionMatch found = tables.next();
+        result += html.mid(last, found.capturedStart() - last);
+        QString paragraphs;
+        for (auto rows = row.globalMatch(found.captured(1)); rows.hasNext();) {
+            const QRegularExpressionMatch tr = rows.next();
+            QStringList cells;
+            for (auto tds = cell.globalMatch(tr.captured(1)); tds.hasNext();)
+                cells << tds.next().captured(1);
+            if (cells.size() != 2) {
+                paragraphs += tr.captured(0);
+                continue;
+            }
+            paragraphs += QStringLiteral("<p style=\"margin:0;padding:11px 0;border-bottom:1px solid #e2e8f0;color:#334155;"
+                                         "font-size:14px;line-height:22px;\"><strong>")
+                % cells[0] % QStringLiteral(":</strong> ") % cells[1] % QStringLiteral("</p>");
+        }
+        result += paragraphs;
+        last = found.capturedEnd();
+    }
+    result += html.mid(last);
+    return result;
+}
+
+QString sanitizeMailHtmlForPreview(const QString& html)
+{
+    if (!html.contains(QString::fromLatin1(kEmailContentStartMarker)))
+        return html;
+    static const QRegularExpression comment(QStringLiteral("<!--[\\s\\S]*?-->"));
+    static const QRegularExpression hidden(QStringLiteral("<div style=\"display:none[^>]*>[\\s\\S]*?</div>"));
+    static const QRegularExpression opening(QStringLiteral("<(table|tr|td)\\b([^>]*)>"));
+    static const QRegularExpression closing(QStringLiteral("</(table|tr|td)>"));
+    QString flat = detailsTablesToParagraphs(html);
+    flat.replace(comment, QString());
+    flat.replace(hidden, QString());
+    flat.replace(opening, QStringLiteral("<div\\2>"));
+    flat.replace(closing, QStringLiteral("</div>"));
+    return flat;
 }
 
 } // namespace quorvane

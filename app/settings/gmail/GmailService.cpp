@@ -32,10 +32,11 @@ const EncryptedFieldSchema& gmailTokenSchema()
     return schema;
 }
 
-// A JSON Web Token (three dot-separated parts) is an ID token, not a revocable refresh token.
+// A JSON Web Token (three dot-separated parts) is an ID token, and a six-part token no refresh
+// token Google revokes: neither is sent to the revoke endpoint.
 bool isRevocableRefreshToken(const std::optional<QString>& token)
 {
-    return token && !token->isEmpty() && token->split(u'.').size() != 3;
+    return token && !token->isEmpty() && token->split(u'.').size() != 3 && !GmailService::isSixPartToken(*token);
 }
 
 ServiceEndpoint uploadEndpoint(const GmailOAuthSettings& settings)
@@ -294,6 +295,11 @@ QCoro::Task<QString> GmailService::fetchAccountEmail(QString accessToken)
     });
     const QString email = co_await std::move(send);
     co_return email;
+}
+
+bool GmailService::isSixPartToken(const QString& token)
+{
+    return token.split(u'.').size() == 6;
 }
 
 QCoro::Task<void> GmailService::revokeToken(QString token)

@@ -1,5 +1,6 @@
 // The mail body builders: what is escaped, what is left as HTML, the shell's line layout and the
-// size estimate before encoding.
+// size estimate before encoding, and the details tables turned into paragraphs for editing and
+// the preview.
 
 #include "settings/api/EmailHtml.h"
 
@@ -122,6 +123,37 @@ TEST(EmailHtmlTest, SizeEstimateCountsUtf8BodyFramingAndPositiveAttachments)
     };
     for (const Case& c : cases)
         EXPECT_EQ(estimateEmailSizeBytes(c.sizes, c.body), c.expected) << c.body.toStdString();
+}
+
+TEST(EmailHtmlTest, DetailsTablesBecomeParagraphsAndThePreviewFlattensTheTemplate)
+{
+    const QString table = emailDetailsTableHtml(u"Details"_qs, {{u"Number"_qs, u"W-1"_qs}, {u"Route"_qs, u"Sofia → Ruse"_qs}});
+    const QString paragraphs = detailsTablesToParagraphs(u"<p>Dear Acme,</p>\n"_qs + table);
+    EXPECT_FALSE(paragraphs.contains(u"<table"_qs));
+    EXPECT_TRUE(paragraphs.contains(u"<strong>Number:</strong> W-1</p>"_qs));
+    EXPECT_TRUE(paragraphs.contains(u"<strong>Route:</strong> Sofia → Ruse</p>"_qs));
+    EXPECT_TRUE(paragraphs.startsWith(u"<p>Dear Acme,</p>\n<h2"_qs)) << "the heading before the table stays";
+
+    // A row of three cells stays a row; a table whose attribute comes after another is no details
+    // table.
+    const QString threeCells = u"<table data-quorvane-details=\"true\" role=\"presentation\">x<tr><td>a</td><td>b</td>"
+                               "<td>c</td></tr><tr><td class=\"l\">k</td><td>v</td></tr></table>"_qs;
+    EXPECT_EQ(detailsTablesToParagraphs(threeCells),
+        u"<tr><td>a</td><td>b</td><td>c</td></tr><p style=\"margin:0;padding:11px 0;border-bottom:1px solid #e2e8f0;"
+        "color:#334155;font-size:14px;line-height:22px;\"><strong>k:</strong> v</p>"_qs);
+    const QString otherFirst = u"<table role=\"presentation\" data-quorvane-details=\"true\"><tr><td>k</td><td>v</td></tr></table>"_qs;
+    EXPECT_EQ(detailsTablesToParagraphs(otherFirst), otherFirst);
+
+    // The preview: no comments, no preheader, blocks for the layout tables; without the start
+    // marker the mail as it is.
+    const QString mail = buildEmailHtmlDocument(u"Invoices"_qs, u"Acme"_qs, table, u"Preheader text"_qs, u"Invoice 1"_qs);
+    const QString preview = sanitizeMailHtmlForPreview(mail);
+    EXPECT_FALSE(preview.contains(u"<!--"_qs));
+    EXPECT_FALSE(preview.contains(u"Preheader text"_qs));
+    EXPECT_FALSE(preview.contains(u"<table"_qs) || preview.contains(u"<td"_qs) || preview.contains(u"</tr>"_qs));
+    EXPECT_TRUE(preview.contains(u"<strong>Number:</strong> W-1"_qs));
+    EXPECT_TRUE(preview.contains(u"QUORVANE"_qs)) << "the template's header stays";
+    EXPECT_EQ(sanitizeMailHtmlForPreview(u"<table><tr><td>x</td></tr></table>"_qs), u"<table><tr><td>x</td></tr></table>"_qs);
 }
 
 } // namespace

@@ -263,6 +263,16 @@ TEST_F(GmailConnectionTest, RevocationAndDisconnectFailures)
     stored.refreshToken = u"header.payload.signature"_qs;
     runTask(gmail->revokeStoredTokens(stored));
     EXPECT_EQ(google.revokedTokens(), QStringList{u"ya29.plain"_qs});
+    // Nor is a six-part token (five dots); four or six dots are refresh tokens as any other.
+    const std::pair<const char*, bool> sixParts[] = {{"a.b.c.d.e.f", true}, {"a.b.c.d.e", false}, {"a.b.c.d.e.f.g", false}};
+    for (const auto& [token, six] : sixParts)
+        EXPECT_EQ(GmailService::isSixPartToken(QString::fromLatin1(token)), six) << token;
+    stored.refreshToken = u"1.2.3.4.5.6"_qs;
+    runTask(gmail->revokeStoredTokens(stored));
+    EXPECT_EQ(google.revokedTokens(), (QStringList{u"ya29.plain"_qs, u"ya29.plain"_qs}));
+    stored.refreshToken = u"1//refresh.4.5.6.7"_qs;
+    runTask(gmail->revokeStoredTokens(stored));
+    EXPECT_EQ(google.revokedTokens().mid(2), (QStringList{u"ya29.plain"_qs, u"1//refresh.4.5.6.7"_qs}));
 
     runTask(gmail->connect());
     // A refused delete is reported and the row stays.

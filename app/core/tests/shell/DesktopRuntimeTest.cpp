@@ -165,7 +165,12 @@ struct FakeNotificationSink final : DesktopNotificationSink {
     bool available = true;
     QStringList shown;
     void checkAvailable(std::function<void(bool)> done) override { done(available); }
-    void show(const QString& title, const QString& body) override { shown << title + u'|' + body; }
+    std::vector<std::function<void()>> activations;
+    void show(const DesktopNotification& n, std::function<void()> activated) override
+    {
+        shown << n.id + u'|' + n.title + u'|' + n.body + u'|' + n.actionLabel;
+        activations.push_back(std::move(activated));
+    }
 };
 
 TEST(DesktopNotifierChannelHandler, AnswersTheSetUpAndShowsNotifications)
@@ -185,8 +190,8 @@ TEST(DesktopNotifierChannelHandler, AnswersTheSetUpAndShowsNotifications)
 
     MethodChannel channel(QString::fromLatin1(DesktopRuntime::notifierChannel), messenger.appSide());
     runTask(channel.invokeMethod(QStringLiteral("notify"),
-                                 ChannelValue::Map{{"identifier", "n1"}, {"title", "Trip 42"}, {"body", "Arrived"}}));
-    EXPECT_EQ(sink.shown, QStringList{"Trip 42|Arrived"});
+                                 ChannelValue::Map{{"id", "n1"}, {"title", "Trip 42"}, {"body", "Arrived"}}));
+    EXPECT_EQ(sink.shown, QStringList{"n1|Trip 42|Arrived|"});
     EXPECT_THROW(runTask(channel.invokeMethod(QStringLiteral("notify"), ChannelValue::Map{{"body", "x"}})),
                  PlatformError);
     EXPECT_THROW(runTask(channel.invokeMethod(QStringLiteral("destroy"), {})), MethodNotImplementedError);
@@ -206,4 +211,46 @@ TEST(DesktopNotifierChannelHandler, WithoutANotificationServiceTheSetUpSaysSoOnc
     EXPECT_TRUE(runtime.notificationsReady());
     EXPECT_FALSE(runtime.notificationsSupported());
     EXPECT_EQ(log.lines(), QStringList{"Desktop notifications are not supported on this system"});
+}
+
+TEST(DesktopNotifierChannelHandler, ANotificationCarriesItsIdAndAClickComesBackWithIt)
+{
+    InProcessMessenger messenger;
+    ManualClock clock;
+    FakeNotificationSink sink;
+    DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
+    DesktopRuntime runtime(messenger.appSide(), clock);
+    QStringList activated;
+    int owner = 0;
+    int next = 0;
+    runtime.setNotificationActivation(&owner, [&activated](const QString& id) { activated << id; });
+
+    // Not before the set-up said notifications can be shown.
+    runTask(runtime.showDesktopNotification(u"tacho:1"_qs, u"Finding"_qs, u"Body"_qs, u"Open"_qs));
+    EXPECT_TRUE(sink.shown.isEmpty());
+    runTask(runtime.setUpDesktopNotifications());
+    runTask(runtime.showDesktopNotification(u"tacho:1"_qs, u"Finding"_qs, u"Body"_qs, u"Open"_qs));
+    ASSERT_EQ(sink.shown, QStringList{u"tacho:1|Finding|Body|Open"_qs});
+
+    sink.activations.front()();
+    EXPECT_TRUE(waitUntil([&] { return activated.size() == 1; }));
+    EXPECT_EQ(activated, QStringList{u"tacho:1"_qs});
+
+    // Clearing by another owner leaves the handler; without one a click does nothing; a host
+    // without a notification service shows none.
+    runtime.clearNotificationActivation(&next);
+    sink.activations.front()();
+    EXPECT_TRUE(waitUntil([&] { return activated.size() == 2; }));
+    runtime.clearNotificationActivation(&owner);
+    sink.activations.front()();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activated.size(), 2);
+    FakeNotificationSink none;
+    none.available = false;
+    InProcessMessenger other;
+    DesktopNotifierChannelHandler otherHandler(other.hostSide(), none);
+    DesktopRuntime otherRuntime(other.appSide(), clock);
+    runTask(otherRuntime.setUpDesktopNotifications());
+    runTask(otherRuntime.showDesktopNotification(u"x"_qs, u"T"_qs, {}, u"Open"_qs));
+    EXPECT_TRUE(none.shown.isEmpty());
 }

@@ -23,7 +23,7 @@ NavigationGuard recordingGuard(std::vector<int>& order, int id, bool applies, bo
 
 } // namespace
 
-TEST(NavigationGuardRegistry, AsksApplyingGuardsNewestFirstAndStopsAtARefusal)
+TEST(NavigationGuardRegistry, AsksApplyingGuardsInRegistrationOrderAndStopsAtARefusal)
 {
     NavigationGuardRegistry registry;
     std::vector<int> order;
@@ -37,16 +37,18 @@ TEST(NavigationGuardRegistry, AsksApplyingGuardsNewestFirstAndStopsAtARefusal)
         auto inactive = registry.add(recordingGuard(order, 2, false, false));
         auto third = registry.add(recordingGuard(order, 3, true, true));
         EXPECT_TRUE(runTask(runGuardedNavigation(registry, action)));
-        EXPECT_EQ(order, (std::vector<int>{3, 1}));
+        EXPECT_EQ(order, (std::vector<int>{1, 3}));
         EXPECT_TRUE(ran);
 
         order.clear();
         ran = false;
+        // A refusal stops the chain: the guards after it are not asked.
         auto refusing = registry.add(recordingGuard(order, 4, true, false));
+        auto last = registry.add(recordingGuard(order, 5, true, true));
         EXPECT_FALSE(runTask(runGuardedNavigation(registry, action)));
-        EXPECT_EQ(order, std::vector<int>{4});
+        EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
         EXPECT_FALSE(ran);
-        EXPECT_EQ(registry.size(), 4);
+        EXPECT_EQ(registry.size(), 5);
     }
     // Released guards leave the registry; the action then runs unasked.
     EXPECT_EQ(registry.size(), 0);

@@ -20,6 +20,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ShellProviders.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MapTileSource.h"
@@ -662,7 +663,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         goBack();
         co_return;
     };
-    m_guard = new UnsavedChangesGuard(m_content, std::move(callbacks), nullptr, m_context.router, this);
+    // An app-wide navigation (an opened notification) asks this editor first as well.
+    NavigationGuardRegistry* guards = m_context.app ? &m_context.app->read(navigationGuardRegistryProvider) : nullptr;
+    m_guard = new UnsavedChangesGuard(m_content, std::move(callbacks), guards, m_context.router, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_guard);
