@@ -8,6 +8,10 @@
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/tracks/TripGpsActualsResolver.h"
+#include "gps/tracks/TripGpsRouteCapture.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 
 namespace quorvane {
 
@@ -28,6 +32,14 @@ void registerGpsModule(AppModules& modules)
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
+    // The work orders' stored GPS samples and snapshots, their GPS actual distances, and the driven
+    // route kept after completion.
+    modules.overrideApp(tripGpsHistoryStoreProvider.overrideWith(
+        [](Ref& ref) { return std::make_shared<BackendTripGpsTracks>(ref.watch(backendClientProvider)); }));
+    modules.overrideApp(tripGpsActualsSourceProvider.overrideWith(
+        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals}); }));
+    modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
+        [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
 }

@@ -1,5 +1,7 @@
 #include "routing/planning/TripGpsRepository.h"
 
+#include "routing/api/TripActualTrack.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/auth/AccountRepository.h"
 #include "core/util/GeoMath.h"
@@ -82,14 +84,6 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
         return haversineKm(a.latitude, a.longitude, b.latitude, b.longitude) <= kTrackStopReachKm;
     };
     return near(track.first(), stops.first()) && near(track.last(), stops.last());
-}
-
-bool isOnOrAfterActualsCutover(const Trip& trip)
-{
-    // The first planned time; a work order without stops counts from its creation.
-    const std::optional<std::pair<Instant, Instant>> range = tripStopDateRange(trip);
-    const Instant first = range ? range->first : trip.createdAt;
-    return sofiaCalendarDay(first) >= QDate(2026, 11, 1);
 }
 
 TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links,
@@ -183,6 +177,18 @@ QCoro::Task<PlannedRouteGeometry> TripGpsRepository::resolvePlannedRouteGeometry
     auto resolving = m_planned->plannedRouteGeometry(std::move(trip), allowBackfill, force);
     ReconstructedRouteGeometry rebuilt = co_await std::move(resolving);
     co_return rebuilt.geometry;
+}
+
+QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& account, Trip trip, Instant end, Instant start)
+{
+    const bool cutover = isOnOrAfterActualsCutover(trip);
+    auto loading = account.read(tripGpsRepositoryProvider).loadActualTrack(std::move(trip), end, start, cutover);
+    const QList<TrackPoint> track = co_await std::move(loading);
+    QList<QList<double>> pairs;
+    pairs.reserve(track.size());
+    for (const TrackPoint& point : track)
+        pairs.append({point.latitude, point.longitude});
+    co_return pairs;
 }
 
 const Provider<TripGpsRepository> tripGpsRepositoryProvider{"tripGpsRepository", ProviderScope::account, [](Ref& ref) {
