@@ -8,6 +8,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -94,20 +96,42 @@ QString decimalText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// UTC with "Z", milliseconds, microseconds appended when they are not zero.
+// UTC with "Z", milliseconds, microseconds appended when they are not zero (formatted by hand:
+// fingerprints of long lists write thousands of these).
 QString utcText(const Instant& value)
 {
-    const Instant utc = actualsInstant(value);
-    const std::int64_t all = utc.microsSinceEpoch();
-    const std::int64_t seconds = all >= 0 ? all / kMicrosPerSecond : -((-all + kMicrosPerSecond - 1) / kMicrosPerSecond);
-    const std::int64_t fraction = all - seconds * kMicrosPerSecond;
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-    QString text = at.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+    const std::int64_t all = actualsInstant(value).microsSinceEpoch();
+    std::int64_t seconds = all / kMicrosPerSecond;
+    std::int64_t fraction = all % kMicrosPerSecond;
+    if (fraction < 0) {
+        fraction += kMicrosPerSecond;
+        --seconds;
+    }
+    std::int64_t days = seconds / 86400;
+    std::int64_t daySecs = seconds % 86400;
+    if (daySecs < 0) {
+        daySecs += 86400;
+        --days;
+    }
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char buffer[40];
+    int length = std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.", static_cast<long long>(year),
+        static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(daySecs / 3600),
+        static_cast<long long>(daySecs / 60 % 60), static_cast<long long>(daySecs % 60));
     if (fraction % 1000 == 0)
-        text += u".%1"_s.arg(fraction / 1000, 3, 10, QChar(u'0'));
+        length += std::snprintf(buffer + length, sizeof buffer - size_t(length), "%03lldZ", static_cast<long long>(fraction / 1000));
     else
-        text += u".%1"_s.arg(fraction, 6, 10, QChar(u'0'));
-    return text + u'Z';
+        length += std::snprintf(buffer + length, sizeof buffer - size_t(length), "%06lldZ", static_cast<long long>(fraction));
+    return QString::fromLatin1(buffer, length);
 }
 
 QString statusWord(const Trip& trip)
@@ -174,9 +198,17 @@ QList<TripActivity> timedActivities(const Trip& trip)
         if (isTimedType(stop.type))
             timed.append(stop);
     }
-    std::stable_sort(timed.begin(), timed.end(),
-        [](const TripActivity& a, const TripActivity& b) { return earlier(a.dateTime, b.dateTime); });
-    return timed;
+    // Each stop's instant once: the Sofia conversion is the costly part of the comparison.
+    std::vector<std::pair<std::int64_t, qsizetype>> order;
+    order.reserve(size_t(timed.size()));
+    for (qsizetype i = 0; i < timed.size(); ++i)
+        order.emplace_back(micros(timed.at(i).dateTime), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TripActivity> sorted;
+    sorted.reserve(timed.size());
+    for (const auto& [at, index] : order)
+        sorted.append(timed.at(index));
+    return sorted;
 }
 
 std::optional<Instant> plannedWindowStart(const Trip& trip)

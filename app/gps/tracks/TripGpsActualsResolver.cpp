@@ -171,7 +171,7 @@ QList<GpsTruckProviderLink> TripGpsActualsResolver::candidatesOf(const QList<Gps
 }
 
 std::optional<TripActualDistanceResult> TripGpsActualsResolver::resultFromSnapshot(const QString& fingerprint,
-    const Instant& now, const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip) const
+    const Instant& now, const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip)
 {
     if (!snapshot || !snapshot->matchesFingerprint(fingerprint))
         return std::nullopt;

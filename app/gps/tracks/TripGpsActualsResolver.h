@@ -42,8 +42,8 @@ public:
     QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTrips(QList<Trip> trips);
 
     // The stored snapshot's result when it may be shown as it is.
-    std::optional<TripActualDistanceResult> resultFromSnapshot(const QString& fingerprint, const Instant& now,
-        const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip) const;
+    static std::optional<TripActualDistanceResult> resultFromSnapshot(const QString& fingerprint, const Instant& now,
+        const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip);
 
 private:
     QCoro::Task<TripActualDistanceResult> resolveTrip(Trip trip, QList<GpsTruckProviderLink> links,
