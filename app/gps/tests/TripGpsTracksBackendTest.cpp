@@ -18,6 +18,7 @@
 #include "gps/GpsModule.h"
 #include "gps/tests/TripGpsTestBackend.h"
 #include "gps/tracks/TripGpsTrackStore.h"
+#include "routing/api/TripActualTrack.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -372,6 +373,43 @@ TEST(TripGpsTracksBackend, CompletedWorkOrderKeepsItsDrivenRouteInTheSnapshotAnd
     const Instant updatedAfter = *Instant::parseIso(QString::fromStdString(stored[0]["updated"].get<std::string>()));
     EXPECT_GT(updatedAfter, updatedBefore);
     EXPECT_LT(updatedAfter.microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch(), 60LL * 1000000);
+}
+
+// The driven track the route comparison reads: the snapshot's route of the work order's current
+// inputs first, then the stored samples; a snapshot of other inputs is passed over.
+TEST(TripGpsTracksBackend, DrivenTrackTakesTheSnapshotRouteOfTheCurrentInputsFirst)
+{
+    Companies c;
+    GpsModuleAccount owner(c);
+    ProviderContainer& account = *owner.account;
+    Trip trip;
+    trip.id = c.tripA;
+    trip.truckId = c.truckA;
+    trip.truckPlateNumber = u"CB 4410 KT"_s;
+    trip.status = u"completed"_s;
+    TripActivity loading;
+    loading.type = TripActivityType::loading;
+    loading.dateTime = at("2026-12-19T09:00:00");
+    loading.lat = 42.6977;
+    loading.lng = 23.3219;
+    TripActivity unloading = loading;
+    unloading.type = TripActivityType::unloading;
+    unloading.dateTime = at("2026-12-19T14:00:00");
+    unloading.lat = 42.1354;
+    unloading.lng = 24.7453;
+    trip.activities = {loading, unloading};
+    const Instant start = at("2026-12-19T07:00:00Z");
+    const Instant end = at("2026-12-19T14:00:00Z");
+    runTask(account.read(tripGpsHistoryStoreProvider).storePoints(c.tripA, u"dev-1"_s, drive(40)));
+    const QList<QList<double>> snapshotRoute{{42.6977, 23.3219}, {42.5, 23.9}, {42.1354, 24.7453}};
+    BackendTripGpsTracks store(*c.owner);
+    runTask(store.storeRoute(end, tripGpsInputFingerprint(trip, {}), snapshotRoute, end, start, c.tripA));
+
+    EXPECT_EQ(runTask(loadTripActualTrackPairs(account, trip, end, start)), snapshotRoute);
+
+    Trip moved = trip;
+    moved.activities[1].dateTime = at("2026-12-19T15:00:00");
+    EXPECT_EQ(runTask(loadTripActualTrackPairs(account, moved, end, start)).size(), 40) << "the stored samples";
 }
 
 } // namespace

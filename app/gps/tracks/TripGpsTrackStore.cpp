@@ -199,6 +199,21 @@ QCoro::Task<void> BackendTripGpsTracks::storePoints(QString tripId, QString devi
     }
 }
 
+QCoro::Task<std::optional<QList<QList<double>>>> BackendTripGpsTracks::readSnapshotRoute(QString tripId, QString fingerprint)
+{
+    const Json row = co_await m_client.from(kSnapshots)
+                         .select(u"trip_id,input_fingerprint,snapshot_version,route_polyline"_s)
+                         .eq(u"trip_id"_s, tripId)
+                         .maybeSingle()
+                         .execute();
+    if (!row.is_object())
+        co_return std::nullopt;
+    const TripGpsSnapshot snapshot = TripGpsSnapshot::fromRow(row);
+    if (!snapshot.matchesFingerprint(fingerprint))
+        co_return std::nullopt;
+    co_return snapshot.routePolyline;
+}
+
 QCoro::Task<QHash<QString, TripGpsSnapshot>> BackendTripGpsTracks::readSnapshots(QList<QString> tripIds)
 {
     QList<QString> distinct;

@@ -44,6 +44,9 @@ public:
     // Stores a provider's points of a work order (a point already stored for that device and time
     // is replaced).
     virtual QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) = 0;
+    // The driven route kept with the work order's snapshot while the snapshot belongs to these
+    // inputs (`fingerprint`); none without one.
+    virtual QCoro::Task<std::optional<QList<QList<double>>>> readSnapshotRoute(QString tripId, QString fingerprint);
 };
 
 // The company's work orders that can have a loading stop at `address` planned by `now`, as the

@@ -1,9 +1,9 @@
 #pragma once
 
 // The driven side of a route comparison: the GPS track of a work order. Stored tracks come first
-// (the points kept for the work order, then its stored actual route); only a fetch that may fill
-// gaps asks the GPS provider of the work order's truck for the window, stores what it answers
-// and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
+// (the route of its snapshot while that belongs to its inputs, the points kept for the work
+// order, then its stored actual route); only a fetch that may fill gaps asks the GPS provider of
+// the work order's truck for the window, stores what it answers and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
 // them, so by default every work order has no track and the card says so.
 
 #include "core/runtime/Clock.h"
