@@ -127,6 +127,27 @@ struct Companies {
             Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2026-12-19T14:00:00.000"}, {"timeType", "fixed"},
                 {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
     }
+    // Company A's work order as the application reads it.
+    Trip workOrderA() const
+    {
+        Trip trip;
+        trip.id = tripA;
+        trip.truckId = truckA;
+        trip.truckPlateNumber = u"CB 4410 KT"_s;
+        trip.status = u"completed"_s;
+        TripActivity loading;
+        loading.type = TripActivityType::loading;
+        loading.dateTime = at("2026-12-19T09:00:00");
+        loading.lat = 42.6977;
+        loading.lng = 23.3219;
+        TripActivity unloading = loading;
+        unloading.type = TripActivityType::unloading;
+        unloading.dateTime = at("2026-12-19T14:00:00");
+        unloading.lat = 42.1354;
+        unloading.lng = 24.7453;
+        trip.activities = {loading, unloading};
+        return trip;
+    }
     int historyGets() const { return counting->counts.value("GET /rest/v1/trip_gps_history"); }
 };
 
@@ -337,22 +358,7 @@ TEST(TripGpsTracksBackend, CompletedWorkOrderKeepsItsDrivenRouteInTheSnapshotAnd
     ASSERT_NE(dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider)), nullptr);
     runTask(account.read(tripGpsHistoryStoreProvider).storePoints(c.tripA, u"dev-1"_s, drive(40)));
 
-    Trip trip;
-    trip.id = c.tripA;
-    trip.truckId = c.truckA;
-    trip.truckPlateNumber = u"CB 4410 KT"_s;
-    trip.status = u"completed"_s;
-    TripActivity loading;
-    loading.type = TripActivityType::loading;
-    loading.dateTime = at("2026-12-19T09:00:00");
-    loading.lat = 42.6977;
-    loading.lng = 23.3219;
-    TripActivity unloading = loading;
-    unloading.type = TripActivityType::unloading;
-    unloading.dateTime = at("2026-12-19T14:00:00");
-    unloading.lat = 42.1354;
-    unloading.lng = 24.7453;
-    trip.activities = {loading, unloading};
+    const Trip trip = c.workOrderA();
     const Instant updatedBefore = *Instant::parseIso(*c.seed.value(u"select updated_at::text from public.trips where id = $1"_s,
         Json::array({c.tripA.toStdString()})));
 
@@ -382,22 +388,7 @@ TEST(TripGpsTracksBackend, DrivenTrackTakesTheSnapshotRouteOfTheCurrentInputsFir
     Companies c;
     GpsModuleAccount owner(c);
     ProviderContainer& account = *owner.account;
-    Trip trip;
-    trip.id = c.tripA;
-    trip.truckId = c.truckA;
-    trip.truckPlateNumber = u"CB 4410 KT"_s;
-    trip.status = u"completed"_s;
-    TripActivity loading;
-    loading.type = TripActivityType::loading;
-    loading.dateTime = at("2026-12-19T09:00:00");
-    loading.lat = 42.6977;
-    loading.lng = 23.3219;
-    TripActivity unloading = loading;
-    unloading.type = TripActivityType::unloading;
-    unloading.dateTime = at("2026-12-19T14:00:00");
-    unloading.lat = 42.1354;
-    unloading.lng = 24.7453;
-    trip.activities = {loading, unloading};
+    const Trip trip = c.workOrderA();
     const Instant start = at("2026-12-19T07:00:00Z");
     const Instant end = at("2026-12-19T14:00:00Z");
     runTask(account.read(tripGpsHistoryStoreProvider).storePoints(c.tripA, u"dev-1"_s, drive(40)));
