@@ -19,6 +19,7 @@
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/TripGpsTestBackend.h"
+#include "gps/tracks/TripGpsActualsResolver.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -230,6 +231,59 @@ TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteT
     const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
     EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
     EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// The account's registry, counting the provider reads that run at once.
+class CountingRegistry final : public GpsAccountRegistry {
+public:
+    explicit CountingRegistry(GpsAccountRegistry& next) : m_next(next) {}
+    bool hasClientForAccount(const QString& accountId) const override { return m_next.hasClientForAccount(accountId); }
+    GpsProviderClient* clientForAccount(const QString& accountId) const override { return m_next.clientForAccount(accountId); }
+    QCoro::Task<void> signInRememberedAccounts() override { return m_next.signInRememberedAccounts(); }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) override
+    {
+        ++running;
+        most = std::max(most, running);
+        ++calls;
+        try {
+            auto reading = m_next.history(accountId, vehicleId, from, to);
+            QList<GpsHistoryPoint> points = co_await std::move(reading);
+            --running;
+            co_return points;
+        } catch (...) {
+            --running;
+            throw;
+        }
+    }
+    int running = 0;
+    int most = 0;
+    int calls = 0;
+
+private:
+    GpsAccountRegistry& m_next;
+};
+
+TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
+{
+    ActualsAccount a;
+    auto counting = std::make_shared<CountingRegistry>(*a.registry);
+    ProviderContainer account(*a.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+            gpsAccountRegistryProvider.overrideWith([counting](Ref&) { return counting; })});
+    QList<QString> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.append(a.workOrder(QStringLiteral("WO-3%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()));
+    // Tracks that pass neither stop: every work order is probed and found without data.
+    a.fakes.range.queueHistory({});
+    const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
+    const QHash<QString, TripActualDistanceResult> results = runTask(source.watch(account, ids), 120s);
+    ASSERT_EQ(results.size(), ids.size());
+    for (const QString& id : ids)
+        EXPECT_EQ(results.value(id).status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_EQ(counting->calls, ids.size());
+    EXPECT_LE(counting->most, kMostActualsResolutions);
+    EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
 }
 
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
