@@ -13,6 +13,10 @@
 #include "gps/ui/GpsVehiclePicker.h"
 #include "core/shell/PageContext.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/tracks/TripGpsActualsResolver.h"
+#include "gps/tracks/TripGpsRouteCapture.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 
 namespace quorvane {
 
@@ -44,6 +48,14 @@ void registerGpsModule(AppModules& modules)
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
+    // The work orders' stored GPS samples and snapshots, their GPS actual distances, and the driven
+    // route kept after completion.
+    modules.overrideApp(tripGpsHistoryStoreProvider.overrideWith(
+        [](Ref& ref) { return std::make_shared<BackendTripGpsTracks>(ref.watch(backendClientProvider)); }));
+    modules.overrideApp(tripGpsActualsSourceProvider.overrideWith(
+        [](Ref&) { return std::make_shared<TripGpsActualsSource>(TripGpsActualsSource{watchTripGpsActuals}); }));
+    modules.overrideApp(tripGpsRouteCaptureProvider.overrideWith(
+        [](Ref&) { return std::make_shared<TripGpsRouteCapture>(captureTripGpsRoute); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
     // The truck page's GPS link: the live vehicles, their picker, the save and the clear.
     modules.implement(truckGpsLinkActionsPoint,

@@ -4,7 +4,8 @@
 
 namespace quorvane {
 
-QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pageSize, QString stalled)
+QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pageSize, QString stalled,
+    bool untilEmptyPage)
 {
     Json rows = Json::array();
     std::optional<QString> after;
@@ -17,7 +18,7 @@ QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pag
             break;
         for (const Json& row : page)
             rows.push_back(row);
-        if (page.size() < size_t(pageSize))
+        if (!untilEmptyPage && page.size() < size_t(pageSize))
             break;
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last <= *after)

@@ -280,6 +280,11 @@ QCoro::Task<void> NoTripGpsHistory::storePoints(QString, QString, QList<GpsHisto
     co_return;
 }
 
+QCoro::Task<std::optional<QList<QList<double>>>> TripGpsHistoryStore::readSnapshotRoute(QString, QString)
+{
+    co_return std::nullopt;
+}
+
 size_t qHash(const LoadingVisitQuery& query, size_t seed)
 {
     return qHashMulti(seed, query.address, query.lat.value_or(-1000.0), query.lng.value_or(-1000.0), bool(query.lat),

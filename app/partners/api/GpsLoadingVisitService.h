@@ -12,6 +12,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "domain/gps/GpsTruckProviderLink.h"
 #include "partners/api/LoadingVisitStatistics.h"
 
 #include <QHash>
@@ -25,27 +26,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-// A fleet truck linked to a vehicle of a GPS provider account (a row of
-// gps_truck_provider_links; `accountId` is the stored login's id the row names). The fields after
-// the dates are those the GPS area joins: the row's id, company and vehicle name, the truck's
-// plate and label and the login's label and provider.
-struct GpsTruckProviderLink {
-    QString truckId;
-    QString accountId;
-    QString vehicleId;
-    bool isActive = true;
-    std::optional<Instant> createdAt;
-    std::optional<Instant> updatedAt;
-    QString id = {};
-    QString companyId = {};
-    std::optional<QString> providerVehicleName = {};
-    std::optional<QString> truckPlateNumber = {};
-    std::optional<QString> truckLabel = {};
-    std::optional<QString> accountLabel = {};
-    std::optional<GpsProvider> provider = {};
-    friend bool operator==(const GpsTruckProviderLink&, const GpsTruckProviderLink&) = default;
-};
 
 // The GPS area's backend repository of these links implements it (the other areas read links).
 class GpsFleetLinkRepository {
@@ -64,6 +44,9 @@ public:
     // Stores a provider's points of a work order (a point already stored for that device and time
     // is replaced).
     virtual QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) = 0;
+    // The driven route kept with the work order's snapshot while the snapshot belongs to these
+    // inputs (`fingerprint`); none without one.
+    virtual QCoro::Task<std::optional<QList<QList<double>>>> readSnapshotRoute(QString tripId, QString fingerprint);
 };
 
 // The company's work orders that can have a loading stop at `address` planned by `now`, as the

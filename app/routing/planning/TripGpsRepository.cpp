@@ -1,5 +1,7 @@
 #include "routing/planning/TripGpsRepository.h"
 
+#include "routing/api/TripActualTrack.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/auth/AccountRepository.h"
 #include "core/util/GeoMath.h"
@@ -84,14 +86,6 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
     return near(track.first(), stops.first()) && near(track.last(), stops.last());
 }
 
-bool isOnOrAfterActualsCutover(const Trip& trip)
-{
-    // The first planned time; a work order without stops counts from its creation.
-    const std::optional<std::pair<Instant, Instant>> range = tripStopDateRange(trip);
-    const Instant first = range ? range->first : trip.createdAt;
-    return sofiaCalendarDay(first) >= QDate(2026, 11, 1);
-}
-
 TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links,
     GpsAccountRegistry& accounts, std::shared_ptr<PlannedRouteGeometryService> planned)
     : m_stored(stored), m_links(links), m_accounts(accounts), m_planned(std::move(planned))
@@ -101,6 +95,28 @@ TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRe
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, std::optional<Instant> from,
     std::optional<Instant> to)
 {
+    // The route of the work order's snapshot, while it belongs to the work order as it is now.
+    try {
+        const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+        QList<GpsTruckProviderLink> truckLinks;
+        if (!truck.isEmpty()) {
+            auto fetchingLinks = m_links.fetchTruckProviderLinks();
+            const QList<GpsTruckProviderLink> all = co_await std::move(fetchingLinks);
+            for (const GpsTruckProviderLink& link : all) {
+                if (link.truckId == truck)
+                    truckLinks.append(link);
+            }
+        }
+        auto readingRoute = m_stored.readSnapshotRoute(trip.id, tripGpsInputFingerprint(trip, truckLinks));
+        const std::optional<QList<QList<double>>> route = co_await std::move(readingRoute);
+        if (route) {
+            QList<TrackPoint> track = decodeCoordinatePairs(*route, trip);
+            if (trackFitsWorkOrder(track, trip))
+                co_return track;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcTripGps) << "stored GPS route unavailable:" << error.what();
+    }
     try {
         auto reading = m_stored.readPoints({trip.id});
         const QHash<QString, QList<GpsHistoryPoint>> stored = co_await std::move(reading);
@@ -183,6 +199,22 @@ QCoro::Task<PlannedRouteGeometry> TripGpsRepository::resolvePlannedRouteGeometry
     auto resolving = m_planned->plannedRouteGeometry(std::move(trip), allowBackfill, force);
     ReconstructedRouteGeometry rebuilt = co_await std::move(resolving);
     co_return rebuilt.geometry;
+}
+
+QCoro::Task<QList<QList<double>>> loadTripActualTrackPairs(ProviderContainer& account, Trip trip, Instant end, Instant start)
+{
+    const bool cutover = isOnOrAfterActualsCutover(trip);
+    // A repository of this read's own: the account's is rebuilt when the routing settings it
+    // watches arrive, which may happen while the read waits.
+    TripGpsRepository repository(account.read(tripGpsHistoryStoreProvider), account.read(gpsFleetLinkRepositoryProvider),
+        account.read(gpsAccountRegistryProvider), nullptr);
+    auto loading = repository.loadActualTrack(std::move(trip), end, start, cutover);
+    const QList<TrackPoint> track = co_await std::move(loading);
+    QList<QList<double>> pairs;
+    pairs.reserve(track.size());
+    for (const TrackPoint& point : track)
+        pairs.append({point.latitude, point.longitude});
+    co_return pairs;
 }
 
 const Provider<TripGpsRepository> tripGpsRepositoryProvider{"tripGpsRepository", ProviderScope::account, [](Ref& ref) {

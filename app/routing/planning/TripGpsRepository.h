@@ -1,9 +1,9 @@
 #pragma once
 
 // The driven side of a route comparison: the GPS track of a work order. Stored tracks come first
-// (the points kept for the work order, then its stored actual route); only a fetch that may fill
-// gaps asks the GPS provider of the work order's truck for the window, stores what it answers
-// and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
+// (the route of its snapshot while that belongs to its inputs, the points kept for the work
+// order, then its stored actual route); only a fetch that may fill gaps asks the GPS provider of
+// the work order's truck for the window, stores what it answers and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
 // them, so by default every work order has no track and the card says so.
 
 #include "core/runtime/Clock.h"
@@ -11,6 +11,7 @@
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "routing/planning/PlannedRouteGeometryService.h"
 #include "routing/planning/RouteComparison.h"
@@ -36,8 +37,6 @@ QList<TrackPoint> cleanTrackPoints(const QList<GpsHistoryPoint>& points, std::op
 // Two or more points whose ends lie within 50 km of the work order's first and last positioned
 // loading, unloading or midpoint stop; with fewer than two such stops any track of two points.
 bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip);
-// Work orders that start (Bulgarian wall time) on or after 1 November 2026.
-bool isOnOrAfterActualsCutover(const Trip& trip);
 
 class TripGpsRepository {
 public:

@@ -243,6 +243,12 @@ public:
     // server's updated_at) is the one callers hand on. "Failed to update trip PDF URL - trip not
     // found with ID: <id>" when the work order is not there.
     QCoro::Task<Trip> storeTripPdfUrl(QString id, QString reference);
+    // Stores the driven route of the company's own work order as [latitude, longitude] pairs,
+    // stamped now in UTC; every held list is read afresh.
+    QCoro::Task<void> saveActualRoutePolyline(QList<QList<double>> pairs, QString id);
+    // Stores the GPS odometer distance measured over the work order's window, with its capture
+    // time, both in UTC; nothing on a backend without the column. Every held list is read afresh.
+    QCoro::Task<void> saveActualDistance(Instant capturedAt, QString id, double meters);
     // Records the driver-instruction pair (record_driver_briefs, which leaves updated_at as it
     // was); the updated work order, also in the held list. "Failed to update driver documents for
     // work order" when no row was updated.

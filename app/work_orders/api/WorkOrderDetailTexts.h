@@ -7,6 +7,7 @@
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/TripActualDistanceResult.h"
@@ -100,8 +101,6 @@ ZonedWallTime resolveZonedLocalTime(Instant wall, const QTimeZone& zone);
 // "12 Mar 2026, 08:00 – 10:00 • Europe/Berlin - CET (UTC+1)" and the other time types.
 QString stopScheduleText(const TripActivity& stop, Language language);
 QString stopTimeZoneText(const TripActivity& stop);
-// The GPS- or geofence-confirmed arrival, when the confirmation agrees with it.
-std::optional<Instant> effectiveArrivalTime(const TripActivity& stop);
 std::optional<Instant> stopCompletionTime(const TripActivity& stop);
 // "dd MMM yyyy, HH:mm" of a wall-clock or UTC instant, in the language's month names.
 QString formatDetailDateTime(Instant instant, Language language);

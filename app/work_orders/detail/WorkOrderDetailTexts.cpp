@@ -355,19 +355,6 @@ QString stopScheduleText(const TripActivity& stop, Language language)
     return text;
 }
 
-std::optional<Instant> effectiveArrivalTime(const TripActivity& stop)
-{
-    if (!stop.confirmedArrivalAt || !stop.arrivalConfirmationSource
-        || (*stop.arrivalConfirmationSource != TripArrivalConfirmationSource::history
-            && *stop.arrivalConfirmationSource != TripArrivalConfirmationSource::geofence))
-        return std::nullopt;
-    if (stop.completedAt
-        && std::abs(stop.completedAt->toUtc().microsSinceEpoch() - stop.confirmedArrivalAt->toUtc().microsSinceEpoch())
-            <= 30 * kMicrosPerMinute)
-        return stop.completedAt;
-    return stop.confirmedArrivalAt;
-}
-
 std::optional<Instant> stopCompletionTime(const TripActivity& stop)
 {
     if (!stop.isCompleted)

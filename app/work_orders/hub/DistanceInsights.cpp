@@ -1,7 +1,7 @@
 #include "work_orders/hub/DistanceInsights.h"
 
 #include "core/util/NumberText.h"
-#include "core/util/SofiaTime.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 
@@ -17,34 +17,7 @@ namespace quorvane {
 namespace {
 
 const QString kNone = u"—"_s;
-const QString kCurrentSource = u"gps_odometer_stop_probe_v2_windowed"_s;
 const QString kLegacySource = u"gps_odometer"_s;
-
-bool isOlderWindowedSource(const QString& source)
-{
-    static const QStringList older{u"gps_odometer_windowed"_s, u"gps_odometer_operational_windowed"_s,
-        u"gps_odometer_order_day_windowed"_s, u"gps_odometer_order_date_history_windowed"_s,
-        u"gps_odometer_stop_probe_windowed"_s};
-    return older.contains(source);
-}
-
-// Work orders that start (Bulgarian wall time) on or after 1 November 2026 are measured by the
-// stop-probe method; an older odometer distance of theirs is not shown as it is.
-bool isOnOrAfterActualsCutover(const Trip& trip)
-{
-    return sofiaCalendarDay(tripStartDate(trip)) >= QDate(2026, 11, 1);
-}
-
-// The first loading stop and the last stop both have an arrival confirmed.
-bool hasConfirmedArrivalsForWindow(const Trip& trip)
-{
-    if (!isTripCompleted(trip) || trip.activities.isEmpty())
-        return false;
-    const auto firstLoading = std::find_if(trip.activities.begin(), trip.activities.end(),
-        [](const TripActivity& stop) { return isLoadingStop(stop); });
-    return firstLoading != trip.activities.end() && firstLoading->confirmedArrivalAt
-        && trip.activities.last().confirmedArrivalAt;
-}
 
 QString signedText(double value, const QString& unit)
 {
@@ -168,29 +141,6 @@ QString formatVarianceWindow(const std::optional<Instant>& start, const std::opt
     if (start)
         return utc(*start) + u" UTC - …"_s;
     return kNone;
-}
-
-bool isPlausibleActualDistance(std::optional<double> meters, const Trip& trip)
-{
-    const double actualKm = meters.value_or(0) / 1000.0;
-    const double plannedKm = tripPlannedDistanceKm(trip);
-    if (!isTripCompleted(trip) || plannedKm < 150)
-        return true;
-    return !(actualKm <= 0 || actualKm < plannedKm * 0.15 || actualKm > plannedKm + std::max(plannedKm * 0.45, 120.0));
-}
-
-bool hasCurrentActualDistance(const Trip& trip)
-{
-    if (!trip.actualDistance || std::isnan(*trip.actualDistance) || *trip.actualDistance < 0)
-        return false;
-    if (!isPlausibleActualDistance(trip.actualDistance, trip))
-        return false;
-    const QString source = trip.actualDistanceSource.value_or(QString()).trimmed();
-    if (source == kCurrentSource)
-        return true;
-    if (isTripCompleted(trip) && !trip.activities.isEmpty() && isOlderWindowedSource(source))
-        return false;
-    return !hasConfirmedArrivalsForWindow(trip);
 }
 
 QHash<QString, TripActualDistanceResult> tripsWithGpsOdometer(const QList<Trip>& trips)

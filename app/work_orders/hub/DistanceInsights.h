@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/TextPair.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/lists/DistanceVariance.h"
 #endif
 
@@ -52,11 +53,6 @@ QString varianceStatusText(TripActualDistanceStatus status, Language language);
 // "05 Dec, 08:00 - 06 Dec, 17:30 UTC"; an unknown end reads "…"; "—" with neither.
 QString formatVarianceWindow(const std::optional<Instant>& start, const std::optional<Instant>& end, Language language);
 
-// Plausible unless a completed work order planned at 150 km or more drove nothing, less than 15 %
-// of the plan, or more than the plan plus the larger of 45 % and 120 km.
-bool isPlausibleActualDistance(std::optional<double> meters, const Trip& trip);
-// The stored distance is valid and was measured by a method still trusted for that work order.
-bool hasCurrentActualDistance(const Trip& trip);
 // The stored distances that may be shown as they are, each as an available result.
 QHash<QString, TripActualDistanceResult> tripsWithGpsOdometer(const QList<Trip>& trips);
 

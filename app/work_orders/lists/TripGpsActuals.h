@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
 #include "work_orders/api/TripActualDistanceResult.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 #endif
 
 #include <QHash>
@@ -21,13 +22,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-struct TripGpsActualsSource {
-    // The results of the work orders by id that have one; empty: none has.
-    std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
-        watch;
-};
-extern const Provider<TripGpsActualsSource> tripGpsActualsSourceProvider;
 
 inline constexpr std::chrono::seconds kTripGpsActualsLifetime{300};
 // The cache's key of a work order's result.

@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/util/CurrencyConversion.h"
+#include "domain/gps/TripGpsActualsRules.h"
 
 namespace quorvane {
 
@@ -185,14 +186,7 @@ TripCounterpartyLabels tripCounterpartyNames(const Trip& trip, const std::option
 
 double tripPlannedDistanceKm(const Trip& trip)
 {
-    double metres = 0;
-    if (trip.totalDistance) {
-        metres = *trip.totalDistance;
-    } else {
-        for (const TripActivity& stop : trip.activities)
-            metres += stop.distanceToNext;
-    }
-    return metres > 0 ? metres / 1000.0 : 0.0;
+    return plannedDistanceKm(trip);
 }
 
 std::optional<QList<QList<double>>> tripRoutedPolylineOrNull(const Trip& trip)

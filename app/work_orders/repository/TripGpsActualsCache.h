@@ -31,9 +31,15 @@ public:
             return *value;
         return std::nullopt;
     }
+    // At most this many results: a full cache first lets go of the expired ones, then of the one
+    // that would expire first.
+    static constexpr qsizetype kMostEntries = 2000;
+
     template<typename Result>
     void put(const QString& key, Result value, std::chrono::seconds lifetime)
     {
+        if (!m_entries.contains(key) && m_entries.size() >= kMostEntries)
+            makeRoom();
         m_entries.insert(key, Entry{std::any(std::move(value)), m_clock.now().addSecs(lifetime.count())});
     }
     void clear() { m_entries.clear(); }
@@ -44,13 +50,14 @@ private:
         std::any value;
         Instant expiresAt;
     };
+    void makeRoom();
     Clock& m_clock;
     QHash<QString, Entry> m_entries;
 };
 
 extern const Provider<TripGpsActualsCache> tripGpsActualsCacheProvider;
 
-// Empties the application's GPS actuals of work orders.
+// Empties the account's GPS actuals of work orders.
 void clearTripGpsActualsCache(ProviderContainer& container);
 
 } // namespace quorvane

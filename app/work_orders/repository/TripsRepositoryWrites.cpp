@@ -13,6 +13,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -43,6 +44,36 @@ QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference
             throw;
     }
     throw StateError(u"Failed to update trip PDF URL - trip not found with ID: "_qs + id);
+}
+
+QCoro::Task<void> TripsRepository::saveActualRoutePolyline(QList<QList<double>> pairs, QString id)
+{
+    const QString companyId = co_await currentCompanyId();
+    Json row = Json::object();
+    row["actual_route_polyline"] = routePairsJson(pairs);
+    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
+        .returning(RestReturn::Minimal).execute();
+    invalidateAll();
+}
+
+QCoro::Task<void> TripsRepository::saveActualDistance(Instant capturedAt, QString id, double meters)
+{
+    const QString companyId = co_await currentCompanyId();
+    Json row = Json::object();
+    row["actual_distance"] = meters;
+    row["actual_distance_captured_at"] = capturedAt.toUtc().toIsoUtc().toStdString();
+    row["actual_distance_source"] = kGpsStopProbeDistanceSource.toStdString();
+    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    try {
+        co_await m_client.from(kTrips).update(std::move(row)).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId)
+            .returning(RestReturn::Minimal).execute();
+    } catch (const BackendException& error) {
+        if (isMissingActualDistanceColumnError(error))
+            co_return;
+        throw;
+    }
+    invalidateAll();
 }
 
 QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,

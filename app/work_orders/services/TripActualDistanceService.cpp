@@ -50,8 +50,8 @@ QCoro::Task<void> TripGpsRouteRecorder::recordRoute(Trip trip, std::optional<Ins
     co_await std::move(capturing);
 }
 
-const Provider<TripGpsRouteRecorder::Capture> tripGpsRouteCaptureProvider{"tripGpsRouteCapture", ProviderScope::account,
-    [](Ref&) { return std::make_unique<TripGpsRouteRecorder::Capture>(); }};
+const Provider<TripGpsRouteCapture> tripGpsRouteCaptureProvider{"tripGpsRouteCapture", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripGpsRouteCapture>(); }};
 
 const Provider<TripGpsRouteRecorder> tripGpsRouteRecorderProvider{"tripGpsRouteRecorder", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<TripGpsRouteRecorder>(ref.container(), ref.watch(tripGpsRouteCaptureProvider)); }};

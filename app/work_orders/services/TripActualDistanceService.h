@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/api/TripActualDistanceResult.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
 #endif
 
 #include <functional>
@@ -35,9 +36,7 @@ extern const Provider<TripActualDistanceService> tripActualDistanceServiceProvid
 
 class TripGpsRouteRecorder {
 public:
-    // Stores the work order's driven route and its snapshot for the window; filled by the GPS area.
-    using Capture = std::function<QCoro::Task<void>(ProviderContainer& account, Trip trip, std::optional<Instant> queryEnd,
-        std::optional<Instant> queryStart)>;
+    using Capture = TripGpsRouteCapture;
 
     TripGpsRouteRecorder(ProviderContainer& account, Capture capture);
     // Nothing for a work order that has a driven route already when no window is given.
@@ -48,8 +47,6 @@ private:
     ProviderContainer& m_account;
     Capture m_capture;
 };
-// The capture the GPS area gives; none: routes are not recorded.
-extern const Provider<TripGpsRouteRecorder::Capture> tripGpsRouteCaptureProvider;
 extern const Provider<TripGpsRouteRecorder> tripGpsRouteRecorderProvider;
 
 // After a work order was completed: its actual distance resolved and its route recorded for the

@@ -1,0 +1,302 @@
+// The GPS actual distance of completed work orders through the source the GPS module gives the
+// work orders, on the real local backend with the truck's RangeGPS account on its fake: the stop
+// probe's window, the odometer distance and fuel written to the snapshot and the work order with
+// the probe's track, the snapshot reused by the next list without asking the provider, a changed
+// stop measured again, and a result of a signed-out truck not stored.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/backend/SecureKeyValueStore.h"
+#include "domain/gps/TripGpsActualsRules.h"
+#include "gps/GpsModule.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/accounts/GpsCredentialStore.h"
+#include "gps/providers/GpsProviderFactory.h"
+#include "gps/providers/GpsServiceSettings.h"
+#include "gps/tests/TripGpsTestBackend.h"
+#include "gps/tracks/TripGpsActualsResolver.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/RangeGpsFake.h"
+#include "work_orders/api/TripGpsActualsSeams.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::AccountSeed;
+using testing::HttpAnswer;
+using testing::runTask;
+
+constexpr qint64 kDay = 1797638400; // 2026-12-19T00:00:00Z
+
+Json rangeTime(qint64 seconds)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return Json{{"year", at.date().year()}, {"month", at.date().month()}, {"day", at.date().day()},
+        {"hour", at.time().hour()}, {"minute", at.time().minute()}, {"seconds", at.time().second()}};
+}
+
+// RangeGPS history of 19 December: ten minutes at the Sofia stop from 07:00 UTC, the drive to
+// Plovdiv (150 km on the odometer, 45 l of fuel) arriving 11:00, twenty minutes there.
+HttpAnswer drivenDay()
+{
+    Json list = Json::array();
+    const auto add = [&](qint64 at, double lat, double lng, double km, double fuel) {
+        list.push_back(Json{{"coordinate", {{"latitude", lat}, {"longitude", lng}}}, {"speed", 70}, {"heading", 120},
+            {"ignitionState", "ON"}, {"totaldistance", km * 1000}, {"totalfuel", fuel * 1000}, {"dateTime", rangeTime(at)}});
+    };
+    const qint64 start = kDay + 7 * 3600;
+    for (int m = 0; m <= 10; m += 5)
+        add(start + m * 60, 42.6977, 23.3219, 10000, 5000);
+    for (int i = 1; i <= 46; ++i) {
+        const double f = i / 46.0;
+        add(start + 600 + i * 300, 42.6977 + (42.1354 - 42.6977) * f, 23.3219 + (24.7453 - 23.3219) * f, 10000 + 150 * f,
+            5000 + 45 * f);
+    }
+    for (int m = 5; m <= 20; m += 5)
+        add(start + 600 + 46 * 300 + m * 60, 42.1354, 24.7453, 10150, 5045);
+    return HttpAnswer::json(Json{{"positionList", list}});
+}
+
+HttpAnswer noPositions()
+{
+    return HttpAnswer::json(Json{{"positionList", Json::array()}});
+}
+
+struct World {
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake range{server};
+};
+
+World& world()
+{
+    static World* instance = new World;
+    return *instance;
+}
+
+// Company A's owner with a truck linked to RangeGPS vehicle 1001, signed in to that account, in
+// the containers the application builds with the GPS module.
+struct ActualsAccount {
+    World& fakes = world();
+    backend::testing::BackendHarness& backend = testing::cappedTrackBackend();
+    AccountSeed seed;
+    QString company = seed.createCompany(u"Actuals A"_s);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString userId = seed.signInMember(*client, company, u"actuals-owner"_s);
+    testing::TestEncryption encryption;
+    CompanyKeyLoader loader{*client, encryption.service};
+    testing::MemoryPreferenceStore preferences;
+    MemorySecureKeyValueStore secrets;
+    QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 4410 KT') returning id::text"_s,
+        Json::array({company.toStdString()}));
+    QString login = *seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) "
+                                u"values ($1, 'range_gps', 'Range', 'fleet-range') returning id::text"_s,
+        Json::array({company.toStdString()}));
+    std::shared_ptr<ScopedGpsAccountRegistry> registry;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+
+    ActualsAccount()
+    {
+        seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, provider_vehicle_id, "
+                  u"provider_vehicle_name) values ($1, $2, $3, '1001', 'CA1234AB')"_s,
+            Json::array({company.toStdString(), truck.toStdString(), login.toStdString()}));
+        if (!runTask(ensureCompanyKeyLoaded(loader)))
+            throw std::runtime_error("the company key did not load");
+        auto factory = std::make_shared<ServiceGpsProviderClientFactory>(
+            GpsServiceSettings{fakes.range.host(), std::nullopt, QUrl(), std::nullopt}, testing::systemClock());
+        registry = std::make_shared<ScopedGpsAccountRegistry>(
+            std::make_unique<GpsCredentialStore>(u"company_a.user_o"_s, [] { return true; }, preferences.factory(), secrets,
+                testing::systemClock()),
+            factory, testing::systemClock(), [] { return 1.0; }, GpsPlaceLabeller());
+        GpsAccount range;
+        range.id = login;
+        range.provider = GpsProvider::rangeGps;
+        range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
+        range.label = u"Range"_s;
+        range.isEnabled = true;
+        if (!runTask(registry->connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), false), 20s))
+            throw std::runtime_error("the RangeGPS account did not sign in");
+
+        AppModules modules;
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*client));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company)),
+                gpsAccountRegistryProvider.overrideWith([this](Ref&) { return registry; })});
+    }
+
+    // A completed work order from Sofia (09:00) to Plovdiv (14:00) on 19 December, Sofia time.
+    QString workOrder(const char* number, const char* unloadingAt = "2026-12-19T14:00:00.000")
+    {
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", "2026-12-19T09:00:00.000"},
+                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", unloadingAt}, {"timeType", "fixed"},
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, activities) "
+                           u"values ($1, $2, $3, 'CB 4410 KT', 'completed', $4::jsonb) returning id::text"_s,
+            Json::array({company.toStdString(), number, truck.toStdString(), stops.dump()}));
+    }
+
+    QHash<QString, TripActualDistanceResult> watch(QList<QString> ids)
+    {
+        const TripGpsActualsSource& source = account->read(tripGpsActualsSourceProvider);
+        return runTask(source.watch(*account, std::move(ids)), 60s);
+    }
+    Json row(const QString& sql, const QString& trip)
+    {
+        const Json rows = seed.rows(sql, Json::array({trip.toStdString()}));
+        return rows.empty() ? Json() : rows[0];
+    }
+};
+
+TEST(TripGpsActualsBackend, CompletedWorkOrderGetsItsProbedDistanceFuelAndRouteThenReusesTheSnapshot)
+{
+    ActualsAccount a;
+    World& fakes = a.fakes;
+    const QString trip = a.workOrder("WO-10");
+    fakes.range.clearLog();
+    // The probe reads the planned days in two pieces; the odometer and fuel of its window come from
+    // what the account's history already holds.
+    fakes.range.queueHistory({drivenDay(), noPositions()});
+
+    const TripActualDistanceResult result = a.watch({trip}).value(trip);
+    ASSERT_EQ(result.status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*result.actual_distance_meters, 150000, 1);
+    EXPECT_EQ(result.source, kGpsStopProbeDistanceSource);
+    EXPECT_EQ(result.provider_label, u"RangeGPS"_s);
+    EXPECT_EQ(result.provider_vehicle_name, u"CA1234AB"_s);
+    // From the pass at the Sofia stop to five minutes into the stay at Plovdiv.
+    EXPECT_EQ(result.query_start_at, Instant::parseIso(u"2026-12-19T07:00:00Z"_s));
+    EXPECT_EQ(result.query_end_at, Instant::parseIso(u"2026-12-19T11:05:00Z"_s));
+    ASSERT_TRUE(result.fuel_consumed_liters);
+    EXPECT_NEAR(*result.fuel_consumed_liters, 45, 0.01);
+    EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
+
+    const Json stored = a.row(u"select actual_distance::text as metres, actual_distance_source as source, "
+                              u"jsonb_array_length(actual_route_polyline) as points from public.trips where id = $1"_s,
+        trip);
+    EXPECT_NEAR(std::stod(stored["metres"].get<std::string>()), 150000, 1);
+    EXPECT_EQ(stored["source"], kGpsStopProbeDistanceSource.toStdString());
+    EXPECT_FALSE(stored["points"].is_null());
+    const Json snapshot = a.row(u"select actual_status, distance_payload->>'verified_window' as verified, "
+                                u"expires_at is null as lasting, jsonb_array_length(route_polyline) as points "
+                                u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        trip);
+    EXPECT_EQ(snapshot["actual_status"], "available");
+    EXPECT_EQ(snapshot["verified"], "true");
+    EXPECT_EQ(snapshot["lasting"], "t");
+    EXPECT_EQ(snapshot["points"], stored["points"]);
+    EXPECT_NE(a.seed.value(u"select count(*)::text from public.trip_gps_history where trip_id = $1"_s,
+                  Json::array({trip.toStdString()})),
+        u"0"_s);
+    const qsizetype asked = fakes.range.historyWindows().size();
+    EXPECT_EQ(asked, 2);
+    const QString fingerprint = QString::fromStdString(
+        a.row(u"select input_fingerprint from public.trip_gps_snapshots where trip_id = $1"_s, trip)["input_fingerprint"]
+            .get<std::string>());
+
+    // The next list reuses the snapshot: no provider request.
+    const TripActualDistanceResult again = a.watch({trip}).value(trip);
+    EXPECT_EQ(again.status, TripActualDistanceStatus::available);
+    EXPECT_NEAR(*again.actual_distance_meters, 150000, 1);
+    EXPECT_EQ(fakes.range.historyWindows().size(), asked);
+
+    // A changed stop: measured again.
+    a.seed.exec(u"update public.trips set activities = jsonb_set(activities, '{1,dateTime}', '\"2026-12-19T15:00:00.000\"') "
+                u"where id = $1"_s,
+        Json::array({trip.toStdString()}));
+    a.account->read(tripsRepositoryProvider).invalidateAll();
+    const TripActualDistanceResult changed = a.watch({trip}).value(trip);
+    EXPECT_EQ(changed.status, TripActualDistanceStatus::available);
+    const Json remeasured = a.row(u"select input_fingerprint, actual_status from public.trip_gps_snapshots where trip_id = $1"_s, trip);
+    EXPECT_NE(remeasured["input_fingerprint"], fingerprint.toStdString());
+    EXPECT_EQ(remeasured["actual_status"], "available");
+}
+
+// The account's registry, counting the provider reads that run at once.
+class CountingRegistry final : public GpsAccountRegistry {
+public:
+    explicit CountingRegistry(GpsAccountRegistry& next) : m_next(next) {}
+    bool hasClientForAccount(const QString& accountId) const override { return m_next.hasClientForAccount(accountId); }
+    GpsProviderClient* clientForAccount(const QString& accountId) const override { return m_next.clientForAccount(accountId); }
+    QCoro::Task<void> signInRememberedAccounts() override { return m_next.signInRememberedAccounts(); }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) override
+    {
+        ++running;
+        most = std::max(most, running);
+        ++calls;
+        try {
+            auto reading = m_next.history(accountId, vehicleId, from, to);
+            QList<GpsHistoryPoint> points = co_await std::move(reading);
+            --running;
+            co_return points;
+        } catch (...) {
+            --running;
+            throw;
+        }
+    }
+    int running = 0;
+    int most = 0;
+    int calls = 0;
+
+private:
+    GpsAccountRegistry& m_next;
+};
+
+TEST(TripGpsActualsBackend, AtMostFourWorkOrdersAreMeasuredAtOnce)
+{
+    ActualsAccount a;
+    auto counting = std::make_shared<CountingRegistry>(*a.registry);
+    ProviderContainer account(*a.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+            gpsAccountRegistryProvider.overrideWith([counting](Ref&) { return counting; })});
+    QList<QString> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.append(a.workOrder(QStringLiteral("WO-3%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()));
+    // Tracks that pass neither stop: every work order is probed and found without data.
+    a.fakes.range.queueHistory({});
+    const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
+    const QHash<QString, TripActualDistanceResult> results = runTask(source.watch(account, ids), 120s);
+    ASSERT_EQ(results.size(), ids.size());
+    for (const QString& id : ids)
+        EXPECT_EQ(results.value(id).status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_EQ(counting->calls, ids.size());
+    EXPECT_LE(counting->most, kMostActualsResolutions);
+    EXPECT_GT(counting->most, 1) << "the work orders are measured side by side";
+}
+
+TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
+{
+    ActualsAccount a;
+    const QString trip = a.workOrder("WO-20");
+    a.registry->forgetClient(a.login);
+    const TripActualDistanceResult result = a.watch({trip}).value(trip);
+    EXPECT_EQ(result.status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_EQ(result.provider_label, u"RangeGPS"_s);
+    EXPECT_TRUE(a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null());
+    EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null());
+}
+
+} // namespace
+} // namespace quorvane

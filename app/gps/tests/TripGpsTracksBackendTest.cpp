@@ -1,0 +1,407 @@
+// The work orders' GPS samples and snapshots on the real local backend, as users of two companies:
+// who reads and writes them, samples paged past the server's row cap, the route writer against
+// other inputs and a concurrent writer, the odometer summaries, and the driven route the
+// application records after a completion through the GPS module.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "domain/gps/TripGpsActualsRules.h"
+#include "gps/GpsModule.h"
+#include "gps/tests/TripGpsTestBackend.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "routing/api/TripActualTrack.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "work_orders/services/TripActualDistanceService.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::AccountSeed;
+using testing::runTask;
+
+Instant at(const char* iso)
+{
+    return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+QString refusal(const RestQuery& query)
+{
+    try {
+        runTask(query.execute(), 20s);
+        return {};
+    } catch (const BackendException& error) {
+        return error.code();
+    }
+}
+
+// Sofia to Plovdiv in `count` samples a minute apart from 08:00 UTC, the odometer rising 1 km each.
+QList<GpsHistoryPoint> drive(int count, double speed = 60)
+{
+    QList<GpsHistoryPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const double f = count > 1 ? double(i) / (count - 1) : 0;
+        GpsHistoryPoint p;
+        p.happens = at("2026-12-19T08:00:00Z").addSecs(i * 60);
+        p.position = LatLng{42.6977 + (42.1354 - 42.6977) * f, 23.3219 + (24.7453 - 23.3219) * f};
+        p.speed = speed;
+        p.hasSpeed = true;
+        p.cbKmmeter = 1000.0 + i;
+        p.fuel = 55;
+        p.ignition = true;
+        p.plate = u"CB 4410 KT"_s;
+        p.address = u"A1, Bulgaria"_s;
+        points.append(p);
+    }
+    return points;
+}
+
+// A client whose history reads lose their cursor, as a server that repeats its pages would.
+class CursorDropping final : public BackendHttpClient {
+public:
+    explicit CursorDropping(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.method == "GET" && request.url.path().endsWith(u"/trip_gps_history"_s)) {
+            QUrlQuery query(request.url);
+            query.removeAllQueryItems(u"id"_s);
+            request.url.setQuery(query);
+        }
+        co_return co_await m_next->send(std::move(request));
+    }
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// Company A with an owner and a driver, company B with an owner; a truck and a completed work
+// order from Sofia to Plovdiv in each.
+struct Companies {
+    backend::testing::BackendHarness& backend = testing::cappedTrackBackend();
+    AccountSeed seed;
+    QString companyA = seed.createCompany(u"Tracks A"_s);
+    QString companyB = seed.createCompany(u"Tracks B"_s);
+    std::shared_ptr<testing::CountingHttpClient> counting =
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::unique_ptr<BackendClient> owner = testing::newBackendClient(counting);
+    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
+    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
+    QString ownerId = seed.signInMember(*owner, companyA, u"tracks-owner"_s);
+    QString driverId = seed.signInMember(*driver, companyA, u"tracks-driver"_s, u"Driver"_s, u"driver"_s);
+    QString ownerBId = seed.signInMember(*ownerB, companyB, u"tracks-owner-b"_s);
+    QString truckA = truck(companyA);
+    QString tripA = trip(companyA, truckA, "WO-1");
+    QString tripB = trip(companyB, truck(companyB), "WO-1");
+
+    QString truck(const QString& company)
+    {
+        return *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 4410 KT') returning id::text"_s,
+            Json::array({company.toStdString()}));
+    }
+    QString trip(const QString& company, const QString& truckId, const char* number)
+    {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, activities) "
+                           u"values ($1, $2, $3, 'CB 4410 KT', 'completed', $4::jsonb) returning id::text"_s,
+            Json::array({company.toStdString(), number, truckId.toStdString(), stops().dump()}));
+    }
+    static Json stops()
+    {
+        return Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", "2026-12-19T09:00:00.000"},
+                                {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2026-12-19T14:00:00.000"}, {"timeType", "fixed"},
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+    }
+    // Company A's work order as the application reads it.
+    Trip workOrderA() const
+    {
+        Trip trip;
+        trip.id = tripA;
+        trip.truckId = truckA;
+        trip.truckPlateNumber = u"CB 4410 KT"_s;
+        trip.status = u"completed"_s;
+        TripActivity loading;
+        loading.type = TripActivityType::loading;
+        loading.dateTime = at("2026-12-19T09:00:00");
+        loading.lat = 42.6977;
+        loading.lng = 23.3219;
+        TripActivity unloading = loading;
+        unloading.type = TripActivityType::unloading;
+        unloading.dateTime = at("2026-12-19T14:00:00");
+        unloading.lat = 42.1354;
+        unloading.lng = 24.7453;
+        trip.activities = {loading, unloading};
+        return trip;
+    }
+    int historyGets() const { return counting->counts.value("GET /rest/v1/trip_gps_history"); }
+};
+
+TEST(TripGpsTracksBackend, SamplesBelongToTheWorkOrdersCompanyAndTheOfficeWritesThem)
+{
+    Companies c;
+    BackendTripGpsTracks ownerStore(*c.owner);
+    runTask(ownerStore.storePoints(c.tripA, u"dev-1"_s, drive(3)));
+    // The same device and times again: the samples are replaced, not added.
+    runTask(ownerStore.storePoints(c.tripA, u"dev-1"_s, drive(3, 72)));
+    const QList<GpsHistoryPoint> read = runTask(ownerStore.readPoints({c.tripA, c.tripA, c.tripB})).value(c.tripA);
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0].speed, 72);
+    EXPECT_EQ(read[2].cbKmmeter, 1002.0);
+    EXPECT_EQ(read[0].fuelLevelPercent, 55.0) << "no fuel level: the first fuel sensor";
+    EXPECT_EQ(read[0].engine, true) << "no engine flag: the ignition";
+    EXPECT_EQ(read[0].plate, u"CB 4410 KT"_s);
+    EXPECT_EQ(read[0].happens, at("2026-12-19T08:00:00Z"));
+
+    const Json stored = c.seed.rows(u"select company_id::text as company, raw_data from public.trip_gps_history where trip_id = $1 "
+                                    u"order by \"timestamp\" limit 1"_s,
+        Json::array({c.tripA.toStdString()}));
+    EXPECT_EQ(stored[0]["company"], c.companyA.toStdString());
+    EXPECT_EQ(Json::parse(stored[0]["raw_data"].get<std::string>()), (Json{{"plate", "CB 4410 KT"}, {"address", "A1, Bulgaria"}, {"total_fuel_liters", nullptr},
+                                         {"consumption_l_per_100", nullptr}}));
+
+    BackendTripGpsTracks driverStore(*c.driver);
+    BackendTripGpsTracks otherCompany(*c.ownerB);
+    EXPECT_EQ(runTask(driverStore.readPoints({c.tripA})).value(c.tripA).size(), 3) << "the driver reads";
+    EXPECT_TRUE(runTask(otherCompany.readPoints({c.tripA})).isEmpty()) << "another company sees nothing";
+    EXPECT_THROW(runTask(driverStore.storePoints(c.tripA, u"dev-2"_s, drive(1))), BackendException);
+    EXPECT_THROW(runTask(otherCompany.storePoints(c.tripA, u"dev-2"_s, drive(1))), BackendException);
+
+    // The company is the work order's whatever the client sends; an oversized raw_data is refused.
+    Json foreign = tripGpsHistoryRow(c.tripB, u"dev-9"_s, drive(1)[0]);
+    EXPECT_NE(refusal(c.owner->from(u"trip_gps_history"_s).insert(foreign)), QString()) << "another company's work order";
+    Json disguised = tripGpsHistoryRow(c.tripA, u"dev-9"_s, drive(1)[0]);
+    disguised["company_id"] = c.companyB.toStdString();
+    EXPECT_EQ(refusal(c.owner->from(u"trip_gps_history"_s).insert(disguised)), QString());
+    EXPECT_EQ(c.seed.value(u"select company_id::text from public.trip_gps_history where device_id = 'dev-9'"_s), c.companyA);
+    Json oversized = tripGpsHistoryRow(c.tripA, u"dev-8"_s, drive(1)[0]);
+    oversized["raw_data"]["address"] = std::string(5000, 'x');
+    EXPECT_EQ(refusal(c.owner->from(u"trip_gps_history"_s).insert(oversized)), u"23514"_s);
+    EXPECT_EQ(refusal(c.driver->from(u"trip_gps_snapshots"_s).insert(Json{{"trip_id", c.tripA.toStdString()}})), u"42501"_s);
+    EXPECT_NE(refusal(c.ownerB->from(u"trip_gps_snapshots"_s).insert(Json{{"trip_id", c.tripA.toStdString()}})), QString());
+}
+
+TEST(TripGpsTracksBackend, ReadsPageByIdPastTheServersRowCapUntilAnEmptyPage)
+{
+    Companies c;
+    BackendTripGpsTracks store(*c.owner);
+    runTask(store.storePoints(c.tripA, u"dev-1"_s, drive(501)));
+    EXPECT_EQ(c.counting->counts.value("POST /rest/v1/trip_gps_history"), 2) << "chunks of 500";
+    const int before = c.historyGets();
+    const QList<GpsHistoryPoint> read = runTask(store.readPoints({c.tripA})).value(c.tripA);
+    ASSERT_EQ(read.size(), 501);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end(),
+        [](const GpsHistoryPoint& a, const GpsHistoryPoint& b) { return a.happens < b.happens; }));
+    // 200 + 200 + 101 rows, then the empty page.
+    EXPECT_EQ(c.historyGets() - before, 4);
+
+    std::unique_ptr<BackendClient> repeating = testing::newBackendClient(
+        std::make_shared<CursorDropping>(buildBackendHttpClient(nullptr, testing::systemClock())));
+    c.seed.signInMember(*repeating, c.companyA, u"tracks-repeating"_s);
+    BackendTripGpsTracks stalled(*repeating);
+    try {
+        runTask(stalled.readPoints({c.tripA}));
+        ADD_FAILURE() << "a repeated page was read again";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"GPS history pagination did not advance"_s);
+    }
+}
+
+TEST(TripGpsTracksBackend, RouteWriterKeepsItsInputsAndYieldsToAConcurrentWriter)
+{
+    Companies c;
+    BackendTripGpsTracks store(*c.owner);
+    const QString first = u"completed:aaaa1111:bbbb2222:150.0"_s;
+    // The seed's reads give every value as text.
+    const auto snapshot = [&](const QString& trip) {
+        return c.seed.rows(u"select input_fingerprint, actual_status, distance_payload, jsonb_array_length(route_polyline) as points, "
+                           u"route_window_start_at = '2026-12-19T08:00:00Z' as windowed, company_id::text as company "
+                           u"from public.trip_gps_snapshots where trip_id = $1"_s,
+            Json::array({trip.toStdString()}))[0];
+    };
+    const Instant start = at("2026-12-19T08:00:00Z");
+    const Instant end = at("2026-12-19T14:00:00Z");
+    runTask(store.storeRoute(at("2026-12-20T09:00:00Z"), first, {{42.69, 23.32}, {42.13, 24.74}}, end, start, c.tripA));
+    Json row = snapshot(c.tripA);
+    EXPECT_EQ(row["input_fingerprint"], first.toStdString());
+    EXPECT_EQ(row["actual_status"], "missingGpsData");
+    EXPECT_EQ(row["points"], "2");
+    EXPECT_EQ(row["windowed"], "t");
+    EXPECT_EQ(row["company"], c.companyA.toStdString());
+
+    // A result of the same inputs stays when the route is stored again under other planned km.
+    c.seed.exec(u"update public.trip_gps_snapshots set actual_status = 'available', distance_payload = '{\"status\":\"available\"}' "
+                u"where trip_id = $1"_s,
+        Json::array({c.tripA.toStdString()}));
+    const QString sameInputs = u"completed:aaaa1111:eeee5555:160.0"_s;
+    runTask(store.storeRoute(at("2026-12-20T10:00:00Z"), sameInputs, {{42.69, 23.32}, {42.4, 24.0}, {42.13, 24.74}}, end, start,
+        c.tripA));
+    row = snapshot(c.tripA);
+    EXPECT_EQ(row["actual_status"], "available");
+    EXPECT_EQ(row["points"], "3");
+    EXPECT_EQ(row["input_fingerprint"], first.toStdString()) << "a matching row that names its planned km keeps its fingerprint";
+
+    // Other inputs: the stored result goes.
+    const QString changed = u"completed:ffff6666:bbbb2222:150.0"_s;
+    runTask(store.storeRoute(at("2026-12-20T11:00:00Z"), changed, {{42.69, 23.32}, {42.13, 24.74}}, end, start, c.tripA));
+    row = snapshot(c.tripA);
+    EXPECT_EQ(row["input_fingerprint"], changed.toStdString());
+    EXPECT_EQ(row["actual_status"], "missingGpsData");
+    EXPECT_EQ(row["distance_payload"], "{}");
+
+    // Two writers of other inputs race for a work order without a row: the row is one writer's
+    // whole, never the fingerprint of one with the route of the other.
+    const QString fresh = c.trip(c.companyA, c.truckA, "WO-2");
+    const auto race = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> a = store.storeRoute(end, u"aaaa0001"_s, {{42.0, 23.0}, {42.1, 23.1}}, end, start, fresh);
+        QCoro::Task<void> b = store.storeRoute(end, u"bbbb0002"_s, {{42.0, 23.0}, {42.1, 23.1}, {42.2, 23.2}}, end, start, fresh);
+        co_await std::move(a);
+        co_await std::move(b);
+    };
+    runTask(race());
+    row = snapshot(fresh);
+    EXPECT_EQ(row["points"], row["input_fingerprint"] == "aaaa0001" ? "2" : "3") << row.dump();
+    EXPECT_EQ(c.seed.value(u"select count(*)::text from public.trip_gps_snapshots where trip_id = $1"_s,
+                  Json::array({fresh.toStdString()})),
+        u"1"_s);
+}
+
+TEST(TripGpsTracksBackend, OdometerSummariesTakeTheDeltaOfSamplesThatNeverGoBackOrSpeed)
+{
+    Companies c;
+    struct Sample {
+        int minutes;
+        std::optional<double> km;
+    };
+    const struct {
+        const char* name;
+        std::vector<Sample> samples;
+        std::optional<double> distance;
+    } cases[] = {
+        {"steady", {{0, 1000}, {60, 1080}, {180, 1150}}, 150},
+        {"a sample without odometer is passed over", {{0, 1000}, {30, std::nullopt}, {60, 1090}}, 90},
+        {"the reading goes back", {{0, 1000}, {60, 990}, {120, 1100}}, std::nullopt},
+        {"faster than 200 km/h", {{0, 1000}, {30, 1101}, {120, 1150}}, std::nullopt},
+        {"the last sample has no odometer", {{0, 1000}, {60, 1050}, {90, std::nullopt}}, std::nullopt},
+        {"one sample", {{0, 1000}}, std::nullopt},
+        {"no samples", {}, std::nullopt},
+    };
+    QList<QString> ids;
+    for (const auto& item : cases) {
+        const QString trip = c.trip(c.companyA, c.truckA, item.name);
+        ids.append(trip);
+        for (const Sample& s : item.samples) {
+            c.seed.exec(u"insert into public.trip_gps_history (trip_id, company_id, device_id, \"timestamp\", latitude, longitude, odometer) "
+                        u"values ($1, $2, 'dev', '2026-12-19T08:00:00Z'::timestamptz + make_interval(mins => $3::int), 42.7, 23.3, $4)"_s,
+                Json::array({trip.toStdString(), c.companyA.toStdString(), s.minutes, s.km ? Json(*s.km) : Json(nullptr)}));
+        }
+    }
+    Json idsJson = Json::array();
+    for (const QString& id : ids)
+        idsJson.push_back(id.toStdString());
+    idsJson.push_back(c.tripB.toStdString());
+    const Json rows = runTask(c.owner->rpc(u"get_trip_odometer_summaries"_s, Json{{"p_trip_ids", idsJson}}).execute());
+    ASSERT_EQ(rows.size(), std::size(cases)) << "another company's work order gives no row";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows[i]["trip_id"], ids[qsizetype(i)].toStdString());
+        const std::optional<double> got = rows[i]["distance_km"].is_number() ? std::optional(rows[i]["distance_km"].get<double>())
+                                                                              : std::nullopt;
+        EXPECT_EQ(got, cases[i].distance) << cases[i].name;
+    }
+    Json tooMany = Json::array();
+    for (int i = 0; i < 101; ++i)
+        tooMany.push_back(c.tripA.toStdString());
+    EXPECT_EQ(refusal(c.owner->rpc(u"get_trip_odometer_summaries"_s, Json{{"p_trip_ids", tooMany}})), u"22023"_s);
+}
+
+// The owner of company A in the containers the application builds with the GPS module.
+struct GpsModuleAccount {
+    testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+
+    explicit GpsModuleAccount(Companies& c)
+    {
+        AppModules modules;
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*c.owner));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.ownerId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(c.companyA))});
+    }
+};
+
+TEST(TripGpsTracksBackend, CompletedWorkOrderKeepsItsDrivenRouteInTheSnapshotAndTheWorkOrder)
+{
+    Companies c;
+    GpsModuleAccount owner(c);
+    ProviderContainer& account = *owner.account;
+    ASSERT_NE(dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider)), nullptr);
+    runTask(account.read(tripGpsHistoryStoreProvider).storePoints(c.tripA, u"dev-1"_s, drive(40)));
+
+    const Trip trip = c.workOrderA();
+    const Instant updatedBefore = *Instant::parseIso(*c.seed.value(u"select updated_at::text from public.trips where id = $1"_s,
+        Json::array({c.tripA.toStdString()})));
+
+    runTask(account.read(tripGpsRouteRecorderProvider).recordRoute(trip, at("2026-12-19T14:00:00Z"), at("2026-12-19T07:00:00Z")));
+
+    const Json snapshot = c.seed.rows(u"select input_fingerprint, actual_status, jsonb_array_length(route_polyline) as points "
+                                      u"from public.trip_gps_snapshots where trip_id = $1"_s,
+        Json::array({c.tripA.toStdString()}));
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0]["input_fingerprint"], tripGpsInputFingerprint(trip, {}).toStdString());
+    EXPECT_EQ(snapshot[0]["actual_status"], "missingGpsData");
+    EXPECT_EQ(snapshot[0]["points"], "40");
+    const Json stored = c.seed.rows(u"select jsonb_array_length(actual_route_polyline) as points, updated_at::text as updated "
+                                    u"from public.trips where id = $1"_s,
+        Json::array({c.tripA.toStdString()}));
+    EXPECT_EQ(stored[0]["points"], "40");
+    // Written in UTC: the revision moves forward, never hours back.
+    const Instant updatedAfter = *Instant::parseIso(QString::fromStdString(stored[0]["updated"].get<std::string>()));
+    EXPECT_GT(updatedAfter, updatedBefore);
+    EXPECT_LT(updatedAfter.microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch(), 60LL * 1000000);
+}
+
+// The driven track the route comparison reads: the snapshot's route of the work order's current
+// inputs first, then the stored samples; a snapshot of other inputs is passed over.
+TEST(TripGpsTracksBackend, DrivenTrackTakesTheSnapshotRouteOfTheCurrentInputsFirst)
+{
+    Companies c;
+    GpsModuleAccount owner(c);
+    ProviderContainer& account = *owner.account;
+    const Trip trip = c.workOrderA();
+    const Instant start = at("2026-12-19T07:00:00Z");
+    const Instant end = at("2026-12-19T14:00:00Z");
+    runTask(account.read(tripGpsHistoryStoreProvider).storePoints(c.tripA, u"dev-1"_s, drive(40)));
+    const QList<QList<double>> snapshotRoute{{42.6977, 23.3219}, {42.5, 23.9}, {42.1354, 24.7453}};
+    BackendTripGpsTracks store(*c.owner);
+    runTask(store.storeRoute(end, tripGpsInputFingerprint(trip, {}), snapshotRoute, end, start, c.tripA));
+
+    EXPECT_EQ(runTask(loadTripActualTrackPairs(account, trip, end, start)), snapshotRoute);
+
+    Trip moved = trip;
+    moved.activities[1].dateTime = at("2026-12-19T15:00:00");
+    EXPECT_EQ(runTask(loadTripActualTrackPairs(account, moved, end, start)).size(), 40) << "the stored samples";
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,478 @@
+#include "gps/tracks/TripGpsActualsResolver.h"
+
+#include "core/util/GeoMath.h"
+#include "domain/gps/GpsProviderClient.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTripActuals, "quorvane.gps.actuals")
+
+constexpr std::int64_t kLookBackSecs = 62LL * 86400;
+constexpr double kLeastProbeRadiusMeters = 2500;
+const QString kOdometerSourcePrefix = u"gps_odometer"_s;
+
+std::optional<double> numberAt(const Json& payload, const char* key)
+{
+    const auto found = payload.find(key);
+    return found != payload.end() && found->is_number() ? std::optional<double>(found->get<double>()) : std::nullopt;
+}
+
+std::optional<QString> textAt(const Json& payload, const char* key)
+{
+    const auto found = payload.find(key);
+    return found != payload.end() && found->is_string()
+        ? std::optional<QString>(QString::fromStdString(found->get<std::string>()))
+        : std::nullopt;
+}
+
+std::optional<Instant> instantAt(const Json& payload, const char* key)
+{
+    const std::optional<QString> text = textAt(payload, key);
+    const std::optional<Instant> parsed = text ? Instant::parseIso(*text) : std::nullopt;
+    return parsed ? std::optional(actualsInstant(*parsed)) : std::nullopt;
+}
+
+QString statusName(TripActualDistanceStatus status)
+{
+    return enumName(status);
+}
+
+bool isUsableSource(const std::optional<QString>& source)
+{
+    return source && source->trimmed().startsWith(kOdometerSourcePrefix);
+}
+
+TripActualDistanceResult withStatus(TripActualDistanceStatus status, const std::optional<GpsTruckProviderLink>& display,
+    std::optional<Instant> start, std::optional<Instant> end)
+{
+    TripActualDistanceResult result;
+    result.status = status;
+    if (display) {
+        if (display->provider)
+            result.provider_label = gpsProviderDisplayName(*display->provider);
+        result.provider_vehicle_name = display->providerVehicleName;
+    }
+    result.query_start_at = start;
+    result.query_end_at = end;
+    return result;
+}
+
+TripActualDistanceResult fromStoredDistance(const Trip& trip, const std::optional<GpsTruckProviderLink>& display,
+    std::optional<Instant> start, std::optional<Instant> end)
+{
+    TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, display, start, end);
+    result.actual_distance_meters = trip.actualDistance;
+    result.source = trip.actualDistanceSource;
+    return result;
+}
+
+bool stopProbeExpected(const QList<GpsTruckProviderLink>& candidates, const Trip& trip)
+{
+    const QList<TripActivity> timed = timedActivities(trip);
+    if (!isCompletedWorkOrder(trip) || candidates.isEmpty() || timed.isEmpty() || hasGpsConfirmedEndpoints(trip))
+        return false;
+    if (isOnOrAfterActualsCutover(trip) && timed.size() >= 2)
+        return true;
+    const auto firstLoading = std::find_if(timed.begin(), timed.end(),
+        [](const TripActivity& stop) { return stop.type == TripActivityType::loading; });
+    return firstLoading != timed.end() && firstLoading->lat && firstLoading->lng && timed.last().lat && timed.last().lng;
+}
+
+bool trackCoversStops(const Trip& trip, const QList<GpsHistoryPoint>& samples)
+{
+    QList<LatLng> stops;
+    for (const TripActivity& stop : timedActivities(trip)) {
+        if (stop.lat && stop.lng)
+            stops.append(LatLng{*stop.lat, *stop.lng});
+    }
+    if (stops.size() <= 1)
+        return true;
+    if (samples.isEmpty())
+        return false;
+    const auto within = [](LatLng a, LatLng b) { return std::round(vincentyDistanceMeters(a, b)) <= 50000; };
+    return within(stops.first(), samples.first().position) && within(stops.last(), samples.last().position);
+}
+
+} // namespace
+
+Json tripGpsActualResultToJson(const TripActualDistanceResult& result)
+{
+    const auto put = [](Json& json, const char* key, const auto& value) {
+        if (value)
+            json[key] = *value;
+        else
+            json[key] = nullptr;
+    };
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+    };
+    const auto utc = [](const std::optional<Instant>& value) {
+        return value ? std::optional<std::string>(actualsInstant(*value).toIsoUtc().toStdString()) : std::nullopt;
+    };
+    Json json = Json::object();
+    json["status"] = statusName(result.status).toStdString();
+    put(json, "actual_distance_meters", result.actual_distance_meters);
+    put(json, "source", text(result.source));
+    put(json, "provider_label", text(result.provider_label));
+    put(json, "provider_vehicle_name", text(result.provider_vehicle_name));
+    put(json, "query_start_at", utc(result.query_start_at));
+    put(json, "query_end_at", utc(result.query_end_at));
+    put(json, "start_odometer_km", result.start_odometer_km);
+    put(json, "end_odometer_km", result.end_odometer_km);
+    put(json, "fuel_consumed_liters", result.fuel_consumed_liters);
+    put(json, "fuel_consumption_l_per_100_km", result.fuel_consumption_l_per_100_km);
+    return json;
+}
+
+TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload)
+{
+    TripActualDistanceResult result;
+    result.status = enumFromName<TripActualDistanceStatus>(textAt(payload, "status").value_or(QString()))
+                        .value_or(TripActualDistanceStatus::missingGpsData);
+    result.actual_distance_meters = numberAt(payload, "actual_distance_meters");
+    result.source = textAt(payload, "source");
+    result.provider_label = textAt(payload, "provider_label");
+    result.provider_vehicle_name = textAt(payload, "provider_vehicle_name");
+    result.query_start_at = instantAt(payload, "query_start_at");
+    result.query_end_at = instantAt(payload, "query_end_at");
+    result.start_odometer_km = numberAt(payload, "start_odometer_km");
+    result.end_odometer_km = numberAt(payload, "end_odometer_km");
+    result.fuel_consumed_liters = numberAt(payload, "fuel_consumed_liters");
+    result.fuel_consumption_l_per_100_km = numberAt(payload, "fuel_consumption_l_per_100_km");
+    return result;
+}
+
+TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links,
+    GpsAccountRegistry& accounts, TripsRepository& trips, Clock& clock)
+    : m_store(store), m_links(links), m_accounts(accounts), m_trips(trips), m_clock(clock)
+{
+}
+
+QList<GpsTruckProviderLink> TripGpsActualsResolver::candidatesOf(const QList<GpsTruckProviderLink>& links) const
+{
+    QList<GpsTruckProviderLink> candidates;
+    for (const GpsTruckProviderLink& link : links) {
+        if (link.isActive && m_accounts.hasClientForAccount(link.accountId))
+            candidates.append(link);
+    }
+    return candidates;
+}
+
+std::optional<TripActualDistanceResult> TripGpsActualsResolver::resultFromSnapshot(const QString& fingerprint,
+    const Instant& now, const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip)
+{
+    if (!snapshot || !snapshot->matchesFingerprint(fingerprint))
+        return std::nullopt;
+    if (snapshot->expiresAt && !(now < *snapshot->expiresAt))
+        return std::nullopt;
+    const Json& payload = snapshot->distancePayload;
+    if (payload.empty())
+        return std::nullopt;
+    const TripActualDistanceResult result = tripGpsActualResultFromJson(payload);
+    const bool cutover = isOnOrAfterActualsCutover(trip);
+    if (cutover && isCompletedWorkOrder(trip) && result.status == TripActualDistanceStatus::missingGpsData
+        && numberAt(payload, "missing_result_version") != 2.0)
+        return std::nullopt;
+    if (result.status != TripActualDistanceStatus::available)
+        return result;
+    if (cutover && isUsableSource(result.source) && !(payload.contains("verified_window") && payload["verified_window"] == true))
+        return std::nullopt;
+    const std::optional<double> plannedKm = snapshot->plannedKmFromFingerprint();
+    if (!checkActualDistancePlausibility(result.actual_distance_meters, trip, plannedKm))
+        return std::nullopt;
+    return result;
+}
+
+QCoro::Task<void> TripGpsActualsResolver::storeResultSnapshot(QString fingerprint, Instant now,
+    TripActualDistanceResult result, Trip trip)
+{
+    std::optional<Instant> expiry;
+    const bool available = result.status == TripActualDistanceStatus::available;
+    if (!(available && isCompletedWorkOrder(trip))) {
+        const bool missing = result.status == TripActualDistanceStatus::missingGpsData
+            || result.status == TripActualDistanceStatus::unlinked;
+        expiry = now.addSecs(missing ? 3600 : 900);
+    }
+    Json payload = tripGpsActualResultToJson(result);
+    if (result.status == TripActualDistanceStatus::missingGpsData && result.provider_label)
+        payload["missing_result_version"] = 2;
+    // Measured here over a probed or confirmed window.
+    if (available && isOnOrAfterActualsCutover(trip) && isUsableSource(result.source) && result.query_start_at)
+        payload["verified_window"] = true;
+    try {
+        auto storing = m_store.upsertResult(statusName(result.status), std::move(payload), expiry, fingerprint, trip.id);
+        co_await std::move(storing);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripActuals) << "GPS actuals snapshot not stored:" << error.what();
+    }
+}
+
+QCoro::Task<std::optional<TripGpsActualsResolver::ProbeWindow>> TripGpsActualsResolver::probeStopWindow(
+    QList<GpsTruckProviderLink> candidates, Instant end, Instant start, Trip trip)
+{
+    const QList<TripActivity> timed = timedActivities(trip);
+    if (!isCompletedWorkOrder(trip) || candidates.isEmpty() || timed.isEmpty() || !(start < end)
+        || hasGpsConfirmedEndpoints(trip))
+        co_return std::nullopt;
+    const auto firstLoading = std::find_if(timed.begin(), timed.end(),
+        [](const TripActivity& stop) { return stop.type == TripActivityType::loading; });
+    if (firstLoading == timed.end() || !firstLoading->lat || !firstLoading->lng || !timed.last().lat || !timed.last().lng)
+        co_return std::nullopt;
+    const LatLng first{*firstLoading->lat, *firstLoading->lng};
+    const LatLng last{*timed.last().lat, *timed.last().lng};
+    const double settingsRadius = trip.arrivalGeofenceSettings ? trip.arrivalGeofenceSettings->radiusMeters : 2000.0;
+    const double radius = std::max(settingsRadius, kLeastProbeRadiusMeters);
+    for (const GpsTruckProviderLink& candidate : candidates) {
+        QList<GpsHistoryPoint> points;
+        try {
+            auto reading = m_accounts.history(candidate.accountId, candidate.vehicleId, start, end);
+            points = co_await std::move(reading);
+        } catch (const std::exception& error) {
+            qCWarning(lcTripActuals) << "GPS history for the stop probe unavailable:" << error.what();
+            continue;
+        }
+        QList<GpsHistoryPoint> inside;
+        for (const GpsHistoryPoint& point : points) {
+            const Instant at = actualsInstant(point.happens);
+            if (!(at < start) && !(end < at))
+                inside.append(point);
+        }
+        std::stable_sort(inside.begin(), inside.end(), [](const GpsHistoryPoint& a, const GpsHistoryPoint& b) {
+            return actualsInstant(a.happens) < actualsInstant(b.happens);
+        });
+        if (inside.isEmpty())
+            continue;
+        const std::optional<Instant> probeStart = detectArrivalAlongTrack(first, inside, radius).arrivedAt;
+        std::optional<Instant> probeEnd = detectArrivalNearPoint(last, inside, radius).stayConfirmedAt;
+        if (!probeEnd)
+            probeEnd = detectArrivalAlongTrack(last, inside, radius).arrivedAt;
+        if (probeStart && probeEnd && actualsInstant(*probeStart) < actualsInstant(*probeEnd))
+            co_return ProbeWindow{actualsInstant(*probeStart), actualsInstant(*probeEnd), candidate, inside};
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProviderLink> links, Trip trip, ProbeWindow probe)
+{
+    QList<GpsHistoryPoint> samples;
+    for (const GpsHistoryPoint& point : probe.points) {
+        const Instant at = actualsInstant(point.happens);
+        if (!(at < probe.start) && !(probe.end < at))
+            samples.append(point);
+    }
+    if (samples.size() < 2 || !trackCoversStops(trip, samples))
+        co_return;
+    QList<QList<double>> pairs;
+    pairs.reserve(samples.size());
+    for (const GpsHistoryPoint& point : samples)
+        pairs.append({point.position.latitude, point.position.longitude});
+    try {
+        const QString fingerprint = tripGpsInputFingerprint(trip, links);
+        auto storingHistory = m_store.storePoints(trip.id, probe.link.vehicleId, samples);
+        co_await std::move(storingHistory);
+        auto storingRoute = m_store.storeRoute(m_clock.now(), fingerprint, pairs, probe.end, probe.start, trip.id);
+        co_await std::move(storingRoute);
+        auto savingRoute = m_trips.saveActualRoutePolyline(pairs, trip.id);
+        co_await std::move(savingRoute);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripActuals) << "GPS probe track not stored:" << error.what();
+    }
+}
+
+QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDistance(Trip trip,
+    QList<GpsTruckProviderLink> links)
+{
+    const Instant now = m_clock.now().toUtc();
+    Instant start = actualsInstant(actualsWindowStart(trip));
+    if (now < start)
+        co_return withStatus(TripActualDistanceStatus::notStarted, std::nullopt, std::nullopt, std::nullopt);
+    Instant end = actualsInstant(actualsWindowEnd(trip, now));
+    const QList<TripActivity> timed = timedActivities(trip);
+    const bool completed = isCompletedWorkOrder(trip);
+    if (completed && isOnOrAfterActualsCutover(trip) && timed.size() >= 2 && !effectiveArrivalTime(timed.last())) {
+        if (const std::optional<Instant> planned = plannedWindowEnd(trip))
+            end = actualsInstant(*planned);
+    }
+    const std::optional<GpsTruckProviderLink> display = links.isEmpty() ? std::nullopt : std::optional(links.first());
+    const bool storedUsable = trip.actualDistance && *trip.actualDistance >= 0 && canReuseStoredActualDistance(trip);
+    if (end.microsSinceEpoch() - start.microsSinceEpoch() > kLookBackSecs * 1000000) {
+        if (storedUsable)
+            co_return fromStoredDistance(trip, display, start, end);
+        co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
+    }
+    bool someSignedOut = false;
+    for (const GpsTruckProviderLink& link : links)
+        someSignedOut = someSignedOut || !m_accounts.hasClientForAccount(link.accountId);
+    if (someSignedOut) {
+        auto signingIn = m_accounts.signInRememberedAccounts();
+        co_await std::move(signingIn);
+    }
+    const QList<GpsTruckProviderLink> candidates = candidatesOf(links);
+    const bool probeExpected = stopProbeExpected(candidates, trip);
+    auto probing = probeStopWindow(candidates, end, start, trip);
+    const std::optional<ProbeWindow> probe = co_await std::move(probing);
+    if (probe) {
+        start = probe->start;
+        end = probe->end;
+    } else if (probeExpected) {
+        co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
+    }
+    if (storedUsable)
+        co_return fromStoredDistance(trip, display, start, end);
+    if (links.isEmpty())
+        co_return withStatus(TripActualDistanceStatus::unlinked, std::nullopt, start, end);
+    if (!(start < end))
+        co_return withStatus(TripActualDistanceStatus::notStarted, display, start, end);
+    for (const GpsTruckProviderLink& candidate : candidates) {
+        GpsProviderClient* client = m_accounts.clientForAccount(candidate.accountId);
+        if (!client)
+            continue;
+        auto reading = client->odometerSummary(candidate.vehicleId, start, end);
+        const std::optional<GpsOdometerSummary> odometer = co_await std::move(reading);
+        if (!odometer || !(odometer->distanceKm > 0))
+            continue;
+        const double metres = odometer->distanceKm * 1000;
+        if (!checkActualDistancePlausibility(metres, trip))
+            continue;
+        TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, candidate, start, end);
+        result.actual_distance_meters = metres;
+        result.source = kGpsStopProbeDistanceSource;
+        result.start_odometer_km = odometer->startKm;
+        result.end_odometer_km = odometer->endKm;
+        try {
+            auto fueling = client->fuelSummary(candidate.vehicleId, start, end);
+            const std::optional<GpsFuelSummary> fuel = co_await std::move(fueling);
+            if (fuel && fuel->fuelLiters > 0) {
+                result.fuel_consumed_liters = fuel->fuelLiters;
+                result.fuel_consumption_l_per_100_km = fuel->fuelLiters / odometer->distanceKm * 100;
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcTripActuals) << "GPS fuel summary unavailable:" << error.what();
+        }
+        if (probe) {
+            auto storingRoute = storeProbeRoute(links, trip, *probe);
+            co_await std::move(storingRoute);
+        }
+        const bool storedCurrent = trip.actualDistance && *trip.actualDistance >= 0 && hasCurrentActualDistance(trip);
+        const bool storedDiffers = isOnOrAfterActualsCutover(trip) && isUsableSource(trip.actualDistanceSource)
+            && std::abs(*trip.actualDistance - metres) >= 1;
+        if (completed && (!storedCurrent || storedDiffers)) {
+            auto saving = m_trips.saveActualDistance(now, trip.id, metres);
+            co_await std::move(saving);
+        }
+        co_return result;
+    }
+    co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
+}
+
+QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::resolveTrip(Trip trip, QList<GpsTruckProviderLink> links,
+    std::optional<TripGpsSnapshot> snapshot)
+{
+    const QString fingerprint = tripGpsInputFingerprint(trip, links);
+    const Instant now = m_clock.now().toUtc();
+    const std::optional<TripActualDistanceResult> reused = resultFromSnapshot(fingerprint, now, snapshot, trip);
+    if (reused && reused->status == TripActualDistanceStatus::available)
+        co_return *reused;
+    if (canReuseStoredActualDistance(trip) && trip.actualDistance && *trip.actualDistance >= 0) {
+        const TripActualDistanceResult stored = fromStoredDistance(trip, std::nullopt, actualsInstant(actualsWindowStart(trip)),
+            actualsInstant(actualsWindowEnd(trip, now)));
+        auto storing = storeResultSnapshot(fingerprint, now, stored, trip);
+        co_await std::move(storing);
+        co_return stored;
+    }
+    if (reused)
+        co_return *reused;
+    auto computing = computeActualDistance(trip, links);
+    const TripActualDistanceResult computed = co_await std::move(computing);
+    // Signed out of every account of the truck: asked again once an account is signed in.
+    if (computed.status == TripActualDistanceStatus::missingGpsData && !links.isEmpty() && candidatesOf(links).isEmpty())
+        co_return computed;
+    auto storing = storeResultSnapshot(fingerprint, now, computed, trip);
+    co_await std::move(storing);
+    co_return computed;
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::resolveTrips(QList<Trip> trips)
+{
+    QHash<QString, TripActualDistanceResult> results;
+    if (trips.isEmpty())
+        co_return results;
+    auto fetchingLinks = m_links.fetchTruckProviderLinks();
+    const QHash<QString, QList<GpsTruckProviderLink>> byTruck = groupTruckProviderLinks(co_await std::move(fetchingLinks));
+    QList<QString> ids;
+    for (const Trip& trip : trips)
+        ids.append(trip.id);
+    QHash<QString, TripGpsSnapshot> snapshots;
+    try {
+        auto reading = m_store.readSnapshots(ids);
+        snapshots = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCWarning(lcTripActuals) << "GPS actuals snapshots unavailable:" << error.what();
+    }
+    // Newest first, so that the rows on top fill first.
+    std::stable_sort(trips.begin(), trips.end(), [](const Trip& a, const Trip& b) {
+        const auto first = [](const Trip& trip) {
+            std::optional<Instant> earliest;
+            for (const TripActivity& stop : trip.activities) {
+                if (!earliest || actualsInstant(stop.dateTime) < *earliest)
+                    earliest = actualsInstant(stop.dateTime);
+            }
+            return earliest ? *earliest : actualsInstant(trip.createdAt);
+        };
+        return first(b) < first(a);
+    });
+    // Four workers take the next work order as each finishes.
+    auto next = std::make_shared<qsizetype>(0);
+    const auto worker = [&]() -> QCoro::Task<void> {
+        while (*next < trips.size()) {
+            const Trip trip = trips.at((*next)++);
+            const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+            const QList<GpsTruckProviderLink> links = truck.isEmpty() ? QList<GpsTruckProviderLink>() : byTruck.value(truck);
+            const std::optional<TripGpsSnapshot> snapshot =
+                snapshots.contains(trip.id) ? std::optional(snapshots.value(trip.id)) : std::nullopt;
+            TripActualDistanceResult result;
+            try {
+                auto resolving = resolveTrip(trip, links, snapshot);
+                result = co_await std::move(resolving);
+            } catch (const std::exception& error) {
+                qCWarning(lcTripActuals) << "GPS actual distance unavailable:" << error.what();
+                result = TripActualDistanceResult{};
+            }
+            results.insert(trip.id, result);
+        }
+    };
+    std::vector<QCoro::Task<void>> running;
+    for (int i = 0; i < kMostActualsResolutions; ++i)
+        running.push_back(worker());
+    for (QCoro::Task<void>& task : running)
+        co_await std::move(task);
+    co_return results;
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds)
+{
+    auto* store = dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider));
+    if (!store || tripIds.isEmpty())
+        co_return QHash<QString, TripActualDistanceResult>();
+    TripsRepository& trips = account.read(tripsRepositoryProvider);
+    auto reading = trips.fetchTripsByIds(tripIds);
+    QList<Trip> found = co_await std::move(reading);
+    TripGpsActualsResolver resolver(*store, account.read(gpsFleetLinkRepositoryProvider), account.read(gpsAccountRegistryProvider),
+        trips, account.clock());
+    auto resolving = resolver.resolveTrips(std::move(found));
+    co_return co_await std::move(resolving);
+}
+
+} // namespace quorvane

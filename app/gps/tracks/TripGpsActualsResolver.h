@@ -1,0 +1,74 @@
+#pragma once
+
+// The actual driven distance of work orders from their trucks' GPS odometers. A work order's
+// result is reused from its snapshot while the snapshot belongs to the work order's inputs and has
+// not expired, else taken from the distance stored on the work order when that is still trusted,
+// else measured: over the window from the arrival at the first loading stop to the arrival at the
+// last stop (found in the provider's track when not confirmed yet), the odometer at its end minus
+// the odometer at its start, with the fuel used over it. A completed work order gets the distance
+// and the probe's track written back. At most four work orders are measured at once.
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "domain/gps/TripGpsActualsRules.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "work_orders/api/TripActualDistanceResult.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class TripsRepository;
+
+inline constexpr int kMostActualsResolutions = 4;
+
+// The result as a snapshot's payload, and back (an unknown status reads as missingGpsData).
+Json tripGpsActualResultToJson(const TripActualDistanceResult& result);
+TripActualDistanceResult tripGpsActualResultFromJson(const Json& payload);
+
+class TripGpsActualsResolver {
+public:
+    TripGpsActualsResolver(BackendTripGpsTracks& store, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
+        TripsRepository& trips, Clock& clock);
+
+    // The result of each work order by id; a work order whose resolution failed has missingGpsData.
+    QCoro::Task<QHash<QString, TripActualDistanceResult>> resolveTrips(QList<Trip> trips);
+
+    // The stored snapshot's result when it may be shown as it is.
+    static std::optional<TripActualDistanceResult> resultFromSnapshot(const QString& fingerprint, const Instant& now,
+        const std::optional<TripGpsSnapshot>& snapshot, const Trip& trip);
+
+private:
+    QCoro::Task<TripActualDistanceResult> resolveTrip(Trip trip, QList<GpsTruckProviderLink> links,
+        std::optional<TripGpsSnapshot> snapshot);
+    QCoro::Task<TripActualDistanceResult> computeActualDistance(Trip trip, QList<GpsTruckProviderLink> links);
+    struct ProbeWindow {
+        Instant start;
+        Instant end;
+        GpsTruckProviderLink link;
+        QList<GpsHistoryPoint> points;
+    };
+    QCoro::Task<std::optional<ProbeWindow>> probeStopWindow(QList<GpsTruckProviderLink> candidates, Instant end,
+        Instant start, Trip trip);
+    QCoro::Task<void> storeProbeRoute(QList<GpsTruckProviderLink> links, Trip trip, ProbeWindow probe);
+    QCoro::Task<void> storeResultSnapshot(QString fingerprint, Instant now, TripActualDistanceResult result, Trip trip);
+    QList<GpsTruckProviderLink> candidatesOf(const QList<GpsTruckProviderLink>& links) const;
+
+    BackendTripGpsTracks& m_store;
+    GpsFleetLinkRepository& m_links;
+    GpsAccountRegistry& m_accounts;
+    TripsRepository& m_trips;
+    Clock& m_clock;
+};
+
+// The GPS module's source of the work orders' results, over the account's resolver.
+QCoro::Task<QHash<QString, TripActualDistanceResult>> watchTripGpsActuals(ProviderContainer& account, QList<QString> tripIds);
+
+} // namespace quorvane

@@ -1,0 +1,41 @@
+#include "gps/tracks/TripGpsRouteCapture.h"
+
+#include "domain/gps/TripGpsActualsRules.h"
+#include "gps/tracks/TripGpsTrackStore.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "routing/api/TripActualTrack.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+
+namespace quorvane {
+
+QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std::optional<Instant> queryEnd,
+    std::optional<Instant> queryStart)
+{
+    const Instant now = account.clock().now();
+    const Instant start = actualsInstant(queryStart ? *queryStart : actualsWindowStart(trip));
+    const Instant end = actualsInstant(queryEnd ? *queryEnd : actualsWindowEnd(trip, now));
+    if (!(start < end))
+        co_return;
+    auto loading = loadTripActualTrackPairs(account, trip, end, start);
+    const QList<QList<double>> pairs = co_await std::move(loading);
+    if (pairs.size() < 2)
+        co_return;
+    // The snapshot keeps the route with the inputs it belongs to; a store of another kind keeps none.
+    if (auto* stored = dynamic_cast<BackendTripGpsTracks*>(&account.read(tripGpsHistoryStoreProvider))) {
+        auto fetchingLinks = account.read(gpsFleetLinkRepositoryProvider).fetchTruckProviderLinks();
+        const QList<GpsTruckProviderLink> all = co_await std::move(fetchingLinks);
+        QList<GpsTruckProviderLink> truckLinks;
+        const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
+        for (const GpsTruckProviderLink& link : all) {
+            if (!truck.isEmpty() && link.truckId == truck)
+                truckLinks.append(link);
+        }
+        auto storing = stored->storeRoute(now, tripGpsInputFingerprint(trip, truckLinks), pairs, end, start, trip.id);
+        co_await std::move(storing);
+    }
+    auto saving = account.read(tripsRepositoryProvider).saveActualRoutePolyline(pairs, trip.id);
+    co_await std::move(saving);
+}
+
+} // namespace quorvane

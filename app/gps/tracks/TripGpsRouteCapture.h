@@ -1,0 +1,22 @@
+#pragma once
+
+// The driven route of a completed work order, recorded after its completion: the track of its
+// actuals window (stored points, else the truck's provider, whose points are kept for next time)
+// becomes the route of its snapshot and of the work order itself.
+
+#include "core/runtime/Instant.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// Without a window end or start the work order's actuals window is taken. A track of fewer than
+// two points records nothing; a failure propagates (the caller drops it).
+QCoro::Task<void> captureTripGpsRoute(ProviderContainer& account, Trip trip, std::optional<Instant> queryEnd,
+    std::optional<Instant> queryStart);
+
+} // namespace quorvane

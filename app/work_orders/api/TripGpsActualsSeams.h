@@ -1,0 +1,38 @@
+#pragma once
+
+// Where the GPS area gives the work orders their GPS actuals: the source of actual-distance
+// results and the capture of a driven route. Both are empty until the GPS area fills them; then
+// every work order has no GPS data and no route is recorded.
+
+#include "core/runtime/Instant.h"
+#include "core/runtime/ProviderContainer.h"
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/TripActualDistanceResult.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct TripGpsActualsSource {
+    // The results of the work orders by id that have one; empty: none has.
+    std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
+        watch;
+};
+extern const Provider<TripGpsActualsSource> tripGpsActualsSourceProvider;
+
+// Stores the work order's driven route and its snapshot for the window (either end open).
+using TripGpsRouteCapture = std::function<QCoro::Task<void>(ProviderContainer& account, Trip trip,
+    std::optional<Instant> queryEnd, std::optional<Instant> queryStart)>;
+// None: routes are not recorded.
+extern const Provider<TripGpsRouteCapture> tripGpsRouteCaptureProvider;
+
+} // namespace quorvane
