@@ -24,9 +24,9 @@ namespace {
 
 constexpr char kJobName[] = "recurring-invoices";
 
-recurring::GoogleSettings googleSettings(const Config &config)
+GoogleSettings googleSettings(const Config &config)
 {
-    recurring::GoogleSettings google;
+    GoogleSettings google;
     if (!config.googleHost.isEmpty()) {
         google.oauthHost = QUrl(config.googleHost);
         google.apiHost = QUrl(config.googleHost);

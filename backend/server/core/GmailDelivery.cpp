@@ -1,4 +1,4 @@
-#include "recurring/GmailDelivery.h"
+#include "core/GmailDelivery.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
 namespace {
 
@@ -158,6 +158,10 @@ QByteArray buildMimeMessage(const OutgoingMail &mail)
     out += "--" + boundary + "\r\n";
     out += "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     out += wrapped(mail.htmlBody.toUtf8().toBase64());
+    if (mail.attachment.isEmpty()) {
+        out += "--" + boundary + "--\r\n";
+        return out;
+    }
     out += "--" + boundary + "\r\n";
     out += "Content-Type: application/pdf; name=\"" + headerText(fileName) + "\"\r\n";
     out += "Content-Disposition: attachment; filename=\"" + headerText(fileName) + "\"\r\n";
@@ -248,4 +252,4 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
     }
 }
 
-} // namespace quorvane::backend::recurring
+} // namespace quorvane::backend

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <optional>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
-// Where and as which OAuth client the server talks to Google.
+// Where and as which OAuth client the server talks to Google (every job that mails from a
+// user's connected Gmail).
 struct GoogleSettings
 {
     QUrl oauthHost{QStringLiteral("https://oauth2.googleapis.com")}; // "/token"
@@ -38,7 +39,7 @@ struct OutgoingMail
     QString subject;
     QString htmlBody;
     QString attachmentName;
-    QByteArray attachment; // application/pdf
+    QByteArray attachment; // application/pdf; none when empty
 };
 
 // The end of one send. `unknown`: the request left and no answer came, so the mail may have gone.
@@ -50,7 +51,7 @@ struct DeliveryOutcome
     std::optional<GmailTokens> refreshed;
 };
 
-// One message as RFC 5322 with the PDF attached; header values are encoded, never raw.
+// One message as RFC 5322, with the PDF attached when there is one; header values are encoded, never raw.
 QByteArray buildMimeMessage(const OutgoingMail &mail);
 
 // Sends through Gmail's API: refreshes an expired token first and once after a 401, retries a
@@ -62,4 +63,4 @@ QByteArray buildMimeMessage(const OutgoingMail &mail);
 DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
                                  const QDateTime &now);
 
-} // namespace quorvane::backend::recurring
+} // namespace quorvane::backend
