@@ -5,6 +5,7 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
+#include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -30,6 +31,10 @@ void registerGpsModule(AppModules& modules)
         [](Ref& ref) { return std::make_shared<BackendGpsFleetLinkRepository>(ref.watch(backendClientProvider)); }));
     modules.implement(fleetGpsLinksPoint, [](Ref&) { return std::make_unique<GpsFleetTruckLinks>(); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
+    // The arrival geofences of the company's work orders, built at each save and switched off
+    // with their stops.
+    modules.implement(workOrderArrivalGeofencesPoint,
+        [](Ref& ref) { return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider)); });
 }
 
 } // namespace quorvane

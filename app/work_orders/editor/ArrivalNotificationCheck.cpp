@@ -1,10 +1,30 @@
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <QRegularExpression>
 
 namespace quorvane {
+
+QCoro::Task<void> syncArrivalGeofencesAfterSave(ProviderContainer& account, Trip saved, Language language,
+    std::function<void(const QString&)> show)
+{
+    const std::shared_ptr<WorkOrderArrivalGeofences> geofences = account.read(workOrderArrivalGeofencesPoint);
+    if (!geofences)
+        co_return;
+    QString message;
+    try {
+        QCoro::Task<ArrivalGeofenceSyncResult> syncing = geofences->syncArrivalGeofences(std::move(saved));
+        const ArrivalGeofenceSyncResult result = co_await std::move(syncing);
+        if (result.removedForMissingGpsLink)
+            message = kArrivalGeofencesRemovedForMissingLink.pick(language);
+    } catch (const std::exception& error) {
+        message = kArrivalGeofenceSyncFailed.pick(language) + QString::fromUtf8(error.what());
+    }
+    if (!message.isEmpty() && show)
+        show(message);
+}
 
 QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& container, QString signedInUserId,
     Language language, ArrivalNotificationCheckHooks hooks)

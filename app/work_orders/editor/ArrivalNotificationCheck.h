@@ -7,6 +7,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
@@ -33,6 +34,18 @@ struct ArrivalNotificationCheckHooks {
     std::function<QCoro::Task<bool>()> gmailConnected = []() -> QCoro::Task<bool> { co_return false; };
     std::function<void(const QString&)> showError = [](const QString&) {};
 };
+
+inline constexpr TextPair kArrivalGeofencesRemovedForMissingLink{
+    "Work order saved. Existing arrival geofences were removed because this truck has no active GPS link.",
+    "Поръчката е запазена. Съществуващите geofence-и за пристигане бяха премахнати, защото този камион няма активна GPS връзка."};
+inline constexpr TextPair kArrivalGeofenceSyncFailed{"Work order saved, but arrival geofence sync failed: ",
+    "Поръчката е запазена, но синхронизацията на geofence-ите за пристигане се провали: "};
+
+// After a stored save: rebuilds the saved work order's arrival geofences through the GPS area
+// (nothing without it) and tells `show` when the truck's missing GPS link removed them or the
+// rebuild failed (the save stays). Never fails.
+QCoro::Task<void> syncArrivalGeofencesAfterSave(ProviderContainer& account, Trip saved, Language language,
+    std::function<void(const QString&)> show);
 
 // True when the save may go on.
 QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& container, QString signedInUserId,

@@ -1,6 +1,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
+#include "work_orders/editor/ArrivalNotificationCheck.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/BaumitPricePanel.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
@@ -444,12 +445,16 @@ private:
 };
 
 // The steps of the page's saves: the route area's settings where it offers them. The editor runs no
-// tariff price, and leaves out the GPS snapshot, the carrier's history and the arrival geofences.
+// tariff price, and leaves out the GPS snapshot and the carrier's history.
 class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
 public:
-    TripEditorPageSaveSteps(ProviderContainer& account, std::shared_ptr<WorkOrderRouteSettings> routeSettings,
-        std::function<bool()> tariffPriceSettled)
-        : m_account(account), m_routeSettings(std::move(routeSettings)), m_tariffPriceSettled(std::move(tariffPriceSettled))
+    TripEditorPageSaveSteps(TripEditorPage& page, ProviderContainer& account,
+        std::shared_ptr<WorkOrderRouteSettings> routeSettings, std::function<bool()> tariffPriceSettled, Language language)
+        : m_page(&page),
+          m_account(account),
+          m_routeSettings(std::move(routeSettings)),
+          m_tariffPriceSettled(std::move(tariffPriceSettled)),
+          m_language(language)
     {
     }
 
@@ -468,19 +473,30 @@ public:
         QCoro::Task<void> storing = m_routeSettings->save(m_account, saved);
         co_await std::move(storing);
     }
-    // Left out: no GPS snapshot is refreshed, no carrier history kept, no geofence synchronised.
+    // Left out: no GPS snapshot is refreshed, no carrier history kept.
     QCoro::Task<void> refreshGpsSnapshot(const Trip&) override { co_return; }
     QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>, std::optional<CustomerDriver>) override
     {
         co_return std::nullopt;
     }
-    QCoro::Task<void> syncArrivalGeofences(const Trip&) override { co_return; }
+    // The outcome is told while the editor is still on screen.
+    QCoro::Task<void> syncArrivalGeofences(const Trip& saved) override
+    {
+        const QPointer<TripEditorPage> page = m_page;
+        QCoro::Task<void> syncing = syncArrivalGeofencesAfterSave(m_account, saved, m_language, [page](const QString& text) {
+            if (page)
+                showSnackMessage(page.data(), text);
+        });
+        co_await std::move(syncing);
+    }
 
 private:
+    QPointer<TripEditorPage> m_page;
     ProviderContainer& m_account;
     // Null where no module offers the route settings.
     std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
     std::function<bool()> m_tariffPriceSettled;
+    Language m_language;
 };
 
 // The page's part of the start: its messages, the route area's legs and saved plan, the import.
@@ -587,7 +603,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
-    auto save = std::make_shared<TripEditorPageSaveSteps>(m_account, routeSettings, m_tariffGate.settled);
+    auto save = std::make_shared<TripEditorPageSaveSteps>(*this, m_account, routeSettings, m_tariffGate.settled, language);
     std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen;
     if (m_context.opener) {
         pdfScreen = workOrderPdfSaveScreen(this, m_account, *m_context.opener, language);
