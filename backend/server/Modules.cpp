@@ -37,6 +37,9 @@
 #ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
 #include "notifications/NotificationsModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_GEOFENCES
+#include "geofences/GeofencesModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -79,6 +82,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_NOTIFICATIONS
     registerNotificationsModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_GEOFENCES
+    registerGeofencesModule(module);
 #endif
 }
 

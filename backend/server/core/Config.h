@@ -82,6 +82,8 @@ struct Config
     // logins (empty: not configured, the list answers 502).
     QString rangeGpsHost;
     QString advanceGpsHost;
+    // How often the geofence monitor reads the trucks' positions (0: only through the test hook).
+    int geofenceMonitorIntervalSeconds = 60;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;

@@ -5,10 +5,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <optional>
 
 namespace quorvane::backend {
+
+class Config;
+class SealingKey;
 
 // Where and as which OAuth client the server talks to Google (every job that mails from a
 // user's connected Gmail).
@@ -22,6 +27,10 @@ struct GoogleSettings
     // The wait before the one retry of a 429 or 5xx, when the answer names none shorter.
     std::chrono::milliseconds retryWait{1000};
 };
+
+// Google's hosts (--google-host; Google's own without it), the desktop application's OAuth client
+// (whose refresh tokens the server renews; GMAIL_DESKTOP_CLIENT_ID / _SECRET) and the time-out.
+GoogleSettings googleSettingsOf(const Config &config);
 
 // A sender's tokens as the client sealed them.
 struct GmailTokens
@@ -62,5 +71,14 @@ QByteArray buildMimeMessage(const OutgoingMail &mail);
 // calling thread on a local event loop; tokens and bodies are never logged.
 DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
                                  const QDateTime &now);
+
+// A copy the client sealed for the server (a sender's Gmail tokens, say) names the company and the
+// user it was sealed for; one that names others, or does not open, is none. A copy stored before
+// copies were bound names neither and is taken only from a row marked as such (`legacyRow`);
+// `unbound` then says so, and the caller seals it again bound on that use.
+std::optional<nlohmann::json> openBoundSeal(const SealingKey *key, const QByteArray &sealed, const QString &company,
+                                            const QString &user, bool legacyRow, bool *unbound);
+// `plain` sealed for the server, bound to the company and the user.
+QByteArray sealBound(const SealingKey &key, nlohmann::json plain, const QString &company, const QString &user);
 
 } // namespace quorvane::backend
