@@ -4,6 +4,7 @@
 
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/TripArrivalGeofences.h"
+#include "gps/geofences/TripArrivalSync.h"
 #include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,135 @@ TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
                   .triggeredAt,
         Instant::parseIso(u"2026-12-30T06:00:00.5Z"));
     EXPECT_THROW(tripGeofenceLinkFromRow(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
+}
+
+constexpr std::int64_t kMin = 60;
+
+Instant at(std::int64_t minutes)
+{
+    return Instant::fromUtcMicros(0).addSecs(1798617600 + minutes * kMin);
+}
+
+TripActivity routeStop(TripActivityType type, std::int64_t plannedMinute)
+{
+    TripActivity a = stop(type, "Place");
+    a.dateTime = at(plannedMinute);
+    return a;
+}
+
+TEST(GeofenceRules, ArrivalCandidatesAreOpenOrNotYetCompletedByTheirGpsArrival)
+{
+    using T = TripActivityType;
+    const auto completed = [](std::int64_t arrival, std::int64_t done, TripArrivalConfirmationSource source) {
+        TripActivity a = routeStop(T::unloading, 0);
+        a.isCompleted = true;
+        a.confirmedArrivalAt = at(arrival);
+        a.completedAt = at(done);
+        a.arrivalConfirmationSource = source;
+        return a;
+    };
+    TripActivity unplaced = routeStop(T::loading, 0);
+    unplaced.lat.reset();
+    const struct {
+        const char* name;
+        TripActivity stop;
+        bool candidate;
+    } cases[] = {
+        {"an open loading stop planned before now", routeStop(T::loading, -10), true},
+        {"planned in the future", routeStop(T::loading, 90), false},
+        {"a custom stop", routeStop(T::custom, -10), false},
+        {"without a position", unplaced, false},
+        {"completed 20 min after its geofence arrival", completed(0, 20, TripArrivalConfirmationSource::geofence), false},
+        {"completed 40 min after its geofence arrival", completed(0, 40, TripArrivalConfirmationSource::geofence), true},
+        {"completed by hand", completed(0, 5, TripArrivalConfirmationSource::manual), true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(selectArrivalCandidates({item.stop}, at(60)), item.candidate ? QList<int>{0} : QList<int>{});
+    }
+}
+
+TEST(GeofenceRules, EntryStampsMoveIntoTheirStopsOnce)
+{
+    QList<TripActivity> stops{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::unloading, 60)};
+    stops[1].isCompleted = true;
+    stops[1].enteredGeofenceAt = at(55);
+    const QList<TripGeofenceLink> links{{u"t"_s, u"g"_s, 0, at(5)}, {u"t"_s, u"g"_s, 1, at(61)}, {u"t"_s, u"g"_s, 2, at(70)},
+        {u"t"_s, u"g"_s, 0, std::nullopt}};
+    EXPECT_TRUE(applyGeofenceArrivals(stops, links));
+    EXPECT_EQ(stops[0].confirmedArrivalAt, at(5));
+    EXPECT_EQ(stops[0].enteredGeofenceAt, at(5));
+    EXPECT_TRUE(stops[0].gpsCompletionPending);
+    EXPECT_EQ(stops[0].arrivalConfirmationSource, TripArrivalConfirmationSource::geofence);
+    EXPECT_EQ(stops[0].arrivalConfirmationDistanceMeters, 0.0);
+    // A completed stop moves its arrival, keeps its entry and needs no proof.
+    EXPECT_EQ(stops[1].confirmedArrivalAt, at(61));
+    EXPECT_EQ(stops[1].enteredGeofenceAt, at(55));
+    EXPECT_FALSE(stops[1].gpsCompletionPending);
+    EXPECT_FALSE(applyGeofenceArrivals(stops, links));
+}
+
+TEST(GeofenceRules, PassesStaysWindowsAndStatus)
+{
+    const LatLng centre{42.0, 23.0};
+    // One sample a minute: 3 km away, then 2.2 km (a pass within 2500 m) for three minutes, then
+    // 100 m for six minutes.
+    QList<GpsHistoryPoint> samples;
+    for (int minute = 0; minute < 10; ++minute) {
+        GpsHistoryPoint p;
+        p.happens = at(minute);
+        p.position = LatLng{42.0 + (minute == 0 ? 0.027 : minute < 4 ? 0.02 : 0.0009), 23.0};
+        samples.append(p);
+    }
+    Trip trip;
+    trip.arrivalGeofenceSettings = TripArrivalGeofenceSettings{.radiusMeters = 1000};
+    EXPECT_EQ(arrivalTestRadius(trip), 2500.0);
+    trip.arrivalGeofenceSettings->radiusMeters = 3000;
+    EXPECT_EQ(arrivalTestRadius(trip), 3000.0);
+    const std::optional<ArrivalPass> pass = detectArrivalPass(samples, centre, 2500);
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->arrivedAt, at(1));
+    const std::optional<ArrivalStay> wide = detectArrivalStay(samples, centre, 2500);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->stayStartedAt, at(1));
+    EXPECT_EQ(wide->stayConfirmedAt, at(6));
+    const std::optional<ArrivalStay> near = detectArrivalStay(samples, centre, 500);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->stayStartedAt, at(4));
+    EXPECT_EQ(near->stayConfirmedAt, at(9));
+    EXPECT_FALSE(detectArrivalStay(samples.mid(0, 9), centre, 500));
+
+    // Window: stop at 08:00, next at 09:00 gives 15:00, or the limit when earlier.
+    const QList<TripActivity> twoStops{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::unloading, 60)};
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(100000)), at(60 + 6 * 60));
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(240)), at(240));
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 1, at(100000)), at(60 + 24 * 60));
+
+    // Completing stop 2 of 4 completes the open earlier ones at its moment, not the later one.
+    QList<TripActivity> four{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 10),
+        routeStop(TripActivityType::unloading, 20), routeStop(TripActivityType::unloading, 30)};
+    ASSERT_TRUE(shouldCompleteFromStay(four[2], *near));
+    completeStopFromStay(four, 2, *near);
+    EXPECT_EQ(four[0].completedAt, at(9));
+    EXPECT_EQ(four[1].completedAt, at(9));
+    EXPECT_EQ(four[2].arrivalConfirmationSource, TripArrivalConfirmationSource::history);
+    EXPECT_FALSE(four[3].isCompleted);
+    // The same stay again changes nothing; a later one does.
+    EXPECT_FALSE(shouldCompleteFromStay(four[2], *near));
+    EXPECT_TRUE(shouldCompleteFromStay(four[2], ArrivalStay{at(20), at(25), 10}));
+
+    const struct {
+        int completed;
+        const char* current;
+        const char* expected;
+    } statuses[] = {{0, "in_progress", "active"}, {3, "active", "completed"}, {1, "draft", "active"}, {1, "active", "in_progress"}};
+    for (const auto& item : statuses) {
+        QList<TripActivity> three{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 0),
+            routeStop(TripActivityType::unloading, 0)};
+        for (int i = 0; i < item.completed; ++i)
+            three[i].isCompleted = true;
+        EXPECT_EQ(statusFromStops(three, QString::fromLatin1(item.current)), QString::fromLatin1(item.expected));
+    }
 }
 
 } // namespace

@@ -7,12 +7,17 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/RevisionCheckedWrite.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "gps/GpsModule.h"
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/TripArrivalGeofences.h"
+#include "gps/geofences/TripArrivalSync.h"
+#include "domain/gps/GpsAccountRegistry.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/records/TripJson.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "gps/tests/GpsTestCompanies.h"
@@ -263,6 +268,107 @@ TEST(GeofencesBackend, EachSaveRebuildsOneSetOfArrivalCirclesAndTheWorkOrderSwit
     testing::runTask(trips.updateTripStatus(trip.id, u"completed"_s), 20s);
     EXPECT_EQ(active(), u"0"_s);
     EXPECT_EQ(c.count("select count(*) from public.geofences where company_id = $1::uuid and is_active", c.companyA), u"0"_s);
+}
+
+// The truck's GPS history as the registry would give it: a ten-minute stay at the second stop.
+class StayingTruck final : public GpsAccountRegistry {
+public:
+    explicit StayingTruck(Instant from) : m_from(from) {}
+    bool hasClientForAccount(const QString&) const override { return true; }
+    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString vehicle, Instant, Instant) override
+    {
+        ++calls;
+        vehicles.append(vehicle);
+        QList<GpsHistoryPoint> points;
+        for (int minute = 0; minute <= 10; ++minute) {
+            GpsHistoryPoint point;
+            point.happens = m_from.addSecs(60 * minute);
+            point.position = LatLng{42.5005, 23.5};
+            points.append(point);
+        }
+        co_return points;
+    }
+    int calls = 0;
+    QStringList vehicles;
+
+private:
+    Instant m_from;
+};
+
+TEST(GeofencesBackend, TheArrivalSyncAppliesTheStampCompletesFromAStayAndRunsOncePerRevision)
+{
+    Companies c;
+    c.linkTruck(c.truckA);
+    testing::GpsModuleContainers containers(*c.owner, c.ownerId);
+    ProviderContainer& account = *containers.account;
+    TripsRepository& trips = account.read(tripsRepositoryProvider);
+    const Instant now = testing::systemClock().now().toUtc();
+    const auto stopAt = [&](TripActivityType type, double lat, std::int64_t hoursFromNow) {
+        TripActivity a = stop(type, "Stop", lat);
+        a.lng = lat - 19;
+        a.dateTime = Instant::fromLocalMicros(now.addSecs(hoursFromNow * 3600).microsSinceEpoch());
+        a.timeType = TimeType::fixed;
+        return tripActivityToJson(a);
+    };
+    Json activities = Json::array({stopAt(TripActivityType::loading, 42.0, -3), stopAt(TripActivityType::unloading, 42.5, -1),
+        stopAt(TripActivityType::unloading, 43.0, 5)});
+    activities[0]["kept_by_the_driver_app"] = "yes";
+    const QString tripId = *c.seed.value(u"insert into public.trips (company_id, trip_number, status, truck_id, truck_plate_number, "
+                                         u"activities) values ($1, 'W-9', 'active', $2, 'CA1234AB', $3::jsonb) returning id::text"_s,
+        Json::array({c.companyA.toStdString(), c.truckA.toStdString(), activities.dump()}));
+    const QString geofence = *c.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) values "
+                                           u"($1, 'Arrival', 'circle', '[{\"lat\": 42, \"lng\": 23}]', 2000) returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    const Instant stamp = now.addSecs(-2 * 3600);
+    for (int index : {0, 1}) {
+        c.seed.exec(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, truck_id, activity_type, activity_index, "
+                    u"triggered_at) values ($1, $2, $3, $4, 'unloading', $5, $6)"_s,
+            Json::array({c.companyA.toStdString(), tripId.toStdString(), geofence.toStdString(), c.truckA.toStdString(), index,
+                index == 0 ? Json(stamp.toIsoUtc().toStdString()) : Json()}));
+    }
+
+    StayingTruck registry(now.addSecs(-70 * 60));
+    auto service = std::make_shared<TripArrivalSyncService>(*c.owner, trips, registry, testing::systemClock());
+    int changes = 0;
+    TripArrivalSyncScheduler scheduler(service, [&changes] { ++changes; });
+    const Trip read = *testing::runTask(trips.fetchTrip(tripId, true), 20s);
+    scheduler.scheduleArrivalSync(read);
+    scheduler.scheduleArrivalSync(read); // joins the run in flight
+    ASSERT_TRUE(testing::waitUntil([&] { return changes == 1; }));
+    scheduler.scheduleArrivalSync(read); // this revision is done
+    EXPECT_EQ(registry.calls, 1);
+    EXPECT_EQ(registry.vehicles, QStringList{u"1001"_s});
+
+    const Trip stored = *testing::runTask(trips.fetchTrip(tripId, true), 20s);
+    EXPECT_EQ(stored.status, u"in_progress"_s);
+    ASSERT_EQ(stored.activities.size(), 3);
+    const TripActivity& first = stored.activities[0];
+    const TripActivity& second = stored.activities[1];
+    EXPECT_EQ(first.confirmedArrivalAt, stamp);
+    EXPECT_EQ(first.arrivalConfirmationSource, TripArrivalConfirmationSource::geofence);
+    // Completed with the second stop, at its completion moment: five minutes into the stay.
+    const Instant completion = now.addSecs(-70 * 60 + 5 * 60);
+    EXPECT_TRUE(first.isCompleted);
+    EXPECT_EQ(first.completedAt, completion);
+    EXPECT_TRUE(second.isCompleted);
+    EXPECT_EQ(second.completedAt, completion);
+    EXPECT_EQ(second.enteredGeofenceAt, now.addSecs(-70 * 60));
+    EXPECT_EQ(second.arrivalConfirmationSource, TripArrivalConfirmationSource::history);
+    EXPECT_FALSE(second.gpsCompletionPending);
+    EXPECT_FALSE(stored.activities[2].isCompleted);
+    EXPECT_GT(stored.updatedAt, read.updatedAt);
+    // The stored stop's own keys stay; only the second stop's link went off.
+    EXPECT_EQ(c.seed.value(u"select activities -> 0 ->> 'kept_by_the_driver_app' from public.trips where id = $1"_s,
+                  Json::array({tripId.toStdString()})),
+        u"yes"_s);
+    EXPECT_EQ(c.seed.value(u"select string_agg(activity_index || ':' || is_active, ',' order by activity_index) "
+                           u"from public.trip_geofence_links where trip_id = $1"_s,
+                  Json::array({tripId.toStdString()})),
+        u"0:true,1:false"_s);
+
+    // A write under the old revision is a conflict; nothing changes.
+    EXPECT_THROW(testing::runTask(trips.writeTripActivityCompletion(read.activities, u"active"_s, read), 20s), RevisionConflictError);
 }
 
 } // namespace
