@@ -2,6 +2,9 @@
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
+#include "settings/api/GmailProviders.h"
+#include "settings/api/GmailService.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/BaumitPricePanel.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
@@ -347,7 +350,35 @@ public:
             showErrorSnackMessage(page.data(), kPageBaumitPriceNotUpdated.pick(language));
         co_return settled;
     }
-    QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
+    // The arrival notifications' and the predicted arrival times' checks, in that order.
+    QCoro::Task<bool> prepareArrivalNotificationSettings() override
+    {
+        const QPointer<TripEditorPage> page(&m_page);
+        ProviderContainer& account = m_page.m_account;
+        const QString userId = account.read(signedInUserIdProvider).value_or(QString());
+        const std::shared_ptr<WorkOrderArrivalGeofences> geofences = account.read(workOrderArrivalGeofencesPoint);
+        ArrivalNotificationCheckHooks hooks;
+        hooks.hasActiveTruckProviderLink = [geofences](Truck truck) -> QCoro::Task<bool> {
+            if (!geofences)
+                co_return false;
+            QCoro::Task<bool> asking = geofences->hasActiveTruckProviderLink(truck.id);
+            co_return co_await std::move(asking);
+        };
+        hooks.gmailConnected = [&account]() -> QCoro::Task<bool> {
+            QCoro::Task<std::optional<GmailConnection>> loading = account.read(gmailServiceProvider).loadActiveConnection();
+            const std::optional<GmailConnection> connection = co_await std::move(loading);
+            co_return connection && connection->isConnected;
+        };
+        hooks.showError = [page](const QString& text) {
+            if (page)
+                showErrorSnackMessage(page.data(), text);
+        };
+        QCoro::Task<bool> arrivals = prepareArrivalNotificationSettingsForSave(account, userId, m_language, hooks);
+        if (!co_await std::move(arrivals))
+            co_return false;
+        QCoro::Task<bool> predicted = validatePredictiveEtaSettings(account, userId, m_language, hooks);
+        co_return co_await std::move(predicted);
+    }
     QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
     QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoods) override
     {
