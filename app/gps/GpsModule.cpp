@@ -5,6 +5,7 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
+#include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -63,6 +64,10 @@ void registerGpsModule(AppModules& modules)
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
     // Every live vehicle list feeds the company's live tracking links.
     modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });
+    // The arrival geofences of the company's work orders, built at each save and switched off
+    // with their stops.
+    modules.implement(workOrderArrivalGeofencesPoint,
+        [](Ref& ref) { return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider)); });
 }
 
 } // namespace quorvane

@@ -242,8 +242,10 @@ QString BackendHarness::launch(const Options &options)
     QStringList arguments = {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QStringLiteral("0"),
                              QStringLiteral("--no-fsync"), QStringLiteral("--quiet"), QStringLiteral("--workers"),
                              QString::number(options.workers)};
+    // Under test hooks the geofence monitor passes only when a test runs it (a later argument of
+    // the test's own wins).
     if (options.testHooks)
-        arguments << QStringLiteral("--test-hooks");
+        arguments << QStringLiteral("--test-hooks") << QStringLiteral("--geofence-monitor-interval-s") << QStringLiteral("0");
     arguments << migrationArguments(folders) << options.serverArguments;
 
     std::vector<QByteArray> storage;

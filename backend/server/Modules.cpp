@@ -43,6 +43,9 @@
 #ifdef QUORVANE_BACKEND_HAS_TRACKING
 #include "tracking/TrackingModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_GEOFENCES
+#include "geofences/GeofencesModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -91,6 +94,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_TRACKING
     registerTrackingModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_GEOFENCES
+    registerGeofencesModule(module);
 #endif
 }
 

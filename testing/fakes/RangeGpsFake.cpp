@@ -11,6 +11,7 @@ struct RangeGpsFake::State {
     QUrl base;
     QList<HttpAnswer> queuedHistory;
     QList<HttpAnswer> queuedDevices;
+    QList<HttpAnswer> queuedPositions;
     bool mistyped = false;
     bool withoutDateTime = false;
     QList<QString> log;
@@ -68,6 +69,8 @@ RangeGpsFake::RangeGpsFake(FakeHttpServer& server)
         if (!known)
             return HttpAnswer::json(Json{{"error", "Access denied"}}, 401);
         if (resource == QLatin1String("positionsextended")) {
+            if (!state->queuedPositions.isEmpty())
+                return state->queuedPositions.takeFirst();
             const qint64 now = 1735689600; // 2025-01-01T00:00:00Z
             return HttpAnswer::json(Json{{"positionList",
                 Json::array({rangeFakePosition(QStringLiteral("1001"), 42.6977, 23.3219, now, state->mistyped, true),
@@ -106,6 +109,19 @@ RangeGpsFake::RangeGpsFake(FakeHttpServer& server)
 }
 
 RangeGpsFake::~RangeGpsFake() = default;
+
+void RangeGpsFake::queuePositions(QList<HttpAnswer> answers)
+{
+    m_state->queuedPositions.append(std::move(answers));
+}
+
+HttpAnswer RangeGpsFake::positionsAnswer(const QList<std::tuple<QString, double, double, qint64>>& positions)
+{
+    Json list = Json::array();
+    for (const auto& [device, lat, lng, seconds] : positions)
+        list.push_back(rangeFakePosition(device, lat, lng, seconds, false, true));
+    return HttpAnswer::json(Json{{"positionList", list}});
+}
 
 QUrl RangeGpsFake::host() const
 {

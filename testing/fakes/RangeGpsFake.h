@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <tuple>
 
 namespace quorvane::testing {
 
@@ -31,6 +32,10 @@ public:
     void queueHistory(QList<HttpAnswer> answers);
     // Answers for the next device-list requests (401, 429 with retry-after, a stall).
     void queueDevices(QList<HttpAnswer> answers);
+    // Answers for the next live-position requests (a position list of a test's own, 429, a stall).
+    void queuePositions(QList<HttpAnswer> answers);
+    // A position list: each (device, latitude, longitude, seconds since the epoch).
+    static HttpAnswer positionsAnswer(const QList<std::tuple<QString, double, double, qint64>>& positions);
     // "coordinate.latitude" comes as a text.
     void setMistypedPosition(bool on);
     // The first position has no "dateTime".

@@ -1,5 +1,7 @@
 #include "gps/links/GpsActiveOrders.h"
 
+#include "gps/geofences/TripArrivalSync.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
@@ -191,9 +193,9 @@ namespace {
 class ActiveTripChoice final : public GpsVehicleTripChoice {
 public:
     ActiveTripChoice(BackendClient& client, GpsVehicle vehicle, QList<GpsAccount> accounts, QList<GeofenceAccount> logins,
-        FleetTruckMatch match)
+        FleetTruckMatch match, TripArrivalSyncScheduler& arrivals)
         : m_client(client), m_vehicle(std::move(vehicle)), m_accounts(std::move(accounts)), m_logins(std::move(logins)),
-          m_match(std::move(match))
+          m_match(std::move(match)), m_arrivals(&arrivals)
     {
     }
 
@@ -206,6 +208,8 @@ public:
         const QList<Trip> ordered = orderActiveOrderCandidates(findActiveOrderCandidates(activeTrips, identity, m_match.truck, m_vehicle));
         if (ordered.isEmpty())
             co_return std::nullopt;
+        // The work order the vehicle drives has its stops' arrivals confirmed from GPS, once per revision.
+        m_arrivals->scheduleArrivalSync(ordered.first());
         co_return ordered.first();
     }
 
@@ -215,6 +219,7 @@ private:
     QList<GpsAccount> m_accounts;
     QList<GeofenceAccount> m_logins;
     FleetTruckMatch m_match;
+    TripArrivalSyncScheduler* m_arrivals;
 };
 
 } // namespace
@@ -233,7 +238,7 @@ std::unique_ptr<GpsVehicleTripChoice> GpsActiveTripsOfVehicles::prepare(Ref& ref
     }
     FleetTruckMatch match = ref.watch(fleetGpsLinkResolverProvider).resolveFleetTruck(live.vehicles, links, trucks, vehicle);
     return std::make_unique<ActiveTripChoice>(ref.watch(backendClientProvider), vehicle, live.enabledAccounts, logins,
-        std::move(match));
+        std::move(match), ref.watch(tripArrivalSyncSchedulerProvider));
 }
 
 } // namespace quorvane

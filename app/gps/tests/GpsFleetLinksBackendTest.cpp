@@ -32,6 +32,7 @@
 #include "testing/fakes/AdvanceGpsFake.h"
 #include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
+#include "gps/tests/GpsTestCompanies.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,8 @@ std::string text(const Json& body, const char* key)
     return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// The error code of a REST call, "" when it succeeds.
-QString refusal(const RestQuery& query)
-{
-    try {
-        testing::runTask(query.execute(), 20s);
-        return {};
-    } catch (const BackendException& error) {
-        return error.code();
-    }
-}
-
-Json run(const RestQuery& query)
-{
-    return testing::runTask(query.execute(), 20s);
-}
+using testing::refusal;
+using testing::run;
 
 Json rangeLogin(const char* username = "fleet-range", const char* password = "secret-1")
 {
@@ -93,30 +81,14 @@ Json rangeLogin(const char* username = "fleet-range", const char* password = "se
         {"is_active", true}, {"password", password}};
 }
 
-// Two companies: A with an owner, a member and a driver, B with an owner; each with a truck.
-struct Companies {
+// The provider fakes start the shared backend before the companies are made.
+struct ProviderWorldFirst {
     ProviderWorld& providers = world();
-    AccountSeed seed;
-    QString companyA = seed.createCompany(u"Links A"_s);
-    QString companyB = seed.createCompany(u"Links B"_s);
-    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
-    std::unique_ptr<BackendClient> member = testing::newBackendClient();
-    std::unique_ptr<BackendClient> driver = testing::newBackendClient();
-    std::unique_ptr<BackendClient> ownerB = testing::newBackendClient();
-    QString ownerId = seed.signInMember(*owner, companyA, u"links-owner"_s);
-    QString memberId = seed.signInMember(*member, companyA, u"links-member"_s, u"Member"_s, u"member"_s);
-    QString driverId = seed.signInMember(*driver, companyA, u"links-driver"_s, u"Driver"_s, u"driver"_s);
-    QString ownerBId = seed.signInMember(*ownerB, companyB, u"links-owner-b"_s);
-    QString truckA = truck(companyA, u"CA1234AB"_s);
-    QString truckA2 = truck(companyA, u"CA5555AB"_s);
-    QString truckB = truck(companyB, u"CB1111BB"_s);
+};
 
-    QString truck(const QString& company, const QString& plate)
-    {
-        return *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
-                           u"returning id::text"_s,
-            Json::array({company.toStdString(), plate.toStdString()}));
-    }
+struct Companies : ProviderWorldFirst, testing::GpsTestCompanies {
+    Companies() : GpsTestCompanies(u"Links"_s) {}
+
     QString login(BackendClient& client, const char* username = "fleet-range")
     {
         const Answer answer = invoke(client, rangeLogin(username));
@@ -370,21 +342,9 @@ GpsVehicle live(const char* id, const char* plate, const char* name = "")
 // The owner of company A in containers the application would build with the GPS module: the live
 // picture (the RangeGPS account "local-range" of the login fleet-range, in other letters, and
 // `vehicles`) and company A's two trucks as the live lists would give them.
-struct GpsModuleAccount {
-    testing::TestEncryption encryption;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-
-    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles)
+struct GpsModuleAccount : testing::GpsModuleContainers {
+    GpsModuleAccount(Companies& c, QList<GpsVehicle> vehicles) : GpsModuleContainers(*c.owner, c.ownerId)
     {
-        AppModules modules;
-        registerGpsModule(modules);
-        std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(*c.owner));
-        overrides.push_back(encryption.override());
-        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.ownerId)});
         GpsAccount local;
         local.id = u"local-range"_s;
         local.provider = GpsProvider::rangeGps;

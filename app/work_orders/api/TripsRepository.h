@@ -217,6 +217,12 @@ public:
     // status with it (tripStatusForCompletedStops); read again and retried when another write
     // came between. "This activity no longer exists…" for an index without a stop.
     QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
+    // Writes the arrival and completion fields of every stop (completion, confirmed arrival,
+    // geofence entry, pending GPS proof, its source and distance; the stops' other keys stay as
+    // stored) and `status`, under the revision `read` was loaded at. The stored work order, also in
+    // the held list; RevisionConflictError when the row has another revision or another number of
+    // stops (nothing is written then).
+    QCoro::Task<Trip> writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read);
     // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
     // to delete trip: Record still exists" when it is still there. False when there was none.
     QCoro::Task<bool> deleteTrip(QString id);

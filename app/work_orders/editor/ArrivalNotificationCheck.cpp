@@ -1,10 +1,69 @@
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <QRegularExpression>
 
 namespace quorvane {
+
+namespace {
+
+// The e-mail part both checks share, from the channel check on: without e-mail the sender goes;
+// with it the recipients are cleaned and the signed-in user's connected Gmail becomes the sender
+// (the trips trigger takes only the caller as the sender). `refuse` opens the section and says why.
+template <typename Settings, typename Field>
+QCoro::Task<bool> checkNotificationChannels(ProviderContainer& container, const Field& field, Settings settings, bool otherChannel,
+    QString signedInUserId, ArrivalNotificationCheckHooks hooks, std::function<void(const TextPair&)> refuse)
+{
+    if (!otherChannel && !settings.emailNotification) {
+        refuse(kChooseArrivalChannel);
+        co_return false;
+    }
+    if (!settings.emailNotification) {
+        settings.emailSenderUserId.reset();
+        container.set(field, settings);
+        co_return true;
+    }
+    const std::optional<QList<QString>> recipients = cleanNotificationRecipients(settings.notifyEmails);
+    if (!recipients) {
+        refuse(kEnterValidEmail);
+        co_return false;
+    }
+    if (recipients->isEmpty()) {
+        refuse(kAddRecipientEmail);
+        co_return false;
+    }
+    if (!signedInUserId.isEmpty() && co_await hooks.gmailConnected()) {
+        settings.notifyEmails = *recipients;
+        settings.emailSenderUserId = signedInUserId;
+        container.set(field, settings);
+        co_return true;
+    }
+    refuse(kConnectGmailForArrivals);
+    co_return false;
+}
+
+} // namespace
+
+QCoro::Task<void> syncArrivalGeofencesAfterSave(ProviderContainer& account, Trip saved, Language language,
+    std::function<void(const QString&)> show)
+{
+    const std::shared_ptr<WorkOrderArrivalGeofences> geofences = account.read(workOrderArrivalGeofencesPoint);
+    if (!geofences)
+        co_return;
+    QString message;
+    try {
+        QCoro::Task<ArrivalGeofenceSyncResult> syncing = geofences->syncArrivalGeofences(std::move(saved));
+        const ArrivalGeofenceSyncResult result = co_await std::move(syncing);
+        if (result.removedForMissingGpsLink)
+            message = kArrivalGeofencesRemovedForMissingLink.pick(language);
+    } catch (const std::exception& error) {
+        message = kArrivalGeofenceSyncFailed.pick(language) + QString::fromUtf8(error.what());
+    }
+    if (!message.isEmpty() && show)
+        show(message);
+}
 
 QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& container, QString signedInUserId,
     Language language, ArrivalNotificationCheckHooks hooks)
@@ -23,43 +82,50 @@ QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& c
         toggleEditorSection(container, true);
         hooks.showError(text.pick(language));
     };
-    if (!settings.pushNotification && !settings.emailNotification) {
-        refuse(kChooseArrivalChannel);
-        co_return false;
-    }
-    if (!settings.emailNotification) {
-        TripArrivalGeofenceSettings next = settings;
-        next.emailSenderUserId.reset();
-        container.set(editorArrivalNotificationsProvider, next);
-        co_return true;
-    }
+    QCoro::Task<bool> checking = checkNotificationChannels(container, editorArrivalNotificationsProvider, settings,
+        settings.pushNotification, std::move(signedInUserId), hooks, refuse);
+    co_return co_await std::move(checking);
+}
+
+std::optional<QList<QString>> cleanNotificationRecipients(const QList<QString>& recipients)
+{
     static const QRegularExpression email(QStringLiteral(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)"));
     QList<QString> cleaned;
-    for (const QString& entry : settings.notifyEmails) {
+    for (const QString& entry : recipients) {
         const QString address = entry.trimmed().toLower();
         if (address.isEmpty())
             continue;
-        if (!email.match(address).hasMatch()) {
-            refuse(kEnterValidEmail);
-            co_return false;
-        }
+        if (!email.match(address).hasMatch())
+            return std::nullopt;
         if (!cleaned.contains(address))
             cleaned.append(address);
     }
-    if (cleaned.isEmpty()) {
-        refuse(kAddRecipientEmail);
+    return cleaned;
+}
+
+QCoro::Task<bool> validatePredictiveEtaSettings(ProviderContainer& container, QString signedInUserId, Language language,
+    ArrivalNotificationCheckHooks hooks)
+{
+    toggleEditorSection(container, false);
+    const TripPredictiveEtaSettings settings = container.read(editorPredictiveEtaProvider);
+    if (!settings.enabled)
+        co_return true;
+    const auto refuse = [&](const TextPair& text) {
+        toggleEditorSection(container, true);
+        hooks.showError(text.pick(language));
+    };
+    const std::optional<Truck> truck = container.read(editorTruckProvider);
+    if (!truck) {
+        refuse(kAssignFleetTruckForEta);
         co_return false;
     }
-    // The trips trigger takes only the signed-in user as the sender of the e-mails.
-    if (!signedInUserId.isEmpty() && co_await hooks.gmailConnected()) {
-        TripArrivalGeofenceSettings next = settings;
-        next.notifyEmails = cleaned;
-        next.emailSenderUserId = signedInUserId;
-        container.set(editorArrivalNotificationsProvider, next);
-        co_return true;
+    if (!co_await hooks.hasActiveTruckProviderLink(*truck)) {
+        refuse(kTruckNeedsGpsLinkForEta);
+        co_return false;
     }
-    refuse(kConnectGmailForArrivals);
-    co_return false;
+    QCoro::Task<bool> checking = checkNotificationChannels(container, editorPredictiveEtaProvider, settings,
+        settings.inAppNotification, std::move(signedInUserId), hooks, refuse);
+    co_return co_await std::move(checking);
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
@@ -34,8 +35,35 @@ struct ArrivalNotificationCheckHooks {
     std::function<void(const QString&)> showError = [](const QString&) {};
 };
 
+inline constexpr TextPair kAssignFleetTruckForEta{"Assign a Fleet truck to enable GPS arrival notifications.",
+    "Избери камион от автопарка, за да активираш GPS известията за пристигане."};
+inline constexpr TextPair kTruckNeedsGpsLinkForEta{
+    "This Fleet truck needs an active GPS link before order arrival notifications can be enabled.",
+    "Този камион от автопарка трябва да има активна GPS връзка, преди да се включат известията за пристигане."};
+inline constexpr TextPair kArrivalGeofencesRemovedForMissingLink{
+    "Work order saved. Existing arrival geofences were removed because this truck has no active GPS link.",
+    "Поръчката е запазена. Съществуващите geofence-и за пристигане бяха премахнати, защото този камион няма активна GPS връзка."};
+inline constexpr TextPair kArrivalGeofenceSyncFailed{"Work order saved, but arrival geofence sync failed: ",
+    "Поръчката е запазена, но синхронизацията на geofence-ите за пристигане се провали: "};
+
+// After a stored save: rebuilds the saved work order's arrival geofences through the GPS area
+// (nothing without it) and tells `show` when the truck's missing GPS link removed them or the
+// rebuild failed (the save stays). Never fails.
+QCoro::Task<void> syncArrivalGeofencesAfterSave(ProviderContainer& account, Trip saved, Language language,
+    std::function<void(const QString&)> show);
+
 // True when the save may go on.
 QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& container, QString signedInUserId,
     Language language, ArrivalNotificationCheckHooks hooks);
+
+// The same check of the predicted arrival-time notifications: they need a fleet truck with an
+// active GPS link, a channel, and with e-mail valid recipients and the signed-in user's Gmail as
+// sender. True when the save may go on; the settings are then cleaned (no sender without e-mail).
+QCoro::Task<bool> validatePredictiveEtaSettings(ProviderContainer& container, QString signedInUserId, Language language,
+    ArrivalNotificationCheckHooks hooks);
+
+// The recipients trimmed, in lower case, empty ones left out and the first of duplicates kept;
+// none when one is no e-mail address.
+std::optional<QList<QString>> cleanNotificationRecipients(const QList<QString>& recipients);
 
 } // namespace quorvane

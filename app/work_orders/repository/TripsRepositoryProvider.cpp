@@ -8,6 +8,7 @@
 #include "domain/common/DomainRevisions.h"
 #include "partners/api/AddressProviders.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
 
 #include <QString>
 
@@ -35,6 +36,21 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
         startOwnedTask(owner, QStringLiteral("recordTripAddressUsage"),
             [recorder, trip]() { return recorder->recordTripAddressUsage(trip); });
     });
+    // The arrival geofences go off with their stops, their completed or cancelled work order, and
+    // before the work order is deleted (its links go with it, its circles would stay on).
+    if (const std::shared_ptr<WorkOrderArrivalGeofences> geofences = ref.watch(workOrderArrivalGeofencesPoint)) {
+        repository->setReleaseStopGeofences([geofences](QString id, QList<TripActivity> stops) {
+            return geofences->releaseStopGeofences(std::move(id), std::move(stops));
+        });
+        repository->setDeactivateTripGeofences([geofences](Trip trip) -> QCoro::Task<void> {
+            QCoro::Task<int> ending = geofences->deactivateTripGeofences(trip.id);
+            co_await std::move(ending);
+        });
+        repository->setBeforeDelete([geofences](QString id) -> QCoro::Task<void> {
+            QCoro::Task<int> ending = geofences->deactivateTripGeofences(std::move(id));
+            co_await std::move(ending);
+        });
+    }
     repository->openWorkOrderListInvalidationFeed();
     return repository;
 }

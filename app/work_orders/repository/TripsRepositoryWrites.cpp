@@ -163,6 +163,41 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
     }
 }
 
+QCoro::Task<Trip> TripsRepository::writeTripActivityCompletion(QList<TripActivity> stops, QString status, Trip read)
+{
+    co_await ensureEncryptionReady();
+    // The revision as the backend keeps it: UTC with its zone, microseconds kept.
+    const Json current = co_await m_client.from(kTrips)
+                             .select(u"activities"_qs)
+                             .eq(u"id"_qs, read.id)
+                             .eq(u"updated_at"_qs, read.updatedAt.toUtc())
+                             .maybeSingle()
+                             .execute();
+    if (!current.is_object() || !current.contains("activities") || !current["activities"].is_array()
+        || qsizetype(current["activities"].size()) != stops.size())
+        throw RevisionConflictError();
+    Json activities = current["activities"];
+    static const char* const kArrivalKeys[] = {"isCompleted", "completed_at", "confirmed_arrival_at", "entered_geofence_at",
+        "gps_completion_pending", "arrival_confirmation_source", "arrival_confirmation_distance_meters"};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        Json& stored = activities[size_t(i)];
+        if (!stored.is_object())
+            throw RevisionConflictError();
+        const Json local = tripActivityToJson(stops[i]);
+        for (const char* key : kArrivalKeys)
+            stored[key] = local.contains(key) ? local[key] : Json();
+    }
+    Json row = Json::object();
+    row["activities"] = std::move(activities);
+    row["status"] = status.toStdString();
+    const RowFilters noFilters;
+    const Json stored = co_await updateRowWithRevision(m_client, m_clock, read.id, kTrips, std::move(row), noFilters, read.updatedAt);
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    co_return trip;
+}
+
 QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed)
 {
     // Without a stop index the whole work order is completed (also one without stops) or reopened.

@@ -226,6 +226,64 @@ TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
     }
 }
 
+// The predicted arrival times' check before a save, in its order: a fleet truck, its GPS link, a
+// channel, the recipients, the Gmail sender.
+TEST(TripEditorOperationsTest, PredictiveEtaSettingsAreCheckedInOrderAndCleanedBeforeASave)
+{
+    struct Case {
+        const char* what;
+        bool enabled, truckPicked, linked, inApp, email, gmail;
+        QList<QString> recipients;
+        bool passes;
+        const char* message;
+        QList<QString> savedRecipients;
+        std::optional<QString> sender;
+    };
+    const QList<QString> mixed{u" Ops@Acme.bg "_qs, u"ops@acme.bg"_qs, u"b@c.de"_qs};
+    const Case cases[] = {
+        {"off", false, false, false, false, false, false, mixed, true, "", mixed, u"old"_qs},
+        {"typed plate only", true, false, true, true, false, true, mixed, false,
+            "Assign a Fleet truck to enable GPS arrival notifications.", mixed, u"old"_qs},
+        {"no GPS link", true, true, false, true, false, true, mixed, false,
+            "This Fleet truck needs an active GPS link before order arrival notifications can be enabled.", mixed, u"old"_qs},
+        {"no channel", true, true, true, false, false, true, mixed, false, "Choose at least one arrival notification channel.", mixed,
+            u"old"_qs},
+        {"in-app only drops the sender", true, true, true, true, false, false, mixed, true, "", mixed, std::nullopt},
+        {"recipients cleaned, the user sends", true, true, true, false, true, true, mixed, true, "", {u"ops@acme.bg"_qs, u"b@c.de"_qs},
+            u"user-1"_qs},
+        {"an invalid address", true, true, true, false, true, true, {u"ops@acme"_qs}, false, "Please enter a valid email",
+            {u"ops@acme"_qs}, u"old"_qs},
+        {"no recipient", true, true, true, true, true, true, {u" "_qs}, false, "Add at least one recipient email", {u" "_qs}, u"old"_qs},
+        {"no Gmail", true, true, true, false, true, false, mixed, false, "Connect Gmail before enabling work order arrival emails.",
+            mixed, u"old"_qs},
+    };
+    for (const Case& c : cases) {
+        ProviderContainer app{{}, testing::systemClock()};
+        ProviderContainer account{app, ProviderScope::account};
+        TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
+        TripPredictiveEtaSettings settings = TripPredictiveEtaSettings::jsonDefaults();
+        settings.enabled = c.enabled;
+        settings.inAppNotification = c.inApp;
+        settings.emailNotification = c.email;
+        settings.notifyEmails = c.recipients;
+        settings.emailSenderUserId = u"old"_qs;
+        account.set(editorPredictiveEtaProvider, settings);
+        if (c.truckPicked)
+            account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs}));
+        QStringList messages;
+        ArrivalNotificationCheckHooks hooks;
+        hooks.hasActiveTruckProviderLink = [linked = c.linked](Truck) -> QCoro::Task<bool> { co_return linked; };
+        hooks.gmailConnected = [gmail = c.gmail]() -> QCoro::Task<bool> { co_return gmail; };
+        hooks.showError = [&](const QString& text) { messages.append(text); };
+        const bool passed = testing::runTask(validatePredictiveEtaSettings(account, u"user-1"_qs, Language::english, hooks));
+        EXPECT_EQ(passed, c.passes) << c.what;
+        EXPECT_EQ(messages.join(u'|'), QString::fromLatin1(c.message)) << c.what;
+        EXPECT_EQ(account.read(expandedEditorSectionsProvider).contains(u"arrival-notifications"_qs), !c.passes) << c.what;
+        EXPECT_EQ(account.read(editorPredictiveEtaProvider).notifyEmails, c.savedRecipients) << c.what;
+        EXPECT_EQ(account.read(editorPredictiveEtaProvider).emailSenderUserId, c.sender) << c.what;
+    }
+}
+
 TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrderAndTheKeptCopyIsTheFallback)
 {
     ProviderContainer app{{}, testing::systemClock()};

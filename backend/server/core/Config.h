@@ -82,6 +82,8 @@ struct Config
     // logins (empty: not configured, the list answers 502).
     QString rangeGpsHost;
     QString advanceGpsHost;
+    // How often the geofence monitor reads the trucks' positions (0: only through the test hook).
+    int geofenceMonitorIntervalSeconds = 60;
 
     // The predicted arrivals: how often the eta-monitor job runs on its own (0: only through the
     // test hook), and the routing providers the server asks for a truck's remaining route (base

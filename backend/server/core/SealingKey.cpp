@@ -1,5 +1,8 @@
 #include "core/SealingKey.h"
 
+#include "core/Config.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +114,18 @@ QByteArray sealToPublicKey(const QByteArray &publicKeyBase64, const QByteArray &
     crypto_box_seal(reinterpret_cast<unsigned char *>(sealed.data()), bytesOf(plain),
                     static_cast<unsigned long long>(plain.size()), bytesOf(publicKey));
     return sealed.toBase64();
+}
+
+std::shared_ptr<const SealingKey> loadServerSealingKey(const Config &config, const char *area)
+{
+    try {
+        const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
+                                                             : config.sealingKeyFile;
+        return std::make_shared<const SealingKey>(SealingKey::loadOrCreate(path));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QString::fromLatin1(area) + QStringLiteral(":") << "the sealing key is unavailable:" << error.what();
+        return nullptr;
+    }
 }
 
 } // namespace quorvane::backend

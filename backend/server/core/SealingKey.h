@@ -3,14 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane::backend {
 
+class Config;
+
 // The server's own X25519 key pair for libsodium sealed boxes. Clients seal to the public key what
 // the server must read while no application runs (delivery fields, Gmail tokens); only this
 // process can open them. The recurring invoices open their delivery fields with it; the GPS
-// relays, the geofence accounts and the tachograph sync open the sealed provider logins with it. The secret half lives in a file of the data folder (mode 0600, a
+// relays, the geofence accounts, the geofence monitor and the tachograph sync open the sealed provider logins with it. The secret half lives in a file of the data folder (mode 0600, a
 // setting), never in the database or a log.
 class SealingKey
 {
@@ -36,6 +39,10 @@ private:
     QByteArray m_public;
     QByteArray m_secret;
 };
+
+// The server's key from --sealing-key-file (else <data>/sealing.key), made when missing; none, with
+// a warning naming `area`, when it cannot be read or made (what needs it then fails on its own).
+std::shared_ptr<const SealingKey> loadServerSealingKey(const Config &config, const char *area);
 
 // Seals bytes to a Base64 public key, as the application does. Throws std::invalid_argument for a
 // key that is not one.

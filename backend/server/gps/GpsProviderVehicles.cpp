@@ -1,5 +1,6 @@
 #include "gps/GpsProviderVehicles.h"
 
+#include <QDateTime>
 #include <QUrlQuery>
 
 namespace quorvane::backend {
@@ -198,6 +199,80 @@ GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login
     if (login.provider == QLatin1String("range_gps"))
         return rangeGpsVehicles(login, hosts);
     return advanceGpsVehicles(login, hosts);
+}
+
+namespace {
+
+std::optional<qint64> rangeClockMs(const Json &dateTime)
+{
+    if (!dateTime.is_object())
+        return std::nullopt;
+    int parts[6] = {};
+    const char *keys[6] = {"year", "month", "day", "hour", "minute", "seconds"};
+    for (int i = 0; i < 6; ++i) {
+        const auto found = dateTime.find(keys[i]);
+        if (found == dateTime.end() || !found->is_number_integer())
+            return std::nullopt;
+        parts[i] = found->get<int>();
+    }
+    // The provider's clock parts are UTC.
+    const QDateTime at(QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4], parts[5]), Qt::UTC);
+    if (!at.isValid())
+        return std::nullopt;
+    return at.toMSecsSinceEpoch();
+}
+
+std::optional<double> number(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
+}
+
+GpsProviderPositionsOutcome positionsFailure(const GpsProviderVehiclesOutcome &failed)
+{
+    GpsProviderPositionsOutcome outcome;
+    outcome.error = failed.error;
+    return outcome;
+}
+
+} // namespace
+
+GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &login, const GpsProviderHosts &hosts)
+{
+    if (login.provider != QLatin1String("range_gps"))
+        return positionsFailure(failure(501, "GPS_POSITIONS_UNSUPPORTED",
+                                        QStringLiteral("Live positions of this provider are not read on the server")));
+    if (!hosts.rangeGps.isValid() || hosts.rangeGps.isEmpty())
+        return positionsFailure(failure(502, "GPS_NOT_CONFIGURED", QStringLiteral("RangeGPS is not configured on this server")));
+    QUrl url = providerUrl(hosts.rangeGps, QStringLiteral("/atlas/") + QString::fromLatin1(QUrl::toPercentEncoding(login.username))
+                                               + QStringLiteral("/positionsextended"));
+    url.setQuery(QStringLiteral("password=") + QString::fromLatin1(QUrl::toPercentEncoding(login.password.value_or(QString()))),
+                 QUrl::StrictMode);
+    const RelayHttpResult result = relayExchange("GET", QNetworkRequest(url), {}, exchangeSettings(hosts));
+    if (auto failed = exchangeFailure(result, QStringLiteral("RangeGPS")))
+        return positionsFailure(*failed);
+    const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    if (!answer.is_object() || !answer.contains("positionList") || !answer["positionList"].is_array())
+        return positionsFailure(failure(502, "GPS_UPSTREAM_ERROR", QStringLiteral("RangeGPS answered an unreadable position list")));
+    GpsProviderPositionsOutcome outcome;
+    for (const Json &element : answer["positionList"]) {
+        if (!element.is_object())
+            continue;
+        const QString id = memberText(element, "deviceId");
+        const auto coordinate = element.find("coordinate");
+        const auto dateTime = element.find("dateTime");
+        if (id.isEmpty() || coordinate == element.end() || !coordinate->is_object() || dateTime == element.end())
+            continue;
+        const std::optional<double> lat = number(*coordinate, "latitude");
+        const std::optional<double> lng = number(*coordinate, "longitude");
+        const std::optional<qint64> at = rangeClockMs(*dateTime);
+        if (!lat || !lng || !at || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
+            continue;
+        outcome.positions.append({id, *lat, *lng, *at});
+    }
+    return outcome;
 }
 
 } // namespace quorvane::backend

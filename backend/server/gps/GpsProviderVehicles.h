@@ -38,4 +38,23 @@ struct GpsProviderVehiclesOutcome
 GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
                                                    EurowagRelay &eurowag);
 
+// A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC).
+struct GpsProviderPosition
+{
+    QString vehicleId;
+    double lat = 0;
+    double lng = 0;
+    qint64 atMs = 0;
+};
+
+// The last positions of every vehicle a stored login sees, in one request, or the failure as
+// listGpsProviderVehicles gives it. RangeGPS only for now; another provider answers 501
+// GPS_POSITIONS_UNSUPPORTED. A position without a readable place or time is left out.
+struct GpsProviderPositionsOutcome
+{
+    QList<GpsProviderPosition> positions;
+    std::optional<EurowagRelayError> error;
+};
+GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &login, const GpsProviderHosts &hosts);
+
 } // namespace quorvane::backend

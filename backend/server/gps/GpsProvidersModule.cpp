@@ -8,8 +8,6 @@
 #include "gps/EurowagRelay.h"
 #include "gps/GeofenceAccountFunctions.h"
 
-#include <QDebug>
-#include <QDir>
 
 namespace quorvane::backend {
 
@@ -18,14 +16,8 @@ void registerGpsProvidersModule(ModuleContext &module)
     ServerServices &services = module.services;
     const Config &config = services.config();
     EurowagFunctionsSetup setup;
-    try {
-        const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
-                                                             : config.sealingKeyFile;
-        setup.key = std::make_shared<const SealingKey>(SealingKey::loadOrCreate(path));
-    } catch (const std::exception &error) {
-        // The relay answers that the account's login is missing until the key is readable.
-        qWarning().noquote() << "gps: the sealing key is unavailable:" << error.what();
-    }
+    // The relay answers that the account's login is missing until the key is readable.
+    setup.key = loadServerSealingKey(config, "gps");
     EurowagSettings eurowag;
     eurowag.host = QUrl(config.eurowagHost.trimmed());
     eurowag.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);

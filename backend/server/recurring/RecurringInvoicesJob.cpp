@@ -58,48 +58,10 @@ std::optional<QByteArray> readObject(CallerTransaction &tx, storage::StorageServ
     return file.readAll();
 }
 
-Json parsed(const std::optional<QByteArray> &bytes)
-{
-    if (!bytes)
-        return Json();
-    return Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
-}
-
 QString textOf(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
-// A sealed copy names the company and the user it was sealed for; one that names another is
-// refused. A copy stored before copies were bound names neither and is taken only from its own
-// row as it was then (legacy), and sealed again bound on that use.
-std::optional<Json> openBound(const SealingKey *key, const QByteArray &sealed, const QString &company, const QString &user,
-                              bool legacyRow, bool *unbound)
-{
-    if (!key)
-        return std::nullopt;
-    Json plain = parsed(key->open(sealed));
-    if (!plain.is_object())
-        return std::nullopt;
-    const bool names = plain.contains("company_id") || plain.contains("user_id");
-    if (!names) {
-        if (!legacyRow)
-            return std::nullopt;
-        *unbound = true;
-        return plain;
-    }
-    if (textOf(plain, "company_id") != company || textOf(plain, "user_id") != user)
-        return std::nullopt;
-    *unbound = false;
-    return plain;
-}
-
-QByteArray sealBound(const SealingKey &key, Json plain, const QString &company, const QString &user)
-{
-    plain["company_id"] = company.toStdString();
-    plain["user_id"] = user.toStdString();
-    return key.seal(QByteArray::fromStdString(plain.dump()));
 }
 
 void count(Json &report, const char *key, int n = 1)
@@ -362,9 +324,9 @@ int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
             const QString connectedAddress = stored.rows() > 0 && !stored.isNull(0, 3) ? stored.text(0, 3).trimmed() : QString();
             // Opened in memory only for this send; nothing of them is logged.
             bool deliveryUnbound = false, senderUnbound = false;
-            const std::optional<Json> delivery = openBound(m_key.get(), claimed.bytes(row, 7), company, sender,
+            const std::optional<Json> delivery = openBoundSeal(m_key.get(), claimed.bytes(row, 7), company, sender,
                                                            stored.rows() > 0 && stored.toBool(0, 1), &deliveryUnbound);
-            const std::optional<Json> senderTokens = openBound(m_key.get(), claimed.bytes(row, 8), company, sender,
+            const std::optional<Json> senderTokens = openBoundSeal(m_key.get(), claimed.bytes(row, 8), company, sender,
                                                                stored.rows() > 0 && stored.toBool(0, 2), &senderUnbound);
             // Sent only from the connected account's own address, whatever the copy names.
             const QString sealedAddress = senderTokens ? textOf(*senderTokens, "email").trimmed() : QString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recurring/GmailDelivery.h"
+#include "core/GmailDelivery.h"
 #include "recurring/TemplateFill.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 #include "recurring/RecurringModule.h"
 
+#include "core/GmailDelivery.h"
 #include "core/JobRegistry.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
@@ -12,7 +13,6 @@
 #include "storage/StorageService.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -24,37 +24,16 @@ namespace {
 
 constexpr char kJobName[] = "recurring-invoices";
 
-recurring::GoogleSettings googleSettings(const Config &config)
-{
-    recurring::GoogleSettings google;
-    if (!config.googleHost.isEmpty()) {
-        google.oauthHost = QUrl(config.googleHost);
-        google.apiHost = QUrl(config.googleHost);
-    }
-    // The desktop application's OAuth client, whose refresh tokens the server renews.
-    google.clientId = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_ID");
-    google.clientSecret = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_SECRET");
-    google.timeout = std::chrono::milliseconds(config.gmailTimeoutMs);
-    return google;
-}
-
 } // namespace
 
 void registerRecurringModule(ModuleContext &module)
 {
     ServerServices &services = module.services;
     const Config &config = services.config();
-    std::shared_ptr<const SealingKey> key;
-    try {
-        const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
-                                                             : config.sealingKeyFile;
-        key = std::make_shared<const SealingKey>(SealingKey::loadOrCreate(path));
-    } catch (const std::exception &error) {
-        // Issuing and filling go on; only deliveries, which need the key, fail.
-        qWarning().noquote() << "recurring: the sealing key is unavailable:" << error.what();
-    }
+    // Issuing and filling go on without the key; only deliveries, which need it, fail.
+    const std::shared_ptr<const SealingKey> key = loadServerSealingKey(config, "recurring");
     recurring::RecurringInvoicesJob::Settings settings;
-    settings.google = googleSettings(config);
+    settings.google = googleSettingsOf(config);
     settings.limits = recurring::TemplateLimits::of(config);
     settings.fillWorkers = config.recurringFillWorkers;
     settings.fillsPerCompany = config.recurringFillsPerCompany;

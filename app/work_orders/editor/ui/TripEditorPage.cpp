@@ -1,6 +1,10 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/VehicleSelectionSheets.h"
+#include "work_orders/editor/ArrivalNotificationCheck.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
+#include "settings/api/GmailProviders.h"
+#include "settings/api/GmailService.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/BaumitPricePanel.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
@@ -354,7 +358,35 @@ public:
             showErrorSnackMessage(page.data(), kPageBaumitPriceNotUpdated.pick(language));
         co_return settled;
     }
-    QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
+    // The arrival notifications' and the predicted arrival times' checks, in that order.
+    QCoro::Task<bool> prepareArrivalNotificationSettings() override
+    {
+        const QPointer<TripEditorPage> page(&m_page);
+        ProviderContainer& account = m_page.m_account;
+        const QString userId = account.read(signedInUserIdProvider).value_or(QString());
+        const std::shared_ptr<WorkOrderArrivalGeofences> geofences = account.read(workOrderArrivalGeofencesPoint);
+        ArrivalNotificationCheckHooks hooks;
+        hooks.hasActiveTruckProviderLink = [geofences](Truck truck) -> QCoro::Task<bool> {
+            if (!geofences)
+                co_return false;
+            QCoro::Task<bool> asking = geofences->hasActiveTruckProviderLink(truck.id);
+            co_return co_await std::move(asking);
+        };
+        hooks.gmailConnected = [&account]() -> QCoro::Task<bool> {
+            QCoro::Task<std::optional<GmailConnection>> loading = account.read(gmailServiceProvider).loadActiveConnection();
+            const std::optional<GmailConnection> connection = co_await std::move(loading);
+            co_return connection && connection->isConnected;
+        };
+        hooks.showError = [page](const QString& text) {
+            if (page)
+                showErrorSnackMessage(page.data(), text);
+        };
+        QCoro::Task<bool> arrivals = prepareArrivalNotificationSettingsForSave(account, userId, m_language, hooks);
+        if (!co_await std::move(arrivals))
+            co_return false;
+        QCoro::Task<bool> predicted = validatePredictiveEtaSettings(account, userId, m_language, hooks);
+        co_return co_await std::move(predicted);
+    }
     QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
     QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoods) override
     {
@@ -452,12 +484,16 @@ private:
 };
 
 // The steps of the page's saves: the route area's settings where it offers them. The editor runs no
-// tariff price, and leaves out the GPS snapshot, the carrier's history and the arrival geofences.
+// tariff price, and leaves out the GPS snapshot and the carrier's history.
 class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
 public:
-    TripEditorPageSaveSteps(ProviderContainer& account, std::shared_ptr<WorkOrderRouteSettings> routeSettings,
-        std::function<bool()> tariffPriceSettled)
-        : m_account(account), m_routeSettings(std::move(routeSettings)), m_tariffPriceSettled(std::move(tariffPriceSettled))
+    TripEditorPageSaveSteps(TripEditorPage& page, ProviderContainer& account,
+        std::shared_ptr<WorkOrderRouteSettings> routeSettings, std::function<bool()> tariffPriceSettled, Language language)
+        : m_page(&page),
+          m_account(account),
+          m_routeSettings(std::move(routeSettings)),
+          m_tariffPriceSettled(std::move(tariffPriceSettled)),
+          m_language(language)
     {
     }
 
@@ -476,19 +512,30 @@ public:
         QCoro::Task<void> storing = m_routeSettings->save(m_account, saved);
         co_await std::move(storing);
     }
-    // Left out: no GPS snapshot is refreshed, no carrier history kept, no geofence synchronised.
+    // Left out: no GPS snapshot is refreshed, no carrier history kept.
     QCoro::Task<void> refreshGpsSnapshot(const Trip&) override { co_return; }
     QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>, std::optional<CustomerDriver>) override
     {
         co_return std::nullopt;
     }
-    QCoro::Task<void> syncArrivalGeofences(const Trip&) override { co_return; }
+    // The outcome is told while the editor is still on screen.
+    QCoro::Task<void> syncArrivalGeofences(const Trip& saved) override
+    {
+        const QPointer<TripEditorPage> page = m_page;
+        QCoro::Task<void> syncing = syncArrivalGeofencesAfterSave(m_account, saved, m_language, [page](const QString& text) {
+            if (page)
+                showSnackMessage(page.data(), text);
+        });
+        co_await std::move(syncing);
+    }
 
 private:
+    QPointer<TripEditorPage> m_page;
     ProviderContainer& m_account;
     // Null where no module offers the route settings.
     std::shared_ptr<WorkOrderRouteSettings> m_routeSettings;
     std::function<bool()> m_tariffPriceSettled;
+    Language m_language;
 };
 
 // The page's part of the start: its messages, the route area's legs and saved plan, the import.
@@ -595,7 +642,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
-    auto save = std::make_shared<TripEditorPageSaveSteps>(m_account, routeSettings, m_tariffGate.settled);
+    auto save = std::make_shared<TripEditorPageSaveSteps>(*this, m_account, routeSettings, m_tariffGate.settled, language);
     std::shared_ptr<WorkOrderPdfSaveScreen> pdfScreen;
     if (m_context.opener) {
         pdfScreen = workOrderPdfSaveScreen(this, m_account, *m_context.opener, language);

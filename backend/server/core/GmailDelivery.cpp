@@ -1,4 +1,7 @@
-#include "recurring/GmailDelivery.h"
+#include "core/GmailDelivery.h"
+
+#include "core/Config.h"
+#include "core/SealingKey.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -13,7 +16,7 @@
 
 #include <algorithm>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
 namespace {
 
@@ -142,6 +145,19 @@ std::optional<GmailTokens> refresh(QNetworkAccessManager &network, const GoogleS
 
 } // namespace
 
+GoogleSettings googleSettingsOf(const Config &config)
+{
+    GoogleSettings google;
+    if (!config.googleHost.isEmpty()) {
+        google.oauthHost = QUrl(config.googleHost);
+        google.apiHost = QUrl(config.googleHost);
+    }
+    google.clientId = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_ID");
+    google.clientSecret = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_SECRET");
+    google.timeout = std::chrono::milliseconds(config.gmailTimeoutMs);
+    return google;
+}
+
 QByteArray buildMimeMessage(const OutgoingMail &mail)
 {
     const QByteArray boundary = "=_" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -158,6 +174,10 @@ QByteArray buildMimeMessage(const OutgoingMail &mail)
     out += "--" + boundary + "\r\n";
     out += "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     out += wrapped(mail.htmlBody.toUtf8().toBase64());
+    if (mail.attachment.isEmpty()) {
+        out += "--" + boundary + "--\r\n";
+        return out;
+    }
     out += "--" + boundary + "\r\n";
     out += "Content-Type: application/pdf; name=\"" + headerText(fileName) + "\"\r\n";
     out += "Content-Disposition: attachment; filename=\"" + headerText(fileName) + "\"\r\n";
@@ -248,4 +268,39 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
     }
 }
 
-} // namespace quorvane::backend::recurring
+std::optional<nlohmann::json> openBoundSeal(const SealingKey *key, const QByteArray &sealed, const QString &company,
+                                            const QString &user, bool legacyRow, bool *unbound)
+{
+    if (!key)
+        return std::nullopt;
+    const std::optional<QByteArray> opened = key->open(sealed);
+    if (!opened)
+        return std::nullopt;
+    nlohmann::json plain = nlohmann::json::parse(opened->constBegin(), opened->constEnd(), nullptr, false);
+    if (!plain.is_object())
+        return std::nullopt;
+    const auto text = [&plain](const char *name) {
+        const auto found = plain.find(name);
+        return found != plain.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    };
+    const bool names = plain.contains("company_id") || plain.contains("user_id");
+    if (!names) {
+        if (!legacyRow)
+            return std::nullopt;
+        *unbound = true;
+        return plain;
+    }
+    if (text("company_id") != company || text("user_id") != user)
+        return std::nullopt;
+    *unbound = false;
+    return plain;
+}
+
+QByteArray sealBound(const SealingKey &key, nlohmann::json plain, const QString &company, const QString &user)
+{
+    plain["company_id"] = company.toStdString();
+    plain["user_id"] = user.toStdString();
+    return key.seal(QByteArray::fromStdString(plain.dump()));
+}
+
+} // namespace quorvane::backend

@@ -5,12 +5,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <optional>
 
-namespace quorvane::backend::recurring {
+namespace quorvane::backend {
 
-// Where and as which OAuth client the server talks to Google.
+class Config;
+class SealingKey;
+
+// Where and as which OAuth client the server talks to Google (every job that mails from a
+// user's connected Gmail).
 struct GoogleSettings
 {
     QUrl oauthHost{QStringLiteral("https://oauth2.googleapis.com")}; // "/token"
@@ -21,6 +27,10 @@ struct GoogleSettings
     // The wait before the one retry of a 429 or 5xx, when the answer names none shorter.
     std::chrono::milliseconds retryWait{1000};
 };
+
+// Google's hosts (--google-host; Google's own without it), the desktop application's OAuth client
+// (whose refresh tokens the server renews; GMAIL_DESKTOP_CLIENT_ID / _SECRET) and the time-out.
+GoogleSettings googleSettingsOf(const Config &config);
 
 // A sender's tokens as the client sealed them.
 struct GmailTokens
@@ -38,7 +48,7 @@ struct OutgoingMail
     QString subject;
     QString htmlBody;
     QString attachmentName;
-    QByteArray attachment; // application/pdf
+    QByteArray attachment; // application/pdf; none when empty
 };
 
 // The end of one send. `unknown`: the request left and no answer came, so the mail may have gone.
@@ -50,7 +60,7 @@ struct DeliveryOutcome
     std::optional<GmailTokens> refreshed;
 };
 
-// One message as RFC 5322 with the PDF attached; header values are encoded, never raw.
+// One message as RFC 5322, with the PDF attached when there is one; header values are encoded, never raw.
 QByteArray buildMimeMessage(const OutgoingMail &mail);
 
 // Sends through Gmail's API: refreshes an expired token first and once after a 401, retries a
@@ -62,4 +72,13 @@ QByteArray buildMimeMessage(const OutgoingMail &mail);
 DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
                                  const QDateTime &now);
 
-} // namespace quorvane::backend::recurring
+// A copy the client sealed for the server (a sender's Gmail tokens, say) names the company and the
+// user it was sealed for; one that names others, or does not open, is none. A copy stored before
+// copies were bound names neither and is taken only from a row marked as such (`legacyRow`);
+// `unbound` then says so, and the caller seals it again bound on that use.
+std::optional<nlohmann::json> openBoundSeal(const SealingKey *key, const QByteArray &sealed, const QString &company,
+                                            const QString &user, bool legacyRow, bool *unbound);
+// `plain` sealed for the server, bound to the company and the user.
+QByteArray sealBound(const SealingKey &key, nlohmann::json plain, const QString &company, const QString &user);
+
+} // namespace quorvane::backend

@@ -1,0 +1,51 @@
+#pragma once
+
+// The company's geofences on the backend (table geofences): the record's row form, with the alert
+// options kept as their camelCase object, and the reads and writes the screens and the arrival
+// geofences go through. Reads carry no company filter: the backend returns the caller's company.
+
+#include "core/runtime/Json.h"
+#include "domain/catalogue/GpsRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// A row of geofences as the record: fails (ArgumentError) on a row whose id or name is no text,
+// whose type is neither "circle" nor "polygon", or whose coordinates are not numeric points.
+Geofence geofenceFromRow(const Json& row);
+// The record as a row: every column but id, company_id (when none) and the two times.
+Json geofenceToRow(const Geofence& geofence);
+// The alert options as stored: all seven keys, null for a missing sender or web address.
+Json geofenceAlertSettingsToJson(const GeofenceAlertSettings& settings);
+GeofenceAlertSettings geofenceAlertSettingsFromJson(const Json& object);
+
+class GeofenceRepository {
+public:
+    explicit GeofenceRepository(BackendClient& client) : m_client(client) {}
+
+    QCoro::Task<std::optional<Geofence>> fetchGeofenceById(QString id);
+    // Newest first.
+    QCoro::Task<QList<Geofence>> fetchGeofences();
+    QCoro::Task<QList<Geofence>> fetchActiveGeofences();
+    // The stored geofence with the backend's id and times; the company is the caller's.
+    QCoro::Task<Geofence> createGeofence(Geofence geofence);
+    // Fails when the row is not there or may not be changed (the read-back is exactly one row).
+    QCoro::Task<Geofence> updateGeofence(Geofence geofence);
+    QCoro::Task<Geofence> setGeofenceActive(QString id, bool active);
+    QCoro::Task<void> deleteGeofence(QString id);
+    // One request for all of them (id=in.(...)): all deleted or none.
+    QCoro::Task<void> deleteGeofences(QList<QString> ids);
+
+private:
+    BackendClient& m_client;
+};
+
+} // namespace quorvane

@@ -1,0 +1,94 @@
+#pragma once
+
+// The arrival geofences of work orders: which stops get a circle (planned on the client), the
+// links of stops to their circles (table trip_geofence_links, whose entry stamp only the server's
+// monitor writes), and the service the work-order area reaches through its meeting point. The
+// set of a work order is rebuilt and switched off by backend procedures, each one transaction
+// that locks the work order first.
+
+#include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class BackendGpsFleetLinkRepository;
+
+// The place named in an arrival geofence's name: the first non-empty comma-separated part of the
+// address, trimmed (the whole address trimmed when there is none), cut to 37 characters and "..."
+// when longer than 40.
+QString shortAddressForGeofenceName(const QString& address);
+
+struct ArrivalGeofencePlan {
+    int activityIndex = 0;
+    TripActivity stop;
+    QString name;
+    QString description;
+};
+
+// In stop order, every stop with a position whose kind (loading, unloading, midpoint) the
+// settings choose; numbered from 1 within its kind. Names and descriptions are in English.
+QList<ArrivalGeofencePlan> selectArrivalGeofenceStops(const Trip& trip, const TripArrivalGeofenceSettings& settings);
+
+// The procedure's plans: one circle of the settings' radius per plan, for the truck only, alerting
+// on entry through the settings' channels (sender and recipients only with e-mail on).
+Json arrivalGeofencePlansJson(const QList<ArrivalGeofencePlan>& plans, const TripArrivalGeofenceSettings& settings,
+    const QString& truckId);
+
+struct TripGeofenceLink {
+    QString tripId;
+    QString geofenceId;
+    int activityIndex = 0;
+    std::optional<Instant> triggeredAt;
+    friend bool operator==(const TripGeofenceLink&, const TripGeofenceLink&) = default;
+};
+
+// A row of trip_geofence_links; fails (ArgumentError) on a row whose id is no text or whose other
+// columns have another type than theirs.
+TripGeofenceLink tripGeofenceLinkFromRow(const Json& row);
+
+class TripGeofenceLinkRepository {
+public:
+    explicit TripGeofenceLinkRepository(BackendClient& client) : m_client(client) {}
+
+    QCoro::Task<QList<TripGeofenceLink>> fetchTripLinks(QString tripId);
+    // Switches off the active links (of one stop when given) and their geofences together; the
+    // number of links switched off.
+    QCoro::Task<int> deactivateLinks(QString tripId, std::optional<int> stopIndex);
+    // Replaces the work order's active arrival geofences by the plans' in one transaction; the ids
+    // of the geofences built.
+    QCoro::Task<QList<QString>> rebuild(QString tripId, Json plans);
+
+private:
+    BackendClient& m_client;
+};
+
+// The settings a work order without any has.
+TripArrivalGeofenceSettings defaultArrivalGeofenceSettings();
+
+class TripArrivalGeofenceService final : public WorkOrderArrivalGeofences {
+public:
+    explicit TripArrivalGeofenceService(BackendClient& client);
+    ~TripArrivalGeofenceService() override;
+
+    QCoro::Task<ArrivalGeofenceSyncResult> syncArrivalGeofences(Trip trip) override;
+    QCoro::Task<int> deactivateTripGeofences(QString tripId) override;
+    QCoro::Task<void> releaseStopGeofences(QString tripId, QList<TripActivity> stops) override;
+    QCoro::Task<bool> hasActiveTruckProviderLink(QString truckId) override;
+
+    TripGeofenceLinkRepository& links() { return m_links; }
+
+private:
+    BackendClient& m_client;
+    TripGeofenceLinkRepository m_links;
+};
+
+} // namespace quorvane

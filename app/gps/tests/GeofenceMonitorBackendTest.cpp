@@ -1,0 +1,251 @@
+// The server's geofence monitor on the real local backend, before the RangeGPS and Google fakes,
+// on the server's manual clock: a fresh position inside a geofence is an entry (the truck's state
+// row changes and is heard over realtime, the arrival link is stamped, the members are notified
+// and the recipients e-mailed from the sender's Gmail, whose expired token is refreshed); the same
+// position again changes nothing, a stale one is not used, one outside is an exit. Another company
+// hears and gets none of it.
+
+#include "core/backend/FunctionsClient.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/BackendSeal.h"
+#include "gps/tests/GpsTestCompanies.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+#include "testing/fakes/RangeGpsFake.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::refusal;
+using testing::run;
+using testing::runTask;
+using Google = testing::GoogleOAuthFake;
+using Range = testing::RangeGpsFake;
+
+struct MonitorWorld {
+    testing::FakeHttpServer server;
+    Range range{server};
+    Google google{server};
+
+    MonitorWorld()
+    {
+        qputenv("GMAIL_DESKTOP_CLIENT_ID", Google::kClientId);
+        qputenv("GMAIL_DESKTOP_CLIENT_SECRET", Google::kClientSecret);
+        backend::testing::BackendHarness::Options options;
+        options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--google-host"_s,
+            server.baseUrl().toString() + QString::fromLatin1(Google::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s,
+            u"--gps-relay-timeout-ms"_s, u"3000"_s};
+        backend::testing::BackendHarness::shared(options);
+    }
+};
+
+MonitorWorld& world()
+{
+    // Kept to the process's end: the fakes must outlive every test.
+    static MonitorWorld* instance = new MonitorWorld;
+    return *instance;
+}
+
+struct WorldFirst {
+    MonitorWorld& fakes = world();
+};
+
+struct Companies : WorldFirst, testing::GpsTestCompanies {
+    Companies() : GpsTestCompanies(u"Monitor"_s) {}
+
+    // A stored RangeGPS login of the client's company with the fake's credentials, and a link of
+    // `truck` to the fake's vehicle 1001.
+    void linkVehicle(BackendClient& client, const QString& truck)
+    {
+        const FunctionResponse answer = runTask(client.functions().invoke(u"manage-geofence-account"_s,
+                                                    Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
+                                                        {"username", Range::kUser}, {"password", Range::kPassword},
+                                                        {"is_active", true}}),
+            20s);
+        const std::string login = answer.data["account"]["id"].get<std::string>();
+        ASSERT_EQ(refusal(client.from(u"gps_truck_provider_links"_s)
+                              .insert(Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login},
+                                  {"provider_vehicle_id", "1001"}, {"is_active", true}})),
+            QString());
+    }
+    // The owner's Gmail as connected, its tokens sealed for the server as the application seals them.
+    void connectOwnerGmail()
+    {
+        auto [access, refresh] = fakes.google.grant(u"dispatch@monitor.example"_s);
+        seed.exec(u"insert into public.gmail_connections (user_id, company_id, email, access_token, refresh_token, expires_at) "
+                  u"values ($1, $2, 'dispatch@monitor.example', 'envelope:a', 'envelope:r', '2099-01-01T00:00:00Z')"_s,
+            Json::array({ownerId.toStdString(), companyA.toStdString()}));
+        const QByteArray key = runTask(fetchBackendSealingKey(*owner), 20s);
+        const Json tokens{{"email", "dispatch@monitor.example"}, {"access_token", access.toStdString()},
+            {"refresh_token", refresh.toStdString()}, {"expires_at", "2099-01-01T00:00:00.000Z"},
+            {"company_id", companyA.toStdString()}, {"user_id", ownerId.toStdString()}};
+        runTask(owner->rpc(u"store_gmail_sender_seal"_s,
+                         Json{{"p_sealed", sealForBackend(key, QByteArray::fromStdString(tokens.dump())).toStdString()}})
+                    .execute(),
+            20s);
+    }
+};
+
+// The job's report, asked through the test hook while the fakes answer on this event loop.
+Json runMonitor()
+{
+    QNetworkAccessManager network;
+    const QByteArray key = testing::accountBackend().serviceKey();
+    QNetworkRequest request(QUrl(testing::accountBackend().baseUrl() + u"/_standin/jobs/geofence-monitor"_s));
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + key);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QByteArrayLiteral("{}"));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QByteArray body = reply->readAll();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << body.toStdString();
+    reply->deleteLater();
+    return Json::parse(body.toStdString(), nullptr, false).value("result", Json());
+}
+
+TEST(GeofenceMonitorBackend, EntriesExitsStaleAndUnchangedPositionsOnTheServersClock)
+{
+    Companies c;
+    MonitorWorld& fakes = c.fakes;
+    // Positions are dated by the server's clock.
+    const Json clock = c.seed.hooks().service().get("/_standin/clock").json();
+    const qint64 kNow = QDateTime::fromString(QString::fromStdString(clock["now"].get<std::string>()), Qt::ISODateWithMs)
+                            .toSecsSinceEpoch();
+    c.linkVehicle(*c.owner, c.truckA);
+    c.linkVehicle(*c.ownerB, c.truckB);
+    c.connectOwnerGmail();
+
+    Json depot{{"name", "Sofia depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42.6977}, {"lng", 23.3219}}})},
+        {"radius", 500},
+        {"alert_settings", Json{{"alertOnEnter", true}, {"alertOnExit", false}, {"emailNotification", true},
+                               {"emailSenderUserId", c.ownerId.toStdString()},
+                               {"notifyEmails", Json::array({"ops@example.com", "OPS@example.com"})}}}};
+    const std::string depotId = run(c.owner->from(u"geofences"_s).insert(depot).select(u"id"_s).single())["id"];
+    // A yard around the same point for another truck only, and a switched-off one.
+    Json yard{{"name", "Yard"}, {"type", "polygon"}, {"assigned_truck_ids", Json::array({c.truckA2.toStdString()})},
+        {"coordinates", Json::array({Json{{"lat", 42.69}, {"lng", 23.31}}, Json{{"lat", 42.71}, {"lng", 23.31}},
+                            Json{{"lat", 42.70}, {"lng", 23.34}}})}};
+    ASSERT_EQ(refusal(c.owner->from(u"geofences"_s).insert(yard)), QString());
+    Json off = depot;
+    off["name"] = "Off";
+    off["is_active"] = false;
+    off.erase("alert_settings");
+    ASSERT_EQ(refusal(c.owner->from(u"geofences"_s).insert(off)), QString());
+    // Company B has a circle of its own at the same place.
+    Json depotB = off;
+    depotB["name"] = "B depot";
+    depotB["is_active"] = true;
+    const std::string depotBId = run(c.ownerB->from(u"geofences"_s).insert(depotB).select(u"id"_s).single())["id"];
+    const QString trip = *c.seed.value(u"insert into public.trips (company_id, trip_number, status, truck_plate_number, activities) "
+                                       u"values ($1, 'W-1', 'active', 'CA1234AB', '[]') returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_EQ(refusal(c.owner->from(u"trip_geofence_links"_s)
+                          .insert(Json{{"trip_id", trip.toStdString()}, {"geofence_id", depotId}, {"truck_id", c.truckA.toStdString()},
+                              {"activity_type", "loading"}, {"activity_index", 0}})),
+        QString());
+
+    // Both owners listen to their company's truck states.
+    QStringList heardA, heardB;
+    int joined = 0;
+    RealtimeTokenKeeper keepers[2];
+    keepers[0].start(*c.owner);
+    keepers[1].start(*c.ownerB);
+    for (auto [client, heard] : {std::pair{c.owner.get(), &heardA}, std::pair{c.ownerB.get(), &heardB}}) {
+        RealtimeChannel* channel = client->realtime().channel(u"truck-geofence-state"_s);
+        channel->onPostgresChanges(u"*"_s, u"truck_geofence_state"_s,
+            [heard](const Json& change) { heard->append(QString::fromStdString(change.dump())); });
+        channel->subscribe([&joined](RealtimeSubscribeStatus status, const QString&) {
+            if (status == RealtimeSubscribeStatus::subscribed)
+                ++joined;
+        });
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return joined == 2; }));
+
+    // The owner's access token has expired: the first send is refused and sent again after a refresh.
+    fakes.google.expireAccessTokens();
+    const QString sealedBefore = *c.seed.value(u"select sealed from public.gmail_sender_seals where user_id = $1"_s,
+        Json::array({c.ownerId.toStdString()}));
+    const auto at = [kNow](qint64 secondsBefore) { return kNow - secondsBefore; };
+    const auto state = [&](const QString& truck) {
+        return c.seed.value(u"select array_to_string(inside_geofence_ids, ',') from public.truck_geofence_state where truck_id = $1"_s,
+            Json::array({truck.toStdString()}));
+    };
+    struct Step {
+        const char* name;
+        double lat;
+        double lng;
+        qint64 secondsBefore;
+        Json expected; // the report's counts that must hold
+        std::optional<QString> insideA;
+    };
+    const Step steps[] = {
+        {"an entry", 42.6980, 23.3220, 60, Json{{"changed", 2}, {"entries", 2}, {"stamped", 1}, {"emailed", 1}, {"email_failed", 0}},
+            QString::fromStdString(depotId)},
+        {"the same place again", 42.6981, 23.3221, 30, Json{{"changed", 0}, {"entries", 0}, {"emailed", 0}},
+            QString::fromStdString(depotId)},
+        {"a stale position outside", 42.0, 24.0, 11 * 60, Json{{"stale", 2}, {"changed", 0}, {"exits", 0}},
+            QString::fromStdString(depotId)},
+        {"an exit (no e-mail asked for)", 42.0, 24.0, 10, Json{{"changed", 2}, {"exits", 2}, {"emailed", 0}}, u""_s},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // The fake answers both logins' requests with the same vehicle 1001.
+        const auto answer = Range::positionsAnswer({{u"1001"_s, step.lat, step.lng, at(step.secondsBefore)}});
+        fakes.range.queuePositions({answer, answer});
+        const Json report = runMonitor();
+        EXPECT_EQ(report["logins"], 2) << report.dump();
+        EXPECT_EQ(report["login_failures"], 0) << report.dump();
+        for (const auto& [key, value] : step.expected.items())
+            EXPECT_EQ(report[key], value) << key << " in " << report.dump();
+        EXPECT_EQ(state(c.truckA), step.insideA);
+    }
+    // Company B's truck was at the same places: it entered and left only its own circle.
+    EXPECT_EQ(state(c.truckB), u""_s);
+
+    EXPECT_EQ(c.seed.value(u"select triggered_at = to_timestamp($2) from public.trip_geofence_links where trip_id = $1"_s,
+                  Json::array({trip.toStdString(), at(60)})),
+        u"t"_s);
+    QList<Google::ReceivedMail> mails;
+    for (const QString& raw : fakes.google.sentMessages())
+        mails.append(Google::decodeMail(QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding)));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].to, u"ops@example.com"_s);
+    EXPECT_EQ(mails[0].subject, u"CA1234AB entered Sofia depot / CA1234AB влезе в Sofia depot"_s);
+    EXPECT_NE(c.seed.value(u"select sealed from public.gmail_sender_seals where user_id = $1"_s, Json::array({c.ownerId.toStdString()})),
+        sealedBefore);
+    // The members of A are told of the entry (the exit asks for no alert); B's owner of B's own.
+    EXPECT_EQ(c.seed.value(u"select count(*) from public.notifications where company_id = $1 and kind = 'geofence_alert' "
+                           u"and data ->> 'event_type' = 'enter'"_s,
+                  Json::array({c.companyA.toStdString()})),
+        u"2"_s); // the owner and the member; the driver gets none
+    EXPECT_EQ(c.seed.value(u"select string_agg(data ->> 'geofence_name' || ':' || (data ->> 'event_type'), ',') "
+                           u"from public.notifications where company_id = $1"_s,
+                  Json::array({c.companyB.toStdString()})),
+        u"B depot:enter,B depot:exit"_s);
+    // Each owner hears the two changes of its own truck, none of the other's.
+    ASSERT_TRUE(testing::waitUntil([&] { return heardA.size() >= 2 && heardB.size() >= 2; }))
+        << heardA.join(u',').toStdString() << heardB.join(u',').toStdString();
+    EXPECT_EQ(heardA.size(), 2);
+    EXPECT_EQ(heardB.size(), 2);
+    for (const QString& change : heardA)
+        EXPECT_FALSE(change.contains(c.truckB) || change.contains(QString::fromStdString(depotBId))) << change.toStdString();
+    for (const QString& change : heardB)
+        EXPECT_FALSE(change.contains(c.truckA) || change.contains(QString::fromStdString(depotId))) << change.toStdString();
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,289 @@
+// The geofences' own rules: the row form of a geofence and of a stop's link, the short place in
+// an arrival geofence's name, and which stops of a work order get an arrival geofence, numbered
+// within their kind.
+
+#include "gps/geofences/GeofenceRepository.h"
+#include "gps/geofences/TripArrivalGeofences.h"
+#include "gps/geofences/TripArrivalSync.h"
+#include "core/runtime/AppErrors.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(GeofenceRules, ShortAddressTakesTheFirstPartAndCutsAfterFortyCharacters)
+{
+    const QString forty(40, u'a');
+    const QString fortyOne(41, u'b');
+    const struct {
+        QString address;
+        QString expected;
+    } cases[] = {
+        {u" , Sofia Ring Mall ,Bulgaria"_s, u"Sofia Ring Mall"_s},
+        {forty, forty},
+        {fortyOne, QString(37, u'b') + u"..."_s},
+        {u"  ,  , "_s, u",  ,"_s},
+        {u""_s, u""_s},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.address.toStdString());
+        EXPECT_EQ(shortAddressForGeofenceName(item.address), item.expected);
+    }
+}
+
+TripActivity stop(TripActivityType type, const char* address, bool located = true)
+{
+    TripActivity a;
+    a.type = type;
+    a.address = QString::fromUtf8(address);
+    if (located) {
+        a.lat = 42.0;
+        a.lng = 23.0;
+    }
+    return a;
+}
+
+TEST(GeofenceRules, ArrivalStopsAreChosenByKindAndNumberedWithinIt)
+{
+    using T = TripActivityType;
+    const TripArrivalGeofenceSettings all{.enabled = true, .loading = true, .midpoint = true, .unloading = true};
+    TripArrivalGeofenceSettings noLoading = all;
+    noLoading.loading = false;
+    TripArrivalGeofenceSettings onlyUnloading{.enabled = true, .unloading = true};
+    const struct {
+        const char* name;
+        QList<TripActivity> stops;
+        TripArrivalGeofenceSettings settings;
+        QList<std::pair<int, QString>> expected; // index, name
+    } cases[] = {
+        {"two loadings, an unloading and a custom stop",
+            {stop(T::loading, "Sofia"), stop(T::custom, "Customs"), stop(T::loading, "Pernik, BG"), stop(T::unloading, "Varna")},
+            all,
+            {{0, u"WO 12 \u2022 Loading 1 \u2022 Sofia"_s}, {2, u"WO 12 \u2022 Loading 2 \u2022 Pernik"_s},
+                {3, u"WO 12 \u2022 Unloading 1 \u2022 Varna"_s}}},
+        {"a stop without a position uses up no number",
+            {stop(T::loading, "Nowhere", false), stop(T::loading, "Sofia"), stop(T::midpoint, "Ruse")}, all,
+            {{1, u"WO 12 \u2022 Loading 1 \u2022 Sofia"_s}, {2, u"WO 12 \u2022 Midpoint 1 \u2022 Ruse"_s}}},
+        {"loading off leaves the unloading numbers", {stop(T::loading, "Sofia"), stop(T::unloading, "Varna")}, noLoading,
+            {{1, u"WO 12 \u2022 Unloading 1 \u2022 Varna"_s}}},
+        {"only unloading chosen", {stop(T::loading, "Sofia"), stop(T::unloading, "Varna"), stop(T::unloading, "Burgas")},
+            onlyUnloading,
+            {{1, u"WO 12 \u2022 Unloading 1 \u2022 Varna"_s}, {2, u"WO 12 \u2022 Unloading 2 \u2022 Burgas"_s}}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Trip trip;
+        trip.tripNumber = u"12"_s;
+        trip.activities = item.stops;
+        const QList<ArrivalGeofencePlan> plans = selectArrivalGeofenceStops(trip, item.settings);
+        QList<std::pair<int, QString>> got;
+        for (const ArrivalGeofencePlan& plan : plans)
+            got.append({plan.activityIndex, plan.name});
+        EXPECT_EQ(got, item.expected);
+    }
+    Trip trip;
+    trip.tripNumber = u"12"_s;
+    trip.activities = {stop(T::unloading, "Varna")};
+    EXPECT_EQ(selectArrivalGeofenceStops(trip, all).at(0).description, u"Order arrival geofence for work order 12 unloading stop 1"_s);
+}
+
+TEST(GeofenceRules, PlansCarryTheSendersAndRecipientsOnlyWithEmailOn)
+{
+    Trip trip;
+    trip.tripNumber = u"5"_s;
+    trip.activities = {stop(TripActivityType::loading, "Sofia")};
+    TripArrivalGeofenceSettings settings{.enabled = true, .loading = true, .pushNotification = false, .emailNotification = true,
+        .notifyEmails = {u"a@example.com"_s}, .emailSenderUserId = u"user-1"_s, .radiusMeters = 900};
+    const Json withEmail = arrivalGeofencePlansJson(selectArrivalGeofenceStops(trip, settings), settings, u"truck-1"_s);
+    ASSERT_EQ(withEmail.size(), 1u);
+    EXPECT_EQ(withEmail[0]["radius"], 900.0);
+    EXPECT_EQ(withEmail[0]["truck_id"], "truck-1");
+    EXPECT_EQ(withEmail[0]["activity_type"], "loading");
+    EXPECT_EQ(withEmail[0]["alert_settings"]["emailSenderUserId"], "user-1");
+    EXPECT_EQ(withEmail[0]["alert_settings"]["notifyEmails"], Json::array({"a@example.com"}));
+    EXPECT_EQ(withEmail[0]["alert_settings"]["pushNotification"], false);
+    settings.emailNotification = false;
+    const Json without = arrivalGeofencePlansJson(selectArrivalGeofenceStops(trip, settings), settings, u"truck-1"_s);
+    EXPECT_TRUE(without[0]["alert_settings"]["emailSenderUserId"].is_null());
+    EXPECT_EQ(without[0]["alert_settings"]["notifyEmails"], Json::array());
+}
+
+TEST(GeofenceRules, RowsReadWithTheirDefaultsAndFailOnAWrongType)
+{
+    const Json base{{"id", "g1"}, {"name", "Depot"}, {"type", "circle"}, {"coordinates", Json::array({Json{{"lat", 42}, {"lng", 23.5}}})},
+        {"radius", 300}};
+    const Geofence plain = geofenceFromRow(base);
+    EXPECT_TRUE(plain.isActive);
+    EXPECT_FALSE(plain.alertSettings.has_value());
+    EXPECT_TRUE(plain.assignedTruckIds.isEmpty());
+    EXPECT_EQ(plain.coordinates.at(0).value(u"lng"_s), 23.5);
+    Json empty = base;
+    empty["alert_settings"] = Json::object();
+    empty["assigned_truck_ids"] = nullptr;
+    const GeofenceAlertSettings defaults = *geofenceFromRow(empty).alertSettings;
+    EXPECT_TRUE(defaults.alertOnEnter && defaults.alertOnExit && defaults.pushNotification);
+    EXPECT_FALSE(defaults.emailNotification);
+    EXPECT_TRUE(defaults.notifyEmails.isEmpty());
+    // Written back, the column carries all seven keys.
+    EXPECT_EQ(geofenceToRow(geofenceFromRow(empty))["alert_settings"].size(), 7u);
+    EXPECT_TRUE(geofenceToRow(geofenceFromRow(empty))["alert_settings"]["webhookUrl"].is_null());
+
+    const struct {
+        const char* name;
+        const char* key;
+        Json value;
+    } broken[] = {
+        {"an unknown type", "type", "square"},
+        {"a name that is no text", "name", 5},
+        {"a point of texts", "coordinates", Json::array({Json{{"lat", "42"}, {"lng", 23}}})},
+    };
+    for (const auto& item : broken) {
+        SCOPED_TRACE(item.name);
+        Json row = base;
+        row[item.key] = item.value;
+        EXPECT_THROW(geofenceFromRow(row), ArgumentError);
+    }
+
+    const TripGeofenceLink link = tripGeofenceLinkFromRow(
+        Json{{"id", "l1"}, {"trip_id", "t1"}, {"geofence_id", nullptr}, {"activity_index", nullptr}, {"triggered_at", "soon"}});
+    EXPECT_EQ(link, (TripGeofenceLink{u"t1"_s, u""_s, 0, std::nullopt}));
+    EXPECT_EQ(tripGeofenceLinkFromRow(Json{{"id", "l2"}, {"activity_index", 2}, {"triggered_at", "2026-12-30T08:00:00.5+02:00"}})
+                  .triggeredAt,
+        Instant::parseIso(u"2026-12-30T06:00:00.5Z"));
+    EXPECT_THROW(tripGeofenceLinkFromRow(Json{{"id", "l3"}, {"is_active", "yes"}}), ArgumentError);
+}
+
+constexpr std::int64_t kMin = 60;
+
+Instant at(std::int64_t minutes)
+{
+    return Instant::fromUtcMicros(0).addSecs(1798617600 + minutes * kMin);
+}
+
+TripActivity routeStop(TripActivityType type, std::int64_t plannedMinute)
+{
+    TripActivity a = stop(type, "Place");
+    a.dateTime = at(plannedMinute);
+    return a;
+}
+
+TEST(GeofenceRules, ArrivalCandidatesAreOpenOrNotYetCompletedByTheirGpsArrival)
+{
+    using T = TripActivityType;
+    const auto completed = [](std::int64_t arrival, std::int64_t done, TripArrivalConfirmationSource source) {
+        TripActivity a = routeStop(T::unloading, 0);
+        a.isCompleted = true;
+        a.confirmedArrivalAt = at(arrival);
+        a.completedAt = at(done);
+        a.arrivalConfirmationSource = source;
+        return a;
+    };
+    TripActivity unplaced = routeStop(T::loading, 0);
+    unplaced.lat.reset();
+    const struct {
+        const char* name;
+        TripActivity stop;
+        bool candidate;
+    } cases[] = {
+        {"an open loading stop planned before now", routeStop(T::loading, -10), true},
+        {"planned in the future", routeStop(T::loading, 90), false},
+        {"a custom stop", routeStop(T::custom, -10), false},
+        {"without a position", unplaced, false},
+        {"completed 20 min after its geofence arrival", completed(0, 20, TripArrivalConfirmationSource::geofence), false},
+        {"completed 40 min after its geofence arrival", completed(0, 40, TripArrivalConfirmationSource::geofence), true},
+        {"completed by hand", completed(0, 5, TripArrivalConfirmationSource::manual), true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(selectArrivalCandidates({item.stop}, at(60)), item.candidate ? QList<int>{0} : QList<int>{});
+    }
+}
+
+TEST(GeofenceRules, EntryStampsMoveIntoTheirStopsOnce)
+{
+    QList<TripActivity> stops{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::unloading, 60)};
+    stops[1].isCompleted = true;
+    stops[1].enteredGeofenceAt = at(55);
+    const QList<TripGeofenceLink> links{{u"t"_s, u"g"_s, 0, at(5)}, {u"t"_s, u"g"_s, 1, at(61)}, {u"t"_s, u"g"_s, 2, at(70)},
+        {u"t"_s, u"g"_s, 0, std::nullopt}};
+    EXPECT_TRUE(applyGeofenceArrivals(stops, links));
+    EXPECT_EQ(stops[0].confirmedArrivalAt, at(5));
+    EXPECT_EQ(stops[0].enteredGeofenceAt, at(5));
+    EXPECT_TRUE(stops[0].gpsCompletionPending);
+    EXPECT_EQ(stops[0].arrivalConfirmationSource, TripArrivalConfirmationSource::geofence);
+    EXPECT_EQ(stops[0].arrivalConfirmationDistanceMeters, 0.0);
+    // A completed stop moves its arrival, keeps its entry and needs no proof.
+    EXPECT_EQ(stops[1].confirmedArrivalAt, at(61));
+    EXPECT_EQ(stops[1].enteredGeofenceAt, at(55));
+    EXPECT_FALSE(stops[1].gpsCompletionPending);
+    EXPECT_FALSE(applyGeofenceArrivals(stops, links));
+}
+
+TEST(GeofenceRules, PassesStaysWindowsAndStatus)
+{
+    const LatLng centre{42.0, 23.0};
+    // One sample a minute: 3 km away, then 2.2 km (a pass within 2500 m) for three minutes, then
+    // 100 m for six minutes.
+    QList<GpsHistoryPoint> samples;
+    for (int minute = 0; minute < 10; ++minute) {
+        GpsHistoryPoint p;
+        p.happens = at(minute);
+        p.position = LatLng{42.0 + (minute == 0 ? 0.027 : minute < 4 ? 0.02 : 0.0009), 23.0};
+        samples.append(p);
+    }
+    Trip trip;
+    trip.arrivalGeofenceSettings = TripArrivalGeofenceSettings{.radiusMeters = 1000};
+    EXPECT_EQ(arrivalTestRadius(trip), 2500.0);
+    trip.arrivalGeofenceSettings->radiusMeters = 3000;
+    EXPECT_EQ(arrivalTestRadius(trip), 3000.0);
+    const std::optional<ArrivalPass> pass = detectArrivalPass(samples, centre, 2500);
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->arrivedAt, at(1));
+    const std::optional<ArrivalStay> wide = detectArrivalStay(samples, centre, 2500);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->stayStartedAt, at(1));
+    EXPECT_EQ(wide->stayConfirmedAt, at(6));
+    const std::optional<ArrivalStay> near = detectArrivalStay(samples, centre, 500);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->stayStartedAt, at(4));
+    EXPECT_EQ(near->stayConfirmedAt, at(9));
+    EXPECT_FALSE(detectArrivalStay(samples.mid(0, 9), centre, 500));
+
+    // Window: stop at 08:00, next at 09:00 gives 15:00, or the limit when earlier.
+    const QList<TripActivity> twoStops{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::unloading, 60)};
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(100000)), at(60 + 6 * 60));
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 0, at(240)), at(240));
+    EXPECT_EQ(stopHistoryWindowEnd(twoStops, 1, at(100000)), at(60 + 24 * 60));
+
+    // Completing stop 2 of 4 completes the open earlier ones at its moment, not the later one.
+    QList<TripActivity> four{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 10),
+        routeStop(TripActivityType::unloading, 20), routeStop(TripActivityType::unloading, 30)};
+    ASSERT_TRUE(shouldCompleteFromStay(four[2], *near));
+    completeStopFromStay(four, 2, *near);
+    EXPECT_EQ(four[0].completedAt, at(9));
+    EXPECT_EQ(four[1].completedAt, at(9));
+    EXPECT_EQ(four[2].arrivalConfirmationSource, TripArrivalConfirmationSource::history);
+    EXPECT_FALSE(four[3].isCompleted);
+    // The same stay again changes nothing; a later one does.
+    EXPECT_FALSE(shouldCompleteFromStay(four[2], *near));
+    EXPECT_TRUE(shouldCompleteFromStay(four[2], ArrivalStay{at(20), at(25), 10}));
+
+    const struct {
+        int completed;
+        const char* current;
+        const char* expected;
+    } statuses[] = {{0, "in_progress", "active"}, {3, "active", "completed"}, {1, "draft", "active"}, {1, "active", "in_progress"}};
+    for (const auto& item : statuses) {
+        QList<TripActivity> three{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::loading, 0),
+            routeStop(TripActivityType::unloading, 0)};
+        for (int i = 0; i < item.completed; ++i)
+            three[i].isCompleted = true;
+        EXPECT_EQ(statusFromStops(three, QString::fromLatin1(item.current)), QString::fromLatin1(item.expected));
+    }
+}
+
+} // namespace
+} // namespace quorvane

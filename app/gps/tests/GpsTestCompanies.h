@@ -1,0 +1,94 @@
+#pragma once
+
+// Two companies on the real local backend for the GPS area's backend tests: A with an owner, a
+// member and a driver, B with an owner; A with two trucks, B with one. `tag` names the users.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "testing/RunTask.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "gps/GpsModule.h"
+#include "testing/TestSupport.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace quorvane::testing {
+
+// The error code of a REST call, "" when it succeeds.
+inline QString refusal(const RestQuery& query)
+{
+    try {
+        runTask(query.execute(), std::chrono::seconds(20));
+        return {};
+    } catch (const BackendException& error) {
+        return error.code();
+    }
+}
+
+inline nlohmann::json run(const RestQuery& query)
+{
+    return runTask(query.execute(), std::chrono::seconds(20));
+}
+
+struct GpsTestCompanies {
+    explicit GpsTestCompanies(const QString& tag)
+        : companyA(seed.createCompany(tag + QStringLiteral(" A"))), companyB(seed.createCompany(tag + QStringLiteral(" B")))
+    {
+        ownerId = seed.signInMember(*owner, companyA, tag + QStringLiteral("-owner"));
+        memberId = seed.signInMember(*member, companyA, tag + QStringLiteral("-member"), QStringLiteral("Member"), QStringLiteral("member"));
+        driverId = seed.signInMember(*driver, companyA, tag + QStringLiteral("-driver"), QStringLiteral("Driver"), QStringLiteral("driver"));
+        ownerBId = seed.signInMember(*ownerB, companyB, tag + QStringLiteral("-owner-b"));
+        truckA = truck(companyA, QStringLiteral("CA1234AB"));
+        truckA2 = truck(companyA, QStringLiteral("CA5555AB"));
+        truckB = truck(companyB, QStringLiteral("CB1111BB"));
+    }
+
+    QString truck(const QString& company, const QString& plate)
+    {
+        return *seed.value(QStringLiteral("insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
+                                          "returning id::text"),
+            nlohmann::json::array({company.toStdString(), plate.toStdString()}));
+    }
+
+    AccountSeed seed;
+    QString companyA;
+    QString companyB;
+    std::unique_ptr<BackendClient> owner = newBackendClient();
+    std::unique_ptr<BackendClient> member = newBackendClient();
+    std::unique_ptr<BackendClient> driver = newBackendClient();
+    std::unique_ptr<BackendClient> ownerB = newBackendClient();
+    QString ownerId;
+    QString memberId;
+    QString driverId;
+    QString ownerBId;
+    QString truckA;
+    QString truckA2;
+    QString truckB;
+};
+
+// A user's containers as the application builds them with the GPS module.
+struct GpsModuleContainers {
+    GpsModuleContainers(BackendClient& client, const QString& userId)
+    {
+        AppModules modules;
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(client));
+        overrides.push_back(encryption.override());
+        app = std::make_unique<ProviderContainer>(std::move(overrides), systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    }
+
+    TestEncryption encryption;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+};
+
+} // namespace quorvane::testing

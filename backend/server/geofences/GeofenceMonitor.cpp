@@ -1,0 +1,332 @@
+#include "geofences/GeofenceMonitor.h"
+
+#include "core/SealingKey.h"
+#include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+#include "geofences/GeofenceGeometry.h"
+#include "gps/GpsProviderAccounts.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace quorvane::backend::geofences {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json parsedText(const PgResult &result, int row, int column)
+{
+    if (result.isNull(row, column))
+        return Json();
+    const std::string_view text = result.view(row, column);
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+QString jsonString(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+bool jsonFlag(const Json &object, const char *key, bool fallback)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
+}
+
+void count(Json &report, const char *key, int n = 1)
+{
+    report[key] = report.value(key, 0) + n;
+}
+
+bool isSingleAddress(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@,;<>]+@[^\\s@,;<>]+\\.[^\\s@,;<>]+$"));
+    return text.size() <= 320 && pattern.match(text).hasMatch();
+}
+
+// A name on one line: control characters become blanks.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    }
+    return text.trimmed();
+}
+
+struct TruckState
+{
+    bool stored = false;
+    QStringList inside;
+};
+
+struct Event
+{
+    const MonitoredGeofence *geofence = nullptr;
+    bool entry = true;
+    QString truckId;
+    QString plate;
+    qint64 atMs = 0;
+};
+
+// One company's login as read in one transaction: its opened login, vehicles' trucks, active
+// geofences and the trucks' stored sets.
+struct LoginPicture
+{
+    std::optional<GpsProviderLogin> login;
+    QHash<QString, QString> truckOfVehicle;
+    QHash<QString, QString> plateOfTruck;
+    std::vector<MonitoredGeofence> geofences;
+    QHash<QString, TruckState> states;
+};
+
+LoginPicture readLogin(PgConnection &connection, ServerServices &services, const SealingKey *key, const QString &accountId,
+                       const QString &company, const QString &provider)
+{
+    LoginPicture picture;
+    CallerTransaction tx(connection, serviceRoleCaller(), services.transactionSettings());
+    picture.login = loadGpsProviderLogin([&tx](const QByteArray &sql, const PgParams &bound) { return tx.exec(sql, bound); },
+                                         key, accountId, company, provider);
+    PgParams p;
+    const QByteArray account = p.add(accountId, PgOid::Uuid);
+    const QByteArray companyId = p.add(company, PgOid::Uuid);
+    const PgResult links = tx.exec("select l.provider_vehicle_id, l.truck_id::text, t.plate_number from public.gps_truck_provider_links l "
+                                   "join public.trucks t on t.id = l.truck_id and t.company_id = l.company_id "
+                                   "where l.geofence_account_id = " + account + " and l.company_id = " + companyId + " and l.is_active",
+                                   p);
+    for (int row = 0; row < links.rows(); ++row) {
+        picture.truckOfVehicle.insert(links.text(row, 0), links.text(row, 1));
+        picture.plateOfTruck.insert(links.text(row, 1), links.text(row, 2));
+    }
+    PgParams q;
+    const QByteArray companyOnly = q.add(company, PgOid::Uuid);
+    const PgResult fences = tx.exec("select id::text, name, type, coordinates::text, radius, array_to_json(assigned_truck_ids)::text, "
+                                    "alert_settings::text from public.geofences where company_id = " + companyOnly + " and is_active",
+                                    q);
+    for (int row = 0; row < fences.rows(); ++row) {
+        std::optional<double> radius;
+        if (!fences.isNull(row, 4))
+            radius = fences.text(row, 4).toDouble();
+        std::optional<MonitoredGeofence> geofence =
+            monitoredGeofence(fences.text(row, 0), fences.text(row, 1), fences.text(row, 2), parsedText(fences, row, 3), radius);
+        if (!geofence)
+            continue;
+        for (const Json &truck : parsedText(fences, row, 5)) {
+            if (truck.is_string())
+                geofence->assignedTruckIds.insert(QString::fromStdString(truck.get<std::string>()));
+        }
+        geofence->alertSettings = parsedText(fences, row, 6);
+        picture.geofences.push_back(std::move(*geofence));
+    }
+    PgParams r;
+    const QByteArray stateCompany = r.add(company, PgOid::Uuid);
+    const PgResult states = tx.exec("select truck_id::text, array_to_json(inside_geofence_ids)::text from public.truck_geofence_state "
+                                    "where company_id = " + stateCompany,
+                                    r);
+    for (int row = 0; row < states.rows(); ++row) {
+        TruckState state{true, {}};
+        for (const Json &id : parsedText(states, row, 1)) {
+            if (id.is_string())
+                state.inside.append(QString::fromStdString(id.get<std::string>()));
+        }
+        state.inside.sort();
+        picture.states.insert(states.text(row, 0), state);
+    }
+    tx.commit();
+    return picture;
+}
+
+QByteArray uuidArray(const QStringList &ids)
+{
+    return (QStringLiteral("{") + ids.join(u',') + QStringLiteral("}")).toUtf8();
+}
+
+} // namespace
+
+GeofenceMonitor::GeofenceMonitor(ServerServices &services, std::shared_ptr<const SealingKey> key, MonitorSettings settings)
+    : m_services(services), m_key(std::move(key)), m_settings(std::move(settings))
+{
+}
+
+Json GeofenceMonitor::run(PgConnection &connection)
+{
+    Json report{{"logins", 0}, {"login_failures", 0}, {"positions", 0}, {"stale", 0}, {"changed", 0}, {"entries", 0},
+                {"exits", 0}, {"stamped", 0}, {"emailed", 0}, {"email_failed", 0}};
+    PgResult logins;
+    {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        logins = tx.execAndCommit(
+            "select a.id::text, a.company_id::text, a.provider from public.gps_geofence_accounts a where a.is_active "
+            "and exists (select 1 from public.gps_truck_provider_links l where l.geofence_account_id = a.id "
+            "and l.company_id = a.company_id and l.is_active) order by a.company_id, a.id");
+    }
+    for (int row = 0; row < logins.rows(); ++row) {
+        const QString accountId = logins.text(row, 0);
+        const QString company = logins.text(row, 1);
+        count(report, "logins");
+        try {
+            const LoginPicture picture = readLogin(connection, m_services, m_key.get(), accountId, company, logins.text(row, 2));
+            if (!picture.login) {
+                count(report, "login_failures");
+                continue;
+            }
+            const GpsProviderPositionsOutcome outcome = listGpsProviderPositions(*picture.login, m_settings.hosts);
+            if (outcome.error) {
+                qWarning().noquote() << "geofence-monitor: the positions of a login failed:" << outcome.error->code;
+                count(report, "login_failures");
+                continue;
+            }
+            const qint64 now = m_services.clock().nowMs();
+            std::vector<Event> events;
+            for (const GpsProviderPosition &position : outcome.positions) {
+                const QString truck = picture.truckOfVehicle.value(position.vehicleId);
+                if (truck.isEmpty())
+                    continue;
+                if (now - position.atMs > m_settings.freshForMs) {
+                    count(report, "stale");
+                    continue;
+                }
+                count(report, "positions");
+                const QStringList inside = insideGeofences(picture.geofences, truck, {position.lat, position.lng});
+                const TruckState before = picture.states.value(truck);
+                if (before.inside == inside && (before.stored || inside.isEmpty()))
+                    continue;
+                QStringList entered, exited;
+                for (const QString &id : inside) {
+                    if (!before.inside.contains(id))
+                        entered.append(id);
+                }
+                for (const QString &id : before.inside) {
+                    if (!inside.contains(id))
+                        exited.append(id);
+                }
+                CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+                PgParams p;
+                const QByteArray truckId = p.add(truck, PgOid::Uuid);
+                const QByteArray companyId = p.add(company, PgOid::Uuid);
+                const QByteArray ids = p.add(uuidArray(inside));
+                const QByteArray at = p.add(QByteArray::number(now));
+                tx.exec("insert into public.truck_geofence_state (truck_id, company_id, inside_geofence_ids, updated_at) values (" +
+                            truckId + ", " + companyId + ", " + ids + "::uuid[], to_timestamp(" + at + "::bigint / 1000.0)) "
+                            "on conflict (truck_id) do update set inside_geofence_ids = excluded.inside_geofence_ids, "
+                            "updated_at = excluded.updated_at where truck_geofence_state.company_id = excluded.company_id",
+                        p);
+                if (!entered.isEmpty()) {
+                    PgParams s;
+                    const QByteArray stampTruck = s.add(truck, PgOid::Uuid);
+                    const QByteArray stampCompany = s.add(company, PgOid::Uuid);
+                    const QByteArray fences = s.add(uuidArray(entered));
+                    const QByteArray stamp = s.add(QByteArray::number(position.atMs));
+                    const PgResult stamped = tx.exec(
+                        "update public.trip_geofence_links set triggered_at = to_timestamp(" + stamp + "::bigint / 1000.0) "
+                        "where company_id = " + stampCompany + " and truck_id = " + stampTruck + " and geofence_id = any(" +
+                            fences + "::uuid[]) and is_active and triggered_at is null returning id",
+                        s);
+                    count(report, "stamped", stamped.rows());
+                }
+                tx.commit();
+                count(report, "changed");
+                count(report, "entries", int(entered.size()));
+                count(report, "exits", int(exited.size()));
+                const QString plate = picture.plateOfTruck.value(truck);
+                for (const MonitoredGeofence &geofence : picture.geofences) {
+                    if (entered.contains(geofence.id))
+                        events.push_back({&geofence, true, truck, plate, position.atMs});
+                    else if (exited.contains(geofence.id))
+                        events.push_back({&geofence, false, truck, plate, position.atMs});
+                }
+            }
+            for (const Event &event : events)
+                mailEvent(connection, company, event.geofence->name, event.geofence->alertSettings, event.entry, event.plate,
+                          event.atMs, report);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "geofence-monitor: a login's pass failed:" << error.what();
+            count(report, "login_failures");
+        }
+    }
+    return report;
+}
+
+void GeofenceMonitor::mailEvent(PgConnection &connection, const QString &company, const QString &geofenceName,
+                                const nlohmann::json &alerts, bool entry, const QString &plate, qint64 atMs, nlohmann::json &report)
+{
+    if (!alerts.is_object() || !jsonFlag(alerts, "emailNotification", false)
+        || !jsonFlag(alerts, entry ? "alertOnEnter" : "alertOnExit", true))
+        return;
+    const QString sender = jsonString(alerts, "emailSenderUserId");
+    QStringList recipients;
+    if (const auto list = alerts.find("notifyEmails"); list != alerts.end() && list->is_array()) {
+        for (const Json &item : *list) {
+            const QString address = item.is_string() ? QString::fromStdString(item.get<std::string>()).trimmed() : QString();
+            if (isSingleAddress(address) && !recipients.contains(address, Qt::CaseInsensitive) && recipients.size() < 50)
+                recipients.append(address);
+        }
+    }
+    if (sender.isEmpty() || recipients.isEmpty())
+        return;
+    PgResult stored;
+    {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        PgParams p;
+        const QByteArray user = p.add(sender, PgOid::Uuid);
+        const QByteArray companyId = p.add(company, PgOid::Uuid);
+        stored = tx.execAndCommit("select c.email, s.sealed from public.gmail_connections c join public.gmail_sender_seals s "
+                                  "on s.user_id = c.user_id and s.company_id = c.company_id "
+                                  "where c.user_id = " + user + " and c.company_id = " + companyId + " and c.is_connected limit 1",
+                                  p);
+    }
+    // Opened in memory only for these sends.
+    bool unbound = false;
+    const std::optional<Json> tokens =
+        stored.rows() > 0 ? openBoundSeal(m_key.get(), stored.bytes(0, 1), company, sender, false, &unbound) : std::nullopt;
+    const QString connected = stored.rows() > 0 ? stored.text(0, 0).trimmed() : QString();
+    const QString sealedAddress = tokens ? jsonString(*tokens, "email").trimmed() : QString();
+    if (!tokens || connected.isEmpty() || (!sealedAddress.isEmpty() && sealedAddress.compare(connected, Qt::CaseInsensitive) != 0)) {
+        count(report, "email_failed", int(recipients.size()));
+        return;
+    }
+    GmailTokens current{connected, jsonString(*tokens, "access_token"), jsonString(*tokens, "refresh_token"),
+                        QDateTime::fromString(jsonString(*tokens, "expires_at"), Qt::ISODateWithMs)};
+    const QString name = oneLine(geofenceName);
+    const QString truck = plate.trimmed().isEmpty() ? QStringLiteral("A truck") : oneLine(plate);
+    const QString truckBg = plate.trimmed().isEmpty() ? QStringLiteral("Камион") : oneLine(plate);
+    const QString when = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    const QString english = entry ? QStringLiteral("%1 entered %2").arg(truck, name) : QStringLiteral("%1 exited %2").arg(truck, name);
+    const QString bulgarian =
+        entry ? QStringLiteral("%1 влезе в %2").arg(truckBg, name) : QStringLiteral("%1 излезе от %2").arg(truckBg, name);
+    OutgoingMail mail;
+    mail.from = connected;
+    mail.subject = english + QStringLiteral(" / ") + bulgarian;
+    mail.htmlBody = QStringLiteral("<!DOCTYPE html><html><body><p>%1 (%3)</p><p>%2 (%3)</p></body></html>")
+                        .arg(english.toHtmlEscaped(), bulgarian.toHtmlEscaped(), when);
+    for (const QString &recipient : recipients) {
+        mail.to = recipient;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs(), Qt::UTC);
+        const DeliveryOutcome outcome = sendThroughGmail(m_settings.google, current, mail, now);
+        if (outcome.refreshed && m_key) {
+            current = *outcome.refreshed;
+            const Json refreshed = {{"email", current.email.toStdString()}, {"access_token", current.accessToken.toStdString()},
+                                    {"refresh_token", current.refreshToken.toStdString()},
+                                    {"expires_at", current.expiresAt.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+            CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+            PgParams p;
+            const QByteArray sealed = p.add(sealBound(*m_key, refreshed, company, sender));
+            const QByteArray user = p.add(sender, PgOid::Uuid);
+            const QByteArray companyId = p.add(company, PgOid::Uuid);
+            tx.execAndCommit("update public.gmail_sender_seals set sealed = " + sealed + ", updated_at = now() where user_id = " + user +
+                                 " and company_id = " + companyId,
+                             p);
+        }
+        count(report, outcome.kind == DeliveryOutcome::Kind::sent ? "emailed" : "email_failed");
+    }
+}
+
+} // namespace quorvane::backend::geofences
