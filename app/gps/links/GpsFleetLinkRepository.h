@@ -4,6 +4,7 @@
 // two tables' reads, the links' writes, and the account functions of the server (the logins are
 // written only there, their secrets never come back).
 
+#include "domain/catalogue/GpsRecords.h"
 #include "gps/links/GpsFleetLinkRecords.h"
 
 #include <QList>

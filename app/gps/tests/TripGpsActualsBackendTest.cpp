@@ -5,6 +5,7 @@
 // stop measured again, and a result of a signed-out truck not stored.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
