@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "core/auth/AuthProviders.h"
 #include "domain/common/DomainRevisions.h"
 #include "work_orders/api/TripsRepository.h"
@@ -33,11 +34,6 @@ bool sameMoment(const std::optional<Instant>& a, const std::optional<Instant>& b
     if (!a || !b)
         return !a && !b;
     return a->microsSinceEpoch() == b->microsSinceEpoch();
-}
-
-double distanceTo(const GpsHistoryPoint& point, LatLng centre)
-{
-    return haversineMeters(point.position, centre);
 }
 
 } // namespace
@@ -105,29 +101,18 @@ Instant stopHistoryWindowEnd(const QList<TripActivity>& stops, int index, Instan
 
 std::optional<ArrivalPass> detectArrivalPass(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters)
 {
-    for (const GpsHistoryPoint& sample : samples) {
-        const double distance = distanceTo(sample, centre);
-        if (distance <= radiusMeters)
-            return ArrivalPass{sample.happens, distance};
-    }
-    return std::nullopt;
+    const ArrivalAlongTrackResult pass = detectArrivalAlongTrack(centre, samples, radiusMeters);
+    if (!pass.found || !pass.arrivedAt)
+        return std::nullopt;
+    return ArrivalPass{*pass.arrivedAt, pass.distanceMeters.value_or(0)};
 }
 
 std::optional<ArrivalStay> detectArrivalStay(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters)
 {
-    std::optional<qsizetype> runStart;
-    for (qsizetype i = 0; i < samples.size(); ++i) {
-        if (distanceTo(samples[i], centre) > radiusMeters) {
-            runStart.reset();
-            continue;
-        }
-        if (!runStart)
-            runStart = i;
-        const Instant started = samples[*runStart].happens.toUtc();
-        if (samples[i].happens.toUtc().microsSinceEpoch() - started.microsSinceEpoch() >= 5 * kMinute)
-            return ArrivalStay{started, started.addMicros(5 * kMinute), distanceTo(samples[i], centre)};
-    }
-    return std::nullopt;
+    const ArrivalNearPointResult stay = detectArrivalNearPoint(centre, samples, radiusMeters);
+    if (!stay.found || !stay.stayStartedAt || !stay.stayConfirmedAt)
+        return std::nullopt;
+    return ArrivalStay{*stay.stayStartedAt, *stay.stayConfirmedAt, stay.distanceMeters.value_or(0)};
 }
 
 double arrivalTestRadius(const Trip& trip)

@@ -56,9 +56,10 @@ struct ArrivalStay {
     Instant stayConfirmedAt;
     double distanceMeters = 0;
 };
-// The first sample within the radius (samples oldest first).
+// The work order's arrival rules in these records: the first sample within the radius, else the
+// first pass of a short segment within it (detectArrivalAlongTrack).
 std::optional<ArrivalPass> detectArrivalPass(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters);
-// The first run of samples within the radius that lasts five minutes.
+// The first run of samples within the radius that lasts five minutes (detectArrivalNearPoint).
 std::optional<ArrivalStay> detectArrivalStay(const QList<GpsHistoryPoint>& samples, LatLng centre, double radiusMeters);
 // The radius a work order's arrivals are tested with: its setting, at least 2500 m.
 double arrivalTestRadius(const Trip& trip);
