@@ -28,7 +28,7 @@ using quorvane::testing::TempDir;
 
 namespace {
 
-struct HeicSpec {
+struct HeicPicture {
     int width = 64;
     int height = 48;
     bool alpha = false;
@@ -41,30 +41,30 @@ struct HeicSpec {
 
 // A HEIC file made with libheif's own encoder: a colour gradient, optionally with alpha, an Exif
 // block and a colour profile.
-void writeHeic(const QString& path, const HeicSpec& spec)
+void writeHeic(const QString& path, const HeicPicture& picture)
 {
     heif_context* context = heif_context_alloc();
     heif_image* image = nullptr;
-    const heif_chroma chroma = spec.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
-    heif_image_create(spec.width, spec.height, heif_colorspace_RGB, chroma, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, spec.width, spec.height, 8);
+    const heif_chroma chroma = picture.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+    heif_image_create(picture.width, picture.height, heif_colorspace_RGB, chroma, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, picture.width, picture.height, 8);
     int stride = 0;
     std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    const int channels = spec.alpha ? 4 : 3;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    const int channels = picture.alpha ? 4 : 3;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
             std::uint8_t* p = plane + y * stride + x * channels;
             // Red on the left third, as the camera saw it.
-            p[0] = x < spec.width / 3 ? 255 : std::uint8_t(x * 128 / spec.width);
-            p[1] = std::uint8_t(y * 255 / spec.height);
+            p[0] = x < picture.width / 3 ? 255 : std::uint8_t(x * 128 / picture.width);
+            p[1] = std::uint8_t(y * 255 / picture.height);
             p[2] = 128;
-            if (spec.alpha)
-                p[3] = std::uint8_t(x < spec.width / 2 ? 255 : 80);
+            if (picture.alpha)
+                p[3] = std::uint8_t(x < picture.width / 2 ? 255 : 80);
         }
     }
-    if (!spec.icc.empty())
-        heif_image_set_raw_color_profile(image, "prof", spec.icc.data(), spec.icc.size());
-    if (spec.nclx) {
+    if (!picture.icc.empty())
+        heif_image_set_raw_color_profile(image, "prof", picture.icc.data(), picture.icc.size());
+    if (picture.nclx) {
         heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
         heif_image_set_nclx_color_profile(image, nclx);
         heif_nclx_color_profile_free(nclx);
@@ -75,11 +75,11 @@ void writeHeic(const QString& path, const HeicSpec& spec)
     heif_encoder_set_lossy_quality(encoder, 90);
     heif_image_handle* handle = nullptr;
     heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = spec.orientation;
+    options->image_orientation = picture.orientation;
     heif_context_encode_image(context, image, encoder, options, &handle);
     heif_encoding_options_free(options);
-    if (!spec.exif.empty())
-        heif_context_add_exif_metadata(context, handle, spec.exif.data(), int(spec.exif.size()));
+    if (!picture.exif.empty())
+        heif_context_add_exif_metadata(context, handle, picture.exif.data(), int(picture.exif.size()));
     heif_context_write_to_file(context, path.toLocal8Bit().constData());
     heif_image_handle_release(handle);
     heif_encoder_release(encoder);
@@ -357,10 +357,10 @@ TEST_F(MorvelixPluginTest, ThePngCarriesAlphaTheProfileAndTheExifBlockMadeToMatc
 TEST_F(MorvelixPluginTest, APortraitPhotoArrivesUpright)
 {
     const QString heic = temp.filePath("portrait.heic");
-    HeicSpec spec{96, 64};
-    spec.orientation = heif_orientation_rotate_90_cw;
-    spec.exif = exifBlock({{0x0112, 3, 6}, {256, 4, 96}, {257, 4, 64}});
-    writeHeic(heic, spec);
+    HeicPicture picture{96, 64};
+    picture.orientation = heif_orientation_rotate_90_cw;
+    picture.exif = exifBlock({{0x0112, 3, 6}, {256, 4, 96}, {257, 4, 64}});
+    writeHeic(heic, picture);
     const QByteArray png = toBytes(arguments(heic));
     const QImage image = QImage::fromData(png, "png");
     ASSERT_EQ(image.size(), QSize(64, 96));
