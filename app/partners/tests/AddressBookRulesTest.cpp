@@ -91,6 +91,14 @@ TEST(AddressBookRules, StoredTimesAndTheirLabels)
                  {" 23:59 ", QTime(23, 59)}, {"12:60", {}}, {"", {}}};
     for (const auto& c : times)
         EXPECT_EQ(parseHourMinute(QString::fromUtf8(c.text)), c.time) << c.text;
+    // Shown as two-digit hour and minute; what does not read as a time is shown as stored.
+    const struct {
+        const char* stored;
+        const char* shown;
+    } shown[] = {{"07:30:00", "07:30"}, {"17:05", "17:05"}, {"7:5", "07:05"}, {"7", "7"}, {"aa:bb", "aa:bb"},
+                 {"25:00", "25:00"}};
+    for (const auto& c : shown)
+        EXPECT_EQ(formatPreferredLoadingTime(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
     EXPECT_EQ(formatTimeForStorage(QTime(7, 5)), u"07:05:00"_qs);
     EXPECT_FALSE(formatTimeForStorage(std::nullopt));
 

@@ -83,39 +83,4 @@ void DateRangeFilterState::applyInitialRange()
     preset = DateRangePreset::custom;
 }
 
-QString stripRangeTimes(const QString& value)
-{
-    if (!value.startsWith(u"range:"_qs))
-        return value;
-    static const QRegularExpression time(QStringLiteral(R"(T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})?)"));
-    QString out = value;
-    out.remove(time);
-    return out;
-}
-
-void WorkOrderFilterPanelState::prepareFrom(const WorkOrderSearchFilters& search, const WorkOrderTableFilters& table)
-{
-    status = TripStatusFilter::all;
-    invoiceFilter = search.invoiceFilter;
-    sortOption = search.sortOption;
-    dateFrom = search.dateFrom;
-    dateTo = search.dateTo;
-    columnFilters = table.columnFilters;
-    for (auto& [column, values] : columnFilters) {
-        if (column != u"loadingDate" && column != u"deliveryDate")
-            continue;
-        QSet<QString> stripped;
-        for (const QString& v : values)
-            stripped.insert(stripRangeTimes(v));
-        values = stripped;
-    }
-    sortColumn = table.sortColumn;
-    sortAscending = table.sortAscending;
-}
-
-void WorkOrderFilterPanelState::prepare(ProviderContainer& container)
-{
-    prepareFrom(container.read(workOrderSearchFiltersProvider).filters(), container.read(workOrderListQueryProvider).query().table);
-}
-
 } // namespace quorvane

@@ -58,24 +58,4 @@ struct DateRangeFilterState {
     void applyInitialRange();
 };
 
-// "range:2024-05-01T00:00:00Z:2024-05-31T23:59:59.999+02:00" -> "range:2024-05-01:2024-05-31";
-// other values unchanged.
-QString stripRangeTimes(const QString& value);
-
-// The work-order table's filter panel as it opens: the list's search and table filters copied
-// (date ranges without their times), every status.
-struct WorkOrderFilterPanelState {
-    TripStatusFilter status = TripStatusFilter::all;
-    TripInvoiceFilter invoiceFilter = TripInvoiceFilter::all;
-    TripSortOption sortOption = TripSortOption::issueDateNewestFirst;
-    std::optional<Instant> dateFrom;
-    std::optional<Instant> dateTo;
-    QList<std::pair<QString, QSet<QString>>> columnFilters;
-    QString sortColumn;
-    bool sortAscending = true;
-
-    void prepare(ProviderContainer& container);
-    void prepareFrom(const WorkOrderSearchFilters& search, const WorkOrderTableFilters& table);
-};
-
 } // namespace quorvane

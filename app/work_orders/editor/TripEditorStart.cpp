@@ -313,22 +313,4 @@ QCoro::Task<void> TripEditorStart::applyDefaultCommentIfPristine()
     startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
 }
 
-QCoro::Task<void> TripEditorStart::applyDefaultWorkOrderComment()
-{
-    const AsyncGuard::Ticket alive = m_editor.ticket();
-    ProviderContainer& c = m_editor.container();
-    if (c.read(editorLoadedForEditProvider) || storedText(c.read(editorCommentsProvider)))
-        co_return;
-    try {
-        const std::optional<CommentTemplate> comment = co_await defaultComment();
-        // The user may have typed a comment meanwhile.
-        if (!alive || !m_editor.mounted() || !comment || storedText(c.read(editorCommentsProvider)))
-            co_return;
-        c.set(editorCommentsProvider, std::optional<QString>(comment->content));
-        startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
-    } catch (const std::exception& error) {
-        qDebug().noquote() << u"Default work-order comment application failed: "_qs + QString::fromUtf8(error.what());
-    }
-}
-
 } // namespace quorvane

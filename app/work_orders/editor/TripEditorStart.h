@@ -89,9 +89,6 @@ public:
     // The company's default comment into an untouched new form, taking the baseline again so that
     // it is no change.
     QCoro::Task<void> applyDefaultCommentIfPristine();
-    // What the comments section runs after its first frame for a work order that is not being
-    // edited: the default comment into a blank comment, without a new baseline. Never fails.
-    QCoro::Task<void> applyDefaultWorkOrderComment();
 
 private:
     QCoro::Task<bool> loadSteps(QString tripId, int generation);

@@ -142,37 +142,6 @@ TEST(EditorSmallRulesTest, FilterViewsStartFromWhatTheyWereGiven)
     range.applyInitialRange();
     EXPECT_EQ(range.preset, DateRangePreset::custom);
     EXPECT_EQ(range.chosenRange, range.initialRange);
-
-    struct Case {
-        const char* value;
-        const char* stripped;
-    };
-    const Case cases[] = {
-        {"range:2024-05-01T00:00:00Z:2024-05-31T23:59:59.999+02:00", "range:2024-05-01:2024-05-31"},
-        {"range:2024-05-01T08:00:00:", "range:2024-05-01:"},
-        {"range::2024-05-31T23:59:59-0130", "range::2024-05-31"},
-        {"range:2024-05-01:2024-05-31", "range:2024-05-01:2024-05-31"},
-        {"2024-05-01T08:00:00Z", "2024-05-01T08:00:00Z"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(stripRangeTimes(QString::fromLatin1(c.value)), QString::fromLatin1(c.stripped)) << c.value;
-
-    WorkOrderSearchFilters search;
-    search.invoiceFilter = TripInvoiceFilter::invoiced;
-    search.dateFrom = local(2026, 1, 1);
-    WorkOrderTableFilters table;
-    table.columnFilters = {{u"loadingDate"_qs, {u"range:2024-05-01T00:00:00Z:2024-05-31T00:00:00Z"_qs}},
-        {u"customer"_qs, {u"T10:00:00Z"_qs}}};
-    table.sortColumn = u"tripNumber"_qs;
-    table.sortAscending = false;
-    WorkOrderFilterPanelState panel;
-    panel.prepareFrom(search, table);
-    EXPECT_EQ(panel.invoiceFilter, TripInvoiceFilter::invoiced);
-    EXPECT_EQ(panel.dateFrom, search.dateFrom);
-    EXPECT_EQ(panel.columnFilters[0].second, QSet<QString>{u"range:2024-05-01:2024-05-31"_qs});
-    EXPECT_EQ(panel.columnFilters[1].second, QSet<QString>{u"T10:00:00Z"_qs}) << "other columns keep their values";
-    EXPECT_EQ(panel.sortColumn, u"tripNumber"_qs);
-    EXPECT_FALSE(panel.sortAscending);
 }
 
 TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)

@@ -212,14 +212,6 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
     runTask(start.applyDefaultCommentIfPristine());
     EXPECT_EQ(account.read(editorCommentsProvider), std::nullopt);
 
-    // The comments section's own step fills a blank comment, but not while a typed one is there.
-    runTask(start.applyDefaultWorkOrderComment());
-    EXPECT_EQ(account.read(editorCommentsProvider), u"Call before arrival"_qs);
-    EXPECT_TRUE(editor.hasUnsavedChanges()) << "no new baseline here";
-    account.set(editorCommentsProvider, std::optional<QString>(u"Mine"_qs));
-    runTask(start.applyDefaultWorkOrderComment());
-    EXPECT_EQ(account.read(editorCommentsProvider), u"Mine"_qs);
-
     // Filled and saved as a new work order.
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CB 7777 AA"_qs));
     WorkOrderSaveRequest request;

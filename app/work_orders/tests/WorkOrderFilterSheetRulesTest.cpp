@@ -97,6 +97,23 @@ TEST(WorkOrderFilterSheetRulesTest, PendingCopyReadsStoredRangesAsPlainDates)
     EXPECT_EQ(to, QDate(2024, 5, 31));
 }
 
+TEST(WorkOrderFilterSheetRulesTest, OnlyTheTimesOfARangeValueAreDropped)
+{
+    struct Case {
+        const char* value;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"range:2024-05-01T00:00:00Z:2024-05-31T23:59:59.999+02:00", "range:2024-05-01:2024-05-31"},
+        {"range:2024-05-01T08:00:00:", "range:2024-05-01:"},
+        {"range::2024-05-31T23:59:59-0130", "range::2024-05-31"},
+        {"range:2024-05-01:2024-05-31", "range:2024-05-01:2024-05-31"},
+        {"2024-05-01T08:00:00Z", "2024-05-01T08:00:00Z"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutIsoTimes(QString::fromLatin1(c.value)), QString::fromLatin1(c.plain)) << c.value;
+}
+
 TEST(WorkOrderFilterSheetRulesTest, DateRangeValuesBothWays)
 {
     struct Case {

@@ -17,51 +17,14 @@ namespace quorvane {
 
 namespace {
 namespace callbackTexts {
-constexpr TextPair from{"From", "От"};
-constexpr TextPair to{"To", "До"};
 constexpr TextPair selectDate{"SELECT DATE", "ИЗБЕРЕТЕ ДАТА"};
 constexpr TextPair deleteTitle{"Delete Work Order", "Изтрий заявка"};
 constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 } // namespace callbackTexts
 
-const QDate kFirstPanelDay(2020, 1, 1);
 const QDate kFirstTachographDay(2015, 1, 1);
 
 } // namespace
-
-std::pair<std::optional<QDate>, std::optional<QDate>> fromToAfterPick(bool isFrom, QDate picked, std::optional<QDate> from,
-                                                                      std::optional<QDate> to)
-{
-    if (isFrom)
-        from = picked;
-    else
-        to = picked;
-    if (from && to && *from > *to) {
-        if (isFrom)
-            to = picked;
-        else
-            from = picked;
-    }
-    return {from, to};
-}
-
-QCoro::Task<void> pickFromToDate(QWidget* context, const Clock& clock, bool isFrom, std::optional<QDate> from,
-                                 std::optional<QDate> to,
-                                 std::function<void(std::optional<QDate>, std::optional<QDate>)> onChanged)
-{
-    if (!context)
-        co_return;
-    QPointer<QWidget> alive(context);
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
-    const std::optional<QDate> current = isFrom ? from : to;
-    const QString title = AppStrings::of(context)(isFrom ? callbackTexts::from : callbackTexts::to);
-    auto picking = showSingleDateDialog(context, current.value_or(today), title, clock, kFirstPanelDay, today.addDays(730));
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!alive || !picked || !onChanged)
-        co_return;
-    const auto [nextFrom, nextTo] = fromToAfterPick(isFrom, *picked, from, to);
-    onChanged(nextFrom, nextTo);
-}
 
 QDate tachographPickerInitialDate(QDate selected, QDate today)
 {
@@ -80,21 +43,6 @@ QCoro::Task<std::optional<QDate>> pickTachographDate(QWidget* context, const Clo
     const QString title = AppStrings::of(context)(callbackTexts::selectDate);
     auto picking = showSingleDateDialog(context, tachographPickerInitialDate(selected, today), title, clock, kFirstTachographDay, today);
     co_return co_await std::move(picking);
-}
-
-QString formatAppointmentTime(const QString& stored)
-{
-    const QStringList parts = stored.split(u':');
-    if (parts.size() < 2)
-        return stored;
-    bool hourRead = false;
-    bool minuteRead = false;
-    const int hour = parts[0].trimmed().toInt(&hourRead);
-    const int minute = parts[1].trimmed().toInt(&minuteRead);
-    const QTime time(hour, minute);
-    if (!hourRead || !minuteRead || !time.isValid())
-        return stored;
-    return time.toString(u"HH:mm"_s);
 }
 
 QString shortAppointmentTime(const QString& stored)
