@@ -227,11 +227,13 @@ TEST_F(TripDetailPanelTest, AnOwnOrderReadBackFromTheBackend)
     QWidget* first = testing::child(panel, "detailLeg-1");
     QWidget* second = testing::child(panel, "detailLeg-2");
     QWidget* total = testing::child(panel, "detailRouteTotal");
-    EXPECT_EQ(shown(first, "legTitle"), u"Stop 1 → Stop 2"_qs);
-    EXPECT_EQ(shown(first, "legFigures"), u"392 km · 4h 50m · 38.40 EUR"_qs);
-    EXPECT_EQ(shown(second, "legFigures"), u"1,310 km · 14h"_qs);
-    EXPECT_EQ(shown(total, "legFigures"), u"1,702 km · 18h 50m"_qs);
-    EXPECT_EQ(total->findChild<QLabel*>(u"legTitle"_qs), nullptr);
+    EXPECT_EQ(shown(first, "routeEstimateTitle"), u"Stop 1 → Stop 2"_qs);
+    EXPECT_EQ(shown(first, "routeEstimateSummary"), u"392 km · ≈ 4 h 50 min"_qs);
+    EXPECT_EQ(shown(first, "routeEstimateToll"), u"Toll costs  €38.40"_qs);
+    EXPECT_EQ(shown(second, "routeEstimateSummary"), u"1,310 km · ≈ 14 h"_qs);
+    EXPECT_EQ(second->findChild<QLabel*>(u"routeEstimateToll"_qs), nullptr);
+    EXPECT_EQ(shown(total, "routeEstimateTitle"), u"Planned route"_qs);
+    EXPECT_EQ(shown(total, "routeEstimateSummary"), u"1,702 km · ≈ 18 h 50 min"_qs);
 
     EXPECT_EQ(tileValue(panel, "detailTile-price"), u"2450.00 EUR"_qs);
     EXPECT_EQ(panel->findChild<QWidget*>(u"detailTile-profit"_qs), nullptr);
@@ -618,7 +620,7 @@ TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
         expected << u"South "_qs + QString::number(i);
     EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
     EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/30"_qs);
-    EXPECT_EQ(shown(testing::child(panel, "detailLeg-29"), "legFigures"), u"78 km · 1h"_qs);
+    EXPECT_EQ(shown(testing::child(panel, "detailLeg-29"), "routeEstimateSummary"), u"78 km · ≈ 1 h"_qs);
 
     // A shorter order: three rows, the last without a leg, and the route total.
     switchTo(shortOne);
@@ -628,7 +630,7 @@ TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
     EXPECT_EQ(panel->findChildren<QWidget*>(QRegularExpression(u"^activity-row-\\d+$"_qs)).size(), 3);
     EXPECT_NE(panel->findChild<QWidget*>(u"detailLeg-2"_qs), nullptr);
     EXPECT_EQ(panel->findChild<QWidget*>(u"detailLeg-3"_qs), nullptr);
-    EXPECT_EQ(shown(testing::child(panel, "detailRouteTotal"), "legFigures"), u"101 km · 2h"_qs);
+    EXPECT_EQ(shown(testing::child(panel, "detailRouteTotal"), "routeEstimateSummary"), u"101 km · ≈ 2 h"_qs);
 
     // And back to the long one, every stop in order under the one before.
     switchTo(north);

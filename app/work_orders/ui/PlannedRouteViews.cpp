@@ -675,6 +675,14 @@ RouteEstimateTile::RouteEstimateTile(Estimate estimate, std::optional<int> fromS
     rebuild();
 }
 
+void RouteEstimateTile::setEstimate(Estimate estimate)
+{
+    if (estimate == m_estimate)
+        return;
+    m_estimate = estimate;
+    rebuild();
+}
+
 void RouteEstimateTile::rebuild()
 {
     delete m_body;

@@ -74,8 +74,11 @@ public:
         std::optional<double> distanceMeters;
         std::optional<qint64> drivingSeconds;
         std::optional<double> tollEuro;
+        friend bool operator==(const Estimate&, const Estimate&) = default;
     };
     RouteEstimateTile(Estimate estimate, std::optional<int> fromStop, QWidget* parent = nullptr);
+    // Shows another estimate of the same leg (or of the whole route); an equal one changes nothing.
+    void setEstimate(Estimate estimate);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -20,6 +20,7 @@
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/ui/PlannedRouteViews.h"
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
@@ -99,8 +100,6 @@ constexpr TextPair timeline{"Activity Timeline", "Хронология на де
 constexpr TextPair activity{"Activity ", "Дейност "};
 constexpr TextPair editLoadingDate{"Edit loading date", "Промяна на датата на товарене"};
 constexpr TextPair editUnloadingDate{"Edit unloading date", "Промяна на датата на разтоварване"};
-constexpr TextPair stopWord{"Stop ", "Спирка "};
-constexpr TextPair toStop{" → Stop ", " → Спирка "};
 constexpr TextPair plannedVsActual{"Planned vs actual distance", "Планирано и реално разстояние"};
 constexpr TextPair plannedKm{"Planned km", "Планирани км"};
 constexpr TextPair actualKm{"Actual km", "Реални км"};
@@ -688,7 +687,7 @@ struct TripDetailPanel::StopRowParts {
     QLabel* schedule = nullptr;
     QPushButton* completion = nullptr;
     QToolButton* dateEdit = nullptr;
-    QLabel* legFigures = nullptr;
+    RouteEstimateTile* legEstimate = nullptr;
     // What the widgets were built for; another shape is built anew.
     QString shape;
 };
@@ -1162,7 +1161,7 @@ int TripDetailPanel::placeStop(const Trip& shown, const QList<RouteLegSummary>& 
             legLayout->setSpacing(0);
             QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
             card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
-            built.legFigures = card->findChild<QLabel*>(u"legFigures"_qs);
+            built.legEstimate = card->findChild<RouteEstimateTile*>();
             legLayout->addWidget(card, 1);
             built.leg = legBlock;
         }
@@ -1204,32 +1203,19 @@ void TripDetailPanel::rebindStopRow(StopRowParts& row, const Trip& shown, const 
         row.dateEdit->setToolTip(strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate));
         row.dateEdit->setEnabled(m_state->quickEditsEnabled());
     }
-    if (row.legFigures && index < legs.size()) {
-        const QString summary = legSummaryText(legs.at(index), strings.language());
-        setLabelText(row.legFigures, summary.isEmpty() ? QStringLiteral("—") : summary);
+    if (row.legEstimate && index < legs.size()) {
+        const RouteLegSummary& leg = legs.at(index);
+        row.legEstimate->setEstimate({leg.distanceMeters, leg.drivingSeconds, leg.tollEuro});
     }
 }
 
 QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    auto* card = new QFrame(parent);
+    // The card keeps the place's name; the estimate tile inside it draws the leg or the total.
+    auto* card = new QWidget(parent);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(2);
-    card->setProperty("detail", u"leg"_qs);
-    if (number) {
-        QLabel* title = mutedLabel(strings(texts::stopWord) + QString::number(*number) + strings(texts::toStop) + QString::number(*number + 1),
-            theme, card);
-        title->setObjectName(u"legTitle"_qs);
-        layout->addWidget(title);
-    }
-    const QString summary = legSummaryText(leg, strings.language());
-    QLabel* figures = detailTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
-    figures->setObjectName(u"legFigures"_qs);
-    figures->setProperty("detail", u"w600"_qs);
-    layout->addWidget(figures);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new RouteEstimateTile({leg.distanceMeters, leg.drivingSeconds, leg.tollEuro}, number, card));
     return card;
 }
 
