@@ -105,11 +105,9 @@ QCoro::Task<bool> CommentTemplateController::run(std::function<QCoro::Task<void>
     }
     if (failure) {
         m_status = Status::failed;
-        m_failure = failure;
         co_return false;
     }
     m_status = Status::idle;
-    m_failure = nullptr;
     m_container.set(commentTemplatesRevisionProvider, m_container.read(commentTemplatesRevisionProvider) + 1);
     co_return true;
 }

@@ -69,7 +69,6 @@ public:
     QCoro::Task<void> recordCommentTemplateUsageQuietly(QString templateId);
 
     Status status() const { return m_status; }
-    std::exception_ptr lastFailure() const { return m_failure; }
 
 private:
     QCoro::Task<bool> run(std::function<QCoro::Task<void>()> step);
@@ -78,7 +77,6 @@ private:
     CommentTemplateStore& m_store;
     CommentTemplateRepository& m_repository;
     Status m_status = Status::idle;
-    std::exception_ptr m_failure;
 };
 
 // Texts of the dialogs' failures.

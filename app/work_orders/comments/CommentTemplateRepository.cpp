@@ -40,12 +40,6 @@ CommentTemplateRepository::CommentTemplateRepository(BackendClient& client)
 {
 }
 
-QCoro::Task<QString> CommentTemplateRepository::resolveCompanyId(QString userId)
-{
-    const QString companyId = co_await requireAssignedCompanyId(m_client, userId);
-    co_return companyId;
-}
-
 QCoro::Task<Json> CommentTemplateRepository::runCompanyScoped(ScopedQuery query)
 {
     const Json result = co_await m_fallback.run(m_client, query);

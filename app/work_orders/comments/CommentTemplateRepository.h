@@ -28,8 +28,6 @@ public:
     // it has no company column).
     using ScopedQuery = CompanyColumnFallback::ScopedQuery;
     QCoro::Task<Json> runCompanyScoped(ScopedQuery query);
-    // The profile's company, else the membership's; "User is not assigned to a company".
-    QCoro::Task<QString> resolveCompanyId(QString userId);
 
     // The default template: flagged default, the one changed last; none when there is none.
     QCoro::Task<std::optional<CommentTemplate>> fetchDefaultCommentTemplate();

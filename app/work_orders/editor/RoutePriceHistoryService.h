@@ -47,7 +47,6 @@ public:
     // same rows while they are read share that read.
     QCoro::Task<Json> loadRows(QString companyId, QString role, QString counterpartyId);
 
-    std::optional<bool> roleColumnSupported() const { return m_roleColumnSupported; }
 
     struct Identity {
         QString userId;

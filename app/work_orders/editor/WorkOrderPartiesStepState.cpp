@@ -405,16 +405,6 @@ void WorkOrderPartiesStepState::selectCarrierContact(const CustomerContractor& c
     select(Side::carrier, contact);
 }
 
-void WorkOrderPartiesStepState::applySupplierFallback(const Customer& party)
-{
-    applyFallback(Side::supplier, party);
-}
-
-void WorkOrderPartiesStepState::applyCarrierFallback(const Customer& party)
-{
-    applyFallback(Side::carrier, party);
-}
-
 void WorkOrderPartiesStepState::select(Side side, const CustomerContractor& contact)
 {
     ProviderContainer& c = m_container;

@@ -72,8 +72,6 @@ public:
     QCoro::Task<void> loadCarrierContacts(QString customerId, bool autoSelect = false, std::optional<Customer> fallback = std::nullopt);
     void selectSupplierContact(const CustomerContractor& contact);
     void selectCarrierContact(const CustomerContractor& contact);
-    void applySupplierFallback(const Customer& party);
-    void applyCarrierFallback(const Customer& party);
     void unmount() { m_mounted = false; }
 
     QList<CustomerContractor> supplierContacts;

@@ -47,7 +47,6 @@ public:
     void showProgressDialog(const QString& text);
     // Closes only the dialog this controller opened and that is still open.
     void hideProgressDialog();
-    bool isProgressDialogOpen() const { return *m_dialogOpen; }
     void showWarning(const QString& text) { m_screen->showMessage(text, QColor(0xFF, 0x98, 0x00)); }
     void showError(const QString& text) { m_screen->showMessage(text, QColor(0xF4, 0x43, 0x36)); }
     void showSuccess(const QString& text) { m_screen->showMessage(text, QColor(0x4C, 0xAF, 0x50)); }

@@ -26,11 +26,6 @@ bool isTripCancelled(const Trip& trip)
     return tripStatusEnum(trip) == TripStatusEnum::cancelled;
 }
 
-bool isTripNotCompleted(const Trip& trip)
-{
-    return !isTripCompleted(trip);
-}
-
 bool isForwardedTrip(const Trip& trip)
 {
     return trip.isForwarder || (trip.pricingConfiguration && trip.pricingConfiguration->isForwarder);

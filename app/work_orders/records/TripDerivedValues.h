@@ -25,7 +25,6 @@ struct TripCounterpartyLabels {
 
 TripStatusEnum tripStatusEnum(const Trip& trip);
 bool isTripCompleted(const Trip& trip);
-bool isTripNotCompleted(const Trip& trip);
 
 // The earliest stop time, or the creation time without stops.
 Instant tripStartDate(const Trip& trip);

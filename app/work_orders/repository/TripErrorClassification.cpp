@@ -35,13 +35,6 @@ bool isMissingPredictiveEtaColumnError(const BackendException& error, const Json
            text.contains(u"predictive_eta_settings"_qs);
 }
 
-bool isMissingDispatcherRouteColumnError(const BackendException& error)
-{
-    const QString text = errorText(error);
-    return isMissingColumnCode(error.code()) && text.contains(u"trips"_qs) &&
-           (text.contains(u"dispatcher_route_polyline"_qs) || text.contains(u"dispatcher_route_version_id"_qs));
-}
-
 bool isMissingProcedureError(const BackendException& error, const QString& procedure)
 {
     if (error.code() == u"42883"_qs || error.code() == u"PGRST202"_qs)

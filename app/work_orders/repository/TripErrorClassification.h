@@ -21,8 +21,6 @@ struct GpsVehicle;
 
 // "PGRST204"/"42703" naming the actual-distance columns of trips.
 bool isMissingActualDistanceColumnError(const BackendException& error);
-// "PGRST204"/"42703" naming the published driver-route columns of trips.
-bool isMissingDispatcherRouteColumnError(const BackendException& error);
 // "42883"/"PGRST202", or a message naming the procedure as missing.
 bool isMissingProcedureError(const BackendException& error, const QString& procedure);
 // A statement time-out or an exhausted server resource: retrying makes it worse.

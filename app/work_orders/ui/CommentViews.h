@@ -46,7 +46,6 @@ public:
     void clear();
     // A new work order with no comment takes the default template's content; once per section.
     QCoro::Task<void> applyDefaultComment();
-    bool defaultCommentHookRan() const { return m_defaultHookRan; }
 
 protected:
     void changeEvent(QEvent* event) override;

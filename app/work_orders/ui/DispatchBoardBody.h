@@ -55,7 +55,6 @@ public:
     ~DispatchBoardBody() override;
 
     DispatchResourceGrid* grid() const { return m_grid; }
-    const DispatchBoardContextPtr& boardContext() const { return m_board; }
     // The drop of `booking` on `row`: asks on an overlap, assigns, tells the outcome.
     void runDrop(DispatchBooking booking, DispatchResourceRow row);
 

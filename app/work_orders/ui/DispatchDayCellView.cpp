@@ -153,13 +153,6 @@ void DispatchRowCells::showDays(int first, int last)
     }
 }
 
-QList<int> DispatchRowCells::liveDays() const
-{
-    QList<int> days = m_cells.keys();
-    std::sort(days.begin(), days.end());
-    return days;
-}
-
 DispatchCompactResourceCard::DispatchCompactResourceCard(DispatchBoardContextPtr context, const DispatchResourceRow& row,
     double textScale, QWidget* parent)
     : QFrame(parent), m_context(std::move(context)), m_row(row), m_scale(textScale)

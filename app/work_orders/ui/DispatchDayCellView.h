@@ -55,7 +55,6 @@ public:
         QWidget* parent = nullptr);
 
     void showDays(int first, int last);
-    QList<int> liveDays() const;
 
 private:
     DispatchBoardContextPtr m_context;

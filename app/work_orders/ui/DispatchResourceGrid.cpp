@@ -256,21 +256,6 @@ void DispatchResourceGrid::syncRows(int top, int bottom)
     }
 }
 
-QList<int> DispatchResourceGrid::liveRows() const
-{
-    QList<int> rows = m_live.keys();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void DispatchResourceGrid::scrollToRow(int index)
-{
-    if (!m_vertical || index < 0 || index >= m_offsets.size())
-        return;
-    m_vertical->setValue(int(m_offsets[index]));
-    place();
-}
-
 bool DispatchResourceGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_viewport) {

@@ -46,10 +46,6 @@ public:
     QScrollBar* verticalBar() const { return m_vertical; }
     const QList<double>& rowHeights() const { return m_heights; }
     int gridHeight() const { return m_gridHeight; }
-    // The indexes of the rows that exist as widgets now.
-    QList<int> liveRows() const;
-    // Scrolls row `index` into sight (so that its widgets exist).
-    void scrollToRow(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

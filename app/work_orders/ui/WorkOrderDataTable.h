@@ -57,7 +57,6 @@ public:
     const TripTableRow* rowOf(const QString& id) const;
     const QHash<QString, QString>& invoiceNumbers() const { return m_invoiceNumbers; }
     ProviderContainer* account() const { return m_account; }
-    const EffectiveWorkOrderSelection& effectiveSelection() const { return m_selection; }
 
 Q_SIGNALS:
     void rowOpened(const QString& id);

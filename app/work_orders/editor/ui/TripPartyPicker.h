@@ -79,8 +79,6 @@ public:
     WorkOrderPartiesStepState& state() { return *m_state; }
     void hideCarrierNameSuggestions();
     void hideSupplierNameSuggestions();
-    // What the supplier search opens for its matches (tests answer without a dialog).
-    void setShipperChoice(ShipperChoice choose) { m_choose = std::move(choose); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
