@@ -35,7 +35,6 @@ public:
     // Never fails: every error is a result.
     virtual QCoro::Task<ConnectionProbeResult> check();
 
-    const QUrl& probeUrl() const { return m_probeUrl; }
 
 protected:
     // For test doubles of the monitor's probe.

@@ -368,12 +368,6 @@ void RealtimeClient::removeChannel(RealtimeChannel* channel)
     closeSocketIfIdle();
 }
 
-void RealtimeClient::removeAllChannels()
-{
-    for (RealtimeChannel* channel : channels())
-        removeChannel(channel);
-}
-
 void RealtimeClient::closeSocketIfIdle()
 {
     m_channels.removeAll(nullptr);

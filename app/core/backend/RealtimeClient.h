@@ -118,7 +118,6 @@ public:
     RealtimeChannel* channel(const QString& name);
     // Leaves and deletes the channel; the socket closes when no channel is left.
     void removeChannel(RealtimeChannel* channel);
-    void removeAllChannels();
     QList<RealtimeChannel*> channels() const;
 
     // The token sent with joins (the anonymous key until told otherwise); every joined channel
@@ -129,7 +128,6 @@ public:
     bool isConnected() const;
     void connectSocket();
     void disconnectSocket();
-    QUrl socketUrl() const { return m_socketUrl; }
 
 signals:
     void connectionChanged(bool connected);

@@ -203,19 +203,9 @@ RestQuery& RestQuery::contains(const QString& column, const Json& value)
     return addFilter(column, QStringLiteral("cs.") + containmentText(value));
 }
 
-RestQuery& RestQuery::containedBy(const QString& column, const Json& value)
-{
-    return addFilter(column, QStringLiteral("cd.") + containmentText(value));
-}
-
 RestQuery& RestQuery::overlaps(const QString& column, const Json& value)
 {
     return addFilter(column, QStringLiteral("ov.") + containmentText(value));
-}
-
-RestQuery& RestQuery::notFilter(const QString& column, const QString& op, const RestValue& value)
-{
-    return addFilter(column, QStringLiteral("not.") + op + QLatin1Char('.') + value.text());
 }
 
 RestQuery& RestQuery::filter(const QString& column, const QString& op, const RestValue& value)
@@ -226,12 +216,6 @@ RestQuery& RestQuery::filter(const QString& column, const QString& op, const Res
 RestQuery& RestQuery::anyOf(const QList<RestCondition>& conditions, const QString& referencedTable)
 {
     const QString key = referencedTable.isEmpty() ? QStringLiteral("or") : referencedTable + ".or";
-    return addParam(key, groupText(conditions));
-}
-
-RestQuery& RestQuery::allOf(const QList<RestCondition>& conditions, const QString& referencedTable)
-{
-    const QString key = referencedTable.isEmpty() ? QStringLiteral("and") : referencedTable + ".and";
     return addParam(key, groupText(conditions));
 }
 

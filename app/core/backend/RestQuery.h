@@ -149,16 +149,11 @@ public:
     RestQuery& notNull(const QString& column);
     // Array or JSON containment: an array of scalars becomes an array literal, an object JSON text.
     RestQuery& contains(const QString& column, const Json& value);
-    RestQuery& containedBy(const QString& column, const Json& value);
     RestQuery& overlaps(const QString& column, const Json& value);
-    // `column=not.<op>.<value>` with the value taken as it is (encoded, never quoted).
-    RestQuery& notFilter(const QString& column, const QString& op, const RestValue& value);
     // `column=<op>.<value>` for an operator without its own method.
     RestQuery& filter(const QString& column, const QString& op, const RestValue& value);
     // `or=(...)`: any one of the conditions. With a referenced table it applies to that embed.
     RestQuery& anyOf(const QList<RestCondition>& conditions, const QString& referencedTable = {});
-    // `and=(...)`.
-    RestQuery& allOf(const QList<RestCondition>& conditions, const QString& referencedTable = {});
 
     RestQuery& order(const QString& column, const RestOrder& options = RestOrder::asc());
     RestQuery& limit(qint64 count, const QString& referencedTable = {});

@@ -140,11 +140,4 @@ bool isValidUtf8(QByteArrayView bytes);
 // The text of UTF-8 bytes, a leading byte-order mark kept as part of it.
 QString stringFromUtf8(QByteArrayView bytes);
 
-// The cheap test of the record layer: any text that begins with "{" may be an envelope; decrypting
-// it tells for sure.
-inline bool mayBeEnvelope(QStringView text)
-{
-    return text.startsWith(u'{');
-}
-
 } // namespace quorvane

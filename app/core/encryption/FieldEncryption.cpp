@@ -451,11 +451,6 @@ QCoro::Task<Json> FieldEncryption::decryptRecordFields(Json record, const Encryp
     co_return decryptRecordFieldsNow(std::move(record), schema);
 }
 
-QCoro::Task<QString> FieldEncryption::decryptValue(QString envelope) const
-{
-    co_return decryptValueNow(envelope);
-}
-
 QCoro::Task<Json> FieldEncryption::encryptRecordFields(Json record, EncryptedColumns columns,
     NestedEncryptedColumns nested, BackendClient* client) const
 {

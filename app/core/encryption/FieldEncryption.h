@@ -65,8 +65,6 @@ public:
     QCoro::Task<Json> encryptRecordFields(Json record, EncryptedColumns columns,
         NestedEncryptedColumns nested = {}, BackendClient* client = nullptr) const;
 
-    // The plaintext of one envelope, from the cache or the cipher (then remembered).
-    QCoro::Task<QString> decryptValue(QString envelope) const;
 
     // Decrypts the envelopes among the listed columns without the cache, checking the account
     // before and after each; every failure is passed on.

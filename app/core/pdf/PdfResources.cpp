@@ -194,7 +194,6 @@ bool PdfResources::hasCachedImage(const QString& address) const
 
 QCoro::Task<void> PdfResources::runImageLoad(QString address, std::shared_ptr<ImageEntry> entry)
 {
-    ++m_imageDownloads;
     std::optional<QImage> image;
     try {
         const std::optional<QByteArray> bytes = co_await download(QUrl(address), m_settings.maxImageBytes);

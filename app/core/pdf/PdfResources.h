@@ -69,8 +69,6 @@ public:
     // Only http and https addresses are fetched; a missing or empty address gives nothing at once.
     QCoro::Task<std::optional<QImage>> loadPdfImage(std::optional<QString> address);
 
-    // Number of downloads started for pictures, for tests of the shared cache.
-    int imageDownloadCount() const { return m_imageDownloads; }
     bool hasCachedImage(const QString& address) const;
     const PdfResourceSettings& settings() const { return m_settings; }
 
@@ -85,7 +83,6 @@ private:
     std::unique_ptr<ServiceClient> m_service;
     QHash<QString, std::shared_ptr<ImageEntry>> m_images;
     QHash<QByteArray, QString> m_registeredFamilies;
-    int m_imageDownloads = 0;
 };
 
 } // namespace quorvane
