@@ -1,5 +1,6 @@
 #include "tariffs/ui/BaumitTariffsDialog.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -8,10 +9,13 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/logic/PlaceNames.h"
+#include "tariffs/ui/BaumitImportReviewDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "tariffs/ui/TariffScreenParts.h"
@@ -19,6 +23,9 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +53,11 @@ constexpr TextPair kIncompleteOnly{"Incomplete prices only", "Само непъ�
 constexpr TextPair kNoMatch{"No destinations match these filters.", "Няма дестинации с тези филтри."};
 constexpr TextPair kPriceHistory{"Price history", "История на цените"};
 constexpr TextPair kLastModified{"Last modified", "Последна промяна"};
+constexpr TextPair kImportExcel{"Import Excel", "Импорт от Excel"};
+constexpr TextPair kImportFailed{"The Excel file could not be read. Check the file and try again.",
+    "Excel файлът не можа да бъде прочетен. Проверете файла и опитайте отново."};
+// The largest workbook read; a larger one is refused unread.
+constexpr qint64 kWorkbookLimitBytes = 10 * 1024 * 1024;
 constexpr TextPair kLoadFailed{"Tariffs could not be loaded. Check the connection and retry.",
     "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
@@ -135,7 +147,7 @@ QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& c
 
 BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, QWidget* parent)
     : QDialog(parent), m_account(account), m_screenUser(account.read(baumitTariffRepositoryProvider).currentUserId()),
-      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date())
+      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_chooser(systemAttachmentChooser())
 {
     setObjectName(u"baumitTariffsDialog"_s);
     setModal(true);
@@ -170,6 +182,10 @@ BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, QWidget* pa
     m_add->setObjectName(u"baumit-add-destination"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     actions->addWidget(m_add);
+    m_import = new QPushButton(body);
+    m_import->setObjectName(u"baumit-import-excel"_s);
+    connect(m_import, &QPushButton::clicked, this, &BaumitTariffsDialog::importWorkbook);
+    actions->addWidget(m_import);
     m_refresh = new QToolButton(body);
     m_refresh->setObjectName(u"baumit-refresh"_s);
     connect(m_refresh, &QToolButton::clicked, this, [this] { startLoad(); });
@@ -327,6 +343,63 @@ void BaumitTariffsDialog::openHistory(const BaumitDestination& destination)
         });
 }
 
+void BaumitTariffsDialog::importWorkbook()
+{
+    if (m_busy || !m_screenUser)
+        return;
+    m_busy = true;
+    m_error.clear();
+    present();
+    startOwnedTask(this, u"baumitWorkbookImport"_s, [self = QPointer<BaumitTariffsDialog>(this)]() -> QCoro::Task<void> {
+        if (!self->m_screenUser)
+            co_return;
+        const QString user = *self->m_screenUser;
+        const auto sameUser = [&] { return self && self->m_screenUser == user; };
+        try {
+            auto choosing = self->m_chooser(QStringList{u"xlsx"_s}, false);
+            const QStringList paths = co_await std::move(choosing);
+            if (paths.isEmpty() || !sameUser()) {
+                if (self) {
+                    self->m_busy = false;
+                    self->present();
+                }
+                co_return;
+            }
+            const QFileInfo info(paths.first());
+            BaumitTariffWorkbook workbook;
+            if (info.size() > kWorkbookLimitBytes) {
+                workbook.issues.append(BaumitTariffWorkbookIssue{BaumitTariffImportIssueType::fileTooLarge, QString(), 0});
+            } else {
+                QFile file(info.filePath());
+                if (!file.open(QIODevice::ReadOnly))
+                    throw StateError(file.errorString());
+                auto reading = readBaumitTariffWorkbookInBackground(*QThreadPool::globalInstance(), self, file.readAll());
+                workbook = co_await std::move(reading);
+            }
+            if (!sameUser())
+                co_return;
+            self->m_busy = false;
+            self->present();
+            auto* review = new BaumitImportReviewDialog(self->m_account, user, std::move(workbook), self->m_ratesDate,
+                info.fileName(), self);
+            review->setAttribute(Qt::WA_DeleteOnClose);
+            co_await openAndAwait(review);
+            if (sameUser() && self->isVisible()) {
+                self->m_account.invalidate(baumitMatcherProvider);
+                co_await load(self);
+            }
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "Baumit Excel import failed: " + QString::fromUtf8(error.what());
+            if (sameUser())
+                self->m_error = AppStrings::of(self.data())(kImportFailed);
+        }
+        if (self && self->m_busy) {
+            self->m_busy = false;
+            self->present();
+        }
+    });
+}
+
 void BaumitTariffsDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
@@ -348,6 +421,8 @@ void BaumitTariffsDialog::present()
     m_dateButton->setEnabled(!m_busy);
     m_add->setText(s(kBaumitAddDestination));
     m_add->setEnabled(ready);
+    m_import->setText(s(kImportExcel));
+    m_import->setEnabled(ready);
     m_refresh->setToolTip(s(kTariffRefresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onSurface, 20));
     m_refresh->setEnabled(!m_busy && signedIn);

@@ -10,6 +10,7 @@
 #endif
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/AttachmentChooser.h"
 
 #include <QDate>
 #include <QDialog>
@@ -61,6 +62,10 @@ public:
     // Reloads the catalogue, then opens the editor for the reloaded `destination` (none: a new one).
     void openEditor(std::optional<BaumitDestination> destination);
     void openHistory(const BaumitDestination& destination);
+    // Picks a workbook with `m_chooser`, reads it on a worker and shows its import review.
+    void importWorkbook();
+    // The system's file chooser unless a test gives another.
+    void setFileChooser(AttachmentChooser chooser) { m_chooser = std::move(chooser); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -85,11 +90,13 @@ private:
     bool m_busy = true;
     QString m_error;
     int m_generation = 0;
+    AttachmentChooser m_chooser;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
     QLabel* m_intro = nullptr;
     QTabBar* m_tabs = nullptr;
     QPushButton* m_dateButton = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_import = nullptr;
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_search = nullptr;
     QCheckBox* m_incomplete = nullptr;

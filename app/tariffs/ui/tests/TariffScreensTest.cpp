@@ -21,6 +21,8 @@
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
+#include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffEntries.h"
 #include "tariffs/ui/TariffPriceCard.h"
@@ -36,9 +38,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -524,6 +529,141 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
     EXPECT_TRUE(child<QPushButton>(editor, "baumit-tariff-cancel")->isEnabled());
     EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-error")->text(),
         u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
+}
+
+// A filled workbook as a user saves it: a header row and one row per destination on each sheet.
+QByteArray tariffWorkbook(const QList<std::tuple<QString, QString, std::optional<double>, std::optional<double>>>& rows)
+{
+    SpreadsheetWorkbook workbook;
+    std::map<QString, SpreadsheetSheet> sheets;
+    QMap<QString, int> next;
+    for (const auto& [sheetName, name, base, toll] : rows) {
+        if (!sheets.contains(sheetName)) {
+            SpreadsheetSheet sheet = workbook.addSheet(sheetName);
+            sheet.setText(0, 0, u"Destination"_s);
+            sheet.setText(0, 1, u"Base transport price (EUR)"_s);
+            sheet.setText(0, 2, u"Toll charge (EUR)"_s);
+            sheets.emplace(sheetName, sheet);
+            next.insert(sheetName, 1);
+        }
+        SpreadsheetSheet& sheet = sheets.at(sheetName);
+        const int row = next[sheetName]++;
+        sheet.setText(row, 0, name);
+        if (base)
+            sheet.setNumber(row, 1, *base);
+        if (toll)
+            sheet.setNumber(row, 2, *toll);
+    }
+    return workbook.toBytes();
+}
+
+TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCall)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
+    saveBaumit("Varna", BaumitPlant::yambol, QDate(2026, 1, 1), 30000, 500);
+    saveBaumit("Ruse", BaumitPlant::elinPelin, QDate(2026, 1, 1), 10000, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tariffs.xlsx"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Gabrovo corrected on its own day, Varna's toll blanked, Ruse unchanged, Elena new.
+        file.write(tariffWorkbook({{u"Yambol"_s, u"Габрово"_s, 210.0, 15.0}, {u"Yambol"_s, u"Varna"_s, 300.0, std::nullopt},
+            {u"Elin Pelin"_s, u"Ruse"_s, 100.0, 0.0}, {u"Yambol"_s, u"Elena"_s, 12.5, 3.0}}));
+    }
+    auto* dialog = new BaumitTariffsDialog(*account, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 1, 1));
+    dialog->setFileChooser([path](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        EXPECT_EQ(extensions, QStringList{u"xlsx"_s});
+        EXPECT_FALSE(multiple);
+        co_return QStringList{path};
+    });
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    child<QPushButton>(dialog, "baumit-import-excel")->click();
+    BaumitImportReviewDialog* review = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        review = dialog->findChild<BaumitImportReviewDialog*>();
+        return review && review->isVisible() && review->review() && !review->loading();
+    }, 15000));
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-summary")->text(),
+        u"New destinations: 1 · New dated rates: 0 · Same-date corrections: 2 · Unchanged: 1"_s);
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-file")->text(), u"tariffs.xlsx"_s);
+    // An existing destination keeps its stored name; the workbook's spelling is shown below it.
+    QStringList names;
+    for (QLabel* name : review->findChildren<QLabel*>(u"baumit-import-row-name"_s))
+        if (name->isVisibleTo(review) || (QCoreApplication::processEvents(), name->isVisibleTo(review)))
+            names.append(name->text());
+    EXPECT_TRUE(names.contains(u"Gabrovo"_s)) << names.join(u", "_s).toStdString();
+    auto* apply = child<QPushButton>(review, "baumit-import-apply");
+    EXPECT_FALSE(apply->isEnabled());
+    auto* corrections = child<QCheckBox>(review, "baumit-import-confirm-corrections");
+    auto* clearing = child<QCheckBox>(review, "baumit-import-confirm-clearing");
+    corrections->setChecked(true);
+    EXPECT_FALSE(apply->isEnabled());
+    clearing->setChecked(true);
+    EXPECT_TRUE(apply->isEnabled());
+    saveThemedPictures(review, u"baumit-import-review"_s);
+    // A new day clears the ticks: Gabrovo and Varna become dated rates, Elena stays new.
+    review->setValidFrom(QDate(2026, 6, 1));
+    ASSERT_TRUE(eventually([&] { return review->review() && !review->loading(); }, 15000));
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-summary")->text(),
+        u"New destinations: 1 · New dated rates: 3 · Same-date corrections: 0 · Unchanged: 0"_s);
+    EXPECT_FALSE(child<QCheckBox>(review, "baumit-import-confirm-clearing")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-apply")->isEnabled());
+    child<QCheckBox>(review, "baumit-import-confirm-clearing")->setChecked(true);
+    child<QPushButton>(review, "baumit-import-apply")->click();
+    ASSERT_TRUE(eventually([&] { return !review || !review->isVisible(); }, 15000));
+    // The dialog reloads: four destinations, Varna's toll unknown from 01.06.2026.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue() && dialog->catalogue()->destinations.size() == 4; }, 15000));
+    for (const BaumitDestination& each : dialog->catalogue()->destinations) {
+        if (each.name == u"Varna"_s) {
+            EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).tollCents, std::nullopt);
+            EXPECT_EQ(each.priceOn(QDate(2026, 5, 31)).tollCents, 500);
+        }
+        if (each.name == u"Elena"_s)
+            EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).totalCents, 1550);
+    }
+}
+
+TEST_F(TariffScreensTest, AWorkbookWithIssuesOnlyShowsThemAndAnotherSignInLocksTheReview)
+{
+    openAs(tenant, "owner");
+    BaumitTariffWorkbook broken;
+    broken.issues = {{BaumitTariffImportIssueType::invalidAmount, u"Yambol"_s, 4}, {BaumitTariffImportIssueType::headers, u"Ямбол"_s, 0}};
+    auto* review = new BaumitImportReviewDialog(*account, userId, broken, QDate(2026, 1, 1), u"broken.xlsx"_s, window.get());
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    review->open();
+    EXPECT_TRUE(shown(review, "baumit-import-correct-workbook"));
+    EXPECT_EQ(review->findChildren<QFrame*>(u"baumit-import-issue"_s).size(), 2);
+    EXPECT_FALSE(shown(review, "baumit-import-summary"));
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-refresh")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-apply")->isEnabled());
+    QStringList issues;
+    for (QLabel* text : review->findChildren<QLabel*>(u"baumit-import-issue-text"_s))
+        issues.append(text->text());
+    EXPECT_TRUE(issues.contains(u"Use the three columns from the template, with the headers in the first row."_s));
+    saveThemedPictures(review, u"baumit-import-issues"_s);
+    review->close();
+
+    saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
+    BaumitTariffWorkbook filled;
+    filled.rows = {{u"Yambol"_s, 2, BaumitPlant::yambol, u"Gabrovo"_s, 20000, 1500}};
+    auto* unchanged = new BaumitImportReviewDialog(*account, userId, filled, QDate(2026, 1, 1), u"same.xlsx"_s, window.get());
+    unchanged->setAttribute(Qt::WA_DeleteOnClose);
+    unchanged->open();
+    ASSERT_TRUE(eventually([&] { return unchanged->review() && !unchanged->loading(); }, 15000));
+    EXPECT_TRUE(shown(unchanged, "baumit-import-no-changes"));
+    EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-apply")->isEnabled());
+    signInSomeoneElse();
+    EXPECT_TRUE(eventually([&] { return unchanged->isLocked(); }));
+    EXPECT_FALSE(unchanged->review());
+    EXPECT_EQ(child<QLabel>(unchanged, "baumit-import-error")->text(),
+        u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
+    EXPECT_TRUE(child<QPushButton>(unchanged, "baumit-import-close")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-refresh")->isEnabled());
 }
 
 // The tariff price card: euro with two decimals in the interface language, never grouped; without
