@@ -9,7 +9,6 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
-#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
@@ -145,9 +144,9 @@ QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& c
     return listed;
 }
 
-BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, QWidget* parent)
+BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
     : QDialog(parent), m_account(account), m_screenUser(account.read(baumitTariffRepositoryProvider).currentUserId()),
-      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_chooser(systemAttachmentChooser())
+      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_chooser(std::move(chooser))
 {
     setObjectName(u"baumitTariffsDialog"_s);
     setModal(true);

@@ -53,7 +53,8 @@ QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& c
 class BaumitTariffsDialog : public QDialog {
     Q_OBJECT
 public:
-    BaumitTariffsDialog(ProviderContainer& account, QWidget* parent = nullptr);
+    // `chooser` picks the workbook to import (the system's file chooser in the application).
+    BaumitTariffsDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
     ~BaumitTariffsDialog() override;
 
     void setRatesDate(QDate day);
@@ -62,10 +63,8 @@ public:
     // Reloads the catalogue, then opens the editor for the reloaded `destination` (none: a new one).
     void openEditor(std::optional<BaumitDestination> destination);
     void openHistory(const BaumitDestination& destination);
-    // Picks a workbook with `m_chooser`, reads it on a worker and shows its import review.
+    // Picks a workbook, reads it on a worker and shows its import review.
     void importWorkbook();
-    // The system's file chooser unless a test gives another.
-    void setFileChooser(AttachmentChooser chooser) { m_chooser = std::move(chooser); }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -166,6 +166,12 @@ protected:
     QString userId;
 };
 
+// A file chooser that the user cancels.
+AttachmentChooser noFileChosen()
+{
+    return [](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{}; };
+}
+
 // Whether a child of that name is drawn in `dialog` once the pending layout ran.
 bool shown(QWidget* dialog, const char* name)
 {
@@ -383,7 +389,7 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
     saveBaumit("Габрово", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, std::nullopt);
     saveBaumit("Mirovo (Sofia)", BaumitPlant::yambol, QDate(2027, 1, 1), 0, 0);
     saveBaumit("Varna", BaumitPlant::elinPelin, QDate(2026, 1, 1), 30000, 0);
-    auto* dialog = new BaumitTariffsDialog(*account, window.get());
+    auto* dialog = new BaumitTariffsDialog(*account, noFileChosen(), window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRatesDate(QDate(2026, 12, 30));
     dialog->open();
@@ -441,7 +447,7 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
 {
     openAs(tenant, "owner");
     saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
-    auto* dialog = new BaumitTariffsDialog(*account, window.get());
+    auto* dialog = new BaumitTariffsDialog(*account, noFileChosen(), window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRatesDate(QDate(2026, 3, 1));
     dialog->open();
@@ -572,14 +578,13 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
         file.write(tariffWorkbook({{u"Yambol"_s, u"Габрово"_s, 210.0, 15.0}, {u"Yambol"_s, u"Varna"_s, 300.0, std::nullopt},
             {u"Elin Pelin"_s, u"Ruse"_s, 100.0, 0.0}, {u"Yambol"_s, u"Elena"_s, 12.5, 3.0}}));
     }
-    auto* dialog = new BaumitTariffsDialog(*account, window.get());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRatesDate(QDate(2026, 1, 1));
-    dialog->setFileChooser([path](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+    auto* dialog = new BaumitTariffsDialog(*account, [path](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
         EXPECT_EQ(extensions, QStringList{u"xlsx"_s});
         EXPECT_FALSE(multiple);
         co_return QStringList{path};
-    });
+    }, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 1, 1));
     dialog->open();
     ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
     child<QPushButton>(dialog, "baumit-import-excel")->click();
