@@ -9,9 +9,13 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/SystemAttachmentChooser.h"
+#include "core/ui/MessageHost.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/logic/BaumitTariffTemplate.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
@@ -23,7 +27,10 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThreadPool>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,6 +59,28 @@ constexpr TextPair kIncompleteOnly{"Incomplete prices only", "Само непъ�
 constexpr TextPair kNoMatch{"No destinations match these filters.", "Няма дестинации с тези филтри."};
 constexpr TextPair kPriceHistory{"Price history", "История на цените"};
 constexpr TextPair kLastModified{"Last modified", "Последна промяна"};
+constexpr TextPair kDownloadTemplate{"Download template", "Изтегли шаблон"};
+constexpr TextPair kTemplateSaved{"Tariff template saved.", "Шаблонът за тарифи е записан."};
+constexpr TextPair kTemplateFailed{"The template could not be saved. Retry or choose another location.",
+    "Шаблонът не можа да бъде записан. Опитайте отново или изберете друго място."};
+constexpr TextPair kTemplateInstructions[] = {
+    {"Fill the Yambol and/or Elin Pelin sheet with destinations, base transport prices and toll charges in EUR. Append rows as needed.",
+        "Попълнете листа Ямбол и/или Елин Пелин с населени места, основни транспортни цени и тол такси в EUR. Добавяйте редове при нужда."},
+    {"Use nonnegative amounts with at most two decimals. Decimal commas and points are accepted. Zero is a known price; a blank "
+     "cell means unknown, not an inherited price.",
+        "Използвайте неотрицателни суми с до два знака след десетичната запетая или точка. Нулата е известна цена; празната "
+        "клетка означава неизвестна цена, а не наследена стойност."},
+    {"Choose one Valid from date for all rows in the import review in Quorvane. Earlier tariff history is preserved.",
+        "Изберете една дата Валидни от за всички редове при прегледа на импорта в Quorvane. Историята преди тази дата се запазва."},
+    {"Enter values only, without formulas. Keep the sheet names and column headers. Equivalent Latin/Cyrillic names are "
+     "duplicates within one origin; include the region for distinct villages.",
+        "Въвеждайте само стойности, без формули. Запазете имената на листовете и заглавията на колоните. Еквивалентните "
+        "латински/кирилски имена са дубликати в един завод; добавяйте област за различни села с еднакво име."},
+    {"Examples only (not actual tariffs): Gabrovo | 200.00 | 15.00; Mirovo (Sofia) | 150.00 | 0.00. Do not copy this "
+     "instructions sheet into a destination table.",
+        "Само примери (не са реални тарифи): Габрово | 200,00 | 15,00; Мирово (София) | 150,00 | 0,00. Не копирайте този "
+        "лист с инструкции в таблицата с населени места."},
+};
 constexpr TextPair kImportExcel{"Import Excel", "Импорт от Excel"};
 constexpr TextPair kImportFailed{"The Excel file could not be read. Check the file and try again.",
     "Excel файлът не можа да бъде прочетен. Проверете файла и опитайте отново."};
@@ -122,6 +151,24 @@ void showPriceHistory(ProviderContainer& account, const BaumitDestination& desti
 }
 } // namespace
 
+BaumitTariffFiles systemBaumitTariffFiles()
+{
+    BaumitTariffFiles files;
+    files.chooseWorkbook = systemAttachmentChooser();
+    files.chooseSavePath = [](QWidget* context, QString title, QString fileName) -> QCoro::Task<QString> {
+        auto* dialog = new QFileDialog(context, title, QDir(standardDocumentsFolder()).filePath(fileName));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter(u"*.xlsx"_s);
+        const QPointer<QFileDialog> guard(dialog);
+        const int result = co_await openAndAwait(dialog);
+        if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+            co_return QString();
+        co_return guard->selectedFiles().first();
+    };
+    return files;
+}
+
 TextPair baumitPlantName(BaumitPlant plant)
 {
     return plant == BaumitPlant::yambol ? TextPair{"Yambol", "Ямбол"} : TextPair{"Elin Pelin", "Елин Пелин"};
@@ -144,9 +191,9 @@ QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& c
     return listed;
 }
 
-BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
+BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, BaumitTariffFiles files, QWidget* parent)
     : QDialog(parent), m_account(account), m_screenUser(account.read(baumitTariffRepositoryProvider).currentUserId()),
-      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_chooser(std::move(chooser))
+      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_files(std::move(files))
 {
     setObjectName(u"baumitTariffsDialog"_s);
     setModal(true);
@@ -185,6 +232,10 @@ BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, AttachmentC
     m_import->setObjectName(u"baumit-import-excel"_s);
     connect(m_import, &QPushButton::clicked, this, &BaumitTariffsDialog::importWorkbook);
     actions->addWidget(m_import);
+    m_template = new QPushButton(body);
+    m_template->setObjectName(u"baumit-download-template"_s);
+    connect(m_template, &QPushButton::clicked, this, &BaumitTariffsDialog::downloadTemplate);
+    actions->insertWidget(actions->indexOf(m_import), m_template);
     m_refresh = new QToolButton(body);
     m_refresh->setObjectName(u"baumit-refresh"_s);
     connect(m_refresh, &QToolButton::clicked, this, [this] { startLoad(); });
@@ -355,7 +406,7 @@ void BaumitTariffsDialog::importWorkbook()
         const QString user = *self->m_screenUser;
         const auto sameUser = [&] { return self && self->m_screenUser == user; };
         try {
-            auto choosing = self->m_chooser(QStringList{u"xlsx"_s}, false);
+            auto choosing = self->m_files.chooseWorkbook(QStringList{u"xlsx"_s}, false);
             const QStringList paths = co_await std::move(choosing);
             if (paths.isEmpty() || !sameUser()) {
                 if (self) {
@@ -399,6 +450,46 @@ void BaumitTariffsDialog::importWorkbook()
     });
 }
 
+void BaumitTariffsDialog::downloadTemplate()
+{
+    if (m_busy || !m_screenUser)
+        return;
+    m_busy = true;
+    m_error.clear();
+    present();
+    const AppStrings& s = AppStrings::of(this);
+    QStringList lines;
+    for (const TextPair& line : kTemplateInstructions)
+        lines.append(s(line));
+    startOwnedTask(this, u"baumitTemplate"_s,
+        [self = QPointer<BaumitTariffsDialog>(this), user = *m_screenUser, bulgarian = s.language() == Language::bulgarian,
+            lines, title = s(kDownloadTemplate)]() -> QCoro::Task<void> {
+            const auto sameUser = [&] { return self && self->m_screenUser == user; };
+            try {
+                const QByteArray bytes = buildBaumitTariffTemplate(bulgarian, lines).toBytes();
+                auto choosing = self->m_files.chooseSavePath(self, title, u"baumit_tariffs_template.xlsx"_s);
+                QString path = co_await std::move(choosing);
+                if (!path.isEmpty()) {
+                    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+                        path += u".xlsx"_s;
+                    QSaveFile file(path);
+                    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                        throw StateError(file.errorString());
+                    if (sameUser() && self->isVisible())
+                        showFloatingSnackMessage(QPointer<QWidget>(self.data()), AppStrings::of(self.data())(kTemplateSaved));
+                }
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit template save failed: " + QString::fromUtf8(error.what());
+                if (sameUser())
+                    self->m_error = AppStrings::of(self.data())(kTemplateFailed);
+            }
+            if (self) {
+                self->m_busy = false;
+                self->present();
+            }
+        });
+}
+
 void BaumitTariffsDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
@@ -422,6 +513,8 @@ void BaumitTariffsDialog::present()
     m_add->setEnabled(ready);
     m_import->setText(s(kImportExcel));
     m_import->setEnabled(ready);
+    m_template->setText(s(kDownloadTemplate));
+    m_template->setEnabled(ready);
     m_refresh->setToolTip(s(kTariffRefresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onSurface, 20));
     m_refresh->setEnabled(!m_busy && signedIn);

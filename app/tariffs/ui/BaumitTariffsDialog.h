@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -45,6 +47,15 @@ inline constexpr TextPair kBaumitTollLabel{"Toll charge", "Тол такса"};
 inline constexpr TextPair kBaumitTotalLabel{"Total", "Общо"};
 TextPair baumitPlantName(BaumitPlant plant);
 
+// Where the dialog's files come from and go: the workbook to import, and the path the template is
+// saved to (empty: cancelled).
+struct BaumitTariffFiles {
+    AttachmentChooser chooseWorkbook;
+    std::function<QCoro::Task<QString>(QWidget* context, QString title, QString fileName)> chooseSavePath;
+};
+// The system's file dialogs.
+BaumitTariffFiles systemBaumitTariffFiles();
+
 // The destinations of `plant` whose key holds the normalised `query` (all when it is empty), only
 // those without a total on `day` when `incompleteOnly`, sorted by name.
 QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
@@ -53,8 +64,7 @@ QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& c
 class BaumitTariffsDialog : public QDialog {
     Q_OBJECT
 public:
-    // `chooser` picks the workbook to import (the system's file chooser in the application).
-    BaumitTariffsDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
+    BaumitTariffsDialog(ProviderContainer& account, BaumitTariffFiles files, QWidget* parent = nullptr);
     ~BaumitTariffsDialog() override;
 
     void setRatesDate(QDate day);
@@ -65,6 +75,8 @@ public:
     void openHistory(const BaumitDestination& destination);
     // Picks a workbook, reads it on a worker and shows its import review.
     void importWorkbook();
+    // Builds the empty workbook in the interface language and saves it where the user chooses.
+    void downloadTemplate();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -89,13 +101,14 @@ private:
     bool m_busy = true;
     QString m_error;
     int m_generation = 0;
-    AttachmentChooser m_chooser;
+    BaumitTariffFiles m_files;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
     QLabel* m_intro = nullptr;
     QTabBar* m_tabs = nullptr;
     QPushButton* m_dateButton = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_import = nullptr;
+    QPushButton* m_template = nullptr;
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_search = nullptr;
     QCheckBox* m_incomplete = nullptr;

@@ -5,7 +5,6 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
@@ -90,7 +89,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
             entry->refreshVisibility();
     }));
     QObject::connect(baumit, &QToolButton::clicked, baumit, [baumit, &account] {
-        showTariffDialog(new BaumitTariffsDialog(account, systemAttachmentChooser(), baumit->window()));
+        showTariffDialog(new BaumitTariffsDialog(account, systemBaumitTariffFiles(), baumit->window()));
     });
 
     auto* austroterm = new TariffEntry(kAustroterm, kTableChartGlyph, compact,

@@ -22,7 +22,10 @@
 #include "tariffs/ui/AustrotermTariffsDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
+#include "tariffs/logic/BaumitTariffTemplate.h"
+#include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffEntries.h"
 #include "tariffs/ui/TariffPriceCard.h"
@@ -166,10 +169,23 @@ protected:
     QString userId;
 };
 
-// A file chooser that the user cancels.
-AttachmentChooser noFileChosen()
+// File dialogs that the user cancels; `workbook` or `savePath` answer in their place when given.
+BaumitTariffFiles testFiles(QString workbook = QString(), QString savePath = QString())
 {
-    return [](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{}; };
+    BaumitTariffFiles files;
+    files.chooseWorkbook = [workbook](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        EXPECT_EQ(extensions, QStringList{u"xlsx"_s});
+        EXPECT_FALSE(multiple);
+        if (workbook.isEmpty())
+            co_return QStringList{};
+        co_return QStringList{workbook};
+    };
+    files.chooseSavePath = [savePath](QWidget*, QString title, QString fileName) -> QCoro::Task<QString> {
+        EXPECT_EQ(title, u"Download template"_s);
+        EXPECT_EQ(fileName, u"baumit_tariffs_template.xlsx"_s);
+        co_return savePath;
+    };
+    return files;
 }
 
 // Whether a child of that name is drawn in `dialog` once the pending layout ran.
@@ -389,7 +405,7 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
     saveBaumit("Габрово", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, std::nullopt);
     saveBaumit("Mirovo (Sofia)", BaumitPlant::yambol, QDate(2027, 1, 1), 0, 0);
     saveBaumit("Varna", BaumitPlant::elinPelin, QDate(2026, 1, 1), 30000, 0);
-    auto* dialog = new BaumitTariffsDialog(*account, noFileChosen(), window.get());
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRatesDate(QDate(2026, 12, 30));
     dialog->open();
@@ -447,7 +463,7 @@ TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
 {
     openAs(tenant, "owner");
     saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
-    auto* dialog = new BaumitTariffsDialog(*account, noFileChosen(), window.get());
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRatesDate(QDate(2026, 3, 1));
     dialog->open();
@@ -578,11 +594,7 @@ TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCa
         file.write(tariffWorkbook({{u"Yambol"_s, u"Габрово"_s, 210.0, 15.0}, {u"Yambol"_s, u"Varna"_s, 300.0, std::nullopt},
             {u"Elin Pelin"_s, u"Ruse"_s, 100.0, 0.0}, {u"Yambol"_s, u"Elena"_s, 12.5, 3.0}}));
     }
-    auto* dialog = new BaumitTariffsDialog(*account, [path](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
-        EXPECT_EQ(extensions, QStringList{u"xlsx"_s});
-        EXPECT_FALSE(multiple);
-        co_return QStringList{path};
-    }, window.get());
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(path), window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRatesDate(QDate(2026, 1, 1));
     dialog->open();
@@ -669,6 +681,71 @@ TEST_F(TariffScreensTest, AWorkbookWithIssuesOnlyShowsThemAndAnotherSignInLocksT
         u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
     EXPECT_TRUE(child<QPushButton>(unchanged, "baumit-import-close")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-refresh")->isEnabled());
+}
+
+TEST_F(TariffScreensTest, TheTemplateIsSavedWhereChosenAndReadsBackAsAnEmptyTariffWorkbook)
+{
+    openAs(tenant, "member");
+    QTemporaryDir folder;
+    // A chosen name without the extension gets it.
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(QString(), folder.filePath(u"prices"_s)), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    child<QPushButton>(dialog, "baumit-download-template")->click();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
+    QFile saved(folder.filePath(u"prices.xlsx"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(bytes);
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, u"Yambol"_s);
+    EXPECT_EQ(sheets[1].name, u"Elin Pelin"_s);
+    EXPECT_EQ(sheets[2].name, u"Instructions"_s);
+    for (int plant = 0; plant < 2; ++plant) {
+        const SpreadsheetReadSheet& sheet = sheets[std::size_t(plant)];
+        EXPECT_EQ(sheet.text(0, 0), u"Destination"_s);
+        EXPECT_EQ(sheet.text(0, 1), u"Base transport price (EUR)"_s);
+        EXPECT_EQ(sheet.text(0, 2), u"Toll charge (EUR)"_s);
+        const SpreadsheetReadStyle& header = sheet.cell(0, 2)->style;
+        EXPECT_TRUE(header.bold);
+        EXPECT_TRUE(header.wrap);
+        EXPECT_EQ(header.fillColour, u"#203864"_s);
+        EXPECT_EQ(header.fontColour, u"#FFFFFF"_s);
+        EXPECT_EQ(sheet.rowHeights.at(0), 34);
+        EXPECT_EQ(sheet.columnWidths.at(0), 38);
+        EXPECT_EQ(sheet.columnWidths.at(2), 32);
+        EXPECT_EQ(sheet.frozenAt, (std::pair<int, int>{1, 0}));
+        ASSERT_NE(sheet.cell(100, 2), nullptr);
+        EXPECT_EQ(sheet.cell(100, 2)->style.numberFormat, u"0.00 \"EUR\""_s);
+        EXPECT_EQ(sheet.cell(101, 2), nullptr);
+    }
+    EXPECT_EQ(sheets[2].columnWidths.at(0), 110);
+    EXPECT_EQ(sheets[2].rowCount(), 5);
+    EXPECT_TRUE(sheets[2].text(4, 0).startsWith(u"Examples only (not actual tariffs)"_s));
+    EXPECT_EQ(sheets[2].rowHeights.at(4), 48);
+    EXPECT_TRUE(sheets[2].cell(0, 0)->style.wrap);
+    // The import reads both spellings of the template: nothing entered, nothing else wrong.
+    for (bool bulgarian : {false, true}) {
+        const BaumitTariffWorkbook read = readBaumitTariffWorkbook(bulgarian ? buildBaumitTariffTemplate(true, {}).toBytes() : bytes);
+        ASSERT_EQ(read.issues.size(), 1) << bulgarian;
+        EXPECT_EQ(read.issues.first().type, BaumitTariffImportIssueType::empty) << bulgarian;
+    }
+    const std::vector<SpreadsheetReadSheet> bulgarian = readSpreadsheet(buildBaumitTariffTemplate(true, {}).toBytes());
+    EXPECT_EQ(bulgarian[0].name, u"Ямбол"_s);
+    EXPECT_EQ(bulgarian[1].name, u"Елин Пелин"_s);
+    EXPECT_EQ(bulgarian[2].name, u"Инструкции"_s);
+    EXPECT_EQ(bulgarian[2].rowCount(), 0);
+    EXPECT_EQ(bulgarian[2].columnWidths.at(0), 110);
+
+    // A path that cannot be written shows the failure and ends busy.
+    auto* failing = new BaumitTariffsDialog(*account, testFiles(QString(), folder.filePath(u"missing/folder/t.xlsx"_s)), window.get());
+    failing->setAttribute(Qt::WA_DeleteOnClose);
+    failing->open();
+    ASSERT_TRUE(eventually([&] { return !failing->busy() && failing->catalogue(); }, 15000));
+    child<QPushButton>(failing, "baumit-download-template")->click();
+    ASSERT_TRUE(eventually([&] { return !failing->busy(); }, 15000));
+    EXPECT_EQ(child<QLabel>(failing, "baumit-error")->text(), u"The template could not be saved. Retry or choose another location."_s);
 }
 
 // The tariff price card: euro with two decimals in the interface language, never grouped; without
