@@ -100,18 +100,14 @@ AustrotermTariffEditor::AustrotermTariffEditor(ProviderContainer& account, Austr
     column->addWidget(m_errorLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"austroterm-tariff-cancel"_s);
-    m_cancel->setFlat(true);
+    m_cancel = tariffActionButton(u"austroterm-tariff-cancel"_s, true, this);
     connect(m_cancel, &QPushButton::clicked, this, &AustrotermTariffEditor::reject);
     buttons->addWidget(m_cancel);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"austroterm-tariff-save"_s);
-    m_save->setDefault(true);
+    m_save = tariffActionButton(u"austroterm-tariff-save"_s, false, this);
     connect(m_save, &QPushButton::clicked, this, &AustrotermTariffEditor::save);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
-    m_accountWatch = watchTariffAccount(m_account, this, [this] { present(); });
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] { present(); });
     fillPrices();
     present();
 }

@@ -114,17 +114,14 @@ AustrotermTariffsDialog::AustrotermTariffsDialog(ProviderContainer& account, QWi
     outer->addWidget(m_lock, 1, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_close = new QPushButton(this);
-    m_close->setObjectName(u"austroterm-close"_s);
-    m_close->setFlat(true);
+    m_close = tariffActionButton(u"austroterm-close"_s, true, this);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_close);
-    m_add = new QPushButton(this);
-    m_add->setObjectName(u"austroterm-add"_s);
+    m_add = tariffActionButton(u"austroterm-add"_s, false, this);
     connect(m_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     buttons->addWidget(m_add);
     outer->addLayout(buttons);
-    m_accountWatch = watchTariffAccount(m_account, this, [this] { checkAccount(); });
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] { checkAccount(); });
     m_catalogueWatch = m_account.listen(austrotermCatalogueProvider, [this] { present(); });
     present();
 }
@@ -139,7 +136,7 @@ void AustrotermTariffsDialog::setRatesDate(QDate day)
 
 void AustrotermTariffsDialog::checkAccount()
 {
-    if (!m_accountChanged && tariffScreenUser(m_account) != m_screenUser) {
+    if (!m_accountChanged) {
         // One way: the user closes the dialog and opens it again as the new account.
         m_accountChanged = true;
         m_catalogueWatch.reset();

@@ -122,20 +122,14 @@ BaumitDestinationEditor::BaumitDestinationEditor(ProviderContainer& account, QSt
     column->addWidget(m_errorLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(u"baumit-tariff-cancel"_s);
-    m_cancel->setFlat(true);
+    m_cancel = tariffActionButton(u"baumit-tariff-cancel"_s, true, this);
     connect(m_cancel, &QPushButton::clicked, this, &BaumitDestinationEditor::reject);
     buttons->addWidget(m_cancel);
-    m_save = new QPushButton(this);
-    m_save->setObjectName(u"baumit-tariff-save"_s);
-    m_save->setDefault(true);
+    m_save = tariffActionButton(u"baumit-tariff-save"_s, false, this);
     connect(m_save, &QPushButton::clicked, this, &BaumitDestinationEditor::save);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
-    m_accountWatch = watchTariffAccount(m_account, this, [this] {
-        if (m_locked || tariffScreenUser(m_account) == m_screenUser)
-            return;
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] {
         m_locked = true;
         m_error = AppStrings::of(this)(kBaumitAccessText);
         present();

@@ -192,24 +192,17 @@ BaumitImportReviewDialog::BaumitImportReviewDialog(ProviderContainer& account, Q
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    m_refresh = new QPushButton(this);
-    m_refresh->setObjectName(u"baumit-import-refresh"_s);
+    m_refresh = tariffActionButton(u"baumit-import-refresh"_s, true, this);
     connect(m_refresh, &QPushButton::clicked, this, &BaumitImportReviewDialog::startBuild);
     actions->addWidget(m_refresh);
-    m_close = new QPushButton(this);
-    m_close->setObjectName(u"baumit-import-close"_s);
-    m_close->setFlat(true);
+    m_close = tariffActionButton(u"baumit-import-close"_s, true, this);
     connect(m_close, &QPushButton::clicked, this, &BaumitImportReviewDialog::finish);
     actions->addWidget(m_close);
-    m_apply = new QPushButton(this);
-    m_apply->setObjectName(u"baumit-import-apply"_s);
-    m_apply->setDefault(true);
+    m_apply = tariffActionButton(u"baumit-import-apply"_s, false, this);
     connect(m_apply, &QPushButton::clicked, this, &BaumitImportReviewDialog::apply);
     actions->addWidget(m_apply);
     outer->addLayout(actions);
-    m_accountWatch = watchTariffAccount(m_account, this, [this] {
-        if (m_locked || tariffScreenUser(m_account) == m_userId)
-            return;
+    m_accountWatch = watchTariffAccount(m_account, this, m_userId, [this] {
         ++m_generation;
         m_locked = true;
         m_review.reset();

@@ -144,7 +144,7 @@ void showPriceHistory(ProviderContainer& account, const BaumitDestination& desti
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
     // Another sign-in closes it.
-    auto watch = watchTariffAccount(account, dialog, [dialog] { dialog->reject(); });
+    auto watch = watchTariffAccount(account, dialog, tariffScreenUser(account), [dialog] { dialog->reject(); });
     QObject::connect(dialog, &QObject::destroyed, [held = std::shared_ptr<ProviderSubscription>(std::move(watch))] {});
     dialog->resize(600, 520);
     dialog->open();
@@ -273,7 +273,7 @@ BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, BaumitTarif
     m_close->setObjectName(u"baumit-close"_s);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     outer->addWidget(m_close, 0, Qt::AlignRight);
-    m_accountWatch = watchTariffAccount(m_account, this, [this] { accountChanged(); });
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] { accountChanged(); });
     present();
     startLoad();
 }
@@ -288,8 +288,6 @@ void BaumitTariffsDialog::setRatesDate(QDate day)
 
 void BaumitTariffsDialog::accountChanged()
 {
-    if (m_screenUser && m_account.read(baumitTariffRepositoryProvider).currentUserId() == m_screenUser)
-        return;
     // Everything of the account that opened it goes; loads still running are dropped.
     ++m_generation;
     m_screenUser.reset();

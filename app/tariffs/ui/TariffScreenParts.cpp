@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -20,12 +21,22 @@ std::optional<QString> tariffScreenUser(ProviderContainer& account)
 }
 
 std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& account, QObject* owner,
-    std::function<void()> changed)
+    std::optional<QString> screenUser, std::function<void()> changed)
 {
-    return account.listen(authStateProvider, [guard = QPointer<QObject>(owner), changed = std::move(changed)] {
-        if (guard)
-            changed();
-    });
+    return account.listen(authStateProvider,
+        [&account, guard = QPointer<QObject>(owner), screenUser = std::move(screenUser), changed = std::move(changed)] {
+            if (guard && (!screenUser || tariffScreenUser(account) != screenUser))
+                changed();
+        });
+}
+
+QPushButton* tariffActionButton(const QString& objectName, bool flat, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(flat);
+    button->setDefault(!flat);
+    return button;
 }
 
 QString tariffDayText(const QDate& day) { return day.toString(u"dd.MM.yyyy"_s); }

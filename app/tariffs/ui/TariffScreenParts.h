@@ -14,6 +14,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace quorvane {
@@ -48,9 +49,13 @@ inline constexpr char16_t kTariffEditGlyph = 0xe3c9;
 // The user signed in to the account's backend client now, none when nobody is.
 std::optional<QString> tariffScreenUser(ProviderContainer& account);
 
-// Calls `changed` whenever the authentication state of `account` changes while `owner` lives.
+// Calls `changed` whenever the authentication state of `account` changes, while `owner` lives,
+// and someone other than `screenUser` (or nobody) is signed in.
 std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& account, QObject* owner,
-    std::function<void()> changed);
+    std::optional<QString> screenUser, std::function<void()> changed);
+
+// A button of a dialog's action row; flat for the secondary actions.
+QPushButton* tariffActionButton(const QString& objectName, bool flat, QWidget* parent);
 
 // "dd.MM.yyyy".
 QString tariffDayText(const QDate& day);

@@ -82,6 +82,8 @@ protected:
         if (window)
             closeOpenSurfaces(window.get());
         window.reset();
+        // The reads the dialogs started end while their repositories are still there.
+        QTest::qWait(300);
         account.reset();
         app.reset();
     }
@@ -269,6 +271,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
     EXPECT_EQ(compact->toolTip(), u"Austroterm"_s);
     compact->menu()->findChild<QAction*>(u"austrotermMenu_tariffs"_s)->trigger();
     EXPECT_NE(openedDialog<AustrotermTariffsDialog>(), nullptr);
+    EXPECT_TRUE(eventually([&] { return !account->read(austrotermCatalogueProvider).isLoading(); }, 15000));
 }
 
 TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
