@@ -15,6 +15,7 @@
 #include "settings/SettingsModule.h"
 #include "tachograph/TachographModule.h"
 #include "tariffs/TariffsModule.h"
+#include "tariffs/ui/TariffsUiModule.h"
 #include "team/TeamModule.h"
 #include "work_orders/WorkOrdersModule.h"
 
@@ -33,6 +34,7 @@ void registerAppModules(AppModules& modules)
     registerRoutingUiModule(modules);
     registerFinanceModule(modules);
     registerTariffsModule(modules);
+    registerTariffsUiModule(modules);
     registerInsightsModule(modules);
     registerTachographModule(modules);
     registerGpsModule(modules);

@@ -171,6 +171,7 @@ std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
             currentXf = &styles.back();
         } else if (currentXf && name == u"alignment") {
             currentXf->horizontal = attribute(xml, QLatin1StringView("horizontal"));
+            currentXf->wrap = attribute(xml, QLatin1StringView("wrapText")) == u"1";
         }
     }
     failOn(xml, QStringLiteral("xl/styles.xml"));
@@ -200,6 +201,17 @@ SpreadsheetReadSheet readSheet(const QByteArray& content, const QString& part, c
             const double width = askedColumnWidth(attribute(xml, QLatin1StringView("width")).toDouble());
             for (int column = std::max(first, 1); column <= last && column <= 16384; ++column)
                 sheet.columnWidths[column - 1] = width;
+            continue;
+        }
+        if (xml.name() == u"row") {
+            if (attribute(xml, QLatin1StringView("customHeight")) == u"1")
+                sheet.rowHeights[attribute(xml, QLatin1StringView("r")).toInt() - 1] =
+                    attribute(xml, QLatin1StringView("ht")).toDouble();
+            continue;
+        }
+        if (xml.name() == u"pane") {
+            if (attribute(xml, QLatin1StringView("state")) == u"frozen")
+                sheet.frozenAt = parseSpreadsheetCellReference(attribute(xml, QLatin1StringView("topLeftCell")));
             continue;
         }
         if (xml.name() != u"c")

@@ -21,6 +21,7 @@ struct SpreadsheetReadStyle {
     QString horizontal;
     // The format code, built-in formats included ("General" for none).
     QString numberFormat = QStringLiteral("General");
+    bool wrap = false;
 };
 
 struct SpreadsheetReadCell {
@@ -40,6 +41,10 @@ struct SpreadsheetReadSheet {
     std::vector<SpreadsheetReadCell> cells; // in file order
     // Column (from 0) -> width in characters as it was asked of the writer, to the pixel.
     std::map<int, double> columnWidths;
+    // Row (from 0) -> height in points, for rows given a height of their own.
+    std::map<int, double> rowHeights;
+    // The first row and column that scroll (from 0), when panes are frozen.
+    std::optional<std::pair<int, int>> frozenAt;
 
     const SpreadsheetReadCell* cell(int row, int column) const;
     // The cell's text, "" when the cell is absent.

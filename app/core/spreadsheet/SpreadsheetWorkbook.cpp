@@ -140,6 +140,8 @@ int SpreadsheetWorkbook::addStyle(const QString& name, const SpreadsheetCellStyl
         format_set_align(format, align);
     if (!style.numberFormat.isEmpty())
         format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    if (style.wrap)
+        format_set_text_wrap(format);
     const int index = static_cast<int>(state.formats.size());
     state.formats.push_back(format);
     state.styleNames.insert(name, index);
@@ -215,6 +217,31 @@ void SpreadsheetSheet::setColumnWidth(int column, double width)
     m_workbook->impl();
     const auto col = static_cast<lxw_col_t>(column);
     check("column width", worksheet_set_column(static_cast<lxw_worksheet*>(m_sheet), col, col, width, nullptr));
+}
+
+void SpreadsheetSheet::setBlank(int row, int column, int style)
+{
+    m_workbook->impl();
+    checkCell(row, column);
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    check("blank cell", worksheet_write_blank(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+                                              static_cast<lxw_col_t>(column), format));
+}
+
+void SpreadsheetSheet::setRowHeight(int row, double height)
+{
+    checkCell(row, 0);
+    if (!std::isfinite(height) || height < 0 || height > 409)
+        throw ArgumentError(QStringLiteral("Not a row height: %1").arg(height));
+    m_workbook->impl();
+    check("row height", worksheet_set_row(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), height, nullptr));
+}
+
+void SpreadsheetSheet::freezePanes(int row, int column)
+{
+    checkCell(row, column);
+    m_workbook->impl();
+    worksheet_freeze_panes(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
 }
 
 double spreadsheetDayNumber(const QDate& day)

@@ -23,6 +23,7 @@ struct SpreadsheetCellStyle {
     Alignment horizontal = Alignment::General;
     // Excel's own format code ("#,##0.00", "dd.mm.yyyy").
     QString numberFormat;
+    bool wrap = false;
 };
 
 class SpreadsheetWorkbook;
@@ -39,8 +40,14 @@ public:
     void setNumber(int row, int column, double value, std::optional<int> style = {});
     // A day as Excel's day number; give it a style with a date format to show it as a date.
     void setDate(int row, int column, const QDate& day, std::optional<int> style = {});
+    // An empty cell that carries `style` (a number format for what the user types there).
+    void setBlank(int row, int column, int style);
     // Width in characters of the default font, as Excel's column width field.
     void setColumnWidth(int column, double width);
+    // Height in points.
+    void setRowHeight(int row, double height);
+    // Rows above `row` and columns left of `column` stay in view while the rest scrolls.
+    void freezePanes(int row, int column);
 
 private:
     friend class SpreadsheetWorkbook;

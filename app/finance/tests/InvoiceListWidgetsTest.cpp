@@ -5,7 +5,6 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceListWidgets.h"
-#include "finance/ui/TariffPriceCard.h"
 #include "core/util/DateRangePresets.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
@@ -132,49 +131,6 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-widgets-"_s + suffix + u".png"_s)));
         delete page;
-    });
-}
-
-
-// The tariff price card: euro with two decimals in the interface language, never grouped; without
-// an amount an empty value on the tinted surface.
-TEST(TariffPriceCard, ShowsEuroInTheInterfaceLanguageAndTintsAMissingAmount)
-{
-    const struct {
-        std::optional<qint64> cents;
-        Language language;
-        const char* text;
-    } cases[] = {
-        {123456, Language::english, "1234.56"},
-        {123456, Language::bulgarian, "1234,56"},
-        {5, Language::english, "0.05"},
-        {-250, Language::bulgarian, "-2,50"},
-        {std::nullopt, Language::english, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tariffPriceText(c.cents, c.language), QString::fromUtf8(c.text)) << c.text;
-
-    auto window = testing::makeWindow(QSize(420, 200), Language::bulgarian);
-    window->show();
-    TariffPriceCard priced(u"Цена на км"_s, 123456, window.get());
-    TariffPriceCard missing(u"Цена на тон"_s, std::nullopt, window.get());
-    EXPECT_EQ(priced.findChild<QLabel*>(u"tariffPriceLabel"_s)->text(), u"Цена на км (EUR)"_s);
-    EXPECT_EQ(priced.findChild<QLabel*>(u"tariffPriceValue"_s)->text(), u"1234,56"_s);
-    EXPECT_FALSE(priced.isTinted());
-    EXPECT_TRUE(missing.findChild<QLabel*>(u"tariffPriceValue"_s)->text().isEmpty());
-    EXPECT_TRUE(missing.isTinted());
-    for (const QLabel* label : missing.findChildren<QLabel*>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
-
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        QWidget row(window.get());
-        auto* layout = new QHBoxLayout(&row);
-        layout->addWidget(new TariffPriceCard(u"Per km"_s, 123456, &row));
-        layout->addWidget(new TariffPriceCard(u"Per tonne"_s, std::nullopt, &row));
-        row.resize(400, 90);
-        row.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(row.grab().save(QDir(testing::screenshotDir()).filePath(u"tariff-price-card-"_s + suffix + u".png"_s)));
     });
 }
 

@@ -142,6 +142,9 @@ protected:
     QCoro::Task<QList<Trip>> linkedWorkOrders(Invoice invoice) override { return loadLinkedWorkOrders(std::move(invoice)); }
     QCoro::Task<std::optional<QString>> deleteInvoice(Invoice invoice) override { return deleteInvoiceRow(std::move(invoice)); }
 
+    // The entries other areas lead the actions with; empty: none.
+    std::function<QList<QWidget*>(bool compact, QWidget* page)> leadingEntries;
+
     std::unique_ptr<InvoicingScreen> screen(QWidget* parent)
     {
         InvoicingScreen::Dependencies deps;
@@ -167,6 +170,7 @@ protected:
         deps.noteLookup = noteLookup;
         deps.conversions = conversions;
         deps.converter = converter;
+        deps.leadingEntries = leadingEntries;
         auto page = std::make_unique<InvoicingScreen>(std::move(deps), parent);
         // What the page was asked, by the action's name and the row's id.
         QObject::connect(page.get(), &InvoicingScreen::rowActionRequested, page.get(), [this](FinanceRowAction action, const Invoice& row) {
@@ -347,6 +351,35 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
 
 // A switch of language while the screen is open: the form shown reads its fixed texts again in
 // the new language, the wide one and the compact one alike, and back again.
+TEST_F(InvoicingScreenTest, OtherAreasEntriesLeadTheActionsOfBothForms)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    leadingEntries = [](bool compact, QWidget* page) {
+        auto* shown = new QToolButton(page);
+        shown->setObjectName(compact ? u"entryCompact"_s : u"entryWide"_s);
+        shown->setText(u"Entry"_s);
+        // One the user may not use hides itself and keeps no room.
+        auto* hidden = new QToolButton(page);
+        hidden->setObjectName(u"entryHidden"_s);
+        hidden->hide();
+        return QList<QWidget*>{shown, hidden};
+    };
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    page->show();
+    auto* entry = child<QToolButton>(page.get(), "entryWide");
+    auto* refresh = child<QToolButton>(page.get(), "invoiceRefreshButton");
+    ASSERT_TRUE(testing::waitUntil([&] { return entry->isVisible() && refresh->isVisible(); }));
+    EXPECT_LT(entry->mapTo(page.get(), QPoint()).x(), refresh->mapTo(page.get(), QPoint()).x());
+    EXPECT_FALSE(child<QToolButton>(page.get(), "entryHidden")->isVisible());
+    page->resize(480, 640);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    auto* compact = child<QToolButton>(page.get(), "entryCompact");
+    ASSERT_TRUE(testing::waitUntil([&] { return compact->isVisible(); }));
+    EXPECT_GT(compact->mapTo(page.get(), QPoint()).x(),
+        child<QLineEdit>(page.get(), "invoiceCompactSearchField")->mapTo(page.get(), QPoint()).x());
+}
+
 TEST_F(InvoicingScreenTest, ALanguageSwitchWhileOpenRewordsTheShownForm)
 {
     auto window = testing::makeWindow(QSize(1200, 640));

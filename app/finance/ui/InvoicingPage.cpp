@@ -33,6 +33,7 @@
 #include "finance/notes/OriginalInvoiceLookup.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/api/InvoiceCountFeed.h"
+#include "finance/api/InvoiceListEntries.h"
 #include "finance/api/FinanceDocumentPage.h"
 #include "core/auth/EncryptionProviders.h"
 #include "work_orders/api/TripsRepository.h"
@@ -209,6 +210,10 @@ void InvoicingPage::buildScreen()
     screen.converter = DisplayCurrencyConverter::of(account.read(exchangeRateServiceProvider));
     screen.router = m_context.router;
     screen.navigation = m_context.navigation;
+    if (const std::shared_ptr<InvoiceListEntries> entries = account.read(invoiceListEntriesPoint))
+        screen.leadingEntries = [entries, &account](bool compact, QWidget* page) {
+            return entries->makeEntries(account, compact, page);
+        };
     m_screen = new InvoicingScreen(std::move(screen), this);
     // The totals sum in the company's reporting currency once it is read.
     const auto followCurrency = [this, &account] {

@@ -147,8 +147,8 @@ QWidget* InvoicingScreen::makeWide()
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
     bar->addWidget(search, 1);
-    // The app bar's actions, in their order: recurring invoices, the table/grid toggle, Refresh,
-    // Add and the more menu. The search bar keeps the sort.
+    // The app bar's actions, in their order: the entries of other areas, recurring invoices, the
+    // table/grid toggle, Refresh, Add and the more menu. The search bar keeps the sort.
     QList<QWidget*> actions;
 
     auto* sortButton = new QToolButton(page);
@@ -173,6 +173,8 @@ QWidget* InvoicingScreen::makeWide()
     }
     sortButton->setMenu(menu);
     bar->addWidget(sortButton);
+    if (m_deps.leadingEntries)
+        actions.append(m_deps.leadingEntries(false, page));
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
         actions.append(recurringButton);
     // Made inside the screen, whose language it reads; the layout moves it into the form.
@@ -492,6 +494,9 @@ QWidget* InvoicingScreen::makeCompact()
         });
     });
     searchRow->addWidget(m_filterButton);
+    if (m_deps.leadingEntries)
+        for (QWidget* entry : m_deps.leadingEntries(true, page))
+            searchRow->addWidget(entry);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
         searchRow->addWidget(recurringButton);
     if (FinanceDocumentAddMenu* addMenu = makeAddMenu())

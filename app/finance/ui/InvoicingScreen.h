@@ -127,6 +127,9 @@ public:
         // revision and kept here; none: the table shows each row in its own currency only.
         InvoiceAmountConversionCache* conversions = nullptr;
         std::optional<DisplayCurrencyConverter> converter;
+        // The entries of other areas that lead both forms' actions (labelled in the wide header,
+        // compact in the compact list), made inside the given page; empty: none.
+        std::function<QList<QWidget*>(bool compact, QWidget* page)> leadingEntries;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);

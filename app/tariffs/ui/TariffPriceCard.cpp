@@ -1,4 +1,4 @@
-#include "finance/ui/TariffPriceCard.h"
+#include "tariffs/ui/TariffPriceCard.h"
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
@@ -27,7 +27,7 @@ TariffPriceCard::TariffPriceCard(QString label, std::optional<qint64> amountCent
     setObjectName(u"tariffPriceCard"_s);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
+    column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(2);
     m_caption = new QLabel(this);
     m_caption->setObjectName(u"tariffPriceLabel"_s);
@@ -53,8 +53,10 @@ void TariffPriceCard::present()
     m_caption->setText(m_label + u" (EUR)"_s);
     m_value->setText(tariffPriceText(m_amount, AppStrings::of(this).language()));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, isTinted() ? theme.scheme.surfaceVariant : QColor(Qt::transparent));
-    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    // An unknown amount is tinted with the error container (the error colour where a theme has none).
+    const QColor tint = theme.scheme.errorContainer.isValid() ? theme.scheme.errorContainer : theme.scheme.error;
+    palette.setColor(QPalette::Window, isTinted() ? tint : QColor(Qt::transparent));
+    palette.setColor(QPalette::WindowText, isTinted() ? theme.scheme.onErrorContainer : theme.scheme.onSurface);
     setPalette(palette);
     QPalette caption = m_caption->palette();
     caption.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);

@@ -1,0 +1,299 @@
+#include "tariffs/ui/BaumitDestinationEditor.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "tariffs/data/TariffProviders.h"
+#include "tariffs/logic/BaumitSuggestions.h"
+#include "tariffs/logic/BaumitTariffWorkbook.h"
+#include "tariffs/ui/BaumitTariffsDialog.h"
+#include "tariffs/ui/TariffPriceCard.h"
+#include "tariffs/ui/TariffScreenParts.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kEditTariff{"Edit tariff", "Редакция на тарифа"};
+constexpr TextPair kNameHint{"e.g. Mirovo (Sofia)", "напр. Мирово (София)"};
+constexpr TextPair kExistingVersion{"A rate already starts on this date. Saving updates that version.",
+    "Вече има тарифа от тази дата. Запазването обновява тази версия."};
+constexpr TextPair kBlankNote{"A blank amount means unknown. Enter 0 for a known zero charge.",
+    "Празната сума означава неизвестна цена. Въведете 0 за известна нулева такса."};
+constexpr TextPair kUpdateExisting{"Update existing rate", "Обновяване на съществуващата тарифа"};
+constexpr TextPair kInvalidName{"Enter a destination name of up to 120 characters.", "Въведете име на дестинация с до 120 знака."};
+constexpr TextPair kDuplicate{"This destination already exists for this origin. Edit its existing tariff.",
+    "Тази дестинация вече съществува за този начален град. Редактирайте тарифата ѝ."};
+constexpr TextPair kBaumitInvalidAmount{"Enter a nonnegative EUR amount with up to two decimal places, or leave it blank.",
+    "Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно."};
+constexpr TextPair kChanged{"Another user changed this tariff. Close this form, refresh the list and review the latest rate before saving.",
+    "Друг потребител е променил тарифата. Затворете формата, обновете списъка и прегледайте последната цена преди запазване."};
+constexpr TextPair kNotConfirmed{"The save was not confirmed. Close this form and refresh the list to check the result before trying again.",
+    "Запазването не е потвърдено. Затворете формата и обновете списъка, за да проверите резултата преди нов опит."};
+
+// The cents of a field, none when blank; FormatError for any other text than a money amount.
+std::optional<qint64> amountOf(const QLineEdit* field) { return parseBaumitAmountText(field->text().trimmed()); }
+
+std::optional<qint64> totalOf(const QLineEdit* base, const QLineEdit* toll)
+{
+    try {
+        const std::optional<qint64> b = amountOf(base);
+        const std::optional<qint64> t = amountOf(toll);
+        if (b && t)
+            return *b + *t;
+    } catch (const FormatError&) {
+    }
+    return std::nullopt;
+}
+} // namespace
+
+BaumitDestinationEditor::BaumitDestinationEditor(ProviderContainer& account, QString screenUser, BaumitTariffCatalogue catalogue,
+    BaumitPlant plant, QDate startDate, std::optional<BaumitDestination> destination, QWidget* parent)
+    : QDialog(parent), m_account(account), m_screenUser(std::move(screenUser)), m_catalogue(std::move(catalogue)),
+      m_plant(plant), m_destination(std::move(destination)), m_validFrom(std::max(startDate, firstTariffDay()))
+{
+    setObjectName(u"baumitDestinationEditor"_s);
+    setModal(true);
+    setMaximumWidth(550);
+    setMinimumWidth(460);
+    m_locked = tariffScreenUser(m_account) != m_screenUser;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    m_title = plainTextLabel(QString(), u"baumit-tariff-title"_s, this);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(20);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
+    m_plantLabel = plainTextLabel(QString(), u"baumit-tariff-plant"_s, this);
+    column->addWidget(m_plantLabel);
+    m_nameLabel = plainTextLabel(this);
+    column->addWidget(m_nameLabel);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"baumit-tariff-name"_s);
+    if (m_destination)
+        m_name->setText(m_destination->name);
+    column->addWidget(m_name);
+    m_dateButton = new QPushButton(this);
+    m_dateButton->setObjectName(u"baumit-tariff-valid-from"_s);
+    connect(m_dateButton, &QPushButton::clicked, this, &BaumitDestinationEditor::pickValidFrom);
+    column->addWidget(m_dateButton, 0, Qt::AlignLeft);
+    m_existingNote = plainTextLabel(QString(), u"baumit-tariff-existing"_s, this);
+    m_existingNote->setWordWrap(true);
+    column->addWidget(m_existingNote);
+    const BaumitDestinationPrice start = m_destination ? m_destination->priceOn(m_validFrom) : BaumitDestinationPrice{};
+    m_baseLabel = plainTextLabel(this);
+    column->addWidget(m_baseLabel);
+    m_base = new QLineEdit(formatCentsForEdit(start.baseCents), this);
+    m_base->setObjectName(u"baumit-tariff-base"_s);
+    m_base->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(m_base);
+    m_tollLabel = plainTextLabel(this);
+    column->addWidget(m_tollLabel);
+    m_toll = new QLineEdit(formatCentsForEdit(start.tollCents), this);
+    m_toll->setObjectName(u"baumit-tariff-toll"_s);
+    m_toll->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(m_toll);
+    for (QLineEdit* field : {m_base, m_toll})
+        connect(field, &QLineEdit::textChanged, this, [this] { present(); });
+    m_total = plainTextLabel(QString(), u"baumit-tariff-total"_s, this);
+    column->addWidget(m_total);
+    m_blankNote = plainTextLabel(QString(), u"baumit-tariff-blank-note"_s, this);
+    m_blankNote->setWordWrap(true);
+    column->addWidget(m_blankNote);
+    m_progress = busyBar(u"baumit-tariff-progress"_s, this);
+    column->addWidget(m_progress);
+    m_errorLabel = tariffErrorLabel(u"baumit-tariff-error"_s, this);
+    column->addWidget(m_errorLabel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = tariffActionButton(u"baumit-tariff-cancel"_s, true, this);
+    connect(m_cancel, &QPushButton::clicked, this, &BaumitDestinationEditor::reject);
+    buttons->addWidget(m_cancel);
+    m_save = tariffActionButton(u"baumit-tariff-save"_s, false, this);
+    connect(m_save, &QPushButton::clicked, this, &BaumitDestinationEditor::save);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    m_accountWatch = watchTariffAccount(m_account, this, m_screenUser, [this] {
+        m_locked = true;
+        m_error = AppStrings::of(this)(kBaumitAccessText);
+        present();
+    });
+    present();
+}
+
+BaumitDestinationEditor::~BaumitDestinationEditor() = default;
+
+bool BaumitDestinationEditor::versionStartsOnValidFrom() const
+{
+    if (!m_destination)
+        return false;
+    for (const BaumitTariffVersion& version : m_destination->versions)
+        if (version.validFrom == m_validFrom)
+            return true;
+    return false;
+}
+
+void BaumitDestinationEditor::setValidFrom(QDate day)
+{
+    m_validFrom = day;
+    present();
+}
+
+void BaumitDestinationEditor::pickValidFrom()
+{
+    const QString title = AppStrings::of(this)(kBaumitValidFrom);
+    startOwnedTask(this, u"baumitTariffValidFrom"_s, [self = QPointer<BaumitDestinationEditor>(this), title]() -> QCoro::Task<void> {
+        auto picking = showSingleDateDialog(self, self->m_validFrom, title, self->m_account.clock(), firstTariffDay(),
+            lastTariffDay());
+        const std::optional<QDate> day = co_await std::move(picking);
+        if (self && day)
+            self->setValidFrom(*day);
+    });
+}
+
+void BaumitDestinationEditor::save()
+{
+    if (m_saving || m_locked || m_stale)
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty() || name.size() > 120) {
+        m_error = s(kInvalidName);
+        present();
+        return;
+    }
+    if (!m_destination && hasSameDestination(m_catalogue, m_plant, name)) {
+        m_error = s(kDuplicate);
+        present();
+        return;
+    }
+    BaumitTariffSaveRequest request;
+    try {
+        request.baseCents = amountOf(m_base);
+        request.tollCents = amountOf(m_toll);
+    } catch (const FormatError&) {
+        m_error = s(kBaumitInvalidAmount);
+        present();
+        return;
+    }
+    request.plant = m_plant;
+    request.name = name;
+    request.validFrom = m_validFrom;
+    request.replaceExisting = versionStartsOnValidFrom();
+    if (m_destination) {
+        request.destinationId = m_destination->id;
+        request.expectedRevision = m_destination->revision;
+    }
+    m_saving = true;
+    m_error.clear();
+    present();
+    startOwnedTask(this, u"baumitTariffSave"_s,
+        [self = QPointer<BaumitDestinationEditor>(this), &account = m_account, request]() -> QCoro::Task<void> {
+            std::optional<BaumitTariffSaveFailure> refused;
+            QString failure;
+            try {
+                auto saving = account.read(baumitTariffRepositoryProvider).saveBaumitTariff(request);
+                co_await std::move(saving);
+            } catch (const BaumitTariffSaveError& error) {
+                refused = error.failure();
+                failure = error.message();
+            } catch (const std::exception& error) {
+                failure = QString::fromUtf8(error.what());
+                if (failure.isEmpty())
+                    failure = u"unknown"_s;
+            }
+            if (!self)
+                co_return;
+            self->m_saving = false;
+            if (self->m_locked) {
+                self->present();
+                co_return;
+            }
+            const AppStrings& s = AppStrings::of(self.data());
+            if (failure.isEmpty()) {
+                self->m_account.invalidate(baumitMatcherProvider);
+                self->accept();
+                co_return;
+            }
+            if (refused == BaumitTariffSaveFailure::duplicate) {
+                self->m_error = s(kDuplicate);
+            } else if (refused) {
+                self->m_error = s(kChanged);
+                self->m_stale = true;
+            } else {
+                qDebug().noquote() << "Baumit tariff save failed: " + failure;
+                self->m_error = s(kNotConfirmed);
+            }
+            self->present();
+        });
+}
+
+void BaumitDestinationEditor::reject()
+{
+    if (m_saving)
+        return;
+    QDialog::reject();
+}
+
+void BaumitDestinationEditor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        present();
+}
+
+void BaumitDestinationEditor::present()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool editable = !m_saving && !m_locked;
+    const bool existing = versionStartsOnValidFrom();
+    setWindowTitle(s(m_destination ? kEditTariff : kBaumitAddDestination));
+    m_title->setText(windowTitle());
+    m_plantLabel->setText(s(baumitPlantName(m_plant)));
+    m_nameLabel->setText(s(kBaumitDestinationLabel));
+    m_name->setPlaceholderText(s(kNameHint));
+    m_name->setReadOnly(m_destination.has_value());
+    m_name->setEnabled(editable);
+    m_dateButton->setText(s(kBaumitValidFrom) + u": "_s + tariffDayText(m_validFrom));
+    m_dateButton->setEnabled(editable);
+    m_existingNote->setText(s(kExistingVersion));
+    m_existingNote->setVisible(existing);
+    m_baseLabel->setText(s(kBaumitBaseLabel) + u" (EUR)"_s);
+    m_tollLabel->setText(s(kBaumitTollLabel) + u" (EUR)"_s);
+    for (QLineEdit* field : {m_base, m_toll}) {
+        field->setEnabled(editable);
+        // A blank amount is unknown, and shows so.
+        field->setStyleSheet(field->text().trimmed().isEmpty()
+                ? u"QLineEdit { background: %1; }"_s.arg(theme.scheme.errorContainer.name())
+                : QString());
+    }
+    m_total->setText(s(kBaumitTotalLabel) + u" (EUR): "_s + tariffPriceText(totalOf(m_base, m_toll), s.language()));
+    m_blankNote->setText(s(kBlankNote));
+    m_progress->setVisible(m_saving);
+    m_errorLabel->setText(m_error.isEmpty() && m_locked ? s(kBaumitAccessText) : m_error);
+    m_errorLabel->setVisible(!m_errorLabel->text().isEmpty());
+    paintAsError(m_errorLabel);
+    m_cancel->setText(s(kTariffCancel));
+    m_cancel->setEnabled(!m_saving);
+    m_save->setText(s(existing ? kUpdateExisting : kTariffSave));
+    m_save->setEnabled(!m_saving && !m_locked && !m_stale);
+}
+
+} // namespace quorvane

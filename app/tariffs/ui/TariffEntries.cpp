@@ -1,0 +1,117 @@
+#include "tariffs/ui/TariffEntries.h"
+
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/AustrotermTariffsDialog.h"
+#include "tariffs/ui/BaumitTariffsDialog.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kBaumitTariffs{"Baumit tariffs", "Тарифи Баумит"};
+constexpr TextPair kAustroterm{"Austroterm", "Аустротерм"};
+constexpr TextPair kAustrotermTariffs{"Austroterm tariffs", "Тарифи Аустротерм"};
+constexpr char16_t kPriceChangeGlyph = 0xf04a;
+constexpr char16_t kTableChartGlyph = 0xe265;
+
+template<typename Config>
+bool holdsConfig(const AsyncValue<std::optional<Config>>& config)
+{
+    return config.hasValue() && config.value().has_value();
+}
+
+// Opens `dialog` over the entry's window and lets it go when it closes.
+void showTariffDialog(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+} // namespace
+
+TariffEntry::TariffEntry(TextPair label, char16_t glyph, bool compact, std::function<bool()> available, QWidget* parent)
+    : QToolButton(parent), m_label(label), m_glyph(glyph), m_compact(compact), m_available(std::move(available))
+{
+    setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    present();
+}
+
+TariffEntry::~TariffEntry() = default;
+
+void TariffEntry::follow(std::unique_ptr<ProviderSubscription> watch)
+{
+    m_watch = std::move(watch);
+    refreshVisibility();
+}
+
+void TariffEntry::refreshVisibility() { setVisible(m_available()); }
+
+void TariffEntry::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        present();
+}
+
+void TariffEntry::showEvent(QShowEvent* event)
+{
+    // The form may have made the entry before it joined the page whose language it shows.
+    present();
+    QToolButton::showEvent(event);
+}
+
+void TariffEntry::present()
+{
+    const AppStrings& s = AppStrings::of(this);
+    setToolTip(s(m_label));
+    setAccessibleName(s(m_label));
+    setText(m_compact ? QString() : s(m_label));
+    setIcon(materialIconOf(m_glyph, themeOf(this).scheme.primary, 20));
+}
+
+QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWidget* parent)
+{
+    auto* baumit = new TariffEntry(kBaumitTariffs, kPriceChangeGlyph, compact,
+        [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
+    baumit->setObjectName(compact ? u"baumitTariffsCompactEntry"_s : u"baumitTariffsEntry"_s);
+    baumit->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(baumit)] {
+        if (entry)
+            entry->refreshVisibility();
+    }));
+    QObject::connect(baumit, &QToolButton::clicked, baumit, [baumit, &account] {
+        showTariffDialog(new BaumitTariffsDialog(account, systemBaumitTariffFiles(), baumit->window()));
+    });
+
+    auto* austroterm = new TariffEntry(kAustroterm, kTableChartGlyph, compact,
+        [&account] { return holdsConfig(account.read(austrotermConfigProvider)); }, parent);
+    austroterm->setObjectName(compact ? u"austrotermCompactEntry"_s : u"austrotermEntry"_s);
+    austroterm->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(austroterm);
+    menu->setObjectName(u"austrotermMenu"_s);
+    QAction* tariffs = menu->addAction(QString());
+    tariffs->setObjectName(u"austrotermMenu_tariffs"_s);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, tariffs] {
+        tariffs->setText(AppStrings::of(menu->parentWidget())(kAustrotermTariffs));
+    });
+    QObject::connect(tariffs, &QAction::triggered, austroterm, [austroterm, &account] {
+        showTariffDialog(new AustrotermTariffsDialog(account, austroterm->window()));
+    });
+    austroterm->setMenu(menu);
+    austroterm->follow(account.listen(austrotermConfigProvider, [entry = QPointer<TariffEntry>(austroterm)] {
+        if (entry)
+            entry->refreshVisibility();
+    }));
+    return {baumit, austroterm};
+}
+
+} // namespace quorvane

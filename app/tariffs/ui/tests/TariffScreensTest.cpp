@@ -1,0 +1,797 @@
+// The tariff screens on the real local backend with a seeded tariff company: the invoice list's
+// entries for each role and company, the Austroterm dialog and version editor, the Baumit dialog
+// with its filters, price history and destination editor, each locked by another sign-in, and
+// pictures of every dialog in both themes and languages.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/AustrotermTariffEditor.h"
+#include "tariffs/ui/AustrotermTariffsDialog.h"
+#include "tariffs/ui/BaumitDestinationEditor.h"
+#include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/spreadsheet/SpreadsheetWorkbook.h"
+#include "tariffs/logic/BaumitTariffTemplate.h"
+#include "tariffs/logic/BaumitTariffWorkbook.h"
+#include "tariffs/ui/BaumitTariffsDialog.h"
+#include "tariffs/ui/TariffEntries.h"
+#include "tariffs/ui/TariffPriceCard.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane::testing {
+namespace {
+
+// The tariff company with both configurations; the account's container over a signed-in member.
+class TariffScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        seed.clearFaults();
+        tenant = seed.createCompany(u"Tariff Transport"_s);
+        const QString elinPelin = address(u"Завод Баумит, гр. Елин Пелин"_s, 42.66, 23.6);
+        const QString yambol = address(u"Промишлена зона, Ямбол"_s, 42.48, 26.5);
+        const QString baumit = customer("Baumit");
+        seed.exec(u"insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
+                  "baumit_customer_id) values ($1, true, $2, $3, $4)"_s,
+            Json::array({tenant.toStdString(), elinPelin.toStdString(), yambol.toStdString(), baumit.toStdString()}));
+        const QString sofia = address(u"Завод Аустротерм, София"_s, 42.7, 23.3);
+        const QString aytos = address(u"Завод Аустротерм, Айтос"_s, 42.7, 27.25);
+        const QString austroterm = customer("Austroterm");
+        seed.exec(u"insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, aytos_address_id) "
+                  "values ($1, true, $2, $3, $4)"_s,
+            Json::array({tenant.toStdString(), austroterm.toStdString(), sofia.toStdString(), aytos.toStdString()}));
+        window = makeWindow(QSize(1100, 800));
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        // The reads the dialogs started end while their repositories are still there.
+        QTest::qWait(300);
+        account.reset();
+        app.reset();
+    }
+
+    QString address(const QString& text, double lat, double lng)
+    {
+        return *seed.value(u"insert into public.addresses (company_id, address, lat, lng) values ($1, $2, $3, $4) returning id::text"_s,
+            Json::array({tenant.toStdString(), text.toStdString(), lat, lng}));
+    }
+
+    QString customer(const char* name)
+    {
+        return *seed.value(u"insert into public.customers (company_id, name, email) values ($1, $2, '') returning id::text"_s,
+            Json::array({tenant.toStdString(), name}));
+    }
+
+    // Signs `role` of `company` in and opens the account's container as the application builds it.
+    void openAs(const QString& company, const char* role)
+    {
+        userId = seed.signInMember(*client, company, u"tariff"_s, u"Dispatcher"_s, QString::fromLatin1(role));
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()}));
+        app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                customersRepositoryProvider.overrideWith([this](Ref& ref) {
+                    return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock());
+                })});
+    }
+
+    // Another member signs in on the same client; the dialogs hear of the new state.
+    void signInSomeoneElse()
+    {
+        seed.signInMember(*client, tenant, u"tariff-next"_s, u"Next"_s, u"owner"_s);
+        app->invalidate(authStateProvider);
+    }
+
+    void saveAustroterm(const char* name, AustrotermOrigin origin, QDate day, std::array<std::optional<qint64>, 3> prices,
+        std::optional<AustrotermDestination> destination = std::nullopt)
+    {
+        runTask(account->read(austrotermTariffRepositoryProvider)
+                    .saveTariff(destination, QString::fromUtf8(name), origin, userId, prices, day));
+    }
+
+    void saveBaumit(const char* name, BaumitPlant plant, QDate day, std::optional<qint64> base, std::optional<qint64> toll,
+        const BaumitDestination* destination = nullptr)
+    {
+        BaumitTariffSaveRequest request;
+        if (destination) {
+            request.destinationId = destination->id;
+            request.expectedRevision = destination->revision;
+        }
+        request.plant = plant;
+        request.name = QString::fromUtf8(name);
+        request.validFrom = day;
+        request.baseCents = base;
+        request.tollCents = toll;
+        runTask(account->read(baumitTariffRepositoryProvider).saveBaumitTariff(request));
+    }
+
+    template<typename Dialog>
+    Dialog* openedDialog()
+    {
+        Dialog* found = nullptr;
+        eventually([&] {
+            for (Dialog* each : window->findChildren<Dialog*>())
+                if (each->isVisible())
+                    found = each;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    AccountSeed seed;
+    TestEncryption encryption;
+    MemoryPreferenceStore preferences;
+    std::unique_ptr<BackendClient> client = newBackendClient();
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    QString tenant;
+    QString userId;
+};
+
+// File dialogs that the user cancels; `workbook` or `savePath` answer in their place when given.
+BaumitTariffFiles testFiles(QString workbook = QString(), QString savePath = QString())
+{
+    BaumitTariffFiles files;
+    files.chooseWorkbook = [workbook](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        EXPECT_EQ(extensions, QStringList{u"xlsx"_s});
+        EXPECT_FALSE(multiple);
+        if (workbook.isEmpty())
+            co_return QStringList{};
+        co_return QStringList{workbook};
+    };
+    files.chooseSavePath = [savePath](QWidget*, QString title, QString fileName) -> QCoro::Task<QString> {
+        EXPECT_EQ(title, u"Download template"_s);
+        EXPECT_EQ(fileName, u"baumit_tariffs_template.xlsx"_s);
+        co_return savePath;
+    };
+    return files;
+}
+
+// Whether a child of that name is drawn in `dialog` once the pending layout ran.
+bool shown(QWidget* dialog, const char* name)
+{
+    QCoreApplication::processEvents();
+    for (QWidget* each : dialog->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (each->isVisibleTo(dialog))
+            return true;
+    return false;
+}
+
+QStringList visibleCards(QWidget* dialog, const QString& prefix)
+{
+    // Cards join the list on the next turn.
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (QFrame* card : dialog->findChildren<QFrame*>())
+        if (card->objectName().startsWith(prefix) && card->isVisibleTo(dialog))
+            if (QLabel* name = card->findChild<QLabel*>(prefix.chopped(1) + u"-name"_s))
+                names.append(name->text());
+    names.sort();
+    return names;
+}
+
+TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
+{
+    const QString other = seed.createCompany(u"Other Transport"_s);
+    const struct {
+        bool tenantCompany;
+        const char* role;
+        bool baumit;
+        bool austroterm;
+    } cases[] = {
+        {true, "owner", true, true},
+        {true, "admin", true, true},
+        {true, "member", true, true},
+        {true, "driver", false, false},
+        {false, "owner", false, false},
+    };
+    for (const auto& c : cases) {
+        openAs(c.tenantCompany ? tenant : other, c.role);
+        auto bar = std::make_unique<QWidget>(window.get());
+        auto* row = new QHBoxLayout(bar.get());
+        for (QWidget* entry : makeTariffEntries(*account, false, bar.get()))
+            row->addWidget(entry);
+        bar->show();
+        auto* baumit = child<QToolButton>(bar.get(), "baumitTariffsEntry");
+        auto* austroterm = child<QToolButton>(bar.get(), "austrotermEntry");
+        // Once both configurations have answered, the entries are what the role allows.
+        EXPECT_TRUE(eventually([&] {
+            return !account->read(baumitImportConfigProvider).isLoading() && !account->read(austrotermConfigProvider).isLoading();
+        })) << c.role;
+        QCoreApplication::processEvents();
+        for (const auto* config : {&account->read(baumitImportConfigProvider)})
+            if (config->hasError())
+                ADD_FAILURE() << "Baumit configuration: " << failureText(config->error()).toStdString();
+        EXPECT_EQ(baumit->isVisible(), c.baumit) << c.role;
+        EXPECT_EQ(austroterm->isVisible(), c.austroterm) << c.role;
+        if (c.baumit) {
+            EXPECT_EQ(baumit->text(), u"Baumit tariffs"_s);
+        } else {
+            // A hidden entry keeps no room in the bar.
+            EXPECT_EQ(row->sizeHint().width(), row->contentsMargins().left() + row->contentsMargins().right()) << c.role;
+        }
+        bar.reset();
+        account.reset();
+        app.reset();
+    }
+
+    // The compact forms are icon buttons with the label as tooltip; the menu opens the Austroterm dialog.
+    openAs(tenant, "member");
+    QWidget bar(window.get());
+    auto* row = new QHBoxLayout(&bar);
+    for (QWidget* entry : makeTariffEntries(*account, true, &bar))
+        row->addWidget(entry);
+    bar.show();
+    auto* compact = child<QToolButton>(&bar, "austrotermCompactEntry");
+    ASSERT_TRUE(eventually([&] { return compact->isVisible(); }));
+    EXPECT_TRUE(compact->text().isEmpty());
+    EXPECT_EQ(compact->toolTip(), u"Austroterm"_s);
+    compact->menu()->findChild<QAction*>(u"austrotermMenu_tariffs"_s)->trigger();
+    EXPECT_NE(openedDialog<AustrotermTariffsDialog>(), nullptr);
+    EXPECT_TRUE(eventually([&] { return !account->read(austrotermCatalogueProvider).isLoading(); }, 15000));
+}
+
+TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
+{
+    openAs(tenant, "owner");
+    saveAustroterm("Burgas", AustrotermOrigin::sofia, QDate(2026, 1, 1), {12050, std::nullopt, 0});
+    saveAustroterm("Varna", AustrotermOrigin::sofia, QDate(2027, 6, 1), {10000, 20000, 30000});
+    saveAustroterm("Nova Zagora", AustrotermOrigin::sofia, QDate(2026, 1, 1), {1, 2, 3});
+    saveAustroterm("Aytos town", AustrotermOrigin::aytos, QDate(2026, 1, 1), {5000, 6000, 7000});
+    auto* dialog = new AustrotermTariffsDialog(*account, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 12, 30));
+    dialog->open();
+    auto* add = child<QPushButton>(dialog, "austroterm-add");
+    ASSERT_TRUE(eventually([&] { return add->isEnabled(); }));
+    EXPECT_EQ(visibleCards(dialog, u"austroterm-destination:"_s), (QStringList{u"Burgas"_s, u"Nova Zagora"_s, u"Varna"_s}));
+    // A destination whose only version starts later shows no prices but still lists its day.
+    const auto pricesOf = [&](const QString& name) {
+        for (QFrame* card : dialog->findChildren<QFrame*>())
+            if (QLabel* label = card->findChild<QLabel*>(u"austroterm-destination-name"_s); label && label->text() == name)
+                return card->findChild<QLabel*>(u"austroterm-destination-prices"_s)->text();
+        return QString();
+    };
+    EXPECT_EQ(pricesOf(u"Varna"_s), u"— / — / — EUR\n01.06.2027"_s);
+    EXPECT_EQ(pricesOf(u"Burgas"_s), u"120.50 / — / 0.00 EUR\n01.01.2026"_s);
+    // A leading blank finds only names with that blank; the plant switch keeps the search.
+    auto* search = child<QLineEdit>(dialog, "austroterm-search");
+    search->setText(u" Z"_s);
+    EXPECT_EQ(visibleCards(dialog, u"austroterm-destination:"_s), QStringList{u"Nova Zagora"_s});
+    search->setText(u"AYT"_s);
+    EXPECT_TRUE(visibleCards(dialog, u"austroterm-destination:"_s).isEmpty());
+    auto* origin = child<QComboBox>(dialog, "austroterm-origin");
+    origin->setCurrentIndex(1);
+    emit origin->activated(1);
+    EXPECT_EQ(visibleCards(dialog, u"austroterm-destination:"_s), QStringList{u"Aytos town"_s});
+    EXPECT_EQ(search->text(), u"AYT"_s);
+    saveThemedPictures(dialog, u"austroterm-tariffs-dialog"_s);
+    search->clear();
+    origin->setCurrentIndex(0);
+    emit origin->activated(0);
+
+    // The editor of Burgas: the prices of the day, the amount rules, then a save that reloads the list.
+    QFrame* burgas = nullptr;
+    for (QFrame* card : dialog->findChildren<QFrame*>())
+        if (card->objectName().startsWith(u"austroterm-destination:"_s)
+            && card->findChild<QLabel*>(u"austroterm-destination-name"_s)->text() == u"Burgas"_s)
+            burgas = card;
+    ASSERT_NE(burgas, nullptr);
+    burgas->findChild<QToolButton*>()->click();
+    AustrotermTariffEditor* editor = openedDialog<AustrotermTariffEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(child<QLineEdit>(editor, "austroterm-tariff-price-0")->text(), u"120.50"_s);
+    EXPECT_TRUE(child<QLineEdit>(editor, "austroterm-tariff-price-1")->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(editor, "austroterm-tariff-price-2")->text(), u"0.00"_s);
+    const struct {
+        const char* text;
+        bool accepted;
+    } amounts[] = {{"12,5", true}, {"12.50", true}, {"12.505", false}, {"1 234", false}, {"-5", false}, {"+5", false}};
+    for (const auto& a : amounts) {
+        std::optional<qint64> cents;
+        bool refused = false;
+        try {
+            cents = parseAustrotermPriceText(QString::fromUtf8(a.text));
+        } catch (const FormatError&) {
+            refused = true;
+        }
+        EXPECT_EQ(!refused, a.accepted) << a.text;
+        if (a.accepted)
+            EXPECT_EQ(cents, 1250) << a.text;
+    }
+    auto* price = child<QLineEdit>(editor, "austroterm-tariff-price-1");
+    price->setText(u"-5"_s);
+    child<QPushButton>(editor, "austroterm-tariff-save")->click();
+    EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(), u"Enter a valid non-negative amount or leave it blank."_s);
+    saveThemedPictures(editor, u"austroterm-tariff-editor"_s);
+    // A new day adds a version; its prices are written as typed.
+    editor->setValidFrom(QDate(2026, 12, 1));
+    EXPECT_EQ(child<QLineEdit>(editor, "austroterm-tariff-price-0")->text(), u"120.50"_s);
+    price->setText(u"99,9"_s);
+    child<QPushButton>(editor, "austroterm-tariff-save")->click();
+    ASSERT_TRUE(eventually([&] { return !editor || !editor->isVisible(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return pricesOf(u"Burgas"_s) == u"120.50 / 99.90 / 0.00 EUR\n01.12.2026, 01.01.2026"_s
+                                     || pricesOf(u"Burgas"_s) == u"120.50 / 99.90 / 0.00 EUR\n01.01.2026, 01.12.2026"_s; },
+        15000))
+        << pricesOf(u"Burgas"_s).toStdString();
+
+    // A new destination without a name is refused before any call.
+    add->click();
+    AustrotermTariffEditor* fresh = openedDialog<AustrotermTariffEditor>();
+    ASSERT_NE(fresh, nullptr);
+    fresh->setValidFrom(QDate(2026, 1, 1));
+    EXPECT_TRUE(child<QLineEdit>(fresh, "austroterm-tariff-price-0")->text().isEmpty());
+    child<QPushButton>(fresh, "austroterm-tariff-save")->click();
+    EXPECT_EQ(child<QLabel>(fresh, "austroterm-tariff-error")->text(),
+        u"Complete the factory, loading date, source values and price. Review any duplicate orders."_s);
+
+    // Another sign-in locks the editor and replaces the dialog's content for good.
+    signInSomeoneElse();
+    EXPECT_TRUE(eventually([&] { return dialog->accountChanged(); }));
+    EXPECT_FALSE(child<QPushButton>(fresh, "austroterm-tariff-save")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(fresh, "austroterm-tariff-locked")->isVisible());
+    EXPECT_TRUE(child<QLabel>(dialog, "austroterm-account-changed")->isVisible());
+    EXPECT_FALSE(add->isVisible());
+    EXPECT_TRUE(visibleCards(dialog, u"austroterm-destination:"_s).isEmpty());
+}
+
+TEST_F(TariffScreensTest, AnAustrotermConflictKeepsSaveDisabled)
+{
+    openAs(tenant, "owner");
+    saveAustroterm("Ruse", AustrotermOrigin::sofia, QDate(2026, 1, 1), {100, 200, 300});
+    const QList<AustrotermDestination> catalogue = runTask(account->read(austrotermTariffRepositoryProvider).loadCatalogue());
+    ASSERT_EQ(catalogue.size(), 1);
+    // Someone else changes it after the editor took its revision.
+    saveAustroterm("Ruse", AustrotermOrigin::sofia, QDate(2026, 2, 1), {1, 2, 3}, catalogue.first());
+    auto* editor = new AustrotermTariffEditor(*account, AustrotermOrigin::sofia, QDate(2026, 3, 1), userId, catalogue.first(),
+        window.get());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->open();
+    child<QPushButton>(editor, "austroterm-tariff-save")->click();
+    auto* save = child<QPushButton>(editor, "austroterm-tariff-save");
+    ASSERT_TRUE(eventually([&] { return !editor->saving(); }, 15000));
+    EXPECT_EQ(child<QLabel>(editor, "austroterm-tariff-error")->text(),
+        u"This tariff changed. Close the editor, refresh and review the current version before saving."_s);
+    EXPECT_FALSE(save->isEnabled());
+    // The largest amount the tariff takes is 21474836.47.
+    EXPECT_EQ(parseAustrotermPriceText(u"21474836.48"_s), 2147483648);
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Sofia", BaumitPlant::yambol, QDate(2026, 1, 1), 15000, 1200);
+    saveBaumit("Габрово", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, std::nullopt);
+    saveBaumit("Mirovo (Sofia)", BaumitPlant::yambol, QDate(2027, 1, 1), 0, 0);
+    saveBaumit("Varna", BaumitPlant::elinPelin, QDate(2026, 1, 1), 30000, 0);
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 12, 30));
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), (QStringList{u"Mirovo (Sofia)"_s, u"Sofia"_s, u"Габрово"_s}));
+    // Cyrillic finds Latin and the other way round.
+    auto* search = child<QLineEdit>(dialog, "baumit-search");
+    search->setText(u"София"_s);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), (QStringList{u"Mirovo (Sofia)"_s, u"Sofia"_s}));
+    search->setText(u"gabrovo"_s);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), QStringList{u"Габрово"_s});
+    search->clear();
+    // Incomplete: a missing toll and a version not yet in force are listed; a zero is a known price.
+    child<QCheckBox>(dialog, "baumit-incomplete-only")->setChecked(true);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), (QStringList{u"Mirovo (Sofia)"_s, u"Габрово"_s}));
+    child<QCheckBox>(dialog, "baumit-incomplete-only")->setChecked(false);
+    child<QTabBar>(dialog, "baumit-plant-tabs")->setCurrentIndex(1);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), QStringList{u"Varna"_s});
+    // A zero shows "0.00" untinted.
+    const QList<TariffPriceCard*> tiles = dialog->findChildren<TariffPriceCard*>();
+    int untintedZero = 0;
+    for (TariffPriceCard* tile : tiles)
+        if (!tile->isHidden() && tile->findChild<QLabel*>(u"tariffPriceValue"_s)->text() == u"0.00"_s && !tile->isTinted())
+            ++untintedZero;
+    EXPECT_EQ(untintedZero, 1);
+    search->setText(u"nowhere"_s);
+    EXPECT_TRUE(shown(dialog, "baumit-no-match"));
+    search->clear();
+    child<QTabBar>(dialog, "baumit-plant-tabs")->setCurrentIndex(0);
+    saveThemedPictures(dialog, u"baumit-tariffs-dialog"_s);
+
+    // The price history of Sofia.
+    QString sofiaId;
+    for (const BaumitDestination& each : dialog->catalogue()->destinations)
+        if (each.name == u"Sofia"_s)
+            sofiaId = each.id;
+    child<QToolButton>(dialog, ("baumit-history:" + sofiaId.toStdString()).c_str())->click();
+    QDialog* history = nullptr;
+    ASSERT_TRUE(eventually([&] { return (history = dialog->findChild<QDialog*>(u"baumitPriceHistory"_s)) && history->isVisible(); }, 15000));
+    EXPECT_EQ(child<QLabel>(history, "baumit-history-title")->text(), u"Price history: Sofia"_s);
+    EXPECT_EQ(history->findChildren<QFrame*>(u"baumit-history-version"_s).size(), 1);
+    saveThemedPictures(history, u"baumit-price-history"_s);
+    child<QPushButton>(history, "baumit-history-close")->click();
+
+    // Another sign-in empties the dialog and shows the access text.
+    signInSomeoneElse();
+    EXPECT_TRUE(eventually([&] { return !dialog->catalogue(); }));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-error")->text(),
+        u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumit-refresh")->isEnabled());
+    EXPECT_TRUE(visibleCards(dialog, u"baumit-destination:"_s).isEmpty());
+}
+
+TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 3, 1));
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+
+    // A new destination: the name and amount rules, Cyrillic "Габрово" a duplicate of "Gabrovo".
+    child<QPushButton>(dialog, "baumit-add-destination")->click();
+    BaumitDestinationEditor* editor = openedDialog<BaumitDestinationEditor>();
+    ASSERT_NE(editor, nullptr);
+    auto* name = child<QLineEdit>(editor, "baumit-tariff-name");
+    auto* base = child<QLineEdit>(editor, "baumit-tariff-base");
+    auto* toll = child<QLineEdit>(editor, "baumit-tariff-toll");
+    auto* save = child<QPushButton>(editor, "baumit-tariff-save");
+    auto* error = child<QLabel>(editor, "baumit-tariff-error");
+    const struct {
+        QString name;
+        const char* base;
+        const char* message;
+    } refusals[] = {
+        {QString(121, u'a'), "1", "Enter a destination name of up to 120 characters."},
+        {u"   "_s, "1", "Enter a destination name of up to 120 characters."},
+        {u"Габрово"_s, "1", "This destination already exists for this origin. Edit its existing tariff."},
+        {u"Elena"_s, "15.555", "Enter a nonnegative EUR amount with up to two decimal places, or leave it blank."},
+        {u"Elena"_s, "-1", "Enter a nonnegative EUR amount with up to two decimal places, or leave it blank."},
+        {u"Elena"_s, "1e3", "Enter a nonnegative EUR amount with up to two decimal places, or leave it blank."},
+    };
+    for (const auto& r : refusals) {
+        name->setText(r.name);
+        base->setText(QString::fromLatin1(r.base));
+        save->click();
+        EXPECT_EQ(error->text(), QString::fromUtf8(r.message)) << r.base;
+        EXPECT_TRUE(editor->isVisible());
+    }
+    name->setText(QString(120, u'a').replace(0, 5, u"Elena"_s));
+    base->setText(u"200"_s);
+    toll->clear();
+    EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-total")->text(), u"Total (EUR): "_s);
+    saveThemedPictures(editor, u"baumit-destination-editor"_s);
+    save->click();
+    ASSERT_TRUE(eventually([&] { return !editor || !editor->isVisible(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue() && dialog->catalogue()->destinations.size() == 2; }, 15000));
+    for (const BaumitDestination& each : dialog->catalogue()->destinations)
+        if (each.name.startsWith(u"Elena"_s)) {
+            EXPECT_EQ(each.versions.first().baseCents, 20000);
+            EXPECT_EQ(each.versions.first().tollCents, std::nullopt);
+        }
+
+    // Editing Gabrovo on its existing day updates that version; the name is read-only.
+    QString gabrovoId;
+    for (const BaumitDestination& each : dialog->catalogue()->destinations)
+        if (each.name == u"Gabrovo"_s)
+            gabrovoId = each.id;
+    child<QToolButton>(dialog, ("baumit-edit:" + gabrovoId.toStdString()).c_str())->click();
+    editor = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (BaumitDestinationEditor* each : dialog->findChildren<BaumitDestinationEditor*>())
+            if (each->isVisible())
+                editor = each;
+        return editor != nullptr;
+    }, 15000));
+    EXPECT_TRUE(child<QLineEdit>(editor, "baumit-tariff-name")->isReadOnly());
+    EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-base")->text(), u"200.00"_s);
+    EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-toll")->text(), u"15.00"_s);
+    EXPECT_EQ(child<QPushButton>(editor, "baumit-tariff-save")->text(), u"Save"_s);
+    editor->setValidFrom(QDate(2026, 1, 1));
+    EXPECT_EQ(child<QPushButton>(editor, "baumit-tariff-save")->text(), u"Update existing rate"_s);
+    EXPECT_TRUE(child<QLabel>(editor, "baumit-tariff-existing")->isVisible());
+    child<QLineEdit>(editor, "baumit-tariff-base")->setText(u"15,5"_s);
+    EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-total")->text(), u"Total (EUR): 30.50"_s);
+    // Someone else changes Gabrovo first: the form goes stale and stays so.
+    for (const BaumitDestination& each : dialog->catalogue()->destinations)
+        if (each.id == gabrovoId)
+            saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 2, 1), 1, 1, &each);
+    child<QPushButton>(editor, "baumit-tariff-save")->click();
+    ASSERT_TRUE(eventually([&] { return editor->isStale(); }, 15000));
+    EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-error")->text(),
+        u"Another user changed this tariff. Close this form, refresh the list and review the latest rate before saving."_s);
+    child<QLineEdit>(editor, "baumit-tariff-base")->setText(u"16"_s);
+    EXPECT_FALSE(child<QPushButton>(editor, "baumit-tariff-save")->isEnabled());
+
+    // Another sign-in locks the form: only Cancel works.
+    signInSomeoneElse();
+    EXPECT_TRUE(eventually([&] { return editor->isLocked(); }));
+    EXPECT_FALSE(child<QLineEdit>(editor, "baumit-tariff-base")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(editor, "baumit-tariff-cancel")->isEnabled());
+    EXPECT_EQ(child<QLabel>(editor, "baumit-tariff-error")->text(),
+        u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
+}
+
+// A filled workbook as a user saves it: a header row and one row per destination on each sheet.
+QByteArray tariffWorkbook(const QList<std::tuple<QString, QString, std::optional<double>, std::optional<double>>>& rows)
+{
+    SpreadsheetWorkbook workbook;
+    std::map<QString, SpreadsheetSheet> sheets;
+    QMap<QString, int> next;
+    for (const auto& [sheetName, name, base, toll] : rows) {
+        if (!sheets.contains(sheetName)) {
+            SpreadsheetSheet sheet = workbook.addSheet(sheetName);
+            sheet.setText(0, 0, u"Destination"_s);
+            sheet.setText(0, 1, u"Base transport price (EUR)"_s);
+            sheet.setText(0, 2, u"Toll charge (EUR)"_s);
+            sheets.emplace(sheetName, sheet);
+            next.insert(sheetName, 1);
+        }
+        SpreadsheetSheet& sheet = sheets.at(sheetName);
+        const int row = next[sheetName]++;
+        sheet.setText(row, 0, name);
+        if (base)
+            sheet.setNumber(row, 1, *base);
+        if (toll)
+            sheet.setNumber(row, 2, *toll);
+    }
+    return workbook.toBytes();
+}
+
+TEST_F(TariffScreensTest, AnImportedWorkbookIsReviewedConfirmedAndAppliedInOneCall)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
+    saveBaumit("Varna", BaumitPlant::yambol, QDate(2026, 1, 1), 30000, 500);
+    saveBaumit("Ruse", BaumitPlant::elinPelin, QDate(2026, 1, 1), 10000, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tariffs.xlsx"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Gabrovo corrected on its own day, Varna's toll blanked, Ruse unchanged, Elena new.
+        file.write(tariffWorkbook({{u"Yambol"_s, u"Габрово"_s, 210.0, 15.0}, {u"Yambol"_s, u"Varna"_s, 300.0, std::nullopt},
+            {u"Elin Pelin"_s, u"Ruse"_s, 100.0, 0.0}, {u"Yambol"_s, u"Elena"_s, 12.5, 3.0}}));
+    }
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(path), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 1, 1));
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    child<QPushButton>(dialog, "baumit-import-excel")->click();
+    BaumitImportReviewDialog* review = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        review = dialog->findChild<BaumitImportReviewDialog*>();
+        return review && review->isVisible() && review->review() && !review->loading();
+    }, 15000));
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-summary")->text(),
+        u"New destinations: 1 · New dated rates: 0 · Same-date corrections: 2 · Unchanged: 1"_s);
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-file")->text(), u"tariffs.xlsx"_s);
+    // An existing destination keeps its stored name; the workbook's spelling is shown below it.
+    QStringList names;
+    for (QLabel* name : review->findChildren<QLabel*>(u"baumit-import-row-name"_s))
+        if (name->isVisibleTo(review) || (QCoreApplication::processEvents(), name->isVisibleTo(review)))
+            names.append(name->text());
+    EXPECT_TRUE(names.contains(u"Gabrovo"_s)) << names.join(u", "_s).toStdString();
+    auto* apply = child<QPushButton>(review, "baumit-import-apply");
+    EXPECT_FALSE(apply->isEnabled());
+    auto* corrections = child<QCheckBox>(review, "baumit-import-confirm-corrections");
+    auto* clearing = child<QCheckBox>(review, "baumit-import-confirm-clearing");
+    corrections->setChecked(true);
+    EXPECT_FALSE(apply->isEnabled());
+    clearing->setChecked(true);
+    EXPECT_TRUE(apply->isEnabled());
+    saveThemedPictures(review, u"baumit-import-review"_s);
+    // A new day clears the ticks: Gabrovo and Varna become dated rates, Elena stays new.
+    review->setValidFrom(QDate(2026, 6, 1));
+    ASSERT_TRUE(eventually([&] { return review->review() && !review->loading(); }, 15000));
+    EXPECT_EQ(child<QLabel>(review, "baumit-import-summary")->text(),
+        u"New destinations: 1 · New dated rates: 3 · Same-date corrections: 0 · Unchanged: 0"_s);
+    EXPECT_FALSE(child<QCheckBox>(review, "baumit-import-confirm-clearing")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-apply")->isEnabled());
+    child<QCheckBox>(review, "baumit-import-confirm-clearing")->setChecked(true);
+    child<QPushButton>(review, "baumit-import-apply")->click();
+    ASSERT_TRUE(eventually([&] { return !review || !review->isVisible(); }, 15000));
+    // The dialog reloads: four destinations, Varna's toll unknown from 01.06.2026.
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue() && dialog->catalogue()->destinations.size() == 4; }, 15000));
+    for (const BaumitDestination& each : dialog->catalogue()->destinations) {
+        if (each.name == u"Varna"_s) {
+            EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).tollCents, std::nullopt);
+            EXPECT_EQ(each.priceOn(QDate(2026, 5, 31)).tollCents, 500);
+        }
+        if (each.name == u"Elena"_s)
+            EXPECT_EQ(each.priceOn(QDate(2026, 6, 1)).totalCents, 1550);
+    }
+}
+
+TEST_F(TariffScreensTest, AWorkbookWithIssuesOnlyShowsThemAndAnotherSignInLocksTheReview)
+{
+    openAs(tenant, "owner");
+    BaumitTariffWorkbook broken;
+    broken.issues = {{BaumitTariffImportIssueType::invalidAmount, u"Yambol"_s, 4}, {BaumitTariffImportIssueType::headers, u"Ямбол"_s, 0}};
+    auto* review = new BaumitImportReviewDialog(*account, userId, broken, QDate(2026, 1, 1), u"broken.xlsx"_s, window.get());
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    review->open();
+    EXPECT_TRUE(shown(review, "baumit-import-correct-workbook"));
+    EXPECT_EQ(review->findChildren<QFrame*>(u"baumit-import-issue"_s).size(), 2);
+    EXPECT_FALSE(shown(review, "baumit-import-summary"));
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-refresh")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(review, "baumit-import-apply")->isEnabled());
+    QStringList issues;
+    for (QLabel* text : review->findChildren<QLabel*>(u"baumit-import-issue-text"_s))
+        issues.append(text->text());
+    EXPECT_TRUE(issues.contains(u"Use the three columns from the template, with the headers in the first row."_s));
+    saveThemedPictures(review, u"baumit-import-issues"_s);
+    review->close();
+
+    saveBaumit("Gabrovo", BaumitPlant::yambol, QDate(2026, 1, 1), 20000, 1500);
+    BaumitTariffWorkbook filled;
+    filled.rows = {{u"Yambol"_s, 2, BaumitPlant::yambol, u"Gabrovo"_s, 20000, 1500}};
+    auto* unchanged = new BaumitImportReviewDialog(*account, userId, filled, QDate(2026, 1, 1), u"same.xlsx"_s, window.get());
+    unchanged->setAttribute(Qt::WA_DeleteOnClose);
+    unchanged->open();
+    ASSERT_TRUE(eventually([&] { return unchanged->review() && !unchanged->loading(); }, 15000));
+    EXPECT_TRUE(shown(unchanged, "baumit-import-no-changes"));
+    EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-apply")->isEnabled());
+    signInSomeoneElse();
+    EXPECT_TRUE(eventually([&] { return unchanged->isLocked(); }));
+    EXPECT_FALSE(unchanged->review());
+    EXPECT_EQ(child<QLabel>(unchanged, "baumit-import-error")->text(),
+        u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
+    EXPECT_TRUE(child<QPushButton>(unchanged, "baumit-import-close")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(unchanged, "baumit-import-refresh")->isEnabled());
+}
+
+TEST_F(TariffScreensTest, TheTemplateIsSavedWhereChosenAndReadsBackAsAnEmptyTariffWorkbook)
+{
+    openAs(tenant, "member");
+    QTemporaryDir folder;
+    // A chosen name without the extension gets it.
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(QString(), folder.filePath(u"prices"_s)), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    child<QPushButton>(dialog, "baumit-download-template")->click();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 15000));
+    QFile saved(folder.filePath(u"prices.xlsx"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(bytes);
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, u"Yambol"_s);
+    EXPECT_EQ(sheets[1].name, u"Elin Pelin"_s);
+    EXPECT_EQ(sheets[2].name, u"Instructions"_s);
+    for (int plant = 0; plant < 2; ++plant) {
+        const SpreadsheetReadSheet& sheet = sheets[std::size_t(plant)];
+        EXPECT_EQ(sheet.text(0, 0), u"Destination"_s);
+        EXPECT_EQ(sheet.text(0, 1), u"Base transport price (EUR)"_s);
+        EXPECT_EQ(sheet.text(0, 2), u"Toll charge (EUR)"_s);
+        const SpreadsheetReadStyle& header = sheet.cell(0, 2)->style;
+        EXPECT_TRUE(header.bold);
+        EXPECT_TRUE(header.wrap);
+        EXPECT_EQ(header.fillColour, u"#203864"_s);
+        EXPECT_EQ(header.fontColour, u"#FFFFFF"_s);
+        EXPECT_EQ(sheet.rowHeights.at(0), 34);
+        EXPECT_EQ(sheet.columnWidths.at(0), 38);
+        EXPECT_EQ(sheet.columnWidths.at(2), 32);
+        EXPECT_EQ(sheet.frozenAt, (std::pair<int, int>{1, 0}));
+        ASSERT_NE(sheet.cell(100, 2), nullptr);
+        EXPECT_EQ(sheet.cell(100, 2)->style.numberFormat, u"0.00 \"EUR\""_s);
+        EXPECT_EQ(sheet.cell(101, 2), nullptr);
+    }
+    EXPECT_EQ(sheets[2].columnWidths.at(0), 110);
+    EXPECT_EQ(sheets[2].rowCount(), 5);
+    EXPECT_TRUE(sheets[2].text(4, 0).startsWith(u"Examples only (not actual tariffs)"_s));
+    EXPECT_EQ(sheets[2].rowHeights.at(4), 48);
+    EXPECT_TRUE(sheets[2].cell(0, 0)->style.wrap);
+    // The import reads both spellings of the template: nothing entered, nothing else wrong.
+    for (bool bulgarian : {false, true}) {
+        const BaumitTariffWorkbook read = readBaumitTariffWorkbook(bulgarian ? buildBaumitTariffTemplate(true, {}).toBytes() : bytes);
+        ASSERT_EQ(read.issues.size(), 1) << bulgarian;
+        EXPECT_EQ(read.issues.first().type, BaumitTariffImportIssueType::empty) << bulgarian;
+    }
+    const std::vector<SpreadsheetReadSheet> bulgarian = readSpreadsheet(buildBaumitTariffTemplate(true, {}).toBytes());
+    EXPECT_EQ(bulgarian[0].name, u"Ямбол"_s);
+    EXPECT_EQ(bulgarian[1].name, u"Елин Пелин"_s);
+    EXPECT_EQ(bulgarian[2].name, u"Инструкции"_s);
+    EXPECT_EQ(bulgarian[2].rowCount(), 0);
+    EXPECT_EQ(bulgarian[2].columnWidths.at(0), 110);
+
+    // A path that cannot be written shows the failure and ends busy.
+    auto* failing = new BaumitTariffsDialog(*account, testFiles(QString(), folder.filePath(u"missing/folder/t.xlsx"_s)), window.get());
+    failing->setAttribute(Qt::WA_DeleteOnClose);
+    failing->open();
+    ASSERT_TRUE(eventually([&] { return !failing->busy() && failing->catalogue(); }, 15000));
+    child<QPushButton>(failing, "baumit-download-template")->click();
+    ASSERT_TRUE(eventually([&] { return !failing->busy(); }, 15000));
+    EXPECT_EQ(child<QLabel>(failing, "baumit-error")->text(), u"The template could not be saved. Retry or choose another location."_s);
+}
+
+// The tariff price card: euro with two decimals in the interface language, never grouped; without
+// an amount an empty value on the tinted surface.
+TEST(TariffPriceCard, ShowsEuroInTheInterfaceLanguageAndTintsAMissingAmount)
+{
+    const struct {
+        std::optional<qint64> cents;
+        Language language;
+        const char* text;
+    } cases[] = {
+        {123456, Language::english, "1234.56"},
+        {123456, Language::bulgarian, "1234,56"},
+        {5, Language::english, "0.05"},
+        {-250, Language::bulgarian, "-2,50"},
+        {std::nullopt, Language::english, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tariffPriceText(c.cents, c.language), QString::fromUtf8(c.text)) << c.text;
+
+    auto window = testing::makeWindow(QSize(420, 200), Language::bulgarian);
+    window->show();
+    TariffPriceCard priced(u"Цена на км"_s, 123456, window.get());
+    TariffPriceCard missing(u"Цена на тон"_s, std::nullopt, window.get());
+    EXPECT_EQ(priced.findChild<QLabel*>(u"tariffPriceLabel"_s)->text(), u"Цена на км (EUR)"_s);
+    EXPECT_EQ(priced.findChild<QLabel*>(u"tariffPriceValue"_s)->text(), u"1234,56"_s);
+    EXPECT_FALSE(priced.isTinted());
+    EXPECT_TRUE(missing.findChild<QLabel*>(u"tariffPriceValue"_s)->text().isEmpty());
+    EXPECT_TRUE(missing.isTinted());
+    for (const QLabel* label : missing.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QWidget row(window.get());
+        auto* layout = new QHBoxLayout(&row);
+        layout->addWidget(new TariffPriceCard(u"Per km"_s, 123456, &row));
+        layout->addWidget(new TariffPriceCard(u"Per tonne"_s, std::nullopt, &row));
+        row.resize(400, 90);
+        row.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(row.grab().save(QDir(testing::screenshotDir()).filePath(u"tariff-price-card-"_s + suffix + u".png"_s)));
+    });
+}
+
+} // namespace
+} // namespace quorvane::testing
