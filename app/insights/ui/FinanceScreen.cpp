@@ -22,6 +22,7 @@
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceTruckFilter.h"
 
@@ -522,9 +523,11 @@ QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
     return column;
 }
 
-RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
+    FinanceDashboardCardVariant variant, QWidget* parent)
     : FinanceFigureCard(u"financeRevenueExpenses"_qs, AppStrings::of(parent)(financeTexts::revenueVsExpenses), account,
-          std::move(view), parent)
+          std::move(view), parent),
+      m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);
 }
@@ -551,6 +554,8 @@ void RevenueExpensesCard::rebuild()
         QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 1);
+    } else if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(new MonthlyFinanceList(summary->monthlyData, m_view, body), 1);
     } else {
         column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body), 1);
     }
@@ -664,6 +669,55 @@ void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
 }
 
 // -------------------------------------------------------------------------------------------------
+MonthlyFinanceRow::MonthlyFinanceRow(const MonthlyFinancial& month, const FinanceDashboardView& view, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"financeMonthRow_"_qs + month.month);
+    const AppTheme& theme = themeOf(parent);
+    const AppStrings& strings = AppStrings::of(parent);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                      .arg(objectName(), cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    QLabel* name = boldLabel(month.month, objectName() + u"Month"_qs, this);
+    name->setFixedWidth(72);
+    row->addWidget(name);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    const auto line = [&](const QString& suffix, const TextPair& label, double amount) {
+        const QString text = view.amountsHidden ? kMasked : strings(label) + u": "_qs + amountText(amount, view);
+        QLabel* value = plainTextLabel(text, objectName() + suffix, this);
+        value->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        lines->addWidget(value);
+    };
+    line(u"Revenue"_qs, financeTexts::revenue, month.revenue);
+    line(u"Expenses"_qs, financeTexts::expenses, month.expenses);
+    row->addLayout(lines, 1);
+    const double net = month.revenue - month.expenses;
+    QLabel* netLabel = boldLabel(amountText(net, view), objectName() + u"Net"_qs, this);
+    colourLabel(netLabel, net >= 0 ? theme.palette.success : theme.scheme.error);
+    row->addWidget(netLabel);
+}
+
+MonthlyFinanceList::MonthlyFinanceList(const QList<MonthlyFinancial>& months, const FinanceDashboardView& view, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setObjectName(u"revenue-expense-list"_qs);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* host = new QWidget;
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(8);
+    for (const MonthlyFinancial& month : months)
+        column->addWidget(new MonthlyFinanceRow(month, view, host));
+    column->addStretch(1);
+    setWidget(host);
+}
+
+// -------------------------------------------------------------------------------------------------
 VendorExpensesCard::VendorExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
     : FinanceFigureCard(u"financeVendorExpenses"_qs, AppStrings::of(parent)(financeTexts::vendors), account, std::move(view),
           parent)
@@ -705,6 +759,20 @@ void VendorExpensesCard::rebuild()
             m_view.currency, body);
         row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
         column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+    ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent)
+{
+    switch (id) {
+    case FinanceDashboardCardId::revenueExpenses:
+        return new RevenueExpensesCard(account, view, variant, parent);
+    case FinanceDashboardCardId::expenseBreakdown:
+        return new VendorExpensesCard(account, view, parent);
+    default:
+        return nullptr;
     }
 }
 
@@ -759,8 +827,13 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     }
     m_kpi = new FinanceKpiSection(m_context.account, view, this);
     column->addWidget(m_kpi);
-    column->addWidget(new RevenueExpensesCard(m_context.account, view, this));
-    column->addWidget(new VendorExpensesCard(m_context.account, view, this));
+    FinanceDashboardLayoutStore* layout =
+        m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr;
+    m_grid = new FinanceDashboardCardGrid(layout,
+        [account = m_context.account, view](FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+            QWidget* parent) { return buildFinanceDashboardCard(id, variant, account, view, parent); },
+        this);
+    column->addWidget(m_grid);
     column->addStretch(1);
 }
 
@@ -943,6 +1016,8 @@ void FinanceScreen::build()
     auto* refresh = iconToolButton(u"financeRefresh"_qs, materialIcon::refresh, theme.scheme.onSurface,
         m_compact ? strings(financeTexts::refresh) : QString(), nullptr);
     connect(refresh, &QToolButton::clicked, this, &FinanceScreen::refresh);
+    QToolButton* customize = customizeDashboardButton(
+        m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr, this);
     const auto pull = [self = QPointer<FinanceScreen>(this)]() -> QCoro::Task<> {
         if (self)
             self->refresh();
@@ -958,6 +1033,7 @@ void FinanceScreen::build()
         chips->setSpacing(8);
         chips->addWidget(chip);
         chips->addWidget(truckChip);
+        chips->addWidget(customize);
         chips->addStretch(1);
         holderColumn->addLayout(chips);
         holderColumn->addWidget(body);
@@ -1001,7 +1077,7 @@ void FinanceScreen::build()
         scroll->setWidget(body);
         auto* refreshable = new RefreshablePage(pull, scroll);
         form = new WidePageScaffold({refreshable, strings(financeTexts::title), QStringLiteral("financeTitle"),
-                                        {chip, truckChip, amounts, refresh}},
+                                        {chip, truckChip, customize, amounts, refresh}},
             m_context.router, m_context.navigation, this);
     }
     form->setObjectName(m_compact ? u"financeCompact"_qs : u"financeWide"_qs);

@@ -10,12 +10,14 @@
 #include "core/models/DateTimeRange.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "insights/finance/FinanceDashboardLayout.h"
 #endif
 #include "core/shell/PageContext.h"
 
 #include <QChartView>
 #include <QFrame>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -150,10 +152,27 @@ private:
 class RevenueExpensesCard : public FinanceFigureCard {
     Q_OBJECT
 public:
-    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
+        FinanceDashboardCardVariant variant = FinanceDashboardCardVariant::chart, QWidget* parent = nullptr);
 
 private:
     void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// One month of the list: the month, its revenue above its expenses, and the net in green or red.
+class MonthlyFinanceRow : public QFrame {
+    Q_OBJECT
+public:
+    MonthlyFinanceRow(const MonthlyFinancial& month, const FinanceDashboardView& view, QWidget* parent = nullptr);
+};
+
+// The list variant of the revenue card: one row per month, its scroll bar always shown.
+class MonthlyFinanceList : public QScrollArea {
+    Q_OBJECT
+public:
+    MonthlyFinanceList(const QList<MonthlyFinancial>& months, const FinanceDashboardView& view, QWidget* parent = nullptr);
 };
 
 // "Expenses by Vendor": the scope's five largest suppliers.
@@ -165,6 +184,12 @@ public:
 private:
     void rebuild() override;
 };
+
+class FinanceDashboardCardGrid;
+
+// The content of one analysis card in a variant; null for a card the tab does not draw yet.
+QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+    ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent);
 
 // The scrolling body: the links (or tiles), the key figures, the chart and the suppliers.
 class FinanceDashboardBody : public QWidget {
@@ -184,6 +209,7 @@ private:
     bool m_compact;
     QBoxLayout* m_links = nullptr;
     FinanceKpiSection* m_kpi;
+    FinanceDashboardCardGrid* m_grid;
 };
 
 class FinanceScreen : public QWidget {
