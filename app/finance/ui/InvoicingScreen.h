@@ -127,6 +127,8 @@ public:
         // revision and kept here; none: the table shows each row in its own currency only.
         InvoiceAmountConversionCache* conversions = nullptr;
         std::optional<DisplayCurrencyConverter> converter;
+        // Makes what each form shows over its list (the dashboard drill-down's banner); none: nothing.
+        std::function<QWidget*(QWidget* parent)> listBanner;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
+#include "core/ui/FigureRows.h"
 #include "core/ui/RankedAmountRow.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
@@ -20,6 +21,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "core/util/SofiaTime.h"
+#include "finance/api/FinanceAmountsVisible.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/finance/FinanceDashboardRules.h"
 #include "insights/ui/FinanceCardGrid.h"
@@ -34,6 +36,8 @@
 #include <QAreaSeries>
 #include <QSplineSeries>
 #include <QEvent>
+
+#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -111,6 +115,42 @@ void later(QObject* owner, bool& pending, std::function<void()> work)
         pending = false;
         work();
     });
+}
+
+// Calls `onTap` on a left-button release inside `widget`; the release goes no further.
+class TapFilter : public QObject {
+public:
+    TapFilter(QWidget* widget, std::function<void()> onTap) : QObject(widget), m_onTap(std::move(onTap))
+    {
+        widget->installEventFilter(this);
+        widget->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (release->button() != Qt::LeftButton || !widget->rect().contains(release->position().toPoint()))
+            return false;
+        m_onTap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+void onTap(QWidget* widget, std::function<void()> tap)
+{
+    new TapFilter(widget, std::move(tap));
+}
+
+std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDrilldownArguments arguments)
+{
+    return [view, arguments] { openFinanceDrilldown(view, arguments); };
 }
 
 QString amountText(double amount, const FinanceDashboardView& view)
@@ -264,15 +304,19 @@ QColor slate(const QWidget* w) { return themeOf(w).scheme.onSurface; }
 QColor teal(const QWidget* w) { return themeOf(w).palette.accent; }
 
 QWidget* breakdownCard(const QString& name, const QString& title, char16_t icon, const QColor& colour,
-    const QString& label, double grossTotal, double net, double vatAmount, const FinanceDashboardView& view,
-    QWidget* parent)
+    const QString& label, double grossTotal, double net, double vatAmount, PaymentType direction,
+    const FinanceDashboardView& view, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(parent);
     QFrame* card = outlinedCard(name, parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(cardHeader(icon, colour, title, name, card));
-    column->addWidget(shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal,
-        colour, view, card));
+    // The gross total opens its documents.
+    auto* gross = new SourceDocumentsLink(drilldownTap(view, {.paymentType = direction}),
+        shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal, colour, view, card), card);
+    gross->setObjectName(name + u"GrossLink"_qs);
+    gross->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(gross);
     column->addWidget(shareRow(name + u"Net"_qs, strings(financeTexts::netAmount), net, grossTotal, slate(parent), view, card));
     column->addWidget(shareRow(name + u"Vat"_qs, strings(financeTexts::vat), vatAmount, grossTotal, warning(parent), view, card));
     column->addStretch(1);
@@ -290,8 +334,13 @@ QWidget* netProfitCard(const FinanceSummary& s, const FinanceDashboardView& view
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(cardHeader(materialIcon::trendingUp, grossProfit >= 0 ? success(parent) : danger(parent),
         strings(financeTexts::netProfit), name, card));
-    column->addWidget(profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
-        grossProfit >= 0 ? success(parent) : danger(parent), view, card));
+    auto* gross = new SourceDocumentsLink(drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit}),
+        profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
+            grossProfit >= 0 ? success(parent) : danger(parent), view, card),
+        card);
+    gross->setObjectName(name + u"GrossLink"_qs);
+    gross->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(gross);
     column->addWidget(profitRow(name + u"Net"_qs, strings(financeTexts::netAmount), netAmount, s.totalRevenueWithoutVat,
         netAmount >= 0 ? success(parent) : danger(parent), view, card));
     column->addWidget(profitRow(name + u"Vat"_qs, strings(financeTexts::vatBalance), vatBalance, s.totalRevenueVat,
@@ -472,11 +521,11 @@ void FinanceKpiSection::rebuild()
     };
     m_cards.append(summaryCard(u"financeRevenueBreakdown"_qs, [&](const FinanceSummary& v) {
         return breakdownCard(u"financeRevenueBreakdown"_qs, strings(financeTexts::revenueBreakdown), materialIcon::trendingUp,
-            success(this), strings(financeTexts::revenue), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, m_view, this);
+            success(this), strings(financeTexts::revenue), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, PaymentType::debit, m_view, this);
     }));
     m_cards.append(summaryCard(u"financeExpenseBreakdown"_qs, [&](const FinanceSummary& v) {
         return breakdownCard(u"financeExpenseBreakdown"_qs, strings(financeTexts::expenseBreakdown), materialIcon::trendingDown,
-            danger(this), strings(financeTexts::expenses), v.totalExpenses, v.totalExpensesWithoutVat, v.totalExpensesVat, m_view, this);
+            danger(this), strings(financeTexts::expenses), v.totalExpenses, v.totalExpensesWithoutVat, v.totalExpensesVat, PaymentType::credit, m_view, this);
     }));
     m_cards.append(summaryCard(u"financeNetProfit"_qs, [&](const FinanceSummary& v) { return netProfitCard(v, m_view, this); }));
     m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return collectionsCard(v, m_view, this); }));
@@ -557,7 +606,14 @@ void RevenueExpensesCard::rebuild()
     } else if (m_variant == FinanceDashboardCardVariant::list) {
         column->addWidget(new MonthlyFinanceList(summary->monthlyData, m_view, body), 1);
     } else {
-        column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body), 1);
+        auto* chart = new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body);
+        connect(chart, &RevenueExpensesChart::pointTapped, this, [view = m_view, months = summary->monthlyData](int line, int month) {
+            if (month < 0 || month >= months.size())
+                return;
+            openFinanceDrilldown(view, {.paymentType = line == 0 ? PaymentType::debit : PaymentType::credit,
+                                           .month = months[month].month});
+        });
+        column->addWidget(chart, 1);
     }
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
@@ -568,7 +624,10 @@ void RevenueExpensesCard::rebuild()
         square->setFixedSize(10, 10);
         square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
         legend->addWidget(square);
-        legend->addWidget(mutedLabel(text, name, body));
+        QLabel* entry = mutedLabel(text, name, body);
+        onTap(entry, drilldownTap(m_view,
+                         {.paymentType = name == u"financeLegendRevenue" ? PaymentType::debit : PaymentType::credit}));
+        legend->addWidget(entry);
         legend->addSpacing(12);
     }
     legend->addStretch(1);
@@ -662,6 +721,33 @@ void RevenueExpensesChart::relabelMonths()
         m_axisX->append(m_months[i].month, double(i));
 }
 
+std::optional<std::pair<int, int>> RevenueExpensesChart::pointNear(const QPointF& position) const
+{
+    std::optional<std::pair<int, int>> nearest;
+    double best = 10.0;
+    for (int line = 0; line < m_lines.size(); ++line) {
+        const QList<QPointF> points = m_lines[line]->points();
+        for (int i = 0; i < points.size(); ++i) {
+            const QPointF at = mapFromScene(chart()->mapToPosition(points[i], m_lines[line]));
+            const double distance = std::hypot(at.x() - position.x(), at.y() - position.y());
+            if (distance <= best) {
+                best = distance;
+                nearest = std::pair{line, i};
+            }
+        }
+    }
+    return nearest;
+}
+
+void RevenueExpensesChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    QChartView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto point = pointNear(event->position()))
+        emit pointTapped(point->first, point->second);
+}
+
 void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
@@ -688,8 +774,12 @@ MonthlyFinanceRow::MonthlyFinanceRow(const MonthlyFinancial& month, const Financ
         const QString text = view.amountsHidden ? kMasked : strings(label) + u": "_qs + amountText(amount, view);
         QLabel* value = plainTextLabel(text, objectName() + suffix, this);
         value->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        // Each amount line opens its own side of the month; the rest of the row the month's net.
+        onTap(value, drilldownTap(view, {.paymentType = suffix == u"Revenue" ? PaymentType::debit : PaymentType::credit,
+                                            .month = month.month}));
         lines->addWidget(value);
     };
+    onTap(this, drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit, .month = month.month}));
     line(u"Revenue"_qs, financeTexts::revenue, month.revenue);
     line(u"Expenses"_qs, financeTexts::expenses, month.expenses);
     row->addLayout(lines, 1);
@@ -755,11 +845,49 @@ void VendorExpensesCard::rebuild()
         const QString count = m_view.amountsHidden ? kMasked
             : vendor.documentCount == 1           ? strings(financeTexts::oneDocument)
                                                   : QString::number(vendor.documentCount) + strings(financeTexts::documents);
-        auto* row = new RankedAmountRow(int(i + 1), {}, vendor.name, count, vendor.amount, m_view.amountsHidden,
+        auto* row = new RankedAmountRow(int(i + 1), drilldownTap(m_view, {.paymentType = PaymentType::credit, .entity = vendor.name}),
+            vendor.name, count, vendor.amount, m_view.amountsHidden,
             m_view.currency, body);
         row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
         column->addWidget(row);
     }
+}
+
+// -------------------------------------------------------------------------------------------------
+std::optional<FinanceDashboardDrilldown> financeDrilldownOf(const FinanceDashboardView& view,
+    const FinanceDrilldownArguments& arguments)
+{
+    FinanceDashboardDrilldown drilldown;
+    drilldown.range = view.scope.range;
+    if (arguments.month) {
+        const std::optional<DateTimeRange> month = monthRangeWithin(*arguments.month, view.scope.range);
+        if (!month)
+            return std::nullopt;
+        drilldown.range = *month;
+    }
+    drilldown.direction = arguments.paymentType;
+    drilldown.kind = arguments.kind;
+    drilldown.status = arguments.status;
+    drilldown.incoming = arguments.incoming;
+    if (arguments.kind == FinanceDashboardDrilldownKind::upcoming && view.clock)
+        drilldown.dueBefore = view.clock->now().addMicros(std::int64_t(30) * 24 * 3600 * 1000000);
+    drilldown.document = arguments.document;
+    drilldown.fuelTruck = arguments.fuelTruck;
+    drilldown.vehicleIdentity = arguments.vehicleIdentity;
+    drilldown.type = arguments.type;
+    drilldown.entity = arguments.entity;
+    drilldown.truck = view.scope.truckId;
+    if (view.scope.truckId)
+        drilldown.plate = view.scope.plate;
+    return drilldown;
+}
+
+void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldownArguments& arguments)
+{
+    if (!view.navigate)
+        return;
+    if (const std::optional<FinanceDashboardDrilldown> drilldown = financeDrilldownOf(view, arguments))
+        view.navigate(buildFinanceDrilldownLocation(*drilldown), true);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -889,6 +1017,7 @@ void FinanceScreen::followAccount(ProviderContainer* account)
     m_currency = QStringLiteral("EUR");
     if (!account)
         return;
+    m_amountsVisible = account->read(financeAmountsVisibleProvider);
     // The truck chip names the fleet's trucks once they are read.
     TrucksNotifier& trucks = account->read(trucksNotifierProvider);
     m_fleetListener = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { scheduleRebuild(); });
@@ -918,6 +1047,9 @@ void FinanceScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
 void FinanceScreen::toggleAmountsVisible()
 {
     m_amountsVisible = !m_amountsVisible;
+    // The documents a figure opens mask their amounts with the tab.
+    if (m_context.account)
+        m_context.account->set(financeAmountsVisibleProvider, m_amountsVisible);
     scheduleRebuild();
 }
 
@@ -990,7 +1122,8 @@ void FinanceScreen::build()
     std::optional<QString> plate;
     if (const Truck* truck = dashboardTruckOf(m_truckId, trucks))
         plate = truck->plateNumber;
-    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency};
+    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency,
+        m_context.navigate, m_context.clock ? m_context.clock : m_context.account ? &m_context.account->clock() : nullptr};
     std::function<void()> openReports;
     if (m_context.app)
         openReports = [this] { this->openReports(); };

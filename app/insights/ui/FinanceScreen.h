@@ -9,6 +9,7 @@
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/common/RouteArguments.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "insights/finance/FinanceDashboardLayout.h"
 #endif
@@ -42,7 +43,31 @@ struct FinanceDashboardView {
     FinanceScope scope;
     bool amountsHidden = false;
     QString currency = QStringLiteral("EUR");
+    // Where a tapped figure opens its documents (pushed), and the time its payments are due from.
+    std::function<void(const QString& location, bool push)> navigate;
+    const Clock* clock = nullptr;
 };
+
+// What a tapped figure selects of its period's documents; a month ("yyyy-MM") narrows the period
+// to that month.
+struct FinanceDrilldownArguments {
+    std::optional<PaymentType> paymentType;
+    FinanceDashboardDrilldownKind kind = FinanceDashboardDrilldownKind::amount;
+    std::optional<QString> status;
+    std::optional<bool> incoming;
+    std::optional<QString> month;
+    std::optional<QString> document;
+    std::optional<QString> fuelTruck;
+    std::optional<QString> vehicleIdentity;
+    std::optional<QString> type;
+    std::optional<QString> entity;
+};
+
+// The drill-down of a figure of `view`, or none for a month outside its period.
+std::optional<FinanceDashboardDrilldown> financeDrilldownOf(const FinanceDashboardView& view,
+    const FinanceDrilldownArguments& arguments);
+// Pushes the invoice list with that drill-down, so that Back returns to the tab.
+void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldownArguments& arguments);
 
 // One large link of the wide page (the title above its description) or one shortcut tile of the
 // compact page; disabled with "Not available yet" while its screen is not there.
@@ -92,9 +117,17 @@ public:
 
     // The revenue line, then the expenses line.
     const QList<QSplineSeries*>& lines() const { return m_lines; }
+    // The nearest point of either line within 10 px of `position` (the view's coordinates): its
+    // line (0 revenue, 1 expenses) and month index.
+    std::optional<std::pair<int, int>> pointNear(const QPointF& position) const;
+
+signals:
+    // A release over a point: its line (0 revenue, 1 expenses) and month index.
+    void pointTapped(int line, int month);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void relabelMonths();
