@@ -21,6 +21,7 @@
 #include "finance/ui/InvoicingScreen.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -145,10 +146,9 @@ QString financeDrilldownAmountLine(const FinanceDrilldownResult& result, bool am
 
 FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& result, bool amountsHidden,
     std::function<void()> clear, QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent), m_result(result), m_amountsHidden(amountsHidden)
 {
     setObjectName(u"financeDrilldownBanner"_s);
-    const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     setStyleSheet(u"#financeDrilldownBanner { background: %1; border-radius: 8px; }"_s.arg(
         cssColor(withAlpha(theme.scheme.primary, 0.08))));
@@ -156,28 +156,45 @@ FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& res
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    QLabel* summary = plainTextLabel(financeDrilldownSummary(result.request, strings), u"financeDrilldownSummary"_s, this);
-    summary->setWordWrap(true);
-    QFont bold = summary->font();
+    m_summary = plainTextLabel(QString(), u"financeDrilldownSummary"_s, this);
+    m_summary->setWordWrap(true);
+    QFont bold = m_summary->font();
     bold.setBold(true);
-    summary->setFont(bold);
-    top->addWidget(summary, 1);
-    QToolButton* close = iconToolButton(u"financeDrilldownClear"_s, materialIcon::close, theme.scheme.onSurface,
-        strings(drilldownTexts::clear), this);
-    connect(close, &QToolButton::clicked, this, [clear = std::move(clear)] { clear(); });
-    top->addWidget(close, 0, Qt::AlignTop);
+    m_summary->setFont(bold);
+    top->addWidget(m_summary, 1);
+    m_clear = iconToolButton(u"financeDrilldownClear"_s, materialIcon::close, theme.scheme.onSurface, QString(), this);
+    connect(m_clear, &QToolButton::clicked, this, [clear = std::move(clear)] { clear(); });
+    top->addWidget(m_clear, 0, Qt::AlignTop);
     column->addLayout(top);
-    column->addWidget(plainTextLabel(financeDrilldownAmountLine(result, amountsHidden, strings), u"financeDrilldownAmount"_s, this));
-    const TextPair& note = result.request.kind == FinanceDashboardDrilldownKind::fuel ? drilldownTexts::fuelNote
-        : result.request.kind == FinanceDashboardDrilldownKind::netProfit             ? drilldownTexts::netProfitNote
-                                                                                       : drilldownTexts::amountNote;
-    QLabel* explanation = plainTextLabel(strings(note), u"financeDrilldownNote"_s, this);
-    explanation->setWordWrap(true);
-    QFont small = explanation->font();
+    m_amount = plainTextLabel(QString(), u"financeDrilldownAmount"_s, this);
+    column->addWidget(m_amount);
+    m_note = plainTextLabel(QString(), u"financeDrilldownNote"_s, this);
+    m_note->setWordWrap(true);
+    QFont small = m_note->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    explanation->setFont(small);
-    explanation->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-    column->addWidget(explanation);
+    m_note->setFont(small);
+    m_note->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    column->addWidget(m_note);
+    retranslate();
+}
+
+void FinanceDrilldownBanner::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void FinanceDrilldownBanner::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_summary->setText(financeDrilldownSummary(m_result.request, strings));
+    m_amount->setText(financeDrilldownAmountLine(m_result, m_amountsHidden, strings));
+    m_clear->setToolTip(strings(drilldownTexts::clear));
+    const FinanceDashboardDrilldownKind kind = m_result.request.kind;
+    m_note->setText(strings(kind == FinanceDashboardDrilldownKind::fuel ? drilldownTexts::fuelNote
+            : kind == FinanceDashboardDrilldownKind::netProfit         ? drilldownTexts::netProfitNote
+                                                                       : drilldownTexts::amountNote));
 }
 
 // -------------------------------------------------------------------------------------------------

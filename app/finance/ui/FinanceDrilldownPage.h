@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -40,6 +42,19 @@ class FinanceDrilldownBanner : public QFrame {
 public:
     FinanceDrilldownBanner(const FinanceDrilldownResult& result, bool amountsHidden, std::function<void()> clear,
         QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    FinanceDrilldownResult m_result;
+    bool m_amountsHidden;
+    QLabel* m_summary;
+    QLabel* m_amount;
+    QLabel* m_note;
+    QToolButton* m_clear;
 };
 
 class FinanceDrilldownPage : public QWidget {

@@ -17,6 +17,13 @@
 #include "finance/tests/FinanceTestMember.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "core/shell/AppModules.h"
+#include "core/util/SofiaTime.h"
+#include "finance/FinanceModule.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/FinanceDrilldownPage.h"
+#include "finance/ui/InvoicingScreen.h"
 #include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/FinanceTruckFilter.h"
@@ -667,6 +674,95 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     ASSERT_TRUE(eventually([&] { return next.findChild<RevenueExpensesChart*>() != nullptr; }));
     EXPECT_EQ(next.findChild<FinanceDashboardCardGrid*>()->frames().first()->cardId(), Card::revenueExpenses);
     EXPECT_NE(next.findChild<FinanceDashboardLayoutDialog*>(), nullptr);
+}
+
+TEST_F(FinanceScreenTest, EveryFigureOpensItsDocumentsUnderABannerAndClearShowsThePlainList)
+{
+    // The user's own list: a search and a selection that the drill-down must leave as they are.
+    owner->account->set(invoiceSearchQueryProvider, u"F-"_qs);
+    owner->account->read(financeDocumentSelectionProvider).setSelection({u"kept"_qs});
+    AppModules modules;
+    registerFinanceModule(modules);
+    const AppModules::Page* invoicing = modules.page(u"/finance/invoicing"_qs);
+    ASSERT_NE(invoicing, nullptr);
+    const auto openList = [&](QWidget& host) {
+        delete host.findChild<QWidget*>(u"financeDrilldownPage"_qs);
+        QWidget* page = invoicing->build(context(), router->current().state);
+        page->setParent(&host);
+        host.layout()->addWidget(page);
+        page->show();
+        return page;
+    };
+
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // The one supplier: its expenses, under a banner that repeats them.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeVendor_1"_qs), Qt::LeftButton);
+    ASSERT_TRUE(router->canPop());
+    const std::optional<FinanceDashboardDrilldown> vendor = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(vendor);
+    EXPECT_EQ(vendor->direction, PaymentType::credit);
+    EXPECT_EQ(vendor->entity, u"Fuel Ltd"_qs);
+    EXPECT_EQ(vendor->range, screen->range());
+
+    QWidget list;
+    list.setAutoFillBackground(true);
+    new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    list.show();
+    QWidget* page = openList(list);
+    ASSERT_NE(qobject_cast<FinanceDrilldownPage*>(page), nullptr);
+    ASSERT_TRUE(eventually([&] { return list.findChild<InvoicingScreen*>() != nullptr; }));
+    auto* shown = list.findChild<InvoicingScreen*>();
+    ASSERT_TRUE(eventually([&] { return shown->tableRows().size() == 1; }));
+    EXPECT_EQ(shown->tableRows().first().invoiceNumber, u"S-1"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Expenses · 1/1/2020 – 10/3/2025 · Fuel Ltd"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
+    testing::saveThemedPictures(&list, u"finance-drilldown-vendor"_qs);
+
+    // The revenue figure: every income document, the banner's amount the figure's.
+    router->pop();
+    auto* revenue = window.findChild<QWidget*>(u"financeRevenueBreakdownGrossLink"_qs);
+    ASSERT_NE(revenue, nullptr);
+    QTest::mouseClick(revenue, Qt::LeftButton);
+    openList(list);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: "_qs
+                                        + text(window, u"financeRevenueBreakdownGrossAmount"_qs); }))
+        << text(list, u"financeDrilldownAmount"_qs).toStdString();
+    shown = list.findChild<InvoicingScreen*>();
+    ASSERT_TRUE(eventually([&] { return shown->tableRows().size() == 2; }));
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Revenue · 1/1/2020 – 10/3/2025"_qs);
+
+    // A month of the list: March's expenses alone; hidden amounts stay hidden there.
+    router->pop();
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_revenueExpenses"_qs, u"list"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs) != nullptr; }));
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeMonthRow_2025-03Expenses"_qs) == u"••••"_qs; }));
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs), Qt::LeftButton);
+    const std::optional<FinanceDashboardDrilldown> month = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->direction, PaymentType::credit);
+    EXPECT_EQ(sofiaCalendarDay(month->range.start), QDate(2025, 3, 1));
+    EXPECT_EQ(sofiaCalendarDay(month->range.end), QDate(2025, 3, 10));
+    openList(list);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: ••••"_qs; }));
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Expenses · 1/3/2025 – 10/3/2025"_qs);
+
+    // Clear: the plain list in its place, with nothing to go back to.
+    auto* clear = list.findChild<QToolButton*>(u"financeDrilldownClear"_qs);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->toolTip(), u"Clear dashboard filters"_qs);
+    clear->click();
+    EXPECT_EQ(router->currentLocation(), u"/finance/invoicing"_qs);
+    EXPECT_FALSE(router->canPop());
+    EXPECT_FALSE(parseFinanceDrilldown(router->current().state.location.query));
+    // The user's own search and selection were neither read nor changed.
+    EXPECT_EQ(owner->account->read(invoiceSearchQueryProvider), u"F-"_qs);
+    EXPECT_EQ(owner->account->read(financeDocumentSelectionProvider).ids(), QSet<QString>{u"kept"_qs});
 }
 
 } // namespace
