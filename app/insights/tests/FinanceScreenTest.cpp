@@ -87,6 +87,11 @@ bool chooseFromMenu(QWidget& root, const QString& menuName, const QString& actio
     return false;
 }
 
+bool isFrameOf(const FinanceDashboardCardFrame* frame, FinanceDashboardCardId id)
+{
+    return frame && frame->objectName() == u"financeCardFrame_"_qs + enumName(id);
+}
+
 FinanceDashboardCardFrame* cardFrame(QWidget& root, FinanceDashboardCardId id)
 {
     return root.findChild<FinanceDashboardCardFrame*>(u"financeCardFrame_"_qs + enumName(id));
@@ -100,7 +105,7 @@ bool dropCardOn(FinanceDashboardCardFrame* target, FinanceDashboardCardId dragge
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
-    const bool highlighted = enter.isAccepted() && target->isDropHighlighted();
+    const bool highlighted = enter.isAccepted() && target->property("dropHighlighted").toBool();
     QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     return highlighted;
@@ -564,8 +569,8 @@ TEST_F(FinanceScreenTest, TheCardGridLaysOutTheVisibleCardsInOneOrTwoColumns)
                                         Card::revenueExpenses, Card::expenseBreakdown, Card::topCustomers,
                                         Card::fuelExpenditureByTruck, Card::uninvoicedTripAging}));
     ASSERT_EQ(grid->frames().size(), 8);
-    EXPECT_EQ(grid->frames()[0]->cardId(), Card::paymentCalendar);
-    EXPECT_EQ(grid->frames()[3]->cardId(), Card::revenueExpenses);
+    EXPECT_TRUE(isFrameOf(grid->frames()[0], Card::paymentCalendar));
+    EXPECT_TRUE(isFrameOf(grid->frames()[3], Card::revenueExpenses));
 
     // Every card hidden: the banner counts eight over the panel that says so.
     for (Card card : allFinanceDashboardCardIds())
@@ -610,7 +615,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     EXPECT_TRUE(dropCardOn(cardFrame(window, Card::revenueExpenses), Card::expenseBreakdown));
     ASSERT_TRUE(eventually([&] {
         const QList<FinanceDashboardCardFrame*> frames = window.findChild<FinanceDashboardCardGrid*>()->frames();
-        return !frames.isEmpty() && frames.first()->cardId() == Card::expenseBreakdown;
+        return !frames.isEmpty() && isFrameOf(frames.first(), Card::expenseBreakdown);
     }));
 
     // Hidden from its menu: the banner names one card; Manage opens the dialog.
@@ -660,7 +665,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     ASSERT_TRUE(eventually([&] { return next.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }));
     ASSERT_TRUE(eventually([&] {
         auto* g = next.findChild<FinanceDashboardCardGrid*>();
-        return g && !g->frames().isEmpty() && g->frames().first()->cardId() == Card::expenseBreakdown;
+        return g && !g->frames().isEmpty() && isFrameOf(g->frames().first(), Card::expenseBreakdown);
     }));
 
     // Reset from the header's button: the default layout, the revenue chart back.
@@ -672,7 +677,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>(u"financeLayoutReset"_qs)->click();
     ASSERT_TRUE(eventually([&] { return next.findChild<RevenueExpensesChart*>() != nullptr; }));
-    EXPECT_EQ(next.findChild<FinanceDashboardCardGrid*>()->frames().first()->cardId(), Card::revenueExpenses);
+    EXPECT_TRUE(isFrameOf(next.findChild<FinanceDashboardCardGrid*>()->frames().first(), Card::revenueExpenses));
     EXPECT_NE(next.findChild<FinanceDashboardLayoutDialog*>(), nullptr);
 }
 
@@ -763,6 +768,56 @@ TEST_F(FinanceScreenTest, EveryFigureOpensItsDocumentsUnderABannerAndClearShowsT
     // The user's own search and selection were neither read nor changed.
     EXPECT_EQ(owner->account->read(invoiceSearchQueryProvider), u"F-"_qs);
     EXPECT_EQ(owner->account->read(financeDocumentSelectionProvider).ids(), QSet<QString>{u"kept"_qs});
+}
+
+TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // Both open invoices are due on 20 March, nine whole days from 14:00 on the 10th; nothing is
+    // owed to suppliers.
+    ASSERT_TRUE(eventually([&] { return !text(window, u"financeUpcomingReceiveTotal"_qs).isEmpty(); }));
+    EXPECT_EQ(text(window, u"financeUpcomingReceiveTotal"_qs), u"2,401,200.00 EUR"_qs);
+    EXPECT_EQ(text(window, u"financeUpcomingReceive_1Due"_qs), u"Due in 9d"_qs);
+    EXPECT_NE(window.findChild<QWidget*>(u"financeUpcomingReceive_2"_qs), nullptr);
+    EXPECT_EQ(text(window, u"financeUpcomingPayEmpty"_qs), u"No supplier payments due"_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTopCustomer_1"_qs) != nullptr; }));
+    auto* top = window.findChild<QWidget*>(u"financeTopCustomer_1"_qs);
+    // One customer holds both invoices.
+    EXPECT_EQ(text(*top, u"rankedAmountValue"_qs), u"2,401,200.00 EUR"_qs);
+    EXPECT_EQ(text(*top, u"rankedAmountSubtitle"_qs), u"2 invoices"_qs);
+
+    // The receivables open as the money to receive within 30 days, the same total.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeUpcomingReceive"_qs), Qt::LeftButton);
+    const auto upcoming = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(upcoming);
+    EXPECT_EQ(upcoming->kind, FinanceDashboardDrilldownKind::upcoming);
+    EXPECT_EQ(upcoming->incoming, true);
+    EXPECT_EQ(upcoming->dueBefore, clock.now().addMicros(std::int64_t(30) * 24 * 3600 * 1000000));
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    list.show();
+    QWidget* page = modules.page(u"/finance/invoicing"_qs)->build(context(), router->current().state);
+    column->addWidget(page);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: 2,401,200.00 EUR"_qs; }))
+        << text(list, u"financeDrilldownAmount"_qs).toStdString();
+    EXPECT_TRUE(text(list, u"financeDrilldownSummary"_qs).startsWith(u"Upcoming Payments · To receive · Due Date ≤ "_qs))
+        << text(list, u"financeDrilldownSummary"_qs).toStdString();
+    delete page;
+
+    // The first customer: its revenue documents.
+    router->pop();
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTopCustomer_1"_qs), Qt::LeftButton);
+    const auto customer = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->direction, PaymentType::debit);
+    EXPECT_EQ(customer->entity, text(*window.findChild<QWidget*>(u"financeTopCustomer_1"_qs), u"rankedAmountTitle"_qs));
+    pictures(window, u"finance-tab-cards-1280"_qs);
 }
 
 } // namespace

@@ -223,6 +223,7 @@ void FinanceDashboardCardFrame::setHighlighted(bool on)
     if (on == m_highlighted)
         return;
     m_highlighted = on;
+    setProperty("dropHighlighted", on);
     m_border.stop();
     m_border.setDirection(on ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_border.start();

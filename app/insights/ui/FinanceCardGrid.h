@@ -66,9 +66,7 @@ public:
     FinanceDashboardCardFrame(FinanceDashboardCardEntry entry, FinanceDashboardLayoutStore* store, QWidget* content,
         QWidget* parent = nullptr);
 
-    FinanceDashboardCardId cardId() const { return m_entry.id; }
-    // True while a card that may be dropped here hovers over it.
-    bool isDropHighlighted() const { return m_highlighted; }
+    // Its property "dropHighlighted" is true while a card that may be dropped here hovers over it.
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -95,6 +95,17 @@ inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по д�
 inline constexpr TextPair noExpenses{"No expense data", "Няма данни за разходи"};
 inline constexpr TextPair oneDocument{"1 document", "1 документ"};
 inline constexpr TextPair documents{" documents", " документа"};
+inline constexpr TextPair upcoming{"Upcoming Payments", "Предстоящи плащания"};
+inline constexpr TextPair noUpcoming{"No upcoming payments", "Няма предстоящи плащания"};
+inline constexpr TextPair toReceive{"To receive", "За получаване"};
+inline constexpr TextPair toReceiveText{"Customer money due or overdue", "Плащания от клиенти към вас"};
+inline constexpr TextPair noReceivables{"No customer payments due", "Няма дължими плащания от клиенти"};
+inline constexpr TextPair toPay{"To pay", "За плащане"};
+inline constexpr TextPair toPayText{"Supplier/vendor money you owe", "Суми, които дължите на доставчици"};
+inline constexpr TextPair noPayables{"No supplier payments due", "Няма дължими плащания към доставчици"};
+inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
+inline constexpr TextPair noCustomers{"No customer data", "Няма данни за клиенти"};
+inline constexpr TextPair invoices{" invoices", " фактури"};
 } // namespace financeTexts
 
 namespace {
@@ -854,6 +865,141 @@ void VendorExpensesCard::rebuild()
 }
 
 // -------------------------------------------------------------------------------------------------
+// The figure's loading bar or error in `column`; true when the value is there.
+template<typename State>
+bool showFigureState(const State* state, const QString& name, QVBoxLayout* column, QWidget* body)
+{
+    if (state && state->valueOrNull())
+        return true;
+    if (!state || state->isLoading()) {
+        column->addWidget(loadingBar(name + u"Loading"_qs, body));
+    } else {
+        QLabel* text = plainTextLabel(AppStrings::of(body)(financeTexts::error) + failureText(state->error()),
+            name + u"Error"_qs, body);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    return false;
+}
+
+UpcomingPaymentsCard::UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeUpcoming"_qs, AppStrings::of(parent)(financeTexts::upcoming), account, std::move(view), parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void UpcomingPaymentsCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeUpcomingBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    if (!showFigureState(state, u"financeUpcoming"_qs, column, body))
+        return;
+    const QList<UpcomingPayment>& payments = state->valueOrNull()->upcomingPayments;
+    if (payments.isEmpty()) {
+        QLabel* none = plainTextLabel(strings(financeTexts::noUpcoming), u"financeUpcomingEmpty"_qs, body);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        return;
+    }
+    for (const bool receivable : {true, false}) {
+        QList<UpcomingPayment> section;
+        double total = 0;
+        for (const UpcomingPayment& payment : payments) {
+            if (std::isnan(payment.amount) || (payment.amount >= 0) != receivable)
+                continue;
+            section.append(payment);
+            total += std::abs(payment.amount);
+        }
+        const QString name = receivable ? u"financeUpcomingReceive"_qs : u"financeUpcomingPay"_qs;
+        const QColor colour = receivable ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36);
+        QFrame* header = tintedBox(name, colour, body);
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(10, 6, 10, 6);
+        auto* dot = new QFrame(header);
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(colour)));
+        headerRow->addWidget(dot);
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        titles->addWidget(boldLabel(strings(receivable ? financeTexts::toReceive : financeTexts::toPay), name + u"Title"_qs, header));
+        titles->addWidget(mutedLabel(strings(receivable ? financeTexts::toReceiveText : financeTexts::toPayText),
+            name + u"Subtitle"_qs, header));
+        headerRow->addLayout(titles, 1);
+        QLabel* sum = boldLabel(amountText(total, m_view), name + u"Total"_qs, header);
+        colourLabel(sum, colour);
+        headerRow->addWidget(sum);
+        column->addWidget(header);
+        if (section.isEmpty()) {
+            column->addWidget(mutedLabel(strings(receivable ? financeTexts::noReceivables : financeTexts::noPayables),
+                name + u"Empty"_qs, body));
+            continue;
+        }
+        onTap(header, drilldownTap(m_view, {.kind = FinanceDashboardDrilldownKind::upcoming, .incoming = receivable}));
+        for (qsizetype i = 0; i < section.size() && i < 3; ++i) {
+            const UpcomingPayment& payment = section[i];
+            auto* row = new QWidget(body);
+            row->setObjectName(name + u"_"_qs + QString::number(i + 1));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(4, 2, 4, 2);
+            const QColor due = dueColor(payment.daysUntilDue);
+            QLabel* badge = plainTextLabel(dueLabel(payment.daysUntilDue, strings), row->objectName() + u"Due"_qs, row);
+            QColor badgeGround = due;
+            badgeGround.setAlphaF(0.2);
+            badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px; font-size: 10px;"
+                                                " font-weight: 600;")
+                                     .arg(cssColor(due), cssColor(badgeGround)));
+            line->addWidget(badge);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(0);
+            texts->addWidget(boldLabel(payment.invoiceNumber.value_or(QString()), row->objectName() + u"Number"_qs, row));
+            texts->addWidget(mutedLabel(payment.customerName, row->objectName() + u"Customer"_qs, row));
+            line->addLayout(texts, 1);
+            line->addWidget(boldLabel(amountText(std::abs(payment.amount), m_view), row->objectName() + u"Amount"_qs, row));
+            onTap(row, drilldownTap(m_view, {.kind = FinanceDashboardDrilldownKind::upcoming,
+                                                .incoming = payment.amount >= 0, .document = payment.documentKey}));
+            column->addWidget(row);
+        }
+    }
+}
+
+TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
+          parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void TopCustomersCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeTopCustomersBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body))
+        return;
+    const QList<CustomerRevenue>& customers = state->valueOrNull()->topCustomers;
+    if (customers.isEmpty()) {
+        QLabel* none = plainTextLabel(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        return;
+    }
+    for (qsizetype i = 0; i < customers.size() && i < 5; ++i) {
+        const CustomerRevenue& customer = customers[i];
+        const QString count =
+            m_view.amountsHidden ? kMasked : QString::number(customer.invoiceCount) + strings(financeTexts::invoices);
+        auto* row = new RankedAmountRow(int(i + 1),
+            drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.customerName}), customer.customerName,
+            count, customer.totalRevenue, m_view.amountsHidden, m_view.currency, body);
+        row->setObjectName(u"financeTopCustomer_"_qs + QString::number(i + 1));
+        column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
 std::optional<FinanceDashboardDrilldown> financeDrilldownOf(const FinanceDashboardView& view,
     const FinanceDrilldownArguments& arguments)
 {
@@ -899,6 +1045,10 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
         return new RevenueExpensesCard(account, view, variant, parent);
     case FinanceDashboardCardId::expenseBreakdown:
         return new VendorExpensesCard(account, view, parent);
+    case FinanceDashboardCardId::paymentCalendar:
+        return new UpcomingPaymentsCard(account, view, parent);
+    case FinanceDashboardCardId::topCustomers:
+        return new TopCustomersCard(account, view, parent);
     default:
         return nullptr;
     }

@@ -218,6 +218,27 @@ private:
     void rebuild() override;
 };
 
+// "Upcoming Payments": what customers owe and what is owed to suppliers, due within 30 days or
+// overdue, three of each under their totals.
+class UpcomingPaymentsCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// "Top Customers by Revenue": the scope's five largest customers.
+class TopCustomersCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
 class FinanceDashboardCardGrid;
 
 // The content of one analysis card in a variant; null for a card the tab does not draw yet.
