@@ -16,6 +16,7 @@
 #include "finance/ui/FinanceReportActions.h"
 #include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/FinanceDrilldownPage.h"
 #include "finance/ui/InvoicingPage.h"
 #include "finance/api/FinanceDashboardSources.h"
 
@@ -93,8 +94,14 @@ void registerFinanceModule(AppModules& modules)
         materialIcon::money, QStringLiteral("/finance")});
     navigation.selectTabFor(QStringLiteral("/finance"), "navTabFinance");
     // Built from the signed-in account's container; without one the shell shows its not-found page.
-    modules.addPage(QStringLiteral("/finance/invoicing"), [](const PageContext& context, const RouterState&) -> QWidget* {
-        return context.account ? new InvoicingPage(context) : nullptr;
+    // A valid drill-down of the Finance tab in the query shows its documents alone; any other
+    // query the plain list.
+    modules.addPage(QStringLiteral("/finance/invoicing"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        if (std::optional<FinanceDashboardDrilldown> drilldown = parseFinanceDrilldown(state.location.query))
+            return new FinanceDrilldownPage(context, std::move(*drilldown));
+        return new InvoicingPage(context);
     });
     registerInvoiceEditor(modules);
     modules.addAccountFeed([](ProviderContainer& account) -> std::unique_ptr<QObject> {

@@ -1,6 +1,12 @@
 #include "domain/common/RouteArguments.h"
 
 #include "core/util/Guards.h"
+#include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace quorvane {
 
@@ -71,6 +77,61 @@ std::optional<FinanceDashboardDrilldown> parseFinanceDrilldown(const QHash<QStri
     out.truck = value(query, "truck");
     out.plate = value(query, "plate");
     return out;
+}
+
+QString buildFinanceDrilldownLocation(const FinanceDashboardDrilldown& d)
+{
+    QUrlQuery query;
+    const auto add = [&query](const char* key, const QString& value) {
+        query.addQueryItem(QString::fromLatin1(key), QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    };
+    const auto addSet = [&add](const char* key, const std::optional<QString>& value) {
+        if (value)
+            add(key, *value);
+    };
+    // Instants in their own form: the tab's local midnights stay the same calendar days.
+    const auto instant = [](const Instant& at) { return at.toTextForm().replace(u' ', u'T'); };
+    add("source", QStringLiteral("dashboard"));
+    add("from", instant(d.range.start));
+    add("to", instant(d.range.end));
+    add("direction", d.direction ? enumName(*d.direction) : QStringLiteral("all"));
+    add("kind", enumName(d.kind));
+    addSet("status", d.status);
+    if (d.incoming)
+        add("incoming", *d.incoming ? QStringLiteral("true") : QStringLiteral("false"));
+    if (d.dueBefore)
+        add("dueBefore", instant(*d.dueBefore));
+    addSet("document", d.document);
+    addSet("fuelTruck", d.fuelTruck);
+    addSet("vehicleIdentity", d.vehicleIdentity);
+    addSet("type", d.type);
+    addSet("entity", d.entity);
+    addSet("truck", d.truck);
+    addSet("plate", d.plate);
+    return QStringLiteral("/finance/invoicing?") + query.toString(QUrl::FullyEncoded);
+}
+
+std::optional<DateTimeRange> monthRangeWithin(const QString& month, const DateTimeRange& range)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}$"));
+    if (!shape.match(month).hasMatch())
+        return std::nullopt;
+    const QDate first = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid())
+        return std::nullopt;
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QDate rangeFirst = sofiaCalendarDay(range.start);
+    const QDate rangeLast = sofiaCalendarDay(range.end);
+    if (std::min(last, rangeLast) < std::max(first, rangeFirst))
+        return std::nullopt;
+    return DateTimeRange{.start = localMidnight(std::max(first, rangeFirst)), .end = localMidnight(std::min(last, rangeLast))};
+}
+
+std::size_t qHash(const FinanceDashboardDrilldown& d, std::size_t seed) noexcept
+{
+    return qHashMulti(seed, d.range.start, d.range.end, int(d.kind), d.direction ? int(*d.direction) + 1 : 0,
+        d.status.value_or(QString()), d.entity.value_or(QString()), d.document.value_or(QString()),
+        d.type.value_or(QString()), d.truck.value_or(QString()), d.fuelTruck.value_or(QString()));
 }
 
 std::optional<DateTimeRange> parseTransportRange(const QHash<QString, QString>& query)

@@ -40,6 +40,13 @@ struct FinanceDashboardDrilldown {
 // The drill-down of a query written by the finance dashboard ("source" = "dashboard"), or none
 // when any of its parts is missing or inconsistent.
 std::optional<FinanceDashboardDrilldown> parseFinanceDrilldown(const QHash<QString, QString>& query);
+// "/finance/invoicing" with the drill-down in its query, each value encoded ("source" first, the
+// unset ones left out): what parseFinanceDrilldown reads back.
+QString buildFinanceDrilldownLocation(const FinanceDashboardDrilldown& drilldown);
+// The days of a "yyyy-MM" month that lie in `range`, as local midnights of its first and last
+// day; none for another text or a month outside the range.
+std::optional<DateTimeRange> monthRangeWithin(const QString& month, const DateTimeRange& range);
+std::size_t qHash(const FinanceDashboardDrilldown& drilldown, std::size_t seed = 0) noexcept;
 
 // "start" and "end" as ISO-8601 dates or date-times, when both parse and end is not before start.
 std::optional<DateTimeRange> parseTransportRange(const QHash<QString, QString>& query);

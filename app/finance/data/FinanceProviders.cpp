@@ -1,4 +1,5 @@
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/FinanceAmountsVisible.h"
 #include "core/runtime/EnvironmentSettings.h"
 
 #include "core/auth/AccountProviders.h"
@@ -311,5 +312,7 @@ void invalidateFinanceViews(Ref& ref)
 {
     invalidateFinanceViews(ref.container());
 }
+
+const Provider<bool> financeAmountsVisibleProvider{"financeAmountsVisible", ProviderScope::account, [](Ref&) { return true; }};
 
 } // namespace quorvane

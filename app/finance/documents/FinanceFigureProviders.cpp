@@ -1,5 +1,6 @@
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/FinanceDrilldown.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -354,6 +355,7 @@ void invalidateFinanceFigures(ProviderContainer& account)
     detail::invalidateFutureFamily(account, financeLedgerProvider);
     detail::invalidateFutureFamily(account, tripInvoicingSummaryProvider);
     detail::invalidateFutureFamily(account, uninvoicedTripAgingProvider);
+    detail::invalidateFutureFamily(account, financeDrilldownProvider);
     account.invalidate(dueSoonFinanceDocumentsProvider);
     account.invalidate(financeDocumentIndexProvider);
 }

@@ -138,6 +138,8 @@ QWidget* InvoicingScreen::makeWide()
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 0); // the frame around it keeps the page's margins
+    if (m_deps.listBanner)
+        column->addWidget(m_deps.listBanner(page));
     auto* bar = new QHBoxLayout;
     auto* search = new QLineEdit(page);
     search->setObjectName(u"invoiceSearchField"_s);
@@ -471,6 +473,8 @@ QWidget* InvoicingScreen::makeCompact()
     page->setObjectName(u"invoicingCompact"_s);
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(page);
+    if (m_deps.listBanner)
+        column->addWidget(m_deps.listBanner(page));
     auto* search = new QLineEdit(page);
     search->setObjectName(u"invoiceCompactSearchField"_s);
     word(search, [search](const AppStrings& s) { search->setPlaceholderText(s(invoicingTexts::compactSearch)); });

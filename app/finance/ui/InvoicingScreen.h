@@ -130,6 +130,8 @@ public:
         // The entries of other areas that lead both forms' actions (labelled in the wide header,
         // compact in the compact list), made inside the given page; empty: none.
         std::function<QList<QWidget*>(bool compact, QWidget* page)> leadingEntries;
+        // Makes what each form shows over its list (the dashboard drill-down's banner); none: nothing.
+        std::function<QWidget*(QWidget* parent)> listBanner;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);

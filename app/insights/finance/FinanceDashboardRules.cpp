@@ -150,4 +150,26 @@ std::optional<std::optional<QString>> nextDashboardTruck(const std::optional<QSt
     return next;
 }
 
+QString dueLabel(qint64 daysUntilDue, const AppStrings& strings)
+{
+    if (daysUntilDue < 0)
+        return QString::number(-daysUntilDue) + strings(TextPair{"d overdue", "д просрочие"});
+    if (daysUntilDue == 0)
+        return strings(TextPair{"Due today", "Дължимо днес"});
+    if (daysUntilDue == 1)
+        return strings(TextPair{"Due tomorrow", "Дължимо утре"});
+    return strings(TextPair{"Due in ", "Дължимо след "}) + QString::number(daysUntilDue) + strings(TextPair{"d", "д"});
+}
+
+QColor dueColor(qint64 daysUntilDue)
+{
+    if (daysUntilDue < 0)
+        return QColor(0xF4, 0x43, 0x36);
+    if (daysUntilDue <= 3)
+        return QColor(0xFF, 0x98, 0x00);
+    if (daysUntilDue <= 7)
+        return QColor(0xFF, 0xC1, 0x07);
+    return QColor(0x4C, 0xAF, 0x50);
+}
+
 } // namespace quorvane

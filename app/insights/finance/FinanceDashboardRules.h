@@ -8,6 +8,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -80,5 +81,10 @@ const Truck* dashboardTruckOf(const std::optional<QString>& truckId, const QList
 // nothing (no value); the empty text is every truck (an empty choice), else the truck's id.
 std::optional<std::optional<QString>> nextDashboardTruck(const std::optional<QString>& current,
     const std::optional<QString>& picked);
+
+// The due badge of an upcoming payment: "2d overdue", "Due today", "Due tomorrow", "Due in 12d".
+QString dueLabel(qint64 daysUntilDue, const AppStrings& strings);
+// Red when overdue, orange up to 3 days, amber up to 7, green beyond.
+QColor dueColor(qint64 daysUntilDue);
 
 } // namespace quorvane

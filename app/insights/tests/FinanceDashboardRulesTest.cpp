@@ -159,5 +159,24 @@ TEST(FinanceDashboardRules, TruckFilterSearchChipAndChoice)
     EXPECT_EQ(nextDashboardTruck(std::nullopt, u"t2"_qs), Next(u"t2"_qs));
 }
 
+TEST(FinanceDashboardRules, DueBadges)
+{
+    struct Due {
+        qint64 days;
+        const char* english;
+        const char* bulgarian;
+        QColor colour;
+    };
+    const QColor red(0xF4, 0x43, 0x36), orange(0xFF, 0x98, 0x00), amber(0xFF, 0xC1, 0x07), green(0x4C, 0xAF, 0x50);
+    for (const Due& d : {Due{-2, "2d overdue", "2д просрочие", red}, Due{0, "Due today", "Дължимо днес", orange},
+             Due{1, "Due tomorrow", "Дължимо утре", orange}, Due{3, "Due in 3d", "Дължимо след 3д", orange},
+             Due{4, "Due in 4d", "Дължимо след 4д", amber}, Due{8, "Due in 8d", "Дължимо след 8д", green},
+             Due{12, "Due in 12d", "Дължимо след 12д", green}}) {
+        EXPECT_EQ(dueLabel(d.days, AppStrings::english()), QString::fromUtf8(d.english)) << d.days;
+        EXPECT_EQ(dueLabel(d.days, AppStrings::bulgarian()), QString::fromUtf8(d.bulgarian)) << d.days;
+        EXPECT_EQ(dueColor(d.days), d.colour) << d.days;
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
@@ -16,16 +17,30 @@
 #include "finance/tests/FinanceTestMember.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "core/shell/AppModules.h"
+#include "core/util/SofiaTime.h"
+#include "finance/FinanceModule.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/FinanceDrilldownPage.h"
+#include "finance/ui/InvoicingScreen.h"
+#include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/FinanceTruckFilter.h"
 #include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
 #include <QCategoryAxis>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <qcoro/qcorotimer.h>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +72,43 @@ bool kpiWide(QWidget& window)
 {
     auto* section = window.findChild<FinanceKpiSection*>();
     return section && section->isWide();
+}
+
+bool chooseFromMenu(QWidget& root, const QString& menuName, const QString& actionName)
+{
+    auto* menu = root.findChild<QMenu*>(menuName);
+    if (!menu)
+        return false;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == actionName) {
+            action->trigger();
+            return true;
+        }
+    return false;
+}
+
+bool isFrameOf(const FinanceDashboardCardFrame* frame, FinanceDashboardCardId id)
+{
+    return frame && frame->objectName() == u"financeCardFrame_"_qs + enumName(id);
+}
+
+FinanceDashboardCardFrame* cardFrame(QWidget& root, FinanceDashboardCardId id)
+{
+    return root.findChild<FinanceDashboardCardFrame*>(u"financeCardFrame_"_qs + enumName(id));
+}
+
+// Another card dragged over `target` and dropped there, as the drag of its handle delivers it;
+// whether the frame showed itself as a place to drop while the card hovered.
+bool dropCardOn(FinanceDashboardCardFrame* target, FinanceDashboardCardId dragged)
+{
+    std::unique_ptr<QMimeData> data(financeCardMimeData(dragged));
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    const bool highlighted = enter.isAccepted() && target->property("dropHighlighted").toBool();
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return highlighted;
 }
 
 // Sources whose every figure fails, or never arrives: the tab's error and loading states.
@@ -108,6 +160,7 @@ protected:
         // The finance module's sources, as the application registers them.
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
             std::vector<ProviderOverride>{}, std::move(app));
         InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -174,6 +227,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
     testing::ManualClock clock{*Instant::parseIso(u"2025-03-10T14:00:00Z"_qs)};
     QString companyId;
     std::unique_ptr<testing::FinanceTestMember> owner;
@@ -468,6 +522,302 @@ TEST_F(FinanceScreenTest, TheTruckChipKeepsEveryFigureToOneTruckAndShowsAStoredT
     ASSERT_TRUE(eventually([&] { return chip() && chip()->text() == u"All Trucks"_qs; }));
     EXPECT_FALSE(chip()->property("highlighted").toBool());
     EXPECT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
+}
+
+TEST_F(FinanceScreenTest, TheCardGridLaysOutTheVisibleCardsInOneOrTwoColumns)
+{
+    using Card = FinanceDashboardCardId;
+    FinanceDashboardLayoutStore store(u"finance_dashboard_layout_grid"_qs, preferences.factory());
+    QWidget window;
+    auto* grid = new FinanceDashboardCardGrid(&store,
+        [](Card id, FinanceDashboardCardVariant variant, QWidget* parent) -> QWidget* {
+            auto* content = new QLabel(enumName(id) + u' ' + enumName(variant), parent);
+            content->setMinimumHeight(120);
+            return content;
+        },
+        &window);
+    window.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(grid);
+    window.resize(920, 1400);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->frames().size(), 8);
+    EXPECT_EQ(grid->columns(), 2);
+    EXPECT_EQ(grid->frames()[0]->width(), 452);
+    EXPECT_EQ(grid->frames()[1]->x(), 452 + 16);
+    window.resize(919, 1400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columns(), 1);
+    EXPECT_EQ(grid->frames()[0]->width(), 919);
+
+    // A card without view modes has no view menu; one with them offers both and shows its own.
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeCardView_paymentCalendar"_qs), nullptr);
+    auto* view = window.findChild<QToolButton*>(u"financeCardView_financeTypes"_qs);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->toolTip(), u"Switch view"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeCardGrip"_qs)->toolTip(), u"Drag handle to reorder"_qs);
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeCardOptions_topCustomers"_qs)->toolTip(), u"Card options"_qs);
+
+    // Dropping a card on itself changes nothing; the calendar onto the revenue card swaps exactly these.
+    EXPECT_FALSE(dropCardOn(cardFrame(window, Card::paymentCalendar), Card::paymentCalendar));
+    EXPECT_TRUE(dropCardOn(cardFrame(window, Card::revenueExpenses), Card::paymentCalendar));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.layout().order, (QList<Card>{Card::paymentCalendar, Card::invoiceStatus, Card::financeTypes,
+                                        Card::revenueExpenses, Card::expenseBreakdown, Card::topCustomers,
+                                        Card::fuelExpenditureByTruck, Card::uninvoicedTripAging}));
+    ASSERT_EQ(grid->frames().size(), 8);
+    EXPECT_TRUE(isFrameOf(grid->frames()[0], Card::paymentCalendar));
+    EXPECT_TRUE(isFrameOf(grid->frames()[3], Card::revenueExpenses));
+
+    // Every card hidden: the banner counts eight over the panel that says so.
+    for (Card card : allFinanceDashboardCardIds())
+        ASSERT_TRUE(chooseFromMenu(window, u"financeCardOptionsMenu_"_qs + enumName(card), u"hide"_qs)) << enumName(card).toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->frames().isEmpty());
+    EXPECT_EQ(text(window, u"financeHiddenCardsText"_qs), u"8 cards are hidden from the dashboard."_qs);
+    EXPECT_EQ(text(window, u"financeAllCardsHiddenTitle"_qs), u"No data available"_qs);
+    EXPECT_EQ(text(window, u"financeAllCardsHiddenText"_qs),
+        u"All finance cards are hidden. Restore them from the layout menu."_qs);
+    window.resize(920, 300);
+    testing::saveThemedPictures(&window, u"finance-cards-all-hidden"_qs);
+    window.findChild<QPushButton*>(u"financeHiddenCardsRestore"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->frames().size(), 8);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeHiddenCardsBanner"_qs), nullptr);
+}
+
+TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
+{
+    using Card = FinanceDashboardCardId;
+    const QString key = u"finance_dashboard_layout_"_qs + companyId;
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.findChild<RevenueExpensesChart*>() != nullptr; }));
+    ASSERT_NE(cardFrame(window, Card::expenseBreakdown), nullptr);
+    auto* grid = window.findChild<FinanceDashboardCardGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columns(), 2);
+
+    // The revenue card as a list: a row per month with both amounts and the net.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_revenueExpenses"_qs, u"list"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }));
+    EXPECT_EQ(window.findChild<RevenueExpensesChart*>(), nullptr);
+    EXPECT_EQ(text(window, u"financeMonthRow_2025-02Revenue"_qs), u"Revenue: 2,400,000.00 EUR"_qs);
+    EXPECT_EQ(text(window, u"financeMonthRow_2025-03Expenses"_qs), u"Expenses: 120.00 EUR"_qs);
+    EXPECT_EQ(text(window, u"financeMonthRow_2025-03Net"_qs), u"1,080.00 EUR"_qs);
+
+    // The vendors dragged onto the revenue card: they swap places.
+    EXPECT_TRUE(dropCardOn(cardFrame(window, Card::revenueExpenses), Card::expenseBreakdown));
+    ASSERT_TRUE(eventually([&] {
+        const QList<FinanceDashboardCardFrame*> frames = window.findChild<FinanceDashboardCardGrid*>()->frames();
+        return !frames.isEmpty() && isFrameOf(frames.first(), Card::expenseBreakdown);
+    }));
+
+    // Hidden from its menu: the banner names one card; Manage opens the dialog.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardOptionsMenu_expenseBreakdown"_qs, u"hide"_qs));
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeHiddenCardsText"_qs) == u"1 cards are hidden from the dashboard."_qs; }));
+    EXPECT_EQ(cardFrame(window, Card::expenseBreakdown), nullptr);
+    pictures(window, u"finance-tab-cards-customised-1280"_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QPushButton*>(u"financeHiddenCardsManage"_qs) != nullptr; }));
+    window.findChild<QPushButton*>(u"financeHiddenCardsManage"_qs)->click();
+    auto* dialog = window.findChild<FinanceDashboardLayoutDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(*dialog, u"financeLayoutDialogTitle"_qs), u"Finance dashboard layout"_qs);
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(u"financeLayoutVisible_expenseBreakdown"_qs)->isChecked());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(u"financeLayoutVisible_topCustomers"_qs)->isChecked());
+    EXPECT_EQ(dialog->findChild<QComboBox*>(u"financeLayoutMode_paymentCalendar"_qs), nullptr);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(u"financeLayoutMode_revenueExpenses"_qs)->currentText(), u"List"_qs);
+    testing::saveThemedPictures(dialog, u"finance-layout-dialog"_qs);
+    dialog = window.findChild<FinanceDashboardLayoutDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox*>(u"financeLayoutVisible_expenseBreakdown"_qs)->setChecked(true);
+    ASSERT_TRUE(eventually([&] { return cardFrame(window, Card::expenseBreakdown) != nullptr; }));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeHiddenCardsBanner"_qs), nullptr);
+    // The dialog follows: the invoice status card hidden from the grid shows unchecked in it.
+    dialog->findChild<QCheckBox*>(u"financeLayoutVisible_invoiceStatus"_qs)->setChecked(false);
+    ASSERT_TRUE(eventually([&] {
+        auto* open = window.findChild<FinanceDashboardLayoutDialog*>();
+        auto* box = open ? open->findChild<QCheckBox*>(u"financeLayoutVisible_invoiceStatus"_qs) : nullptr;
+        return box && !box->isChecked() && text(window, u"financeHiddenCardsText"_qs) == u"1 cards are hidden from the dashboard."_qs;
+    }));
+    dialog->findChild<QPushButton*>(u"financeLayoutClose"_qs)->click();
+    QCoreApplication::processEvents();
+
+    // Kept under the company's key; a new tab after the layout is read again finds it all.
+    ASSERT_TRUE(eventually([&] { return preferences.values.contains(key); }));
+    const auto stored = FinanceDashboardLayout::fromJson(
+        QJsonDocument::fromJson(preferences.values.value(key).toString().toUtf8()).object());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->order.first(), Card::expenseBreakdown);
+    EXPECT_EQ(stored->hidden, (QSet<Card>{Card::invoiceStatus}));
+    EXPECT_EQ(stored->variantOf(Card::revenueExpenses), FinanceDashboardCardVariant::list);
+    delete screen;
+    owner->account->invalidate(financeDashboardLayoutProvider);
+    QWidget next;
+    auto* again = new FinanceScreen(context(), &next);
+    resize(next, again, 1280);
+    next.show();
+    ASSERT_TRUE(eventually([&] { return next.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] {
+        auto* g = next.findChild<FinanceDashboardCardGrid*>();
+        return g && !g->frames().isEmpty() && isFrameOf(g->frames().first(), Card::expenseBreakdown);
+    }));
+
+    // Reset from the header's button: the default layout, the revenue chart back.
+    auto* customize = next.findChild<QToolButton*>(u"financeCustomize"_qs);
+    ASSERT_NE(customize, nullptr);
+    EXPECT_EQ(customize->toolTip(), u"Customize dashboard"_qs);
+    customize->click();
+    dialog = next.findChild<FinanceDashboardLayoutDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton*>(u"financeLayoutReset"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return next.findChild<RevenueExpensesChart*>() != nullptr; }));
+    EXPECT_TRUE(isFrameOf(next.findChild<FinanceDashboardCardGrid*>()->frames().first(), Card::revenueExpenses));
+    EXPECT_NE(next.findChild<FinanceDashboardLayoutDialog*>(), nullptr);
+}
+
+TEST_F(FinanceScreenTest, EveryFigureOpensItsDocumentsUnderABannerAndClearShowsThePlainList)
+{
+    // The user's own list: a search and a selection that the drill-down must leave as they are.
+    owner->account->set(invoiceSearchQueryProvider, u"F-"_qs);
+    owner->account->read(financeDocumentSelectionProvider).setSelection({u"kept"_qs});
+    AppModules modules;
+    registerFinanceModule(modules);
+    const AppModules::Page* invoicing = modules.page(u"/finance/invoicing"_qs);
+    ASSERT_NE(invoicing, nullptr);
+    const auto openList = [&](QWidget& host) {
+        delete host.findChild<QWidget*>(u"financeDrilldownPage"_qs);
+        QWidget* page = invoicing->build(context(), router->current().state);
+        page->setParent(&host);
+        host.layout()->addWidget(page);
+        page->show();
+        return page;
+    };
+
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // The one supplier: its expenses, under a banner that repeats them.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr; }));
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeVendor_1"_qs), Qt::LeftButton);
+    ASSERT_TRUE(router->canPop());
+    const std::optional<FinanceDashboardDrilldown> vendor = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(vendor);
+    EXPECT_EQ(vendor->direction, PaymentType::credit);
+    EXPECT_EQ(vendor->entity, u"Fuel Ltd"_qs);
+    EXPECT_EQ(vendor->range, screen->range());
+
+    QWidget list;
+    list.setAutoFillBackground(true);
+    new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    list.show();
+    QWidget* page = openList(list);
+    ASSERT_NE(qobject_cast<FinanceDrilldownPage*>(page), nullptr);
+    ASSERT_TRUE(eventually([&] { return list.findChild<InvoicingScreen*>() != nullptr; }));
+    auto* shown = list.findChild<InvoicingScreen*>();
+    ASSERT_TRUE(eventually([&] { return shown->tableRows().size() == 1; }));
+    EXPECT_EQ(shown->tableRows().first().invoiceNumber, u"S-1"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Expenses · 1/1/2020 – 10/3/2025 · Fuel Ltd"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
+    testing::saveThemedPictures(&list, u"finance-drilldown-vendor"_qs);
+
+    // The revenue figure: every income document, the banner's amount the figure's.
+    router->pop();
+    auto* revenue = window.findChild<QWidget*>(u"financeRevenueBreakdownGrossLink"_qs);
+    ASSERT_NE(revenue, nullptr);
+    QTest::mouseClick(revenue, Qt::LeftButton);
+    openList(list);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: "_qs
+                                        + text(window, u"financeRevenueBreakdownGrossAmount"_qs); }))
+        << text(list, u"financeDrilldownAmount"_qs).toStdString();
+    shown = list.findChild<InvoicingScreen*>();
+    ASSERT_TRUE(eventually([&] { return shown->tableRows().size() == 2; }));
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Revenue · 1/1/2020 – 10/3/2025"_qs);
+
+    // A month of the list: March's expenses alone; hidden amounts stay hidden there.
+    router->pop();
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_revenueExpenses"_qs, u"list"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs) != nullptr; }));
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeMonthRow_2025-03Expenses"_qs) == u"••••"_qs; }));
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs), Qt::LeftButton);
+    const std::optional<FinanceDashboardDrilldown> month = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->direction, PaymentType::credit);
+    EXPECT_EQ(sofiaCalendarDay(month->range.start), QDate(2025, 3, 1));
+    EXPECT_EQ(sofiaCalendarDay(month->range.end), QDate(2025, 3, 10));
+    openList(list);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: ••••"_qs; }));
+    EXPECT_EQ(text(list, u"financeDrilldownSummary"_qs), u"Expenses · 1/3/2025 – 10/3/2025"_qs);
+
+    // Clear: the plain list in its place, with nothing to go back to.
+    auto* clear = list.findChild<QToolButton*>(u"financeDrilldownClear"_qs);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->toolTip(), u"Clear dashboard filters"_qs);
+    clear->click();
+    EXPECT_EQ(router->currentLocation(), u"/finance/invoicing"_qs);
+    EXPECT_FALSE(router->canPop());
+    EXPECT_FALSE(parseFinanceDrilldown(router->current().state.location.query));
+    // The user's own search and selection were neither read nor changed.
+    EXPECT_EQ(owner->account->read(invoiceSearchQueryProvider), u"F-"_qs);
+    EXPECT_EQ(owner->account->read(financeDocumentSelectionProvider).ids(), QSet<QString>{u"kept"_qs});
+}
+
+TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+    // Both open invoices are due on 20 March, nine whole days from 14:00 on the 10th; nothing is
+    // owed to suppliers.
+    ASSERT_TRUE(eventually([&] { return !text(window, u"financeUpcomingReceiveTotal"_qs).isEmpty(); }));
+    EXPECT_EQ(text(window, u"financeUpcomingReceiveTotal"_qs), u"2,401,200.00 EUR"_qs);
+    EXPECT_EQ(text(window, u"financeUpcomingReceive_1Due"_qs), u"Due in 9d"_qs);
+    EXPECT_NE(window.findChild<QWidget*>(u"financeUpcomingReceive_2"_qs), nullptr);
+    EXPECT_EQ(text(window, u"financeUpcomingPayEmpty"_qs), u"No supplier payments due"_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTopCustomer_1"_qs) != nullptr; }));
+    auto* top = window.findChild<QWidget*>(u"financeTopCustomer_1"_qs);
+    // One customer holds both invoices.
+    EXPECT_EQ(text(*top, u"rankedAmountValue"_qs), u"2,401,200.00 EUR"_qs);
+    EXPECT_EQ(text(*top, u"rankedAmountSubtitle"_qs), u"2 invoices"_qs);
+
+    // The receivables open as the money to receive within 30 days, the same total.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeUpcomingReceive"_qs), Qt::LeftButton);
+    const auto upcoming = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(upcoming);
+    EXPECT_EQ(upcoming->kind, FinanceDashboardDrilldownKind::upcoming);
+    EXPECT_EQ(upcoming->incoming, true);
+    EXPECT_EQ(upcoming->dueBefore, clock.now().addMicros(std::int64_t(30) * 24 * 3600 * 1000000));
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    list.show();
+    QWidget* page = modules.page(u"/finance/invoicing"_qs)->build(context(), router->current().state);
+    column->addWidget(page);
+    ASSERT_TRUE(eventually([&] { return text(list, u"financeDrilldownAmount"_qs) == u"Dashboard amount: 2,401,200.00 EUR"_qs; }))
+        << text(list, u"financeDrilldownAmount"_qs).toStdString();
+    EXPECT_TRUE(text(list, u"financeDrilldownSummary"_qs).startsWith(u"Upcoming Payments · To receive · Due Date ≤ "_qs))
+        << text(list, u"financeDrilldownSummary"_qs).toStdString();
+    delete page;
+
+    // The first customer: its revenue documents.
+    router->pop();
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTopCustomer_1"_qs), Qt::LeftButton);
+    const auto customer = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->direction, PaymentType::debit);
+    EXPECT_EQ(customer->entity, text(*window.findChild<QWidget*>(u"financeTopCustomer_1"_qs), u"rankedAmountTitle"_qs));
+    pictures(window, u"finance-tab-cards-1280"_qs);
 }
 
 } // namespace

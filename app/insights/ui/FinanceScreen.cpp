@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
+#include "core/ui/FigureRows.h"
 #include "core/ui/RankedAmountRow.h"
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/TextLabels.h"
@@ -20,8 +21,10 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "core/util/SofiaTime.h"
+#include "finance/api/FinanceAmountsVisible.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/finance/FinanceDashboardRules.h"
+#include "insights/ui/FinanceCardGrid.h"
 #include "insights/ui/FinanceReportFlow.h"
 #include "insights/ui/FinanceTruckFilter.h"
 
@@ -33,6 +36,8 @@
 #include <QAreaSeries>
 #include <QSplineSeries>
 #include <QEvent>
+
+#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +95,17 @@ inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по д�
 inline constexpr TextPair noExpenses{"No expense data", "Няма данни за разходи"};
 inline constexpr TextPair oneDocument{"1 document", "1 документ"};
 inline constexpr TextPair documents{" documents", " документа"};
+inline constexpr TextPair upcoming{"Upcoming Payments", "Предстоящи плащания"};
+inline constexpr TextPair noUpcoming{"No upcoming payments", "Няма предстоящи плащания"};
+inline constexpr TextPair toReceive{"To receive", "За получаване"};
+inline constexpr TextPair toReceiveText{"Customer money due or overdue", "Плащания от клиенти към вас"};
+inline constexpr TextPair noReceivables{"No customer payments due", "Няма дължими плащания от клиенти"};
+inline constexpr TextPair toPay{"To pay", "За плащане"};
+inline constexpr TextPair toPayText{"Supplier/vendor money you owe", "Суми, които дължите на доставчици"};
+inline constexpr TextPair noPayables{"No supplier payments due", "Няма дължими плащания към доставчици"};
+inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
+inline constexpr TextPair noCustomers{"No customer data", "Няма данни за клиенти"};
+inline constexpr TextPair invoices{" invoices", " фактури"};
 } // namespace financeTexts
 
 namespace {
@@ -110,6 +126,42 @@ void later(QObject* owner, bool& pending, std::function<void()> work)
         pending = false;
         work();
     });
+}
+
+// Calls `onTap` on a left-button release inside `widget`; the release goes no further.
+class TapFilter : public QObject {
+public:
+    TapFilter(QWidget* widget, std::function<void()> onTap) : QObject(widget), m_onTap(std::move(onTap))
+    {
+        widget->installEventFilter(this);
+        widget->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (release->button() != Qt::LeftButton || !widget->rect().contains(release->position().toPoint()))
+            return false;
+        m_onTap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+void onTap(QWidget* widget, std::function<void()> tap)
+{
+    new TapFilter(widget, std::move(tap));
+}
+
+std::function<void()> drilldownTap(const FinanceDashboardView& view, FinanceDrilldownArguments arguments)
+{
+    return [view, arguments] { openFinanceDrilldown(view, arguments); };
 }
 
 QString amountText(double amount, const FinanceDashboardView& view)
@@ -263,15 +315,19 @@ QColor slate(const QWidget* w) { return themeOf(w).scheme.onSurface; }
 QColor teal(const QWidget* w) { return themeOf(w).palette.accent; }
 
 QWidget* breakdownCard(const QString& name, const QString& title, char16_t icon, const QColor& colour,
-    const QString& label, double grossTotal, double net, double vatAmount, const FinanceDashboardView& view,
-    QWidget* parent)
+    const QString& label, double grossTotal, double net, double vatAmount, PaymentType direction,
+    const FinanceDashboardView& view, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(parent);
     QFrame* card = outlinedCard(name, parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(cardHeader(icon, colour, title, name, card));
-    column->addWidget(shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal,
-        colour, view, card));
+    // The gross total opens its documents.
+    auto* gross = new SourceDocumentsLink(drilldownTap(view, {.paymentType = direction}),
+        shareRow(name + u"Gross"_qs, label + strings(financeTexts::gross), grossTotal, grossTotal, colour, view, card), card);
+    gross->setObjectName(name + u"GrossLink"_qs);
+    gross->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(gross);
     column->addWidget(shareRow(name + u"Net"_qs, strings(financeTexts::netAmount), net, grossTotal, slate(parent), view, card));
     column->addWidget(shareRow(name + u"Vat"_qs, strings(financeTexts::vat), vatAmount, grossTotal, warning(parent), view, card));
     column->addStretch(1);
@@ -289,8 +345,13 @@ QWidget* netProfitCard(const FinanceSummary& s, const FinanceDashboardView& view
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(cardHeader(materialIcon::trendingUp, grossProfit >= 0 ? success(parent) : danger(parent),
         strings(financeTexts::netProfit), name, card));
-    column->addWidget(profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
-        grossProfit >= 0 ? success(parent) : danger(parent), view, card));
+    auto* gross = new SourceDocumentsLink(drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit}),
+        profitRow(name + u"Gross"_qs, strings(financeTexts::grossProfit), grossProfit, s.totalRevenue,
+            grossProfit >= 0 ? success(parent) : danger(parent), view, card),
+        card);
+    gross->setObjectName(name + u"GrossLink"_qs);
+    gross->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(gross);
     column->addWidget(profitRow(name + u"Net"_qs, strings(financeTexts::netAmount), netAmount, s.totalRevenueWithoutVat,
         netAmount >= 0 ? success(parent) : danger(parent), view, card));
     column->addWidget(profitRow(name + u"Vat"_qs, strings(financeTexts::vatBalance), vatBalance, s.totalRevenueVat,
@@ -471,11 +532,11 @@ void FinanceKpiSection::rebuild()
     };
     m_cards.append(summaryCard(u"financeRevenueBreakdown"_qs, [&](const FinanceSummary& v) {
         return breakdownCard(u"financeRevenueBreakdown"_qs, strings(financeTexts::revenueBreakdown), materialIcon::trendingUp,
-            success(this), strings(financeTexts::revenue), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, m_view, this);
+            success(this), strings(financeTexts::revenue), v.totalRevenue, v.totalRevenueWithoutVat, v.totalRevenueVat, PaymentType::debit, m_view, this);
     }));
     m_cards.append(summaryCard(u"financeExpenseBreakdown"_qs, [&](const FinanceSummary& v) {
         return breakdownCard(u"financeExpenseBreakdown"_qs, strings(financeTexts::expenseBreakdown), materialIcon::trendingDown,
-            danger(this), strings(financeTexts::expenses), v.totalExpenses, v.totalExpensesWithoutVat, v.totalExpensesVat, m_view, this);
+            danger(this), strings(financeTexts::expenses), v.totalExpenses, v.totalExpensesWithoutVat, v.totalExpensesVat, PaymentType::credit, m_view, this);
     }));
     m_cards.append(summaryCard(u"financeNetProfit"_qs, [&](const FinanceSummary& v) { return netProfitCard(v, m_view, this); }));
     m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return collectionsCard(v, m_view, this); }));
@@ -522,9 +583,11 @@ QVBoxLayout* FinanceFigureCard::freshContent(const QString& objectName)
     return column;
 }
 
-RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+RevenueExpensesCard::RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
+    FinanceDashboardCardVariant variant, QWidget* parent)
     : FinanceFigureCard(u"financeRevenueExpenses"_qs, AppStrings::of(parent)(financeTexts::revenueVsExpenses), account,
-          std::move(view), parent)
+          std::move(view), parent),
+      m_variant(variant)
 {
     follow(&FinanceDashboardSources::summary);
 }
@@ -551,8 +614,17 @@ void RevenueExpensesCard::rebuild()
         QLabel* text = plainTextLabel(strings(financeTexts::noData), u"financeRevenueExpensesEmpty"_qs, body);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 1);
+    } else if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(new MonthlyFinanceList(summary->monthlyData, m_view, body), 1);
     } else {
-        column->addWidget(new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body), 1);
+        auto* chart = new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body);
+        connect(chart, &RevenueExpensesChart::pointTapped, this, [view = m_view, months = summary->monthlyData](int line, int month) {
+            if (month < 0 || month >= months.size())
+                return;
+            openFinanceDrilldown(view, {.paymentType = line == 0 ? PaymentType::debit : PaymentType::credit,
+                                           .month = months[month].month});
+        });
+        column->addWidget(chart, 1);
     }
     // The legend, whatever the state.
     auto* legend = new QHBoxLayout;
@@ -563,7 +635,10 @@ void RevenueExpensesCard::rebuild()
         square->setFixedSize(10, 10);
         square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(colour)));
         legend->addWidget(square);
-        legend->addWidget(mutedLabel(text, name, body));
+        QLabel* entry = mutedLabel(text, name, body);
+        onTap(entry, drilldownTap(m_view,
+                         {.paymentType = name == u"financeLegendRevenue" ? PaymentType::debit : PaymentType::credit}));
+        legend->addWidget(entry);
         legend->addSpacing(12);
     }
     legend->addStretch(1);
@@ -657,10 +732,90 @@ void RevenueExpensesChart::relabelMonths()
         m_axisX->append(m_months[i].month, double(i));
 }
 
+std::optional<std::pair<int, int>> RevenueExpensesChart::pointNear(const QPointF& position) const
+{
+    std::optional<std::pair<int, int>> nearest;
+    double best = 10.0;
+    for (int line = 0; line < m_lines.size(); ++line) {
+        const QList<QPointF> points = m_lines[line]->points();
+        for (int i = 0; i < points.size(); ++i) {
+            const QPointF at = mapFromScene(chart()->mapToPosition(points[i], m_lines[line]));
+            const double distance = std::hypot(at.x() - position.x(), at.y() - position.y());
+            if (distance <= best) {
+                best = distance;
+                nearest = std::pair{line, i};
+            }
+        }
+    }
+    return nearest;
+}
+
+void RevenueExpensesChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    QChartView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto point = pointNear(event->position()))
+        emit pointTapped(point->first, point->second);
+}
+
 void RevenueExpensesChart::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
     relabelMonths();
+}
+
+// -------------------------------------------------------------------------------------------------
+MonthlyFinanceRow::MonthlyFinanceRow(const MonthlyFinancial& month, const FinanceDashboardView& view, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"financeMonthRow_"_qs + month.month);
+    const AppTheme& theme = themeOf(parent);
+    const AppStrings& strings = AppStrings::of(parent);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                      .arg(objectName(), cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    QLabel* name = boldLabel(month.month, objectName() + u"Month"_qs, this);
+    name->setFixedWidth(72);
+    row->addWidget(name);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    const auto line = [&](const QString& suffix, const TextPair& label, double amount) {
+        const QString text = view.amountsHidden ? kMasked : strings(label) + u": "_qs + amountText(amount, view);
+        QLabel* value = plainTextLabel(text, objectName() + suffix, this);
+        value->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        // Each amount line opens its own side of the month; the rest of the row the month's net.
+        onTap(value, drilldownTap(view, {.paymentType = suffix == u"Revenue" ? PaymentType::debit : PaymentType::credit,
+                                            .month = month.month}));
+        lines->addWidget(value);
+    };
+    onTap(this, drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::netProfit, .month = month.month}));
+    line(u"Revenue"_qs, financeTexts::revenue, month.revenue);
+    line(u"Expenses"_qs, financeTexts::expenses, month.expenses);
+    row->addLayout(lines, 1);
+    const double net = month.revenue - month.expenses;
+    QLabel* netLabel = boldLabel(amountText(net, view), objectName() + u"Net"_qs, this);
+    colourLabel(netLabel, net >= 0 ? theme.palette.success : theme.scheme.error);
+    row->addWidget(netLabel);
+}
+
+MonthlyFinanceList::MonthlyFinanceList(const QList<MonthlyFinancial>& months, const FinanceDashboardView& view, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setObjectName(u"revenue-expense-list"_qs);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* host = new QWidget;
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(8);
+    for (const MonthlyFinancial& month : months)
+        column->addWidget(new MonthlyFinanceRow(month, view, host));
+    column->addStretch(1);
+    setWidget(host);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -701,10 +856,201 @@ void VendorExpensesCard::rebuild()
         const QString count = m_view.amountsHidden ? kMasked
             : vendor.documentCount == 1           ? strings(financeTexts::oneDocument)
                                                   : QString::number(vendor.documentCount) + strings(financeTexts::documents);
-        auto* row = new RankedAmountRow(int(i + 1), {}, vendor.name, count, vendor.amount, m_view.amountsHidden,
+        auto* row = new RankedAmountRow(int(i + 1), drilldownTap(m_view, {.paymentType = PaymentType::credit, .entity = vendor.name}),
+            vendor.name, count, vendor.amount, m_view.amountsHidden,
             m_view.currency, body);
         row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
         column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+// The figure's loading bar or error in `column`; true when the value is there.
+template<typename State>
+bool showFigureState(const State* state, const QString& name, QVBoxLayout* column, QWidget* body)
+{
+    if (state && state->valueOrNull())
+        return true;
+    if (!state || state->isLoading()) {
+        column->addWidget(loadingBar(name + u"Loading"_qs, body));
+    } else {
+        QLabel* text = plainTextLabel(AppStrings::of(body)(financeTexts::error) + failureText(state->error()),
+            name + u"Error"_qs, body);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    return false;
+}
+
+UpcomingPaymentsCard::UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeUpcoming"_qs, AppStrings::of(parent)(financeTexts::upcoming), account, std::move(view), parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void UpcomingPaymentsCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeUpcomingBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    if (!showFigureState(state, u"financeUpcoming"_qs, column, body))
+        return;
+    const QList<UpcomingPayment>& payments = state->valueOrNull()->upcomingPayments;
+    if (payments.isEmpty()) {
+        QLabel* none = plainTextLabel(strings(financeTexts::noUpcoming), u"financeUpcomingEmpty"_qs, body);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        return;
+    }
+    for (const bool receivable : {true, false}) {
+        QList<UpcomingPayment> section;
+        double total = 0;
+        for (const UpcomingPayment& payment : payments) {
+            if (std::isnan(payment.amount) || (payment.amount >= 0) != receivable)
+                continue;
+            section.append(payment);
+            total += std::abs(payment.amount);
+        }
+        const QString name = receivable ? u"financeUpcomingReceive"_qs : u"financeUpcomingPay"_qs;
+        const QColor colour = receivable ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36);
+        QFrame* header = tintedBox(name, colour, body);
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(10, 6, 10, 6);
+        auto* dot = new QFrame(header);
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(colour)));
+        headerRow->addWidget(dot);
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        titles->addWidget(boldLabel(strings(receivable ? financeTexts::toReceive : financeTexts::toPay), name + u"Title"_qs, header));
+        titles->addWidget(mutedLabel(strings(receivable ? financeTexts::toReceiveText : financeTexts::toPayText),
+            name + u"Subtitle"_qs, header));
+        headerRow->addLayout(titles, 1);
+        QLabel* sum = boldLabel(amountText(total, m_view), name + u"Total"_qs, header);
+        colourLabel(sum, colour);
+        headerRow->addWidget(sum);
+        column->addWidget(header);
+        if (section.isEmpty()) {
+            column->addWidget(mutedLabel(strings(receivable ? financeTexts::noReceivables : financeTexts::noPayables),
+                name + u"Empty"_qs, body));
+            continue;
+        }
+        onTap(header, drilldownTap(m_view, {.kind = FinanceDashboardDrilldownKind::upcoming, .incoming = receivable}));
+        for (qsizetype i = 0; i < section.size() && i < 3; ++i) {
+            const UpcomingPayment& payment = section[i];
+            auto* row = new QWidget(body);
+            row->setObjectName(name + u"_"_qs + QString::number(i + 1));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(4, 2, 4, 2);
+            const QColor due = dueColor(payment.daysUntilDue);
+            QLabel* badge = plainTextLabel(dueLabel(payment.daysUntilDue, strings), row->objectName() + u"Due"_qs, row);
+            QColor badgeGround = due;
+            badgeGround.setAlphaF(0.2);
+            badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px; font-size: 10px;"
+                                                " font-weight: 600;")
+                                     .arg(cssColor(due), cssColor(badgeGround)));
+            line->addWidget(badge);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(0);
+            texts->addWidget(boldLabel(payment.invoiceNumber.value_or(QString()), row->objectName() + u"Number"_qs, row));
+            texts->addWidget(mutedLabel(payment.customerName, row->objectName() + u"Customer"_qs, row));
+            line->addLayout(texts, 1);
+            line->addWidget(boldLabel(amountText(std::abs(payment.amount), m_view), row->objectName() + u"Amount"_qs, row));
+            onTap(row, drilldownTap(m_view, {.kind = FinanceDashboardDrilldownKind::upcoming,
+                                                .incoming = payment.amount >= 0, .document = payment.documentKey}));
+            column->addWidget(row);
+        }
+    }
+}
+
+TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
+          parent)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void TopCustomersCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeTopCustomersBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body))
+        return;
+    const QList<CustomerRevenue>& customers = state->valueOrNull()->topCustomers;
+    if (customers.isEmpty()) {
+        QLabel* none = plainTextLabel(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        return;
+    }
+    for (qsizetype i = 0; i < customers.size() && i < 5; ++i) {
+        const CustomerRevenue& customer = customers[i];
+        const QString count =
+            m_view.amountsHidden ? kMasked : QString::number(customer.invoiceCount) + strings(financeTexts::invoices);
+        auto* row = new RankedAmountRow(int(i + 1),
+            drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.customerName}), customer.customerName,
+            count, customer.totalRevenue, m_view.amountsHidden, m_view.currency, body);
+        row->setObjectName(u"financeTopCustomer_"_qs + QString::number(i + 1));
+        column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+std::optional<FinanceDashboardDrilldown> financeDrilldownOf(const FinanceDashboardView& view,
+    const FinanceDrilldownArguments& arguments)
+{
+    FinanceDashboardDrilldown drilldown;
+    drilldown.range = view.scope.range;
+    if (arguments.month) {
+        const std::optional<DateTimeRange> month = monthRangeWithin(*arguments.month, view.scope.range);
+        if (!month)
+            return std::nullopt;
+        drilldown.range = *month;
+    }
+    drilldown.direction = arguments.paymentType;
+    drilldown.kind = arguments.kind;
+    drilldown.status = arguments.status;
+    drilldown.incoming = arguments.incoming;
+    if (arguments.kind == FinanceDashboardDrilldownKind::upcoming && view.clock)
+        drilldown.dueBefore = view.clock->now().addMicros(std::int64_t(30) * 24 * 3600 * 1000000);
+    drilldown.document = arguments.document;
+    drilldown.fuelTruck = arguments.fuelTruck;
+    drilldown.vehicleIdentity = arguments.vehicleIdentity;
+    drilldown.type = arguments.type;
+    drilldown.entity = arguments.entity;
+    drilldown.truck = view.scope.truckId;
+    if (view.scope.truckId)
+        drilldown.plate = view.scope.plate;
+    return drilldown;
+}
+
+void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldownArguments& arguments)
+{
+    if (!view.navigate)
+        return;
+    if (const std::optional<FinanceDashboardDrilldown> drilldown = financeDrilldownOf(view, arguments))
+        view.navigate(buildFinanceDrilldownLocation(*drilldown), true);
+}
+
+// -------------------------------------------------------------------------------------------------
+QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+    ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent)
+{
+    switch (id) {
+    case FinanceDashboardCardId::revenueExpenses:
+        return new RevenueExpensesCard(account, view, variant, parent);
+    case FinanceDashboardCardId::expenseBreakdown:
+        return new VendorExpensesCard(account, view, parent);
+    case FinanceDashboardCardId::paymentCalendar:
+        return new UpcomingPaymentsCard(account, view, parent);
+    case FinanceDashboardCardId::topCustomers:
+        return new TopCustomersCard(account, view, parent);
+    default:
+        return nullptr;
     }
 }
 
@@ -759,8 +1105,13 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     }
     m_kpi = new FinanceKpiSection(m_context.account, view, this);
     column->addWidget(m_kpi);
-    column->addWidget(new RevenueExpensesCard(m_context.account, view, this));
-    column->addWidget(new VendorExpensesCard(m_context.account, view, this));
+    FinanceDashboardLayoutStore* layout =
+        m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr;
+    m_grid = new FinanceDashboardCardGrid(layout,
+        [account = m_context.account, view](FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+            QWidget* parent) { return buildFinanceDashboardCard(id, variant, account, view, parent); },
+        this);
+    column->addWidget(m_grid);
     column->addStretch(1);
 }
 
@@ -816,6 +1167,7 @@ void FinanceScreen::followAccount(ProviderContainer* account)
     m_currency = QStringLiteral("EUR");
     if (!account)
         return;
+    m_amountsVisible = account->read(financeAmountsVisibleProvider);
     // The truck chip names the fleet's trucks once they are read.
     TrucksNotifier& trucks = account->read(trucksNotifierProvider);
     m_fleetListener = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { scheduleRebuild(); });
@@ -845,6 +1197,9 @@ void FinanceScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
 void FinanceScreen::toggleAmountsVisible()
 {
     m_amountsVisible = !m_amountsVisible;
+    // The documents a figure opens mask their amounts with the tab.
+    if (m_context.account)
+        m_context.account->set(financeAmountsVisibleProvider, m_amountsVisible);
     scheduleRebuild();
 }
 
@@ -917,7 +1272,8 @@ void FinanceScreen::build()
     std::optional<QString> plate;
     if (const Truck* truck = dashboardTruckOf(m_truckId, trucks))
         plate = truck->plateNumber;
-    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency};
+    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency,
+        m_context.navigate, m_context.clock ? m_context.clock : m_context.account ? &m_context.account->clock() : nullptr};
     std::function<void()> openReports;
     if (m_context.app)
         openReports = [this] { this->openReports(); };
@@ -943,6 +1299,8 @@ void FinanceScreen::build()
     auto* refresh = iconToolButton(u"financeRefresh"_qs, materialIcon::refresh, theme.scheme.onSurface,
         m_compact ? strings(financeTexts::refresh) : QString(), nullptr);
     connect(refresh, &QToolButton::clicked, this, &FinanceScreen::refresh);
+    QToolButton* customize = customizeDashboardButton(
+        m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr, this);
     const auto pull = [self = QPointer<FinanceScreen>(this)]() -> QCoro::Task<> {
         if (self)
             self->refresh();
@@ -958,6 +1316,7 @@ void FinanceScreen::build()
         chips->setSpacing(8);
         chips->addWidget(chip);
         chips->addWidget(truckChip);
+        chips->addWidget(customize);
         chips->addStretch(1);
         holderColumn->addLayout(chips);
         holderColumn->addWidget(body);
@@ -1001,7 +1360,7 @@ void FinanceScreen::build()
         scroll->setWidget(body);
         auto* refreshable = new RefreshablePage(pull, scroll);
         form = new WidePageScaffold({refreshable, strings(financeTexts::title), QStringLiteral("financeTitle"),
-                                        {chip, truckChip, amounts, refresh}},
+                                        {chip, truckChip, customize, amounts, refresh}},
             m_context.router, m_context.navigation, this);
     }
     form->setObjectName(m_compact ? u"financeCompact"_qs : u"financeWide"_qs);

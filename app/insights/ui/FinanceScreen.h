@@ -9,13 +9,16 @@
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/common/RouteArguments.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "insights/finance/FinanceDashboardLayout.h"
 #endif
 #include "core/shell/PageContext.h"
 
 #include <QChartView>
 #include <QFrame>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +43,31 @@ struct FinanceDashboardView {
     FinanceScope scope;
     bool amountsHidden = false;
     QString currency = QStringLiteral("EUR");
+    // Where a tapped figure opens its documents (pushed), and the time its payments are due from.
+    std::function<void(const QString& location, bool push)> navigate;
+    const Clock* clock = nullptr;
 };
+
+// What a tapped figure selects of its period's documents; a month ("yyyy-MM") narrows the period
+// to that month.
+struct FinanceDrilldownArguments {
+    std::optional<PaymentType> paymentType;
+    FinanceDashboardDrilldownKind kind = FinanceDashboardDrilldownKind::amount;
+    std::optional<QString> status;
+    std::optional<bool> incoming;
+    std::optional<QString> month;
+    std::optional<QString> document;
+    std::optional<QString> fuelTruck;
+    std::optional<QString> vehicleIdentity;
+    std::optional<QString> type;
+    std::optional<QString> entity;
+};
+
+// The drill-down of a figure of `view`, or none for a month outside its period.
+std::optional<FinanceDashboardDrilldown> financeDrilldownOf(const FinanceDashboardView& view,
+    const FinanceDrilldownArguments& arguments);
+// Pushes the invoice list with that drill-down, so that Back returns to the tab.
+void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldownArguments& arguments);
 
 // One large link of the wide page (the title above its description) or one shortcut tile of the
 // compact page; disabled with "Not available yet" while its screen is not there.
@@ -90,9 +117,17 @@ public:
 
     // The revenue line, then the expenses line.
     const QList<QSplineSeries*>& lines() const { return m_lines; }
+    // The nearest point of either line within 10 px of `position` (the view's coordinates): its
+    // line (0 revenue, 1 expenses) and month index.
+    std::optional<std::pair<int, int>> pointNear(const QPointF& position) const;
+
+signals:
+    // A release over a point: its line (0 revenue, 1 expenses) and month index.
+    void pointTapped(int line, int month);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void relabelMonths();
@@ -150,10 +185,27 @@ private:
 class RevenueExpensesCard : public FinanceFigureCard {
     Q_OBJECT
 public:
-    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+    RevenueExpensesCard(ProviderContainer* account, FinanceDashboardView view,
+        FinanceDashboardCardVariant variant = FinanceDashboardCardVariant::chart, QWidget* parent = nullptr);
 
 private:
     void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// One month of the list: the month, its revenue above its expenses, and the net in green or red.
+class MonthlyFinanceRow : public QFrame {
+    Q_OBJECT
+public:
+    MonthlyFinanceRow(const MonthlyFinancial& month, const FinanceDashboardView& view, QWidget* parent = nullptr);
+};
+
+// The list variant of the revenue card: one row per month, its scroll bar always shown.
+class MonthlyFinanceList : public QScrollArea {
+    Q_OBJECT
+public:
+    MonthlyFinanceList(const QList<MonthlyFinancial>& months, const FinanceDashboardView& view, QWidget* parent = nullptr);
 };
 
 // "Expenses by Vendor": the scope's five largest suppliers.
@@ -165,6 +217,33 @@ public:
 private:
     void rebuild() override;
 };
+
+// "Upcoming Payments": what customers owe and what is owed to suppliers, due within 30 days or
+// overdue, three of each under their totals.
+class UpcomingPaymentsCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    UpcomingPaymentsCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+// "Top Customers by Revenue": the scope's five largest customers.
+class TopCustomersCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+};
+
+class FinanceDashboardCardGrid;
+
+// The content of one analysis card in a variant; null for a card the tab does not draw yet.
+QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+    ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent);
 
 // The scrolling body: the links (or tiles), the key figures, the chart and the suppliers.
 class FinanceDashboardBody : public QWidget {
@@ -184,6 +263,7 @@ private:
     bool m_compact;
     QBoxLayout* m_links = nullptr;
     FinanceKpiSection* m_kpi;
+    FinanceDashboardCardGrid* m_grid;
 };
 
 class FinanceScreen : public QWidget {

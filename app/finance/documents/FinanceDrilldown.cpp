@@ -1,0 +1,162 @@
+#include "finance/api/FinanceDrilldown.h"
+
+#include "core/util/ProviderHelpers.h"
+#include "core/util/SofiaTime.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceFigures.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/api/VehicleScopeAllocation.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+bool isDrilldownScoped(const FinanceDashboardDrilldown& request)
+{
+    return !request.truck.value_or(QString()).trimmed().isEmpty();
+}
+
+bool isOpenDrilldownStatus(const QString& status)
+{
+    const QString s = status.trimmed().toLower();
+    return s == u"draft" || s == u"sent" || s == u"overdue";
+}
+
+QString drilldownStatusKey(const QString& status)
+{
+    const QString trimmed = status.trimmed();
+    return trimmed.isEmpty() ? u"Unknown"_s : trimmed;
+}
+
+QString drilldownCounterpartyKey(const QString& name)
+{
+    return name.trimmed().isEmpty() ? u"Unknown"_s : name;
+}
+
+// The document's lines by type label (the blank ones under the fallback), in the currency.
+QHash<QString, double> drilldownLineTypeAmounts(const FinanceAnalyticsDocument& document, const QString& currency)
+{
+    const QString fallback = effectivePaymentType(document) == PaymentType::debit ? u"Income"_s : u"Expense"_s;
+    const QList<double> amounts = lineAmounts(document);
+    QHash<QString, double> types;
+    for (qsizetype i = 0; i < document.items.size() && i < amounts.size(); ++i) {
+        const QString label = document.items[i].itemType.value_or(QString()).trimmed();
+        types[label.isEmpty() ? fallback : label] += convertDocumentAmount(document, amounts[i], currency);
+    }
+    return types;
+}
+
+QCoro::Task<QString> drilldownCurrency(Ref& ref)
+{
+    QString currency;
+    try {
+        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (...) {
+        currency.clear();
+    }
+    co_return currency.isEmpty() ? u"EUR"_s : currency;
+}
+
+QCoro::Task<FinanceDrilldownResult> loadDrilldown(Ref ref, const FinanceDashboardDrilldown& request)
+{
+    const bool scoped = isDrilldownScoped(request);
+    QCoro::Task<QString> currencyRead = drilldownCurrency(ref);
+    QList<FinanceAnalyticsDocument> documents;
+    std::optional<QList<VehicleReportRow>> allocated;
+    if (request.kind == FinanceDashboardDrilldownKind::upcoming && !scoped) {
+        // Every open document due soon, whatever its issue date.
+        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, dueSoonFinanceDocumentsProvider);
+        documents = co_await std::move(reading);
+    } else {
+        QCoro::Task<QList<FinanceAnalyticsDocument>> reading = watchFuture(ref, financeDocumentsForRangeProvider(request.range));
+        documents = co_await std::move(reading);
+    }
+    if (scoped) {
+        const FinanceScope scope{request.range, request.truck, request.plate};
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        allocated = co_await std::move(allocating);
+    }
+    const QString currency = co_await std::move(currencyRead);
+    co_return collectDrilldownDocuments(documents, request, allocated, currency);
+}
+
+} // namespace
+
+FinanceDrilldownResult collectDrilldownDocuments(const QList<FinanceAnalyticsDocument>& documents,
+    const FinanceDashboardDrilldown& request, const std::optional<QList<VehicleReportRow>>& allocated,
+    const QString& currency)
+{
+    FinanceDrilldownResult result{request, {}, 0, currency};
+    const bool scoped = isDrilldownScoped(request) && allocated.has_value();
+    QHash<QString, const VehicleReportRow*> shares;
+    if (scoped)
+        for (const VehicleReportRow& row : *allocated)
+            shares.insert(documentKey(row.document), &row);
+    const QDate first = sofiaCalendarDay(request.range.start);
+    const QDate last = sofiaCalendarDay(request.range.end);
+    const bool upcoming = request.kind == FinanceDashboardDrilldownKind::upcoming;
+    for (const FinanceAnalyticsDocument& document : documents) {
+        if (!isAnalyticsRelevant(document))
+            continue;
+        if (!upcoming || scoped) {
+            const QDate issued = sofiaCalendarDay(document.issueDate);
+            if (issued < first || issued > last)
+                continue;
+        }
+        const PaymentType direction = effectivePaymentType(document);
+        if (request.direction && direction != *request.direction)
+            continue;
+        if (request.status && drilldownStatusKey(document.status) != *request.status)
+            continue;
+        const QString key = documentKey(document);
+        if (request.document && key != *request.document)
+            continue;
+        if (upcoming
+            && (!isOpenDrilldownStatus(document.status) || !document.dueDate || !request.dueBefore
+                || *request.dueBefore < *document.dueDate))
+            continue;
+        if (request.entity && drilldownCounterpartyKey(document.clientName) != *request.entity)
+            continue;
+        const VehicleReportRow* share = scoped ? shares.value(key) : nullptr;
+        if (scoped && !share)
+            continue;
+        double value = share ? share->gross : convertDocumentAmount(document, document.total, currency);
+        if (request.type) {
+            const QHash<QString, double> types =
+                share && !share->byCategory.isEmpty() ? share->byCategory : drilldownLineTypeAmounts(document, currency);
+            const auto found = types.constFind(*request.type);
+            if (found == types.constEnd())
+                continue;
+            const double ratio = share && share->byCategory.isEmpty() && share->documentGross != 0
+                ? share->gross / share->documentGross
+                : 1.0;
+            value = *found * ratio;
+        }
+        value *= documentSign(document);
+        const double flow = direction == PaymentType::credit ? -value : value;
+        if (upcoming && request.incoming && (flow >= 0) != *request.incoming)
+            continue;
+        result.documents.append(document);
+        switch (request.kind) {
+        case FinanceDashboardDrilldownKind::status:
+            result.total += 1;
+            break;
+        case FinanceDashboardDrilldownKind::netProfit:
+        case FinanceDashboardDrilldownKind::upcoming:
+            result.total += flow;
+            break;
+        default:
+            result.total += value;
+            break;
+        }
+    }
+    return result;
+}
+
+const FutureProviderFamily<FinanceDrilldownResult, FinanceDashboardDrilldown> financeDrilldownProvider{
+    "financeDrilldown", ProviderScope::account, loadDrilldown, Retention::keepFor(std::chrono::seconds(10))};
+
+} // namespace quorvane

@@ -1,0 +1,316 @@
+#include "finance/ui/FinanceDrilldownPage.h"
+
+#include "core/format/NumberFormat.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/PreferenceStore.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
+#include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceAmountsVisible.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/InvoiceListDisplay.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/InvoicingPageActions.h"
+#include "finance/ui/InvoicingScreen.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace drilldownTexts {
+inline constexpr TextPair netProfit{"Net Profit", "Нетна печалба"};
+inline constexpr TextPair status{"Invoice Status Distribution", "Разпределение по статус на фактури"};
+inline constexpr TextPair upcoming{"Upcoming Payments", "Предстоящи плащания"};
+inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
+inline constexpr TextPair expenses{"Expenses", "Разходи"};
+inline constexpr TextPair revenue{"Revenue", "Приходи"};
+inline constexpr TextPair toPay{"To pay", "За плащане"};
+inline constexpr TextPair toReceive{"To receive", "За получаване"};
+inline constexpr TextPair dueDate{"Due Date", "Краен срок"};
+inline constexpr TextPair type{"Type", "Тип"};
+inline constexpr TextPair amount{"Dashboard amount: ", "Сума от таблото: "};
+inline constexpr TextPair oneDocument{"1 document", "1 документ"};
+inline constexpr TextPair documents{" documents", " документа"};
+inline constexpr TextPair clear{"Clear dashboard filters", "Изчисти филтрите от таблото"};
+inline constexpr TextPair fuelNote{
+    "Dashboard amount is net fuel spend for this truck, based on litre-measured fuel lines and note adjustments. Rows show full original documents.",
+    "Сумата от таблото е нетният разход за гориво за този камион, изчислен от редовете в литри и корекциите с известия. Редовете показват целите оригинални документи."};
+inline constexpr TextPair netProfitNote{
+    "Net profit is revenue minus expenses, including credit/debit adjustments. Rows show full original documents.",
+    "Нетната печалба е приходите минус разходите, включително кредитните/дебитните корекции. Редовете показват целите оригинални документи."};
+inline constexpr TextPair amountNote{
+    "Rows show full original documents. The dashboard amount includes credit/debit adjustments and only the selected type or truck allocation.",
+    "Редовете показват целите оригинални документи. Сумата от таблото включва кредитни/дебитни корекции и само избрания тип или разпределението за камиона."};
+inline constexpr TextPair invoicing{"Invoicing", "Фактуриране"};
+inline constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
+} // namespace drilldownTexts
+
+namespace {
+
+const QString kMasked = u"••••"_s;
+
+QString dateText(Instant instant)
+{
+    return formatShortDate(sofiaCalendarDay(instant));
+}
+
+// Preferences that hold nothing and keep nothing: the drill-down's own list state is never read
+// from the user's nor written over it.
+class DiscardedPreferences final : public PreferenceStore {
+public:
+    std::optional<QString> readString(const QString&) const override { return std::nullopt; }
+    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
+    bool writeString(const QString&, const QString&) override { return true; }
+    bool remove(const QString&) override { return true; }
+    QStringList keys() const override { return {}; }
+};
+
+PreferenceStoreFactory discardedPreferences()
+{
+    return []() -> QCoro::Task<std::shared_ptr<PreferenceStore>> { co_return std::make_shared<DiscardedPreferences>(); };
+}
+
+} // namespace
+
+QString financeDrilldownSummary(const FinanceDashboardDrilldown& r, const AppStrings& strings)
+{
+    using namespace drilldownTexts;
+    using Kind = FinanceDashboardDrilldownKind;
+    QStringList parts;
+    switch (r.kind) {
+    case Kind::netProfit:
+        parts << strings(netProfit);
+        break;
+    case Kind::status:
+        parts << strings(status);
+        break;
+    case Kind::upcoming:
+        parts << strings(upcoming);
+        break;
+    case Kind::fuel:
+        parts << strings(fuel);
+        break;
+    case Kind::amount:
+        parts << strings(r.direction == PaymentType::credit ? expenses : revenue);
+        break;
+    }
+    const bool truck = !r.truck.value_or(QString()).isEmpty();
+    if (r.kind == Kind::upcoming && r.incoming)
+        parts << strings(*r.incoming ? toReceive : toPay);
+    if (r.kind != Kind::upcoming || truck)
+        parts << dateText(r.range.start) + u" – "_s + dateText(r.range.end);
+    if (r.kind == Kind::upcoming && r.dueBefore)
+        parts << strings(dueDate) + u" ≤ "_s + dateText(*r.dueBefore);
+    if (r.status) {
+        const auto known = enumFromName<InvoiceStatus>(*r.status);
+        parts << (known ? invoiceStatusLabel(*known, strings.language()) : *r.status);
+    }
+    if (r.fuelTruck)
+        parts << *r.fuelTruck;
+    if (r.type)
+        parts << strings(type) + u": "_s + *r.type;
+    if (r.entity)
+        parts << *r.entity;
+    if (r.kind != Kind::fuel && truck)
+        parts << (r.plate && !r.plate->isEmpty() ? *r.plate : *r.truck);
+    return parts.join(u" · "_s);
+}
+
+QString financeDrilldownAmountLine(const FinanceDrilldownResult& result, bool amountsHidden, const AppStrings& strings)
+{
+    using namespace drilldownTexts;
+    if (result.request.kind == FinanceDashboardDrilldownKind::status) {
+        if (amountsHidden)
+            return kMasked;
+        const qsizetype count = result.documents.size();
+        return count == 1 ? strings(oneDocument) : QString::number(count) + strings(documents);
+    }
+    return strings(amount) + (amountsHidden ? kMasked : formatAmountWithCurrency(result.total, result.currency));
+}
+
+FinanceDrilldownBanner::FinanceDrilldownBanner(const FinanceDrilldownResult& result, bool amountsHidden,
+    std::function<void()> clear, QWidget* parent)
+    : QFrame(parent), m_result(result), m_amountsHidden(amountsHidden)
+{
+    setObjectName(u"financeDrilldownBanner"_s);
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(u"#financeDrilldownBanner { background: %1; border-radius: 8px; }"_s.arg(
+        cssColor(withAlpha(theme.scheme.primary, 0.08))));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 8, 8);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    m_summary = plainTextLabel(QString(), u"financeDrilldownSummary"_s, this);
+    m_summary->setWordWrap(true);
+    QFont bold = m_summary->font();
+    bold.setBold(true);
+    m_summary->setFont(bold);
+    top->addWidget(m_summary, 1);
+    m_clear = iconToolButton(u"financeDrilldownClear"_s, materialIcon::close, theme.scheme.onSurface, QString(), this);
+    connect(m_clear, &QToolButton::clicked, this, [clear = std::move(clear)] { clear(); });
+    top->addWidget(m_clear, 0, Qt::AlignTop);
+    column->addLayout(top);
+    m_amount = plainTextLabel(QString(), u"financeDrilldownAmount"_s, this);
+    column->addWidget(m_amount);
+    m_note = plainTextLabel(QString(), u"financeDrilldownNote"_s, this);
+    m_note->setWordWrap(true);
+    QFont small = m_note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_note->setFont(small);
+    m_note->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    column->addWidget(m_note);
+    retranslate();
+}
+
+void FinanceDrilldownBanner::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void FinanceDrilldownBanner::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_summary->setText(financeDrilldownSummary(m_result.request, strings));
+    m_amount->setText(financeDrilldownAmountLine(m_result, m_amountsHidden, strings));
+    m_clear->setToolTip(strings(drilldownTexts::clear));
+    const FinanceDashboardDrilldownKind kind = m_result.request.kind;
+    m_note->setText(strings(kind == FinanceDashboardDrilldownKind::fuel ? drilldownTexts::fuelNote
+            : kind == FinanceDashboardDrilldownKind::netProfit         ? drilldownTexts::netProfitNote
+                                                                       : drilldownTexts::amountNote));
+}
+
+// -------------------------------------------------------------------------------------------------
+FinanceDrilldownPage::FinanceDrilldownPage(const PageContext& context, FinanceDashboardDrilldown request, QWidget* parent)
+    : QWidget(parent), m_context(context), m_request(std::move(request))
+{
+    setObjectName(u"financeDrilldownPage"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    ProviderContainer& account = *m_context.account;
+    m_selection = std::make_unique<FinanceDocumentSelection>();
+    m_settings = std::make_unique<InvoiceTableSettings>(u"dashboard_drilldown"_s, discardedPreferences());
+    m_viewMode = std::make_unique<InvoiceViewModeController>(discardedPreferences(), false);
+    m_actions = std::make_unique<InvoicingPageActions>(m_context, this);
+    const auto later = [this] {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            show();
+        });
+    };
+    m_result = account.listen(financeDrilldownProvider(m_request), later);
+    m_amounts = account.listen(financeAmountsVisibleProvider, later);
+    show();
+}
+
+FinanceDrilldownPage::~FinanceDrilldownPage()
+{
+    delete m_shown;
+}
+
+void FinanceDrilldownPage::retry()
+{
+    ProviderContainer& account = *m_context.account;
+    invalidateFinanceViews(account);
+    account.invalidate(financeDrilldownProvider(m_request));
+}
+
+void FinanceDrilldownPage::show()
+{
+    ProviderContainer& account = *m_context.account;
+    const AsyncValue<FinanceDrilldownResult>& state = account.read(financeDrilldownProvider(m_request));
+    if (const FinanceDrilldownResult* result = state.valueOrNull()) {
+        showScreen(*result);
+        return;
+    }
+    delete m_shown;
+    m_model.reset();
+    const AppStrings& strings = AppStrings::of(this);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addStretch(1);
+    if (state.hasError()) {
+        QLabel* text = plainTextLabel(strings(drilldownTexts::loadError), u"financeDrilldownError"_s, body);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
+        column->addWidget(text);
+        QPushButton* again = variantButton(u"financeDrilldownRetry"_s, strings(drilldownTexts::retry), "text", body);
+        connect(again, &QPushButton::clicked, this, &FinanceDrilldownPage::retry);
+        column->addWidget(again, 0, Qt::AlignHCenter);
+    } else {
+        auto* progress = new QProgressBar(body);
+        progress->setObjectName(u"financeDrilldownLoading"_s);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumWidth(240);
+        column->addWidget(progress, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    auto* frame = new WidePageScaffold({body, strings(drilldownTexts::invoicing), u"invoicingTitle"_s, {}},
+        m_context.router, m_context.navigation, this);
+    m_shown = frame;
+    m_layout->addWidget(frame);
+}
+
+void FinanceDrilldownPage::showScreen(const FinanceDrilldownResult& result)
+{
+    delete m_shown;
+    ProviderContainer& account = *m_context.account;
+    InvoicingScreenModel::Dependencies deps;
+    FinanceDrilldownDocuments documents;
+    for (const FinanceAnalyticsDocument& document : result.documents)
+        std::visit([&documents](const auto& record) { documents.documents.append(record); }, document.document);
+    deps.drilldown = std::move(documents);
+    deps.selection = m_selection.get();
+    deps.columns = invoiceTableColumnLabel(AppStrings::of(this).language());
+    m_model = std::make_unique<InvoicingScreenModel>(std::move(deps));
+
+    InvoicingScreen::Dependencies screen;
+    screen.model = m_model.get();
+    screen.settings = m_settings.get();
+    screen.selection = m_selection.get();
+    screen.viewMode = m_viewMode.get();
+    screen.clock = &account.clock();
+    screen.services = m_actions.get();
+    screen.offers = m_actions->offers();
+    screen.noteLookup = m_actions->noteLookup();
+    screen.conversions = &account.read(invoiceAmountConversionProvider);
+    screen.converter = DisplayCurrencyConverter::of(account.read(exchangeRateServiceProvider));
+    screen.router = m_context.router;
+    screen.navigation = m_context.navigation;
+    screen.displayCurrency = result.currency;
+    const bool hidden = !account.read(financeAmountsVisibleProvider);
+    screen.listBanner = [result, hidden, navigate = m_context.navigate](QWidget* parent) -> QWidget* {
+        // The plain list in the drill-down's place: Back does not come here again.
+        return new FinanceDrilldownBanner(result, hidden, [navigate] {
+            if (navigate)
+                navigate(u"/finance/invoicing"_s, false);
+        }, parent);
+    };
+    auto* shown = new InvoicingScreen(std::move(screen), this);
+    m_actions->serve(shown);
+    m_shown = shown;
+    m_layout->addWidget(shown);
+}
+
+} // namespace quorvane
