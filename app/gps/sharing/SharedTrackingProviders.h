@@ -7,11 +7,20 @@
 #include "core/runtime/ProviderContainer.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 
+#include <QUrl>
+
 #include <memory>
 
 namespace quorvane {
 
 extern const Provider<std::shared_ptr<BackendSharedTrackingRepository>> sharedTrackingRepositoryProvider;
 extern const Provider<std::shared_ptr<SharedTrackingPublisher>> sharedTrackingPublisherProvider;
+extern const Provider<SharedTrackingSessionsController> sharedTrackingSessionsControllerProvider;
+
+// Where the public tracking page answers; by default the backend's own "/track".
+struct SharedTrackingPageSettings {
+    QUrl pageAddress;
+};
+extern const Provider<SharedTrackingPageSettings> sharedTrackingPageSettingsProvider;
 
 } // namespace quorvane
