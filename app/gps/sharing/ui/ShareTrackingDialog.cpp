@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -894,6 +895,18 @@ void ShareTrackingDialog::rebuild()
     setWindowTitle(s(kShareTitle));
     m_cancel->setText(s(kShareCancel));
     m_done->setText(s(kDone));
+    // The labels made once follow the language.
+    const struct {
+        const char* name;
+        TextPair text;
+    } fixed[] = {{"shareTrackingTitle", kShareTitle}, {"shareRecipientLabel", kRecipient}, {"shareRecipientHelper", kRecipientHelper},
+        {"shareRecipientInvalid", kInvalidEmail}, {"shareAudienceNameLabel", kSharingAudienceName},
+        {"shareEmailRecipientLabel", kRecipient}, {"shareEmailRecipientHelper", kRecipientReview}};
+    for (const auto& f : fixed) {
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(f.name)))
+            setLabelText(label, s(f.text));
+    }
+    m_audienceName->setPlaceholderText(s(kSharingAudienceHint));
 }
 
 QWidget* ShareTrackingDialog::linksSection()
@@ -968,14 +981,17 @@ QWidget* ShareTrackingDialog::linkActions(const SharedTrackingSession& link, QWi
     const AppStrings& s = AppStrings::of(this);
     auto* row = new QWidget(parent);
     row->setObjectName(u"shareLinkActions"_s);
-    auto* buttons = new QHBoxLayout(row);
+    // Two a line, so that the longer labels are never cut.
+    auto* buttons = new QGridLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
     const bool busy = m_state.busyLinks.contains(link.id);
+    int placed = 0;
     const auto add = [&](const QString& text, const QString& name) {
         auto* button = new QPushButton(text, row);
         button->setObjectName(name);
         button->setEnabled(!busy);
-        buttons->addWidget(button);
+        buttons->addWidget(button, placed / 2, placed % 2);
+        ++placed;
         return button;
     };
     connect(add(s(kLinkSettings), u"share-settings-"_s + link.id), &QPushButton::clicked, this, [this, link] { openLinkSettings(link); });
@@ -985,7 +1001,6 @@ QWidget* ShareTrackingDialog::linkActions(const SharedTrackingSession& link, QWi
         connect(add(s(kTurnDocumentsOff), u"share-hide-documents-"_s + link.id), &QPushButton::clicked, this,
             [this, link] { hideDocuments(link); });
     connect(add(s(kStopSharing), u"share-stop-"_s + link.id), &QPushButton::clicked, this, [this, link] { stopShare(link); });
-    buttons->addStretch(1);
     return row;
 }
 
@@ -1236,8 +1251,10 @@ QWidget* ShareTrackingDialog::createdTop()
     const AppStrings& s = AppStrings::of(this);
     auto* section = new QWidget(m_created);
     auto* column = columnOf(section, 12);
-    column->addWidget(strongLine(u"✔"_s, u"shareCreatedIcon"_s, section, 2.0), 0, Qt::AlignHCenter);
-    column->addWidget(strongLine(s(kCreated), u"shareCreatedTitle"_s, section, 1.2), 0, Qt::AlignHCenter);
+    for (QLabel* centred : {strongLine(u"✔"_s, u"shareCreatedIcon"_s, section, 2.0), strongLine(s(kCreated), u"shareCreatedTitle"_s, section, 1.2)}) {
+        centred->setAlignment(Qt::AlignHCenter);
+        column->addWidget(centred);
+    }
     column->addWidget(textLine(s(kAnyoneLive) + m_vehicle.name + s(kAnyoneLiveEnd), u"shareCreatedText"_s, section));
     column->addWidget(summarySection(section));
     column->addWidget(linkActions(*m_state.createdLink, section));
