@@ -132,26 +132,6 @@ QString shareErrorType(const std::exception& e)
     return QString::fromLatin1(typeid(e).name());
 }
 
-QLabel* textLine(const QString& text, const QString& name, QWidget* parent, std::optional<QColor> color = std::nullopt)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    if (color)
-        label->setStyleSheet(u"color: %1;"_s.arg(color->name(QColor::HexArgb)));
-    return label;
-}
-
-QLabel* strongLine(const QString& text, const QString& name, QWidget* parent, qreal scale = 1.0)
-{
-    QLabel* label = textLine(text, name, parent);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
 QVBoxLayout* columnOf(QWidget* widget, int spacing = 8)
 {
     auto* column = new QVBoxLayout(widget);
@@ -237,13 +217,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     const AppStrings& s = AppStrings::of(parent ? parent : this);
     setWindowTitle(s(kShareTitle));
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"shareTrackingScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setFixedWidth(kShareWidth);
+    QWidget* content = sharingScrollColumn(this, outer, u"shareTracking"_s, kShareWidth);
     auto* column = columnOf(content, 12);
     column->setContentsMargins(0, 0, 8, 0);
 
@@ -251,14 +225,14 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     auto* header = new QWidget(content);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->addWidget(strongLine(s(kShareTitle), u"shareTrackingTitle"_s, header, 1.2), 1);
+    headerRow->addWidget(sharingHeading(s(kShareTitle), u"shareTrackingTitle"_s, header, 1.2), 1);
     column->addWidget(header);
     auto* vehicleCard = new QFrame(content);
     vehicleCard->setObjectName(u"shareTrackingVehicle"_s);
     vehicleCard->setFrameShape(QFrame::StyledPanel);
     auto* vehicleColumn = new QVBoxLayout(vehicleCard);
-    vehicleColumn->addWidget(strongLine(m_vehicle.name, u"shareTrackingVehicleName"_s, vehicleCard));
-    vehicleColumn->addWidget(textLine(m_vehicle.plate, u"shareTrackingVehiclePlate"_s, vehicleCard));
+    vehicleColumn->addWidget(sharingHeading(m_vehicle.name, u"shareTrackingVehicleName"_s, vehicleCard));
+    vehicleColumn->addWidget(sharingTextLine(m_vehicle.plate, u"shareTrackingVehiclePlate"_s, vehicleCard));
     column->addWidget(vehicleCard);
 
     // The creation form: its fields are made once, the sections around them rebuilt.
@@ -273,13 +247,13 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     form->addWidget(m_workOrder);
     m_recipientBlock = new QWidget(m_form);
     auto* recipientColumn = columnOf(m_recipientBlock, 4);
-    recipientColumn->addWidget(textLine(s(kRecipient), u"shareRecipientLabel"_s, m_recipientBlock));
+    recipientColumn->addWidget(sharingTextLine(s(kRecipient), u"shareRecipientLabel"_s, m_recipientBlock));
     m_recipient = new QLineEdit(m_recipientBlock);
     m_recipient->setObjectName(u"shareRecipientEmail"_s);
     m_recipient->setPlaceholderText(u"name@example.com"_s);
     recipientColumn->addWidget(m_recipient);
-    recipientColumn->addWidget(textLine(s(kRecipientHelper), u"shareRecipientHelper"_s, m_recipientBlock));
-    m_recipientInvalid = textLine(s(kInvalidEmail), u"shareRecipientInvalid"_s, m_recipientBlock);
+    recipientColumn->addWidget(sharingTextLine(s(kRecipientHelper), u"shareRecipientHelper"_s, m_recipientBlock));
+    m_recipientInvalid = sharingTextLine(s(kInvalidEmail), u"shareRecipientInvalid"_s, m_recipientBlock);
     recipientColumn->addWidget(m_recipientInvalid);
     form->addWidget(m_recipientBlock);
     connect(m_recipient, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -295,7 +269,7 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     form->addWidget(rule(m_form));
     auto* nameBlock = new QWidget(m_form);
     auto* nameColumn = columnOf(nameBlock, 4);
-    nameColumn->addWidget(textLine(s(kSharingAudienceName), u"shareAudienceNameLabel"_s, nameBlock));
+    nameColumn->addWidget(sharingTextLine(s(kSharingAudienceName), u"shareAudienceNameLabel"_s, nameBlock));
     m_audienceName = new QLineEdit(nameBlock);
     m_audienceName->setObjectName(u"shareAudienceName"_s);
     m_audienceName->setPlaceholderText(s(kSharingAudienceHint));
@@ -319,12 +293,12 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     created->addWidget(m_createdTop);
     m_emailBlock = new QWidget(m_created);
     auto* emailColumn = columnOf(m_emailBlock, 4);
-    emailColumn->addWidget(textLine(s(kRecipient), u"shareEmailRecipientLabel"_s, m_emailBlock));
+    emailColumn->addWidget(sharingTextLine(s(kRecipient), u"shareEmailRecipientLabel"_s, m_emailBlock));
     m_emailRecipient = new QLineEdit(m_emailBlock);
     m_emailRecipient->setObjectName(u"shareEmailRecipient"_s);
     m_emailRecipient->setPlaceholderText(u"name@example.com"_s);
     emailColumn->addWidget(m_emailRecipient);
-    emailColumn->addWidget(textLine(s(kRecipientReview), u"shareEmailRecipientHelper"_s, m_emailBlock));
+    emailColumn->addWidget(sharingTextLine(s(kRecipientReview), u"shareEmailRecipientHelper"_s, m_emailBlock));
     connect(m_emailRecipient, &QLineEdit::textChanged, this, [this] {
         m_state.emailResult.reset();
         m_state.emailedAddress.reset();
@@ -335,9 +309,6 @@ ShareTrackingDialog::ShareTrackingDialog(GpsVehicle vehicle, std::shared_ptr<Sha
     created->addWidget(m_createdBottom);
     column->addWidget(m_created);
     column->addStretch(1);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kShareWidth + 24);
-    outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
@@ -754,66 +725,61 @@ void ShareTrackingDialog::sendShareEmail()
     });
 }
 
-void ShareTrackingDialog::stopShare(const SharedTrackingSession& link)
+void ShareTrackingDialog::runLinkAction(const QString& id, const QString& failureLog, std::function<QCoro::Task<bool>()> action,
+    std::function<void(bool)> finished)
 {
-    if (m_state.busyLinks.contains(link.id))
+    // One action a link at a time; results after the dialog closed change nothing.
+    if (m_state.busyLinks.contains(id))
         return;
-    m_state.busyLinks.insert(link.id);
+    m_state.busyLinks.insert(id);
     rebuild();
     QPointer<ShareTrackingDialog> self(this);
-    std::shared_ptr<ShareTrackingServices> services = m_services;
-    startOwnedTask(this, u"shareTrackingStop"_s, [self, services, id = link.id]() -> QCoro::Task<void> {
-        bool stopped = false;
+    startOwnedTask(this, u"shareTrackingLinkAction"_s, [self, id, failureLog, action, finished]() -> QCoro::Task<void> {
+        bool succeeded = false;
         try {
-            auto stopping = services->stop(id);
-            stopped = co_await std::move(stopping);
+            auto running = action();
+            succeeded = co_await std::move(running);
         } catch (const std::exception& e) {
-            qWarning().noquote() << u"Unable to stop sharing ("_s + shareErrorType(e) + u')';
+            qWarning().noquote() << failureLog + u" ("_s + shareErrorType(e) + u')';
         }
         if (!self || self->m_closed)
             co_return;
         self->m_state.busyLinks.remove(id);
-        if (stopped && self->m_state.createdLink && self->m_state.createdLink->id == id)
-            self->m_state.createdLink.reset();
-        self->showMessage(AppStrings::of(self.data())(stopped ? kSharingStopped : kUnavailable));
+        finished(succeeded);
         self->refreshLinks();
         self->rebuild();
     });
 }
 
+void ShareTrackingDialog::stopShare(const SharedTrackingSession& link)
+{
+    std::shared_ptr<ShareTrackingServices> services = m_services;
+    runLinkAction(link.id, u"Unable to stop sharing"_s, [services, id = link.id] { return services->stop(id); },
+        [this, id = link.id](bool stopped) {
+            if (stopped && m_state.createdLink && m_state.createdLink->id == id)
+                m_state.createdLink.reset();
+            showMessage(AppStrings::of(this)(stopped ? kSharingStopped : kUnavailable));
+        });
+}
+
 void ShareTrackingDialog::hideDocuments(const SharedTrackingSession& link)
 {
-    if (m_state.busyLinks.contains(link.id))
-        return;
-    m_state.busyLinks.insert(link.id);
-    rebuild();
-    QPointer<ShareTrackingDialog> self(this);
     std::shared_ptr<ShareTrackingServices> services = m_services;
-    startOwnedTask(this, u"shareTrackingHideDocuments"_s, [self, services, id = link.id]() -> QCoro::Task<void> {
-        bool hidden = false;
-        try {
+    runLinkAction(link.id, u"Unable to hide sharing documents"_s,
+        [services, id = link.id]() -> QCoro::Task<bool> {
             auto hiding = services->hideDocuments(id);
             co_await std::move(hiding);
-            hidden = true;
-        } catch (const std::exception& e) {
-            qWarning().noquote() << u"Unable to hide sharing documents ("_s + shareErrorType(e) + u')';
-        }
-        if (!self || self->m_closed)
-            co_return;
-        ShareTrackingDialogState& state = self->m_state;
-        state.busyLinks.remove(id);
-        if (hidden) {
-            if (state.createdLink && state.createdLink->id == id) {
-                state.createdLink->shareDocuments = false;
-                state.createdLink->notifyOnDocumentUpload = false;
-                state.shareDocuments = false;
-                state.notifyOnDocumentUpload = false;
+            co_return true;
+        },
+        [this, id = link.id](bool hidden) {
+            if (hidden && m_state.createdLink && m_state.createdLink->id == id) {
+                m_state.createdLink->shareDocuments = false;
+                m_state.createdLink->notifyOnDocumentUpload = false;
+                m_state.shareDocuments = false;
+                m_state.notifyOnDocumentUpload = false;
             }
-            self->refreshLinks();
-        }
-        self->showMessage(AppStrings::of(self.data())(hidden ? kDocumentsHidden : kSharingSaveError));
-        self->rebuild();
-    });
+            showMessage(AppStrings::of(this)(hidden ? kDocumentsHidden : kSharingSaveError));
+        });
 }
 
 void ShareTrackingDialog::openLinkSettings(const SharedTrackingSession& link)
@@ -870,7 +836,7 @@ void ShareTrackingDialog::rebuild()
             auto* column = columnOf(gmail);
             const QString text = !m_state.gmailConnected ? s(kConnectGmail)
                 : s(kNotificationsVia) + (m_state.gmailAddress && !m_state.gmailAddress->isEmpty() ? *m_state.gmailAddress : s(kGmailConnected));
-            column->addWidget(textLine(text, u"shareGmailNote"_s, gmail,
+            column->addWidget(sharingTextLine(text, u"shareGmailNote"_s, gmail,
                 m_state.gmailConnected ? themeOf(this).scheme.onSurfaceVariant : themeOf(this).scheme.error));
         }
         replace(m_gmail, gmail);
@@ -923,7 +889,7 @@ QWidget* ShareTrackingDialog::linksSection()
         return section;
     }
     if (m_linksState == LinksState::failed) {
-        column->addWidget(textLine(s(kLinksFailed), u"shareActiveLinksError"_s, section, themeOf(this).scheme.error));
+        column->addWidget(sharingTextLine(s(kLinksFailed), u"shareActiveLinksError"_s, section, themeOf(this).scheme.error));
         auto* retry = new QPushButton(s(kSharingRetry), section);
         retry->setObjectName(u"shareActiveLinksRetry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { loadLinks(); });
@@ -940,23 +906,23 @@ QWidget* ShareTrackingDialog::linksSection()
         section->setFixedHeight(0);
         return section;
     }
-    column->addWidget(strongLine(s(kActiveLinks) + QString::number(listed.size()) + u')', u"shareActiveLinksHeading"_s, section));
+    column->addWidget(sharingHeading(s(kActiveLinks) + QString::number(listed.size()) + u')', u"shareActiveLinksHeading"_s, section));
     for (const SharedTrackingSession& link : listed) {
         auto* card = new QFrame(section);
         card->setObjectName(u"shareLink-"_s + link.id);
         card->setFrameShape(QFrame::StyledPanel);
         auto* lines = new QVBoxLayout(card);
         const QString title = link.audienceName.value_or(link.recipientName.value_or(link.recipientEmail.value_or(link.vehicleName)));
-        lines->addWidget(strongLine(title, u"shareLinkTitle"_s, card));
-        lines->addWidget(textLine(s(sharingPresetTitle(link.sharingPreset)), u"shareLinkView"_s, card, muted));
+        lines->addWidget(sharingHeading(title, u"shareLinkTitle"_s, card));
+        lines->addWidget(sharingTextLine(s(sharingPresetTitle(link.sharingPreset)), u"shareLinkView"_s, card, muted));
         QString end;
         if (link.expiresAt)
             end = s(kExpires) + formatShareExpiry(*link.expiresAt);
         else
             end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
-        lines->addWidget(textLine(end, u"shareLinkEnd"_s, card, muted));
+        lines->addWidget(sharingTextLine(end, u"shareLinkEnd"_s, card, muted));
         if (link.sharingPreset == SharedTrackingPreset::deliveryDetails)
-            lines->addWidget(textLine(s(link.shareDocuments ? kSelectedFilesOnly : kDocumentsHidden), u"shareLinkDocuments"_s, card, muted));
+            lines->addWidget(sharingTextLine(s(link.shareDocuments ? kSelectedFilesOnly : kDocumentsHidden), u"shareLinkDocuments"_s, card, muted));
         if (link.lastNotificationStatus) {
             const QString& status = *link.lastNotificationStatus;
             QString text;
@@ -966,12 +932,12 @@ QWidget* ShareTrackingDialog::linksSection()
                 text = s(kEmailFailedShort);
             else if (status == u"sent"_s)
                 text = s(kEmailSentShort);
-            lines->addWidget(textLine(text, u"shareLinkEmail"_s, card, muted));
+            lines->addWidget(sharingTextLine(text, u"shareLinkEmail"_s, card, muted));
         }
         lines->addWidget(linkActions(link, card));
         column->addWidget(card);
     }
-    column->addWidget(textLine(s(kStopRevokes), u"shareStopRevokes"_s, section, muted));
+    column->addWidget(sharingTextLine(s(kStopRevokes), u"shareStopRevokes"_s, section, muted));
     column->addWidget(rule(section));
     return section;
 }
@@ -1017,13 +983,13 @@ QWidget* ShareTrackingDialog::workOrderSection()
     attach->setEnabled(any);
     connect(attach, &QCheckBox::toggled, this, [this](bool on) { setAttach(on); });
     column->addWidget(attach);
-    column->addWidget(textLine(s(kAttachLine), u"shareAttachLine"_s, section, muted));
+    column->addWidget(sharingTextLine(s(kAttachLine), u"shareAttachLine"_s, section, muted));
     if (m_state.loadingContext) {
         QProgressBar* bar = busyBar(u"shareContextLoading"_s, section);
         bar->setFixedHeight(3);
         column->addWidget(bar);
     } else if (!any) {
-        column->addWidget(textLine(s(kNoWorkOrders), u"shareNoWorkOrders"_s, section, muted));
+        column->addWidget(sharingTextLine(s(kNoWorkOrders), u"shareNoWorkOrders"_s, section, muted));
     }
     if (!m_state.attachWorkOrder || !any)
         return section;
@@ -1035,12 +1001,12 @@ QWidget* ShareTrackingDialog::workOrderSection()
         picker->addItem(workOrderEntry(trip), trip.id);
     picker->setCurrentIndex(m_state.selectedWorkOrderId ? picker->findData(*m_state.selectedWorkOrderId) : -1);
     connect(picker, &QComboBox::activated, this, [this, picker](int index) { chooseWorkOrder(picker->itemData(index).toString()); });
-    column->addWidget(textLine(s(kSelectWorkOrder), u"shareWorkOrderPickerLabel"_s, section));
+    column->addWidget(sharingTextLine(s(kSelectWorkOrder), u"shareWorkOrderPickerLabel"_s, section));
     column->addWidget(picker);
     const Trip* trip = m_state.selectedWorkOrder();
     if (!trip)
         return section;
-    column->addWidget(strongLine(s(kShareDelivery), u"shareDeliveryHeading"_s, section));
+    column->addWidget(sharingHeading(s(kShareDelivery), u"shareDeliveryHeading"_s, section));
     auto* delivery = new QWidget(section);
     auto* deliveryRow = new QHBoxLayout(delivery);
     deliveryRow->setContentsMargins(0, 0, 0, 0);
@@ -1062,13 +1028,13 @@ QWidget* ShareTrackingDialog::workOrderSection()
     });
     column->addWidget(delivery);
     if (!m_state.sendByEmail) {
-        column->addWidget(textLine(s(kLinkOnlyNote), u"shareLinkOnlyNote"_s, section, muted));
+        column->addWidget(sharingTextLine(s(kLinkOnlyNote), u"shareLinkOnlyNote"_s, section, muted));
         return section;
     }
     const std::optional<QString> client = validEmailOrNull(trip->contractorEmail);
     const std::optional<QString> supplier = validEmailOrNull(trip->supplierContractorEmail);
     if (client || supplier) {
-        column->addWidget(textLine(s(kUseContact), u"shareUseContact"_s, section, muted));
+        column->addWidget(sharingTextLine(s(kUseContact), u"shareUseContact"_s, section, muted));
         auto* chips = new QWidget(section);
         auto* chipRow = new QHBoxLayout(chips);
         chipRow->setContentsMargins(0, 0, 0, 0);
@@ -1104,7 +1070,7 @@ QWidget* ShareTrackingDialog::expirySection()
     if (m_state.attachWorkOrder)
         return section;
     auto* column = columnOf(section);
-    column->addWidget(strongLine(s(kLinkExpiration), u"shareExpiryHeading"_s, section));
+    column->addWidget(sharingHeading(s(kLinkExpiration), u"shareExpiryHeading"_s, section));
     auto* types = new QWidget(section);
     auto* typeRow = new QHBoxLayout(types);
     typeRow->setContentsMargins(0, 0, 0, 0);
@@ -1121,7 +1087,7 @@ QWidget* ShareTrackingDialog::expirySection()
     }
     typeRow->addStretch(1);
     column->addWidget(types);
-    column->addWidget(textLine(s(m_state.expirationType == ShareExpirationType::never ? kStaysActive : kExpireAfter3h), u"shareExpiryLine"_s,
+    column->addWidget(sharingTextLine(s(m_state.expirationType == ShareExpirationType::never ? kStaysActive : kExpireAfter3h), u"shareExpiryLine"_s,
         section, themeOf(this).scheme.onSurfaceVariant));
     if (m_state.expirationType == ShareExpirationType::duration) {
         auto* durations = new QWidget(section);
@@ -1142,7 +1108,7 @@ QWidget* ShareTrackingDialog::expirySection()
         durationRow->addStretch(1);
         column->addWidget(durations);
     } else if (m_state.expirationType == ShareExpirationType::custom) {
-        column->addWidget(textLine(s(kExpirationDate), u"shareExpiryDateLabel"_s, section));
+        column->addWidget(sharingTextLine(s(kExpirationDate), u"shareExpiryDateLabel"_s, section));
         auto* field = new QPushButton(m_state.customExpiry ? formatShareExpiry(*m_state.customExpiry) : s(kSelectDate), section);
         field->setObjectName(u"shareExpiryDate"_s);
         connect(field, &QPushButton::clicked, this, [this] { pickCustomExpiry(); });
@@ -1210,8 +1176,8 @@ QWidget* ShareTrackingDialog::summarySection(QWidget* parent)
     card->setObjectName(u"shareCustomerSees"_s);
     card->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(card);
-    column->addWidget(strongLine(s(kCustomerSees), u"shareCustomerSeesHeading"_s, card));
-    column->addWidget(textLine(link && link->audienceName ? *link->audienceName : audienceLabel(), u"shareCustomerSeesAudience"_s, card, muted));
+    column->addWidget(sharingHeading(s(kCustomerSees), u"shareCustomerSeesHeading"_s, card));
+    column->addWidget(sharingTextLine(link && link->audienceName ? *link->audienceName : audienceLabel(), u"shareCustomerSeesAudience"_s, card, muted));
     QStringList lines{s(kSeesLocation)};
     if (workOrder && preset != SharedTrackingPreset::location)
         lines << s(kSeesEta);
@@ -1225,10 +1191,10 @@ QWidget* ShareTrackingDialog::summarySection(QWidget* parent)
     if (workOrder && (link ? link->customerArrivalAlerts : m_state.customerArrivalAlerts))
         lines << s(kArrivalUpdates);
     for (const QString& text : lines)
-        column->addWidget(textLine(u"✓ "_s + text, u"shareCustomerSeesLine"_s, card));
+        column->addWidget(sharingTextLine(u"✓ "_s + text, u"shareCustomerSeesLine"_s, card));
     if (workOrder)
-        column->addWidget(textLine(s(kWorkOrderEnds), u"shareCustomerSeesWorkOrder"_s, card, muted));
-    column->addWidget(textLine(s(kSharingAnyone), u"shareCustomerSeesAnyone"_s, card, muted));
+        column->addWidget(sharingTextLine(s(kWorkOrderEnds), u"shareCustomerSeesWorkOrder"_s, card, muted));
+    column->addWidget(sharingTextLine(s(kSharingAnyone), u"shareCustomerSeesAnyone"_s, card, muted));
     return card;
 }
 
@@ -1239,7 +1205,7 @@ QWidget* ShareTrackingDialog::errorSection()
         return section;
     const AppTheme& theme = themeOf(this);
     auto* column = columnOf(section);
-    QLabel* box = textLine(*m_state.errorMessage, u"shareError"_s, section);
+    QLabel* box = sharingTextLine(*m_state.errorMessage, u"shareError"_s, section);
     box->setStyleSheet(u"color: %1; background: %2; padding: 8px; border-radius: 8px;"_s.arg(
         theme.scheme.onErrorContainer.name(QColor::HexArgb), theme.scheme.errorContainer.name(QColor::HexArgb)));
     column->addWidget(box);
@@ -1251,11 +1217,11 @@ QWidget* ShareTrackingDialog::createdTop()
     const AppStrings& s = AppStrings::of(this);
     auto* section = new QWidget(m_created);
     auto* column = columnOf(section, 12);
-    for (QLabel* centred : {strongLine(u"✔"_s, u"shareCreatedIcon"_s, section, 2.0), strongLine(s(kCreated), u"shareCreatedTitle"_s, section, 1.2)}) {
+    for (QLabel* centred : {sharingHeading(u"✔"_s, u"shareCreatedIcon"_s, section, 2.0), sharingHeading(s(kCreated), u"shareCreatedTitle"_s, section, 1.2)}) {
         centred->setAlignment(Qt::AlignHCenter);
         column->addWidget(centred);
     }
-    column->addWidget(textLine(s(kAnyoneLive) + m_vehicle.name + s(kAnyoneLiveEnd), u"shareCreatedText"_s, section));
+    column->addWidget(sharingTextLine(s(kAnyoneLive) + m_vehicle.name + s(kAnyoneLiveEnd), u"shareCreatedText"_s, section));
     column->addWidget(summarySection(section));
     column->addWidget(linkActions(*m_state.createdLink, section));
     return section;
@@ -1271,7 +1237,7 @@ QWidget* ShareTrackingDialog::createdBottom()
     if (m_emailBlock->isVisibleTo(m_created)) {
         if (m_state.emailResult && m_state.emailedAddress) {
             const bool sent = *m_state.emailResult;
-            column->addWidget(textLine(sent ? s(kEmailSent) + *m_state.emailedAddress + u'.'
+            column->addWidget(sharingTextLine(sent ? s(kEmailSent) + *m_state.emailedAddress + u'.'
                                             : s(kEmailFailed) + *m_state.emailedAddress + s(kEmailFailedEnd),
                 u"shareEmailResult"_s, section, sent ? theme.scheme.onSurfaceVariant : theme.scheme.error));
         }
@@ -1287,7 +1253,7 @@ QWidget* ShareTrackingDialog::createdBottom()
     auto* urlCard = new QFrame(section);
     urlCard->setFrameShape(QFrame::StyledPanel);
     auto* urlRow = new QHBoxLayout(urlCard);
-    QLabel* address = textLine(url, u"shareLinkUrl"_s, urlCard);
+    QLabel* address = sharingTextLine(url, u"shareLinkUrl"_s, urlCard);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     urlRow->addWidget(address, 1);
@@ -1317,7 +1283,7 @@ QWidget* ShareTrackingDialog::createdBottom()
         end = s(kExpires) + formatShareExpiry(*link.expiresAt);
     else
         end = s(link.expirationType == ShareExpirationType::workOrder ? kWorkOrderEnds : kStaysActive);
-    QLabel* expiry = textLine(u"⏱ "_s + end, u"shareCreatedExpiry"_s, section);
+    QLabel* expiry = sharingTextLine(u"⏱ "_s + end, u"shareCreatedExpiry"_s, section);
     expiry->setStyleSheet(u"background: %1; padding: 8px; border-radius: 8px;"_s.arg(theme.scheme.surfaceVariant.name(QColor::HexArgb)));
     column->addWidget(expiry);
     return section;

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,8 @@ private:
     void copyLink(const QString& text);
     void showMessage(const QString& text);
     void refreshLinks();
+    void runLinkAction(const QString& id, const QString& failureLog, std::function<QCoro::Task<bool>()> action,
+        std::function<void(bool)> finished);
     void rebuild();
     void replace(QWidget*& slot, QWidget* fresh);
     QWidget* linksSection();

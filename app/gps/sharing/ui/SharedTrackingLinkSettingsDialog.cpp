@@ -42,27 +42,6 @@ constexpr TextPair kDocumentsOff{"Turning documents off blocks new downloads. Fi
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kSave{"Save", "Запази"};
 
-QLabel* line(const QString& text, const char* name, QWidget* parent, std::optional<QColor> color = std::nullopt)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    if (color)
-        label->setStyleSheet(u"color: %1;"_s.arg(color->name(QColor::HexArgb)));
-    return label;
-}
-
-QLabel* heading(const QString& text, const char* name, QWidget* parent, qreal scale)
-{
-    QLabel* label = line(text, name, parent);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    if (scale != 1.0)
-        font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
 QString errorType(const std::exception& e)
 {
     return QString::fromLatin1(typeid(e).name());
@@ -77,17 +56,10 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     const AppStrings& s = AppStrings::of(parent ? parent : this);
     setWindowTitle(s(kTitle));
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"sharedTrackingLinkSettingsScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget(scroll);
-    m_content->setObjectName(u"sharedTrackingLinkSettingsContent"_s);
-    m_content->setFixedWidth(kContentWidth);
+    m_content = sharingScrollColumn(this, outer, u"sharedTrackingLinkSettings"_s, kContentWidth);
     auto* column = new QVBoxLayout(m_content);
     column->setSpacing(12);
-    m_heading = heading(s(kTitle), "sharedTrackingLinkSettingsHeading", m_content, 1.2);
+    m_heading = sharingHeading(s(kTitle), "sharedTrackingLinkSettingsHeading", m_content, 1.2);
     column->addWidget(m_heading);
     m_presets = new QWidget(m_content);
     column->addWidget(m_presets);
@@ -96,7 +68,7 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     auto* nameColumn = new QVBoxLayout(nameBlock);
     nameColumn->setContentsMargins(0, 0, 0, 0);
     nameColumn->setSpacing(4);
-    m_nameLabel = line(s(kSharingAudienceName), "sharedTrackingAudienceNameLabel", nameBlock);
+    m_nameLabel = sharingTextLine(s(kSharingAudienceName), "sharedTrackingAudienceNameLabel", nameBlock);
     nameColumn->addWidget(m_nameLabel);
     m_name = new QLineEdit(m_state.audienceName, nameBlock);
     m_name->setObjectName(u"sharedTrackingAudienceName"_s);
@@ -107,17 +79,14 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     column->addWidget(nameBlock);
     m_audience = new QWidget(m_content);
     column->addWidget(m_audience);
-    m_documentsOff = line(s(kDocumentsOff), "sharedTrackingDocumentsOffLine", m_content);
+    m_documentsOff = sharingTextLine(s(kDocumentsOff), "sharedTrackingDocumentsOffLine", m_content);
     column->addWidget(m_documentsOff);
-    m_saveError = line(QString(), "sharedTrackingSaveError", m_content);
+    m_saveError = sharingTextLine(QString(), "sharedTrackingSaveError", m_content);
     m_saveError->hide();
     column->addWidget(m_saveError);
-    m_anyone = line(s(kSharingAnyone), "sharedTrackingAnyoneLine", m_content);
+    m_anyone = sharingTextLine(s(kSharingAnyone), "sharedTrackingAnyoneLine", m_content);
     column->addWidget(m_anyone);
     column->addStretch(1);
-    scroll->setWidget(m_content);
-    scroll->setMinimumWidth(kContentWidth + 24);
-    outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
@@ -333,7 +302,7 @@ QWidget* SharedTrackingLinkSettingsDialog::presetFace(QWidget* parent)
     });
     column->addWidget(panel);
     if (m_link.documentAudienceMode == SharedTrackingDocumentAudienceMode::allShared)
-        column->addWidget(line(AppStrings::of(this)(kOlderLink), "sharedTrackingOlderLinkNotice", face, themeOf(this).scheme.onSurfaceVariant));
+        column->addWidget(sharingTextLine(AppStrings::of(this)(kOlderLink), "sharedTrackingOlderLinkNotice", face, themeOf(this).scheme.onSurfaceVariant));
     return face;
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -47,26 +48,44 @@ constexpr TextPair kDocumentEmailLine{"Sent only for documents you select for th
 constexpr TextPair kEmailNote{"For email alerts, choose email delivery and a recipient, and connect Gmail in your profile. The tracking link works without email.",
     "За известия по имейл изберете получател и доставка по имейл и свържете Gmail в профила си. Проследяването работи и без имейл."};
 
-QLabel* panelLine(const QString& text, const char* name, QWidget* parent, std::optional<QColor> color = std::nullopt)
+} // namespace
+
+QWidget* sharingScrollColumn(QWidget* dialog, QVBoxLayout* outer, const QString& name, int width)
+{
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(name + u"Scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(name + u"Content"_s);
+    content->setFixedWidth(width);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(width + 24);
+    outer->addWidget(scroll, 1);
+    return content;
+}
+
+QLabel* sharingTextLine(const QString& text, const QString& name, QWidget* parent, std::optional<QColor> color)
 {
     QLabel* label = plainTextLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(name);
     label->setWordWrap(true);
     if (color)
         label->setStyleSheet(u"color: %1;"_s.arg(color->name(QColor::HexArgb)));
     return label;
 }
 
-QLabel* panelHeading(const QString& text, const char* name, QWidget* parent)
+QLabel* sharingHeading(const QString& text, const QString& name, QWidget* parent, qreal scale)
 {
-    QLabel* label = panelLine(text, name, parent);
+    QLabel* label = sharingTextLine(text, name, parent);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
+    if (scale != 1.0)
+        font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
 }
-
-} // namespace
 
 TextPair sharingPresetTitle(SharedTrackingPreset preset)
 {
@@ -97,7 +116,7 @@ void SharingOptionsPanel::buildCustomerView(const SharingOptionsInputs& inputs)
     setObjectName(u"sharedTrackingPresetFace"_s);
     const AppStrings& s = AppStrings::of(parentWidget() ? parentWidget() : this);
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(panelHeading(s(kCustomerView), "sharedTrackingCustomerViewHeading", this));
+    column->addWidget(sharingHeading(s(kCustomerView), "sharedTrackingCustomerViewHeading", this));
     const struct {
         SharedTrackingPreset preset;
         TextPair description;
@@ -138,14 +157,14 @@ void SharingOptionsPanel::buildAudience(const SharingOptionsInputs& inputs)
     if (details) {
         toggle(column, "sharedTrackingShareDocuments", s(kShareDocuments), inputs.shareDocuments, true,
             &SharingOptionsPanel::shareDocumentsToggled);
-        column->addWidget(panelLine(s(kShareDocumentsLine), "sharedTrackingShareDocumentsLine", this, muted));
+        column->addWidget(sharingTextLine(s(kShareDocumentsLine), "sharedTrackingShareDocumentsLine", this, muted));
         if (inputs.shareDocuments) {
             if (inputs.documentsLoading) {
                 QProgressBar* bar = busyBar(u"sharedTrackingDocumentsLoading"_s, this);
                 bar->setFixedHeight(3);
                 column->addWidget(bar);
             } else if (inputs.documentsError) {
-                column->addWidget(panelLine(*inputs.documentsError, "sharedTrackingDocumentsError", this, theme.scheme.error));
+                column->addWidget(sharingTextLine(*inputs.documentsError, "sharedTrackingDocumentsError", this, theme.scheme.error));
                 auto* retry = new QPushButton(s(kSharingRetry), this);
                 retry->setObjectName(u"sharedTrackingDocumentsRetry"_s);
                 connect(retry, &QPushButton::clicked, this, &SharingOptionsPanel::retryDocuments);
@@ -169,39 +188,39 @@ void SharingOptionsPanel::buildAudience(const SharingOptionsInputs& inputs)
                     });
                     rowColumn->addWidget(box);
                     if (choice.title() != choice.fileName)
-                        rowColumn->addWidget(panelLine(choice.fileName, "sharedTrackingDocumentFileName", row, muted));
+                        rowColumn->addWidget(sharingTextLine(choice.fileName, "sharedTrackingDocumentFileName", row, muted));
                     if (!choice.audiences.isEmpty())
                         rowColumn->addWidget(
-                            panelLine(s(kAlsoShared) + QStringList(choice.audiences).join(u", "_s), "sharedTrackingDocumentAudiences", row, muted));
+                            sharingTextLine(s(kAlsoShared) + QStringList(choice.audiences).join(u", "_s), "sharedTrackingDocumentAudiences", row, muted));
                     column->addWidget(row);
                 }
             } else {
-                column->addWidget(panelLine(s(kNoDocuments), "sharedTrackingNoDocuments", this, muted));
+                column->addWidget(sharingTextLine(s(kNoDocuments), "sharedTrackingNoDocuments", this, muted));
             }
         }
     }
     const bool arrivals = inputs.arrivalAlertsAvailable;
     const bool email = inputs.emailAlertsAvailable;
-    column->addWidget(panelHeading(s(kYourTeam), "sharedTrackingTeamHeading", this));
+    column->addWidget(sharingHeading(s(kYourTeam), "sharedTrackingTeamHeading", this));
     toggle(column, "sharedTrackingTeamArrivalAlerts", s(kTeamAlerts), inputs.teamArrivalAlerts, arrivals,
         &SharingOptionsPanel::teamArrivalAlertsToggled);
-    column->addWidget(panelLine(s(kTeamAlertsLine), "sharedTrackingTeamArrivalAlertsLine", this, muted));
-    column->addWidget(panelHeading(s(kSharingCustomer), "sharedTrackingCustomerHeading", this));
+    column->addWidget(sharingTextLine(s(kTeamAlertsLine), "sharedTrackingTeamArrivalAlertsLine", this, muted));
+    column->addWidget(sharingHeading(s(kSharingCustomer), "sharedTrackingCustomerHeading", this));
     toggle(column, "sharedTrackingCustomerArrivalAlerts", s(kCustomerAlerts), inputs.customerArrivalAlerts, arrivals,
         &SharingOptionsPanel::customerArrivalAlertsToggled);
-    column->addWidget(panelLine(s(kCustomerAlertsLine), "sharedTrackingCustomerArrivalAlertsLine", this, muted));
+    column->addWidget(sharingTextLine(s(kCustomerAlertsLine), "sharedTrackingCustomerArrivalAlertsLine", this, muted));
     if (!arrivals)
-        column->addWidget(panelLine(s(kArrivalNote), "sharedTrackingArrivalNote", this, muted));
+        column->addWidget(sharingTextLine(s(kArrivalNote), "sharedTrackingArrivalNote", this, muted));
     if (inputs.customerArrivalAlerts)
         toggle(column, "sharedTrackingCustomerArrivalEmail", s(kArrivalEmail), inputs.customerArrivalEmail, email,
             &SharingOptionsPanel::customerArrivalEmailToggled);
     if (details && inputs.shareDocuments) {
         toggle(column, "sharedTrackingDocumentEmail", s(kDocumentEmail), inputs.notifyOnDocumentUpload, email,
             &SharingOptionsPanel::notifyOnDocumentUploadToggled);
-        column->addWidget(panelLine(s(kDocumentEmailLine), "sharedTrackingDocumentEmailLine", this, muted));
+        column->addWidget(sharingTextLine(s(kDocumentEmailLine), "sharedTrackingDocumentEmailLine", this, muted));
     }
     if (!email)
-        column->addWidget(panelLine(s(kEmailNote), "sharedTrackingEmailNote", this, muted));
+        column->addWidget(sharingTextLine(s(kEmailNote), "sharedTrackingEmailNote", this, muted));
 }
 
 } // namespace quorvane

@@ -11,10 +11,12 @@
 #include "gps/sharing/SharedTrackingLinkSettings.h"
 #endif
 
+#include <QColor>
 #include <QWidget>
 
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -49,6 +51,13 @@ inline constexpr TextPair kSharingAnyone{"Anyone with this link can view these i
     "Всеки с тази връзка вижда избраните данни. Името на аудиторията помага за управление на връзката, но не ограничава достъпа с вход."};
 inline constexpr TextPair kSharingSaveError{"Audience changes could not be saved. Your previous choices still apply.",
     "Промените не могат да се запазят. Предишните настройки остават в сила."};
+
+// The sharing dialogs' content column: `width` wide in a scroll area without a frame, added to
+// `outer`. Returns the column's widget.
+QWidget* sharingScrollColumn(QWidget* dialog, QVBoxLayout* outer, const QString& name, int width);
+// A wrapped line of plain text, in `color` when given; `scale` enlarges a bold one.
+QLabel* sharingTextLine(const QString& text, const QString& name, QWidget* parent, std::optional<QColor> color = std::nullopt);
+QLabel* sharingHeading(const QString& text, const QString& name, QWidget* parent, qreal scale = 1.0);
 
 // The preset's title ("Location", "Location + ETA", "Delivery details").
 TextPair sharingPresetTitle(SharedTrackingPreset preset);
