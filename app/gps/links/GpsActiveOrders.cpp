@@ -190,7 +190,7 @@ QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& cli
 
 namespace {
 
-class ActiveTripChoice final : public GpsVehicleTripChoice {
+class ActiveTripChoice final : public GpsVehicleTripChoice, public GpsVehicleOrderCandidates {
 public:
     ActiveTripChoice(BackendClient& client, GpsVehicle vehicle, QList<GpsAccount> accounts, QList<GeofenceAccount> logins,
         FleetTruckMatch match, TripArrivalSyncScheduler& arrivals)
@@ -199,13 +199,19 @@ public:
     {
     }
 
-    QCoro::Task<std::optional<Trip>> choose(QList<Trip> activeTrips) override
+    QCoro::Task<QList<Trip>> ordered(QList<Trip> activeTrips) override
     {
         if (activeTrips.isEmpty())
-            co_return std::nullopt;
+            co_return QList<Trip>();
         auto resolving = resolveGpsVehicleIdentity(m_client, m_accounts, m_logins, m_vehicle);
         const std::optional<QString> identity = co_await std::move(resolving);
-        const QList<Trip> ordered = orderActiveOrderCandidates(findActiveOrderCandidates(activeTrips, identity, m_match.truck, m_vehicle));
+        co_return orderActiveOrderCandidates(findActiveOrderCandidates(activeTrips, identity, m_match.truck, m_vehicle));
+    }
+
+    QCoro::Task<std::optional<Trip>> choose(QList<Trip> activeTrips) override
+    {
+        auto ordering = this->ordered(std::move(activeTrips));
+        const QList<Trip> ordered = co_await std::move(ordering);
         if (ordered.isEmpty())
             co_return std::nullopt;
         // The work order the vehicle drives has its stops' arrivals confirmed from GPS, once per revision.
@@ -224,7 +230,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<GpsVehicleTripChoice> GpsActiveTripsOfVehicles::prepare(Ref& ref, const GpsVehicle& vehicle) const
+namespace {
+
+std::unique_ptr<ActiveTripChoice> prepareActiveTripChoice(Ref& ref, const GpsVehicle& vehicle)
 {
     const GpsLiveState& live = ref.watch(gpsLiveStateProvider);
     const QList<GpsTruckProviderLink>& links = loadedListOrEmpty(ref.watch(truckProviderLinksProvider));
@@ -239,6 +247,18 @@ std::unique_ptr<GpsVehicleTripChoice> GpsActiveTripsOfVehicles::prepare(Ref& ref
     FleetTruckMatch match = ref.watch(fleetGpsLinkResolverProvider).resolveFleetTruck(live.vehicles, links, trucks, vehicle);
     return std::make_unique<ActiveTripChoice>(ref.watch(backendClientProvider), vehicle, live.enabledAccounts, logins,
         std::move(match), ref.watch(tripArrivalSyncSchedulerProvider));
+}
+
+} // namespace
+
+std::unique_ptr<GpsVehicleTripChoice> GpsActiveTripsOfVehicles::prepare(Ref& ref, const GpsVehicle& vehicle) const
+{
+    return prepareActiveTripChoice(ref, vehicle);
+}
+
+std::unique_ptr<GpsVehicleOrderCandidates> prepareGpsVehicleOrderCandidates(Ref& ref, const GpsVehicle& vehicle)
+{
+    return prepareActiveTripChoice(ref, vehicle);
 }
 
 } // namespace quorvane

@@ -57,6 +57,15 @@ QList<Trip> orderActiveOrderCandidates(QList<Trip> candidates, const QList<TripG
 QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& client, QList<GpsAccount> accounts,
     QList<GeofenceAccount> logins, GpsVehicle vehicle);
 
+// The vehicle's candidates among the company's active work orders, best first.
+class GpsVehicleOrderCandidates {
+public:
+    virtual ~GpsVehicleOrderCandidates() = default;
+    virtual QCoro::Task<QList<Trip>> ordered(QList<Trip> activeTrips) = 0;
+};
+// Watches through `ref` (before its first wait) what the candidates of `vehicle` come from.
+std::unique_ptr<GpsVehicleOrderCandidates> prepareGpsVehicleOrderCandidates(Ref& ref, const GpsVehicle& vehicle);
+
 // The GPS area's implementation of the work orders' meeting point.
 class GpsActiveTripsOfVehicles final : public GpsVehicleActiveTrips {
 public:

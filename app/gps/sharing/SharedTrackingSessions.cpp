@@ -1,11 +1,13 @@
 #include "gps/sharing/SharedTrackingSessions.h"
 
+#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
 #include "core/backend/RestQuery.h"
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "gps/accounts/GpsVehicleMerge.h"
@@ -97,6 +99,83 @@ QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetch
     for (const Json& row : rows)
         sessions.append(sharedTrackingSessionFromRow(row));
     co_return sessions;
+}
+
+QCoro::Task<QList<SharedTrackingSession>> BackendSharedTrackingRepository::fetchActiveSessionsForVehicle(QString vehicleId)
+{
+    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
+    query.select(u"*"_s).eq(u"is_active"_s, true).eq(u"vehicle_id"_s, vehicleId).order(u"created_at"_s, RestOrder::desc().nullsLast());
+    const Json rows = co_await query.execute();
+    QList<SharedTrackingSession> sessions;
+    for (const Json& row : rows)
+        sessions.append(sharedTrackingSessionFromRow(row));
+    co_return sessions;
+}
+
+QCoro::Task<QString> BackendSharedTrackingRepository::currentCompanyId()
+{
+    const std::optional<AuthUser> user = m_backend.auth().currentUser();
+    if (!user || user->id.isEmpty())
+        throw StateError(u"User not authenticated"_s);
+    RestQuery query = m_backend.from(u"profiles"_s);
+    query.select(u"company_id"_s).eq(u"id"_s, user->id).single();
+    const Json row = co_await query.execute();
+    if (!row.is_object() || !row.contains("company_id") || !row["company_id"].is_string()
+        || row["company_id"].get<std::string>().empty())
+        throw StateError(u"User has no company"_s);
+    co_return QString::fromStdString(row["company_id"].get<std::string>());
+}
+
+QCoro::Task<SharedTrackingSession> BackendSharedTrackingRepository::createSession(NewSharedTrackingLink share)
+{
+    auto reading = currentCompanyId();
+    const QString companyId = co_await std::move(reading);
+    std::optional<QString> createdBy;
+    if (const std::optional<AuthUser> user = m_backend.auth().currentUser(); user && !user->id.isEmpty())
+        createdBy = user->id;
+    Json arguments;
+    arguments["p_session"] = newSharedTrackingRow(share, companyId, createdBy);
+    RestQuery query = m_backend.rpc(u"create_shared_tracking_audience"_s, std::move(arguments));
+    Json row = co_await query.execute();
+    if (row.is_array() && !row.empty())
+        row = row[0];
+    co_return sharedTrackingSessionFromRow(row);
+}
+
+QCoro::Task<SharedTrackingGpsLink> BackendSharedTrackingRepository::fetchGpsLinkCandidates(GpsAccount account,
+    std::optional<QString> truckId, GpsVehicle vehicle)
+{
+    RestQuery query = m_backend.from(u"gps_truck_provider_links"_s);
+    query.select(u"provider_account_id,provider_vehicle_id,truck_id,gps_geofence_accounts!inner(provider,username,is_active),"
+                 u"trucks!inner(vehicle_identity_id)"_s)
+        .eq(u"provider_vehicle_id"_s, vehicle.id)
+        .eq(u"is_active"_s, true)
+        .eq(u"gps_geofence_accounts.is_active"_s, true);
+    const Json rows = co_await query.execute();
+    co_return selectSharedTrackingGpsLink(account, truckId, rows, vehicle);
+}
+
+QCoro::Task<void> BackendSharedTrackingRepository::updateRecipient(QString sessionId, QString email,
+    SharedTrackingRecipientEmailSource source)
+{
+    Json values;
+    values["recipient_email"] = email.toStdString();
+    values["recipient_email_source"] = storedValue(source).toStdString();
+    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
+    query.update(std::move(values)).eq(u"id"_s, sessionId);
+    co_await query.execute();
+}
+
+QCoro::Task<void> BackendSharedTrackingRepository::recordNotificationResult(QString sessionId, QString status,
+    std::optional<QString> error)
+{
+    Json values;
+    values["last_notification_status"] = status.toStdString();
+    values["last_notification_error"] = error ? Json(error->toStdString()) : Json();
+    values["last_notification_at"] = m_clock.now().toIsoUtc().toStdString();
+    RestQuery query = m_backend.from(u"shared_tracking_sessions"_s);
+    query.update(std::move(values)).eq(u"id"_s, sessionId);
+    co_await query.execute();
 }
 
 QCoro::Task<void> BackendSharedTrackingRepository::deactivateSession(QString sessionId)
@@ -294,6 +373,36 @@ QCoro::Task<void> SharedTrackingPublisher::publishVehicle(GpsVehicle vehicle, QS
             co_return;
     }
     m_inFlight.remove(sessionId);
+}
+
+QCoro::Task<SharedTrackingSession> SharedTrackingPublisher::createSession(NewSharedTrackingLink share)
+{
+    const AsyncGuard::Ticket alive = m_guard.ticket();
+    std::shared_ptr<BackendSharedTrackingRepository> repository = m_repository;
+    const GpsVehicle vehicle = share.vehicle;
+    auto creating = repository->createSession(std::move(share));
+    SharedTrackingSession created = co_await std::move(creating);
+    if (!alive.isValid())
+        co_return created;
+    if (isLiveShare(created, m_clock.now())) {
+        m_targets[sharedTrackingSessionKey(created)].append(Target{created.id, created.shareToken, created.expiresAt});
+        auto publishing = publishVehicle(vehicle, created.id, created.shareToken);
+        co_await std::move(publishing);
+    }
+    co_return created;
+}
+
+QCoro::Task<void> SharedTrackingPublisher::stopSession(QString sessionId)
+{
+    const AsyncGuard::Ticket alive = m_guard.ticket();
+    std::shared_ptr<BackendSharedTrackingRepository> repository = m_repository;
+    auto stopping = repository->deactivateSession(sessionId);
+    co_await std::move(stopping);
+    if (!alive.isValid())
+        co_return;
+    dropTarget(sessionId);
+    m_lastPublish.remove(sessionId);
+    m_lastPublished.remove(sessionId);
 }
 
 void SharedTrackingPublisher::dropTarget(const QString& sessionId)

@@ -13,6 +13,7 @@
 #include "domain/catalogue/GpsRecords.h"
 #include "gps/api/GpsLiveApi.h"
 #include "gps/sharing/SharedTrackingLinkSettings.h"
+#include "gps/sharing/SharedTrackingShares.h"
 
 #include <QHash>
 #include <QList>
@@ -47,6 +48,17 @@ public:
 
     // Active links, newest first.
     virtual QCoro::Task<QList<SharedTrackingSession>> fetchActiveSessions();
+    QCoro::Task<QList<SharedTrackingSession>> fetchActiveSessionsForVehicle(QString vehicleId);
+    // The signed-in user's company: StateError "User not authenticated" / "User has no company".
+    QCoro::Task<QString> currentCompanyId();
+    // Through create_shared_tracking_audience, which checks the link, the work order, the sender
+    // and the expiry.
+    virtual QCoro::Task<SharedTrackingSession> createSession(NewSharedTrackingLink share);
+    // The active backend GPS link of the vehicle for `account` (and the work order's truck).
+    QCoro::Task<SharedTrackingGpsLink> fetchGpsLinkCandidates(GpsAccount account, std::optional<QString> truckId, GpsVehicle vehicle);
+    QCoro::Task<void> updateRecipient(QString sessionId, QString email, SharedTrackingRecipientEmailSource source);
+    // The time is written in UTC with its zone.
+    virtual QCoro::Task<void> recordNotificationResult(QString sessionId, QString status, std::optional<QString> error);
     virtual QCoro::Task<void> deactivateSession(QString sessionId);
     virtual QCoro::Task<void> hideDocuments(QString sessionId);
     // The link's last position; a link that is not live is refused by the backend (42501).
@@ -82,6 +94,10 @@ public:
     // Reloads when the links are older than 5 minutes, then publishes every vehicle's targets.
     QCoro::Task<void> onVehiclesUpdated(QList<GpsVehicle> vehicles);
     QCoro::Task<void> publishVehicle(GpsVehicle vehicle, QString sessionId, QString shareToken);
+    // Creates the link, files it and publishes the vehicle's position at once.
+    QCoro::Task<SharedTrackingSession> createSession(NewSharedTrackingLink share);
+    // Marks the link inactive, then stops feeding it; a failed stop keeps it filed.
+    QCoro::Task<void> stopSession(QString sessionId);
     // Forgets everything; work under way drops its result.
     void reset();
 

@@ -16,6 +16,7 @@
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "gps/ui/GpsAccountsDialog.h"
 #include "gps/ui/GpsFleetImportDialog.h"
 #include "gps/ui/GpsFleetMatchReview.h"
@@ -24,6 +25,7 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "gps/ui/GpsUiTexts.h"
+#include "gps/ui/GpsVehiclePicker.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -61,6 +63,7 @@ constexpr TextPair kBack{"Back", "Назад"};
 constexpr TextPair kIntegrationsEntry{"Geofencing Integrations", "Интеграции за геозони"};
 constexpr TextPair kReviewEntry{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
 constexpr TextPair kImportEntry{"Import to Fleet", "Импортирай в автопарка"};
+constexpr TextPair kShareLocationEntry{"Share Location", "Сподели локация"};
 constexpr TextPair kNothingImported{"No vehicles imported", "Няма импортирани превозни средства"};
 constexpr TextPair kImported{"Imported ", "Импортирани "};
 constexpr TextPair kImportedEnd{" vehicle(s) to Fleet", " превозно средство/а в автопарка"};
@@ -230,7 +233,7 @@ GpsConnectPageFrame::GpsConnectPageFrame(QWidget* child, bool showBack, Actions 
         more->setObjectName(u"gpsPageMore"_s);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
-        for (const char* value : {"accounts", "integrations", "review", "import", "logout"}) {
+        for (const char* value : {"accounts", "integrations", "review", "import", "share", "logout"}) {
             QAction* entry = menu->addAction(QString());
             entry->setObjectName(QString::fromLatin1(value));
             connect(entry, &QAction::triggered, this, [handle = actions.menu, value] { handle(QString::fromLatin1(value)); });
@@ -272,7 +275,8 @@ void GpsConnectPageFrame::retranslate()
         entries[1]->setText(s(kIntegrationsEntry));
         entries[2]->setText(s(kReviewEntry));
         entries[3]->setText(s(kImportEntry));
-        entries[4]->setText(s(kGpsDisconnectAll));
+        entries[4]->setText(s(kShareLocationEntry));
+        entries[5]->setText(s(kGpsDisconnectAll));
     }
 }
 
@@ -509,6 +513,16 @@ void handleGpsPageMenuAction(QWidget* page, const QString& value, ProviderContai
                 host->showMessage(s(kNothingImported), MessageHost::Tone::floating);
             else
                 host->showMessage(s(kImported) + QString::number(*created) + s(kImportedEnd), MessageHost::Tone::success);
+        });
+    } else if (value == u"share"_s) {
+        // A live vehicle is chosen, then its location shared.
+        startOwnedTask(page, u"gpsShareLocation"_s, [shown, container]() -> QCoro::Task<void> {
+            auto picking = showGpsVehiclePickerDialog(shown.data(), std::nullopt, container->read(gpsLiveStateProvider).vehicles);
+            const std::optional<GpsVehicle> vehicle = co_await std::move(picking);
+            if (!vehicle || !shown)
+                co_return;
+            auto sharing = showShareTrackingDialog(shown.data(), *container, *vehicle);
+            co_await std::move(sharing);
         });
     } else if (value == u"logout"_s) {
         startOwnedTask(page, u"gpsDisconnectAll"_s, [shown, container, go]() -> QCoro::Task<void> {

@@ -2,7 +2,7 @@
 // preselected; a failing e-mail read is no failure; a closed dialog gets nothing.
 
 #include "testing/RunTask.h"
-#include "work_orders/lists/ShareLocationContext.h"
+#include "work_orders/api/ShareLocationContext.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,20 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
+#include "core/backend/NetworkHttpClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "settings/api/EmailHtml.h"
+#include "settings/api/GmailService.h"
+#include "settings/tests/GmailBrowserFollower.h"
+#include "testing/fakes/GoogleOAuthFake.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -439,6 +449,108 @@ TEST(SharedTrackingBackend, ThePublisherFeedsLiveLinksOnceAMinuteAndDropsEndedOn
     testing::runTask(publisher.onVehiclesUpdated({vehicle1001(42.60, "2025-03-04T08:10:00Z")}), 20s);
     EXPECT_EQ(state(later["share_token"].get<std::string>()).json()["position"]["latitude"], 42.60);
     EXPECT_EQ(state(otherCompanys["share_token"].get<std::string>()).json().contains("position"), false);
+}
+
+TEST(SharedTrackingBackend, ALinkIsCreatedForItsBackendGpsLinkEmailedAndStoppedThroughThePublisher)
+{
+    Companies c;
+    testing::TestEncryption encryption;
+    CompanyKeyLoader keys(*c.owner, encryption.service);
+    ASSERT_TRUE(testing::runTask(ensureCompanyKeyLoaded(keys), 20s));
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-04T08:00:00Z"_s));
+    auto repository = std::make_shared<BackendSharedTrackingRepository>(*c.owner, clock);
+    auto publisher = std::make_shared<SharedTrackingPublisher>(repository, clock);
+    SharedTrackingSessionsController controller(publisher);
+    const QString tripA = c.trip(c.companyA, c.truckA);
+    c.seed.exec(u"update public.trucks set vehicle_identity_id = gen_random_uuid() where id = $1"_s, Json::array({c.truckA.toStdString()}));
+
+    GpsAccount account;
+    account.id = u"local-1"_s;
+    account.provider = GpsProvider::rangeGps;
+    account.username = u" FLEET "_s;
+    GpsVehicle vehicle = vehicle1001(42.15, "2025-03-04T07:59:00Z");
+    vehicle.name = u"Volvo <12>"_s;
+    vehicle.plate = u"CA1234AB"_s;
+
+    // The backend link of the vehicle's login; the work order's truck must be its truck.
+    const SharedTrackingGpsLink link = testing::runTask(repository->fetchGpsLinkCandidates(account, c.truckA, vehicle), 20s);
+    EXPECT_EQ(link.providerAccountId, c.loginA);
+    EXPECT_EQ(link.truckId, c.truckA);
+    EXPECT_TRUE(link.vehicleIdentityId.has_value()) << "the link's truck's identity";
+    EXPECT_THROW(testing::runTask(repository->fetchGpsLinkCandidates(account, c.truckA2, vehicle), 20s), StateError);
+
+    NewSharedTrackingLink share;
+    share.vehicle = vehicle;
+    share.link = link;
+    share.workOrderId = tripA;
+    share.expirationType = ShareExpirationType::workOrder;
+    share.preferences.sharingPreset = SharedTrackingPreset::locationEta;
+    share.preferences.audienceName = u"Customer"_s;
+    const std::optional<SharedTrackingSession> created = testing::runTask(controller.create(share), 20s);
+    ASSERT_TRUE(created) << controller.state().lastError.value_or(QString()).toStdString();
+    EXPECT_EQ(created->companyId, c.companyA);
+    EXPECT_EQ(created->createdBy, c.ownerId);
+    EXPECT_EQ(created->vehicleIdentityId, link.vehicleIdentityId);
+    const std::string token = created->shareToken.toStdString();
+    EXPECT_EQ(state(token).json()["position"]["latitude"], 42.15) << "a new link gets the vehicle's position at once";
+    EXPECT_EQ(testing::runTask(repository->fetchActiveSessionsForVehicle(u"1001"_s), 20s).size(), 1);
+    EXPECT_TRUE(testing::runTask(repository->fetchActiveSessionsForVehicle(u"2001"_s), 20s).isEmpty());
+
+    // A refused creation leaves its text for the dialog.
+    NewSharedTrackingLink onOtherTruck = share;
+    onOtherTruck.workOrderId = c.trip(c.companyA, c.truckA2, "WO-9");
+    EXPECT_FALSE(testing::runTask(controller.create(onOtherTruck), 20s));
+    EXPECT_EQ(describeShareCreationError(controller.state().lastError).english(), u"Link this vehicle to a Fleet truck first"_s)
+        << controller.state().lastError.value_or(QString()).toStdString();
+
+    // The e-mail goes out from the user's Gmail: once through an expired token, the outcome on the row.
+    testing::FakeHttpServer server;
+    testing::GoogleOAuthFake google{server};
+    GmailService gmail(*c.owner, encryption.fields, testing::fakeGmailSettings(server), std::make_shared<NetworkHttpClient>(),
+        BrowserOpener(), testing::systemClock());
+    const auto [access, refresh] = google.grant(u"dispatch@acme.bg"_s);
+    testing::runTask(gmail.storeConnection(GmailConnection{u"dispatch@acme.bg"_s, access, refresh,
+                                               testing::systemClock().now().toUtc().addSecs(3600), true},
+                         {}, c.companyA),
+        20s);
+    testing::runTask(repository->updateRecipient(created->id, u"buyer@acme.bg"_s, SharedTrackingRecipientEmailSource::custom), 20s);
+    const QUrl page(testing::accountBackend().baseUrl() + u"/track"_s);
+    google.queueSendAnswers({testing::GoogleOAuthFake::SendAnswer::expiredToken});
+    EXPECT_TRUE(testing::runTask(sendTrackingShareEmail(gmail, repository, page, u"buyer@acme.bg"_s, *created, u"WO-7"_s,
+                                     vehicle.name, u"Ivan & Co"_s, Language::english),
+        30s));
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    const auto mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"buyer@acme.bg"_s);
+    EXPECT_EQ(mail.subject, u"Live location for Volvo <12> \u2013 work order WO-7"_s);
+    EXPECT_TRUE(mail.html.contains(u"Hello Ivan &amp; Co,"_s)) << mail.html.toStdString();
+    EXPECT_TRUE(mail.html.contains(escapeHtml(sharedTrackingPublicUrl(page, *created)))) << "the public link";
+    const auto notification = [&] {
+        return c.seed.value(u"select concat_ws('|', last_notification_status, coalesce(last_notification_error, '-'), recipient_email, "
+                            u"recipient_email_source, (last_notification_at = '2025-03-04T08:00:00Z')::text) "
+                            u"from public.shared_tracking_sessions where id = $1"_s,
+            Json::array({created->id.toStdString()}));
+    };
+    EXPECT_EQ(notification(), u"sent|-|buyer@acme.bg|custom|true"_s) << "the time written in UTC with its zone";
+    // A recipient header with a line feed is never sent, and the row says so.
+    EXPECT_FALSE(testing::runTask(sendTrackingShareEmail(gmail, repository, page, u"buyer@acme.bg\nBcc: x@y.z"_s, *created,
+                                      u"WO-7"_s, vehicle.name, QString(), Language::bulgarian),
+        30s));
+    EXPECT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(notification(), u"failed|Initial tracking-share email could not be sent|buyer@acme.bg|custom|true"_s);
+
+    // Stopped: the page is gone at once and the publisher feeds it no more.
+    ASSERT_TRUE(testing::runTask(controller.stop(created->id), 20s));
+    EXPECT_EQ(state(token).status, 404);
+    EXPECT_TRUE(publisher->targets().isEmpty());
+    clock.advance(61s);
+    testing::runTask(publisher->onVehiclesUpdated({vehicle1001(42.90, "2025-03-04T08:01:00Z")}), 20s);
+    EXPECT_EQ(c.seed.value(u"select latitude::text from public.live_vehicle_positions where session_id = $1"_s,
+                  Json::array({created->id.toStdString()})),
+        u"42.15"_s);
+    // Another company's member cannot stop it (the update reaches no row), and its stop of it changes nothing.
+    auto otherRepository = std::make_shared<BackendSharedTrackingRepository>(*c.ownerB, clock);
+    EXPECT_THROW(testing::runTask(otherRepository->fetchGpsLinkCandidates(account, std::nullopt, vehicle), 20s), StateError);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "gps/sharing/SharedTrackingLinkSettings.h"
+#include "gps/sharing/ui/SharingOptionsPanel.h"
 #endif
 
 #include <QDialog>
@@ -50,8 +51,7 @@ private:
     void save();
     QWidget* presetFace(QWidget* parent);
     QWidget* audienceFace(QWidget* parent);
-    QCheckBox* toggle(QVBoxLayout* column, const char* name, const QString& text, bool value, bool enabled,
-        std::function<void(bool)> changed, QWidget* parent);
+    SharingOptionsInputs panelInputs() const;
 
     SharedTrackingSession m_link;
     RepositoryOf m_repository;

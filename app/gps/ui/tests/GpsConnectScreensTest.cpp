@@ -43,6 +43,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -843,6 +845,76 @@ TEST(GpsFleetMatchReview, CreatingMakesA40TruckOfTheVehiclesPlateAndLinksIt)
         u"EUR_TRUCK_40T"_s);
     EXPECT_EQ(activeLinkVehicle(owner, *made), u"1001"_s);
     EXPECT_TRUE(activeLinkVehicle(owner, similar).isEmpty());
+}
+
+// The connect page's menu shares a chosen live vehicle: a location link is created for its backend
+// GPS link, its public state shows the position at once, and stopping it from the dialog's list
+// of live links ends the page.
+TEST(ShareTrackingDialog, TheMenuSharesAChosenVehicleThroughItsBackendLinkAndStopsIt)
+{
+    Owner owner;
+    const QString truckId = *owner.seed.value(
+        u"insert into public.trucks (company_id, plate_number) values ($1, 'CA1234AB') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    const QString login = *owner.seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) "
+                                            u"values ($1, 'range_gps', 'Range', $2) returning id::text"_s,
+        Json::array({owner.company.toStdString(), testing::RangeGpsFake::kUser}));
+    owner.seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, provider_vehicle_id) "
+                    u"values ($1, $2, $3, '1001')"_s,
+        Json::array({owner.company.toStdString(), truckId.toStdString(), login.toStdString()}));
+    connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
+    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
+        if (entry->objectName() == u"share"_s)
+            entry->trigger();
+    auto* picker = shownDialog<GpsVehiclePickerDialog>(owner.window.get(), "gpsVehiclePickerDialog");
+    ASSERT_NE(picker, nullptr);
+    testing::child<QLineEdit>(picker, "gpsVehiclePickerSearch")->setText(u"CA1234"_s);
+    auto* list = testing::child<QTreeWidget>(picker, "gpsVehiclePickerList");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    emit list->itemClicked(list->topLevelItem(1), 0);
+    auto* dialog = shownDialog<QDialog>(owner.window.get(), "shareTrackingDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* create = testing::child<QPushButton>(dialog, "shareCreate");
+    ASSERT_TRUE(testing::eventually([&] { return create->isEnabled(); }, 20000));
+    testing::click(create);
+    QLabel* url = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        url = dialog->findChild<QLabel*>(u"shareLinkUrl"_s);
+        return url && url->isVisible();
+    }, 20000));
+    const QString token = url->text().section(u"token="_s, 1);
+    EXPECT_EQ(url->text(), testing::accountBackend().baseUrl() + u"/track?token="_s + token);
+    const auto stateOf = [&] {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(testing::accountBackend().baseUrl() + u"/track/v1/state?token="_s + token)));
+        testing::eventually([&] { return reply->isFinished(); }, 20000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const Json body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return std::pair(status, body);
+    };
+    ASSERT_TRUE(testing::eventually([&] { return stateOf().second.contains("position"); }, 20000)) << "published at once";
+    const QString id = *owner.seed.value(u"select id::text from public.shared_tracking_sessions where share_token = $1"_s,
+        Json::array({token.toStdString()}));
+    EXPECT_EQ(*owner.seed.value(u"select concat_ws('|', truck_id::text, expiration_type, sharing_preset) from public.shared_tracking_sessions "
+                                u"where id = $1"_s,
+                  Json::array({id.toStdString()})),
+        truckId + u"|duration|location"_s);
+    QPushButton* stop = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        stop = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>(u"share-stop-"_s + id))
+            if (candidate->isVisible())
+                stop = candidate;
+        return stop != nullptr;
+    }, 20000));
+    testing::click(stop);
+    ASSERT_TRUE(testing::eventually([&] { return stateOf().first == 404; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return testing::child<QPushButton>(dialog, "shareCreate")->isVisible(); }))
+        << "the form is back";
+    dialog->reject();
+    delete page;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "work_orders/lists/ShareLocationContext.h"
+#include "work_orders/api/ShareLocationContext.h"
 
 #include <QDebug>
 
