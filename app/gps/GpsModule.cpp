@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
 #include "gps/geofences/TripArrivalGeofences.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -45,6 +46,12 @@ void registerGpsModule(AppModules& modules)
         if (!context.account)
             return nullptr;
         return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+    }, AppModules::PageFrame::navigation);
+    // The company's geofences: the circle drafted on the map, the list and its changes.
+    modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return new GeofenceManagementScreen(*context.account);
     }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(

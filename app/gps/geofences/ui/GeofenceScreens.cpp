@@ -1,0 +1,1150 @@
+#include "gps/geofences/ui/GeofenceScreens.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/TileMapWidget.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/ui/RecipientsEditor.h"
+#include "gps/ui/GpsGeofencingIntegrations.h"
+#include "settings/api/GmailProviders.h"
+#include "settings/api/GmailService.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace texts {
+constexpr TextPair search{"Search geofences", "Търсене на геозони"};
+constexpr TextPair all{"All", "Всички"};
+constexpr TextPair active{"Active", "Активен"};
+constexpr TextPair inactive{"Inactive", "Неактивен"};
+constexpr TextPair select{"Select", "Избери"};
+constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+constexpr TextPair deselectAll{"Deselect All", "Премахване на избора от всички"};
+constexpr TextPair deleteSelected{"Delete selected (", "Изтрий избраните ("};
+constexpr TextPair cancelSelection{"Cancel selection", "Отмени избора"};
+constexpr TextPair loadError{"Error loading geofences", "Грешка при зареждане на геозони"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair noGeofences{"No geofences yet", "Все още няма геозони"};
+constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+constexpr TextPair more{"More", "Още"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair bulkTitle{"Delete geofences", "Изтриване на геозони"};
+constexpr TextPair askDelete{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+constexpr TextPair bulkEnd{" geofence(s)? This action cannot be undone.", " геозона(и)? Това действие не може да бъде отменено."};
+constexpr TextPair deleteTitle{"Delete Geofence", "Изтрий геозона"};
+constexpr TextPair deleteEnd{"? This action cannot be undone.", "? Това действие не може да бъде отменено."};
+constexpr TextPair editTitle{"Edit Geofence", "Редактирай геозона"};
+constexpr TextPair name{"Name", "Име"};
+constexpr TextPair nameHint{"e.g., Warehouse Zone", "напр. Складова зона"};
+constexpr TextPair radius{"Radius", "Радиус"};
+constexpr TextPair alertSettings{"Alert Settings", "Настройки за известия"};
+constexpr TextPair push{"Push Notification", "Push известие"};
+constexpr TextPair email{"Email Notification", "Имейл известие"};
+constexpr TextPair gmailReady{"Gmail is connected for geofence emails", "Gmail е свързан за имейл известия от геозони"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair title{"Geofences", "Геозони"};
+constexpr TextPair integrations{"Integrations", "Интеграции"};
+constexpr TextPair managePanel{"Manage Geofences", "Управление на геозони"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair createTab{"Create", "Създай"};
+constexpr TextPair manageTab{"Manage", "Управление"};
+constexpr TextPair createGeofence{"Create Geofence", "Създай геозона"};
+constexpr TextPair selectTrucks{"Select Trucks", "Избери камиони"};
+constexpr TextPair trucksSelectedEn{" trucks selected", ""};
+constexpr TextPair trucksSelectedBg{"", "Избрани камиони: "};
+constexpr TextPair coverage{"Coverage", "Обхват"};
+constexpr TextPair pickCenter{"Select a point on the map for the geofence center.",
+    "Изберете точка на картата за център на геозоната."};
+constexpr TextPair selectedCenter{"Selected center: ", "Избран център: "};
+constexpr TextPair checkingGmail{"Checking Gmail connection...", "Проверка на Gmail връзката..."};
+constexpr TextPair gmailAs{"Gmail connected as: ", "Gmail е свързан като: "};
+constexpr TextPair gmailConnected{"Gmail connected", "Gmail е свързан"};
+constexpr TextPair allTrucks{"Select all trucks", "Избери всички камиони"};
+constexpr TextPair saved{"Geofence saved successfully.", "Геозоната е запазена успешно."};
+constexpr TextPair saveError{"Error saving geofence: ", "Грешка при запазване на геозона: "};
+constexpr TextPair error{"Error: ", "Грешка: "};
+constexpr TextPair discardTitle{"Discard geofence draft?", "Отхвърляне на черновата?"};
+constexpr TextPair discardText{"Your unsaved geofence changes will be lost.", "Незапазените промени по геозоната ще бъдат загубени."};
+constexpr TextPair discard{"Discard draft", "Отхвърли черновата"};
+} // namespace texts
+
+constexpr char16_t kFenceIcon = 0xf0b8;
+constexpr char16_t kAddLocationIcon = 0xe567;
+constexpr char16_t kAtIcon = 0xe0e6;
+constexpr char16_t kHubIcon = 0xe9f4;
+constexpr char16_t kSidePanelIcon = 0xf121;
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater(), widget->hide();
+        else if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+QPushButton* chipButton(const QString& objectName, const QString& text, bool selected, QWidget* parent)
+{
+    QPushButton* chip = variantButton(objectName, text, selected ? "filled" : "outlined", parent);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    return chip;
+}
+
+QLabel* colouredLine(const QString& text, const QString& objectName, const QColor& colour, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, objectName, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(u"color: %1;"_s.arg(cssColor(colour)));
+    return label;
+}
+
+} // namespace
+
+// --- list ------------------------------------------------------------------------------------------
+
+GeofenceListView::GeofenceListView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"geofence-list"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"geofence-management-search"_s);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildRows(); });
+    column->addWidget(m_search);
+    m_controls = new QWidget(this);
+    m_controlsLayout = new QVBoxLayout(m_controls);
+    m_controlsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_controls);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"geofence-management-list"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    m_rows = new QVBoxLayout(body);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(4);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    rebuild();
+}
+
+void GeofenceListView::setGeofences(AsyncValue<QList<Geofence>> geofences)
+{
+    m_geofences = std::move(geofences);
+    if (const QList<Geofence>* list = m_geofences.valueOrNull()) {
+        QSet<QString> present;
+        for (const Geofence& geofence : *list)
+            present.insert(geofence.id);
+        m_selected.intersect(present);
+    }
+    rebuild();
+}
+
+void GeofenceListView::setSelectedGeofenceId(const std::optional<QString>& id)
+{
+    if (id && id != m_passedId)
+        m_highlighted = id;
+    m_passedId = id;
+    rebuildRows();
+}
+
+QList<Geofence> GeofenceListView::visibleGeofences() const
+{
+    const QList<Geofence>* list = m_geofences.valueOrNull();
+    return list ? filterAndSortGeofences(*list, m_search->text(), m_status) : QList<Geofence>{};
+}
+
+void GeofenceListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_rows && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+}
+
+void GeofenceListView::rebuild()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_search->setPlaceholderText(s(texts::search));
+    clearLayout(m_controlsLayout);
+    auto* filterRow = new QHBoxLayout;
+    auto* filter = new QFrame(m_controls);
+    filter->setObjectName(u"geofence-status-filter"_s);
+    auto* segments = new QHBoxLayout(filter);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, texts::all},
+        {GeofenceStatusFilter::active, texts::active}, {GeofenceStatusFilter::inactive, texts::inactive}};
+    for (const auto& [status, label] : choices) {
+        QPushButton* segment = chipButton(u"geofence-status-"_s + enumName(status), s(label),
+            m_status == status, filter);
+        connect(segment, &QPushButton::clicked, this, [this, status] {
+            m_status = status;
+            runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+        });
+        segments->addWidget(segment);
+    }
+    filterRow->addWidget(filter);
+    filterRow->addStretch(1);
+    if (!m_selectionMode) {
+        QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(texts::select), "text", m_controls);
+        enter->setIcon(materialIconOf(0xe065, theme.scheme.primary, 18));
+        connect(enter, &QPushButton::clicked, this, [this] {
+            m_selectionMode = true;
+            runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+        });
+        filterRow->addWidget(enter);
+    }
+    m_controlsLayout->addLayout(filterRow);
+    if (m_selectionMode) {
+        const QList<Geofence> visible = visibleGeofences();
+        const bool allVisibleSelected = !visible.isEmpty()
+            && std::all_of(visible.begin(), visible.end(), [this](const Geofence& g) { return m_selected.contains(g.id); });
+        auto* bar = new QHBoxLayout;
+        QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? texts::deselectAll : texts::selectAll),
+            "text", m_controls);
+        all->setEnabled(!visible.isEmpty());
+        connect(all, &QPushButton::clicked, this, [this, visible, allVisibleSelected] {
+            for (const Geofence& geofence : visible) {
+                if (allVisibleSelected)
+                    m_selected.remove(geofence.id);
+                else
+                    m_selected.insert(geofence.id);
+            }
+            runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+        });
+        bar->addWidget(all);
+        QPushButton* remove = variantButton(u"geofence-delete-selected"_s,
+            s(texts::deleteSelected) + QString::number(m_selected.size()) + u')', "text", m_controls);
+        remove->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+        remove->setIcon(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18));
+        remove->setEnabled(!m_selected.isEmpty());
+        connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
+        bar->addWidget(remove);
+        QPushButton* leave = variantButton(u"geofence-cancel-selection"_s, s(texts::cancelSelection), "text", m_controls);
+        connect(leave, &QPushButton::clicked, this, [this] {
+            m_selected.clear();
+            m_selectionMode = false;
+            runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+        });
+        bar->addWidget(leave);
+        bar->addStretch(1);
+        m_controlsLayout->addLayout(bar);
+    }
+    rebuildRows();
+}
+
+void GeofenceListView::rebuildRows()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    clearLayout(m_rows);
+    QWidget* body = m_rows->parentWidget();
+    if (m_geofences.isLoading()) {
+        auto* spinner = new QProgressBar(body);
+        spinner->setObjectName(u"geofence-list-loading"_s);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        m_rows->addWidget(spinner);
+        m_rows->addStretch(1);
+        return;
+    }
+    if (m_geofences.hasError()) {
+        m_rows->addWidget(colouredLine(s(texts::loadError), u"geofence-list-error"_s, theme.scheme.error, body));
+        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(texts::retry), "outlined", body);
+        connect(retry, &QPushButton::clicked, this, &GeofenceListView::retryRequested);
+        m_rows->addWidget(retry, 0, Qt::AlignLeft);
+        m_rows->addStretch(1);
+        return;
+    }
+    const QList<Geofence>& all = *m_geofences.valueOrNull();
+    const QList<Geofence> visible = visibleGeofences();
+    if (all.isEmpty() || visible.isEmpty()) {
+        m_rows->addWidget(plainTextLabel(s(all.isEmpty() ? texts::noGeofences : texts::noResults), u"geofence-list-empty"_s, body));
+        m_rows->addStretch(1);
+        return;
+    }
+    for (const Geofence& geofence : visible) {
+        const bool selected = m_selected.contains(geofence.id);
+        const bool highlighted = m_highlighted == geofence.id;
+        auto* row = new QFrame(body);
+        row->setObjectName(u"geofence-management-row-"_s + geofence.id);
+        row->setProperty("geofenceId", geofence.id);
+        row->setCursor(Qt::PointingHandCursor);
+        const QColor background = selected || highlighted ? withAlpha(theme.scheme.primaryContainer, 0.45) : theme.scheme.surface;
+        row->setStyleSheet(u"QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 10px; }"_s.arg(
+            row->objectName(), cssColor(background), highlighted ? u"1.5"_s : u"1"_s,
+            cssColor(highlighted ? theme.scheme.primary : theme.scheme.outlineVariant)));
+        row->installEventFilter(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 6, 6, 6);
+        if (m_selectionMode) {
+            auto* check = new QCheckBox(row);
+            check->setObjectName(u"geofence-row-select"_s);
+            check->setChecked(selected);
+            connect(check, &QCheckBox::toggled, this, [this, id = geofence.id](bool on) {
+                if (on)
+                    m_selected.insert(id);
+                else
+                    m_selected.remove(id);
+                runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+            });
+            line->addWidget(check);
+        }
+        auto* texts = new QVBoxLayout;
+        QLabel* title = plainTextLabel(geofence.name, u"geofence-row-name"_s, row);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        title->setTextInteractionFlags(Qt::NoTextInteraction);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(title);
+        QLabel* summary = plainTextLabel(geofenceShapeSummary(geofence, s.language()), u"geofence-row-summary"_s, row);
+        summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+        summary->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+        texts->addWidget(summary);
+        line->addLayout(texts, 1);
+        if (!m_selectionMode) {
+            auto* active = new QCheckBox(row);
+            active->setObjectName(u"geofence-row-active"_s);
+            active->setChecked(geofence.isActive);
+            connect(active, &QCheckBox::toggled, this, [this, geofence](bool on) { emit toggleActiveRequested(geofence, on); });
+            line->addWidget(active);
+            QToolButton* moreButton = iconToolButton(u"geofence-row-more"_s, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant,
+                s(texts::more), row);
+            auto* menu = new QMenu(moreButton);
+            QAction* editAction = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(texts::edit));
+            editAction->setObjectName(u"edit"_s);
+            connect(editAction, &QAction::triggered, this, [this, geofence] { emit editRequested(geofence); });
+            QAction* deleteAction =
+                menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(texts::remove));
+            deleteAction->setObjectName(u"delete"_s);
+            connect(deleteAction, &QAction::triggered, this, [this, geofence] { emit deleteRequested(geofence); });
+            moreButton->setMenu(menu);
+            moreButton->setPopupMode(QToolButton::InstantPopup);
+            line->addWidget(moreButton);
+        }
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+bool GeofenceListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QString id = watched->property("geofenceId").toString();
+        const QList<Geofence>* list = m_geofences.valueOrNull();
+        if (!id.isEmpty() && list) {
+            if (m_selectionMode) {
+                if (!m_selected.remove(id))
+                    m_selected.insert(id);
+                runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+                return true;
+            }
+            for (const Geofence& geofence : *list) {
+                if (geofence.id == id) {
+                    m_highlighted = id;
+                    runOnceNextTurn(this, m_rebuildQueued, [this] { rebuildRows(); });
+                    emit geofenceSelected(geofence);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GeofenceListView::deleteSelected()
+{
+    startOwnedTask(this, u"geofenceBulkDelete"_s, [self = QPointer<GeofenceListView>(this)]() -> QCoro::Task<void> {
+        const AppStrings& s = AppStrings::of(self.data());
+        const QList<QString> ids(self->m_selected.begin(), self->m_selected.end());
+        auto asking = showConfirmDialog(self.data(), s(texts::bulkTitle),
+            s(texts::askDelete) + QString::number(ids.size()) + s(texts::bulkEnd), s(texts::remove));
+        const std::optional<bool> yes = co_await std::move(asking);
+        if (!self || yes != true || !self->m_bulkDelete)
+            co_return;
+        auto deleting = self->m_bulkDelete(ids);
+        co_await std::move(deleting);
+        if (!self)
+            co_return;
+        self->m_selected.clear();
+        self->m_selectionMode = false;
+        self->rebuild();
+    });
+}
+
+// --- edit dialog ------------------------------------------------------------------------------------
+
+EditGeofenceDialog::EditGeofenceDialog(Geofence geofence, bool gmailConnected, std::optional<QString> userId, const Clock& clock,
+    QWidget* parent)
+    : QDialog(parent), m_form(geofence, gmailConnected, std::move(userId)), m_clock(clock), m_gmailConnected(gmailConnected),
+      m_circle(geofence.type == GeofenceType::circle)
+{
+    setObjectName(u"geofence-edit-dialog"_s);
+    const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
+    setWindowTitle(s(texts::editTitle));
+    auto* column = new QVBoxLayout(this);
+    QLabel* heading = plainTextLabel(s(texts::editTitle), u"geofence-edit-title"_s, this);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    heading->setFont(big);
+    column->addWidget(heading);
+    column->addWidget(plainTextLabel(s(texts::name), u"geofence-edit-name-caption"_s, this));
+    m_name = new QLineEdit(m_form.nameText, this);
+    m_name->setObjectName(u"geofence-edit-name"_s);
+    m_name->setPlaceholderText(s(texts::nameHint));
+    column->addWidget(m_name);
+    if (m_circle) {
+        column->addWidget(plainTextLabel(s(texts::radius) + u" (m)"_s, u"geofence-edit-radius-caption"_s, this));
+        m_radius = new QLineEdit(m_form.radiusText, this);
+        m_radius->setObjectName(u"geofence-edit-radius"_s);
+        m_radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(m_radius);
+    }
+    m_alerts = new QWidget(this);
+    m_alertsLayout = new QVBoxLayout(m_alerts);
+    m_alertsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_alerts);
+    m_error = colouredLine(QString(), u"geofence-edit-error"_s, themeOf(this).scheme.error, this);
+    m_error->hide();
+    column->addWidget(m_error);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton* cancelButton = variantButton(u"geofence-edit-cancel"_s, s(texts::cancel), "text", this);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancelButton);
+    QPushButton* saveButton = variantButton(u"geofence-edit-save"_s, s(texts::save), "filled", this);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    actions->addWidget(saveButton);
+    column->addLayout(actions);
+    setFixedWidth(560);
+    rebuildAlerts();
+}
+
+void EditGeofenceDialog::rebuildAlerts()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    clearLayout(m_alertsLayout);
+    m_alertsLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
+    auto* chips = new QHBoxLayout;
+    QPushButton* pushChip = chipButton(u"geofence-edit-push"_s, s(texts::push), m_form.pushNotification(), m_alerts);
+    pushChip->setIcon(materialIconOf(materialIcon::notifications, theme.scheme.primary, 18));
+    connect(pushChip, &QPushButton::clicked, this, [this] {
+        m_form.setPushNotification(!m_form.pushNotification());
+        QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
+    });
+    chips->addWidget(pushChip);
+    QPushButton* emailChip = chipButton(u"geofence-edit-email"_s, s(texts::email), m_form.emailNotification(), m_alerts);
+    emailChip->setIcon(materialIconOf(kAtIcon, theme.scheme.primary, 18));
+    connect(emailChip, &QPushButton::clicked, this, [this] {
+        m_form.setEmailNotification(!m_form.emailNotification());
+        QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
+    });
+    chips->addWidget(emailChip);
+    chips->addStretch(1);
+    m_alertsLayout->addLayout(chips);
+    if (m_form.emailNotification()) {
+        m_alertsLayout->addWidget(colouredLine(s(m_gmailConnected ? texts::gmailReady : kGeofenceGmailRequired),
+            u"geofence-edit-gmail"_s, m_gmailConnected ? theme.scheme.primary : theme.scheme.error, m_alerts));
+        auto* recipients = new RecipientsEditor(m_form.recipients(),
+            [this](const QList<QString>& next) {
+                m_form.setRecipients(next);
+                QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
+            },
+            [this](const QString& message) {
+                m_error->setText(message);
+                m_error->show();
+            },
+            theme.scheme.surfaceVariant, m_alerts);
+        recipients->setObjectName(u"geofence-edit-recipients"_s);
+        m_alertsLayout->addWidget(recipients);
+    }
+    if (m_error) {
+        const std::optional<TextPair>& problem = m_form.errorMessage();
+        m_error->setText(problem ? s(*problem) : QString());
+        m_error->setVisible(problem.has_value());
+    }
+}
+
+void EditGeofenceDialog::save()
+{
+    m_form.nameText = m_name->text();
+    if (m_radius)
+        m_form.radiusText = m_radius->text();
+    m_result = m_form.save(m_clock);
+    if (m_result) {
+        accept();
+        return;
+    }
+    const std::optional<TextPair>& problem = m_form.errorMessage();
+    m_error->setText(problem ? AppStrings::of(this)(*problem) : QString());
+    m_error->setVisible(problem.has_value());
+}
+
+// --- management screen ------------------------------------------------------------------------------
+
+GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, QWidget* parent)
+    : QWidget(parent), m_account(account)
+{
+    setObjectName(u"geofence-management-screen"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 8, 8, 8);
+    m_title = plainTextLabel(QString(), u"geofence-title"_s, this);
+    QFont big = m_title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    m_title->setFont(big);
+    bar->addWidget(m_title, 1);
+    m_integrations = variantButton(u"geofence-integrations"_s, QString(), "outlined", this);
+    connect(m_integrations, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofencingIntegrations"_s,
+            [this] { return showGeofencingIntegrationsDialog(this, m_account); });
+    });
+    bar->addWidget(m_integrations);
+    m_panelToggle = variantButton(u"geofence-panel-toggle"_s, QString(), "text", this);
+    connect(m_panelToggle, &QPushButton::clicked, this, [this] {
+        if (!m_panelShown) {
+            m_panelShown = true;
+            m_panel->show();
+            return;
+        }
+        startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
+    });
+    bar->addWidget(m_panelToggle);
+    m_refresh = variantButton(u"geofence-refresh"_s, QString(), "text", this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
+    });
+    bar->addWidget(m_refresh);
+    column->addLayout(bar);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(8, 0, 8, 8);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"geofence-list-progress"_s);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(2);
+    left->addWidget(m_progress);
+    m_loadError = plainTextLabel(QString(), u"geofence-load-error"_s, this);
+    left->addWidget(m_loadError);
+    m_map = new TileMapWidget(account.read(mapTileSourceProvider), this);
+    m_map->setObjectName(u"geofence-map"_s);
+    m_map->setCamera({42.7, 25.3}, 6);
+    connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
+    connect(m_map, &TileMapWidget::markerClicked, this, [this](const QString& id) {
+        if (id == u"draft-geofence"_s)
+            return;
+        m_panelShown = true;
+        m_panel->show();
+        setTab(GeofenceWorkspaceTab::manage);
+        selectGeofence(id);
+    });
+    left->addWidget(m_map, 1);
+    body->addLayout(left, 1);
+    buildPanel();
+    body->addWidget(m_panel);
+    column->addLayout(body, 1);
+
+    m_listHold = account.listen(geofenceListProvider, [this] { showGeofences(); });
+    TrucksNotifier& trucks = account.read(trucksNotifierProvider);
+    m_trucksChanged = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { rebuildCreate(); });
+    startOwnedTask(this, u"geofenceTrucks"_s, [notifier = &trucks] { return notifier->loadOnce(); });
+    retranslate();
+    showGeofences();
+}
+
+GeofenceManagementScreen::~GeofenceManagementScreen()
+{
+    disconnect(m_trucksChanged);
+}
+
+void GeofenceManagementScreen::buildPanel()
+{
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(u"geofence-workspace"_s);
+    m_panel->setFixedWidth(400);
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 4, 0);
+    m_panelTitle = plainTextLabel(QString(), u"geofence-workspace-title"_s, m_panel);
+    header->addWidget(m_panelTitle, 1);
+    m_close = variantButton(u"geofence-workspace-close"_s, QString(), "text", m_panel);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
+    });
+    header->addWidget(m_close);
+    column->addLayout(header);
+    auto* tabs = new QFrame(m_panel);
+    tabs->setObjectName(u"geofence-workspace-tabs"_s);
+    auto* tabRow = new QHBoxLayout(tabs);
+    m_createTab = variantButton(u"geofence-tab-create"_s, QString(), "text", tabs);
+    m_createTab->setCheckable(true);
+    connect(m_createTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::create); });
+    tabRow->addWidget(m_createTab, 1);
+    m_manageTab = variantButton(u"geofence-tab-manage"_s, QString(), "text", tabs);
+    m_manageTab->setCheckable(true);
+    connect(m_manageTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::manage); });
+    tabRow->addWidget(m_manageTab, 1);
+    column->addWidget(tabs);
+    m_pages = new QStackedWidget(m_panel);
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_createContent = new QWidget(scroll);
+    m_createContent->setObjectName(u"geofence-create-section"_s);
+    m_createLayout = new QVBoxLayout(m_createContent);
+    scroll->setWidget(m_createContent);
+    m_pages->addWidget(scroll);
+    m_list = new GeofenceListView(m_pages);
+    m_pages->addWidget(m_list);
+    column->addWidget(m_pages, 1);
+    m_footer = new QWidget(m_panel);
+    auto* footer = new QHBoxLayout(m_footer);
+    m_cancel = variantButton(u"geofence-workspace-cancel"_s, QString(), "outlined", m_footer);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
+    });
+    footer->addWidget(m_cancel, 1);
+    m_create = variantButton(u"geofence-workspace-create"_s, QString(), "filled", m_footer);
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircle(); });
+    });
+    footer->addWidget(m_create, 2);
+    column->addWidget(m_footer);
+
+    connect(m_list, &GeofenceListView::retryRequested, this, [this] {
+        startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
+    });
+    connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) { selectGeofence(geofence.id); });
+    connect(m_list, &GeofenceListView::toggleActiveRequested, this, [this](const Geofence& geofence, bool on) {
+        startOwnedTask(this, u"geofenceSwitch"_s, [this, id = geofence.id, on] {
+            return runChange(u"switch"_s, [account = &m_account, id, on] {
+                return account->read(geofenceListNotifierProvider).setGeofenceActive(id, on);
+            });
+        });
+    });
+    connect(m_list, &GeofenceListView::editRequested, this, [this](const Geofence& geofence) {
+        startOwnedTask(this, u"geofenceEdit"_s, [this, geofence] { return editGeofence(geofence); });
+    });
+    connect(m_list, &GeofenceListView::deleteRequested, this, [this](const Geofence& geofence) {
+        startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDelete(geofence); });
+    });
+    m_list->setBulkDelete([self = QPointer<GeofenceManagementScreen>(this)](QList<QString> ids) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto running = self->runChange(u"bulkDelete"_s, [account = &self->m_account, ids] {
+            return account->read(geofenceListNotifierProvider).deleteGeofences(ids);
+        });
+        co_await std::move(running);
+    });
+}
+
+void GeofenceManagementScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_create && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        retranslate();
+}
+
+void GeofenceManagementScreen::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_title->setText(s(texts::title));
+    m_integrations->setText(s(texts::integrations));
+    m_integrations->setIcon(materialIconOf(kHubIcon, theme.scheme.primary, 18));
+    m_panelToggle->setToolTip(s(texts::managePanel));
+    m_panelToggle->setIcon(materialIconOf(kSidePanelIcon, theme.scheme.onSurfaceVariant, 20));
+    m_refresh->setToolTip(s(texts::refresh));
+    m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
+    m_loadError->setText(s(texts::loadError));
+    m_loadError->setStyleSheet(u"background: %1; color: %2; padding: 6px;"_s.arg(
+        cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.onErrorContainer)));
+    m_panel->setStyleSheet(u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    m_panelTitle->setText(s(texts::title));
+    m_close->setToolTip(s(texts::close));
+    m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
+    m_createTab->setText(s(texts::createTab));
+    m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
+    m_manageTab->setText(s(texts::manageTab));
+    m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
+    m_cancel->setText(s(texts::cancel));
+    m_create->setText(s(texts::createGeofence));
+    m_create->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.onPrimary, 18));
+    setTab(m_tab);
+    rebuildCreate();
+    showGeofences();
+}
+
+QList<Truck> GeofenceManagementScreen::selectableTrucks() const
+{
+    return selectableGeofenceTrucks(m_account.read(trucksNotifierProvider).trucks());
+}
+
+bool GeofenceManagementScreen::canCreate() const
+{
+    return m_draft.center.has_value() && !m_draft.truckIds.isEmpty();
+}
+
+void GeofenceManagementScreen::setTab(GeofenceWorkspaceTab tab)
+{
+    m_tab = tab;
+    m_createTab->setChecked(tab == GeofenceWorkspaceTab::create);
+    m_manageTab->setChecked(tab == GeofenceWorkspaceTab::manage);
+    m_pages->setCurrentIndex(tab == GeofenceWorkspaceTab::create ? 0 : 1);
+    m_footer->setVisible(tab == GeofenceWorkspaceTab::create);
+}
+
+void GeofenceManagementScreen::selectGeofence(const QString& id)
+{
+    m_selectedId = id;
+    ++m_focusSerial;
+    m_list->setSelectedGeofenceId(id);
+    m_map->setSelectedMarkerId(id);
+    const AsyncValue<QList<Geofence>>& state = m_account.read(geofenceListProvider);
+    if (const QList<Geofence>* list = state.valueOrNull()) {
+        for (const Geofence& geofence : *list) {
+            if (geofence.id != id)
+                continue;
+            QList<webMercator::GeoPoint> points;
+            for (const QMap<QString, double>& point : geofence.coordinates)
+                points.append({point.value(u"lat"_s), point.value(u"lng"_s)});
+            m_map->fitToPoints(points, 48, 14);
+        }
+    }
+}
+
+void GeofenceManagementScreen::placeCenter(double latitude, double longitude)
+{
+    if (m_tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
+        return;
+    m_draft.center = QPair<double, double>{latitude, longitude};
+    rebuildCreate();
+    showGeofences();
+}
+
+void GeofenceManagementScreen::showGeofences()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const AsyncValue<QList<Geofence>>& state = m_account.read(geofenceListProvider);
+    m_progress->setVisible(state.isLoading());
+    m_loadError->setVisible(state.hasError());
+    m_list->setGeofences(state);
+    const QList<Geofence> stored = state.valueOrNull() ? *state.valueOrNull() : QList<Geofence>{};
+    QList<MapMarker> markers;
+    QList<MapArea> areas;
+    for (const Geofence& geofence : mapGeofencesWithDraft(stored, m_draft, s.language())) {
+        if (geofence.coordinates.isEmpty())
+            continue;
+        const bool draft = geofence.id == u"draft-geofence"_s;
+        const QColor colour = draft ? theme.scheme.tertiary : geofence.isActive ? theme.scheme.primary : theme.scheme.outline;
+        if (geofence.type == GeofenceType::polygon) {
+            MapArea area;
+            area.id = geofence.id;
+            for (const QMap<QString, double>& point : geofence.coordinates)
+                area.outline.append({point.value(u"lat"_s), point.value(u"lng"_s)});
+            area.fill = withAlpha(colour, 0.2);
+            area.border = colour;
+            areas.append(area);
+        }
+        MapMarker marker;
+        marker.id = geofence.id;
+        marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
+        marker.label = geofence.name;
+        marker.tooltip = geofence.name;
+        marker.glyph = draft ? kAddLocationIcon : kFenceIcon;
+        marker.color = colour;
+        marker.size = 32;
+        marker.glyphSize = 18;
+        if (geofence.type == GeofenceType::circle)
+            marker.radiusMeters = geofence.radius.value_or(0);
+        markers.append(marker);
+    }
+    m_map->setAreas(areas);
+    m_map->setMarkers(markers);
+    if (m_selectedId)
+        m_map->setSelectedMarkerId(*m_selectedId);
+    m_create->setEnabled(canCreate());
+}
+
+void GeofenceManagementScreen::rebuildCreate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    clearLayout(m_createLayout);
+    const QList<Truck> trucks = selectableTrucks();
+    QPushButton* truckButton = variantButton(u"geofence-select-trucks"_s,
+        m_draft.truckIds.isEmpty() ? s(texts::selectTrucks)
+        : s.isEnglish()            ? QString::number(m_draft.truckIds.size()) + s(texts::trucksSelectedEn)
+                                   : s(texts::trucksSelectedBg) + QString::number(m_draft.truckIds.size()),
+        "outlined", m_createContent);
+    truckButton->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
+    truckButton->setEnabled(!trucks.isEmpty());
+    connect(truckButton, &QPushButton::clicked, this, [this] { pickTrucks(); });
+    m_createLayout->addWidget(truckButton, 0, Qt::AlignLeft);
+
+    QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
+        s(texts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_createContent);
+    coverage->setIcon(materialIconOf(m_coverageOpen ? 0xe5ce : 0xe5cf, theme.scheme.onSurfaceVariant, 18));
+    connect(coverage, &QPushButton::clicked, this, [this] {
+        m_coverageOpen = !m_coverageOpen;
+        QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
+    });
+    m_createLayout->addWidget(coverage, 0, Qt::AlignLeft);
+    if (m_coverageOpen) {
+        auto* chips = new QHBoxLayout;
+        for (double preset : kGeofenceRadiusPresets) {
+            QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
+                m_draft.radius == preset, m_createContent);
+            connect(chip, &QPushButton::clicked, this, [this, preset] {
+                m_draft.radius = preset;
+                QMetaObject::invokeMethod(this, [this] { rebuildCreate(); showGeofences(); }, Qt::QueuedConnection);
+            });
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        m_createLayout->addLayout(chips);
+    }
+
+    m_createLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
+    auto* alerts = new QHBoxLayout;
+    QPushButton* pushChip = chipButton(u"geofence-push"_s, s(texts::push), m_draft.push, m_createContent);
+    pushChip->setIcon(materialIconOf(materialIcon::notifications, theme.scheme.primary, 18));
+    connect(pushChip, &QPushButton::clicked, this, [this] {
+        m_draft.push = !m_draft.push;
+        QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
+    });
+    alerts->addWidget(pushChip);
+    QPushButton* emailChip = chipButton(u"geofence-email"_s, s(texts::email), m_draft.email, m_createContent);
+    emailChip->setIcon(materialIconOf(kAtIcon, theme.scheme.primary, 18));
+    connect(emailChip, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
+    });
+    alerts->addWidget(emailChip);
+    alerts->addStretch(1);
+    m_createLayout->addLayout(alerts);
+    if (m_draft.email) {
+        const QString status = m_gmailChecking ? s(texts::checkingGmail)
+            : !m_gmailConnected                ? s(kGeofenceGmailRequired)
+            : m_gmailAddress                   ? s(texts::gmailAs) + *m_gmailAddress
+                                               : s(texts::gmailConnected);
+        const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
+        m_createLayout->addWidget(colouredLine(status, u"geofence-gmail-status"_s, colour, m_createContent));
+        auto* recipients = new RecipientsEditor(m_draft.recipients,
+            [this](const QList<QString>& next) {
+                m_draft.recipients = next;
+                QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
+            },
+            [this](const QString& text) { message(text, true); }, theme.scheme.surfaceVariant, m_createContent);
+        recipients->setObjectName(u"geofence-recipients"_s);
+        m_createLayout->addWidget(recipients);
+    }
+    const QString center = m_draft.center ? s(texts::selectedCenter) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
+            + QString::number(m_draft.center->second, 'f', 5)
+                                          : s(texts::pickCenter);
+    QLabel* centerLine = plainTextLabel(center, u"geofence-center"_s, m_createContent);
+    centerLine->setWordWrap(true);
+    m_createLayout->addWidget(centerLine);
+    m_createLayout->addStretch(1);
+    m_create->setEnabled(canCreate());
+}
+
+void GeofenceManagementScreen::pickTrucks()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QList<Truck> trucks = selectableTrucks();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(u"geofence-truck-picker"_s);
+    dialog->setWindowTitle(s(texts::selectTrucks));
+    dialog->setFixedSize(420, 460);
+    auto* column = new QVBoxLayout(dialog);
+    auto copy = std::make_shared<QList<QString>>(m_draft.truckIds);
+    auto* all = new QCheckBox(s(texts::allTrucks), dialog);
+    all->setObjectName(u"geofence-trucks-all"_s);
+    column->addWidget(all);
+    auto* divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    auto* rows = new QWidget(scroll);
+    auto* rowColumn = new QVBoxLayout(rows);
+    QList<QCheckBox*> boxes;
+    for (const Truck& truck : trucks) {
+        QStringList parts;
+        for (const std::optional<QString>& part : {truck.make, truck.model})
+            if (part && !part->trimmed().isEmpty())
+                parts.append(part->trimmed());
+        auto* box = new QCheckBox(parts.isEmpty() ? truck.plateNumber : truck.plateNumber + u" — "_s + parts.join(u' '), rows);
+        box->setObjectName(u"geofence-truck-"_s + truck.id);
+        box->setChecked(copy->contains(truck.id));
+        connect(box, &QCheckBox::toggled, dialog, [copy, id = truck.id](bool on) {
+            if (on && !copy->contains(id))
+                copy->append(id);
+            else if (!on)
+                copy->removeAll(id);
+        });
+        boxes.append(box);
+        rowColumn->addWidget(box);
+    }
+    rowColumn->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+    const auto syncAll = [all, copy, count = trucks.size()] {
+        const QSignalBlocker quiet(all);
+        all->setChecked(copy->size() == count);
+    };
+    syncAll();
+    for (QCheckBox* box : boxes)
+        connect(box, &QCheckBox::toggled, dialog, syncAll);
+    connect(all, &QCheckBox::clicked, dialog, [all, boxes, copy, trucks, syncAll] {
+        const bool wasAll = copy->size() == trucks.size();
+        copy->clear();
+        if (!wasAll)
+            for (const Truck& truck : trucks)
+                copy->append(truck.id);
+        for (QCheckBox* box : boxes) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(!wasAll);
+        }
+        syncAll();
+        Q_UNUSED(all);
+    });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton* cancelButton = variantButton(u"geofence-trucks-cancel"_s, s(texts::cancel), "text", dialog);
+    connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancelButton);
+    QPushButton* saveButton = variantButton(u"geofence-trucks-save"_s, s(texts::save), "filled", dialog);
+    connect(saveButton, &QPushButton::clicked, dialog, [this, dialog, copy] {
+        m_draft.truckIds = *copy;
+        dialog->accept();
+        rebuildCreate();
+        showGeofences();
+    });
+    actions->addWidget(saveButton);
+    column->addLayout(actions);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void GeofenceManagementScreen::setEmail(bool on)
+{
+    setDraftEmail(m_draft, on);
+    rebuildCreate();
+    if (on)
+        startOwnedTask(this, u"geofenceGmailCheck"_s, [this] { return refreshGmailStatus(); });
+}
+
+QCoro::Task<void> GeofenceManagementScreen::refreshGmailStatus()
+{
+    if (m_gmailChecking)
+        co_return;
+    m_gmailChecking = true;
+    rebuildCreate();
+    QPointer<GeofenceManagementScreen> self(this);
+    std::optional<GmailConnection> connection;
+    bool failed = false;
+    try {
+        auto loading = m_account.read(gmailServiceProvider).loadActiveConnection();
+        connection = co_await std::move(loading);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    m_gmailConnected = !failed && connection && connection->isConnected;
+    m_gmailAddress = m_gmailConnected ? std::optional<QString>(connection->email) : std::nullopt;
+    m_gmailChecking = false;
+    rebuildCreate();
+}
+
+void GeofenceManagementScreen::message(const QString& text, bool error)
+{
+    if (MessageHost* host = MessageHost::of(this))
+        host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::primary, 4s);
+}
+
+QCoro::Task<void> GeofenceManagementScreen::saveCircle()
+{
+    QPointer<GeofenceManagementScreen> self(this);
+    const AppStrings& s = AppStrings::of(this);
+    if (const std::optional<TextPair> problem = circleDraftProblem(m_draft)) {
+        message(s(*problem), true);
+        co_return;
+    }
+    const std::optional<QString> userId = m_account.read(signedInUserIdProvider);
+    if (m_draft.email) {
+        auto checking = refreshGmailStatus();
+        co_await std::move(checking);
+        if (!self)
+            co_return;
+        if (!m_gmailConnected || !userId || userId->isEmpty()) {
+            message(s(kGeofenceGmailRequired), true);
+            co_return;
+        }
+    }
+    const Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
+    std::optional<QString> failure;
+    try {
+        auto creating = m_account.read(geofenceListNotifierProvider).createGeofence(geofence);
+        co_await std::move(creating);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        message(s(texts::saveError) + *failure, true);
+        co_return;
+    }
+    m_account.invalidate(activeGeofencesProvider);
+    m_draft = GeofenceCircleDraft{};
+    rebuildCreate();
+    showGeofences();
+    message(s(texts::saved), false);
+}
+
+QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
+{
+    QPointer<GeofenceManagementScreen> self(this);
+    if (m_tab == GeofenceWorkspaceTab::create && hasUnsavedDraft(m_draft)) {
+        const AppStrings& s = AppStrings::of(this);
+        auto asking = showConfirmDialog(this, s(texts::discardTitle), s(texts::discardText), s(texts::discard));
+        const std::optional<bool> yes = co_await std::move(asking);
+        if (!self || yes != true)
+            co_return;
+    }
+    m_draft = GeofenceCircleDraft{};
+    rebuildCreate();
+    showGeofences();
+    m_panelShown = false;
+    m_panel->hide();
+}
+
+QCoro::Task<void> GeofenceManagementScreen::editGeofence(Geofence geofence)
+{
+    QPointer<GeofenceManagementScreen> self(this);
+    auto checking = refreshGmailStatus();
+    co_await std::move(checking);
+    if (!self)
+        co_return;
+    auto* dialog = new EditGeofenceDialog(geofence, m_gmailConnected, m_account.read(signedInUserIdProvider), m_account.clock(), this);
+    auto opening = openAndAwait(dialog);
+    co_await std::move(opening);
+    if (!self)
+        co_return;
+    const std::optional<Geofence> edited = dialog->result();
+    dialog->deleteLater();
+    if (!edited)
+        co_return;
+    const AppStrings& s = AppStrings::of(this);
+    std::optional<QString> failure;
+    try {
+        auto updating = m_account.read(geofenceListNotifierProvider).updateGeofence(*edited);
+        co_await std::move(updating);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        message(s(texts::saveError) + *failure, true);
+        co_return;
+    }
+    m_account.invalidate(activeGeofencesProvider);
+    message(s(texts::saved), false);
+}
+
+QCoro::Task<void> GeofenceManagementScreen::confirmDelete(Geofence geofence)
+{
+    QPointer<GeofenceManagementScreen> self(this);
+    const AppStrings& s = AppStrings::of(this);
+    auto asking = showConfirmDialog(this, s(texts::deleteTitle), s(texts::askDelete) + u'"' + geofence.name + u'"' + s(texts::deleteEnd),
+        s(texts::remove));
+    const std::optional<bool> yes = co_await std::move(asking);
+    if (!self || yes != true)
+        co_return;
+    auto running = runChange(u"delete"_s, [account = &m_account, id = geofence.id] {
+        return account->read(geofenceListNotifierProvider).deleteGeofence(id);
+    });
+    co_await std::move(running);
+}
+
+// A failed delete, bulk delete or switch says so and reads the list again, so that no row shows
+// what was not stored.
+QCoro::Task<void> GeofenceManagementScreen::runChange(QString operation, std::function<QCoro::Task<void>()> change)
+{
+    Q_UNUSED(operation);
+    QPointer<GeofenceManagementScreen> self(this);
+    ProviderContainer* account = &m_account;
+    std::optional<QString> failure;
+    try {
+        auto changing = change();
+        co_await std::move(changing);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    account->invalidate(activeGeofencesProvider);
+    if (!failure)
+        co_return;
+    message(AppStrings::of(this)(texts::error) + *failure, true);
+    auto refreshing = account->read(geofenceListNotifierProvider).refresh();
+    co_await std::move(refreshing);
+}
+
+} // namespace quorvane
