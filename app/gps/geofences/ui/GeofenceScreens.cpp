@@ -151,7 +151,7 @@ GeofenceListView::GeofenceListView(QWidget* parent) : QWidget(parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"geofence-management-search"_s);
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildRows(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     column->addWidget(m_search);
     m_controls = new QWidget(this);
     m_controlsLayout = new QVBoxLayout(m_controls);
@@ -246,8 +246,8 @@ void GeofenceListView::rebuild()
         QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? texts::deselectAll : texts::selectAll),
             "text", m_controls);
         all->setEnabled(!visible.isEmpty());
-        connect(all, &QPushButton::clicked, this, [this, visible, allVisibleSelected] {
-            for (const Geofence& geofence : visible) {
+        connect(all, &QPushButton::clicked, this, [this, allVisibleSelected] {
+            for (const Geofence& geofence : visibleGeofences()) {
                 if (allVisibleSelected)
                     m_selected.remove(geofence.id);
                 else

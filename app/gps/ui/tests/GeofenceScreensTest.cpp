@@ -1,0 +1,288 @@
+// The page "/gps/geofences" as the GPS module builds it for an owner of the real local backend,
+// over the tile fake: a circle drafted on the map for two trucks and saved, the list's filter and
+// search, a switch, the edit dialog's checks and save, a single delete and a bulk delete, and the
+// draft's discard question.
+
+#include "core/auth/AccountProviders.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
+#include "gps/geofences/GeofenceRepository.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
+#include "gps/tests/GpsTestCompanies.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/TileFake.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+// The owner of company A (trucks CA1234AB and CA5555AB) with the page open in a window.
+struct Dispatcher {
+    testing::GpsTestCompanies companies{u"GeofencePage"_s};
+    testing::FakeHttpServer server;
+    testing::TileFake tiles{server};
+    testing::TestEncryption encryption;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* messages = nullptr;
+    GeofenceManagementScreen* screen = nullptr;
+
+    Dispatcher()
+    {
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*companies.owner));
+        overrides.push_back(encryption.override());
+        overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(companies.ownerId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA))});
+        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        testing::ensureFonts();
+        window = testing::makeWindow(QSize(1200, 820));
+        messages = new MessageHost(window.get(), testing::systemClock());
+        window->show();
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        RouterState state;
+        state.location = RouteLocation::parse(u"/gps/geofences"_s);
+        QWidget* built = modules.page(u"/gps/geofences"_s)->build(context, state);
+        built->setParent(window.get());
+        built->resize(window->size());
+        built->show();
+        screen = qobject_cast<GeofenceManagementScreen*>(built);
+        EXPECT_NE(screen, nullptr);
+    }
+
+    GeofenceRepository repository() { return GeofenceRepository(*companies.owner); }
+    QList<Geofence> stored() { return testing::runTask(repository().fetchGeofences(), 20s); }
+    Geofence store(const QString& name, bool active)
+    {
+        Geofence geofence;
+        geofence.name = name;
+        geofence.type = GeofenceType::circle;
+        geofence.coordinates = {{{u"lat"_s, 42.15}, {u"lng"_s, 24.75}}};
+        geofence.radius = 1000;
+        geofence.isActive = active;
+        return testing::runTask(repository().createGeofence(geofence), 20s);
+    }
+    bool saysMessage(const QString& text)
+    {
+        const bool seen = testing::eventually([&] { return messages->currentText() == text; }, 10000);
+        messages->dismissCurrent();
+        return seen;
+    }
+};
+
+// The visible widget of that name (rebuilt parts linger hidden until they are deleted), waited for
+// unless it is not `expected`.
+template<typename T = QWidget>
+T* shown(QWidget* root, const QString& name, bool expected = true)
+{
+    T* found = nullptr;
+    const auto look = [&] {
+        for (T* candidate : root->findChildren<T*>(name))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    };
+    if (!expected)
+        return look() ? found : nullptr;
+    testing::eventually(look, 10000);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QStringList rowNames(QWidget* root)
+{
+    QStringList names;
+    for (QLabel* label : root->findChildren<QLabel*>(u"geofence-row-name"_s))
+        if (label->isVisible())
+            names.append(label->text());
+    return names;
+}
+
+void confirm(QWidget* window)
+{
+    testing::click(shown<QPushButton>(window, u"confirmSheetConfirm"_s));
+}
+
+TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    QPushButton* create = shown<QPushButton>(w, u"geofence-workspace-create"_s);
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_EQ(shown<QLabel>(w, u"geofence-center"_s)->text(), u"Select a point on the map for the geofence center."_s);
+
+    // A tap on the map places the centre; another moves it.
+    TileMapWidget* map = d.screen->map();
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->draft().center.has_value(); }));
+    const webMercator::GeoPoint tapped = map->toGeo(QPointF(300, 260));
+    d.screen->placeCenter(tapped.lat, tapped.lng);
+    EXPECT_NEAR(d.screen->draft().center->first, tapped.lat, 1e-9);
+    EXPECT_EQ(map->markers().size(), 1);
+    EXPECT_EQ(map->markers().value(0).id, u"draft-geofence"_s);
+    EXPECT_EQ(map->markers().value(0).radiusMeters, 2000);
+    EXPECT_FALSE(create->isEnabled()) << "no truck yet";
+
+    // Both trucks through "Select all trucks", the 500 m chip.
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-select-trucks"_s)->isEnabled(); }, 10000));
+    testing::click(shown<QPushButton>(w, u"geofence-select-trucks"_s));
+    QWidget* picker = shown(w, u"geofence-truck-picker"_s);
+    shown<QCheckBox>(picker, u"geofence-trucks-all"_s)->click();
+    EXPECT_TRUE(shown<QCheckBox>(picker, u"geofence-truck-"_s + d.companies.truckA)->isChecked());
+    testing::click(shown<QPushButton>(picker, u"geofence-trucks-save"_s));
+    EXPECT_EQ(d.screen->draft().truckIds.size(), 2);
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-select-trucks"_s)->text(), u"2 trucks selected"_s);
+    testing::click(shown<QPushButton>(w, u"geofence-coverage-section"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-radius-500"_s));
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->draft().radius == 500; }));
+    EXPECT_TRUE(create->isEnabled());
+    testing::saveThemedPictures(w, u"geofence-page-draft"_s);
+
+    testing::click(create);
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    QList<Geofence> stored = d.stored();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].name.startsWith(u"GF multi "_s)) << stored[0].name.toStdString();
+    EXPECT_EQ(stored[0].radius, 500);
+    EXPECT_EQ(QSet<QString>(stored[0].assignedTruckIds.begin(), stored[0].assignedTruckIds.end()),
+        (QSet<QString>{d.companies.truckA, d.companies.truckA2}));
+    EXPECT_FALSE(d.screen->draft().center.has_value()) << "a fresh draft after the save";
+
+    // The list on Manage: newest first, search and the status filter.
+    d.store(u"Plovdiv yard"_s, false);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }, 20000));
+    EXPECT_EQ(rowNames(w).value(0), u"Plovdiv yard"_s);
+    testing::click(shown<QPushButton>(w, u"geofence-status-inactive"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-status-all"_s));
+    QTest::keyClicks(shown<QLineEdit>(w, u"geofence-management-search"_s), u"gf MULTI"_s);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 1 && rowNames(w)[0].startsWith(u"GF multi"_s); }));
+    shown<QLineEdit>(w, u"geofence-management-search"_s)->clear();
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }));
+    testing::saveThemedPictures(w, u"geofence-page-manage"_s);
+
+    // A switch is stored.
+    QWidget* circleRow = shown(w, u"geofence-management-row-"_s + stored[0].id);
+    shown<QCheckBox>(circleRow, u"geofence-row-active"_s)->click();
+    ASSERT_TRUE(testing::eventually([&] { return !d.stored().isEmpty() && [&] {
+        for (const Geofence& g : d.stored())
+            if (g.id == stored[0].id)
+                return !g.isActive;
+        return false;
+    }(); }, 20000));
+
+    // Edit: the name is required; then a new name and radius.
+    circleRow = shown(w, u"geofence-management-row-"_s + stored[0].id);
+    circleRow->findChild<QAction*>(u"edit"_s)->trigger();
+    QWidget* dialog = shown(w, u"geofence-edit-dialog"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"   "_s);
+    testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
+    EXPECT_EQ(shown<QLabel>(dialog, u"geofence-edit-error"_s)->text(), u"Geofence name is required"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"Sofia depot"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-radius"_s)->setText(u"750"_s);
+    testing::saveThemedPictures(dialog, u"geofence-edit-dialog"_s);
+    testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).contains(u"Sofia depot"_s); }, 20000));
+    const QList<Geofence> edited = d.stored();
+    const auto depot = std::find_if(edited.begin(), edited.end(), [&](const Geofence& g) { return g.id == stored[0].id; });
+    ASSERT_NE(depot, edited.end());
+    EXPECT_EQ(depot->radius, 750);
+
+    // Delete one: a dismissed question deletes nothing; a yes deletes it.
+    shown(w, u"geofence-management-row-"_s + stored[0].id)->findChild<QAction*>(u"delete"_s)->trigger();
+    testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    QTest::qWait(200);
+    EXPECT_EQ(d.stored().size(), 2);
+    shown(w, u"geofence-management-row-"_s + stored[0].id)->findChild<QAction*>(u"delete"_s)->trigger();
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }, 20000));
+    EXPECT_EQ(d.stored().size(), 1);
+}
+
+TEST(GeofencePage, TheBulkDeleteCountsHiddenSelectionsAndDeletesThemAllAtOnce)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    d.store(u"Active one"_s, true);
+    d.store(u"Inactive one"_s, false);
+    d.store(u"Inactive two"_s, false);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 3; }, 20000));
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-workspace-create"_s, false), nullptr);
+
+    testing::click(shown<QPushButton>(w, u"geofence-enter-selection"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-status-active"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Active one"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-status-inactive"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }));
+    QTest::keyClicks(shown<QLineEdit>(w, u"geofence-management-search"_s), u"two"_s);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Inactive two"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-delete-selected"_s)->text() == u"Delete selected (2)"_s; }));
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-select-all-visible"_s)->text(), u"Deselect All"_s);
+    testing::saveThemedPictures(w, u"geofence-page-selection"_s);
+
+    testing::click(shown<QPushButton>(w, u"geofence-delete-selected"_s));
+    EXPECT_EQ(shown<QLabel>(w, u"confirmSheetMessage"_s)->text(),
+        u"Are you sure you want to delete 2 geofence(s)? This action cannot be undone."_s);
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return d.stored().size() == 1; }, 20000));
+    EXPECT_EQ(d.stored()[0].name, u"Inactive one"_s);
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-enter-selection"_s)->isVisible(); }));
+}
+
+TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTaps)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    // A default draft closes without a question.
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !shown(w, u"geofence-workspace"_s, false); }));
+    testing::click(shown<QPushButton>(w, u"geofence-panel-toggle"_s));
+    d.screen->placeCenter(42.5, 25.1);
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-cancel"_s));
+    ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
+    testing::saveThemedPictures(w, u"geofence-page-discard"_s);
+    testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    QTest::qWait(100);
+    EXPECT_TRUE(d.screen->draft().center.has_value()) << "kept editing";
+    // The Manage tab takes no taps, and closing from it discards without asking.
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    d.screen->placeCenter(41.0, 24.0);
+    EXPECT_NEAR(d.screen->draft().center->first, 42.5, 1e-9);
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !d.screen->draft().center.has_value(); }));
+}
+
+} // namespace
+} // namespace quorvane
