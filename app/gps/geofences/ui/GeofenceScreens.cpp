@@ -106,11 +106,11 @@ constexpr TextPair discardText{"Your unsaved geofence changes will be lost.", "�
 constexpr TextPair discard{"Discard draft", "Отхвърли черновата"};
 } // namespace texts
 
-constexpr char16_t kFenceIcon = 0xf0b8;
+constexpr char16_t kFenceIcon = materialIcon::place;
 constexpr char16_t kAddLocationIcon = 0xe567;
 constexpr char16_t kAtIcon = 0xe0e6;
 constexpr char16_t kHubIcon = 0xe9f4;
-constexpr char16_t kSidePanelIcon = 0xf121;
+constexpr char16_t kSidePanelIcon = 0xe5d2;
 
 void clearLayout(QLayout* layout)
 {
@@ -424,21 +424,20 @@ EditGeofenceDialog::EditGeofenceDialog(Geofence geofence, bool gmailConnected, s
       m_circle(geofence.type == GeofenceType::circle)
 {
     setObjectName(u"geofence-edit-dialog"_s);
-    const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(s(texts::editTitle));
     auto* column = new QVBoxLayout(this);
-    QLabel* heading = plainTextLabel(s(texts::editTitle), u"geofence-edit-title"_s, this);
-    QFont big = heading->font();
+    m_heading = plainTextLabel(QString(), u"geofence-edit-title"_s, this);
+    QFont big = m_heading->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
-    heading->setFont(big);
-    column->addWidget(heading);
-    column->addWidget(plainTextLabel(s(texts::name), u"geofence-edit-name-caption"_s, this));
+    m_heading->setFont(big);
+    column->addWidget(m_heading);
+    m_nameCaption = plainTextLabel(QString(), u"geofence-edit-name-caption"_s, this);
+    column->addWidget(m_nameCaption);
     m_name = new QLineEdit(m_form.nameText, this);
     m_name->setObjectName(u"geofence-edit-name"_s);
-    m_name->setPlaceholderText(s(texts::nameHint));
     column->addWidget(m_name);
     if (m_circle) {
-        column->addWidget(plainTextLabel(s(texts::radius) + u" (m)"_s, u"geofence-edit-radius-caption"_s, this));
+        m_radiusCaption = plainTextLabel(QString(), u"geofence-edit-radius-caption"_s, this);
+        column->addWidget(m_radiusCaption);
         m_radius = new QLineEdit(m_form.radiusText, this);
         m_radius->setObjectName(u"geofence-edit-radius"_s);
         m_radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -448,19 +447,42 @@ EditGeofenceDialog::EditGeofenceDialog(Geofence geofence, bool gmailConnected, s
     m_alertsLayout = new QVBoxLayout(m_alerts);
     m_alertsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_alerts);
-    m_error = colouredLine(QString(), u"geofence-edit-error"_s, themeOf(this).scheme.error, this);
+    m_error = plainTextLabel(QString(), u"geofence-edit-error"_s, this);
+    m_error->setWordWrap(true);
     m_error->hide();
     column->addWidget(m_error);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* cancelButton = variantButton(u"geofence-edit-cancel"_s, s(texts::cancel), "text", this);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancelButton);
-    QPushButton* saveButton = variantButton(u"geofence-edit-save"_s, s(texts::save), "filled", this);
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    actions->addWidget(saveButton);
+    m_cancel = variantButton(u"geofence-edit-cancel"_s, QString(), "text", this);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_cancel);
+    m_save = variantButton(u"geofence-edit-save"_s, QString(), "filled", this);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    actions->addWidget(m_save);
     column->addLayout(actions);
     setFixedWidth(560);
+    retranslate();
+}
+
+void EditGeofenceDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_save && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        retranslate();
+}
+
+void EditGeofenceDialog::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    setWindowTitle(s(texts::editTitle));
+    m_heading->setText(s(texts::editTitle));
+    m_nameCaption->setText(s(texts::name));
+    m_name->setPlaceholderText(s(texts::nameHint));
+    if (m_radiusCaption)
+        m_radiusCaption->setText(s(texts::radius) + u" (m)"_s);
+    m_cancel->setText(s(texts::cancel));
+    m_save->setText(s(texts::save));
+    setStyleSheetIfChanged(m_error, u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
     rebuildAlerts();
 }
 
@@ -472,14 +494,14 @@ void EditGeofenceDialog::rebuildAlerts()
     m_alertsLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
     auto* chips = new QHBoxLayout;
     QPushButton* pushChip = chipButton(u"geofence-edit-push"_s, s(texts::push), m_form.pushNotification(), m_alerts);
-    pushChip->setIcon(materialIconOf(materialIcon::notifications, theme.scheme.primary, 18));
+    pushChip->setIcon(materialIconOf(materialIcon::notifications, m_form.pushNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_form.setPushNotification(!m_form.pushNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
     });
     chips->addWidget(pushChip);
     QPushButton* emailChip = chipButton(u"geofence-edit-email"_s, s(texts::email), m_form.emailNotification(), m_alerts);
-    emailChip->setIcon(materialIconOf(kAtIcon, theme.scheme.primary, 18));
+    emailChip->setIcon(materialIconOf(kAtIcon, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         m_form.setEmailNotification(!m_form.emailNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
@@ -531,6 +553,7 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, Q
     : QWidget(parent), m_account(account)
 {
     setObjectName(u"geofence-management-screen"_s);
+    setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -701,6 +724,9 @@ void GeofenceManagementScreen::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_title->setText(s(texts::title));
+    setStyleSheetIfChanged(this, u"QWidget#geofence-management-screen { background: %1; } QLabel#geofence-title { color: %2; }"
+                  u" QToolButton#geofence-row-more::menu-indicator { image: none; width: 0; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
     m_integrations->setText(s(texts::integrations));
     m_integrations->setIcon(materialIconOf(kHubIcon, theme.scheme.primary, 18));
     m_panelToggle->setToolTip(s(texts::managePanel));
@@ -708,9 +734,9 @@ void GeofenceManagementScreen::retranslate()
     m_refresh->setToolTip(s(texts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
     m_loadError->setText(s(texts::loadError));
-    m_loadError->setStyleSheet(u"background: %1; color: %2; padding: 6px;"_s.arg(
+    setStyleSheetIfChanged(m_loadError, u"background: %1; color: %2; padding: 6px;"_s.arg(
         cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.onErrorContainer)));
-    m_panel->setStyleSheet(u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
+    setStyleSheetIfChanged(m_panel, u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_panelTitle->setText(s(texts::title));
     m_close->setToolTip(s(texts::close));
@@ -861,14 +887,14 @@ void GeofenceManagementScreen::rebuildCreate()
     m_createLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
     auto* alerts = new QHBoxLayout;
     QPushButton* pushChip = chipButton(u"geofence-push"_s, s(texts::push), m_draft.push, m_createContent);
-    pushChip->setIcon(materialIconOf(materialIcon::notifications, theme.scheme.primary, 18));
+    pushChip->setIcon(materialIconOf(materialIcon::notifications, m_draft.push ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_draft.push = !m_draft.push;
         QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
     });
     alerts->addWidget(pushChip);
     QPushButton* emailChip = chipButton(u"geofence-email"_s, s(texts::email), m_draft.email, m_createContent);
-    emailChip->setIcon(materialIconOf(kAtIcon, theme.scheme.primary, 18));
+    emailChip->setIcon(materialIconOf(kAtIcon, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
     });

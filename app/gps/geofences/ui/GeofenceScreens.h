@@ -96,14 +96,23 @@ public:
         QWidget* parent = nullptr);
     const std::optional<Geofence>& result() const { return m_result; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void save();
+    void retranslate();
     void rebuildAlerts();
 
     GeofenceAlertForm m_form;
     const Clock& m_clock;
     bool m_gmailConnected;
     bool m_circle;
+    QLabel* m_heading = nullptr;
+    QLabel* m_nameCaption = nullptr;
+    QLabel* m_radiusCaption = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_radius = nullptr;
     QWidget* m_alerts = nullptr;
