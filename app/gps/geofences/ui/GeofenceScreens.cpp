@@ -9,6 +9,9 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/ItemDelegate.h"
+#include "core/ui/ItemListView.h"
+#include "core/ui/ItemPainting.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -24,6 +27,7 @@
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
 
+#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
@@ -32,7 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -143,6 +147,122 @@ QLabel* colouredLine(const QString& text, const QString& objectName, const QColo
 
 // --- list ------------------------------------------------------------------------------------------
 
+// The shown geofences, in the list's order.
+class GeofenceRowsModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const Geofence& geofence = m_rows.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return geofence.name;
+        if (role == Qt::UserRole)
+            return geofence.id;
+        return {};
+    }
+    const QList<Geofence>& rows() const { return m_rows; }
+    void setRows(QList<Geofence> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    QList<Geofence> m_rows;
+};
+
+namespace {
+
+// One geofence row: a card with the name in bold and its shape and trucks below; in selection mode
+// a check box in front, else the active switch and the "More" button at the end.
+class GeofenceRowDelegate final : public ItemDelegate {
+public:
+    enum AreaId { selectArea = 1, activeArea, moreArea };
+    static constexpr int kHeight = 58;
+
+    GeofenceRowDelegate(const GeofenceListView* list, QObject* parent) : ItemDelegate(parent), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return itemSize(option, index, kHeight);
+    }
+
+    QList<Area> areas(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect frame = itemFrame(option, index);
+        const AppStrings& s = AppStrings::of(m_list);
+        if (m_list->selectionMode())
+            return {{selectArea, checkRect(frame), QString()}};
+        return {{activeArea, switchRect(frame), s(texts::active)}, {moreArea, moreRect(frame), s(texts::more)}};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString id = index.data(Qt::UserRole).toString();
+        const QList<Geofence> none;
+        const auto* model = static_cast<const GeofenceRowsModel*>(index.model());
+        if (index.row() >= model->rows().size())
+            return;
+        const Geofence& geofence = model->rows().at(index.row());
+        const AppTheme& theme = themeOf(m_list);
+        const AppStrings& s = AppStrings::of(m_list);
+        const bool selected = m_list->selectedIds().contains(id);
+        const bool highlighted = m_list->highlightedId() == id;
+        const QRect frame = itemFrame(option, index);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(highlighted ? theme.scheme.primary : theme.scheme.outlineVariant, highlighted ? 1.5 : 1));
+        painter->setBrush(selected || highlighted ? withAlpha(theme.scheme.primaryContainer, 0.45) : theme.scheme.surface);
+        painter->drawRoundedRect(QRectF(frame).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+        int left = frame.left() + 12;
+        int right = frame.right() - 8;
+        if (m_list->selectionMode()) {
+            const QRect box = checkRect(frame);
+            painter->setPen(QPen(selected ? theme.scheme.primary : theme.scheme.outline, 2));
+            painter->setBrush(selected ? theme.scheme.primary : Qt::transparent);
+            painter->drawRoundedRect(QRectF(box).adjusted(4, 4, -4, -4), 3, 3);
+            if (selected)
+                itemPainting::paintIcon(painter, box, materialIcon::check, theme.scheme.onPrimary, 16);
+            left = box.right() + 6;
+        } else {
+            const QRect track = switchRect(frame).adjusted(4, 9, -4, -9);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(geofence.isActive ? theme.scheme.primary : theme.scheme.surfaceVariant);
+            painter->drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
+            const int knob = track.height() - 6;
+            const int knobX = geofence.isActive ? track.right() - knob - 3 : track.left() + 3;
+            painter->setBrush(geofence.isActive ? theme.scheme.onPrimary : theme.scheme.outline);
+            painter->drawEllipse(QRect(knobX, track.top() + 3, knob, knob));
+            paintIconButton(painter, option, moreRect(frame), materialIcon::moreVert, theme.scheme.onSurfaceVariant);
+            right = switchRect(frame).left() - 6;
+        }
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QRect text(left, frame.top() + 8, std::max(0, right - left), frame.height() - 16);
+        itemPainting::paintText(painter, QRect(text.left(), text.top(), text.width(), text.height() / 2), geofence.name, bold,
+            theme.scheme.onSurface);
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        itemPainting::paintText(painter, QRect(text.left(), text.top() + text.height() / 2 + 2, text.width(), text.height() / 2),
+            geofenceShapeSummary(geofence, s.language()), small, theme.scheme.onSurfaceVariant);
+        painter->restore();
+    }
+
+private:
+    static QRect checkRect(const QRect& frame) { return QRect(frame.left() + 8, frame.center().y() - 14, 28, 28); }
+    static QRect moreRect(const QRect& frame) { return QRect(frame.right() - 40, frame.center().y() - 16, 32, 32); }
+    static QRect switchRect(const QRect& frame) { return QRect(frame.right() - 96, frame.center().y() - 16, 52, 32); }
+
+    const GeofenceListView* m_list;
+};
+
+} // namespace
+
+
 GeofenceListView::GeofenceListView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"geofence-list"_s);
@@ -157,16 +277,22 @@ GeofenceListView::GeofenceListView(QWidget* parent) : QWidget(parent)
     m_controlsLayout = new QVBoxLayout(m_controls);
     m_controlsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_controls);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"geofence-management-list"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    m_rows = new QVBoxLayout(body);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(4);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    m_stateBox = new QWidget(this);
+    m_statusLayout = new QVBoxLayout(m_stateBox);
+    m_statusLayout->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(m_stateBox, 1);
+    m_view = new ItemListView(this);
+    m_view->setObjectName(u"geofence-management-list"_s);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setUniformItemSizes(true);
+    m_view->setItemGap(4);
+    m_model = new GeofenceRowsModel(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GeofenceRowDelegate(this, m_view));
+    connect(m_view, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) { rowTapped(index, area); });
+    column->addWidget(m_view, 1);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(u"geofence-row-menu"_s);
     rebuild();
 }
 
@@ -199,7 +325,7 @@ QList<Geofence> GeofenceListView::visibleGeofences() const
 void GeofenceListView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (m_rows && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+    if (m_view && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
@@ -280,120 +406,74 @@ void GeofenceListView::rebuildRows()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    clearLayout(m_rows);
-    QWidget* body = m_rows->parentWidget();
+    clearLayout(m_statusLayout);
+    const QList<Geofence>* all = m_geofences.valueOrNull();
+    const QList<Geofence> visible = visibleGeofences();
+    m_model->setRows(visible);
+    m_view->viewport()->update();
+    const bool rows = all && !visible.isEmpty();
+    m_view->setVisible(rows);
+    m_stateBox->setVisible(!rows);
+    if (rows)
+        return;
     if (m_geofences.isLoading()) {
-        auto* spinner = new QProgressBar(body);
+        auto* spinner = new QProgressBar(m_stateBox);
         spinner->setObjectName(u"geofence-list-loading"_s);
         spinner->setRange(0, 0);
         spinner->setTextVisible(false);
-        m_rows->addWidget(spinner);
-        m_rows->addStretch(1);
-        return;
-    }
-    if (m_geofences.hasError()) {
-        m_rows->addWidget(colouredLine(s(texts::loadError), u"geofence-list-error"_s, theme.scheme.error, body));
-        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(texts::retry), "outlined", body);
+        m_statusLayout->addWidget(spinner);
+    } else if (m_geofences.hasError()) {
+        m_statusLayout->addWidget(colouredLine(s(texts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
+        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(texts::retry), "outlined", m_stateBox);
         connect(retry, &QPushButton::clicked, this, &GeofenceListView::retryRequested);
-        m_rows->addWidget(retry, 0, Qt::AlignLeft);
-        m_rows->addStretch(1);
-        return;
+        m_statusLayout->addWidget(retry, 0, Qt::AlignLeft);
+    } else {
+        m_statusLayout->addWidget(
+            plainTextLabel(s(all->isEmpty() ? texts::noGeofences : texts::noResults), u"geofence-list-empty"_s, m_stateBox));
     }
-    const QList<Geofence>& all = *m_geofences.valueOrNull();
-    const QList<Geofence> visible = visibleGeofences();
-    if (all.isEmpty() || visible.isEmpty()) {
-        m_rows->addWidget(plainTextLabel(s(all.isEmpty() ? texts::noGeofences : texts::noResults), u"geofence-list-empty"_s, body));
-        m_rows->addStretch(1);
-        return;
-    }
-    for (const Geofence& geofence : visible) {
-        const bool selected = m_selected.contains(geofence.id);
-        const bool highlighted = m_highlighted == geofence.id;
-        auto* row = new QFrame(body);
-        row->setObjectName(u"geofence-management-row-"_s + geofence.id);
-        row->setProperty("geofenceId", geofence.id);
-        row->setCursor(Qt::PointingHandCursor);
-        const QColor background = selected || highlighted ? withAlpha(theme.scheme.primaryContainer, 0.45) : theme.scheme.surface;
-        row->setStyleSheet(u"QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 10px; }"_s.arg(
-            row->objectName(), cssColor(background), highlighted ? u"1.5"_s : u"1"_s,
-            cssColor(highlighted ? theme.scheme.primary : theme.scheme.outlineVariant)));
-        row->installEventFilter(this);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 6, 6, 6);
-        if (m_selectionMode) {
-            auto* check = new QCheckBox(row);
-            check->setObjectName(u"geofence-row-select"_s);
-            check->setChecked(selected);
-            connect(check, &QCheckBox::toggled, this, [this, id = geofence.id](bool on) {
-                if (on)
-                    m_selected.insert(id);
-                else
-                    m_selected.remove(id);
-                runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
-            });
-            line->addWidget(check);
-        }
-        auto* texts = new QVBoxLayout;
-        QLabel* title = plainTextLabel(geofence.name, u"geofence-row-name"_s, row);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        title->setTextInteractionFlags(Qt::NoTextInteraction);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(title);
-        QLabel* summary = plainTextLabel(geofenceShapeSummary(geofence, s.language()), u"geofence-row-summary"_s, row);
-        summary->setAttribute(Qt::WA_TransparentForMouseEvents);
-        summary->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-        texts->addWidget(summary);
-        line->addLayout(texts, 1);
-        if (!m_selectionMode) {
-            auto* active = new QCheckBox(row);
-            active->setObjectName(u"geofence-row-active"_s);
-            active->setChecked(geofence.isActive);
-            connect(active, &QCheckBox::toggled, this, [this, geofence](bool on) { emit toggleActiveRequested(geofence, on); });
-            line->addWidget(active);
-            QToolButton* moreButton = iconToolButton(u"geofence-row-more"_s, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant,
-                s(texts::more), row);
-            auto* menu = new QMenu(moreButton);
-            QAction* editAction = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(texts::edit));
-            editAction->setObjectName(u"edit"_s);
-            connect(editAction, &QAction::triggered, this, [this, geofence] { emit editRequested(geofence); });
-            QAction* deleteAction =
-                menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(texts::remove));
-            deleteAction->setObjectName(u"delete"_s);
-            connect(deleteAction, &QAction::triggered, this, [this, geofence] { emit deleteRequested(geofence); });
-            moreButton->setMenu(menu);
-            moreButton->setPopupMode(QToolButton::InstantPopup);
-            line->addWidget(moreButton);
-        }
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
+    m_statusLayout->addStretch(1);
 }
 
-bool GeofenceListView::eventFilter(QObject* watched, QEvent* event)
+int GeofenceListView::rowOf(const QString& id) const
 {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const QString id = watched->property("geofenceId").toString();
-        const QList<Geofence>* list = m_geofences.valueOrNull();
-        if (!id.isEmpty() && list) {
-            if (m_selectionMode) {
-                if (!m_selected.remove(id))
-                    m_selected.insert(id);
-                runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
-                return true;
-            }
-            for (const Geofence& geofence : *list) {
-                if (geofence.id == id) {
-                    m_highlighted = id;
-                    runOnceNextTurn(this, m_rebuildQueued, [this] { rebuildRows(); });
-                    emit geofenceSelected(geofence);
-                    return true;
-                }
-            }
-        }
+    const QList<Geofence>& rows = m_model->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id)
+            return int(i);
+    return -1;
+}
+
+void GeofenceListView::rowTapped(const QModelIndex& index, int area)
+{
+    if (!index.isValid() || index.row() >= m_model->rows().size())
+        return;
+    const Geofence geofence = m_model->rows().at(index.row());
+    if (m_selectionMode || area == GeofenceRowDelegate::selectArea) {
+        if (!m_selected.remove(geofence.id))
+            m_selected.insert(geofence.id);
+        runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    if (area == GeofenceRowDelegate::activeArea) {
+        emit toggleActiveRequested(geofence, !geofence.isActive);
+        return;
+    }
+    if (area == GeofenceRowDelegate::moreArea) {
+        const AppStrings& s = AppStrings::of(this);
+        const AppTheme& theme = themeOf(this);
+        m_menu->clear();
+        QAction* editAction = m_menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(texts::edit));
+        editAction->setObjectName(u"edit"_s);
+        connect(editAction, &QAction::triggered, this, [this, geofence] { emit editRequested(geofence); });
+        QAction* deleteAction = m_menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(texts::remove));
+        deleteAction->setObjectName(u"delete"_s);
+        connect(deleteAction, &QAction::triggered, this, [this, geofence] { emit deleteRequested(geofence); });
+        m_menu->popup(m_view->viewport()->mapToGlobal(m_view->areaRect(index, area).bottomLeft()));
+        return;
+    }
+    m_highlighted = geofence.id;
+    m_view->viewport()->update();
+    emit geofenceSelected(geofence);
 }
 
 void GeofenceListView::deleteSelected()

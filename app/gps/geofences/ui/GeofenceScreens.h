@@ -27,6 +27,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -35,6 +37,8 @@ class QVBoxLayout;
 namespace quorvane {
 
 class Clock;
+class GeofenceRowsModel;
+class ItemListView;
 class ProviderContainer;
 class ProviderSubscription;
 class TileMapWidget;
@@ -55,7 +59,13 @@ public:
 
     const QSet<QString>& selectedIds() const { return m_selected; }
     bool selectionMode() const { return m_selectionMode; }
+    const std::optional<QString>& highlightedId() const { return m_highlighted; }
     QList<Geofence> visibleGeofences() const;
+    // The rows, drawn by their delegate (no widget per row), and the row's "More" menu.
+    ItemListView* rowsView() const { return m_view; }
+    QMenu* rowMenu() const { return m_menu; }
+    // The row of a geofence among the shown ones, or -1.
+    int rowOf(const QString& id) const;
 
 signals:
     void toggleActiveRequested(const quorvane::Geofence& geofence, bool active);
@@ -66,11 +76,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void rebuildRows();
+    void rowTapped(const QModelIndex& index, int area);
     void deleteSelected();
 
     AsyncValue<QList<Geofence>> m_geofences = AsyncValue<QList<Geofence>>::loading();
@@ -83,7 +93,11 @@ private:
     QLineEdit* m_search = nullptr;
     QWidget* m_controls = nullptr;
     QVBoxLayout* m_controlsLayout = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    QWidget* m_stateBox = nullptr;
+    QVBoxLayout* m_statusLayout = nullptr;
+    ItemListView* m_view = nullptr;
+    GeofenceRowsModel* m_model = nullptr;
+    QMenu* m_menu = nullptr;
     bool m_rebuildQueued = false;
 };
 
@@ -130,7 +144,6 @@ public:
 
     const GeofenceCircleDraft& draft() const { return m_draft; }
     bool canCreate() const;
-    int focusSerial() const { return m_focusSerial; }
     TileMapWidget* map() const { return m_map; }
 
     // A tap on the map: on the Create tab the centre goes there.

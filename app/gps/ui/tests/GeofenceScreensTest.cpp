@@ -7,6 +7,8 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ItemDelegate.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -112,13 +115,46 @@ T* shown(QWidget* root, const QString& name, bool expected = true)
     return found;
 }
 
+GeofenceListView* listOf(QWidget* root)
+{
+    return root->findChild<GeofenceListView*>(u"geofence-list"_s);
+}
+
+// The names of the rows shown, in their order.
 QStringList rowNames(QWidget* root)
 {
     QStringList names;
-    for (QLabel* label : root->findChildren<QLabel*>(u"geofence-row-name"_s))
-        if (label->isVisible())
-            names.append(label->text());
+    ItemListView* view = listOf(root)->rowsView();
+    if (!view->isVisible())
+        return names;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        names.append(view->model()->index(row, 0).data().toString());
     return names;
+}
+
+// The row's areas: its switch and its "More" button.
+constexpr int kActiveArea = 2;
+constexpr int kMoreArea = 3;
+
+void clickRow(QWidget* root, const QString& id, int area = ItemDelegate::body)
+{
+    GeofenceListView* list = listOf(root);
+    // A change reads the list again: its rows are back once it is loaded.
+    ASSERT_TRUE(testing::eventually([&] { return list->rowOf(id) >= 0 && list->rowsView()->isVisible(); }, 20000)) << id.toStdString();
+    const int row = list->rowOf(id);
+    testing::click(list->rowsView(), list->rowsView()->model()->index(row, 0), area);
+}
+
+// Opens the row's "More" menu and picks "edit" or "delete".
+void pickFromMenu(QWidget* root, const QString& id, const char* action)
+{
+    clickRow(root, id, kMoreArea);
+    QMenu* menu = listOf(root)->rowMenu();
+    ASSERT_TRUE(testing::eventually([&] { return menu->isVisible(); }));
+    QAction* chosen = menu->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(chosen, nullptr);
+    menu->hide();
+    chosen->trigger();
 }
 
 void confirm(QWidget* window)
@@ -188,8 +224,7 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     testing::saveThemedPictures(w, u"geofence-page-manage"_s);
 
     // A switch is stored.
-    QWidget* circleRow = shown(w, u"geofence-management-row-"_s + stored[0].id);
-    shown<QCheckBox>(circleRow, u"geofence-row-active"_s)->click();
+    clickRow(w, stored[0].id, kActiveArea);
     ASSERT_TRUE(testing::eventually([&] { return !d.stored().isEmpty() && [&] {
         for (const Geofence& g : d.stored())
             if (g.id == stored[0].id)
@@ -198,8 +233,7 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     }(); }, 20000));
 
     // Edit: the name is required; then a new name and radius.
-    circleRow = shown(w, u"geofence-management-row-"_s + stored[0].id);
-    circleRow->findChild<QAction*>(u"edit"_s)->trigger();
+    pickFromMenu(w, stored[0].id, "edit");
     QWidget* dialog = shown(w, u"geofence-edit-dialog"_s);
     shown<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"   "_s);
     testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
@@ -216,11 +250,11 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     EXPECT_EQ(depot->radius, 750);
 
     // Delete one: a dismissed question deletes nothing; a yes deletes it.
-    shown(w, u"geofence-management-row-"_s + stored[0].id)->findChild<QAction*>(u"delete"_s)->trigger();
+    pickFromMenu(w, stored[0].id, "delete");
     testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
     QTest::qWait(200);
     EXPECT_EQ(d.stored().size(), 2);
-    shown(w, u"geofence-management-row-"_s + stored[0].id)->findChild<QAction*>(u"delete"_s)->trigger();
+    pickFromMenu(w, stored[0].id, "delete");
     confirm(w);
     ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }, 20000));
     EXPECT_EQ(d.stored().size(), 1);
