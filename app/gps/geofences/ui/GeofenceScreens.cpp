@@ -51,7 +51,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-namespace texts {
+namespace geofenceTexts {
 constexpr TextPair search{"Search geofences", "Търсене на геозони"};
 constexpr TextPair all{"All", "Всички"};
 constexpr TextPair active{"Active", "Активен"};
@@ -108,7 +108,7 @@ constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair discardTitle{"Discard geofence draft?", "Отхвърляне на черновата?"};
 constexpr TextPair discardText{"Your unsaved geofence changes will be lost.", "Незапазените промени по геозоната ще бъдат загубени."};
 constexpr TextPair discard{"Discard draft", "Отхвърли черновата"};
-} // namespace texts
+} // namespace geofenceTexts
 
 constexpr char16_t kFenceIcon = materialIcon::place;
 constexpr char16_t kAddLocationIcon = 0xe567;
@@ -197,7 +197,7 @@ public:
         const AppStrings& s = AppStrings::of(m_list);
         if (m_list->selectionMode())
             return {{selectArea, checkRect(frame), QString()}};
-        return {{activeArea, switchRect(frame), s(texts::active)}, {moreArea, moreRect(frame), s(texts::more)}};
+        return {{activeArea, switchRect(frame), s(geofenceTexts::active)}, {moreArea, moreRect(frame), s(geofenceTexts::more)}};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -333,7 +333,7 @@ void GeofenceListView::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_search->setPlaceholderText(s(texts::search));
+    m_search->setPlaceholderText(s(geofenceTexts::search));
     clearLayout(m_controlsLayout);
     auto* filterRow = new QHBoxLayout;
     auto* filter = new QFrame(m_controls);
@@ -341,8 +341,8 @@ void GeofenceListView::rebuild()
     auto* segments = new QHBoxLayout(filter);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
-    const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, texts::all},
-        {GeofenceStatusFilter::active, texts::active}, {GeofenceStatusFilter::inactive, texts::inactive}};
+    const std::pair<GeofenceStatusFilter, TextPair> choices[] = {{GeofenceStatusFilter::all, geofenceTexts::all},
+        {GeofenceStatusFilter::active, geofenceTexts::active}, {GeofenceStatusFilter::inactive, geofenceTexts::inactive}};
     for (const auto& [status, label] : choices) {
         QPushButton* segment = chipButton(u"geofence-status-"_s + enumName(status), s(label),
             m_status == status, filter);
@@ -355,7 +355,7 @@ void GeofenceListView::rebuild()
     filterRow->addWidget(filter);
     filterRow->addStretch(1);
     if (!m_selectionMode) {
-        QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(texts::select), "text", m_controls);
+        QPushButton* enter = variantButton(u"geofence-enter-selection"_s, s(geofenceTexts::select), "text", m_controls);
         enter->setIcon(materialIconOf(0xe065, theme.scheme.primary, 18));
         connect(enter, &QPushButton::clicked, this, [this] {
             m_selectionMode = true;
@@ -369,7 +369,7 @@ void GeofenceListView::rebuild()
         const bool allVisibleSelected = !visible.isEmpty()
             && std::all_of(visible.begin(), visible.end(), [this](const Geofence& g) { return m_selected.contains(g.id); });
         auto* bar = new QHBoxLayout;
-        QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? texts::deselectAll : texts::selectAll),
+        QPushButton* all = variantButton(u"geofence-select-all-visible"_s, s(allVisibleSelected ? geofenceTexts::deselectAll : geofenceTexts::selectAll),
             "text", m_controls);
         all->setEnabled(!visible.isEmpty());
         connect(all, &QPushButton::clicked, this, [this, allVisibleSelected] {
@@ -383,13 +383,13 @@ void GeofenceListView::rebuild()
         });
         bar->addWidget(all);
         QPushButton* remove = variantButton(u"geofence-delete-selected"_s,
-            s(texts::deleteSelected) + QString::number(m_selected.size()) + u')', "text", m_controls);
+            s(geofenceTexts::deleteSelected) + QString::number(m_selected.size()) + u')', "text", m_controls);
         remove->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         remove->setIcon(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18));
         remove->setEnabled(!m_selected.isEmpty());
         connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
         bar->addWidget(remove);
-        QPushButton* leave = variantButton(u"geofence-cancel-selection"_s, s(texts::cancelSelection), "text", m_controls);
+        QPushButton* leave = variantButton(u"geofence-cancel-selection"_s, s(geofenceTexts::cancelSelection), "text", m_controls);
         connect(leave, &QPushButton::clicked, this, [this] {
             m_selected.clear();
             m_selectionMode = false;
@@ -423,13 +423,13 @@ void GeofenceListView::rebuildRows()
         spinner->setTextVisible(false);
         m_statusLayout->addWidget(spinner);
     } else if (m_geofences.hasError()) {
-        m_statusLayout->addWidget(colouredLine(s(texts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
-        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(texts::retry), "outlined", m_stateBox);
+        m_statusLayout->addWidget(colouredLine(s(geofenceTexts::loadError), u"geofence-list-error"_s, theme.scheme.error, m_stateBox));
+        QPushButton* retry = variantButton(u"geofence-list-retry"_s, s(geofenceTexts::retry), "outlined", m_stateBox);
         connect(retry, &QPushButton::clicked, this, &GeofenceListView::retryRequested);
         m_statusLayout->addWidget(retry, 0, Qt::AlignLeft);
     } else {
         m_statusLayout->addWidget(
-            plainTextLabel(s(all->isEmpty() ? texts::noGeofences : texts::noResults), u"geofence-list-empty"_s, m_stateBox));
+            plainTextLabel(s(all->isEmpty() ? geofenceTexts::noGeofences : geofenceTexts::noResults), u"geofence-list-empty"_s, m_stateBox));
     }
     m_statusLayout->addStretch(1);
 }
@@ -462,10 +462,10 @@ void GeofenceListView::rowTapped(const QModelIndex& index, int area)
         const AppStrings& s = AppStrings::of(this);
         const AppTheme& theme = themeOf(this);
         m_menu->clear();
-        QAction* editAction = m_menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(texts::edit));
+        QAction* editAction = m_menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(geofenceTexts::edit));
         editAction->setObjectName(u"edit"_s);
         connect(editAction, &QAction::triggered, this, [this, geofence] { emit editRequested(geofence); });
-        QAction* deleteAction = m_menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(texts::remove));
+        QAction* deleteAction = m_menu->addAction(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 18), s(geofenceTexts::remove));
         deleteAction->setObjectName(u"delete"_s);
         connect(deleteAction, &QAction::triggered, this, [this, geofence] { emit deleteRequested(geofence); });
         m_menu->popup(m_view->viewport()->mapToGlobal(m_view->areaRect(index, area).bottomLeft()));
@@ -481,8 +481,8 @@ void GeofenceListView::deleteSelected()
     startOwnedTask(this, u"geofenceBulkDelete"_s, [self = QPointer<GeofenceListView>(this)]() -> QCoro::Task<void> {
         const AppStrings& s = AppStrings::of(self.data());
         const QList<QString> ids(self->m_selected.begin(), self->m_selected.end());
-        auto asking = showConfirmDialog(self.data(), s(texts::bulkTitle),
-            s(texts::askDelete) + QString::number(ids.size()) + s(texts::bulkEnd), s(texts::remove));
+        auto asking = showConfirmDialog(self.data(), s(geofenceTexts::bulkTitle),
+            s(geofenceTexts::askDelete) + QString::number(ids.size()) + s(geofenceTexts::bulkEnd), s(geofenceTexts::remove));
         const std::optional<bool> yes = co_await std::move(asking);
         if (!self || yes != true || !self->m_bulkDelete)
             co_return;
@@ -554,14 +554,14 @@ void EditGeofenceDialog::changeEvent(QEvent* event)
 void EditGeofenceDialog::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
-    setWindowTitle(s(texts::editTitle));
-    m_heading->setText(s(texts::editTitle));
-    m_nameCaption->setText(s(texts::name));
-    m_name->setPlaceholderText(s(texts::nameHint));
+    setWindowTitle(s(geofenceTexts::editTitle));
+    m_heading->setText(s(geofenceTexts::editTitle));
+    m_nameCaption->setText(s(geofenceTexts::name));
+    m_name->setPlaceholderText(s(geofenceTexts::nameHint));
     if (m_radiusCaption)
-        m_radiusCaption->setText(s(texts::radius) + u" (m)"_s);
-    m_cancel->setText(s(texts::cancel));
-    m_save->setText(s(texts::save));
+        m_radiusCaption->setText(s(geofenceTexts::radius) + u" (m)"_s);
+    m_cancel->setText(s(geofenceTexts::cancel));
+    m_save->setText(s(geofenceTexts::save));
     setStyleSheetIfChanged(m_error, u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
     rebuildAlerts();
 }
@@ -571,16 +571,16 @@ void EditGeofenceDialog::rebuildAlerts()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     clearLayout(m_alertsLayout);
-    m_alertsLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
+    m_alertsLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-edit-alerts"_s, m_alerts));
     auto* chips = new QHBoxLayout;
-    QPushButton* pushChip = chipButton(u"geofence-edit-push"_s, s(texts::push), m_form.pushNotification(), m_alerts);
+    QPushButton* pushChip = chipButton(u"geofence-edit-push"_s, s(geofenceTexts::push), m_form.pushNotification(), m_alerts);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_form.pushNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_form.setPushNotification(!m_form.pushNotification());
         QMetaObject::invokeMethod(this, [this] { rebuildAlerts(); }, Qt::QueuedConnection);
     });
     chips->addWidget(pushChip);
-    QPushButton* emailChip = chipButton(u"geofence-edit-email"_s, s(texts::email), m_form.emailNotification(), m_alerts);
+    QPushButton* emailChip = chipButton(u"geofence-edit-email"_s, s(geofenceTexts::email), m_form.emailNotification(), m_alerts);
     emailChip->setIcon(materialIconOf(kAtIcon, m_form.emailNotification() ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         m_form.setEmailNotification(!m_form.emailNotification());
@@ -590,7 +590,7 @@ void EditGeofenceDialog::rebuildAlerts()
     chips->addStretch(1);
     m_alertsLayout->addLayout(chips);
     if (m_form.emailNotification()) {
-        m_alertsLayout->addWidget(colouredLine(s(m_gmailConnected ? texts::gmailReady : kGeofenceGmailRequired),
+        m_alertsLayout->addWidget(colouredLine(s(m_gmailConnected ? geofenceTexts::gmailReady : kGeofenceGmailRequired),
             u"geofence-edit-gmail"_s, m_gmailConnected ? theme.scheme.primary : theme.scheme.error, m_alerts));
         auto* recipients = new RecipientsEditor(m_form.recipients(),
             [this](const QList<QString>& next) {
@@ -803,30 +803,30 @@ void GeofenceManagementScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_title->setText(s(texts::title));
+    m_title->setText(s(geofenceTexts::title));
     setStyleSheetIfChanged(this, u"QWidget#geofence-management-screen { background: %1; } QLabel#geofence-title { color: %2; }"
                   u" QToolButton#geofence-row-more::menu-indicator { image: none; width: 0; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
-    m_integrations->setText(s(texts::integrations));
+    m_integrations->setText(s(geofenceTexts::integrations));
     m_integrations->setIcon(materialIconOf(kHubIcon, theme.scheme.primary, 18));
-    m_panelToggle->setToolTip(s(texts::managePanel));
+    m_panelToggle->setToolTip(s(geofenceTexts::managePanel));
     m_panelToggle->setIcon(materialIconOf(kSidePanelIcon, theme.scheme.onSurfaceVariant, 20));
-    m_refresh->setToolTip(s(texts::refresh));
+    m_refresh->setToolTip(s(geofenceTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
-    m_loadError->setText(s(texts::loadError));
+    m_loadError->setText(s(geofenceTexts::loadError));
     setStyleSheetIfChanged(m_loadError, u"background: %1; color: %2; padding: 6px;"_s.arg(
         cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.onErrorContainer)));
     setStyleSheetIfChanged(m_panel, u"QFrame#geofence-workspace { background: %1; border-left: 1px solid %2; }"_s.arg(
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
-    m_panelTitle->setText(s(texts::title));
-    m_close->setToolTip(s(texts::close));
+    m_panelTitle->setText(s(geofenceTexts::title));
+    m_close->setToolTip(s(geofenceTexts::close));
     m_close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
-    m_createTab->setText(s(texts::createTab));
+    m_createTab->setText(s(geofenceTexts::createTab));
     m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
-    m_manageTab->setText(s(texts::manageTab));
+    m_manageTab->setText(s(geofenceTexts::manageTab));
     m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
-    m_cancel->setText(s(texts::cancel));
-    m_create->setText(s(texts::createGeofence));
+    m_cancel->setText(s(geofenceTexts::cancel));
+    m_create->setText(s(geofenceTexts::createGeofence));
     m_create->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.onPrimary, 18));
     setTab(m_tab);
     rebuildCreate();
@@ -932,9 +932,9 @@ void GeofenceManagementScreen::rebuildCreate()
     clearLayout(m_createLayout);
     const QList<Truck> trucks = selectableTrucks();
     QPushButton* truckButton = variantButton(u"geofence-select-trucks"_s,
-        m_draft.truckIds.isEmpty() ? s(texts::selectTrucks)
-        : s.isEnglish()            ? QString::number(m_draft.truckIds.size()) + s(texts::trucksSelectedEn)
-                                   : s(texts::trucksSelectedBg) + QString::number(m_draft.truckIds.size()),
+        m_draft.truckIds.isEmpty() ? s(geofenceTexts::selectTrucks)
+        : s.isEnglish()            ? QString::number(m_draft.truckIds.size()) + s(geofenceTexts::trucksSelectedEn)
+                                   : s(geofenceTexts::trucksSelectedBg) + QString::number(m_draft.truckIds.size()),
         "outlined", m_createContent);
     truckButton->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
     truckButton->setEnabled(!trucks.isEmpty());
@@ -942,7 +942,7 @@ void GeofenceManagementScreen::rebuildCreate()
     m_createLayout->addWidget(truckButton, 0, Qt::AlignLeft);
 
     QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
-        s(texts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_createContent);
+        s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_createContent);
     coverage->setIcon(materialIconOf(m_coverageOpen ? 0xe5ce : 0xe5cf, theme.scheme.onSurfaceVariant, 18));
     connect(coverage, &QPushButton::clicked, this, [this] {
         m_coverageOpen = !m_coverageOpen;
@@ -964,16 +964,16 @@ void GeofenceManagementScreen::rebuildCreate()
         m_createLayout->addLayout(chips);
     }
 
-    m_createLayout->addWidget(plainTextLabel(s(texts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
+    m_createLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
     auto* alerts = new QHBoxLayout;
-    QPushButton* pushChip = chipButton(u"geofence-push"_s, s(texts::push), m_draft.push, m_createContent);
+    QPushButton* pushChip = chipButton(u"geofence-push"_s, s(geofenceTexts::push), m_draft.push, m_createContent);
     pushChip->setIcon(materialIconOf(materialIcon::notifications, m_draft.push ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(pushChip, &QPushButton::clicked, this, [this] {
         m_draft.push = !m_draft.push;
         QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
     });
     alerts->addWidget(pushChip);
-    QPushButton* emailChip = chipButton(u"geofence-email"_s, s(texts::email), m_draft.email, m_createContent);
+    QPushButton* emailChip = chipButton(u"geofence-email"_s, s(geofenceTexts::email), m_draft.email, m_createContent);
     emailChip->setIcon(materialIconOf(kAtIcon, m_draft.email ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     connect(emailChip, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { setEmail(!m_draft.email); }, Qt::QueuedConnection);
@@ -982,10 +982,10 @@ void GeofenceManagementScreen::rebuildCreate()
     alerts->addStretch(1);
     m_createLayout->addLayout(alerts);
     if (m_draft.email) {
-        const QString status = m_gmailChecking ? s(texts::checkingGmail)
+        const QString status = m_gmailChecking ? s(geofenceTexts::checkingGmail)
             : !m_gmailConnected                ? s(kGeofenceGmailRequired)
-            : m_gmailAddress                   ? s(texts::gmailAs) + *m_gmailAddress
-                                               : s(texts::gmailConnected);
+            : m_gmailAddress                   ? s(geofenceTexts::gmailAs) + *m_gmailAddress
+                                               : s(geofenceTexts::gmailConnected);
         const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
         m_createLayout->addWidget(colouredLine(status, u"geofence-gmail-status"_s, colour, m_createContent));
         auto* recipients = new RecipientsEditor(m_draft.recipients,
@@ -997,9 +997,9 @@ void GeofenceManagementScreen::rebuildCreate()
         recipients->setObjectName(u"geofence-recipients"_s);
         m_createLayout->addWidget(recipients);
     }
-    const QString center = m_draft.center ? s(texts::selectedCenter) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
+    const QString center = m_draft.center ? s(geofenceTexts::selectedCenter) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
             + QString::number(m_draft.center->second, 'f', 5)
-                                          : s(texts::pickCenter);
+                                          : s(geofenceTexts::pickCenter);
     QLabel* centerLine = plainTextLabel(center, u"geofence-center"_s, m_createContent);
     centerLine->setWordWrap(true);
     m_createLayout->addWidget(centerLine);
@@ -1013,11 +1013,11 @@ void GeofenceManagementScreen::pickTrucks()
     const QList<Truck> trucks = selectableTrucks();
     auto* dialog = new QDialog(this);
     dialog->setObjectName(u"geofence-truck-picker"_s);
-    dialog->setWindowTitle(s(texts::selectTrucks));
+    dialog->setWindowTitle(s(geofenceTexts::selectTrucks));
     dialog->setFixedSize(420, 460);
     auto* column = new QVBoxLayout(dialog);
     auto copy = std::make_shared<QList<QString>>(m_draft.truckIds);
-    auto* all = new QCheckBox(s(texts::allTrucks), dialog);
+    auto* all = new QCheckBox(s(geofenceTexts::allTrucks), dialog);
     all->setObjectName(u"geofence-trucks-all"_s);
     column->addWidget(all);
     auto* divider = new QFrame(dialog);
@@ -1070,10 +1070,10 @@ void GeofenceManagementScreen::pickTrucks()
     });
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* cancelButton = variantButton(u"geofence-trucks-cancel"_s, s(texts::cancel), "text", dialog);
+    QPushButton* cancelButton = variantButton(u"geofence-trucks-cancel"_s, s(geofenceTexts::cancel), "text", dialog);
     connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
     actions->addWidget(cancelButton);
-    QPushButton* saveButton = variantButton(u"geofence-trucks-save"_s, s(texts::save), "filled", dialog);
+    QPushButton* saveButton = variantButton(u"geofence-trucks-save"_s, s(geofenceTexts::save), "filled", dialog);
     connect(saveButton, &QPushButton::clicked, dialog, [this, dialog, copy] {
         m_draft.truckIds = *copy;
         dialog->accept();
@@ -1153,14 +1153,14 @@ QCoro::Task<void> GeofenceManagementScreen::saveCircle()
     if (!self)
         co_return;
     if (failure) {
-        message(s(texts::saveError) + *failure, true);
+        message(s(geofenceTexts::saveError) + *failure, true);
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
     m_draft = GeofenceCircleDraft{};
     rebuildCreate();
     showGeofences();
-    message(s(texts::saved), false);
+    message(s(geofenceTexts::saved), false);
 }
 
 QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
@@ -1168,7 +1168,7 @@ QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
     QPointer<GeofenceManagementScreen> self(this);
     if (m_tab == GeofenceWorkspaceTab::create && hasUnsavedDraft(m_draft)) {
         const AppStrings& s = AppStrings::of(this);
-        auto asking = showConfirmDialog(this, s(texts::discardTitle), s(texts::discardText), s(texts::discard));
+        auto asking = showConfirmDialog(this, s(geofenceTexts::discardTitle), s(geofenceTexts::discardText), s(geofenceTexts::discard));
         const std::optional<bool> yes = co_await std::move(asking);
         if (!self || yes != true)
             co_return;
@@ -1207,19 +1207,19 @@ QCoro::Task<void> GeofenceManagementScreen::editGeofence(Geofence geofence)
     if (!self)
         co_return;
     if (failure) {
-        message(s(texts::saveError) + *failure, true);
+        message(s(geofenceTexts::saveError) + *failure, true);
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
-    message(s(texts::saved), false);
+    message(s(geofenceTexts::saved), false);
 }
 
 QCoro::Task<void> GeofenceManagementScreen::confirmDelete(Geofence geofence)
 {
     QPointer<GeofenceManagementScreen> self(this);
     const AppStrings& s = AppStrings::of(this);
-    auto asking = showConfirmDialog(this, s(texts::deleteTitle), s(texts::askDelete) + u'"' + geofence.name + u'"' + s(texts::deleteEnd),
-        s(texts::remove));
+    auto asking = showConfirmDialog(this, s(geofenceTexts::deleteTitle), s(geofenceTexts::askDelete) + u'"' + geofence.name + u'"' + s(geofenceTexts::deleteEnd),
+        s(geofenceTexts::remove));
     const std::optional<bool> yes = co_await std::move(asking);
     if (!self || yes != true)
         co_return;
@@ -1248,7 +1248,7 @@ QCoro::Task<void> GeofenceManagementScreen::runChange(QString operation, std::fu
     account->invalidate(activeGeofencesProvider);
     if (!failure)
         co_return;
-    message(AppStrings::of(this)(texts::error) + *failure, true);
+    message(AppStrings::of(this)(geofenceTexts::error) + *failure, true);
     auto refreshing = account->read(geofenceListNotifierProvider).refresh();
     co_await std::move(refreshing);
 }

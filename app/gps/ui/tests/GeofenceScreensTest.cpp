@@ -14,6 +14,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
+#include "gps/geofences/ui/PolygonGeofenceEditor.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -46,6 +47,7 @@ struct Dispatcher {
     std::unique_ptr<QWidget> window;
     MessageHost* messages = nullptr;
     GeofenceManagementScreen* screen = nullptr;
+    QStringList visited;
 
     Dispatcher()
     {
@@ -63,17 +65,30 @@ struct Dispatcher {
         window = testing::makeWindow(QSize(1200, 820));
         messages = new MessageHost(window.get(), testing::systemClock());
         window->show();
+        screen = qobject_cast<GeofenceManagementScreen*>(open(u"/gps/geofences"_s, u"/gps/geofences"_s));
+        EXPECT_NE(screen, nullptr);
+    }
+
+    // The module's page of `pattern` at `location` in the window, over what was shown before.
+    QWidget* open(const QString& pattern, const QString& location, QHash<QString, QString> parameters = {})
+    {
         PageContext context;
         context.account = account.get();
         context.app = app.get();
+        context.navigate = [this](const QString& to, bool) { visited.append(to); };
         RouterState state;
-        state.location = RouteLocation::parse(u"/gps/geofences"_s);
-        QWidget* built = modules.page(u"/gps/geofences"_s)->build(context, state);
+        state.location = RouteLocation::parse(location);
+        state.pathParameters = std::move(parameters);
+        QWidget* built = modules.page(pattern)->build(context, state);
         built->setParent(window.get());
         built->resize(window->size());
         built->show();
-        screen = qobject_cast<GeofenceManagementScreen*>(built);
-        EXPECT_NE(screen, nullptr);
+        built->raise();
+        return built;
+    }
+    QWidget* openPolygon(const QString& id)
+    {
+        return open(u"/gps/geofences/polygon/:id"_s, u"/gps/geofences/polygon/"_s + id, {{u"id"_s, id}});
     }
 
     GeofenceRepository repository() { return GeofenceRepository(*companies.owner); }
@@ -316,6 +331,82 @@ TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTa
     EXPECT_NEAR(d.screen->draft().center->first, 42.5, 1e-9);
     testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
     ASSERT_TRUE(testing::eventually([&] { return !d.screen->draft().center.has_value(); }));
+}
+
+void holdOn(TileMapWidget* map, QPointF at)
+{
+    QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTest::qWait(TileMapWidget::kLongPressMs + 200);
+    QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
+{
+    Dispatcher d;
+    Geofence drawn;
+    drawn.name = u"Ruse port"_s;
+    drawn.type = GeofenceType::polygon;
+    drawn.coordinates = {{{u"lat"_s, 43.80}, {u"lng"_s, 25.90}}, {{u"lat"_s, 43.86}, {u"lng"_s, 25.90}},
+        {{u"lat"_s, 43.86}, {u"lng"_s, 26.00}}, {{u"lat"_s, 43.80}, {u"lng"_s, 26.00}}};
+    drawn.isActive = true;
+    drawn.assignedTruckIds = {d.companies.truckA};
+    drawn.alertSettings = GeofenceAlertSettings{.alertOnEnter = true, .alertOnExit = false, .pushNotification = false};
+    const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
+
+    auto* editor = qobject_cast<PolygonGeofenceEditor*>(d.openPolygon(polygon.id));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 4; }, 20000));
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-title"_s)->text(), u"Ruse port"_s);
+    EXPECT_TRUE(shown<QLabel>(editor, u"polygon-status"_s)->text().endsWith(u"Polygon (4 vertices)"_s));
+    TileMapWidget* map = editor->vertexMap()->map();
+    ASSERT_EQ(map->markers().size(), 4);
+    ASSERT_EQ(map->areas().size(), 1);
+
+    // A long press removes a vertex while more than three are left.
+    holdOn(map, map->toScreen(map->markers()[1].position));
+    ASSERT_EQ(editor->vertices().size(), 3);
+    EXPECT_EQ(editor->vertices()[1].lat, 43.86);
+    EXPECT_EQ(editor->vertices()[1].lng, 26.00);
+    holdOn(map, map->toScreen(map->markers()[0].position));
+    EXPECT_EQ(editor->vertices().size(), 3);
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+    // A tap adds one at the end.
+    const QPointF free = map->toScreen(map->markers()[2].position) + QPointF(0, 120);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    ASSERT_EQ(editor->vertices().size(), 4);
+    testing::saveThemedPictures(d.window.get(), u"geofence-polygon-editor"_s);
+
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    ASSERT_TRUE(d.saysMessage(u"Polygon saved successfully"_s));
+    EXPECT_EQ(d.visited, QStringList{u"/gps/geofences"_s});
+    const std::optional<Geofence> saved = testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->coordinates.size(), 4);
+    EXPECT_EQ(saved->coordinates[0], polygon.coordinates[0]);
+    EXPECT_NEAR(saved->coordinates[3].value(u"lat"_s), editor->vertices()[3].lat, 1e-9);
+    EXPECT_EQ(saved->name, polygon.name);
+    EXPECT_EQ(saved->assignedTruckIds, polygon.assignedTruckIds);
+    EXPECT_EQ(saved->alertSettings, polygon.alertSettings);
+    EXPECT_EQ(saved->isActive, true);
+
+    // Clear All asks first; with fewer than three vertices nothing is written.
+    testing::click(shown<QPushButton>(editor, u"polygon-clear"_s));
+    confirm(d.window.get());
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().isEmpty(); }));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+    EXPECT_EQ(testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s)->coordinates.size(), 4);
+
+    // A circle and an unknown id get no map.
+    const Geofence circle = d.store(u"Circle"_s, true);
+    QWidget* refused = d.openPolygon(circle.id);
+    EXPECT_TRUE(testing::eventually([&] {
+        return shown<QLabel>(refused, u"polygon-error"_s)->text() == u"This editor is only for polygon geofences"_s;
+    }, 20000));
+    EXPECT_FALSE(shown(refused, u"polygon-vertex-map"_s, false));
+    QWidget* missing = d.openPolygon(u"00000000-0000-4000-8000-000000000000"_s);
+    EXPECT_TRUE(testing::eventually([&] { return shown<QLabel>(missing, u"polygon-error"_s)->text() == u"Geofence not found"_s; }, 20000));
 }
 
 } // namespace
