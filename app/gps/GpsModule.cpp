@@ -53,7 +53,10 @@ void registerGpsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return new GeofenceManagementScreen(*context.account);
+        return new GeofenceManagementScreen(*context.account, [navigate = context.navigate](const QString& to) {
+            if (navigate)
+                navigate(to, false);
+        });
     }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/gps/geofences/polygon/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)

@@ -100,6 +100,24 @@ QCoro::Task<void> GeofenceListNotifier::setGeofenceActive(QString id, bool activ
     co_await refresh();
 }
 
+const Provider<MobileGeofenceDraft> mobileGeofenceDraftProvider{"mobileGeofenceDraft", ProviderScope::account,
+    [](Ref&) { return MobileGeofenceDraft{}; }};
+
+const MobileGeofenceDraft& MobileGeofenceDraftStore::draft() const
+{
+    return m_account.read(mobileGeofenceDraftProvider);
+}
+
+void MobileGeofenceDraftStore::update(QString name, GeofenceCircleDraft circle)
+{
+    m_account.set(mobileGeofenceDraftProvider, MobileGeofenceDraft{std::move(name), std::move(circle), true});
+}
+
+void MobileGeofenceDraftStore::reset()
+{
+    m_account.set(mobileGeofenceDraftProvider, MobileGeofenceDraft{});
+}
+
 QString formatGeofenceRadius(std::optional<double> meters)
 {
     const double value = meters.value_or(0);

@@ -93,6 +93,30 @@ QString geofenceNameTimestamp(const QDateTime& local);
 // recipients only with e-mail on.
 Geofence geofenceFromCircleDraft(const GeofenceCircleDraft& draft, const QList<Truck>& selectable, const QDateTime& local,
     const std::optional<QString>& senderUserId);
+// The narrow workspace's draft as it is kept between its visits: the circle and the optional name.
+struct MobileGeofenceDraft {
+    QString name;
+    GeofenceCircleDraft circle;
+    bool hasDraft = false;
+    friend bool operator==(const MobileGeofenceDraft&, const MobileGeofenceDraft&) = default;
+};
+// The signed-in account's one narrow draft: it lives in the account's container, so that a
+// sign-out or a company switch drops its trucks and addresses with the account.
+extern const Provider<MobileGeofenceDraft> mobileGeofenceDraftProvider;
+class MobileGeofenceDraftStore {
+public:
+    explicit MobileGeofenceDraftStore(ProviderContainer& account) : m_account(account) {}
+    const MobileGeofenceDraft& draft() const;
+    bool hasDraft() const { return draft().hasDraft; }
+    // Stores these values as the draft (has draft from now on); listeners of the provider hear it.
+    void update(QString name, GeofenceCircleDraft circle);
+    // The default draft again.
+    void reset();
+
+private:
+    ProviderContainer& m_account;
+};
+
 // The draft circle appended to the list while a centre is placed ("draft-geofence").
 QList<Geofence> mapGeofencesWithDraft(const QList<Geofence>& geofences, const GeofenceCircleDraft& draft, Language language);
 

@@ -24,6 +24,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/ui/RecipientsEditor.h"
 #include "gps/ui/GpsGeofencingIntegrations.h"
+#include "gps/ui/SheetToggleHandle.h"
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
 
@@ -629,28 +630,40 @@ void EditGeofenceDialog::save()
 
 // --- management screen ------------------------------------------------------------------------------
 
-GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, QWidget* parent)
-    : QWidget(parent), m_account(account)
+GeofenceDraftLayout::GeofenceDraftLayout(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    TrucksNotifier& trucks = account.read(trucksNotifierProvider);
+    m_trucksChanged = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { redraw(); });
+    startOwnedTask(this, u"geofenceTrucks"_s, [notifier = &trucks] { return notifier->loadOnce(); });
+}
+
+GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, std::function<void(const QString&)> navigate,
+    QWidget* parent)
+    : GeofenceDraftLayout(account, parent), m_navigate(std::move(navigate))
 {
     setObjectName(u"geofence-management-screen"_s);
     setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_wide = new QWidget(this);
+    outer->addWidget(m_wide);
+    auto* column = new QVBoxLayout(m_wide);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 8, 8);
-    m_title = plainTextLabel(QString(), u"geofence-title"_s, this);
+    m_title = plainTextLabel(QString(), u"geofence-title"_s, m_wide);
     QFont big = m_title->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     m_title->setFont(big);
     bar->addWidget(m_title, 1);
-    m_integrations = variantButton(u"geofence-integrations"_s, QString(), "outlined", this);
+    m_integrations = variantButton(u"geofence-integrations"_s, QString(), "outlined", m_wide);
     connect(m_integrations, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"geofencingIntegrations"_s,
             [this] { return showGeofencingIntegrationsDialog(this, m_account); });
     });
     bar->addWidget(m_integrations);
-    m_panelToggle = variantButton(u"geofence-panel-toggle"_s, QString(), "text", this);
+    m_panelToggle = variantButton(u"geofence-panel-toggle"_s, QString(), "text", m_wide);
     connect(m_panelToggle, &QPushButton::clicked, this, [this] {
         if (!m_panelShown) {
             m_panelShown = true;
@@ -660,7 +673,7 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, Q
         startOwnedTask(this, u"geofenceCloseWorkspace"_s, [this] { return closeWorkspace(); });
     });
     bar->addWidget(m_panelToggle);
-    m_refresh = variantButton(u"geofence-refresh"_s, QString(), "text", this);
+    m_refresh = variantButton(u"geofence-refresh"_s, QString(), "text", m_wide);
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
     });
@@ -671,15 +684,15 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, Q
     body->setSpacing(0);
     auto* left = new QVBoxLayout;
     left->setContentsMargins(8, 0, 8, 8);
-    m_progress = new QProgressBar(this);
+    m_progress = new QProgressBar(m_wide);
     m_progress->setObjectName(u"geofence-list-progress"_s);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(2);
     left->addWidget(m_progress);
-    m_loadError = plainTextLabel(QString(), u"geofence-load-error"_s, this);
+    m_loadError = plainTextLabel(QString(), u"geofence-load-error"_s, m_wide);
     left->addWidget(m_loadError);
-    m_map = new TileMapWidget(account.read(mapTileSourceProvider), this);
+    m_map = new TileMapWidget(account.read(mapTileSourceProvider), m_wide);
     m_map->setObjectName(u"geofence-map"_s);
     m_map->setCamera({42.7, 25.3}, 6);
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
@@ -698,21 +711,44 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, Q
     column->addLayout(body, 1);
 
     m_listHold = account.listen(geofenceListProvider, [this] { showGeofences(); });
-    TrucksNotifier& trucks = account.read(trucksNotifierProvider);
-    m_trucksChanged = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { rebuildCreate(); });
-    startOwnedTask(this, u"geofenceTrucks"_s, [notifier = &trucks] { return notifier->loadOnce(); });
     retranslate();
     showGeofences();
 }
 
-GeofenceManagementScreen::~GeofenceManagementScreen()
+GeofenceManagementScreen::~GeofenceManagementScreen() = default;
+
+void GeofenceManagementScreen::redraw()
 {
-    disconnect(m_trucksChanged);
+    rebuildCreate();
+    showGeofences();
+}
+
+void GeofenceManagementScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    chooseLayout();
+}
+
+// Below 600 px the narrow workspace takes the place of the wide layout, which keeps its state.
+void GeofenceManagementScreen::chooseLayout()
+{
+    const bool narrow = width() < 600;
+    if (narrow && !m_narrow) {
+        m_narrow = new MobileGeofenceWorkspace(m_account, m_navigate, this);
+        layout()->addWidget(m_narrow);
+        m_wide->hide();
+        m_narrow->show();
+    } else if (!narrow && m_narrow) {
+        MobileGeofenceWorkspace* gone = std::exchange(m_narrow, nullptr);
+        gone->hide();
+        gone->deleteLater();
+        m_wide->show();
+    }
 }
 
 void GeofenceManagementScreen::buildPanel()
 {
-    m_panel = new QFrame(this);
+    m_panel = new QFrame(m_wide);
     m_panel->setObjectName(u"geofence-workspace"_s);
     m_panel->setFixedWidth(400);
     auto* column = new QVBoxLayout(m_panel);
@@ -765,31 +801,8 @@ void GeofenceManagementScreen::buildPanel()
     footer->addWidget(m_create, 2);
     column->addWidget(m_footer);
 
-    connect(m_list, &GeofenceListView::retryRequested, this, [this] {
-        startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
-    });
+    wireList(m_list);
     connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) { selectGeofence(geofence.id); });
-    connect(m_list, &GeofenceListView::toggleActiveRequested, this, [this](const Geofence& geofence, bool on) {
-        startOwnedTask(this, u"geofenceSwitch"_s, [this, id = geofence.id, on] {
-            return runChange(u"switch"_s, [account = &m_account, id, on] {
-                return account->read(geofenceListNotifierProvider).setGeofenceActive(id, on);
-            });
-        });
-    });
-    connect(m_list, &GeofenceListView::editRequested, this, [this](const Geofence& geofence) {
-        startOwnedTask(this, u"geofenceEdit"_s, [this, geofence] { return editGeofence(geofence); });
-    });
-    connect(m_list, &GeofenceListView::deleteRequested, this, [this](const Geofence& geofence) {
-        startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDelete(geofence); });
-    });
-    m_list->setBulkDelete([self = QPointer<GeofenceManagementScreen>(this)](QList<QString> ids) -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        auto running = self->runChange(u"bulkDelete"_s, [account = &self->m_account, ids] {
-            return account->read(geofenceListNotifierProvider).deleteGeofences(ids);
-        });
-        co_await std::move(running);
-    });
 }
 
 void GeofenceManagementScreen::changeEvent(QEvent* event)
@@ -833,12 +846,12 @@ void GeofenceManagementScreen::retranslate()
     showGeofences();
 }
 
-QList<Truck> GeofenceManagementScreen::selectableTrucks() const
+QList<Truck> GeofenceDraftLayout::selectableTrucks() const
 {
     return selectableGeofenceTrucks(m_account.read(trucksNotifierProvider).trucks());
 }
 
-bool GeofenceManagementScreen::canCreate() const
+bool GeofenceDraftLayout::canCreate() const
 {
     return m_draft.center.has_value() && !m_draft.truckIds.isEmpty();
 }
@@ -938,7 +951,7 @@ void GeofenceManagementScreen::rebuildCreate()
         "outlined", m_createContent);
     truckButton->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
     truckButton->setEnabled(!trucks.isEmpty());
-    connect(truckButton, &QPushButton::clicked, this, [this] { pickTrucks(); });
+    connect(truckButton, &QPushButton::clicked, this, [this] { pickTrucks(true); });
     m_createLayout->addWidget(truckButton, 0, Qt::AlignLeft);
 
     QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
@@ -981,22 +994,7 @@ void GeofenceManagementScreen::rebuildCreate()
     alerts->addWidget(emailChip);
     alerts->addStretch(1);
     m_createLayout->addLayout(alerts);
-    if (m_draft.email) {
-        const QString status = m_gmailChecking ? s(geofenceTexts::checkingGmail)
-            : !m_gmailConnected                ? s(kGeofenceGmailRequired)
-            : m_gmailAddress                   ? s(geofenceTexts::gmailAs) + *m_gmailAddress
-                                               : s(geofenceTexts::gmailConnected);
-        const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
-        m_createLayout->addWidget(colouredLine(status, u"geofence-gmail-status"_s, colour, m_createContent));
-        auto* recipients = new RecipientsEditor(m_draft.recipients,
-            [this](const QList<QString>& next) {
-                m_draft.recipients = next;
-                QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
-            },
-            [this](const QString& text) { message(text, true); }, theme.scheme.surfaceVariant, m_createContent);
-        recipients->setObjectName(u"geofence-recipients"_s);
-        m_createLayout->addWidget(recipients);
-    }
+    addEmailRows(m_createLayout, m_createContent);
     const QString center = m_draft.center ? s(geofenceTexts::selectedCenter) + QString::number(m_draft.center->first, 'f', 5) + u", "_s
             + QString::number(m_draft.center->second, 'f', 5)
                                           : s(geofenceTexts::pickCenter);
@@ -1007,7 +1005,7 @@ void GeofenceManagementScreen::rebuildCreate()
     m_create->setEnabled(canCreate());
 }
 
-void GeofenceManagementScreen::pickTrucks()
+void GeofenceDraftLayout::pickTrucks(bool offerAll)
 {
     const AppStrings& s = AppStrings::of(this);
     const QList<Truck> trucks = selectableTrucks();
@@ -1019,6 +1017,7 @@ void GeofenceManagementScreen::pickTrucks()
     auto copy = std::make_shared<QList<QString>>(m_draft.truckIds);
     auto* all = new QCheckBox(s(geofenceTexts::allTrucks), dialog);
     all->setObjectName(u"geofence-trucks-all"_s);
+    all->setVisible(offerAll);
     column->addWidget(all);
     auto* divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);
@@ -1077,8 +1076,7 @@ void GeofenceManagementScreen::pickTrucks()
     connect(saveButton, &QPushButton::clicked, dialog, [this, dialog, copy] {
         m_draft.truckIds = *copy;
         dialog->accept();
-        rebuildCreate();
-        showGeofences();
+        draftEdited();
     });
     actions->addWidget(saveButton);
     column->addLayout(actions);
@@ -1086,21 +1084,21 @@ void GeofenceManagementScreen::pickTrucks()
     dialog->open();
 }
 
-void GeofenceManagementScreen::setEmail(bool on)
+void GeofenceDraftLayout::setEmail(bool on)
 {
     setDraftEmail(m_draft, on);
-    rebuildCreate();
+    draftEdited();
     if (on)
         startOwnedTask(this, u"geofenceGmailCheck"_s, [this] { return refreshGmailStatus(); });
 }
 
-QCoro::Task<void> GeofenceManagementScreen::refreshGmailStatus()
+QCoro::Task<void> GeofenceDraftLayout::refreshGmailStatus()
 {
     if (m_gmailChecking)
         co_return;
     m_gmailChecking = true;
-    rebuildCreate();
-    QPointer<GeofenceManagementScreen> self(this);
+    redraw();
+    QPointer<GeofenceDraftLayout> self(this);
     std::optional<GmailConnection> connection;
     bool failed = false;
     try {
@@ -1114,18 +1112,18 @@ QCoro::Task<void> GeofenceManagementScreen::refreshGmailStatus()
     m_gmailConnected = !failed && connection && connection->isConnected;
     m_gmailAddress = m_gmailConnected ? std::optional<QString>(connection->email) : std::nullopt;
     m_gmailChecking = false;
-    rebuildCreate();
+    redraw();
 }
 
-void GeofenceManagementScreen::message(const QString& text, bool error)
+void GeofenceDraftLayout::message(const QString& text, bool error)
 {
     if (MessageHost* host = MessageHost::of(this))
         host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::primary, 4s);
 }
 
-QCoro::Task<void> GeofenceManagementScreen::saveCircle()
+QCoro::Task<void> GeofenceDraftLayout::saveCircle()
 {
-    QPointer<GeofenceManagementScreen> self(this);
+    QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
     if (const std::optional<TextPair> problem = circleDraftProblem(m_draft)) {
         message(s(*problem), true);
@@ -1142,7 +1140,9 @@ QCoro::Task<void> GeofenceManagementScreen::saveCircle()
             co_return;
         }
     }
-    const Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
+    Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
+    if (const QString typed = draftName().trimmed(); !typed.isEmpty())
+        geofence.name = typed;
     std::optional<QString> failure;
     try {
         auto creating = m_account.read(geofenceListNotifierProvider).createGeofence(geofence);
@@ -1157,9 +1157,7 @@ QCoro::Task<void> GeofenceManagementScreen::saveCircle()
         co_return;
     }
     m_account.invalidate(activeGeofencesProvider);
-    m_draft = GeofenceCircleDraft{};
-    rebuildCreate();
-    showGeofences();
+    resetCircleDraft();
     message(s(geofenceTexts::saved), false);
 }
 
@@ -1167,22 +1165,19 @@ QCoro::Task<void> GeofenceManagementScreen::closeWorkspace()
 {
     QPointer<GeofenceManagementScreen> self(this);
     if (m_tab == GeofenceWorkspaceTab::create && hasUnsavedDraft(m_draft)) {
-        const AppStrings& s = AppStrings::of(this);
-        auto asking = showConfirmDialog(this, s(geofenceTexts::discardTitle), s(geofenceTexts::discardText), s(geofenceTexts::discard));
-        const std::optional<bool> yes = co_await std::move(asking);
-        if (!self || yes != true)
+        auto asking = confirmDiscard();
+        const bool yes = co_await std::move(asking);
+        if (!self || !yes)
             co_return;
     }
-    m_draft = GeofenceCircleDraft{};
-    rebuildCreate();
-    showGeofences();
+    resetCircleDraft();
     m_panelShown = false;
     m_panel->hide();
 }
 
-QCoro::Task<void> GeofenceManagementScreen::editGeofence(Geofence geofence)
+QCoro::Task<void> GeofenceDraftLayout::editGeofence(Geofence geofence)
 {
-    QPointer<GeofenceManagementScreen> self(this);
+    QPointer<GeofenceDraftLayout> self(this);
     auto checking = refreshGmailStatus();
     co_await std::move(checking);
     if (!self)
@@ -1214,16 +1209,16 @@ QCoro::Task<void> GeofenceManagementScreen::editGeofence(Geofence geofence)
     message(s(geofenceTexts::saved), false);
 }
 
-QCoro::Task<void> GeofenceManagementScreen::confirmDelete(Geofence geofence)
+QCoro::Task<void> GeofenceDraftLayout::confirmDelete(Geofence geofence)
 {
-    QPointer<GeofenceManagementScreen> self(this);
+    QPointer<GeofenceDraftLayout> self(this);
     const AppStrings& s = AppStrings::of(this);
     auto asking = showConfirmDialog(this, s(geofenceTexts::deleteTitle), s(geofenceTexts::askDelete) + u'"' + geofence.name + u'"' + s(geofenceTexts::deleteEnd),
         s(geofenceTexts::remove));
     const std::optional<bool> yes = co_await std::move(asking);
     if (!self || yes != true)
         co_return;
-    auto running = runChange(u"delete"_s, [account = &m_account, id = geofence.id] {
+    auto running = runChange([account = &m_account, id = geofence.id] {
         return account->read(geofenceListNotifierProvider).deleteGeofence(id);
     });
     co_await std::move(running);
@@ -1231,10 +1226,9 @@ QCoro::Task<void> GeofenceManagementScreen::confirmDelete(Geofence geofence)
 
 // A failed delete, bulk delete or switch says so and reads the list again, so that no row shows
 // what was not stored.
-QCoro::Task<void> GeofenceManagementScreen::runChange(QString operation, std::function<QCoro::Task<void>()> change)
+QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>()> change)
 {
-    Q_UNUSED(operation);
-    QPointer<GeofenceManagementScreen> self(this);
+    QPointer<GeofenceDraftLayout> self(this);
     ProviderContainer* account = &m_account;
     std::optional<QString> failure;
     try {
@@ -1251,6 +1245,517 @@ QCoro::Task<void> GeofenceManagementScreen::runChange(QString operation, std::fu
     message(AppStrings::of(this)(geofenceTexts::error) + *failure, true);
     auto refreshing = account->read(geofenceListNotifierProvider).refresh();
     co_await std::move(refreshing);
+}
+
+void GeofenceDraftLayout::resetCircleDraft()
+{
+    m_draft = GeofenceCircleDraft{};
+    redraw();
+}
+
+QCoro::Task<bool> GeofenceDraftLayout::confirmDiscard()
+{
+    QPointer<GeofenceDraftLayout> self(this);
+    const AppStrings& s = AppStrings::of(this);
+    auto asking = showConfirmDialog(this, s(geofenceTexts::discardTitle), s(geofenceTexts::discardText), s(geofenceTexts::discard));
+    const std::optional<bool> yes = co_await std::move(asking);
+    co_return self && yes == true;
+}
+
+void GeofenceDraftLayout::addEmailRows(QVBoxLayout* layout, QWidget* parent)
+{
+    if (!m_draft.email)
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QString status = m_gmailChecking ? s(geofenceTexts::checkingGmail)
+        : !m_gmailConnected                ? s(kGeofenceGmailRequired)
+        : m_gmailAddress                   ? s(geofenceTexts::gmailAs) + *m_gmailAddress
+                                           : s(geofenceTexts::gmailConnected);
+    const QColor colour = m_gmailChecking ? theme.scheme.onSurfaceVariant : m_gmailConnected ? theme.scheme.primary : theme.scheme.error;
+    layout->addWidget(colouredLine(status, u"geofence-gmail-status"_s, colour, parent));
+    auto* recipients = new RecipientsEditor(m_draft.recipients,
+        [this](const QList<QString>& next) {
+            m_draft.recipients = next;
+            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
+        },
+        [this](const QString& text) { message(text, true); }, theme.scheme.surfaceVariant, parent);
+    recipients->setObjectName(u"geofence-recipients"_s);
+    layout->addWidget(recipients);
+}
+
+void GeofenceDraftLayout::wireList(GeofenceListView* list)
+{
+    connect(list, &GeofenceListView::retryRequested, this, [this] {
+        startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
+    });
+    connect(list, &GeofenceListView::toggleActiveRequested, this, [this](const Geofence& geofence, bool on) {
+        startOwnedTask(this, u"geofenceSwitch"_s, [this, id = geofence.id, on] {
+            return runChange([account = &m_account, id, on] { return account->read(geofenceListNotifierProvider).setGeofenceActive(id, on); });
+        });
+    });
+    connect(list, &GeofenceListView::editRequested, this, [this](const Geofence& geofence) {
+        startOwnedTask(this, u"geofenceEdit"_s, [this, geofence] { return editGeofence(geofence); });
+    });
+    connect(list, &GeofenceListView::deleteRequested, this, [this](const Geofence& geofence) {
+        startOwnedTask(this, u"geofenceDelete"_s, [this, geofence] { return confirmDelete(geofence); });
+    });
+    list->setBulkDelete([self = QPointer<GeofenceDraftLayout>(this)](QList<QString> ids) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto running = self->runChange([account = &self->m_account, ids] {
+            return account->read(geofenceListNotifierProvider).deleteGeofences(ids);
+        });
+        co_await std::move(running);
+    });
+}
+
+
+// --- narrow workspace ---------------------------------------------------------------------------------
+
+namespace {
+
+namespace mobileTexts {
+constexpr TextPair title{"GPS Tracking", "GPS проследяване"};
+constexpr TextPair live{"Live", "На живо"};
+constexpr TextPair history{"History", "История"};
+constexpr TextPair geofences{"Geofences", "Геозони"};
+constexpr TextPair menu{"Menu", "Меню"};
+constexpr TextPair hintNoCenter{"Select trucks, then tap the map to place the center.",
+    "Изберете камиони, след което докоснете картата, за да поставите центъра."};
+constexpr TextPair stepCenter{"Tap the map to place or move the center.", "Докоснете картата, за да поставите или преместите центъра."};
+constexpr TextPair removePin{"Remove pin", "Премахни точката"};
+constexpr TextPair nameLabel{"Name (Optional)", "Име (Незадължително)"};
+constexpr TextPair notifications{"Notifications", "Известия"};
+} // namespace mobileTexts
+
+constexpr double kSheetSmallest = 0.18;
+constexpr double kSheetLargest = 0.82;
+
+QString centerText(const AppStrings& s, const QPair<double, double>& center)
+{
+    return s(geofenceTexts::selectedCenter) + QString::number(center.first, 'f', 4) + u", "_s + QString::number(center.second, 'f', 4);
+}
+
+} // namespace
+
+MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std::function<void(const QString&)> navigate,
+    QWidget* parent)
+    : GeofenceDraftLayout(account, parent), m_navigate(std::move(navigate))
+{
+    setObjectName(u"gps-geofence-mobile-workspace"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    const MobileGeofenceDraft& stored = MobileGeofenceDraftStore(account).draft();
+    m_draft = stored.circle;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 6, 4, 6);
+    m_title = plainTextLabel(QString(), u"gps-geofence-mobile-title"_s, this);
+    bar->addWidget(m_title, 1);
+    m_menuButton = variantButton(u"gps-geofence-mobile-menu"_s, QString(), "text", this);
+    auto* menu = new QMenu(m_menuButton);
+    menu->setObjectName(u"gps-geofence-mobile-menu-items"_s);
+    m_menuButton->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const AppStrings& s = AppStrings::of(this);
+        menu->clear();
+        QAction* integrations = menu->addAction(s(geofenceTexts::integrations));
+        integrations->setObjectName(u"integrations"_s);
+        connect(integrations, &QAction::triggered, this, [this] {
+            startOwnedTask(this, u"geofencingIntegrations"_s, [this] { return showGeofencingIntegrationsDialog(this, m_account); });
+        });
+        QAction* refresh = menu->addAction(s(geofenceTexts::refresh));
+        refresh->setObjectName(u"refresh"_s);
+        connect(refresh, &QAction::triggered, this, [this] {
+            startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
+        });
+    });
+    bar->addWidget(m_menuButton);
+    column->addLayout(bar);
+    auto* switcher = new QHBoxLayout;
+    switcher->setContentsMargins(12, 0, 12, 6);
+    const std::pair<const char*, const char*> places[] = {{"live", "/gps/dashboard"}, {"history", "/gps/dashboard?view=history"},
+        {"geofences", nullptr}};
+    for (const auto& [key, location] : places) {
+        QPushButton* choice = chipButton(u"gps-workspace-"_s + QString::fromLatin1(key), QString(), location == nullptr, this);
+        connect(choice, &QPushButton::clicked, this, [this, choice, location] {
+            choice->setChecked(location == nullptr);
+            if (location && m_navigate)
+                m_navigate(QString::fromLatin1(location));
+        });
+        m_switcher.append(choice);
+        switcher->addWidget(choice, 1);
+    }
+    column->addLayout(switcher);
+    auto* tabs = new QFrame(this);
+    tabs->setObjectName(u"geofence-workspace-tabs"_s);
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(8, 0, 8, 0);
+    m_createTab = variantButton(u"geofence-tab-create"_s, QString(), "text", tabs);
+    m_createTab->setCheckable(true);
+    connect(m_createTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::create); });
+    tabRow->addWidget(m_createTab, 1);
+    m_manageTab = variantButton(u"geofence-tab-manage"_s, QString(), "text", tabs);
+    m_manageTab->setCheckable(true);
+    connect(m_manageTab, &QPushButton::clicked, this, [this] { setTab(GeofenceWorkspaceTab::manage); });
+    tabRow->addWidget(m_manageTab, 1);
+    column->addWidget(tabs);
+
+    m_pages = new QStackedWidget(this);
+    m_createArea = new QWidget(m_pages);
+    m_map = new TileMapWidget(account.read(mapTileSourceProvider), m_createArea);
+    m_map->setObjectName(u"gps-geofence-mobile-map"_s);
+    m_map->setCamera({42.7, 25.3}, 6);
+    connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
+    m_hint = plainTextLabel(QString(), u"gps-geofence-mobile-hint"_s, m_createArea);
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_progress = new QProgressBar(m_createArea);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(2);
+    m_sheet = new QFrame(m_createArea);
+    m_sheet->setObjectName(u"gps-geofence-mobile-create-sheet"_s);
+    auto* sheetColumn = new QVBoxLayout(m_sheet);
+    sheetColumn->setContentsMargins(0, 0, 0, 8);
+    auto* toggle = new SheetToggleHandle(u"gps-geofence-sheet-toggle"_s, kSheetSwipeUpHint, kSheetSwipeDownHint, m_sheet);
+    connect(toggle, &QAbstractButton::clicked, this, [this] { toggleSheet(); });
+    m_sheetToggle = toggle;
+    sheetColumn->addWidget(toggle);
+    auto* scroll = new QScrollArea(m_sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_sheetContent = new QWidget(scroll);
+    m_sheetLayout = new QVBoxLayout(m_sheetContent);
+    m_sheetLayout->setContentsMargins(12, 0, 12, 0);
+    scroll->setWidget(m_sheetContent);
+    sheetColumn->addWidget(scroll, 1);
+    // The name field stays while the sheet's other rows are drawn again.
+    m_name = new QLineEdit(stored.name, m_sheet);
+    m_name->setObjectName(u"gps-geofence-mobile-name"_s);
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        if (!m_resetting)
+            MobileGeofenceDraftStore(m_account).update(m_name->text(), m_draft);
+    });
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 0, 12, 0);
+    m_cancel = variantButton(u"gps-geofence-mobile-cancel"_s, QString(), "outlined", m_sheet);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceDiscard"_s, [this] { return discardDraft(); });
+    });
+    footer->addWidget(m_cancel, 1);
+    m_create = variantButton(u"gps-geofence-mobile-create"_s, QString(), "filled", m_sheet);
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, u"geofenceSave"_s, [this] { return saveCircle(); });
+    });
+    footer->addWidget(m_create, 2);
+    sheetColumn->addLayout(footer);
+    m_pages->addWidget(m_createArea);
+    m_list = new GeofenceListView(m_pages);
+    m_pages->addWidget(m_list);
+    column->addWidget(m_pages, 1);
+    wireList(m_list);
+    connect(m_list, &GeofenceListView::geofenceSelected, this, [this](const Geofence& geofence) { showGeofenceOnMap(geofence); });
+
+    m_listHold = account.listen(geofenceListProvider, [this] { showGeofences(); });
+    setTab(GeofenceWorkspaceTab::create);
+    retranslate();
+}
+
+MobileGeofenceWorkspace::~MobileGeofenceWorkspace() = default;
+
+QString MobileGeofenceWorkspace::draftName() const
+{
+    return m_name->text();
+}
+
+void MobileGeofenceWorkspace::redraw()
+{
+    rebuildSheet();
+    showGeofences();
+}
+
+void MobileGeofenceWorkspace::draftEdited()
+{
+    if (!m_resetting)
+        MobileGeofenceDraftStore(m_account).update(m_name->text(), m_draft);
+    redraw();
+}
+
+void MobileGeofenceWorkspace::resetCircleDraft()
+{
+    m_resetting = true;
+    m_name->clear();
+    m_draft = GeofenceCircleDraft{};
+    redraw();
+    m_resetting = false;
+    MobileGeofenceDraftStore(m_account).reset();
+}
+
+QCoro::Task<void> MobileGeofenceWorkspace::discardDraft()
+{
+    QPointer<MobileGeofenceWorkspace> self(this);
+    if (MobileGeofenceDraftStore(m_account).hasDraft()) {
+        auto asking = confirmDiscard();
+        const bool yes = co_await std::move(asking);
+        if (!self || !yes)
+            co_return;
+    }
+    resetCircleDraft();
+}
+
+void MobileGeofenceWorkspace::placeCenter(double latitude, double longitude)
+{
+    if (m_tab != GeofenceWorkspaceTab::create || latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180)
+        return;
+    m_draft.center = QPair<double, double>{latitude, longitude};
+    draftEdited();
+}
+
+bool MobileGeofenceWorkspace::isSheetExpanded() const
+{
+    return m_sheetSize >= 0.6;
+}
+
+void MobileGeofenceWorkspace::toggleSheet()
+{
+    m_sheetSize = isSheetExpanded() ? kSheetSmallest : kSheetLargest;
+    static_cast<SheetToggleHandle*>(m_sheetToggle)->setExpanded(isSheetExpanded());
+    placeSheet();
+}
+
+void MobileGeofenceWorkspace::setTab(GeofenceWorkspaceTab tab)
+{
+    m_tab = tab;
+    m_createTab->setChecked(tab == GeofenceWorkspaceTab::create);
+    m_manageTab->setChecked(tab == GeofenceWorkspaceTab::manage);
+    m_pages->setCurrentIndex(tab == GeofenceWorkspaceTab::create ? 0 : 1);
+}
+
+void MobileGeofenceWorkspace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSheet();
+}
+
+void MobileGeofenceWorkspace::placeSheet()
+{
+    const QSize area = m_createArea->size();
+    m_map->setGeometry(QRect(QPoint(0, 0), area));
+    m_progress->setGeometry(0, 0, area.width(), 2);
+    const int hintWidth = std::min(area.width() - 32, 420);
+    m_hint->setFixedWidth(hintWidth);
+    m_hint->adjustSize();
+    m_hint->move((area.width() - hintWidth) / 2, 12);
+    const int height = std::max(SheetToggleHandle::kHeight + 60, int(area.height() * m_sheetSize));
+    m_sheet->setGeometry(0, area.height() - height, area.width(), height);
+    m_sheet->raise();
+    m_hint->raise();
+}
+
+void MobileGeofenceWorkspace::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_create && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        retranslate();
+}
+
+void MobileGeofenceWorkspace::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setStyleSheetIfChanged(this,
+        u"QWidget#gps-geofence-mobile-workspace { background: %1; } QLabel#gps-geofence-mobile-title { color: %2; }"
+        u" QFrame#gps-geofence-mobile-create-sheet { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px;"
+        u" border: 1px solid %3; }"
+        u" QLabel#gps-geofence-mobile-hint { background: %4; color: %5; border-radius: 14px; padding: 6px 12px; }"_s.arg(
+            cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.outlineVariant),
+            cssColor(theme.scheme.inverseSurface), cssColor(theme.scheme.onInverseSurface)));
+    m_title->setText(s(mobileTexts::title));
+    QFont big = m_title->font();
+    big.setPointSizeF(QFont().pointSizeF() * 1.3);
+    m_title->setFont(big);
+    m_menuButton->setToolTip(s(mobileTexts::menu));
+    m_menuButton->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurfaceVariant, 20));
+    const TextPair labels[] = {mobileTexts::live, mobileTexts::history, mobileTexts::geofences};
+    for (qsizetype i = 0; i < m_switcher.size(); ++i)
+        m_switcher[i]->setText(s(labels[i]));
+    m_createTab->setText(s(geofenceTexts::createTab));
+    m_createTab->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.primary, 18));
+    m_manageTab->setText(s(geofenceTexts::manageTab));
+    m_manageTab->setIcon(materialIconOf(materialIcon::list, theme.scheme.primary, 18));
+    m_name->setPlaceholderText(s(mobileTexts::nameLabel));
+    m_cancel->setText(s(geofenceTexts::cancel));
+    m_create->setText(s(geofenceTexts::createGeofence));
+    m_create->setIcon(materialIconOf(kAddLocationIcon, theme.scheme.onPrimary, 18));
+    redraw();
+}
+
+void MobileGeofenceWorkspace::showGeofences()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const AsyncValue<QList<Geofence>>& state = m_account.read(geofenceListProvider);
+    m_progress->setVisible(state.isLoading());
+    m_list->setGeofences(state);
+    const QList<Geofence> stored = state.valueOrNull() ? *state.valueOrNull() : QList<Geofence>{};
+    QList<MapMarker> markers;
+    for (const Geofence& geofence : mapGeofencesWithDraft(stored, m_draft, s.language())) {
+        if (geofence.coordinates.isEmpty())
+            continue;
+        const bool draft = geofence.id == u"draft-geofence"_s;
+        MapMarker marker;
+        marker.id = geofence.id;
+        marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
+        marker.label = geofence.name;
+        marker.glyph = draft ? kAddLocationIcon : kFenceIcon;
+        marker.color = draft ? theme.scheme.tertiary : geofence.isActive ? theme.scheme.primary : theme.scheme.outline;
+        marker.size = 32;
+        marker.glyphSize = 18;
+        if (geofence.type == GeofenceType::circle)
+            marker.radiusMeters = geofence.radius.value_or(0);
+        markers.append(marker);
+    }
+    m_map->setMarkers(markers);
+    m_hint->setText(m_draft.center ? centerText(s, *m_draft.center) : s(mobileTexts::hintNoCenter));
+    m_create->setEnabled(canCreate());
+    placeSheet();
+}
+
+void MobileGeofenceWorkspace::rebuildSheet()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_sheetLayout->removeWidget(m_name);
+    clearLayout(m_sheetLayout);
+    const QList<Truck> trucks = selectableTrucks();
+    const auto stepCard = [&](const QString& name, int number, bool done, const QString& text) {
+        auto* card = new QPushButton(m_sheetContent);
+        card->setObjectName(name);
+        card->setFlat(true);
+        card->setIcon(materialIconOf(done ? materialIcon::checkCircle : (number == 1 ? 0xe400 : 0xe401),
+            done ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
+        card->setText(text);
+        card->setStyleSheet(u"QPushButton { text-align: left; padding: 10px; border-radius: 10px; background: %1; color: %2; }"_s.arg(
+            cssColor(done ? withAlpha(theme.scheme.primaryContainer, 0.6) : theme.scheme.surfaceVariant), cssColor(theme.scheme.onSurface)));
+        m_sheetLayout->addWidget(card);
+        return card;
+    };
+    const QString trucksText = m_draft.truckIds.isEmpty() ? s(geofenceTexts::selectTrucks)
+        : s.isEnglish() ? QString::number(m_draft.truckIds.size()) + s(geofenceTexts::trucksSelectedEn)
+                        : s(geofenceTexts::trucksSelectedBg) + QString::number(m_draft.truckIds.size());
+    QPushButton* trucksCard = stepCard(u"gps-geofence-mobile-trucks"_s, 1, !m_draft.truckIds.isEmpty(), trucksText);
+    trucksCard->setEnabled(!trucks.isEmpty());
+    connect(trucksCard, &QPushButton::clicked, this, [this] { pickTrucks(false); });
+    auto* centerRow = new QHBoxLayout;
+    QPushButton* centerCard = stepCard(u"gps-geofence-mobile-center"_s, 2, m_draft.center.has_value(),
+        m_draft.center ? centerText(s, *m_draft.center) : s(mobileTexts::stepCenter));
+    m_sheetLayout->removeWidget(centerCard);
+    centerRow->addWidget(centerCard, 1);
+    if (m_draft.center) {
+        QPushButton* remove = variantButton(u"geofence-remove-pin"_s, s(mobileTexts::removePin), "text", m_sheetContent);
+        connect(remove, &QPushButton::clicked, this, [this] {
+            m_draft.center.reset();
+            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
+        });
+        centerRow->addWidget(remove);
+    }
+    m_sheetLayout->addLayout(centerRow);
+    m_sheetLayout->addWidget(m_name);
+    QPushButton* coverage = variantButton(u"gps-geofence-mobile-coverage"_s,
+        s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_sheetContent);
+    coverage->setIcon(materialIconOf(m_coverageOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
+    connect(coverage, &QPushButton::clicked, this, [this] {
+        m_coverageOpen = !m_coverageOpen;
+        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    });
+    m_sheetLayout->addWidget(coverage, 0, Qt::AlignLeft);
+    if (m_coverageOpen) {
+        auto* chips = new QHBoxLayout;
+        for (double preset : kGeofenceRadiusPresets) {
+            QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
+                m_draft.radius == preset, m_sheetContent);
+            connect(chip, &QPushButton::clicked, this, [this, preset] {
+                m_draft.radius = preset;
+                QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
+            });
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        m_sheetLayout->addLayout(chips);
+    }
+    QPushButton* notificationsTile = variantButton(u"gps-geofence-mobile-notifications"_s, s(mobileTexts::notifications), "text", m_sheetContent);
+    notificationsTile->setIcon(
+        materialIconOf(m_notificationsOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
+    connect(notificationsTile, &QPushButton::clicked, this, [this] {
+        m_notificationsOpen = !m_notificationsOpen;
+        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    });
+    m_sheetLayout->addWidget(notificationsTile, 0, Qt::AlignLeft);
+    if (m_notificationsOpen) {
+        auto* push = new QCheckBox(s(geofenceTexts::push), m_sheetContent);
+        push->setObjectName(u"geofence-push"_s);
+        push->setChecked(m_draft.push);
+        connect(push, &QCheckBox::toggled, this, [this](bool on) {
+            m_draft.push = on;
+            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
+        });
+        m_sheetLayout->addWidget(push);
+        auto* email = new QCheckBox(s(geofenceTexts::email), m_sheetContent);
+        email->setObjectName(u"geofence-email"_s);
+        email->setChecked(m_draft.email);
+        connect(email, &QCheckBox::toggled, this, [this](bool on) {
+            QMetaObject::invokeMethod(this, [this, on] { setEmail(on); }, Qt::QueuedConnection);
+        });
+        m_sheetLayout->addWidget(email);
+        addEmailRows(m_sheetLayout, m_sheetContent);
+    }
+    if (m_account.read(geofenceListProvider).hasError())
+        m_sheetLayout->addWidget(colouredLine(s(geofenceTexts::loadError), u"gps-geofence-mobile-load-error"_s, theme.scheme.error, m_sheetContent));
+    m_sheetLayout->addStretch(1);
+    m_create->setEnabled(canCreate());
+    static_cast<SheetToggleHandle*>(m_sheetToggle)->setExpanded(isSheetExpanded());
+}
+
+void MobileGeofenceWorkspace::showGeofenceOnMap(const Geofence& geofence)
+{
+    m_selectedId = geofence.id;
+    m_list->setSelectedGeofenceId(geofence.id);
+    auto* content = new QWidget;
+    content->setObjectName(u"gps-geofence-mobile-focus"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* focus = new TileMapWidget(m_account.read(mapTileSourceProvider), content);
+    focus->setObjectName(u"gps-geofence-mobile-focus-map"_s);
+    focus->setMinimumHeight(int(window()->height() * 0.6));
+    QList<webMercator::GeoPoint> points;
+    for (const QMap<QString, double>& point : geofence.coordinates)
+        points.append({point.value(u"lat"_s), point.value(u"lng"_s)});
+    if (!points.isEmpty()) {
+        MapMarker marker;
+        marker.id = geofence.id;
+        marker.position = points[0];
+        marker.label = geofence.name;
+        marker.glyph = kFenceIcon;
+        if (geofence.type == GeofenceType::circle)
+            marker.radiusMeters = geofence.radius.value_or(0);
+        focus->setMarkers({marker});
+        focus->setSelectedMarkerId(geofence.id);
+        if (geofence.type == GeofenceType::polygon) {
+            QColor fill = themeOf(this).scheme.primary;
+            fill.setAlphaF(0.2);
+            focus->setAreas({MapArea{geofence.id, points, fill, themeOf(this).scheme.primary}});
+        }
+        focus->fitToPoints(points, 48, 14);
+    }
+    column->addWidget(focus, 1);
+    auto* sheet = new AppBottomSheet(window(), content, AppBottomSheet::Options{.title = geofence.name, .scrollable = false,
+        .maxHeightFactor = 0.78});
+    sheet->setObjectName(u"gps-geofence-mobile-focus-sheet"_s);
+    connect(sheet, &AppBottomSheet::finished, sheet, &QObject::deleteLater);
+    sheet->show();
 }
 
 } // namespace quorvane

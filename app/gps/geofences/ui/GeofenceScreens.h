@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -135,22 +136,73 @@ private:
     std::optional<Geofence> m_result;
 };
 
-// The page "/gps/geofences" in a window of 600 px and more.
-class GeofenceManagementScreen : public QWidget {
+// What both layouts of "/gps/geofences" share: the circle draft and the Gmail status beside it,
+// the truck picker, the save and its checks, and the actions on stored geofences with their
+// messages. Each layout draws the draft its own way.
+class GeofenceDraftLayout : public QWidget {
     Q_OBJECT
 public:
-    explicit GeofenceManagementScreen(ProviderContainer& account, QWidget* parent = nullptr);
-    ~GeofenceManagementScreen() override;
+    GeofenceDraftLayout(ProviderContainer& account, QWidget* parent);
 
     const GeofenceCircleDraft& draft() const { return m_draft; }
     bool canCreate() const;
+
+protected:
+    // The draft or the Gmail status changed: draw them again.
+    virtual void redraw() = 0;
+    // The user changed the draft.
+    virtual void draftEdited() { redraw(); }
+    // Every draft field back to its default; the Gmail status stays.
+    virtual void resetCircleDraft();
+    // The name typed for the geofence; empty: the generated one.
+    virtual QString draftName() const { return {}; }
+
+    QList<Truck> selectableTrucks() const;
+    // The picker over a copy of the chosen trucks; Save replaces them.
+    void pickTrucks(bool offerAll);
+    void setEmail(bool on);
+    // The Gmail line and the recipient editor, while e-mail alerts are on.
+    void addEmailRows(QVBoxLayout* layout, QWidget* parent);
+    // Runs the list's actions: switch, edit, delete, bulk delete, select is the layout's own.
+    void wireList(GeofenceListView* list);
+    QCoro::Task<void> refreshGmailStatus();
+    QCoro::Task<void> saveCircle();
+    QCoro::Task<bool> confirmDiscard();
+    QCoro::Task<void> editGeofence(Geofence geofence);
+    QCoro::Task<void> confirmDelete(Geofence geofence);
+    QCoro::Task<void> runChange(std::function<QCoro::Task<void>()> change);
+    void message(const QString& text, bool error);
+
+    ProviderContainer& m_account;
+    GeofenceCircleDraft m_draft;
+    bool m_gmailConnected = false;
+    bool m_gmailChecking = false;
+    std::optional<QString> m_gmailAddress;
+
+private:
+    QMetaObject::Connection m_trucksChanged;
+};
+
+class MobileGeofenceWorkspace;
+
+// The page "/gps/geofences": from 600 px of window width the map with the side panel, below it
+// the narrow workspace in its place (this layout's draft and panel wait meanwhile).
+class GeofenceManagementScreen : public GeofenceDraftLayout {
+    Q_OBJECT
+public:
+    GeofenceManagementScreen(ProviderContainer& account, std::function<void(const QString&)> navigate, QWidget* parent = nullptr);
+    ~GeofenceManagementScreen() override;
+
     TileMapWidget* map() const { return m_map; }
+    MobileGeofenceWorkspace* narrowWorkspace() const { return m_narrow; }
 
     // A tap on the map: on the Create tab the centre goes there.
     void placeCenter(double latitude, double longitude);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void redraw() override;
 
 private:
     void buildPanel();
@@ -159,28 +211,18 @@ private:
     void showGeofences();
     void setTab(GeofenceWorkspaceTab tab);
     void selectGeofence(const QString& id);
-    void pickTrucks();
-    void setEmail(bool on);
-    QCoro::Task<void> refreshGmailStatus();
-    QCoro::Task<void> saveCircle();
+    void chooseLayout();
     QCoro::Task<void> closeWorkspace();
-    QCoro::Task<void> editGeofence(Geofence geofence);
-    QCoro::Task<void> confirmDelete(Geofence geofence);
-    QCoro::Task<void> runChange(QString operation, std::function<QCoro::Task<void>()> change);
-    void message(const QString& text, bool error);
-    QList<Truck> selectableTrucks() const;
 
-    ProviderContainer& m_account;
-    GeofenceCircleDraft m_draft;
-    bool m_gmailConnected = false;
-    bool m_gmailChecking = false;
-    std::optional<QString> m_gmailAddress;
+    std::function<void(const QString&)> m_navigate;
     bool m_panelShown = true;
     GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;
     std::optional<QString> m_selectedId;
     int m_focusSerial = 0;
     bool m_coverageOpen = false;
 
+    QWidget* m_wide = nullptr;
+    MobileGeofenceWorkspace* m_narrow = nullptr;
     QLabel* m_title = nullptr;
     QPushButton* m_integrations = nullptr;
     QPushButton* m_panelToggle = nullptr;
@@ -201,7 +243,65 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_create = nullptr;
     std::unique_ptr<ProviderSubscription> m_listHold;
-    QMetaObject::Connection m_trucksChanged;
+};
+
+// The narrow layout: the workspace switcher, the Create tab's map with its create sheet and the
+// Manage tab's list. Its draft is the account's stored one, so that it comes back with the page.
+class MobileGeofenceWorkspace : public GeofenceDraftLayout {
+    Q_OBJECT
+public:
+    MobileGeofenceWorkspace(ProviderContainer& account, std::function<void(const QString&)> navigate, QWidget* parent = nullptr);
+    ~MobileGeofenceWorkspace() override;
+
+    TileMapWidget* map() const { return m_map; }
+    void placeCenter(double latitude, double longitude);
+    bool isSheetExpanded() const;
+    void toggleSheet();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void redraw() override;
+    void draftEdited() override;
+    void resetCircleDraft() override;
+    QString draftName() const override;
+
+private:
+    void retranslate();
+    void rebuildSheet();
+    void showGeofences();
+    void placeSheet();
+    void setTab(GeofenceWorkspaceTab tab);
+    void showGeofenceOnMap(const Geofence& geofence);
+    QCoro::Task<void> discardDraft();
+
+    std::function<void(const QString&)> m_navigate;
+    GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;
+    std::optional<QString> m_selectedId;
+    double m_sheetSize = 0.34;
+    bool m_coverageOpen = false;
+    bool m_notificationsOpen = false;
+    bool m_resetting = false;
+
+    QLabel* m_title = nullptr;
+    QPushButton* m_menuButton = nullptr;
+    QList<QPushButton*> m_switcher;
+    QPushButton* m_createTab = nullptr;
+    QPushButton* m_manageTab = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_createArea = nullptr;
+    TileMapWidget* m_map = nullptr;
+    QLabel* m_hint = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QFrame* m_sheet = nullptr;
+    QWidget* m_sheetToggle = nullptr;
+    QWidget* m_sheetContent = nullptr;
+    QVBoxLayout* m_sheetLayout = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_create = nullptr;
+    GeofenceListView* m_list = nullptr;
+    std::unique_ptr<ProviderSubscription> m_listHold;
 };
 
 } // namespace quorvane

@@ -15,6 +15,7 @@
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
+#include "gps/ui/SheetToggleHandle.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
@@ -331,6 +332,82 @@ TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTa
     EXPECT_NEAR(d.screen->draft().center->first, 42.5, 1e-9);
     testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
     ASSERT_TRUE(testing::eventually([&] { return !d.screen->draft().center.has_value(); }));
+}
+
+TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCircle)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    d.window->resize(480, 820);
+    d.screen->resize(480, 820);
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() != nullptr; }));
+    MobileGeofenceWorkspace* narrow = d.screen->narrowWorkspace();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    // Cancel at the defaults asks nothing.
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
+    QTest::qWait(100);
+    EXPECT_EQ(shown(w, u"confirmSheet"_s, false), nullptr);
+
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(narrow, u"gps-geofence-mobile-trucks"_s)->isEnabled(); }, 10000));
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-trucks"_s));
+    QWidget* picker = shown(w, u"geofence-truck-picker"_s);
+    EXPECT_EQ(shown(picker, u"geofence-trucks-all"_s, false), nullptr) << "no select-all row here";
+    shown<QCheckBox>(picker, u"geofence-truck-"_s + d.companies.truckA2)->click();
+    testing::click(shown<QPushButton>(picker, u"geofence-trucks-save"_s));
+    narrow->placeCenter(42.123456, 24.654321);
+    EXPECT_EQ(shown<QLabel>(narrow, u"gps-geofence-mobile-hint"_s)->text(), u"Selected center: 42.1235, 24.6543"_s);
+    QTest::keyClicks(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s), u"  Plovdiv hub "_s);
+    const MobileGeofenceDraft stored = d.account->read(mobileGeofenceDraftProvider);
+    EXPECT_TRUE(stored.hasDraft);
+    EXPECT_EQ(stored.name, u"  Plovdiv hub "_s);
+    EXPECT_EQ(stored.circle.truckIds, QList<QString>{d.companies.truckA2});
+
+    // The sheet's handle opens it and closes it.
+    auto* toggle = shown<SheetToggleHandle>(narrow, u"gps-geofence-sheet-toggle"_s);
+    EXPECT_FALSE(narrow->isSheetExpanded());
+    testing::click(toggle);
+    EXPECT_TRUE(narrow->isSheetExpanded());
+    EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
+    testing::saveThemedPictures(w, u"geofence-narrow-create"_s);
+    testing::click(toggle);
+    EXPECT_FALSE(narrow->isSheetExpanded());
+
+    // Wider and narrower again: a new workspace with the same draft; the wide one kept its own.
+    d.window->resize(1200, 820);
+    d.screen->resize(1200, 820);
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() == nullptr; }));
+    EXPECT_FALSE(d.screen->draft().center.has_value());
+    d.window->resize(480, 820);
+    d.screen->resize(480, 820);
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() != nullptr; }));
+    narrow = d.screen->narrowWorkspace();
+    EXPECT_EQ(narrow->draft().truckIds, QList<QString>{d.companies.truckA2});
+    EXPECT_EQ(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s)->text(), u"  Plovdiv hub "_s);
+    // Another account's container starts with no draft.
+    ProviderContainer other(*d.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(d.companies.memberId)});
+    EXPECT_FALSE(other.read(mobileGeofenceDraftProvider).hasDraft);
+
+    // The switcher leaves for the dashboard's history; "Geofences" stays.
+    testing::click(shown<QPushButton>(narrow, u"gps-workspace-geofences"_s));
+    testing::click(shown<QPushButton>(narrow, u"gps-workspace-history"_s));
+    EXPECT_EQ(d.visited, QStringList{u"/gps/dashboard?view=history"_s});
+
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-create"_s));
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    const QList<Geofence> saved = d.stored();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].name, u"Plovdiv hub"_s);
+    EXPECT_EQ(saved[0].radius, 2000);
+    EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
+    EXPECT_TRUE(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s)->text().isEmpty());
+
+    // After a change Cancel asks before the draft goes.
+    narrow->placeCenter(42.5, 25.0);
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return !narrow->draft().center.has_value(); }));
+    EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
 }
 
 void holdOn(TileMapWidget* map, QPointF at)
