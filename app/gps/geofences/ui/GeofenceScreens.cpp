@@ -1570,7 +1570,8 @@ void MobileGeofenceWorkspace::retranslate()
         u"QWidget#gps-geofence-mobile-workspace { background: %1; } QLabel#gps-geofence-mobile-title { color: %2; }"
         u" QFrame#gps-geofence-mobile-create-sheet { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px;"
         u" border: 1px solid %3; }"
-        u" QLabel#gps-geofence-mobile-hint { background: %4; color: %5; border-radius: 14px; padding: 6px 12px; }"_s.arg(
+        u" QLabel#gps-geofence-mobile-hint { background: %4; color: %5; border-radius: 14px; padding: 6px 12px; }"
+        u" QPushButton#gps-geofence-mobile-menu::menu-indicator { image: none; width: 0; }"_s.arg(
             cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), cssColor(theme.scheme.outlineVariant),
             cssColor(theme.scheme.inverseSurface), cssColor(theme.scheme.onInverseSurface)));
     m_title->setText(s(mobileTexts::title));

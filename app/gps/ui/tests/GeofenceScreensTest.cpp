@@ -50,16 +50,17 @@ struct Dispatcher {
     GeofenceManagementScreen* screen = nullptr;
     QStringList visited;
 
-    Dispatcher()
+    // A driver may read the company's geofences but not change them.
+    explicit Dispatcher(bool asDriver = false)
     {
         registerGpsModule(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
-        overrides.push_back(overrideBackendClient(*companies.owner));
+        overrides.push_back(overrideBackendClient(asDriver ? *companies.driver : *companies.owner));
         overrides.push_back(encryption.override());
         overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(companies.ownerId),
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(asDriver ? companies.driverId : companies.ownerId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA))});
         EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
         testing::ensureFonts();
@@ -408,6 +409,32 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     confirm(w);
     ASSERT_TRUE(testing::eventually([&] { return !narrow->draft().center.has_value(); }));
     EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
+}
+
+TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
+{
+    Dispatcher d(true);
+    QWidget* w = d.window.get();
+    Geofence geofence;
+    geofence.name = u"Owners fence"_s;
+    geofence.type = GeofenceType::circle;
+    geofence.coordinates = {{{u"lat"_s, 42.0}, {u"lng"_s, 23.0}}};
+    geofence.radius = 800;
+    geofence.isActive = true;
+    const Geofence stored = testing::runTask(GeofenceRepository(*d.companies.owner).createGeofence(geofence), 20s);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Owners fence"_s}; }, 20000));
+
+    clickRow(w, stored.id, kActiveArea);
+    ASSERT_TRUE(testing::eventually([&] { return d.messages->currentText().startsWith(u"Error: "_s); }, 20000))
+        << d.messages->currentText().toStdString();
+    d.messages->dismissCurrent();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    EXPECT_TRUE(d.account->read(geofenceListProvider).value().value(0).isActive) << "the list shows what is stored";
+    const auto stillThere = testing::runTask(GeofenceRepository(*d.companies.owner).fetchGeofenceById(stored.id), 20s);
+    ASSERT_TRUE(stillThere.has_value());
+    EXPECT_TRUE(stillThere->isActive);
 }
 
 void holdOn(TileMapWidget* map, QPointF at)
