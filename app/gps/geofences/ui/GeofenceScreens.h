@@ -62,8 +62,7 @@ public:
     bool selectionMode() const { return m_selectionMode; }
     const std::optional<QString>& highlightedId() const { return m_highlighted; }
     QList<Geofence> visibleGeofences() const;
-    // The rows, drawn by their delegate (no widget per row), and the row's "More" menu.
-    ItemListView* rowsView() const { return m_view; }
+    // The row's "More" menu (the rows are drawn by their delegate: no widget per row).
     QMenu* rowMenu() const { return m_menu; }
     // The row of a geofence among the shown ones, or -1.
     int rowOf(const QString& id) const;
@@ -194,7 +193,6 @@ public:
     ~GeofenceManagementScreen() override;
 
     TileMapWidget* map() const { return m_map; }
-    MobileGeofenceWorkspace* narrowWorkspace() const { return m_narrow; }
 
     // A tap on the map: on the Create tab the centre goes there.
     void placeCenter(double latitude, double longitude);

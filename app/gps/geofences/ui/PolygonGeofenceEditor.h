@@ -64,7 +64,6 @@ public:
     PolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack, QWidget* parent = nullptr);
 
     const QList<webMercator::GeoPoint>& vertices() const { return m_vertices; }
-    PolygonVertexMap* vertexMap() const { return m_vertexMap; }
 
 protected:
     void changeEvent(QEvent* event) override;

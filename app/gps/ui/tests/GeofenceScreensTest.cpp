@@ -137,11 +137,21 @@ GeofenceListView* listOf(QWidget* root)
     return root->findChild<GeofenceListView*>(u"geofence-list"_s);
 }
 
+ItemListView* rowsOf(QWidget* root)
+{
+    return listOf(root)->findChild<ItemListView*>(u"geofence-management-list"_s);
+}
+
+MobileGeofenceWorkspace* narrowOf(QWidget* root)
+{
+    return shown<MobileGeofenceWorkspace>(root, u"gps-geofence-mobile-workspace"_s, false);
+}
+
 // The names of the rows shown, in their order.
 QStringList rowNames(QWidget* root)
 {
     QStringList names;
-    ItemListView* view = listOf(root)->rowsView();
+    ItemListView* view = rowsOf(root);
     if (!view->isVisible())
         return names;
     for (int row = 0; row < view->model()->rowCount(); ++row)
@@ -157,9 +167,9 @@ void clickRow(QWidget* root, const QString& id, int area = ItemDelegate::body)
 {
     GeofenceListView* list = listOf(root);
     // A change reads the list again: its rows are back once it is loaded.
-    ASSERT_TRUE(testing::eventually([&] { return list->rowOf(id) >= 0 && list->rowsView()->isVisible(); }, 20000)) << id.toStdString();
+    ASSERT_TRUE(testing::eventually([&] { return list->rowOf(id) >= 0 && rowsOf(root)->isVisible(); }, 20000)) << id.toStdString();
     const int row = list->rowOf(id);
-    testing::click(list->rowsView(), list->rowsView()->model()->index(row, 0), area);
+    testing::click(rowsOf(root), rowsOf(root)->model()->index(row, 0), area);
 }
 
 // Opens the row's "More" menu and picks "edit" or "delete".
@@ -341,8 +351,8 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     QWidget* w = d.window.get();
     d.window->resize(480, 820);
     d.screen->resize(480, 820);
-    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() != nullptr; }));
-    MobileGeofenceWorkspace* narrow = d.screen->narrowWorkspace();
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) != nullptr; }));
+    MobileGeofenceWorkspace* narrow = narrowOf(w);
     ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
     // Cancel at the defaults asks nothing.
     testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
@@ -376,12 +386,12 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     // Wider and narrower again: a new workspace with the same draft; the wide one kept its own.
     d.window->resize(1200, 820);
     d.screen->resize(1200, 820);
-    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) == nullptr; }));
     EXPECT_FALSE(d.screen->draft().center.has_value());
     d.window->resize(480, 820);
     d.screen->resize(480, 820);
-    ASSERT_TRUE(testing::eventually([&] { return d.screen->narrowWorkspace() != nullptr; }));
-    narrow = d.screen->narrowWorkspace();
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) != nullptr; }));
+    narrow = narrowOf(w);
     EXPECT_EQ(narrow->draft().truckIds, QList<QString>{d.companies.truckA2});
     EXPECT_EQ(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s)->text(), u"  Plovdiv hub "_s);
     // Another account's container starts with no draft.
@@ -462,7 +472,7 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 4; }, 20000));
     EXPECT_EQ(shown<QLabel>(editor, u"polygon-title"_s)->text(), u"Ruse port"_s);
     EXPECT_TRUE(shown<QLabel>(editor, u"polygon-status"_s)->text().endsWith(u"Polygon (4 vertices)"_s));
-    TileMapWidget* map = editor->vertexMap()->map();
+    TileMapWidget* map = editor->findChild<TileMapWidget*>(u"polygon-map"_s);
     ASSERT_EQ(map->markers().size(), 4);
     ASSERT_EQ(map->areas().size(), 1);
 
