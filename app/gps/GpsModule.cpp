@@ -1,11 +1,14 @@
 #include "gps/GpsModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
 #include "core/ui/MaterialIcons.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
 #include "gps/geofences/TripArrivalGeofences.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
+#include "gps/geofences/ui/PolygonGeofenceEditor.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
@@ -45,6 +48,26 @@ void registerGpsModule(AppModules& modules)
         if (!context.account)
             return nullptr;
         return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+    }, AppModules::PageFrame::navigation);
+    // The company's geofences: the circle drafted on the map, the list and its changes.
+    modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return new GeofenceManagementScreen(*context.account, [navigate = context.navigate](const QString& to) {
+            if (navigate)
+                navigate(to, false);
+        });
+    }, AppModules::PageFrame::navigation);
+    modules.addPage(QStringLiteral("/gps/geofences/polygon/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        const auto goBack = [router = context.router, navigate = context.navigate] {
+            if (router && router->canPop())
+                router->pop();
+            else if (navigate)
+                navigate(QStringLiteral("/gps/geofences"), false);
+        };
+        return new PolygonGeofenceEditor(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
     }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(

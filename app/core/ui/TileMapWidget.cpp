@@ -125,6 +125,11 @@ TileMapWidget::TileMapWidget(MapTileSource& source, QWidget* parent) : QWidget(p
         if (!m_pressPos || m_dragging)
             return;
         m_longPressed = true;
+        const QString marker = markerAt(*m_pressPos);
+        if (!marker.isEmpty()) {
+            emit markerLongPressed(marker);
+            return;
+        }
         emit mapLongPressed(toGeo(*m_pressPos));
     });
     retranslate();
@@ -721,8 +726,7 @@ void TileMapWidget::mousePressEvent(QMouseEvent* event)
     const int index = markerIndexAt(event->position());
     m_dragMarker = index >= 0 && m_markers[index].draggable ? index : -1;
     m_dragMarkerAt.reset();
-    if (index < 0)
-        m_longPress->start();
+    m_longPress->start();
     event->accept();
 }
 

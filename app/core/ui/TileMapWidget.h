@@ -155,8 +155,10 @@ signals:
     void polylineClicked(const QString& id, webMercator::GeoPoint at);
     // A click on the map where no marker or clickable line is.
     void mapClicked(webMercator::GeoPoint at);
-    // The left button held still for kLongPressMs.
+    // The left button held still for kLongPressMs where no marker is.
     void mapLongPressed(webMercator::GeoPoint at);
+    // The left button held still for kLongPressMs on a marker; no click follows.
+    void markerLongPressed(const QString& id);
     // A draggable marker was dropped at `to` (the marker itself moves only when the caller
     // replaces the markers).
     void markerDragged(const QString& id, webMercator::GeoPoint to);

@@ -6,6 +6,7 @@
 // Gmail is connected come from their owners through the sources (none by default).
 
 #ifndef Q_MOC_RUN
+#include "domain/ui/RecipientsEditor.h"
 #include "work_orders/views/ArrivalNotifications.h"
 #endif
 
@@ -24,21 +25,6 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
-
-// The block "Recipient emails": one removable chip per address, an input and "Add recipient".
-class RecipientsEditor : public QWidget {
-public:
-    RecipientsEditor(QList<QString> recipients, std::function<void(const QList<QString>&)> onChanged,
-        std::function<void(const QString&)> onMessage, const QColor& fill, QWidget* parent = nullptr);
-    QLineEdit* input() const { return m_input; }
-    void add();
-
-private:
-    QList<QString> m_recipients;
-    std::function<void(const QList<QString>&)> m_onChanged;
-    std::function<void(const QString&)> m_onMessage;
-    QLineEdit* m_input = nullptr;
-};
 
 struct ArrivalPanelSources {
     // Fills the link and Gmail fields of the context for the picked truck; the default finds no

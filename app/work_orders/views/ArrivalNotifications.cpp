@@ -1,6 +1,5 @@
 #include "work_orders/views/ArrivalNotifications.h"
 
-#include <QRegularExpression>
 
 namespace quorvane {
 
@@ -80,19 +79,5 @@ QString arrivalNotificationsSummary(const TripArrivalGeofenceSettings& arrival, 
 }
 
 
-RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input)
-{
-    static const QRegularExpression pattern(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_qs);
-    const QString address = input.trimmed().toLower();
-    if (address.isEmpty())
-        return {};
-    if (!pattern.match(address).hasMatch())
-        return {std::nullopt, TextPair{"Please enter a valid email", "Моля, въведете валиден имейл"}};
-    if (recipients.contains(address))
-        return {std::nullopt, TextPair{"Recipient email is already added", "Този имейл вече е добавен"}};
-    QList<QString> next = recipients;
-    next.append(address);
-    return {next, std::nullopt};
-}
 
 } // namespace quorvane

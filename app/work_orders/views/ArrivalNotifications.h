@@ -53,13 +53,5 @@ QString arrivalNotificationsSummary(const TripArrivalGeofenceSettings& arrival, 
     Language language);
 
 
-// What "Add recipient" does with the typed text: the new list (the address trimmed and
-// lower-cased, appended), a message for an invalid or repeated address, or nothing for an empty
-// input.
-struct RecipientAddition {
-    std::optional<QList<QString>> recipients;
-    std::optional<TextPair> message;
-};
-RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input);
 
 } // namespace quorvane

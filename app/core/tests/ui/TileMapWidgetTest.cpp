@@ -415,6 +415,21 @@ TEST(TileMapWidget, MarkerClicksSelectAndDragsDoNot)
     EXPECT_EQ(clicked.size(), 1);
     EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));
 
+    // A press held on a marker is its long press, and no click; held elsewhere, the map's.
+    QSignalSpy markerHeld(map, &TileMapWidget::markerLongPressed);
+    QSignalSpy mapHeld(map, &TileMapWidget::mapLongPressed);
+    const QPointF sofia = map->toScreen({42.7, 23.3});
+    sendMouse(map, QEvent::MouseButtonPress, sofia, Qt::LeftButton);
+    ASSERT_TRUE(markerHeld.wait(TileMapWidget::kLongPressMs * 3));
+    sendMouse(map, QEvent::MouseButtonRelease, sofia, Qt::NoButton);
+    EXPECT_EQ(markerHeld.at(0).at(0).toString(), QStringLiteral("a"));
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_TRUE(mapHeld.isEmpty());
+    sendMouse(map, QEvent::MouseButtonPress, sofia + QPointF(0, 120), Qt::LeftButton);
+    ASSERT_TRUE(mapHeld.wait(TileMapWidget::kLongPressMs * 3));
+    sendMouse(map, QEvent::MouseButtonRelease, sofia + QPointF(0, 120), Qt::NoButton);
+    EXPECT_EQ(markerHeld.size(), 1);
+
     // New markers keep the selection while its marker stays; an unknown id is ignored.
     map->setMarkers({marker(QStringLiteral("b"), 43.2, 27.9)});
     EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));

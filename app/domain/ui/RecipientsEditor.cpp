@@ -1,0 +1,104 @@
+#include "domain/ui/RecipientsEditor.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kRecipientsTitle{"Recipient emails", "Имейли на получатели"};
+constexpr TextPair kRecipientHint{"Recipient Email", "Recipient Email"};
+constexpr TextPair kAddRecipient{"Add recipient", "Добави получател"};
+
+} // namespace
+
+RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input)
+{
+    static const QRegularExpression pattern(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_qs);
+    const QString address = input.trimmed().toLower();
+    if (address.isEmpty())
+        return {};
+    if (!pattern.match(address).hasMatch())
+        return {std::nullopt, TextPair{"Please enter a valid email", "Моля, въведете валиден имейл"}};
+    if (recipients.contains(address))
+        return {std::nullopt, TextPair{"Recipient email is already added", "Този имейл вече е добавен"}};
+    QList<QString> next = recipients;
+    next.append(address);
+    return {next, std::nullopt};
+}
+
+RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const QList<QString>&)> onChanged,
+    std::function<void(const QString&)> onMessage, const QColor& fill, QWidget* parent)
+    : QWidget(parent), m_recipients(std::move(list)), m_onChanged(std::move(onChanged)), m_onMessage(std::move(onMessage))
+{
+    setObjectName(u"recipients-editor"_qs);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = plainTextLabel(strings(kRecipientsTitle), this);
+    title->setFont(labelFont(parent));
+    column->addWidget(title);
+    auto* chips = new QHBoxLayout;
+    for (const QString& address : m_recipients) {
+        auto* chip = new QFrame(this);
+        chip->setObjectName(u"recipient-chip"_qs);
+        chip->setStyleSheet(u"QFrame#recipient-chip { background: %1; border-radius: 12px; }"_qs.arg(
+            cssColor(theme.scheme.secondaryContainer)));
+        auto* chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(10, 2, 2, 2);
+        chipRow->addWidget(plainTextLabel(address, chip));
+        QToolButton* remove = iconToolButton(u"recipient-remove"_qs, materialIcon::close, theme.scheme.onSurfaceVariant,
+            QString(), chip);
+        connect(remove, &QToolButton::clicked, this, [this, address] {
+            QList<QString> next = m_recipients;
+            next.removeAll(address);
+            m_onChanged(next);
+        });
+        chipRow->addWidget(remove);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    auto* entry = new QHBoxLayout;
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(u"recipient-input"_qs);
+    m_input->setPlaceholderText(strings(kRecipientHint));
+    m_input->setStyleSheet(
+        u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
+            cssColor(fill), cssColor(subtleBorderColor(parent))));
+    connect(m_input, &QLineEdit::returnPressed, this, &RecipientsEditor::add);
+    entry->addWidget(m_input, 1);
+    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(kAddRecipient), "outlined", this);
+    connect(addButton, &QPushButton::clicked, this, &RecipientsEditor::add);
+    entry->addWidget(addButton);
+    column->addLayout(entry);
+}
+
+void RecipientsEditor::add()
+{
+    const RecipientAddition result = addNotificationRecipient(m_recipients, m_input->text());
+    if (result.message) {
+        m_onMessage(AppStrings::of(this)(*result.message));
+        return;
+    }
+    if (!result.recipients)
+        return;
+    m_input->clear();
+    m_onChanged(*result.recipients);
+}
+
+} // namespace quorvane

@@ -1,0 +1,527 @@
+// The page "/gps/geofences" as the GPS module builds it for an owner of the real local backend,
+// over the tile fake: a circle drafted on the map for two trucks and saved, the list's filter and
+// search, a switch, the edit dialog's checks and save, a single delete and a bulk delete, and the
+// draft's discard question.
+
+#include "core/auth/AccountProviders.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ItemDelegate.h"
+#include "core/ui/ItemListView.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
+#include "gps/geofences/GeofenceRepository.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
+#include "gps/geofences/ui/PolygonGeofenceEditor.h"
+#include "gps/ui/SheetToggleHandle.h"
+#include "gps/tests/GpsTestCompanies.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/TileFake.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+// The owner of company A (trucks CA1234AB and CA5555AB) with the page open in a window.
+struct Dispatcher {
+    testing::GpsTestCompanies companies{u"GeofencePage"_s};
+    testing::FakeHttpServer server;
+    testing::TileFake tiles{server};
+    testing::TestEncryption encryption;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* messages = nullptr;
+    GeofenceManagementScreen* screen = nullptr;
+    QStringList visited;
+
+    // A driver may read the company's geofences but not change them.
+    explicit Dispatcher(bool asDriver = false)
+    {
+        registerGpsModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(asDriver ? *companies.driver : *companies.owner));
+        overrides.push_back(encryption.override());
+        overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(asDriver ? companies.driverId : companies.ownerId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA))});
+        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        testing::ensureFonts();
+        window = testing::makeWindow(QSize(1200, 820));
+        messages = new MessageHost(window.get(), testing::systemClock());
+        window->show();
+        screen = qobject_cast<GeofenceManagementScreen*>(open(u"/gps/geofences"_s, u"/gps/geofences"_s));
+        EXPECT_NE(screen, nullptr);
+    }
+
+    // The module's page of `pattern` at `location` in the window, over what was shown before.
+    QWidget* open(const QString& pattern, const QString& location, QHash<QString, QString> parameters = {})
+    {
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.navigate = [this](const QString& to, bool) { visited.append(to); };
+        RouterState state;
+        state.location = RouteLocation::parse(location);
+        state.pathParameters = std::move(parameters);
+        QWidget* built = modules.page(pattern)->build(context, state);
+        built->setParent(window.get());
+        built->resize(window->size());
+        built->show();
+        built->raise();
+        return built;
+    }
+    QWidget* openPolygon(const QString& id)
+    {
+        return open(u"/gps/geofences/polygon/:id"_s, u"/gps/geofences/polygon/"_s + id, {{u"id"_s, id}});
+    }
+
+    GeofenceRepository repository() { return GeofenceRepository(*companies.owner); }
+    QList<Geofence> stored() { return testing::runTask(repository().fetchGeofences(), 20s); }
+    Geofence store(const QString& name, bool active)
+    {
+        Geofence geofence;
+        geofence.name = name;
+        geofence.type = GeofenceType::circle;
+        geofence.coordinates = {{{u"lat"_s, 42.15}, {u"lng"_s, 24.75}}};
+        geofence.radius = 1000;
+        geofence.isActive = active;
+        return testing::runTask(repository().createGeofence(geofence), 20s);
+    }
+    bool saysMessage(const QString& text)
+    {
+        const bool seen = testing::eventually([&] { return messages->currentText() == text; }, 10000);
+        messages->dismissCurrent();
+        return seen;
+    }
+};
+
+// The visible widget of that name (rebuilt parts linger hidden until they are deleted), waited for
+// unless it is not `expected`.
+template<typename T = QWidget>
+T* shown(QWidget* root, const QString& name, bool expected = true)
+{
+    T* found = nullptr;
+    const auto look = [&] {
+        for (T* candidate : root->findChildren<T*>(name))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    };
+    if (!expected)
+        return look() ? found : nullptr;
+    testing::eventually(look, 10000);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+GeofenceListView* listOf(QWidget* root)
+{
+    return root->findChild<GeofenceListView*>(u"geofence-list"_s);
+}
+
+ItemListView* rowsOf(QWidget* root)
+{
+    return listOf(root)->findChild<ItemListView*>(u"geofence-management-list"_s);
+}
+
+MobileGeofenceWorkspace* narrowOf(QWidget* root)
+{
+    return shown<MobileGeofenceWorkspace>(root, u"gps-geofence-mobile-workspace"_s, false);
+}
+
+// The names of the rows shown, in their order.
+QStringList rowNames(QWidget* root)
+{
+    QStringList names;
+    ItemListView* view = rowsOf(root);
+    if (!view->isVisible())
+        return names;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        names.append(view->model()->index(row, 0).data().toString());
+    return names;
+}
+
+// The row's areas: its switch and its "More" button.
+constexpr int kActiveArea = 2;
+constexpr int kMoreArea = 3;
+
+void clickRow(QWidget* root, const QString& id, int area = ItemDelegate::body)
+{
+    GeofenceListView* list = listOf(root);
+    // A change reads the list again: its rows are back once it is loaded.
+    ASSERT_TRUE(testing::eventually([&] { return list->rowOf(id) >= 0 && rowsOf(root)->isVisible(); }, 20000)) << id.toStdString();
+    const int row = list->rowOf(id);
+    testing::click(rowsOf(root), rowsOf(root)->model()->index(row, 0), area);
+}
+
+// Opens the row's "More" menu and picks "edit" or "delete".
+void pickFromMenu(QWidget* root, const QString& id, const char* action)
+{
+    clickRow(root, id, kMoreArea);
+    QMenu* menu = listOf(root)->rowMenu();
+    ASSERT_TRUE(testing::eventually([&] { return menu->isVisible(); }));
+    QAction* chosen = menu->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(chosen, nullptr);
+    menu->hide();
+    chosen->trigger();
+}
+
+void confirm(QWidget* window)
+{
+    testing::click(shown<QPushButton>(window, u"confirmSheetConfirm"_s));
+}
+
+TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    QPushButton* create = shown<QPushButton>(w, u"geofence-workspace-create"_s);
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_EQ(shown<QLabel>(w, u"geofence-center"_s)->text(), u"Select a point on the map for the geofence center."_s);
+
+    // A tap on the map places the centre; another moves it.
+    TileMapWidget* map = d.screen->map();
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->draft().center.has_value(); }));
+    const webMercator::GeoPoint tapped = map->toGeo(QPointF(300, 260));
+    d.screen->placeCenter(tapped.lat, tapped.lng);
+    EXPECT_NEAR(d.screen->draft().center->first, tapped.lat, 1e-9);
+    EXPECT_EQ(map->markers().size(), 1);
+    EXPECT_EQ(map->markers().value(0).id, u"draft-geofence"_s);
+    EXPECT_EQ(map->markers().value(0).radiusMeters, 2000);
+    EXPECT_FALSE(create->isEnabled()) << "no truck yet";
+
+    // Both trucks through "Select all trucks", the 500 m chip.
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-select-trucks"_s)->isEnabled(); }, 10000));
+    testing::click(shown<QPushButton>(w, u"geofence-select-trucks"_s));
+    QWidget* picker = shown(w, u"geofence-truck-picker"_s);
+    shown<QCheckBox>(picker, u"geofence-trucks-all"_s)->click();
+    EXPECT_TRUE(shown<QCheckBox>(picker, u"geofence-truck-"_s + d.companies.truckA)->isChecked());
+    testing::click(shown<QPushButton>(picker, u"geofence-trucks-save"_s));
+    EXPECT_EQ(d.screen->draft().truckIds.size(), 2);
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-select-trucks"_s)->text(), u"2 trucks selected"_s);
+    testing::click(shown<QPushButton>(w, u"geofence-coverage-section"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-radius-500"_s));
+    ASSERT_TRUE(testing::eventually([&] { return d.screen->draft().radius == 500; }));
+    EXPECT_TRUE(create->isEnabled());
+    testing::saveThemedPictures(w, u"geofence-page-draft"_s);
+
+    testing::click(create);
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    QList<Geofence> stored = d.stored();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].name.startsWith(u"GF multi "_s)) << stored[0].name.toStdString();
+    EXPECT_EQ(stored[0].radius, 500);
+    EXPECT_EQ(QSet<QString>(stored[0].assignedTruckIds.begin(), stored[0].assignedTruckIds.end()),
+        (QSet<QString>{d.companies.truckA, d.companies.truckA2}));
+    EXPECT_FALSE(d.screen->draft().center.has_value()) << "a fresh draft after the save";
+
+    // The list on Manage: newest first, search and the status filter.
+    d.store(u"Plovdiv yard"_s, false);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }, 20000));
+    EXPECT_EQ(rowNames(w).value(0), u"Plovdiv yard"_s);
+    testing::click(shown<QPushButton>(w, u"geofence-status-inactive"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-status-all"_s));
+    QTest::keyClicks(shown<QLineEdit>(w, u"geofence-management-search"_s), u"gf MULTI"_s);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 1 && rowNames(w)[0].startsWith(u"GF multi"_s); }));
+    shown<QLineEdit>(w, u"geofence-management-search"_s)->clear();
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }));
+    testing::saveThemedPictures(w, u"geofence-page-manage"_s);
+
+    // A switch is stored.
+    clickRow(w, stored[0].id, kActiveArea);
+    ASSERT_TRUE(testing::eventually([&] { return !d.stored().isEmpty() && [&] {
+        for (const Geofence& g : d.stored())
+            if (g.id == stored[0].id)
+                return !g.isActive;
+        return false;
+    }(); }, 20000));
+
+    // Edit: the name is required; then a new name and radius.
+    pickFromMenu(w, stored[0].id, "edit");
+    QWidget* dialog = shown(w, u"geofence-edit-dialog"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"   "_s);
+    testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
+    EXPECT_EQ(shown<QLabel>(dialog, u"geofence-edit-error"_s)->text(), u"Geofence name is required"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"Sofia depot"_s);
+    shown<QLineEdit>(dialog, u"geofence-edit-radius"_s)->setText(u"750"_s);
+    testing::saveThemedPictures(dialog, u"geofence-edit-dialog"_s);
+    testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).contains(u"Sofia depot"_s); }, 20000));
+    const QList<Geofence> edited = d.stored();
+    const auto depot = std::find_if(edited.begin(), edited.end(), [&](const Geofence& g) { return g.id == stored[0].id; });
+    ASSERT_NE(depot, edited.end());
+    EXPECT_EQ(depot->radius, 750);
+
+    // Delete one: a dismissed question deletes nothing; a yes deletes it.
+    pickFromMenu(w, stored[0].id, "delete");
+    testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    QTest::qWait(200);
+    EXPECT_EQ(d.stored().size(), 2);
+    pickFromMenu(w, stored[0].id, "delete");
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }, 20000));
+    EXPECT_EQ(d.stored().size(), 1);
+}
+
+TEST(GeofencePage, TheBulkDeleteCountsHiddenSelectionsAndDeletesThemAllAtOnce)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    d.store(u"Active one"_s, true);
+    d.store(u"Inactive one"_s, false);
+    d.store(u"Inactive two"_s, false);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 3; }, 20000));
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-workspace-create"_s, false), nullptr);
+
+    testing::click(shown<QPushButton>(w, u"geofence-enter-selection"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-status-active"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Active one"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-status-inactive"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).size() == 2; }));
+    QTest::keyClicks(shown<QLineEdit>(w, u"geofence-management-search"_s), u"two"_s);
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Inactive two"_s}; }));
+    testing::click(shown<QPushButton>(w, u"geofence-select-all-visible"_s));
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-delete-selected"_s)->text() == u"Delete selected (2)"_s; }));
+    EXPECT_EQ(shown<QPushButton>(w, u"geofence-select-all-visible"_s)->text(), u"Deselect All"_s);
+    testing::saveThemedPictures(w, u"geofence-page-selection"_s);
+
+    testing::click(shown<QPushButton>(w, u"geofence-delete-selected"_s));
+    EXPECT_EQ(shown<QLabel>(w, u"confirmSheetMessage"_s)->text(),
+        u"Are you sure you want to delete 2 geofence(s)? This action cannot be undone."_s);
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return d.stored().size() == 1; }, 20000));
+    EXPECT_EQ(d.stored()[0].name, u"Inactive one"_s);
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(w, u"geofence-enter-selection"_s)->isVisible(); }));
+}
+
+TEST(GeofencePage, ClosingThePanelAsksBeforeADraftIsLostAndTheManageTabTakesNoTaps)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    // A default draft closes without a question.
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !shown(w, u"geofence-workspace"_s, false); }));
+    testing::click(shown<QPushButton>(w, u"geofence-panel-toggle"_s));
+    d.screen->placeCenter(42.5, 25.1);
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-cancel"_s));
+    ASSERT_NE(shown(w, u"confirmSheet"_s), nullptr);
+    testing::saveThemedPictures(w, u"geofence-page-discard"_s);
+    testing::click(shown<QPushButton>(w, u"confirmSheetCancel"_s));
+    QTest::qWait(100);
+    EXPECT_TRUE(d.screen->draft().center.has_value()) << "kept editing";
+    // The Manage tab takes no taps, and closing from it discards without asking.
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    d.screen->placeCenter(41.0, 24.0);
+    EXPECT_NEAR(d.screen->draft().center->first, 42.5, 1e-9);
+    testing::click(shown<QPushButton>(w, u"geofence-workspace-close"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !d.screen->draft().center.has_value(); }));
+}
+
+TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCircle)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    d.window->resize(480, 820);
+    d.screen->resize(480, 820);
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) != nullptr; }));
+    MobileGeofenceWorkspace* narrow = narrowOf(w);
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    // Cancel at the defaults asks nothing.
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
+    QTest::qWait(100);
+    EXPECT_EQ(shown(w, u"confirmSheet"_s, false), nullptr);
+
+    ASSERT_TRUE(testing::eventually([&] { return shown<QPushButton>(narrow, u"gps-geofence-mobile-trucks"_s)->isEnabled(); }, 10000));
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-trucks"_s));
+    QWidget* picker = shown(w, u"geofence-truck-picker"_s);
+    EXPECT_EQ(shown(picker, u"geofence-trucks-all"_s, false), nullptr) << "no select-all row here";
+    shown<QCheckBox>(picker, u"geofence-truck-"_s + d.companies.truckA2)->click();
+    testing::click(shown<QPushButton>(picker, u"geofence-trucks-save"_s));
+    narrow->placeCenter(42.123456, 24.654321);
+    EXPECT_EQ(shown<QLabel>(narrow, u"gps-geofence-mobile-hint"_s)->text(), u"Selected center: 42.1235, 24.6543"_s);
+    QTest::keyClicks(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s), u"  Plovdiv hub "_s);
+    const MobileGeofenceDraft stored = d.account->read(mobileGeofenceDraftProvider);
+    EXPECT_TRUE(stored.hasDraft);
+    EXPECT_EQ(stored.name, u"  Plovdiv hub "_s);
+    EXPECT_EQ(stored.circle.truckIds, QList<QString>{d.companies.truckA2});
+
+    // The sheet's handle opens it and closes it.
+    auto* toggle = shown<SheetToggleHandle>(narrow, u"gps-geofence-sheet-toggle"_s);
+    EXPECT_FALSE(narrow->isSheetExpanded());
+    testing::click(toggle);
+    EXPECT_TRUE(narrow->isSheetExpanded());
+    EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
+    testing::saveThemedPictures(w, u"geofence-narrow-create"_s);
+    testing::click(toggle);
+    EXPECT_FALSE(narrow->isSheetExpanded());
+
+    // Wider and narrower again: a new workspace with the same draft; the wide one kept its own.
+    d.window->resize(1200, 820);
+    d.screen->resize(1200, 820);
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) == nullptr; }));
+    EXPECT_FALSE(d.screen->draft().center.has_value());
+    d.window->resize(480, 820);
+    d.screen->resize(480, 820);
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) != nullptr; }));
+    narrow = narrowOf(w);
+    EXPECT_EQ(narrow->draft().truckIds, QList<QString>{d.companies.truckA2});
+    EXPECT_EQ(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s)->text(), u"  Plovdiv hub "_s);
+    // Another account's container starts with no draft.
+    ProviderContainer other(*d.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(d.companies.memberId)});
+    EXPECT_FALSE(other.read(mobileGeofenceDraftProvider).hasDraft);
+
+    // The switcher leaves for the dashboard's history; "Geofences" stays.
+    testing::click(shown<QPushButton>(narrow, u"gps-workspace-geofences"_s));
+    testing::click(shown<QPushButton>(narrow, u"gps-workspace-history"_s));
+    EXPECT_EQ(d.visited, QStringList{u"/gps/dashboard?view=history"_s});
+
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-create"_s));
+    ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
+    const QList<Geofence> saved = d.stored();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].name, u"Plovdiv hub"_s);
+    EXPECT_EQ(saved[0].radius, 2000);
+    EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
+    EXPECT_TRUE(shown<QLineEdit>(narrow, u"gps-geofence-mobile-name"_s)->text().isEmpty());
+
+    // After a change Cancel asks before the draft goes.
+    narrow->placeCenter(42.5, 25.0);
+    testing::click(shown<QPushButton>(narrow, u"gps-geofence-mobile-cancel"_s));
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return !narrow->draft().center.has_value(); }));
+    EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
+}
+
+TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
+{
+    Dispatcher d(true);
+    QWidget* w = d.window.get();
+    Geofence geofence;
+    geofence.name = u"Owners fence"_s;
+    geofence.type = GeofenceType::circle;
+    geofence.coordinates = {{{u"lat"_s, 42.0}, {u"lng"_s, 23.0}}};
+    geofence.radius = 800;
+    geofence.isActive = true;
+    const Geofence stored = testing::runTask(GeofenceRepository(*d.companies.owner).createGeofence(geofence), 20s);
+    testing::click(shown<QPushButton>(w, u"geofence-refresh"_s));
+    testing::click(shown<QPushButton>(w, u"geofence-tab-manage"_s));
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Owners fence"_s}; }, 20000));
+
+    clickRow(w, stored.id, kActiveArea);
+    ASSERT_TRUE(testing::eventually([&] { return d.messages->currentText().startsWith(u"Error: "_s); }, 20000))
+        << d.messages->currentText().toStdString();
+    d.messages->dismissCurrent();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    EXPECT_TRUE(d.account->read(geofenceListProvider).value().value(0).isActive) << "the list shows what is stored";
+    const auto stillThere = testing::runTask(GeofenceRepository(*d.companies.owner).fetchGeofenceById(stored.id), 20s);
+    ASSERT_TRUE(stillThere.has_value());
+    EXPECT_TRUE(stillThere->isActive);
+}
+
+void holdOn(TileMapWidget* map, QPointF at)
+{
+    QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTest::qWait(TileMapWidget::kLongPressMs + 200);
+    QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
+{
+    Dispatcher d;
+    Geofence drawn;
+    drawn.name = u"Ruse port"_s;
+    drawn.type = GeofenceType::polygon;
+    drawn.coordinates = {{{u"lat"_s, 43.80}, {u"lng"_s, 25.90}}, {{u"lat"_s, 43.86}, {u"lng"_s, 25.90}},
+        {{u"lat"_s, 43.86}, {u"lng"_s, 26.00}}, {{u"lat"_s, 43.80}, {u"lng"_s, 26.00}}};
+    drawn.isActive = true;
+    drawn.assignedTruckIds = {d.companies.truckA};
+    drawn.alertSettings = GeofenceAlertSettings{.alertOnEnter = true, .alertOnExit = false, .pushNotification = false};
+    const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
+
+    auto* editor = qobject_cast<PolygonGeofenceEditor*>(d.openPolygon(polygon.id));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 4; }, 20000));
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-title"_s)->text(), u"Ruse port"_s);
+    EXPECT_TRUE(shown<QLabel>(editor, u"polygon-status"_s)->text().endsWith(u"Polygon (4 vertices)"_s));
+    TileMapWidget* map = editor->findChild<TileMapWidget*>(u"polygon-map"_s);
+    ASSERT_EQ(map->markers().size(), 4);
+    ASSERT_EQ(map->areas().size(), 1);
+
+    // A long press removes a vertex while more than three are left.
+    holdOn(map, map->toScreen(map->markers()[1].position));
+    ASSERT_EQ(editor->vertices().size(), 3);
+    EXPECT_EQ(editor->vertices()[1].lat, 43.86);
+    EXPECT_EQ(editor->vertices()[1].lng, 26.00);
+    holdOn(map, map->toScreen(map->markers()[0].position));
+    EXPECT_EQ(editor->vertices().size(), 3);
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+    // A tap adds one at the end.
+    const QPointF free = map->toScreen(map->markers()[2].position) + QPointF(0, 120);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    ASSERT_EQ(editor->vertices().size(), 4);
+    testing::saveThemedPictures(d.window.get(), u"geofence-polygon-editor"_s);
+
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    ASSERT_TRUE(d.saysMessage(u"Polygon saved successfully"_s));
+    EXPECT_EQ(d.visited, QStringList{u"/gps/geofences"_s});
+    const std::optional<Geofence> saved = testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->coordinates.size(), 4);
+    EXPECT_EQ(saved->coordinates[0], polygon.coordinates[0]);
+    EXPECT_NEAR(saved->coordinates[3].value(u"lat"_s), editor->vertices()[3].lat, 1e-9);
+    EXPECT_EQ(saved->name, polygon.name);
+    EXPECT_EQ(saved->assignedTruckIds, polygon.assignedTruckIds);
+    EXPECT_EQ(saved->alertSettings, polygon.alertSettings);
+    EXPECT_EQ(saved->isActive, true);
+
+    // Clear All asks first; with fewer than three vertices nothing is written.
+    testing::click(shown<QPushButton>(editor, u"polygon-clear"_s));
+    confirm(d.window.get());
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().isEmpty(); }));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+    EXPECT_EQ(testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s)->coordinates.size(), 4);
+
+    // A circle and an unknown id get no map.
+    const Geofence circle = d.store(u"Circle"_s, true);
+    QWidget* refused = d.openPolygon(circle.id);
+    EXPECT_TRUE(testing::eventually([&] {
+        return shown<QLabel>(refused, u"polygon-error"_s)->text() == u"This editor is only for polygon geofences"_s;
+    }, 20000));
+    EXPECT_FALSE(shown(refused, u"polygon-vertex-map"_s, false));
+    QWidget* missing = d.openPolygon(u"00000000-0000-4000-8000-000000000000"_s);
+    EXPECT_TRUE(testing::eventually([&] { return shown<QLabel>(missing, u"polygon-error"_s)->text() == u"Geofence not found"_s; }, 20000));
+}
+
+} // namespace
+} // namespace quorvane
