@@ -9,6 +9,7 @@
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/tests/ScriptedHistoryClient.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 
@@ -133,51 +134,6 @@ TEST(GpsHistoryRules, TheViewOfAState)
     for (const Case& c : cases)
         EXPECT_EQ(chooseGpsHistoryView(c.in), c.view);
 }
-
-// A client whose history stream sends the scripted events one second apart.
-class ScriptedHistoryClient final : public GpsProviderClient {
-public:
-    explicit ScriptedHistoryClient(ManualClock& clock) : m_clock(clock) {}
-    QList<GpsHistoryProgress> events;
-    std::optional<QString> failure;
-    bool signedIn = true;
-    int streams = 0;
-
-    GpsProvider provider() const override { return GpsProvider::rangeGps; }
-    bool isSignedIn() const override { return signedIn; }
-    void bindAccount(QString, QString) override {}
-    QCoro::Task<bool> login(QString, QString) override { co_return true; }
-    QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>{}; }
-    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening listening) override
-    {
-        ++streams;
-        const QList<GpsHistoryProgress> script = events;
-        const std::optional<QString> fail = failure;
-        GpsHistoryProgress last;
-        for (const GpsHistoryProgress& event : script) {
-            co_await m_clock.sleep(1s);
-            listening.deliver(event);
-            last = event;
-        }
-        if (fail) {
-            co_await m_clock.sleep(1s);
-            throw std::runtime_error(fail->toStdString());
-        }
-        co_return last;
-    }
-    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
-    {
-        co_return std::nullopt;
-    }
-    void clearSession() override {}
-    void signOut() override {}
-    void dispose() override {}
-
-private:
-    ManualClock& m_clock;
-};
 
 GpsHistoryPoint point(Instant at, double lat)
 {
@@ -343,6 +299,32 @@ TEST(GpsDrivingRanges, RangesByDayWithTheirDistances)
     EXPECT_EQ(days[0].dayKey, u"01-05-2026"_s);
     EXPECT_EQ(days[1].dayKey, u"02-05-2026"_s);
     EXPECT_DOUBLE_EQ(days[1].distanceKm, 19.5);
+}
+
+TEST(GpsDrivingRanges, JourneysNeverCrossAParkedPeriod)
+{
+    auto p = [](double lat, std::optional<bool> ignition, bool breakBefore = false) {
+        GpsHistoryPoint out = point(Instant::fromUtcMicros(0), lat);
+        out.ignition = ignition;
+        out.routeBreakBefore = breakBefore;
+        return out;
+    };
+    struct Case {
+        QList<GpsHistoryPoint> points;
+        QList<int> journeySizes;
+    };
+    const Case cases[] = {
+        {{p(1, true), p(2, true), p(3, false), p(4, true), p(5, true)}, {2, 2}},
+        {{p(1, std::nullopt), p(2, std::nullopt), p(3, std::nullopt, true), p(4, std::nullopt)}, {2, 2}},
+        {{p(1, true), p(2, false), p(3, true)}, {}},
+        {{p(1, true)}, {}},
+    };
+    for (const Case& c : cases) {
+        QList<int> sizes;
+        for (const auto& journey : historyJourneys(c.points))
+            sizes.append(int(journey.size()));
+        EXPECT_EQ(sizes, c.journeySizes);
+    }
 }
 
 } // namespace

@@ -71,6 +71,30 @@ QList<GpsDrivingDay> groupDrivingRangesByDay(const QList<GpsDrivingRange>& range
     return days;
 }
 
+QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points)
+{
+    QList<QList<LatLng>> journeys;
+    QList<LatLng> open;
+    auto close = [&] {
+        if (open.size() >= 2)
+            journeys.append(open);
+        open.clear();
+    };
+    auto off = [](const GpsHistoryPoint& p) { return p.ignition == false || p.engine == false; };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const GpsHistoryPoint& p = points[i];
+        if (p.routeBreakBefore || (i > 0 && off(points[i - 1])))
+            close();
+        if (off(p)) {
+            close();
+            continue;
+        }
+        open.append(p.position);
+    }
+    close();
+    return journeys;
+}
+
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language)
 {
     const bool en = language == Language::english;

@@ -50,6 +50,11 @@ struct GpsDrivingDay {
 // Ranges grouped by the Sofia day they start on, in time order.
 QList<GpsDrivingDay> groupDrivingRangesByDay(const QList<GpsDrivingRange>& ranges);
 
+// The driven track as separate journeys: a journey ends before a point that starts a new one and
+// after a point whose ignition or engine is off (that point belongs to none); journeys of fewer
+// than two points are dropped, so no line crosses a parked period.
+QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points);
+
 // "<m> min" under an hour, else "<h> h <m> min" ("мин", "ч").
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language);
 
