@@ -146,7 +146,6 @@ void GpsHistoryScreenState::reload(bool force)
     if (!force && loaded.vehicleKey == vehicle->key() && loaded.from == m_selection.from && loaded.to == m_selection.to)
         return;
     tollsReset();
-    m_selectedPoint.reset();
     m_viewingRange.reset();
     m_controller.load(*vehicle, *m_selection.from, *m_selection.to);
     changed();
@@ -160,17 +159,10 @@ std::optional<int> GpsHistoryScreenState::rangeTooLargeDays() const
     return days > kGpsHistoryMaxDays ? std::optional<int>(days) : std::nullopt;
 }
 
-void GpsHistoryScreenState::selectPoint(const GpsHistoryPoint& point)
-{
-    m_selectedPoint = point;
-    changed();
-}
-
 void GpsHistoryScreenState::selectRange(const std::optional<GpsDrivingRange>& range)
 {
     tollsReset();
     m_viewingRange = range;
-    m_selectedPoint.reset();
     changed();
 }
 

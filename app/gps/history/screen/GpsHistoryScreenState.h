@@ -79,9 +79,7 @@ public:
     // The day count when a stored period is longer than the cap (the screen then shows only that).
     std::optional<int> rangeTooLargeDays() const;
 
-    const std::optional<GpsHistoryPoint>& selectedPoint() const { return m_selectedPoint; }
     const std::optional<GpsDrivingRange>& viewingRange() const { return m_viewingRange; }
-    void selectPoint(const GpsHistoryPoint& point);
     void selectRange(const std::optional<GpsDrivingRange>& range);
     void clearViewingRange() { selectRange(std::nullopt); }
 
@@ -112,7 +110,6 @@ private:
     QList<GpsVehicle> m_vehicles;
     QList<GpsProvider> m_providers;
     GpsHistorySelection m_selection;
-    std::optional<GpsHistoryPoint> m_selectedPoint;
     std::optional<GpsDrivingRange> m_viewingRange;
 };
 

@@ -379,6 +379,8 @@ GpsHistoryDetailsSheet::GpsHistoryDetailsSheet(QWidget* content, QWidget* parent
     curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
     m_animation->setEasingCurve(curve);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setFraction(value.toDouble()); });
+    // The interpolation may miss the end by a rounding step; the sheet ends exactly on it.
+    connect(m_animation, &QVariantAnimation::finished, this, [this] { setFraction(m_animation->endValue().toDouble()); });
     connect(m_handle, &QAbstractButton::clicked, this, &GpsHistoryDetailsSheet::toggle);
     changeEvent(nullptr);
 }
@@ -390,18 +392,13 @@ void GpsHistoryDetailsSheet::setFraction(double fraction)
     place();
 }
 
-bool GpsHistoryDetailsSheet::isAnimating() const
-{
-    return m_animation->state() == QAbstractAnimation::Running;
-}
-
 void GpsHistoryDetailsSheet::toggle()
 {
     if (!isVisible() || !parentWidget() || parentWidget()->height() <= 0)
         return;
     m_animation->stop();
     m_animation->setStartValue(m_fraction);
-    m_animation->setEndValue(m_fraction >= kExpandedFrom ? kMinimum : kMaximum);
+    m_animation->setEndValue(isSheetExpanded() ? kMinimum : kMaximum);
     m_animation->start();
 }
 
@@ -706,6 +703,7 @@ void GpsHistoryWorkspace::refresh()
             });
         layout->addWidget(view);
         m_stack->setCurrentWidget(m_statusPage);
+        view->show();
         return;
     }
 

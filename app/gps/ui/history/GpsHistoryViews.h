@@ -96,7 +96,6 @@ public:
     bool isSheetExpanded() const { return isVisible() && m_fraction >= kExpandedFrom; }
     // Animates to the other end over 260 ms; nothing before the sheet is laid out.
     void toggle();
-    bool isAnimating() const;
     SheetToggleHandle* handle() const { return m_handle; }
     // Places the sheet along the bottom of its parent.
     void place();
@@ -117,7 +116,6 @@ public:
         QWidget* parent = nullptr);
 
     void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange);
-    int rangeCount() const { return int(m_ranges.size()); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -154,7 +152,6 @@ public:
     GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, QWidget* parent = nullptr);
 
     void setInputs(const Inputs& inputs);
-    GpsHistoryView currentView() const { return m_view; }
     GpsHistoryDetailsSheet* sheet() const { return m_sheet; }
     GpsHistoryMap* historyMap() const { return m_map; }
 

@@ -135,6 +135,13 @@ struct Host {
     }
 };
 
+// The view the workspace shows, by its key.
+bool showing(const QWidget* screen, const QString& key)
+{
+    const QWidget* view = screen->findChild<QWidget*>(key);
+    return view && view->isVisible();
+}
+
 GpsHistoryProgress event(QList<GpsHistoryPoint> points, int done, int total, bool last, QList<GpsHistoryInterval> failed = {})
 {
     return GpsHistoryProgress{std::move(points), done, total, std::move(failed), last};
@@ -150,20 +157,20 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     // The preferred vehicle is chosen; no period yet, so the prompt shows and nothing loads.
     ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
     EXPECT_EQ(screen->state().selection().vehicleKey, vehicle(u"2"_s, GpsProvider::advanceGps).key());
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::prompt);
+    EXPECT_TRUE(showing(screen, u"gps-history-prompt"_s));
     EXPECT_EQ(child<QComboBox>(screen, "gps-history-vehicle")->count(), 2); // the Eurowag account is signed out
     saveThemedPictures(host.window.get(), u"gps-history-prompt"_s);
 
     auto* preset = child<QComboBox>(screen, "gps-history-preset");
     preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
     emit preset->activated(preset->currentIndex());
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::loading);
+    EXPECT_TRUE(showing(screen, u"gps-history-loading"_s));
     EXPECT_EQ(host.client.streams, 1);
     EXPECT_EQ(child<QPushButton>(screen, "gps-history-range-button")->text(),
         u"14-03-2026 00:00 BG (EET)  →  14-03-2026 23:59 BG (EET)"_s);
 
     host.clock.advance(1s);
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::content);
+    EXPECT_TRUE(showing(screen, u"gps-history-content"_s));
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-progress-banner")->isVisible());
     EXPECT_EQ(child<QLabel>(screen, "gps-history-progress-text")->text(), u"Loaded 1 of 2 intervals"_s);
     host.clock.advance(1s);
@@ -199,7 +206,7 @@ TEST(GpsHistoryScreen, AFailedLoadShowsTheFixedTextAndRetriesTheWholePeriod)
     ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
     screen->state().selectPreset(DateRange::yesterday);
     host.clock.advance(1s);
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::error);
+    EXPECT_TRUE(showing(screen, u"gps-history-error"_s));
     EXPECT_EQ(child<QLabel>(screen, "gps-history-error-text")->text(), u"GPS history could not be loaded. Please try again."_s);
     saveThemedPictures(host.window.get(), u"gps-history-error"_s);
 
@@ -208,9 +215,9 @@ TEST(GpsHistoryScreen, AFailedLoadShowsTheFixedTextAndRetriesTheWholePeriod)
     host.client.events = {event(drivenDay(), 1, 2, false)};
     click(child<QPushButton>(screen, "gps-history-error-retry"));
     EXPECT_EQ(host.client.streams, 2);
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::loading);
+    EXPECT_TRUE(showing(screen, u"gps-history-loading"_s));
     host.clock.advance(2s);
-    EXPECT_EQ(screen->workspace()->currentView(), GpsHistoryView::content);
+    EXPECT_TRUE(showing(screen, u"gps-history-content"_s));
     EXPECT_EQ(child<QLabel>(screen, "gps-history-progress-text")->text(), u"History update failed"_s);
     EXPECT_TRUE(child<QPushButton>(screen, "gps-history-progress-retry")->isVisible());
 }
@@ -234,8 +241,7 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     saveThemedPictures(host.window.get(), u"gps-history-compact"_s);
 
     click(toggle);
-    ASSERT_TRUE(eventually([&] { return !sheet->isAnimating(); }));
-    EXPECT_DOUBLE_EQ(sheet->fraction(), 0.86);
+    ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.86; }));
     EXPECT_TRUE(sheet->isSheetExpanded());
     EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
     saveThemedPictures(host.window.get(), u"gps-history-compact-expanded"_s);
@@ -244,8 +250,7 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     sheet->setFraction(0.6);
     EXPECT_TRUE(toggle->isExpanded());
     click(toggle);
-    ASSERT_TRUE(eventually([&] { return !sheet->isAnimating(); }));
-    EXPECT_DOUBLE_EQ(sheet->fraction(), 0.16);
+    ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.16; })) << sheet->fraction();
 
     // The summary card opens the range sheet.
     auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
