@@ -169,6 +169,29 @@ QString historyProgressText(int loaded, int total, const QList<GpsHistoryInterva
               : u"Заредени са %1 от %2 интервала"_s.arg(loaded).arg(total);
 }
 
+QString gpsHistoryTollSignature(const std::optional<QString>& vehicleKey, std::optional<Instant> from,
+    std::optional<Instant> to, qsizetype pointCount, std::optional<Instant> firstPoint, std::optional<Instant> lastPoint,
+    const std::optional<std::tuple<Instant, Instant, qsizetype>>& range, const QString& profileFingerprint)
+{
+    if (!vehicleKey || !from)
+        return u"none"_s;
+    auto ms = [](Instant t) {
+        const std::int64_t micros = t.toUtc().microsSinceEpoch();
+        return QString::number(micros / 1000 - (micros % 1000 < 0 ? 1 : 0));
+    };
+    QStringList parts{*vehicleKey, ms(*from), to ? ms(*to) : u"null"_s};
+    if (pointCount == 0 || !firstPoint || !lastPoint)
+        parts.append(u"0"_s);
+    else
+        parts.append(QString::number(pointCount) + u':' + ms(*firstPoint) + u':' + ms(*lastPoint));
+    if (!range)
+        parts.append(u"all"_s);
+    else
+        parts.append(ms(std::get<0>(*range)) + u':' + ms(std::get<1>(*range)) + u':' + QString::number(std::get<2>(*range)));
+    parts.append(profileFingerprint);
+    return parts.join(u':');
+}
+
 QString formatAgo(Instant instant, Instant now)
 {
     const std::int64_t seconds = (now.toUtc().microsSinceEpoch() - instant.toUtc().microsSinceEpoch()) / 1'000'000;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <tuple>
 
 namespace quorvane {
 
@@ -76,6 +77,13 @@ QString historyMissingIntervalsText(int count, Language language);
 // the failed update.
 QString historyProgressText(int loaded, int total, const QList<GpsHistoryInterval>& missing, bool hasError,
     Language language);
+
+// What a toll calculation or preview was made for: vehicle, period, the loaded points (count,
+// first and last time), the picked range ("all" without one) and the truck profile's fingerprint;
+// "none" without a vehicle or a start.
+QString gpsHistoryTollSignature(const std::optional<QString>& vehicleKey, std::optional<Instant> from,
+    std::optional<Instant> to, qsizetype pointCount, std::optional<Instant> firstPoint, std::optional<Instant> lastPoint,
+    const std::optional<std::tuple<Instant, Instant, qsizetype>>& range, const QString& profileFingerprint);
 
 // "3h 5m ago", "59s ago", "12m ago", English in both languages.
 QString formatAgo(Instant instant, Instant now);

@@ -4,6 +4,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -27,6 +28,22 @@ GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(pa
     m_map = new TileMapWidget(tiles, this);
     m_map->setObjectName(u"gps-history-tile-map"_s);
     column->addWidget(m_map);
+    m_map->installEventFilter(this);
+}
+
+void GpsHistoryMap::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_userMoved && !m_fitPoints.isEmpty())
+        m_map->fitToPoints(m_fitPoints, 36, 16);
+}
+
+bool GpsHistoryMap::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_map && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel
+                                || event->type() == QEvent::KeyPress))
+        m_userMoved = true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points)
@@ -83,6 +100,8 @@ void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points)
     if (all.isEmpty())
         for (const GpsHistoryPoint& p : points)
             all.append(geo(p.position));
+    m_fitPoints = all;
+    m_userMoved = false;
     if (!all.isEmpty())
         m_map->fitToPoints(all, 36, 16);
 }

@@ -11,6 +11,10 @@
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/HistoryTolls.h"
+#include "gps/planner/HistoryTrackMatcher.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "gps/ui/history/GpsHistoryViews.h"
 
 #include <QEvent>
@@ -22,6 +26,22 @@
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The profile the tolls are priced for: the standard five-axle 40 t truck.
+const TruckVehicleProfile& tollProfile()
+{
+    static const TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    return profile;
+}
+
+QString truckProfileFingerprint(const TruckVehicleProfile& profile)
+{
+    return fnv1aHex32(profile.ownTextForm());
+}
+
+} // namespace
 
 QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
 {
@@ -71,10 +91,20 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     actions.retry = [this] { m_state->reload(true); };
     actions.clearViewingRange = [this] { m_state->clearViewingRange(); };
     actions.selectRange = [this](std::optional<GpsDrivingRange> range) { m_state->selectRange(range); };
+    actions.calculateTolls = [this] { calculateTolls(); };
+    actions.clearTolls = [this] {
+        if (m_tolls)
+            m_tolls->clear();
+    };
     m_workspace = new GpsHistoryWorkspace(*m_services.tiles, std::move(actions), this);
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 
+    makeTollNotifier();
+    m_state->onTollsReset = [this] {
+        if (m_tolls)
+            m_tolls->clear();
+    };
     m_controller->onChanged = [this] { rebuild(); };
     m_state->onChanged = [this] { rebuild(); };
     m_state->onRefused = [this](const QString& text) { showErrorSnackMessage(this, text); };
@@ -87,6 +117,86 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
             [live = &m_services.account->read(gpsLiveControllerProvider)] { return live->start(false); });
     m_state->reload();
     rebuild();
+}
+
+void GpsHistoryScreen::makeTollNotifier()
+{
+    std::shared_ptr<HistoryTollService> service = m_services.tollService;
+    if (!service) {
+        // The account's calculator, made anew when the routing settings change.
+        if (!m_tollServiceSubscription)
+            m_tollServiceSubscription = m_services.account->listen(historyTollServiceProvider, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    makeTollNotifier();
+                    rebuild();
+                });
+            });
+        HistoryTollService& shared = m_services.account->read(historyTollServiceProvider);
+        service = std::shared_ptr<HistoryTollService>(std::shared_ptr<void>(), &shared);
+    }
+    m_tolls = std::make_unique<HistoryTollNotifier>(std::move(service));
+    m_tolls->addListener([this] { rebuild(); });
+}
+
+QString GpsHistoryScreen::tollSignature() const
+{
+    const GpsHistorySelection& selection = m_state->selection();
+    const GpsHistoryState& h = m_controller->state();
+    std::optional<std::tuple<Instant, Instant, qsizetype>> range;
+    if (const auto& viewing = m_state->viewingRange())
+        range = std::tuple{viewing->startTime, viewing->endTime, viewing->points.size()};
+    return gpsHistoryTollSignature(selection.vehicleKey, selection.from, selection.to, h.points.size(),
+        h.points.isEmpty() ? std::nullopt : std::optional(h.points.constFirst().happens),
+        h.points.isEmpty() ? std::nullopt : std::optional(h.points.constLast().happens), range,
+        truckProfileFingerprint(tollProfile()));
+}
+
+bool GpsHistoryScreen::canCalculateTolls() const
+{
+    const GpsHistoryState& h = m_controller->state();
+    const qsizetype inUse = m_state->viewingRange() ? m_state->viewingRange()->points.size() : h.points.size();
+    return !h.isLoading && h.isComplete && m_state->selection().vehicleKey && m_state->selection().from && inUse > 1;
+}
+
+void GpsHistoryScreen::calculateTolls()
+{
+    if (!canCalculateTolls())
+        return;
+    QList<HistoryRangePoint> points = m_state->viewingRange() ? m_state->viewingRange()->points
+                                                              : historyRangePoints(m_controller->state().points);
+    startOwnedTask(this, u"gpsHistoryTolls"_s,
+        [tolls = m_tolls.get(), points = std::move(points), key = tollSignature()] {
+            return tolls->calculate(points, key, tollProfile());
+        });
+}
+
+// After the frame: a result made for other data goes, and the estimate follows the data shown.
+void GpsHistoryScreen::scheduleTollUpkeep()
+{
+    if (m_tollUpkeepPending || !m_tolls)
+        return;
+    m_tollUpkeepPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_tollUpkeepPending = false;
+        const HistoryTollPanelState& st = m_tolls->state();
+        const QString signature = tollSignature();
+        if (st.calculationKey && !st.calculating && *st.calculationKey != signature) {
+            m_tolls->clear();
+            return;
+        }
+        const GpsHistoryState& h = m_controller->state();
+        const GpsHistorySelection& selection = m_state->selection();
+        const bool current = h.vehicleKey == selection.vehicleKey && h.from == selection.from && h.to == selection.to;
+        if (!current || h.isLoading || !h.isComplete || !selection.vehicleKey || !selection.from)
+            return;
+        if (st.previewKey == signature)
+            return;
+        QList<HistoryRangePoint> points = m_state->viewingRange() ? m_state->viewingRange()->points
+                                                                  : historyRangePoints(h.points);
+        startOwnedTask(this, u"gpsHistoryTollPreview"_s, [tolls = m_tolls.get(), points = std::move(points), signature] {
+            return tolls->preview(points, signature, tollProfile());
+        });
+    });
 }
 
 GpsHistoryScreen::~GpsHistoryScreen()
@@ -177,7 +287,12 @@ void GpsHistoryScreen::rebuild()
     inputs.to = selection.to;
     inputs.viewingRange = m_state->viewingRange();
     inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());
+    if (m_tolls) {
+        inputs.tolls = m_tolls->state();
+        inputs.canCalculateTolls = canCalculateTolls();
+    }
     m_workspace->setInputs(inputs);
+    scheduleTollUpkeep();
 }
 
 } // namespace quorvane

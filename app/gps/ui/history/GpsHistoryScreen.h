@@ -21,6 +21,8 @@ namespace quorvane {
 class AppRouter;
 class GpsDateRangeSheet;
 class GpsHistoryController;
+class HistoryTollNotifier;
+class HistoryTollService;
 class GpsProviderClient;
 struct GpsVehicle;
 class GpsHistorySearchBar;
@@ -53,12 +55,15 @@ public:
         std::function<void()> liveLocation;
         // The range sheet is shown by this (the tests answer it); by default it runs modally.
         std::function<void(GpsDateRangeSheet&)> showRangeSheet;
+        // What prices the tolls of the track; by default the account's.
+        std::shared_ptr<HistoryTollService> tollService;
     };
     GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent = nullptr);
     ~GpsHistoryScreen() override;
 
     GpsHistoryScreenState& state() { return *m_state; }
     GpsHistoryController& controller() { return *m_controller; }
+    HistoryTollNotifier& tolls() { return *m_tolls; }
     GpsHistoryWorkspace* workspace() const { return m_workspace; }
     void openRangePicker();
 
@@ -69,6 +74,11 @@ protected:
 private:
     void readLiveVehicles();
     void rebuild();
+    void makeTollNotifier();
+    QString tollSignature() const;
+    bool canCalculateTolls() const;
+    void calculateTolls();
+    void scheduleTollUpkeep();
 
     Services m_services;
     std::optional<QString> m_preferredKey;
@@ -81,6 +91,9 @@ private:
     GpsHistoryWorkspace* m_workspace = nullptr;
     QPointer<QWidget> m_tooLarge;
     bool m_autoSelectPending = false;
+    std::unique_ptr<HistoryTollNotifier> m_tolls;
+    std::unique_ptr<ProviderSubscription> m_tollServiceSubscription;
+    bool m_tollUpkeepPending = false;
 };
 
 } // namespace quorvane

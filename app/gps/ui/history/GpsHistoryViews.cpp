@@ -428,7 +428,8 @@ void GpsHistoryDetailsSheet::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Ranges panel
 
-GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange, QWidget* parent)
+GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
+    GpsHistoryTollPanel::Actions tollActions, QWidget* parent)
     : QWidget(parent), m_selectRange(std::move(selectRange))
 {
     setObjectName(u"gps-history-ranges-panel"_s);
@@ -440,9 +441,20 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     body->setObjectName(u"gpsHistoryPanelBody"_s);
-    m_column = new QVBoxLayout(body);
-    m_column->setContentsMargins(12, 8, 12, 12);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(12, 8, 12, 12);
+    bodyColumn->setSpacing(6);
+    m_header = plainLabel(u"gps-history-details-header"_s, body);
+    m_header->hide();
+    m_tolls = new GpsHistoryTollPanel(std::move(tollActions), body);
+    m_tolls->hide();
+    auto* rest = new QWidget(body);
+    m_column = new QVBoxLayout(rest);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
+    bodyColumn->addWidget(m_header);
+    bodyColumn->addWidget(m_tolls);
+    bodyColumn->addWidget(rest, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
     rebuild();
@@ -461,6 +473,11 @@ void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points, cons
     }
     m_viewing = viewingRange;
     rebuild();
+}
+
+void GpsHistoryRangesPanel::setTolls(const HistoryTollPanelState& state, bool canCalculate)
+{
+    m_tolls->setInputs(state, canCalculate);
 }
 
 void GpsHistoryRangesPanel::changeEvent(QEvent* event)
@@ -484,6 +501,8 @@ void GpsHistoryRangesPanel::rebuild()
     const Language language = s.language();
     QWidget* body = m_column->parentWidget();
 
+    m_tolls->setVisible(!m_points.isEmpty());
+    m_header->setVisible(!m_points.isEmpty());
     if (m_points.isEmpty()) {
         m_column->addWidget(statusView(u"gps-history-panel-empty"_s, icon::history, 48, theme.scheme.onSurfaceVariant,
             s(kEmptyTitle), s(kNoPointsText), body));
@@ -491,10 +510,8 @@ void GpsHistoryRangesPanel::rebuild()
         return;
     }
     const int n = int(m_ranges.size());
-    QLabel* header = plainLabel(u"gps-history-details-header"_s, body);
-    header->setText(s(kDetails) + u" · "_s + QString::number(n) + u' ' + rangesWord(n, s));
-    header->setFont(theme.font(TextStyleRole::titleMedium));
-    m_column->addWidget(header);
+    m_header->setText(s(kDetails) + u" · "_s + QString::number(n) + u' ' + rangesWord(n, s));
+    m_header->setFont(theme.font(TextStyleRole::titleMedium));
 
     if (!m_ranges.isEmpty()) {
         const GpsDrivingRange& first = m_ranges.constFirst();
@@ -570,6 +587,189 @@ void GpsHistoryRangesPanel::rebuild()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Toll panel
+
+namespace {
+
+constexpr char16_t kTollIcon = 0xe531;       // toll
+constexpr char16_t kCalculatorIcon = 0xea5f; // calculate
+constexpr TextPair kTollFailed{"Toll calculation could not be completed. Please try again.",
+    "Изчисляването на пътните такси не може да бъде завършено. Опитайте отново."};
+
+QString euros(double amount)
+{
+    return QString::number(amount, 'f', 2) + u" EUR"_s;
+}
+
+QLabel* pill(const QString& key, const QString& text, const AppTheme& theme, QWidget* parent)
+{
+    QLabel* label = plainLabel(key, parent);
+    label->setWordWrap(false);
+    label->setText(text);
+    label->setStyleSheet(u"QLabel { border: 1px solid %1; border-radius: 6px; padding: 2px 6px; }"_s.arg(
+        cssColor(theme.scheme.outlineVariant)));
+    return label;
+}
+
+} // namespace
+
+GpsHistoryTollPanel::GpsHistoryTollPanel(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))
+{
+    setObjectName(u"gps-history-toll-panel"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 8);
+    auto* header = new QHBoxLayout;
+    auto* tollIcon = new MaterialIconLabel(kTollIcon, 20, this);
+    tollIcon->setObjectName(u"gpsHistoryTollIcon"_s);
+    header->addWidget(tollIcon);
+    m_summary = plainLabel(u"gps-history-toll-summary"_s, this);
+    m_summary->setMaximumHeight(40);
+    header->addWidget(m_summary, 1);
+    m_details = iconToolButton(u"gps-history-toll-details"_s, materialIcon::expandMore, QColor(), {}, this);
+    header->addWidget(m_details);
+    m_clear = variantButton(u"gps-history-toll-clear"_s, {}, "text", this);
+    header->addWidget(m_clear);
+    m_calculate = variantButton(u"gps-history-toll-calculate"_s, {}, "filled", this);
+    header->addWidget(m_calculate);
+    column->addLayout(header);
+    m_body = new QWidget(this);
+    m_bodyColumn = new QVBoxLayout(m_body);
+    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_body);
+    connect(m_details, &QToolButton::clicked, this, [this] {
+        m_detailsExpanded = !m_detailsExpanded;
+        rebuild();
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (m_actions.clear)
+            m_actions.clear();
+    });
+    connect(m_calculate, &QPushButton::clicked, this, [this] {
+        if (m_canCalculate && !m_state.calculating && m_actions.calculate)
+            m_actions.calculate();
+    });
+    rebuild();
+}
+
+void GpsHistoryTollPanel::setInputs(const HistoryTollPanelState& state, bool canCalculate)
+{
+    m_state = state;
+    m_canCalculate = canCalculate;
+    rebuild();
+}
+
+void GpsHistoryTollPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+void GpsHistoryTollPanel::rebuild()
+{
+    if (m_rebuilding || !m_body)
+        return;
+    m_rebuilding = true;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const HistoryTollPanelState& st = m_state;
+    setStyleSheetIfChanged(this, u"QFrame#gps-history-toll-panel { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        cssColor(theme.scheme.outlineVariant)));
+    if (auto* tollIcon = findChild<MaterialIconLabel*>(u"gpsHistoryTollIcon"_s))
+        tollIcon->setColor(theme.scheme.primary);
+    const QString calls = QString::number(st.preview ? st.preview->estimatedApiCalls : 0);
+    m_summary->setText((st.result ? s({"Total toll: ", "Общо такси: "}) + euros(st.result->totalToll) : s({"Total toll: --", "Общо такси: --"}))
+        + u" • "_s + s({"Estimated API calls: ", "Прогнозни API заявки: "}) + calls + u" / 250"_s);
+    m_details->setIcon(materialIconOf(m_detailsExpanded ? materialIcon::expandLess : materialIcon::expandMore,
+        theme.scheme.onSurface, 20));
+    m_details->setToolTip(m_detailsExpanded ? s({"Hide details", "Скрий детайли"}) : s({"Show details", "Покажи детайли"}));
+    const bool hasSomething = st.result || st.error || st.preview || st.previewError;
+    m_clear->setVisible(hasSomething);
+    m_clear->setText(s({"Clear", "Изчисти"}));
+    m_calculate->setText(s({"Calculate Tolls", "Изчисли такси"}) + (st.calculating ? u" …"_s : QString()));
+    m_calculate->setIcon(st.calculating ? QIcon() : materialIconOf(kCalculatorIcon, theme.scheme.onPrimary, 18));
+    m_calculate->setEnabled(m_canCalculate && !st.calculating);
+
+    while (QLayoutItem* item = m_bodyColumn->takeAt(0)) {
+        retire(item->widget());
+        delete item;
+    }
+    m_body->setVisible(m_detailsExpanded);
+    auto line = [&](const QString& key, const QString& text, const QColor& color = QColor(), bool bold = false) {
+        QLabel* label = plainLabel(key, m_body);
+        label->setText(text);
+        QString style;
+        if (color.isValid())
+            style += u"color: %1;"_s.arg(cssColor(color));
+        if (bold)
+            style += u"font-weight: 600;"_s;
+        label->setStyleSheet(style);
+        m_bodyColumn->addWidget(label);
+    };
+    const QColor amber(0xff, 0x8f, 0x00);
+    if (m_detailsExpanded) {
+        if (st.previewing) {
+            line(u"gps-history-toll-estimating"_s, s({"Estimating API calls...", "Изчисляване на прогноза за API заявки..."}));
+        } else if (st.preview) {
+            line(u"gps-history-toll-estimate"_s, s({"Estimated API calls: ", "Прогнозни API заявки: "}) + calls + u" / 250"_s);
+            line(u"gps-history-toll-estimate-ranges"_s,
+                (s.isEnglish() ? u"Estimated movement ranges: %1, estimated cache hits: %2, estimated fallback ranges: %3"_s
+                               : u"Прогнозни диапазони на движение: %1, прогнозни кеш попадения: %2, прогнозни резервни диапазони: %3"_s)
+                    .arg(st.preview->ranges)
+                    .arg(st.preview->cachedRanges)
+                    .arg(st.preview->cachedFallbackRanges));
+            if (st.preview->overBudget)
+                line(u"gps-history-toll-over-budget"_s,
+                    s({"Selection is too large to price accurately. Narrow the date range or calculate a single movement range.",
+                        "Изборът е твърде голям за точно изчисляване. Ограничете периода или изчислете един диапазон на движение."}),
+                    amber, true);
+        }
+        if (!st.previewing && st.previewError)
+            line(u"gps-history-toll-estimate-error"_s, s(kTollFailed), theme.scheme.error);
+        if (st.calculating && st.rangesTotal > 0)
+            line(u"gps-history-toll-progress"_s, (s.isEnglish() ? u"Processed movement ranges: %1/%2"_s
+                                                                : u"Обработени диапазони на движение: %1/%2"_s)
+                                                      .arg(st.rangesDone)
+                                                      .arg(st.rangesTotal));
+        if (st.error)
+            line(u"gps-history-toll-error"_s, s(kTollFailed), theme.scheme.error);
+        if (st.result) {
+            auto* chips = new QWidget(m_body);
+            chips->setObjectName(u"gps-history-toll-result"_s);
+            auto* row = new QHBoxLayout(chips);
+            row->setContentsMargins(0, 0, 0, 0);
+            const HistoryTollResult& r = *st.result;
+            row->addWidget(pill(u"gps-history-toll-total"_s, s({"Total toll", "Общо такси"}) + u": "_s + euros(r.totalToll), theme, chips));
+            row->addWidget(pill(u"gps-history-toll-calls"_s, s({"API calls", "API заявки"}) + u": "_s + QString::number(r.apiRequests), theme, chips));
+            row->addWidget(pill(u"gps-history-toll-ptv"_s, s({"PTV transactions", "PTV транзакции"}) + u": "_s
+                    + QString::number(r.billableTransactions), theme, chips));
+            row->addWidget(pill(u"gps-history-toll-cache"_s, s({"Cache hits", "Кеш попадения"}) + u": "_s + QString::number(r.cachedRanges), theme, chips));
+            row->addWidget(pill(u"gps-history-toll-ranges"_s, s({"Ranges", "Диапазони"}) + u": "_s + QString::number(r.ranges), theme, chips));
+            if (r.fallbackRanges > 0)
+                row->addWidget(pill(u"gps-history-toll-fallback"_s, s({"Fallback ranges", "Резервни диапазони"}) + u": "_s
+                        + QString::number(r.fallbackRanges), theme, chips));
+            row->addStretch();
+            m_bodyColumn->addWidget(chips);
+            if (r.anyFallback)
+                line(u"gps-history-toll-approximated"_s, s({"Some movement ranges were approximated via waypoint fallback.",
+                                                              "Някои диапазони на движение са изчислени приблизително чрез резервен маршрут по точки."}),
+                    amber, true);
+            if (!r.tollsByCountry.isEmpty()) {
+                auto* countries = new QWidget(m_body);
+                countries->setObjectName(u"gps-history-toll-countries"_s);
+                auto* countryRow = new QHBoxLayout(countries);
+                countryRow->setContentsMargins(0, 0, 0, 0);
+                for (auto it = r.tollsByCountry.cbegin(); it != r.tollsByCountry.cend(); ++it)
+                    countryRow->addWidget(pill(u"gps-history-toll-country-"_s + it.key(), it.key() + u": "_s + euros(it.value()), theme, countries));
+                countryRow->addStretch();
+                m_bodyColumn->addWidget(countries);
+            }
+        }
+    }
+    m_rebuilding = false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Workspace
 
 GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, QWidget* parent)
@@ -594,10 +794,19 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, 
     m_panelHolder->setAutoFillBackground(true);
     auto* holderColumn = new QVBoxLayout(m_panelHolder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
+    GpsHistoryTollPanel::Actions tollActions;
+    tollActions.calculate = [this] {
+        if (m_actions.calculateTolls)
+            m_actions.calculateTolls();
+    };
+    tollActions.clear = [this] {
+        if (m_actions.clearTolls)
+            m_actions.clearTolls();
+    };
     m_panel = new GpsHistoryRangesPanel([this](std::optional<GpsDrivingRange> range) {
         if (m_actions.selectRange)
             m_actions.selectRange(std::move(range));
-    }, m_panelHolder);
+    }, std::move(tollActions), m_panelHolder);
     holderColumn->addWidget(m_panel);
     m_sheet = new GpsHistoryDetailsSheet(new QWidget, m_content);
     m_sheet->hide();
@@ -716,6 +925,7 @@ void GpsHistoryWorkspace::refresh()
         return inRange;
     }() : h.points);
     m_panel->setInputs(h.points, m_inputs.viewingRange);
+    m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 
     // The panel lives beside the map when wide, in the sheet when narrow.
     auto* sheetSurface = m_sheet->findChild<QFrame*>(u"gps-history-mobile-sheet-surface"_s);

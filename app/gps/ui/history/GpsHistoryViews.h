@@ -14,6 +14,7 @@
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/planner/HistoryTolls.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -109,13 +111,45 @@ private:
     double m_fraction = kInitial;
 };
 
-// The details column: header, summary, Movement with the driving ranges by day.
+// The toll card at the top of the details: the total and the planned API calls against 250, the
+// running calculation and its result by country. It only presents the toll controller's state.
+class GpsHistoryTollPanel : public QFrame {
+public:
+    struct Actions {
+        std::function<void()> calculate;
+        std::function<void()> clear;
+    };
+    explicit GpsHistoryTollPanel(Actions actions, QWidget* parent = nullptr);
+
+    void setInputs(const HistoryTollPanelState& state, bool canCalculate);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    Actions m_actions;
+    HistoryTollPanelState m_state;
+    bool m_canCalculate = false;
+    bool m_detailsExpanded = false;
+    bool m_rebuilding = false;
+    QLabel* m_summary = nullptr;
+    QToolButton* m_details = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_calculate = nullptr;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_bodyColumn = nullptr;
+};
+
+// The details column: header, toll card, summary, Movement with the driving ranges by day.
 class GpsHistoryRangesPanel : public QWidget {
 public:
-    explicit GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
-        QWidget* parent = nullptr);
+    GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
+        GpsHistoryTollPanel::Actions tollActions, QWidget* parent = nullptr);
 
     void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange);
+    void setTolls(const HistoryTollPanelState& state, bool canCalculate);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -124,6 +158,8 @@ private:
     void rebuild();
 
     std::function<void(std::optional<GpsDrivingRange>)> m_selectRange;
+    QLabel* m_header = nullptr;
+    GpsHistoryTollPanel* m_tolls = nullptr;
     QList<GpsHistoryPoint> m_points;
     QList<GpsDrivingRange> m_ranges;
     std::optional<GpsDrivingRange> m_viewing;
@@ -142,11 +178,15 @@ public:
         std::optional<Instant> to;
         std::optional<GpsDrivingRange> viewingRange;
         QString vehicleLabel;
+        HistoryTollPanelState tolls;
+        bool canCalculateTolls = false;
     };
     struct Actions {
         std::function<void()> retry;
         std::function<void()> clearViewingRange;
         std::function<void(std::optional<GpsDrivingRange>)> selectRange;
+        std::function<void()> calculateTolls;
+        std::function<void()> clearTolls;
     };
 
     GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, QWidget* parent = nullptr);

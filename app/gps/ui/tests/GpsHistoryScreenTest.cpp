@@ -16,6 +16,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
 #include "gps/tests/ScriptedHistoryClient.h"
+#include "gps/planner/HistoryTolls.h"
 #include "gps/ui/SheetToggleHandle.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/ui/history/GpsHistoryViews.h"
@@ -90,6 +91,24 @@ struct Host {
     MessageHost* messages = nullptr;
     Instant now = sofia(2026, 3, 15, 10, 20);
     int sheets = 0;
+    int tollMatches = 0;
+    // Every matched path costs 12.5 EUR in Bulgaria and 2 in Romania.
+    std::shared_ptr<HistoryTollService> tollService = std::make_shared<HistoryTollService>(
+        HistoryTollMatching{
+            .match = [this](QList<TrackPosition>, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
+                ++tollMatches;
+                co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}};
+            },
+            .priceRouteId = [](QString, Instant, TruckVehicleProfile, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                RouteResult r;
+                r.tollTotal = 14.5;
+                r.tollsByCountry = {{u"BG"_s, 12.5}, {u"RO"_s, 2}};
+                co_return r;
+            },
+            .priceWaypoints = [](Instant, TruckVehicleProfile, QList<LatLng>, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                co_return RouteResult{};
+            }},
+        [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
     std::function<void(GpsDateRangeSheet&)> answerSheet;
 
     explicit Host(QSize size = QSize(1300, 820))
@@ -123,6 +142,7 @@ struct Host {
         services.clients = [this](const GpsVehicle& v) -> GpsProviderClient* {
             return v.provider == GpsProvider::eurowag ? nullptr : &client;
         };
+        services.tollService = tollService;
         services.showRangeSheet = [this](GpsDateRangeSheet& sheet) {
             ++sheets;
             if (answerSheet)
@@ -328,6 +348,39 @@ TEST(GpsHistoryScreen, TheSelectionIsKeptPerAccount)
     ASSERT_TRUE(eventually([&] { return other->state().selection().vehicleKey.has_value(); }));
     EXPECT_EQ(other->state().selection().vehicleKey, vehicle(u"9"_s).key());
     EXPECT_FALSE(other->state().selection().from.has_value());
+}
+
+TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromTheCache)
+{
+    Host host;
+    host.client.events = {event(drivenDay(), 1, 1, true)};
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* summary = child<QLabel>(screen, "gps-history-toll-summary");
+    screen->state().selectPreset(DateRange::yesterday);
+    host.clock.advance(1s);
+    // The estimate follows the loaded track: 3 ranges, 3 calls each.
+    ASSERT_TRUE(eventually([&] { return summary->text().endsWith(u"Estimated API calls: 9 / 250"_s); }));
+    EXPECT_TRUE(summary->text().startsWith(u"Total toll: --"_s));
+    auto* calculate = child<QPushButton>(screen, "gps-history-toll-calculate");
+    ASSERT_TRUE(calculate->isEnabled());
+    click(calculate);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 3);
+    click(child<QWidget>(screen, "gps-history-toll-details"));
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-country-BG")->text(), u"BG: 37.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-ranges")->text(), u"Ranges: 3"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-tolls"_s);
+
+    // Another load clears the result; pricing the same track again asks nothing new.
+    screen->state().reload(true);
+    host.clock.advance(1s);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: --"_s); }));
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(screen, "gps-history-toll-calculate")->isEnabled(); }));
+    click(child<QPushButton>(screen, "gps-history-toll-calculate"));
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 3);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 3"_s);
 }
 
 } // namespace
