@@ -41,6 +41,20 @@ QString truckProfileFingerprint(const TruckVehicleProfile& profile)
     return fnv1aHex32(profile.ownTextForm());
 }
 
+// The workspace's controls, answered by the screen.
+class ScreenWorkspaceActions final : public GpsHistoryWorkspaceActions {
+public:
+    explicit ScreenWorkspaceActions(GpsHistoryScreen& screen) : m_screen(screen) {}
+    void retryHistory() override { m_screen.state().reload(true); }
+    void clearViewingRange() override { m_screen.state().clearViewingRange(); }
+    void selectRange(std::optional<GpsDrivingRange> range) override { m_screen.state().selectRange(range); }
+    void calculateTolls() override { m_screen.calculateTolls(); }
+    void clearTolls() override { m_screen.tolls().clear(); }
+
+private:
+    GpsHistoryScreen& m_screen;
+};
+
 } // namespace
 
 QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
@@ -62,7 +76,7 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
 {
     setObjectName(u"gps-history-screen"_s);
     if (!m_services.now)
-        m_services.now = [] { return Instant::nowUtc(); };
+        m_services.now = [clock = &m_services.account->clock()] { return clock->now(); };
     m_controller = std::make_unique<GpsHistoryController>(
         m_services.clients ? m_services.clients : gpsHistoryClientLookup(*m_services.account));
     m_memorySubscription = m_services.account->listen(gpsHistorySelectionProvider);
@@ -87,16 +101,8 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
             m_services.liveLocation();
     };
     m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
-    GpsHistoryWorkspace::Actions actions;
-    actions.retry = [this] { m_state->reload(true); };
-    actions.clearViewingRange = [this] { m_state->clearViewingRange(); };
-    actions.selectRange = [this](std::optional<GpsDrivingRange> range) { m_state->selectRange(range); };
-    actions.calculateTolls = [this] { calculateTolls(); };
-    actions.clearTolls = [this] {
-        if (m_tolls)
-            m_tolls->clear();
-    };
-    m_workspace = new GpsHistoryWorkspace(*m_services.tiles, std::move(actions), this);
+    m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
+    m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 
@@ -287,6 +293,7 @@ void GpsHistoryScreen::rebuild()
     inputs.to = selection.to;
     inputs.viewingRange = m_state->viewingRange();
     inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());
+    inputs.now = m_services.now();
     if (m_tolls) {
         inputs.tolls = m_tolls->state();
         inputs.canCalculateTolls = canCalculateTolls();

@@ -28,6 +28,7 @@ struct GpsVehicle;
 class GpsHistorySearchBar;
 class GpsHistoryScreenState;
 class GpsHistoryWorkspace;
+class GpsHistoryWorkspaceActions;
 class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
@@ -48,6 +49,7 @@ public:
     struct Services {
         ProviderContainer* account = nullptr;
         MapTileSource* tiles = nullptr;
+        // By default the account container's clock.
         std::function<Instant()> now;
         // The client that reads a vehicle's history; by default the account's registry's.
         std::function<GpsProviderClient*(const GpsVehicle&)> clients;
@@ -66,6 +68,8 @@ public:
     HistoryTollNotifier& tolls() { return *m_tolls; }
     GpsHistoryWorkspace* workspace() const { return m_workspace; }
     void openRangePicker();
+    // Prices the tolls of the picked range, or of the whole track, when the loaded history allows it.
+    void calculateTolls();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,7 +81,6 @@ private:
     void makeTollNotifier();
     QString tollSignature() const;
     bool canCalculateTolls() const;
-    void calculateTolls();
     void scheduleTollUpkeep();
 
     Services m_services;
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<GpsHistoryScreenState> m_state;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_memorySubscription;
+    std::unique_ptr<GpsHistoryWorkspaceActions> m_workspaceActions;
     QVBoxLayout* m_column = nullptr;
     GpsHistorySearchBar* m_searchBar = nullptr;
     GpsHistoryWorkspace* m_workspace = nullptr;

@@ -772,8 +772,8 @@ void GpsHistoryTollPanel::rebuild()
 // ---------------------------------------------------------------------------------------------
 // Workspace
 
-GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions))
+GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspaceActions& actions, QWidget* parent)
+    : QWidget(parent), m_actions(actions)
 {
     setObjectName(u"gps-history-workspace"_s);
     auto* outer = new QVBoxLayout(this);
@@ -795,18 +795,10 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, 
     auto* holderColumn = new QVBoxLayout(m_panelHolder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     GpsHistoryTollPanel::Actions tollActions;
-    tollActions.calculate = [this] {
-        if (m_actions.calculateTolls)
-            m_actions.calculateTolls();
-    };
-    tollActions.clear = [this] {
-        if (m_actions.clearTolls)
-            m_actions.clearTolls();
-    };
-    m_panel = new GpsHistoryRangesPanel([this](std::optional<GpsDrivingRange> range) {
-        if (m_actions.selectRange)
-            m_actions.selectRange(std::move(range));
-    }, std::move(tollActions), m_panelHolder);
+    tollActions.calculate = [this] { m_actions.calculateTolls(); };
+    tollActions.clear = [this] { m_actions.clearTolls(); };
+    m_panel = new GpsHistoryRangesPanel([this](std::optional<GpsDrivingRange> range) { m_actions.selectRange(std::move(range)); },
+        std::move(tollActions), m_panelHolder);
     holderColumn->addWidget(m_panel);
     m_sheet = new GpsHistoryDetailsSheet(new QWidget, m_content);
     m_sheet->hide();
@@ -818,10 +810,7 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, 
     m_bannerText = plainLabel(u"gps-history-progress-text"_s, m_banner);
     bannerRow->addWidget(m_bannerText, 1);
     m_bannerRetry = variantButton(u"gps-history-progress-retry"_s, {}, "text", m_banner);
-    connect(m_bannerRetry, &QPushButton::clicked, this, [this] {
-        if (m_actions.retry)
-            m_actions.retry();
-    });
+    connect(m_bannerRetry, &QPushButton::clicked, this, [this] { m_actions.retryHistory(); });
     bannerRow->addWidget(m_bannerRetry);
 
     m_chip = new QFrame(m_content);
@@ -835,10 +824,7 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, 
     chipRow->addWidget(m_chipText, 1);
     auto* clear = iconToolButton(u"gps-history-viewing-range-clear"_s, icon::close, Qt::white, {}, m_chip);
     clear->setFixedSize(24, 24);
-    connect(clear, &QToolButton::clicked, this, [this] {
-        if (m_actions.clearViewingRange)
-            m_actions.clearViewingRange();
-    });
+    connect(clear, &QToolButton::clicked, this, [this] { m_actions.clearViewingRange(); });
     chipRow->addWidget(clear);
     m_stack->addWidget(m_content);
     refresh();
@@ -906,10 +892,7 @@ void GpsHistoryWorkspace::refresh()
             break;
         }
         if (retry)
-            connect(retry, &QPushButton::clicked, this, [this] {
-                if (m_actions.retry)
-                    m_actions.retry();
-            });
+            connect(retry, &QPushButton::clicked, this, [this] { m_actions.retryHistory(); });
         layout->addWidget(view);
         m_stack->setCurrentWidget(m_statusPage);
         view->show();
@@ -961,7 +944,7 @@ void GpsHistoryWorkspace::refresh()
 
     m_chip->setVisible(m_inputs.viewingRange.has_value());
     if (m_inputs.viewingRange) {
-        const Instant now = Instant::nowUtc();
+        const Instant now = m_inputs.now;
         m_chipText->setText(s({"Viewing range: ", "Преглед на период: "}) + formatAgo(m_inputs.viewingRange->startTime, now)
             + u" - "_s + formatAgo(m_inputs.viewingRange->endTime, now));
         m_chip->setAccessibleName(u"Viewing range filter from "_s + formatAgo(m_inputs.viewingRange->startTime, now) + u" to "_s
@@ -1081,10 +1064,10 @@ GpsDateRangeSheet::GpsDateRangeSheet(Inputs inputs, QWidget* parent) : QDialog(p
     m_toText = new QLineEdit(formatSofiaTimeOfDay(m_inputs.initialTo), this);
     m_toText->setObjectName(u"gps-history-range-to-time"_s);
     m_toText->setPlaceholderText(s(kTo));
-    times->addWidget(new QLabel(s(kFrom), this));
+    times->addWidget(plainTextLabel(s(kFrom), this));
     times->addWidget(m_fromText);
     times->addSpacing(12);
-    times->addWidget(new QLabel(s(kTo), this));
+    times->addWidget(plainTextLabel(s(kTo), this));
     times->addWidget(m_toText);
     column->addLayout(times);
 
@@ -1135,7 +1118,7 @@ void GpsDateRangeSheet::selectPreset(DateRange preset)
     m_error.reset();
     m_errorText.reset();
     if (preset != DateRange::rangeFromCalendar) {
-        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.now ? m_inputs.now() : Instant::nowUtc());
+        const GpsHistoryPeriod period = resolveDateRange(preset, m_inputs.now());
         m_start = sofiaCalendarDay(period.from);
         m_end = sofiaCalendarDay(period.to);
         m_calendar->setCurrentPage(m_start->year(), m_start->month());

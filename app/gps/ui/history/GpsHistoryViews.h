@@ -167,6 +167,18 @@ private:
     bool m_rebuilding = false;
 };
 
+// What the workspace's controls ask of the screen.
+class GpsHistoryWorkspaceActions {
+public:
+    virtual ~GpsHistoryWorkspaceActions() = default;
+    // A new load of the whole period.
+    virtual void retryHistory() = 0;
+    virtual void clearViewingRange() = 0;
+    virtual void selectRange(std::optional<GpsDrivingRange> range) = 0;
+    virtual void calculateTolls() = 0;
+    virtual void clearTolls() = 0;
+};
+
 // The body of the history screen.
 class GpsHistoryWorkspace : public QWidget {
 public:
@@ -180,16 +192,11 @@ public:
         QString vehicleLabel;
         HistoryTollPanelState tolls;
         bool canCalculateTolls = false;
-    };
-    struct Actions {
-        std::function<void()> retry;
-        std::function<void()> clearViewingRange;
-        std::function<void(std::optional<GpsDrivingRange>)> selectRange;
-        std::function<void()> calculateTolls;
-        std::function<void()> clearTolls;
+        // For the viewing range's "ago" texts.
+        Instant now;
     };
 
-    GpsHistoryWorkspace(MapTileSource& tiles, Actions actions, QWidget* parent = nullptr);
+    GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspaceActions& actions, QWidget* parent = nullptr);
 
     void setInputs(const Inputs& inputs);
     GpsHistoryDetailsSheet* sheet() const { return m_sheet; }
@@ -203,7 +210,7 @@ private:
     void refresh();
     void placeContent();
 
-    Actions m_actions;
+    GpsHistoryWorkspaceActions& m_actions;
     Inputs m_inputs;
     GpsHistoryState m_shown;
     GpsHistoryView m_view = GpsHistoryView::prompt;
