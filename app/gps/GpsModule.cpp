@@ -15,6 +15,9 @@
 #include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsVehiclePicker.h"
+#include "gps/ui/history/GpsHistoryScreen.h"
+#include "core/shell/AppRouter.h"
+#include "core/ui/MapTileSource.h"
 #include "core/shell/PageContext.h"
 #include "domain/common/RouteArguments.h"
 #include "gps/tracks/TripGpsActualsResolver.h"
@@ -28,7 +31,8 @@ void registerGpsModule(AppModules& modules)
 {
     for (const auto& [path, name] : {std::pair{"/gps", "gps"}, std::pair{"/gps/login/:provider", "gpsLogin"},
              std::pair{"/gps/multi-login", "gpsMultiLogin"}, std::pair{"/gps/dashboard", "gpsDashboard"},
-             std::pair{"/gps/geofences", "gpsGeofences"}, std::pair{"/gps/geofences/polygon/:id", "gpsGeofencePolygon"}})
+             std::pair{"/gps/geofences", "gpsGeofences"}, std::pair{"/gps/geofences/polygon/:id", "gpsGeofencePolygon"},
+             std::pair{"/gps/history", "gpsHistory"}})
         modules.addRoute(pageRoute(QString::fromLatin1(path), QString::fromLatin1(name), RouteAccess::signedIn));
     NavigationEntries& navigation = modules.navigation();
     navigation.add(NavigationPlace::bottomBar, 40, {"navTabGps", {"GPS", "GPS"}, materialIcon::locationOn,
@@ -68,6 +72,19 @@ void registerGpsModule(AppModules& modules)
                 navigate(QStringLiteral("/gps/geofences"), false);
         };
         return new PolygonGeofenceEditor(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
+    }, AppModules::PageFrame::navigation);
+    // The history of one vehicle over a chosen period ("?vehicle=<key>" selects it first).
+    modules.addPage(kGpsHistoryRoute, [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        GpsHistoryScreen::Services services;
+        services.account = context.account;
+        services.tiles = &context.account->read(mapTileSourceProvider);
+        services.liveLocation = [router = context.router] {
+            if (router)
+                router->go(QStringLiteral("/gps/dashboard"));
+        };
+        return new GpsHistoryScreen(std::move(services), state.query(QStringLiteral("vehicle")));
     }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(

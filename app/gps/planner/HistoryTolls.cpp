@@ -270,6 +270,11 @@ void HistoryTollNotifier::publish(HistoryTollPanelState next)
         listener();
 }
 
+void HistoryTollNotifier::clear()
+{
+    publish(HistoryTollPanelState{});
+}
+
 QCoro::Task<void> HistoryTollNotifier::calculate(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile)
 {
     HistoryTollPanelState next = m_state;

@@ -186,6 +186,8 @@ public:
 
     QCoro::Task<void> calculate(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile);
     QCoro::Task<void> preview(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile);
+    // Back to the initial state; the answers of a running calculation or preview are dropped.
+    void clear();
 
 private:
     void publish(HistoryTollPanelState next);

@@ -76,6 +76,7 @@ const Expected expectedRoutes[] = {
     {"gps", "/gps/dashboard", "gpsDashboard", Kind::guarded},
     {"gps", "/gps/geofences", "gpsGeofences", Kind::guarded},
     {"gps", "/gps/geofences/polygon/:id", "gpsGeofencePolygon", Kind::guarded},
+    {"gps", "/gps/history", "gpsHistory", Kind::guarded},
     {"settings", "/settings", "settings", Kind::open},
     {"settings", "/settings/personal", "settingsPersonal", Kind::open},
     {"settings", "/settings/company", "settingsCompany", Kind::open},

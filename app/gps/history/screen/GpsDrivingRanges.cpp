@@ -1,0 +1,107 @@
+#include "gps/history/screen/GpsDrivingRanges.h"
+
+#include "gps/history/screen/GpsHistoryRules.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point)
+{
+    HistoryRangePoint out;
+    out.position = point.position;
+    out.time = point.happens;
+    out.heading = point.direction;
+    out.ignition = point.ignition;
+    out.engine = point.engine;
+    out.odometerKm = point.cbKmmeter;
+    return out;
+}
+
+QList<HistoryRangePoint> historyRangePoints(const QList<GpsHistoryPoint>& points)
+{
+    QList<HistoryRangePoint> out;
+    out.reserve(points.size());
+    for (const GpsHistoryPoint& p : points)
+        out.append(historyRangePoint(p));
+    return out;
+}
+
+GpsDrivingRange buildDrivingRange(const QList<HistoryRangePoint>& points)
+{
+    GpsDrivingRange range;
+    if (points.isEmpty())
+        return range;
+    const HistoryRangePoint& first = points.constFirst();
+    const HistoryRangePoint& last = points.constLast();
+    range.startTime = first.time;
+    range.endTime = last.time;
+    range.startPosition = first.position;
+    range.endPosition = last.position;
+    range.odometerAtStartKm = first.odometerKm;
+    range.odometerAtEndKm = last.odometerKm;
+    if (first.odometerKm && last.odometerKm)
+        range.distanceKm = std::abs(*last.odometerKm - *first.odometerKm);
+    range.points = points;
+    return range;
+}
+
+QList<GpsDrivingRange> gpsDrivingRanges(const QList<GpsHistoryPoint>& points)
+{
+    QList<GpsDrivingRange> out;
+    for (const QList<HistoryRangePoint>& range : splitHistoryIntoDrivingRanges(historyRangePoints(points)))
+        out.append(buildDrivingRange(range));
+    return out;
+}
+
+QList<GpsDrivingDay> groupDrivingRangesByDay(const QList<GpsDrivingRange>& ranges)
+{
+    QList<GpsDrivingDay> days;
+    for (const GpsDrivingRange& range : ranges) {
+        const QString key = formatDayKey(range.startTime);
+        if (days.isEmpty() || days.constLast().dayKey != key)
+            days.append(GpsDrivingDay{key, {}, 0, 0});
+        GpsDrivingDay& day = days.last();
+        day.ranges.append(range);
+        day.distanceKm += range.distanceKm;
+        day.drivingSeconds += range.durationSeconds();
+    }
+    return days;
+}
+
+QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points)
+{
+    QList<QList<LatLng>> journeys;
+    QList<LatLng> open;
+    auto close = [&] {
+        if (open.size() >= 2)
+            journeys.append(open);
+        open.clear();
+    };
+    auto off = [](const GpsHistoryPoint& p) { return p.ignition == false || p.engine == false; };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const GpsHistoryPoint& p = points[i];
+        if (p.routeBreakBefore || (i > 0 && off(points[i - 1])))
+            close();
+        if (off(p)) {
+            close();
+            continue;
+        }
+        open.append(p.position);
+    }
+    close();
+    return journeys;
+}
+
+QString formatDurationHoursMinutes(std::int64_t seconds, Language language)
+{
+    const bool en = language == Language::english;
+    const std::int64_t minutes = std::max<std::int64_t>(0, seconds) / 60;
+    if (minutes < 60)
+        return u"%1 %2"_s.arg(minutes).arg(en ? u"min"_s : u"мин"_s);
+    return u"%1 %2 %3 %4"_s.arg(minutes / 60).arg(en ? u"h"_s : u"ч"_s).arg(minutes % 60).arg(en ? u"min"_s : u"мин"_s);
+}
+
+} // namespace quorvane

@@ -1,0 +1,61 @@
+#pragma once
+
+// A vehicle's history cut into driving ranges (the one cutter of the toll plan), each summarised
+// for the history panel, and grouped by Sofia day.
+
+#include "core/runtime/Instant.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "gps/planner/HistoryTolls.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct GpsDrivingRange {
+    Instant startTime;
+    Instant endTime;
+    LatLng startPosition;
+    LatLng endPosition;
+    std::optional<double> odometerAtStartKm;
+    std::optional<double> odometerAtEndKm;
+    // The absolute odometer difference when both readings are known, else 0.
+    double distanceKm = 0;
+    QList<HistoryRangePoint> points;
+
+    std::int64_t durationSeconds() const
+    {
+        return (endTime.toUtc().microsSinceEpoch() - startTime.toUtc().microsSinceEpoch()) / 1'000'000;
+    }
+    friend bool operator==(const GpsDrivingRange& a, const GpsDrivingRange& b)
+    {
+        return a.startTime == b.startTime && a.endTime == b.endTime && a.points.size() == b.points.size();
+    }
+};
+
+HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point);
+QList<HistoryRangePoint> historyRangePoints(const QList<GpsHistoryPoint>& points);
+// The summary of a range's points (at least one).
+GpsDrivingRange buildDrivingRange(const QList<HistoryRangePoint>& points);
+QList<GpsDrivingRange> gpsDrivingRanges(const QList<GpsHistoryPoint>& points);
+
+struct GpsDrivingDay {
+    QString dayKey; // "dd-MM-yyyy" of the Sofia day of the first range's start
+    QList<GpsDrivingRange> ranges;
+    double distanceKm = 0;
+    std::int64_t drivingSeconds = 0;
+};
+// Ranges grouped by the Sofia day they start on, in time order.
+QList<GpsDrivingDay> groupDrivingRangesByDay(const QList<GpsDrivingRange>& ranges);
+
+// The driven track as separate journeys: a journey ends before a point that starts a new one and
+// after a point whose ignition or engine is off (that point belongs to none); journeys of fewer
+// than two points are dropped, so no line crosses a parked period.
+QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points);
+
+// "<m> min" under an hour, else "<h> h <m> min" ("мин", "ч").
+QString formatDurationHoursMinutes(std::int64_t seconds, Language language);
+
+} // namespace quorvane

@@ -1,0 +1,305 @@
+#include "gps/ui/history/GpsHistoryScreen.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
+#include "gps/history/screen/GpsHistoryController.h"
+#include "gps/history/screen/GpsHistoryRules.h"
+#include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/HistoryTolls.h"
+#include "gps/planner/HistoryTrackMatcher.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "domain/gps/TripGpsActualsRules.h"
+#include "gps/ui/history/GpsHistoryViews.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The profile the tolls are priced for: the standard five-axle 40 t truck.
+const TruckVehicleProfile& tollProfile()
+{
+    static const TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    return profile;
+}
+
+QString truckProfileFingerprint(const TruckVehicleProfile& profile)
+{
+    return fnv1aHex32(profile.ownTextForm());
+}
+
+// The workspace's controls, answered by the screen.
+class ScreenWorkspaceActions final : public GpsHistoryWorkspaceActions {
+public:
+    explicit ScreenWorkspaceActions(GpsHistoryScreen& screen) : m_screen(screen) {}
+    void retryHistory() override { m_screen.state().reload(true); }
+    void clearViewingRange() override { m_screen.state().clearViewingRange(); }
+    void selectRange(std::optional<GpsDrivingRange> range) override { m_screen.state().selectRange(range); }
+    void calculateTolls() override { m_screen.calculateTolls(); }
+    void clearTolls() override { m_screen.tolls().clear(); }
+
+private:
+    GpsHistoryScreen& m_screen;
+};
+
+} // namespace
+
+QString gpsHistoryLocation(const std::optional<QString>& vehicleKey)
+{
+    if (!vehicleKey)
+        return kGpsHistoryRoute;
+    QUrlQuery query;
+    query.addQueryItem(u"vehicle"_s, *vehicleKey);
+    return kGpsHistoryRoute + u'?' + query.toString(QUrl::FullyEncoded);
+}
+
+void openGpsHistoryForVehicle(AppRouter& router, const QString& vehicleKey)
+{
+    router.push(gpsHistoryLocation(vehicleKey));
+}
+
+GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_preferredKey(std::move(preferredVehicleKey))
+{
+    setObjectName(u"gps-history-screen"_s);
+    if (!m_services.now)
+        m_services.now = [clock = &m_services.account->clock()] { return clock->now(); };
+    m_controller = std::make_unique<GpsHistoryController>(
+        m_services.clients ? m_services.clients : gpsHistoryClientLookup(*m_services.account));
+    m_memorySubscription = m_services.account->listen(gpsHistorySelectionProvider);
+    GpsHistorySelectionMemory& memory = m_services.account->read(gpsHistorySelectionProvider);
+    // Opened for another vehicle than the remembered one: a fresh search for it.
+    if (m_preferredKey && memory.selection.vehicleKey != m_preferredKey)
+        memory.selection = GpsHistorySelection{};
+    m_state = std::make_unique<GpsHistoryScreenState>(*m_controller, memory, m_services.now);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    GpsHistorySearchBar::Actions bar;
+    bar.selectVehicle = [this](QString key) { m_state->selectVehicleKey(key); };
+    bar.selectPreset = [this](std::optional<DateRange> preset) {
+        if (!m_state->selectPreset(preset))
+            openRangePicker();
+    };
+    bar.openRangePicker = [this] { openRangePicker(); };
+    bar.liveLocation = [this] {
+        if (m_services.liveLocation)
+            m_services.liveLocation();
+    };
+    m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
+    m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
+    m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
+    m_column->addWidget(m_searchBar);
+    m_column->addWidget(m_workspace, 1);
+
+    makeTollNotifier();
+    m_state->onTollsReset = [this] {
+        if (m_tolls)
+            m_tolls->clear();
+    };
+    m_controller->onChanged = [this] { rebuild(); };
+    m_state->onChanged = [this] { rebuild(); };
+    m_state->onRefused = [this](const QString& text) { showErrorSnackMessage(this, text); };
+
+    m_liveSubscription = m_services.account->listen(gpsLiveStateProvider, [this] { readLiveVehicles(); });
+    readLiveVehicles();
+    // The vehicles of the signed-in accounts, once, without the live map's refresh.
+    if (dynamic_cast<ScopedGpsAccountRegistry*>(&m_services.account->read(gpsAccountRegistryProvider)))
+        startOwnedTask(this, u"gpsHistoryVehicles"_s,
+            [live = &m_services.account->read(gpsLiveControllerProvider)] { return live->start(false); });
+    m_state->reload();
+    rebuild();
+}
+
+void GpsHistoryScreen::makeTollNotifier()
+{
+    std::shared_ptr<HistoryTollService> service = m_services.tollService;
+    if (!service) {
+        // The account's calculator, made anew when the routing settings change.
+        if (!m_tollServiceSubscription)
+            m_tollServiceSubscription = m_services.account->listen(historyTollServiceProvider, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    makeTollNotifier();
+                    rebuild();
+                });
+            });
+        HistoryTollService& shared = m_services.account->read(historyTollServiceProvider);
+        service = std::shared_ptr<HistoryTollService>(std::shared_ptr<void>(), &shared);
+    }
+    m_tolls = std::make_unique<HistoryTollNotifier>(std::move(service));
+    m_tolls->addListener([this] { rebuild(); });
+}
+
+QString GpsHistoryScreen::tollSignature() const
+{
+    const GpsHistorySelection& selection = m_state->selection();
+    const GpsHistoryState& h = m_controller->state();
+    std::optional<std::tuple<Instant, Instant, qsizetype>> range;
+    if (const auto& viewing = m_state->viewingRange())
+        range = std::tuple{viewing->startTime, viewing->endTime, viewing->points.size()};
+    return gpsHistoryTollSignature(selection.vehicleKey, selection.from, selection.to, h.points.size(),
+        h.points.isEmpty() ? std::nullopt : std::optional(h.points.constFirst().happens),
+        h.points.isEmpty() ? std::nullopt : std::optional(h.points.constLast().happens), range,
+        truckProfileFingerprint(tollProfile()));
+}
+
+bool GpsHistoryScreen::canCalculateTolls() const
+{
+    const GpsHistoryState& h = m_controller->state();
+    const qsizetype inUse = m_state->viewingRange() ? m_state->viewingRange()->points.size() : h.points.size();
+    return !h.isLoading && h.isComplete && m_state->selection().vehicleKey && m_state->selection().from && inUse > 1;
+}
+
+void GpsHistoryScreen::calculateTolls()
+{
+    if (!canCalculateTolls())
+        return;
+    QList<HistoryRangePoint> points = m_state->viewingRange() ? m_state->viewingRange()->points
+                                                              : historyRangePoints(m_controller->state().points);
+    startOwnedTask(this, u"gpsHistoryTolls"_s,
+        [tolls = m_tolls.get(), points = std::move(points), key = tollSignature()] {
+            return tolls->calculate(points, key, tollProfile());
+        });
+}
+
+// After the frame: a result made for other data goes, and the estimate follows the data shown.
+void GpsHistoryScreen::scheduleTollUpkeep()
+{
+    if (m_tollUpkeepPending || !m_tolls)
+        return;
+    m_tollUpkeepPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_tollUpkeepPending = false;
+        const HistoryTollPanelState& st = m_tolls->state();
+        const QString signature = tollSignature();
+        if (st.calculationKey && !st.calculating && *st.calculationKey != signature) {
+            m_tolls->clear();
+            return;
+        }
+        const GpsHistoryState& h = m_controller->state();
+        const GpsHistorySelection& selection = m_state->selection();
+        const bool current = h.vehicleKey == selection.vehicleKey && h.from == selection.from && h.to == selection.to;
+        if (!current || h.isLoading || !h.isComplete || !selection.vehicleKey || !selection.from)
+            return;
+        if (st.previewKey == signature)
+            return;
+        QList<HistoryRangePoint> points = m_state->viewingRange() ? m_state->viewingRange()->points
+                                                                  : historyRangePoints(h.points);
+        startOwnedTask(this, u"gpsHistoryTollPreview"_s, [tolls = m_tolls.get(), points = std::move(points), signature] {
+            return tolls->preview(points, signature, tollProfile());
+        });
+    });
+}
+
+GpsHistoryScreen::~GpsHistoryScreen()
+{
+    m_controller->onChanged = {};
+    m_state->onChanged = {};
+}
+
+void GpsHistoryScreen::readLiveVehicles()
+{
+    const GpsLiveState& live = m_services.account->read(gpsLiveStateProvider);
+    m_state->setVehicles(live.vehicles, live.providers);
+    if (!m_state->selectedVehicle() && !m_autoSelectPending && !m_state->historyVehicles().isEmpty()) {
+        m_autoSelectPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_autoSelectPending = false;
+            m_state->autoSelectVehicle(m_preferredKey);
+        });
+    }
+}
+
+void GpsHistoryScreen::openRangePicker()
+{
+    const GpsHistorySelection& selection = m_state->selection();
+    const Instant now = m_services.now();
+    const QDate today = sofiaCalendarDay(now.toUtc());
+    GpsDateRangeSheet::Inputs inputs;
+    inputs.initialFrom = selection.from ? truncateToSofiaMinute(*selection.from) : sofiaDateTimeToUtc(today, 0, 0);
+    inputs.initialTo = selection.to ? truncateToSofiaMinute(*selection.to) : sofiaDateTimeToUtc(today, 23, 59);
+    inputs.firstDate = QDate(2020, 1, 1);
+    inputs.lastDate = today;
+    inputs.vehicles = m_state->historyVehicles();
+    inputs.vehicleKey = selection.vehicleKey;
+    inputs.preset = selection.preset;
+    inputs.now = m_services.now;
+    GpsDateRangeSheet sheet(std::move(inputs), this);
+    if (m_services.showRangeSheet)
+        m_services.showRangeSheet(sheet);
+    else
+        sheet.exec();
+    if (sheet.choice()) {
+        GpsHistoryScreenState::RangeChoice choice = *sheet.choice();
+        // An end the user left unchanged keeps its exact earlier value.
+        if (selection.from && truncateToSofiaMinute(*selection.from) == choice.from)
+            choice.from = *selection.from;
+        if (selection.to && truncateToSofiaMinute(*selection.to) == choice.to)
+            choice.to = *selection.to;
+        m_state->applyRange(choice);
+    }
+}
+
+void GpsHistoryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void GpsHistoryScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+}
+
+void GpsHistoryScreen::rebuild()
+{
+    if (!m_workspace)
+        return;
+    m_searchBar->setInputs(m_state->historyVehicles(), m_state->selection());
+    const std::optional<int> tooLarge = m_state->rangeTooLargeDays();
+    if (tooLarge) {
+        if (!m_tooLarge) {
+            m_tooLarge = makeGpsHistoryRangeTooLargeView(*tooLarge, this);
+            m_column->addWidget(m_tooLarge, 1);
+        }
+        m_workspace->hide();
+        m_searchBar->hide();
+        return;
+    }
+    if (m_tooLarge)
+        m_tooLarge->deleteLater();
+    m_searchBar->show();
+    m_workspace->show();
+    const GpsHistorySelection& selection = m_state->selection();
+    GpsHistoryWorkspace::Inputs inputs;
+    inputs.history = &m_controller->state();
+    inputs.wideLayout = width() >= kWideFrom;
+    inputs.vehicleKey = selection.vehicleKey;
+    inputs.from = selection.from;
+    inputs.to = selection.to;
+    inputs.viewingRange = m_state->viewingRange();
+    inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());
+    inputs.now = m_services.now();
+    if (m_tolls) {
+        inputs.tolls = m_tolls->state();
+        inputs.canCalculateTolls = canCalculateTolls();
+    }
+    m_workspace->setInputs(inputs);
+    scheduleTollUpkeep();
+}
+
+} // namespace quorvane

@@ -1,0 +1,280 @@
+#pragma once
+
+// The views of the GPS history screen (plain widgets without signals of their own: every choice
+// goes back through a callback): the search bar (a row on wide screens, one summary card on
+// narrow ones), the workspace that shows loading, error, prompt, no-data or the map beside the
+// driving ranges, the narrow layout's details sheet with its toggle, the ranges panel by day, and
+// the date-range sheet. They keep view state only; every choice goes back through a callback.
+
+#include "core/enums/StartupEnums.h"
+#include "core/runtime/Instant.h"
+#include "domain/catalogue/GpsEnums.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "gps/history/screen/GpsDrivingRanges.h"
+#include "gps/history/screen/GpsHistoryController.h"
+#include "gps/history/screen/GpsHistoryRules.h"
+#include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/planner/HistoryTolls.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCalendarWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class GpsHistoryMap;
+class MapTileSource;
+class SheetToggleHandle;
+
+// The bar across the top of the history screen.
+class GpsHistorySearchBar : public QFrame {
+public:
+    static constexpr int kWideFrom = 1200;
+
+    struct Actions {
+        std::function<void(QString)> selectVehicle;
+        std::function<void(std::optional<DateRange>)> selectPreset;
+        std::function<void()> openRangePicker;
+        std::function<void()> liveLocation;
+    };
+    explicit GpsHistorySearchBar(Actions actions, QWidget* parent = nullptr);
+
+    void setInputs(QList<GpsVehicle> historyVehicles, const GpsHistorySelection& selection);
+    bool isCompact() const { return m_compact; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void relayout();
+    void refresh();
+
+    Actions m_actions;
+    QList<GpsVehicle> m_vehicles;
+    GpsHistorySelection m_selection;
+    bool m_compact = false;
+    bool m_refreshing = false;
+    QWidget* m_wide = nullptr;
+    QFrame* m_card = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_warning = nullptr;
+    QComboBox* m_vehicleBox = nullptr;
+    QComboBox* m_presetBox = nullptr;
+    QPushButton* m_rangeButton = nullptr;
+    QPushButton* m_live = nullptr;
+    QLabel* m_cardVehicle = nullptr;
+    QLabel* m_cardPeriod = nullptr;
+};
+
+// The sheet over the map in the narrow layout: its height a fraction of the workspace (0.16 to
+// 0.86, starting at 0.32), toggled between the two ends by the strip at its top.
+class GpsHistoryDetailsSheet : public QFrame {
+public:
+    static constexpr double kInitial = 0.32;
+    static constexpr double kMinimum = 0.16;
+    static constexpr double kMaximum = 0.86;
+    static constexpr double kExpandedFrom = 0.6;
+
+    explicit GpsHistoryDetailsSheet(QWidget* content, QWidget* parent);
+
+    double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
+    bool isSheetExpanded() const { return isVisible() && m_fraction >= kExpandedFrom; }
+    // Animates to the other end over 260 ms; nothing before the sheet is laid out.
+    void toggle();
+    SheetToggleHandle* handle() const { return m_handle; }
+    // Places the sheet along the bottom of its parent.
+    void place();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    SheetToggleHandle* m_handle = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+    double m_fraction = kInitial;
+};
+
+// The toll card at the top of the details: the total and the planned API calls against 250, the
+// running calculation and its result by country. It only presents the toll controller's state.
+class GpsHistoryTollPanel : public QFrame {
+public:
+    struct Actions {
+        std::function<void()> calculate;
+        std::function<void()> clear;
+    };
+    explicit GpsHistoryTollPanel(Actions actions, QWidget* parent = nullptr);
+
+    void setInputs(const HistoryTollPanelState& state, bool canCalculate);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    Actions m_actions;
+    HistoryTollPanelState m_state;
+    bool m_canCalculate = false;
+    bool m_detailsExpanded = false;
+    bool m_rebuilding = false;
+    QLabel* m_summary = nullptr;
+    QToolButton* m_details = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_calculate = nullptr;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_bodyColumn = nullptr;
+};
+
+// The details column: header, toll card, summary, Movement with the driving ranges by day.
+class GpsHistoryRangesPanel : public QWidget {
+public:
+    GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
+        GpsHistoryTollPanel::Actions tollActions, QWidget* parent = nullptr);
+
+    void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange);
+    void setTolls(const HistoryTollPanelState& state, bool canCalculate);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::function<void(std::optional<GpsDrivingRange>)> m_selectRange;
+    QLabel* m_header = nullptr;
+    GpsHistoryTollPanel* m_tolls = nullptr;
+    QList<GpsHistoryPoint> m_points;
+    QList<GpsDrivingRange> m_ranges;
+    std::optional<GpsDrivingRange> m_viewing;
+    QVBoxLayout* m_column = nullptr;
+    bool m_rebuilding = false;
+};
+
+// What the workspace's controls ask of the screen.
+class GpsHistoryWorkspaceActions {
+public:
+    virtual ~GpsHistoryWorkspaceActions() = default;
+    // A new load of the whole period.
+    virtual void retryHistory() = 0;
+    virtual void clearViewingRange() = 0;
+    virtual void selectRange(std::optional<GpsDrivingRange> range) = 0;
+    virtual void calculateTolls() = 0;
+    virtual void clearTolls() = 0;
+};
+
+// The body of the history screen.
+class GpsHistoryWorkspace : public QWidget {
+public:
+    struct Inputs {
+        const GpsHistoryState* history = nullptr;
+        bool wideLayout = true;
+        std::optional<QString> vehicleKey;
+        std::optional<Instant> from;
+        std::optional<Instant> to;
+        std::optional<GpsDrivingRange> viewingRange;
+        QString vehicleLabel;
+        HistoryTollPanelState tolls;
+        bool canCalculateTolls = false;
+        // For the viewing range's "ago" texts.
+        Instant now;
+    };
+
+    GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspaceActions& actions, QWidget* parent = nullptr);
+
+    void setInputs(const Inputs& inputs);
+    GpsHistoryDetailsSheet* sheet() const { return m_sheet; }
+    GpsHistoryMap* historyMap() const { return m_map; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void placeContent();
+
+    GpsHistoryWorkspaceActions& m_actions;
+    Inputs m_inputs;
+    GpsHistoryState m_shown;
+    GpsHistoryView m_view = GpsHistoryView::prompt;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_statusPage = nullptr;
+    QWidget* m_content = nullptr;
+    GpsHistoryMap* m_map = nullptr;
+    GpsHistoryRangesPanel* m_panel = nullptr;
+    QFrame* m_divider = nullptr;
+    QWidget* m_panelHolder = nullptr;
+    GpsHistoryDetailsSheet* m_sheet = nullptr;
+    QFrame* m_banner = nullptr;
+    QLabel* m_bannerText = nullptr;
+    QPushButton* m_bannerRetry = nullptr;
+    QFrame* m_chip = nullptr;
+    QLabel* m_chipText = nullptr;
+};
+
+// The centred "Date range too large" card the screen shows instead of the workspace.
+QWidget* makeGpsHistoryRangeTooLargeView(int days, QWidget* parent);
+
+// The date-range sheet: vehicle, preset, calendar days, From and To times; Apply checks and closes
+// with the choice.
+class GpsDateRangeSheet : public QDialog {
+public:
+    struct Inputs {
+        Instant initialFrom;
+        Instant initialTo;
+        QDate firstDate;
+        QDate lastDate;
+        QList<GpsVehicle> vehicles; // the history vehicles
+        std::optional<QString> vehicleKey;
+        std::optional<DateRange> preset;
+        std::function<Instant()> now;
+    };
+    GpsDateRangeSheet(Inputs inputs, QWidget* parent);
+
+    const std::optional<GpsHistoryScreenState::RangeChoice>& choice() const { return m_choice; }
+    QString errorText() const;
+    // What the buttons do, for the keyboard and the tests alike.
+    void selectPreset(DateRange preset);
+    void pickDay(QDate day);
+    void clear();
+    void apply();
+
+private:
+    void refresh();
+
+    Inputs m_inputs;
+    std::optional<QString> m_vehicleKey;
+    DateRange m_preset = DateRange::rangeFromCalendar;
+    std::optional<QDate> m_start;
+    std::optional<QDate> m_end;
+    std::optional<TextPair> m_error;
+    std::optional<QString> m_errorText;
+    std::optional<GpsHistoryScreenState::RangeChoice> m_choice;
+    bool m_refreshing = false;
+    QComboBox* m_vehicleBox = nullptr;
+    QComboBox* m_presetBox = nullptr;
+    QLabel* m_summary = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+    QLineEdit* m_fromText = nullptr;
+    QLineEdit* m_toText = nullptr;
+    QLabel* m_errorLabel = nullptr;
+};
+
+} // namespace quorvane

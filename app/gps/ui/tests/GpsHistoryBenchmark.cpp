@@ -1,0 +1,155 @@
+// The GPS history of 32 days sampled every 30 seconds (92,160 points): cut into driving ranges and
+// grouped by day, split into journeys, and the history map repainted at zoom 12, each beside a
+// bare loop over the same points (a bare QPainter polyline for the repaint). Budgets: 50 ms for
+// the ranges and the journeys, 16 ms for a repaint. Run by hand:
+//   build/app/gps/ui/tests/gps_history_benchmark
+
+#include "core/backend/NetworkHttpClient.h"
+#include "testing/TestSupport.h"
+#include "core/tests/ui/OffscreenBenchmarkMain.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/ui/WebMercator.h"
+#include "gps/history/screen/GpsDrivingRanges.h"
+#include "gps/maps/ui/GpsHistoryMap.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/TileFake.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+using namespace quorvane;
+
+namespace {
+
+constexpr int kDays = 32;
+constexpr int kPerDay = 2880; // every 30 s
+
+// Each day: parked until 06:00, driving until 14:00 with a break at 10:00, parked again.
+const QList<GpsHistoryPoint>& history()
+{
+    static const QList<GpsHistoryPoint> points = [] {
+        QList<GpsHistoryPoint> out;
+        out.reserve(kDays * kPerDay);
+        const std::int64_t start = 1793311200; // 2026-10-01 00:00 Sofia
+        double km = 250000;
+        double lat = 42.69, lng = 23.32;
+        for (int d = 0; d < kDays; ++d)
+            for (int i = 0; i < kPerDay; ++i) {
+                const int minute = i / 2;
+                const bool driving = minute >= 360 && minute < 840 && !(minute >= 600 && minute < 645);
+                GpsHistoryPoint p;
+                p.happens = Instant::fromUtcMicros((start + std::int64_t(d) * 86400 + i * 30) * 1000000);
+                if (driving) {
+                    km += 0.6;
+                    lat += 0.0012 * std::sin(d + i * 0.001);
+                    lng += 0.0015 * std::cos(d * 0.7 + i * 0.0013);
+                }
+                p.position = LatLng{lat, lng};
+                p.ignition = driving;
+                p.engine = driving;
+                p.cbKmmeter = km;
+                p.speed = driving ? 72 : 0;
+                out.append(p);
+            }
+        return out;
+    }();
+    return points;
+}
+
+void BM_BareLoopOverThePoints(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const GpsHistoryPoint& p : points)
+            sum += p.position.latitude + (p.cbKmmeter ? *p.cbKmmeter : 0) + (p.ignition == true ? 1 : 0);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_DrivingRangesByDay(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    for (auto _ : state) {
+        const QList<GpsDrivingDay> days = groupDrivingRangesByDay(gpsDrivingRanges(points));
+        benchmark::DoNotOptimize(days.size());
+    }
+}
+
+void BM_Journeys(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    for (auto _ : state) {
+        const auto journeys = historyJourneys(points);
+        benchmark::DoNotOptimize(journeys.size());
+    }
+}
+
+struct Tiles {
+    testing::FakeHttpServer server;
+    testing::TileFake fake{server};
+    std::unique_ptr<MapTileSource> source;
+    Tiles()
+    {
+        MapTileSettings settings;
+        settings.host = fake.host();
+        source = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), testing::systemClock(), settings, 256);
+    }
+};
+
+constexpr QSize kSize(1280, 800);
+
+void BM_HistoryMapRepaintAtZoom12(benchmark::State& state)
+{
+    Tiles tiles;
+    GpsHistoryMap map(*tiles.source);
+    map.resize(kSize);
+    map.show();
+    map.setHistoryPoints(history());
+    const LatLng mid = history().at(history().size() / 2).position;
+    map.map()->setCamera({mid.latitude, mid.longitude}, 12);
+    QCoreApplication::processEvents();
+    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        map.map()->render(&painter);
+    }
+}
+
+void BM_BareQPainterPolyline(benchmark::State& state)
+{
+    const LatLng mid = history().at(history().size() / 2).position;
+    const QPointF centre = webMercator::project({mid.latitude, mid.longitude}, 12);
+    QPolygonF line;
+    for (const GpsHistoryPoint& p : history())
+        line.append(webMercator::project({p.position.latitude, p.position.longitude}, 12) - centre
+            + QPointF(kSize.width() / 2.0, kSize.height() / 2.0));
+    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(image.rect(), QColor(0xf2, 0xef, 0xe9));
+        painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 7));
+        painter.drawPolyline(line);
+        painter.setPen(QPen(QColor(0x42, 0xa5, 0xf5), 4));
+        painter.drawPolyline(line);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BareLoopOverThePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrivingRangesByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Journeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMapRepaintAtZoom12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQPainterPolyline)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return quorvane::testing::runOffscreenBenchmarks(argc, argv);
+}

@@ -1,0 +1,387 @@
+// The GPS history screen as the application builds it for an account: the vehicle chosen first,
+// a preset loading through the provider client into the map and the driving ranges by day, the
+// progress banner, the error view without the provider's text and its retry, the narrow layout's
+// sheet and its toggle, the range sheet's checks, the too-long card, and the selection kept per
+// account. Pictures of each in both themes and languages.
+
+#include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/util/SofiaTime.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MessageHost.h"
+#include "gps/history/screen/GpsHistoryRules.h"
+#include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/tests/ScriptedHistoryClient.h"
+#include "gps/planner/HistoryTolls.h"
+#include "gps/ui/SheetToggleHandle.h"
+#include "gps/ui/history/GpsHistoryScreen.h"
+#include "gps/ui/history/GpsHistoryViews.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/TileFake.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+Instant sofia(int y, int mo, int d, int h, int mi) { return sofiaDateTimeToUtc(QDate(y, mo, d), h, mi); }
+
+GpsVehicle vehicle(const QString& id, GpsProvider provider = GpsProvider::rangeGps)
+{
+    GpsVehicle v;
+    v.id = id;
+    v.name = u"CB "_s + id + u" KT"_s;
+    v.provider = provider;
+    v.accountId = u"acc-1"_s;
+    return v;
+}
+
+// A day of driving: three ranges on the 14th, the last one running past midnight.
+QList<GpsHistoryPoint> drivenDay()
+{
+    QList<GpsHistoryPoint> out;
+    auto add = [&](Instant at, double lat, double lng, bool ignition, double km) {
+        GpsHistoryPoint p;
+        p.happens = at;
+        p.position = LatLng{lat, lng};
+        p.ignition = ignition;
+        p.engine = ignition;
+        p.cbKmmeter = km;
+        p.speed = ignition ? 70 : 0;
+        out.append(p);
+    };
+    const Instant d = sofia(2026, 3, 14, 6, 0);
+    add(d, 42.69, 23.32, true, 1000);
+    add(d.addSecs(1800), 42.55, 23.8, true, 1040);
+    add(d.addSecs(3600), 42.42, 24.6, true, 1100);
+    add(d.addSecs(4000), 42.42, 24.61, false, 1100);
+    add(d.addSecs(20000), 42.42, 24.61, true, 1100.2);
+    add(d.addSecs(24000), 42.15, 24.75, true, 1160);
+    add(d.addSecs(25000), 42.15, 24.75, false, 1160);
+    add(sofia(2026, 3, 14, 23, 50), 42.15, 24.75, true, 1160.5);
+    add(sofia(2026, 3, 15, 0, 40), 42.5, 25.9, true, 1240);
+    add(sofia(2026, 3, 15, 0, 45), 42.5, 25.9, false, 1240);
+    return out;
+}
+
+struct Host {
+    FakeHttpServer server;
+    TileFake tileFake{server};
+    ManualClock clock;
+    ScriptedHistoryClient client{clock};
+    std::unique_ptr<MapTileSource> tiles;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* messages = nullptr;
+    Instant now = sofia(2026, 3, 15, 10, 20);
+    int sheets = 0;
+    int tollMatches = 0;
+    // Every matched path costs 12.5 EUR in Bulgaria and 2 in Romania.
+    std::shared_ptr<HistoryTollService> tollService = std::make_shared<HistoryTollService>(
+        HistoryTollMatching{
+            .match = [this](QList<TrackPosition>, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
+                ++tollMatches;
+                co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}};
+            },
+            .priceRouteId = [](QString, Instant, TruckVehicleProfile, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                RouteResult r;
+                r.tollTotal = 14.5;
+                r.tollsByCountry = {{u"BG"_s, 12.5}, {u"RO"_s, 2}};
+                co_return r;
+            },
+            .priceWaypoints = [](Instant, TruckVehicleProfile, QList<LatLng>, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
+                co_return RouteResult{};
+            }},
+        [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    std::function<void(GpsDateRangeSheet&)> answerSheet;
+
+    explicit Host(QSize size = QSize(1300, 820))
+    {
+        MapTileSettings settings;
+        settings.host = tileFake.host();
+        tiles = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 256);
+        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+        GpsLiveState live;
+        live.vehicles = {vehicle(u"1"_s), vehicle(u"2"_s, GpsProvider::advanceGps), vehicle(u"3"_s, GpsProvider::eurowag)};
+        live.providers = {GpsProvider::rangeGps, GpsProvider::advanceGps};
+        newAccount(live);
+        ensureFonts();
+        window = makeWindow(size);
+        new QVBoxLayout(window.get());
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        messages = new MessageHost(window.get(), clock);
+        window->show();
+    }
+    void newAccount(GpsLiveState live)
+    {
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{gpsLiveStateProvider.overrideWithValue(std::move(live))});
+    }
+    GpsHistoryScreen* open(std::optional<QString> preferred = std::nullopt)
+    {
+        GpsHistoryScreen::Services services;
+        services.account = account.get();
+        services.tiles = tiles.get();
+        services.now = [this] { return now; };
+        services.clients = [this](const GpsVehicle& v) -> GpsProviderClient* {
+            return v.provider == GpsProvider::eurowag ? nullptr : &client;
+        };
+        services.tollService = tollService;
+        services.showRangeSheet = [this](GpsDateRangeSheet& sheet) {
+            ++sheets;
+            if (answerSheet)
+                answerSheet(sheet);
+        };
+        auto* screen = new GpsHistoryScreen(std::move(services), std::move(preferred), window.get());
+        window->layout()->addWidget(screen);
+        QCoreApplication::processEvents();
+        return screen;
+    }
+};
+
+// The view the workspace shows, by its key.
+bool showing(const QWidget* screen, const QString& key)
+{
+    const QWidget* view = screen->findChild<QWidget*>(key);
+    return view && view->isVisible();
+}
+
+GpsHistoryProgress event(QList<GpsHistoryPoint> points, int done, int total, bool last, QList<GpsHistoryInterval> failed = {})
+{
+    return GpsHistoryProgress{std::move(points), done, total, std::move(failed), last};
+}
+
+TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
+{
+    Host host;
+    const QList<GpsHistoryPoint> points = drivenDay();
+    host.client.events = {event(points.mid(0, 4), 1, 2, false), event(points, 2, 2, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"2"_s, GpsProvider::advanceGps).key());
+
+    // The preferred vehicle is chosen; no period yet, so the prompt shows and nothing loads.
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    EXPECT_EQ(screen->state().selection().vehicleKey, vehicle(u"2"_s, GpsProvider::advanceGps).key());
+    EXPECT_TRUE(showing(screen, u"gps-history-prompt"_s));
+    EXPECT_EQ(child<QComboBox>(screen, "gps-history-vehicle")->count(), 2); // the Eurowag account is signed out
+    saveThemedPictures(host.window.get(), u"gps-history-prompt"_s);
+
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    EXPECT_TRUE(showing(screen, u"gps-history-loading"_s));
+    EXPECT_EQ(host.client.streams, 1);
+    EXPECT_EQ(child<QPushButton>(screen, "gps-history-range-button")->text(),
+        u"14-03-2026 00:00 BG (EET)  →  14-03-2026 23:59 BG (EET)"_s);
+
+    host.clock.advance(1s);
+    EXPECT_TRUE(showing(screen, u"gps-history-content"_s));
+    EXPECT_TRUE(child<QFrame>(screen, "gps-history-progress-banner")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-progress-text")->text(), u"Loaded 1 of 2 intervals"_s);
+    host.clock.advance(1s);
+    EXPECT_FALSE(child<QFrame>(screen, "gps-history-progress-banner")->isVisible());
+    EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);
+    EXPECT_TRUE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
+    // The range that runs over midnight belongs to the day it started.
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-date-header-14-03-2026")->text(),
+        u"Detailed Ranges - 14-03-2026 (3 ranges)"_s);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"gps-history-date-header-15-03-2026"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-details-header")->text(), u"History Details · 3 ranges"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-wide"_s);
+
+    // The same preset again loads nothing; a picked range limits the map and shows the chip.
+    emit preset->activated(preset->currentIndex());
+    EXPECT_EQ(host.client.streams, 1);
+    const QString rangeKey = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
+    click(child<QPushButton>(screen, rangeKey.toLatin1().constData()));
+    ASSERT_TRUE(screen->state().viewingRange().has_value());
+    EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
+    EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
+    saveThemedPictures(host.window.get(), u"gps-history-viewing-range"_s);
+    click(child<QWidget>(screen, "gps-history-viewing-range-clear"));
+    EXPECT_FALSE(screen->state().viewingRange().has_value());
+    EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);
+}
+
+TEST(GpsHistoryScreen, AFailedLoadShowsTheFixedTextAndRetriesTheWholePeriod)
+{
+    Host host;
+    host.client.failure = u"upstream said: <b>secret-token</b>"_s;
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    screen->state().selectPreset(DateRange::yesterday);
+    host.clock.advance(1s);
+    EXPECT_TRUE(showing(screen, u"gps-history-error"_s));
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-error-text")->text(), u"GPS history could not be loaded. Please try again."_s);
+    saveThemedPictures(host.window.get(), u"gps-history-error"_s);
+
+    // The retry loads the whole period again; a failure after points keeps them under the banner.
+    host.client.failure = u"timeout"_s;
+    host.client.events = {event(drivenDay(), 1, 2, false)};
+    click(child<QPushButton>(screen, "gps-history-error-retry"));
+    EXPECT_EQ(host.client.streams, 2);
+    EXPECT_TRUE(showing(screen, u"gps-history-loading"_s));
+    host.clock.advance(2s);
+    EXPECT_TRUE(showing(screen, u"gps-history-content"_s));
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-progress-text")->text(), u"History update failed"_s);
+    EXPECT_TRUE(child<QPushButton>(screen, "gps-history-progress-retry")->isVisible());
+}
+
+TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
+{
+    Host host(QSize(720, 860));
+    host.client.events = {event(drivenDay(), 1, 1, true)};
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    EXPECT_TRUE(child<QFrame>(screen, "gps-history-mobile-query-summary")->isVisible());
+    screen->state().selectPreset(DateRange::yesterday);
+    host.clock.advance(1s);
+    GpsHistoryDetailsSheet* sheet = screen->workspace()->sheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
+    EXPECT_DOUBLE_EQ(sheet->fraction(), 0.32);
+    auto* toggle = child<SheetToggleHandle>(screen, "gps-history-sheet-toggle");
+    EXPECT_EQ(toggle->shownHint(), u"Swipe up or tap to see more"_s);
+    EXPECT_EQ(sheet->accessibleName(), u"Drag to review trip totals, movement ranges, and toll tools."_s);
+    saveThemedPictures(host.window.get(), u"gps-history-compact"_s);
+
+    click(toggle);
+    ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.86; }));
+    EXPECT_TRUE(sheet->isSheetExpanded());
+    EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-compact-expanded"_s);
+
+    // At 0.6 exactly the sheet counts as expanded, and a tap goes down to 0.16, never to 0.48.
+    sheet->setFraction(0.6);
+    EXPECT_TRUE(toggle->isExpanded());
+    click(toggle);
+    ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.16; })) << sheet->fraction();
+
+    // The summary card opens the range sheet.
+    auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
+    QTest::mouseClick(screen->findChild<GpsHistorySearchBar*>(), Qt::LeftButton, {}, card->geometry().center());
+    EXPECT_EQ(host.sheets, 1);
+}
+
+TEST(GpsHistoryScreen, TheRangeSheetChecksItsChoiceAndATooLongPeriodShowsOnlyTheCard)
+{
+    Host host;
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    QStringList errors;
+    host.answerSheet = [&](GpsDateRangeSheet& sheet) {
+        sheet.clear();
+        sheet.apply();
+        errors.append(sheet.errorText());
+        sheet.pickDay(QDate(2026, 1, 1));
+        sheet.pickDay(QDate(2026, 2, 2)); // 33 calendar days
+        sheet.apply();
+        errors.append(sheet.errorText());
+        saveThemedPictures(&sheet, u"gps-history-range-sheet-refused"_s);
+        sheet.pickDay(QDate(2026, 1, 1));
+        sheet.pickDay(QDate(2026, 2, 1)); // 32
+        child<QLineEdit>(&sheet, "gps-history-range-to-time")->setText(u"7:5"_s);
+        sheet.apply();
+        errors.append(sheet.errorText());
+        child<QLineEdit>(&sheet, "gps-history-range-from-time")->setText(u"08:00"_s);
+        child<QLineEdit>(&sheet, "gps-history-range-to-time")->setText(u"18:30"_s);
+        sheet.apply();
+    };
+    screen->openRangePicker();
+    EXPECT_EQ(errors, (QStringList{u"Select date/time"_s,
+                          u"Total range number of days cannot exceed 32 (selected: 33 days)"_s, u"Select date/time"_s}));
+    EXPECT_EQ(screen->state().selection().from, sofia(2026, 1, 1, 8, 0));
+    EXPECT_EQ(screen->state().selection().to, sofia(2026, 2, 1, 18, 30));
+    EXPECT_EQ(screen->state().selection().preset, DateRange::rangeFromCalendar);
+    EXPECT_EQ(host.client.streams, 1);
+
+    // A preset over the cap from the bar is refused with the 4-second message.
+    screen->state().applyRange({sofia(2026, 1, 1, 0, 0), sofia(2026, 2, 2, 0, 0), vehicle(u"1"_s).key(),
+        DateRange::rangeFromCalendar});
+    EXPECT_EQ(host.client.streams, 1);
+
+    // A stored period over the cap (another account's memory) shows only the card.
+    host.account->read(gpsHistorySelectionProvider).selection.to = sofia(2026, 2, 3, 0, 0);
+    GpsHistoryScreen* reopened = host.open();
+    EXPECT_TRUE(child<QWidget>(reopened, "gps-history-range-too-large")->isVisible());
+    EXPECT_EQ(child<QLabel>(reopened, "gps-history-too-large-days")->text(), u"Selected: 34 days"_s);
+    EXPECT_FALSE(reopened->workspace()->isVisible());
+    delete screen;
+    saveThemedPictures(host.window.get(), u"gps-history-too-long"_s);
+}
+
+TEST(GpsHistoryScreen, TheSelectionIsKeptPerAccount)
+{
+    Host host;
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    screen->state().selectVehicleKey(vehicle(u"2"_s, GpsProvider::advanceGps).key());
+    screen->state().selectPreset(DateRange::currentWeek);
+    const GpsHistorySelection chosen = screen->state().selection();
+    delete screen;
+
+    GpsHistoryScreen* again = host.open();
+    EXPECT_EQ(again->state().selection(), chosen);
+    delete again;
+
+    // The next account starts empty and picks its own first vehicle.
+    GpsLiveState live;
+    live.vehicles = {vehicle(u"9"_s)};
+    live.providers = {GpsProvider::rangeGps};
+    host.newAccount(live);
+    GpsHistoryScreen* other = host.open();
+    ASSERT_TRUE(eventually([&] { return other->state().selection().vehicleKey.has_value(); }));
+    EXPECT_EQ(other->state().selection().vehicleKey, vehicle(u"9"_s).key());
+    EXPECT_FALSE(other->state().selection().from.has_value());
+}
+
+TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromTheCache)
+{
+    Host host;
+    host.client.events = {event(drivenDay(), 1, 1, true)};
+    GpsHistoryScreen* screen = host.open();
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* summary = child<QLabel>(screen, "gps-history-toll-summary");
+    screen->state().selectPreset(DateRange::yesterday);
+    host.clock.advance(1s);
+    // The estimate follows the loaded track: 3 ranges, 3 calls each.
+    ASSERT_TRUE(eventually([&] { return summary->text().endsWith(u"Estimated API calls: 9 / 250"_s); }));
+    EXPECT_TRUE(summary->text().startsWith(u"Total toll: --"_s));
+    auto* calculate = child<QPushButton>(screen, "gps-history-toll-calculate");
+    ASSERT_TRUE(calculate->isEnabled());
+    click(calculate);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 3);
+    click(child<QWidget>(screen, "gps-history-toll-details"));
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-country-BG")->text(), u"BG: 37.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-ranges")->text(), u"Ranges: 3"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-tolls"_s);
+
+    // Another load clears the result; pricing the same track again asks nothing new.
+    screen->state().reload(true);
+    host.clock.advance(1s);
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: --"_s); }));
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(screen, "gps-history-toll-calculate")->isEnabled(); }));
+    click(child<QPushButton>(screen, "gps-history-toll-calculate"));
+    ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
+    EXPECT_EQ(host.tollMatches, 3);
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 3"_s);
+}
+
+} // namespace
+} // namespace quorvane::testing
