@@ -272,7 +272,7 @@ void GpsVehicleBrowserCard::setVehicles(QList<GpsVehicle> vehicles)
     rebuild();
 }
 
-void GpsVehicleBrowserCard::setSelectedVehicle(std::optional<GpsVehicle> vehicle)
+void GpsVehicleBrowserCard::showVehicle(std::optional<GpsVehicle> vehicle)
 {
     m_selected = std::move(vehicle);
     rebuild();

@@ -55,7 +55,8 @@ public:
     GpsVehicleBrowserCard(ImportVehicle importVehicle, Clock& clock, QWidget* parent = nullptr);
 
     void setVehicles(QList<GpsVehicle> vehicles);
-    void setSelectedVehicle(std::optional<GpsVehicle> vehicle);
+    // The dashboard's selected vehicle: its details; none shows the list.
+    void showVehicle(std::optional<GpsVehicle> vehicle);
     void setActiveWorkOrder(std::optional<Trip> trip);
     void setDaySummary(std::optional<qint64> drivingMinutes, std::optional<Instant> workPeriodStart);
     bool addressExpanded(const QString& vehicleId) const { return m_expandedById.value(vehicleId, false); }

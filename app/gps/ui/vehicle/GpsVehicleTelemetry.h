@@ -44,8 +44,6 @@ public:
     ~VehicleTelemetryDialog() override;
 
     const GpsVehicle& shownVehicle() const { return m_latest ? *m_latest : m_vehicle; }
-    bool batteryLoading() const { return m_batteryLoading; }
-    bool consumptionLoading() const { return m_consumptionLoading; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -207,7 +207,6 @@ TEST(VehicleTelemetryDialog, LoadsFreshVehicleBatteryAndConsumptionOnceAndShowsT
     dialog.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(reads->calls, 3);
-    EXPECT_TRUE(dialog.batteryLoading());
     EXPECT_EQ(rowValue(&dialog, u"Battery"_s), u"Loading..."_s);
     EXPECT_EQ(rowValue(&dialog, u"Avg. Consumption"_s), u"Loading..."_s);
     EXPECT_EQ(rowValue(&dialog, u"Location"_s), u"bul. Tsarigradsko shose 115"_s);
@@ -220,15 +219,17 @@ TEST(VehicleTelemetryDialog, LoadsFreshVehicleBatteryAndConsumptionOnceAndShowsT
     EXPECT_EQ(shown(&dialog, "gpsTelemetryDialogDot")->property("dotColor").toString(), u"#4caf50"_s);
 
     reads->open();
-    ASSERT_TRUE(eventually([&] { return !dialog.batteryLoading() && !dialog.consumptionLoading(); }));
+    ASSERT_TRUE(eventually([&] { return rowValue(&dialog, u"Battery"_s) != u"Loading..."_s && rowValue(&dialog, u"Avg. Consumption"_s) != u"Loading..."_s; }));
     EXPECT_EQ(dialog.shownVehicle().name, u"CB 1234 AB (fresh)"_s);
     EXPECT_EQ(shownLabel(&dialog, "gpsTelemetryDialogName"), u"CB 1234 AB (fresh)"_s);
     EXPECT_EQ(shown(&dialog, "gpsTelemetryDialogDot")->property("dotColor").toString(), u"#ff9800"_s);
     EXPECT_EQ(rowValue(&dialog, u"Battery"_s), u"11.5 V"_s);
     EXPECT_EQ(rowValue(&dialog, u"Avg. Consumption"_s), u"31.3 L/100km"_s);
-    for (QLabel* value : dialog.findChildren<QLabel*>(u"gpsTelemetryLineValue"_s))
-        if (value->isVisible() && value->text() == u"11.5 V"_s)
+    for (QLabel* value : dialog.findChildren<QLabel*>(u"gpsTelemetryLineValue"_s)) {
+        if (value->isVisible() && value->text() == u"11.5 V"_s) {
             EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(0xF4, 0x43, 0x36));
+        }
+    }
     clock.advance(std::chrono::minutes(60));
     saveThemedPictures(&dialog, u"gps-vehicle-details-dialog"_s);
     EXPECT_EQ(rowValue(&dialog, u"Last Update"_s), u"1h ago"_s);
@@ -267,7 +268,7 @@ TEST(VehicleTelemetryDialog, WithoutAccountOrReadsBatteryAndConsumptionReadDashA
     VehicleTelemetryDialog failed(advanceGpsTruck(), failing, clock, window.get());
     failed.show();
     failing->open();
-    ASSERT_TRUE(eventually([&] { return !failed.consumptionLoading() && !failed.batteryLoading(); }));
+    ASSERT_TRUE(eventually([&] { return rowValue(&failed, u"Батерия"_s) == u"12.2 V"_s && rowValue(&failed, u"Ср. разход"_s) == u"-"_s; }));
     EXPECT_EQ(rowValue(&failed, u"Ср. разход"_s), u"-"_s);
     EXPECT_EQ(rowValue(&failed, u"Батерия"_s), u"12.2 V"_s);
     EXPECT_EQ(failed.shownVehicle().name, advanceGpsTruck().name);
@@ -349,7 +350,7 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     EXPECT_EQ(selected.first().first().value<GpsVehicle>().id, u"ag-3"_s);
 
     Trip trip = activeTrip();
-    card->setSelectedVehicle(rangeGpsTruck());
+    card->showVehicle(rangeGpsTruck());
     card->setActiveWorkOrder(trip);
     EXPECT_EQ(shownLabel(card, "gpsVehicleBrowserTitle"), rangeGpsTruck().name);
     EXPECT_EQ(shownLabel(card, "gpsVehicleAccountLabel"), u"Main RangeGPS"_s);
