@@ -253,6 +253,7 @@ void GpsVehicleInfoRows::build()
     row->addWidget(label, 1);
     QToolButton* copy = iconToolButton(u"gpsInfoCopyCoordinates"_s, browserGlyph::copy, th.scheme.primary, t(kBrowserCopyCoordinates), coordinates);
     copy->setIconSize(QSize(m_detailed ? 18 : 16, m_detailed ? 18 : 16));
+    copy->setFixedSize(m_detailed ? 26 : 22, m_detailed ? 26 : 22);
     // The list copies without a message.
     connect(copy, &QToolButton::clicked, this, [pair] { QApplication::clipboard()->setText(pair); });
     row->addWidget(copy);
