@@ -160,12 +160,6 @@ std::optional<QString> formatMinutesAsHours(std::optional<qint64> minutes)
     return (m < 0 ? u"-"_s : QString()) + QString::number(a / 60) + u':' + QString::number(a % 60).rightJustified(2, u'0');
 }
 
-bool isZeroDurationText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0:00"_s || t == u"00:00"_s || t == u"0"_s;
-}
-
 QString shortenedGpsAddress(const QString& address)
 {
     const qsizetype bar = address.indexOf(u'|');
@@ -375,7 +369,7 @@ std::optional<TachoActivityCategory> tachoActivityCategory(const GpsActivityDura
     if (key.contains(u"work"_s) || label == u"work"_s)
         return TachoActivityCategory::work;
     if (key.contains(u"break"_s) || label == u"break"_s)
-        return TachoActivityCategory::breakTime;
+        return TachoActivityCategory::brk;
     if (key.contains(u"rest"_s) || label == u"rest"_s)
         return TachoActivityCategory::rest;
     return std::nullopt;
@@ -388,7 +382,7 @@ QString tachoActivityTitle(Language language, TachoActivityCategory category)
         return pick(language, {"Drive", "Шофиране"});
     case TachoActivityCategory::work:
         return pick(language, {"Work", "Работа"});
-    case TachoActivityCategory::breakTime:
+    case TachoActivityCategory::brk:
         return pick(language, {"Availability", "Готовност"});
     default:
         return pick(language, {"Rest", "Почивка"});
@@ -398,18 +392,23 @@ QString tachoActivityTitle(Language language, TachoActivityCategory category)
 TachoDriverCardModel TachoDriverCardModel::fromVehicleDriver(const GpsDriverTachoState& driver)
 {
     TachoDriverCardModel model;
+    // The chips' order: drive, work, break, rest.
+    static const TachoActivityCategory order[4] = {TachoActivityCategory::drive, TachoActivityCategory::work,
+        TachoActivityCategory::brk, TachoActivityCategory::rest};
+    static const char* const keys[4] = {"drive", "work", "break", "rest"};
+    static const char16_t glyphs[4] = {vehicleIcon::navigation, vehicleIcon::build, vehicleIcon::emptySquare, vehicleIcon::bed};
     std::optional<QString> found[4];
     for (const GpsActivityDuration& d : driver.activityDurations) {
         if (!hasProviderKey(d))
             continue;
         if (const auto category = tachoActivityCategory(d))
-            found[static_cast<int>(*category)] = d.duration;
+            for (int i = 0; i < 4; ++i)
+                if (order[i] == *category)
+                    found[i] = d.duration;
     }
-    static const char* const keys[4] = {"drive", "work", "break", "rest"};
-    static const char16_t glyphs[4] = {vehicleIcon::navigation, vehicleIcon::build, vehicleIcon::emptySquare, vehicleIcon::bed};
     for (int i = 0; i < 4; ++i)
         if (found[i])
-            model.activities.append({static_cast<TachoActivityCategory>(i), QString::fromLatin1(keys[i]), *found[i], glyphs[i]});
+            model.activities.append({order[i], QString::fromLatin1(keys[i]), *found[i], glyphs[i]});
     const QString name = driver.driverName.value_or(QString()).trimmed();
     if (!name.isEmpty())
         model.driverName = name;

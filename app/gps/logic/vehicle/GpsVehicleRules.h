@@ -9,7 +9,9 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/catalogue/TachographEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "gps/providers/eurowag/EurowagVehicleState.h"
 
 #include <QColor>
 #include <QList>
@@ -68,8 +70,6 @@ QString formatRelativeUpdateTime(Language language, Instant time, Instant now);
 QString formatCompactNumber(double value);
 // Minutes as H:MM ("-" before negative values); none for none.
 std::optional<QString> formatMinutesAsHours(std::optional<qint64> minutes);
-// "0:00", "00:00", "0" or empty once trimmed.
-bool isZeroDurationText(const QString& text);
 // The text before the first "|", or the whole address.
 QString shortenedGpsAddress(const QString& address);
 // "ON" / "OFF" (unknown reads OFF).
@@ -140,7 +140,6 @@ bool hasTachographData(const GpsDriverTachoState& driver);
 // Any activity duration keyed "api_…" or "website_…".
 bool hasProviderActivityDurations(const GpsDriverTachoState& driver);
 
-enum class TachoActivityCategory { drive, work, breakTime, rest };
 
 struct TachoActivityEntry {
     TachoActivityCategory category = TachoActivityCategory::drive;
@@ -149,6 +148,8 @@ struct TachoActivityEntry {
     char16_t fallbackGlyph = 0;
 };
 
+// The card's category of a duration (TachoActivityCategory and isZeroDurationText are the Eurowag
+// reader's): drive, work, break or rest by its key, else its label.
 std::optional<TachoActivityCategory> tachoActivityCategory(const GpsActivityDuration& duration);
 QString tachoActivityTitle(Language language, TachoActivityCategory category);
 
@@ -172,8 +173,6 @@ bool allowancesHaveValue(const std::optional<GpsDriverRemainingTimes>& allowance
 
 // The note of a provider's missing work-time or behaviour data; none for available/notRequested.
 std::optional<QString> gpsFeatureStatusNote(Language language, GpsTelemetryFeatureStatus status, bool isBehavior);
-
-enum class DrivingAllowanceMetricGroup { drivingLimits, workSummary, shiftWindow, optionalTimes, legalCounters, other };
 
 struct TachoAllowanceRow {
     QString key;
