@@ -145,6 +145,10 @@ AdvanceGpsFake::AdvanceGpsFake(FakeHttpServer& server)
                             cells << QString::number(400000.0 + double(at - 1735603200) * 0.015, 'f', 3);
                         else if (field == QLatin1String("cb_tank_liters"))
                             cells << QString::number(600.0 - double(at - 1735603200) * 0.0045, 'f', 3);
+                        else if (field == QLatin1String("r_acc"))
+                            // The battery: 24.00 V at the full hour rising by 0.01 V a minute, no
+                            // reading (0) in each hour's last ten minutes.
+                            cells << (at % 3600 >= 3000 ? QStringLiteral("0") : QString::number(24.0 + double(at % 3600 / 60) / 100.0, 'f', 2));
                         else
                             cells << QString();
                     }
