@@ -149,6 +149,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_status->setObjectName(u"gpsLiveStatus"_s);
     m_status->setPopupMode(QToolButton::InstantPopup);
     m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_status->setStyleSheet(u"QToolButton { padding: 4px 10px; border-radius: 14px; } QToolButton::menu-indicator { image: none; }"_s);
     auto* statusMenu = new QMenu(m_status);
     statusMenu->setObjectName(u"gpsLiveStatusMenu"_s);
     QAction* statusLine = statusMenu->addAction(QString());
@@ -177,6 +178,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_more->setObjectName(u"gpsDashboardMore"_s);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setAutoRaise(true);
+    m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto* moreMenu = new QMenu(m_more);
     moreMenu->setObjectName(u"gpsDashboardMoreMenu"_s);
     QAction* import = moreMenu->addAction(QString());
@@ -380,6 +382,10 @@ void GpsDashboardScreen::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setLabelText(m_title, s(kTitle));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, theme.scheme.surface);
+    setPalette(background);
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
     m_add->setText(s(kAddGps));
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));

@@ -112,8 +112,11 @@ void GpsVehicleDetailsPanel::rebuild()
     m_collapse->setIcon(materialIconOf(m_collapsed ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurface, 20));
     m_collapse->setToolTip(s(m_collapsed ? kExpand : kCollapse));
     while (QLayoutItem* item = m_figuresLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
+        }
         delete item;
     }
     if (!m_vehicle)

@@ -272,6 +272,7 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     m_sort->setObjectName(u"gpsFolderSortMenu"_s);
     m_sort->setPopupMode(QToolButton::InstantPopup);
     m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setStyleSheet(u"QToolButton { padding: 2px 10px; border-radius: 12px; } QToolButton::menu-indicator { image: none; }"_s);
     auto* menu = new QMenu(m_sort);
     menu->setObjectName(u"gpsFolderSortEntries"_s);
     for (GpsVehicleSortOrder order : {GpsVehicleSortOrder::activity, GpsVehicleSortOrder::alphabetical,
@@ -296,12 +297,22 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
-    headerRow->addWidget(m_leading);
-    headerRow->addWidget(m_back);
-    headerRow->addWidget(m_title, 1);
-    headerRow->addWidget(m_count);
-    headerRow->addWidget(m_sort);
-    headerRow->addWidget(m_create);
+    // The panel is narrow (320 px): the title and count stand above the controls.
+    auto* headerColumn = new QVBoxLayout();
+    headerColumn->setSpacing(4);
+    headerRow->addLayout(headerColumn, 1);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(m_leading);
+    titleRow->addWidget(m_back);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_count);
+    headerColumn->addLayout(titleRow);
+    auto* controls = new QHBoxLayout();
+    controls->setSpacing(4);
+    controls->addStretch(1);
+    controls->addWidget(m_sort);
+    controls->addWidget(m_create);
+    headerColumn->addLayout(controls);
     column->addWidget(header);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"gpsVehicleSearch"_s);
@@ -356,10 +367,13 @@ void GpsVehicleFolderPanel::changeEvent(QEvent* event)
 
 const QList<GpsFolderWithVehicles>* GpsVehicleFolderPanel::loadedGroups() const
 {
-    using Groups = QList<GpsFolderWithVehicles>;
     if (!m_folders)
         return nullptr;
-    return m_folders->state().valueOrElse([](const Groups& groups) { return &groups; }, []() -> const Groups* { return nullptr; });
+    // While the folders load again the panel keeps showing what it had.
+    const AsyncValue<QList<GpsFolderWithVehicles>>& state = m_folders->state();
+    if (const auto* groups = state.valueOrNull())
+        return groups;
+    return state.isLoading() && state.previous() ? state.previous()->valueOrNull() : nullptr;
 }
 
 QString GpsVehicleFolderPanel::folderName(const std::optional<QString>& target) const
@@ -409,8 +423,12 @@ void GpsVehicleFolderPanel::rebuild()
     m_ordering.assignStickyVehicleOrder(m_vehicles);
     rebuildHeader();
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        // Later: the rebuild may run inside a click of one of these rows.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
+        }
         delete item;
     }
     const AppStrings& s = AppStrings::of(this);
@@ -461,10 +479,16 @@ void GpsVehicleFolderPanel::rebuild()
         m_bodyLayout->addStretch(1);
         return;
     }
+    QList<QWidget*> built;
     for (const GpsFolderSection& section : sections.folders)
-        m_bodyLayout->addWidget(sectionWidget(&section.group, section.vehicles, !query.isEmpty()));
+        built.append(sectionWidget(&section.group, section.vehicles, !query.isEmpty()));
     if (!sections.unassigned.isEmpty())
-        m_bodyLayout->addWidget(sectionWidget(nullptr, sections.unassigned, !query.isEmpty()));
+        built.append(sectionWidget(nullptr, sections.unassigned, !query.isEmpty()));
+    for (QWidget* section : built) {
+        m_bodyLayout->addWidget(section);
+        // At once, not on the layout's next turn: the list never shows half built.
+        section->show();
+    }
     m_bodyLayout->addStretch(1);
 }
 
@@ -501,7 +525,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     auto* toggle = new QPushButton(group ? group->folder.name : s(kUnassigned), header);
     toggle->setObjectName(u"gpsFolderToggle"_s);
     toggle->setFlat(true);
-    toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none;"_s);
+    toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
     headerRow->addWidget(toggle, 1);
     auto* count = plainTextLabel(QString::number(vehicles.size()), u"gpsFolderCount"_s, header);
     count->setStyleSheet(u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
@@ -519,6 +543,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
         });
         auto* more = iconToolButton(u"gpsFolderMenu"_s, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), header);
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
         auto* menu = new QMenu(more);
         menu->setObjectName(u"gpsFolderMenuEntries"_s);
         QAction* edit = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(kEdit));
@@ -577,7 +602,7 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     auto* open = new QPushButton(text, row);
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);
-    open->setStyleSheet(u"text-align: left; border: none; padding: 4px 2px;"_s);
+    open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);
     connect(open, &QPushButton::clicked, this, [this, key] { Q_EMIT vehicleSelected(key); });
     line->addWidget(open, 1);
     if (pending) {
