@@ -17,6 +17,8 @@
 #include "gps/dashboard/GpsVehicleDetailsPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 
@@ -325,6 +327,30 @@ void GpsDashboardScreen::refresh()
     if (!m_layoutApplied)
         applyLayout();
     runDeepLinks(*live);
+    syncVehicles(*live);
+}
+
+void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
+{
+    if (!live.initialLoadDone || live.vehicles.isEmpty() || m_syncRunning)
+        return;
+    const QString fingerprint = gpsVehicleSyncFingerprint(live);
+    if (fingerprint == m_syncFingerprint)
+        return;
+    m_syncFingerprint = fingerprint;
+    m_syncRunning = true;
+    QPointer<GpsDashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, accounts = live.enabledAccounts, vehicles = live.vehicles] {
+        if (!self)
+            return;
+        GpsVehicleSyncService* service = &self->m_account.read(gpsVehicleSyncServiceProvider);
+        startOwnedTask(self.data(), u"gpsVehicleSync"_s, [self, service, accounts, vehicles]() -> QCoro::Task<void> {
+            auto syncing = service->syncProviderVehicles(accounts, vehicles);
+            co_await std::move(syncing);
+            if (self)
+                self->m_syncRunning = false;
+        });
+    });
 }
 
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
@@ -431,6 +457,9 @@ void GpsDashboardScreen::applyLayout()
 {
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
+    // The header's density follows the window: no title below 1450.
+    m_title->setVisible((window() ? window()->width() : width()) >= 1450);
+    m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
     if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
         m_layout = wanted;
         placeDetails();

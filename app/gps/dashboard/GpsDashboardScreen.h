@@ -70,10 +70,6 @@ public:
     GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent = nullptr);
     ~GpsDashboardScreen() override;
 
-    GpsDashboardLayout layoutMode() const { return m_layout; }
-    // The vehicles the map and the panel show.
-    const QList<GpsVehicle>& shownVehicles() const { return m_shown; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -89,6 +85,8 @@ private:
     void vehicleTapped(const QString& key);
     void clearSelection();
     void runDeepLinks(const GpsLiveState& live);
+    // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
+    void syncVehicles(const GpsLiveState& live);
     void retranslate();
 
     Dependencies m_deps;
@@ -101,6 +99,8 @@ private:
     bool m_redirected = false;
     bool m_vehicleFocusDone = false;
     bool m_detailsCollapsed = false;
+    bool m_syncRunning = false;
+    QString m_syncFingerprint;
     GpsDashboardLayout m_layout = GpsDashboardLayout::wide;
     bool m_layoutApplied = false;
     QList<GpsVehicle> m_shown;

@@ -6,6 +6,11 @@
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 
+#include "core/shell/AppStrings.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -15,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double kVehicleZoom = 14;
+constexpr TextPair kFitVehicles{"Show all vehicles", "Покажи всички превозни средства"};
 
 QColor motionColor(const GpsVehicle& vehicle)
 {
@@ -54,6 +60,28 @@ LiveFleetMapView::LiveFleetMapView(MapTileSource& tiles, QWidget* parent) : QWid
     m_map->setCamera(webMercator::GeoPoint{42.7, 25.3}, 7);
     column->addWidget(m_map);
     connect(m_map, &TileMapWidget::markerClicked, this, &LiveFleetMapView::vehicleTapped);
+    m_fit = new QToolButton(this);
+    m_fit->setObjectName(u"gpsMapFit"_s);
+    m_fit->setIcon(materialIconOf(materialIcon::fullscreen, QColor(0x42, 0x42, 0x42), 20));
+    m_fit->setFixedSize(36, 36);
+    m_fit->setStyleSheet(u"QToolButton { background: white; border: 1px solid #BDBDBD; border-radius: 6px; }"_s);
+    m_fit->setToolTip(AppStrings::of(this)(kFitVehicles));
+    connect(m_fit, &QToolButton::clicked, this, &LiveFleetMapView::fitToVehicles);
+}
+
+void LiveFleetMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Below the map's own zoom buttons at the top right.
+    m_fit->move(width() - m_fit->width() - 12, 96);
+    m_fit->raise();
+}
+
+void LiveFleetMapView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_fit && event->type() == QEvent::LanguageChange)
+        m_fit->setToolTip(AppStrings::of(this)(kFitVehicles));
 }
 
 void LiveFleetMapView::setVehicles(const QList<GpsVehicle>& vehicles, const std::optional<QString>& selectedKey)

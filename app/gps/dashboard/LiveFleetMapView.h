@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QToolButton;
+
 namespace quorvane {
 
 class MapTileSource;
@@ -35,8 +37,13 @@ public:
 Q_SIGNALS:
     void vehicleTapped(const QString& key);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     TileMapWidget* m_map = nullptr;
+    QToolButton* m_fit = nullptr;
     bool m_fitted = false;
 };
 

@@ -16,6 +16,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
@@ -64,6 +65,7 @@ struct Owner {
     std::unique_ptr<QWidget> window;
     MessageHost* messages = nullptr;
     QStringList visited;
+    bool opened = false;
 
     explicit Owner(bool connected = true)
     {
@@ -96,10 +98,24 @@ struct Owner {
         }
     }
 
+    // The dashboard hands the live vehicles to the canonical records in the background: the
+    // requests end before the backend client does.
+    ~Owner()
+    {
+        if (!visited.isEmpty() || !opened)
+            return;
+        EXPECT_TRUE(testing::eventually([this] {
+            return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                       Json::array({company.toStdString()})) == u"2"_s;
+        }, 20000));
+        QTest::qWait(300);
+    }
+
     GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
 
     QWidget* open(const QString& location, std::any extra = {})
     {
+        opened = true;
         PageContext context;
         context.account = account.get();
         context.app = app.get();
@@ -165,11 +181,10 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
-    auto* screen = qobject_cast<GpsDashboardScreen*>(page);
-    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(qobject_cast<GpsDashboardScreen*>(page), nullptr);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
-    EXPECT_EQ(screen->layoutMode(), GpsDashboardLayout::wide);
     EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsDashboardTitle")->isVisible()) << "a window below 1450 has no title";
     EXPECT_EQ(testing::child<QLabel>(page, "gpsFolderPanelTitle")->text(), u"Vehicles"_s);
     EXPECT_EQ(testing::child<QLabel>(page, "gpsFolderPanelCount")->text(), u"2 vehicles"_s);
     EXPECT_TRUE(testing::child(page, "gps-manage-connections")->isVisible());
@@ -189,12 +204,17 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->width(), 580);
     EXPECT_EQ(details->geometry().right(), area->width() - 13);
     EXPECT_EQ(testing::child<QLabel>(page, "gpsVehicleDetailsName")->text(),
-        findGpsVehicleByKey(screen->shownVehicles(), key)->name);
+        findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
     EXPECT_TRUE(testing::child<QLabel>(page, "gpsVehicleFigure-speed")->text().startsWith(u"Speed: "_s));
     EXPECT_TRUE(testing::child(page, "gpsFolderPanelBack")->isVisible());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected"_s);
     testing::click(testing::child<QToolButton>(page, "gpsVehicleDetailsCollapse"));
     EXPECT_EQ(details->width(), 420);
+    // Selected, the map zoomed in on the vehicle; "Show all vehicles" fits both again.
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    const double zoomed = map->zoom();
+    testing::click(testing::child<QToolButton>(page, "gpsMapFit"));
+    EXPECT_LT(map->zoom(), zoomed);
 
     // Pause and resume from the status menu; refresh asks the provider again.
     menuEntry(page, "gpsLiveStatus", u"toggle"_s)->trigger();
@@ -209,9 +229,9 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
 
     // Narrower than 920 the map area docks the figures at the bottom; 1200 and less: tabs.
     resizeTo(owner, page, 1200);
-    EXPECT_EQ(screen->layoutMode(), GpsDashboardLayout::medium);
     auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
     ASSERT_TRUE(tabs->isVisible());
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     EXPECT_EQ(tabs->tabText(0), u"Map"_s);
     EXPECT_EQ(tabs->tabText(1), u"Vehicles"_s);
     EXPECT_EQ(details->width(), 420) << "a map area of 920 or more docks the figures at the right";
@@ -220,9 +240,13 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->width(), testing::child(page, "gpsMapArea")->width());
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
     resizeTo(owner, page, 1201);
-    EXPECT_EQ(screen->layoutMode(), GpsDashboardLayout::wide);
+    EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    resizeTo(owner, page, 1450);
+    EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     resizeTo(owner, page, 599);
-    EXPECT_EQ(screen->layoutMode(), GpsDashboardLayout::compact);
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South) << "compact: the map first, the tabs at the bottom";
     tabs->setCurrentIndex(1);
     QCoreApplication::processEvents();
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact"_s);
@@ -323,7 +347,7 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_EQ(names.size(), 2);
 
     // A move the backend refuses (a folder that is not there) says so and offers Retry.
-    const std::optional<GpsVehicle> first = findGpsVehicleByKey(qobject_cast<GpsDashboardScreen*>(page)->shownVehicles(), movedKey);
+    const std::optional<GpsVehicle> first = findGpsVehicleByKey(owner.controller().data()->vehicles, movedKey);
     panel->moveVehiclesWithFeedback({*first}, u"Gone"_s, u"00000000-0000-4000-8000-000000000001"_s);
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Could not move "_s); }));
     EXPECT_EQ(owner.messages->currentText(), u"Could not move "_s + first->name + u". Please try again."_s);
