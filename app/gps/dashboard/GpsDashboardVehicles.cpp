@@ -111,6 +111,10 @@ GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
         visibleIds.insert(vehicle.id);
         visibleKeys.insert(gpsVehicleKey(vehicle));
     }
+    QList<QString> keys;
+    keys.reserve(vehicles.size());
+    for (const GpsVehicle& vehicle : vehicles)
+        keys.append(gpsVehicleKey(vehicle));
     const auto inPanelOrder = [&ordering](QList<GpsVehicle>& list) {
         std::ranges::stable_sort(list, [&ordering](const GpsVehicle& a, const GpsVehicle& b) {
             return ordering.compareVehiclesInPanel(a, b) < 0;
@@ -119,16 +123,25 @@ GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
     GpsFolderPanelSections sections;
     QSet<QString> assigned;
     for (const GpsFolderWithVehicles& group : groups) {
+        // A member key with "|" names one vehicle, a bare one every vehicle of that provider id.
+        QSet<QString> whole;
+        QSet<QString> bare;
+        for (const QString& key : group.vehicleKeys) {
+            if (key.contains(u'|'))
+                whole.insert(key);
+            else if (!key.isEmpty())
+                bare.insert(key);
+        }
         GpsFolderSection section{group, {}};
         bool hasVisible = false;
-        for (const GpsVehicle& vehicle : vehicles) {
-            if (!gpsVehicleInFolder(vehicle, group))
+        for (qsizetype i = 0; i < vehicles.size(); ++i) {
+            const GpsVehicle& vehicle = vehicles[i];
+            if (!whole.contains(keys[i]) && !bare.contains(vehicle.id))
                 continue;
-            const QString key = gpsVehicleKey(vehicle);
-            assigned.insert(key);
+            assigned.insert(keys[i]);
             if (visibleIds.contains(vehicle.id))
                 section.vehicles.append(vehicle);
-            hasVisible = hasVisible || visibleKeys.contains(key);
+            hasVisible = hasVisible || visibleKeys.contains(keys[i]);
         }
         inPanelOrder(section.vehicles);
         if (query.isEmpty() || hasVisible)

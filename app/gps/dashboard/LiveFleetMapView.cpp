@@ -20,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double kVehicleZoom = 14;
+constexpr qsizetype kDenseFleet = 150;
 constexpr TextPair kFitVehicles{"Show all vehicles", "Покажи всички превозни средства"};
 
 QColor motionColor(const GpsVehicle& vehicle)
@@ -88,10 +89,20 @@ void LiveFleetMapView::setVehicles(const QList<GpsVehicle>& vehicles, const std:
 {
     QList<MapMarker> markers;
     markers.reserve(vehicles.size());
+    // A large fleet is drawn as small dots without names (the selected one keeps its own); the
+    // names would cover each other and cost most of the frame.
+    const bool dense = vehicles.size() > kDenseFleet;
     for (const GpsVehicle& vehicle : vehicles) {
         if (!vehicle.position.isValid())
             continue;
-        markers.append(gpsVehicleMarker(vehicle, selectedKey && *selectedKey == gpsVehicleKey(vehicle)));
+        const bool selected = selectedKey && *selectedKey == gpsVehicleKey(vehicle);
+        MapMarker marker = gpsVehicleMarker(vehicle, selected);
+        if (dense && !selected) {
+            marker.label.clear();
+            marker.size = 16;
+            marker.glyphSize = 10;
+        }
+        markers.append(std::move(marker));
     }
     const bool first = !m_fitted && !markers.isEmpty();
     m_map->setMarkers(std::move(markers));
