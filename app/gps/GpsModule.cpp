@@ -5,7 +5,6 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
-#include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
@@ -46,11 +45,6 @@ void registerGpsModule(AppModules& modules)
         if (!context.account)
             return nullptr;
         return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
-    }, AppModules::PageFrame::navigation);
-    modules.addPage(QStringLiteral("/gps/dashboard"), [](const PageContext& context, const RouterState& state) -> QWidget* {
-        if (!context.account)
-            return nullptr;
-        return new GpsDashboardScreen(gpsDashboardDependencies(context), gpsDashboardRouteArguments(state));
     }, AppModules::PageFrame::navigation);
     // The company's truck links, for every area that reads them, and the fleet's view of them.
     modules.overrideApp(gpsFleetLinkRepositoryProvider.overrideWith(

@@ -11,16 +11,20 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
-#include "gps/dashboard/GpsVehicleDetailsPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/logic/vehicle/GpsVehicleDetailReads.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
+#include "gps/ui/vehicle/GpsVehicleTelemetry.h"
+#include "domain/gps/GpsAccountRegistry.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -248,14 +252,14 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(m_account.read(mapTileSourceProvider), m_mapArea);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
-    m_details = new GpsVehicleDetailsPanel(m_mapArea);
+    m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();
-    connect(m_details, &GpsVehicleDetailsPanel::closeRequested, this, &GpsDashboardScreen::clearSelection);
-    connect(m_details, &GpsVehicleDetailsPanel::collapseToggled, this, [this] {
+    connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
+    connect(m_details, &GpsVehicleInspector::toggleMinimizedRequested, this, [this] {
         m_detailsCollapsed = !m_detailsCollapsed;
-        m_details->setCollapsed(m_detailsCollapsed);
         placeDetails();
     });
+    connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
@@ -296,11 +300,12 @@ void GpsDashboardScreen::refresh()
     }
     if (live->initialLoadDone && live->enabledAccounts.isEmpty() && live->disabledAccounts.isEmpty()) {
         // No account at all: the connect page, once, after this frame.
-        if (!m_redirected && m_deps.navigate) {
+        // Only while this page is the one shown: a page the user already left sends nobody away.
+        if (!m_redirected && m_deps.navigate && isVisible()) {
             m_redirected = true;
             QPointer<GpsDashboardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
-                if (self)
+                if (self && self->isVisible())
                     self->m_deps.navigate(u"/gps"_s);
             });
         }
@@ -321,8 +326,7 @@ void GpsDashboardScreen::refresh()
         m_selectedKey = gpsVehicleKey(*selected);
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
-    if (selected)
-        m_details->setVehicle(*selected, m_account.clock().now());
+    m_selectedVehicle = selected;
     placeDetails();
     if (!m_layoutApplied)
         applyLayout();
@@ -447,6 +451,12 @@ bool GpsDashboardScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void GpsDashboardScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
 void GpsDashboardScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -493,11 +503,17 @@ void GpsDashboardScreen::placeDetails()
 {
     const QSize area = m_mapArea->size();
     m_map->setGeometry(QRect(QPoint(0, 0), area));
-    const bool panelShown = m_selectedKey.has_value();
+    const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     if (!panelShown)
         return;
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    GpsVehicleInspectorInput input;
+    input.vehicle = *m_selectedVehicle;
+    input.dockedBottom = docking.atBottom;
+    input.minimized = m_detailsCollapsed;
+    input.now = m_account.clock().now();
+    m_details->setInput(std::move(input));
     if (docking.atBottom) {
         const int height = std::min(330, m_details->sizeHint().height());
         m_details->setGeometry(0, area.height() - height, area.width(), height);
@@ -526,8 +542,25 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
 void GpsDashboardScreen::clearSelection()
 {
     m_detailsCollapsed = false;
-    m_details->setCollapsed(false);
     m_controller->setSelectedVehicle(std::nullopt);
+}
+
+void GpsDashboardScreen::openVehicleDetails()
+{
+    if (!m_selectedVehicle)
+        return;
+    auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&m_account.read(gpsAccountRegistryProvider));
+    if (!registry)
+        return;
+    auto reads = std::make_shared<RegistryVehicleDetailReads>(*registry, m_account.clock());
+    QPointer<GpsDashboardScreen> self(this);
+    Clock* clock = &m_account.clock();
+    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle = *m_selectedVehicle, reads, clock]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
+        co_await std::move(showing);
+    });
 }
 
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)

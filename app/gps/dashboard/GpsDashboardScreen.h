@@ -2,8 +2,8 @@
 
 // The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
 // the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
-// folders; and the selected vehicle's figures docked beside the map (or below it on a narrow map
-// area). Above 1200 px the panel stands left of the map; narrower, Map and Vehicles are tabs.
+// folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
+// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; narrower, Map and Vehicles are tabs.
 // The live controller starts after the first frame and pauses when the screen goes; a company
 // without any GPS account after the first load is sent to "/gps".
 
@@ -55,7 +55,7 @@ QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
 // The header's status line: "Live" or "Paused", " · " and the age of the last update.
 QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language);
 
-class GpsVehicleDetailsPanel;
+class GpsVehicleInspector;
 
 class GpsDashboardScreen : public QWidget {
     Q_OBJECT
@@ -70,8 +70,12 @@ public:
     GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent = nullptr);
     ~GpsDashboardScreen() override;
 
+    // The window's size decides the layout: the screen never makes it wider or taller.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +88,8 @@ private:
     void placeDetails();
     void vehicleTapped(const QString& key);
     void clearSelection();
+    // "Vehicle Details": the telemetry dialog of the selected vehicle.
+    void openVehicleDetails();
     void runDeepLinks(const GpsLiveState& live);
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
@@ -105,6 +111,7 @@ private:
     bool m_layoutApplied = false;
     QList<GpsVehicle> m_shown;
     std::optional<QString> m_selectedKey;
+    std::optional<GpsVehicle> m_selectedVehicle;
 
     QLabel* m_title = nullptr;
     QToolButton* m_accounts = nullptr;
@@ -122,7 +129,7 @@ private:
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
-    GpsVehicleDetailsPanel* m_details = nullptr;
+    GpsVehicleInspector* m_details = nullptr;
 };
 
 } // namespace quorvane

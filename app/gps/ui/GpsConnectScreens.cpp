@@ -127,29 +127,6 @@ GpsConnectPageContext gpsConnectPageContext(const PageContext& context)
     return out;
 }
 
-GpsDashboardScreen::Dependencies gpsDashboardDependencies(const PageContext& context)
-{
-    GpsConnectPageContext connect = gpsConnectPageContext(context);
-    GpsDashboardScreen::Dependencies out;
-    ProviderContainer* account = context.account;
-    out.account = account;
-    out.navigate = connect.go;
-    out.pageAction = [account, menu = connect.menu](QWidget* page, const QString& action) {
-        if (action != u"add"_s) {
-            menu(page, action);
-            return;
-        }
-        const QPointer<QWidget> shown(page);
-        startOwnedTask(page, u"gpsAddConnection"_s, [shown, account]() -> QCoro::Task<void> {
-            if (!shown)
-                co_return;
-            auto adding = showAddGpsConnectionDialog(shown.data(), gpsSignInDependencies(*account));
-            co_await std::move(adding);
-        });
-    };
-    return out;
-}
-
 // --- layout ----------------------------------------------------------------------------------------
 
 GpsConnectLayout::GpsConnectLayout(QWidget* form, QWidget* belowIntro, QWidget* parent) : QWidget(parent)

@@ -7,7 +7,6 @@
 // the accounts dialog and disconnects all.
 
 #ifndef Q_MOC_RUN
-#include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/ui/GpsSignInForm.h"
 #endif
 
@@ -85,10 +84,6 @@ struct GpsConnectPageContext {
 struct PageContext;
 // The connect pages' context from the shell's page context.
 GpsConnectPageContext gpsConnectPageContext(const PageContext& context);
-
-// The dashboard's navigation and shared actions: the GPS pages' menu, and "add" for the
-// add-connection dialog.
-GpsDashboardScreen::Dependencies gpsDashboardDependencies(const PageContext& context);
 
 // The single-provider sign-in page; a connected account leads to "/gps/dashboard".
 QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack);

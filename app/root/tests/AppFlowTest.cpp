@@ -789,7 +789,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     app.window->resize(599, 800);
     checkEntries(bottomBarTabs(entries), false);
     app.router().go(QStringLiteral("/dashboard"));
-    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; })) << app.router().currentLocation().toStdString();
     for (auto* more : w->findChildren<QPushButton*>(QStringLiteral("navTabMore")))
         if (more->isVisible())
             click(more);

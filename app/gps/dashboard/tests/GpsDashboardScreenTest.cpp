@@ -19,8 +19,10 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 #include "gps/live/GpsLiveController.h"
@@ -32,6 +34,7 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/RangeGpsFake.h"
 
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +73,7 @@ struct Owner {
     explicit Owner(bool connected = true)
     {
         registerGpsModule(modules);
+        registerGpsDashboardModule(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
         overrides.push_back(overrideBackendClient(*client));
         overrides.push_back(encryption.override());
@@ -197,19 +201,27 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
     const QString key = first->property("vehicleKey").toString();
     testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
-    ASSERT_TRUE(testing::eventually([&] { return testing::child(page, "gpsVehicleDetailsPanel")->isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(page, "gpsVehicleInspector")->isVisible(); }));
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
-    auto* details = testing::child(page, "gpsVehicleDetailsPanel");
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
     const QWidget* area = testing::child(page, "gpsMapArea");
     EXPECT_EQ(details->width(), 580);
     EXPECT_EQ(details->geometry().right(), area->width() - 13);
-    EXPECT_EQ(testing::child<QLabel>(page, "gpsVehicleDetailsName")->text(),
-        findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
-    EXPECT_TRUE(testing::child<QLabel>(page, "gpsVehicleFigure-speed")->text().startsWith(u"Speed: "_s));
+    EXPECT_EQ(details->input().vehicle.name, findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
+    // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
+    QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
+    ASSERT_NE(more, nullptr);
+    more->trigger();
+    QWidget* telemetry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (telemetry = owner.window->findChild<QWidget*>(u"gpsVehicleTelemetryDialog"_s)) && telemetry->isVisible();
+    }));
+    static_cast<QDialog*>(telemetry)->reject();
     EXPECT_TRUE(testing::child(page, "gpsFolderPanelBack")->isVisible());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected"_s);
-    testing::click(testing::child<QToolButton>(page, "gpsVehicleDetailsCollapse"));
+    testing::click(testing::child<QToolButton>(page, "gps-minimize-vehicle-inspector"));
     EXPECT_EQ(details->width(), 420);
+    EXPECT_TRUE(details->input().minimized);
     // Selected, the map zoomed in on the vehicle; "Show all vehicles" fits both again.
     auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
     const double zoomed = map->zoom();
@@ -253,7 +265,8 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
 
     // Closing the figures clears the selection; the screen going pauses the live updates.
     tabs->setCurrentIndex(0);
-    testing::click(testing::child<QToolButton>(page, "gpsVehicleDetailsClose"));
+    QCoreApplication::processEvents();
+    testing::click(testing::child<QToolButton>(page, "gps-minimized-close"));
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     delete page;
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
@@ -277,7 +290,8 @@ TEST(GpsDashboardPage, AVehicleKeyOfTheRouteSelectsThatVehicleOnce)
     QWidget* page = owner.open(u"/gps/dashboard"_s, std::any(key));
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }));
     // Cleared by the user, it is not selected again by the next live picture.
-    testing::click(testing::child<QToolButton>(page, "gpsVehicleDetailsClose"));
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(page, "gps-close-vehicle-inspector"));
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     testing::runTask(owner.controller().refresh());
     QCoreApplication::processEvents();
