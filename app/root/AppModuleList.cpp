@@ -5,6 +5,7 @@
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "gps/GpsModule.h"
+#include "gps/dashboard/GpsDashboardModule.h"
 #include "insights/InsightsModule.h"
 #include "messaging/MessagingModule.h"
 #include "partners/PartnersModule.h"
@@ -38,6 +39,7 @@ void registerAppModules(AppModules& modules)
     registerInsightsModule(modules);
     registerTachographModule(modules);
     registerGpsModule(modules);
+    registerGpsDashboardModule(modules);
     registerDocumentsModule(modules);
     registerDocumentsUiModule(modules);
     registerMessagingModule(modules);

@@ -616,20 +616,39 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.drawEllipse(at, half + 7, half + 7);
     }
     if (marker.style == MapMarker::Style::badge) {
-        const double radius = half - 1;
-        // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
-        painter.setPen(Qt::NoPen);
-        for (int ring = 4; ring >= 1; --ring) {
-            painter.setBrush(QColor(0, 0, 0, 51 / 4));
-            painter.drawEllipse(at + QPointF(0, 2), radius + ring * 0.75, radius + ring * 0.75);
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QString kind = QString::number(color.rgba()) + u'|' + QString::number(marker.size) + u'|'
+                             + QString::number(marker.glyph) + u'|' + QString::number(marker.glyphSize) + u'|'
+                             + QString::number(ratio);
+        // The body with its shadow, 8 pixels to spare around it.
+        const int side = marker.size + 16;
+        auto badge = m_badges.constFind(kind);
+        if (badge == m_badges.constEnd()) {
+            QPixmap drawn(QSize(side, side) * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            QPainter body(&drawn);
+            body.setRenderHint(QPainter::Antialiasing);
+            body.setRenderHint(QPainter::TextAntialiasing);
+            const QPointF middle(side / 2.0, side / 2.0);
+            const double radius = half - 1;
+            // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
+            body.setPen(Qt::NoPen);
+            for (int ring = 4; ring >= 1; --ring) {
+                body.setBrush(QColor(0, 0, 0, 51 / 4));
+                body.drawEllipse(middle + QPointF(0, 2), radius + ring * 0.75, radius + ring * 0.75);
+            }
+            body.setBrush(color);
+            body.setPen(QPen(Qt::white, 2));
+            body.drawEllipse(middle, radius - 1, radius - 1);
+            body.setFont(materialIconFont(marker.glyphSize));
+            body.setPen(Qt::white);
+            body.drawText(QRectF(middle.x() - half, middle.y() - half, marker.size, marker.size), Qt::AlignCenter,
+                          QString(QChar(marker.glyph)));
+            body.end();
+            badge = m_badges.insert(kind, drawn);
         }
-        painter.setBrush(color);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawEllipse(at, radius - 1, radius - 1);
-        painter.setFont(materialIconFont(marker.glyphSize));
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(at.x() - half, at.y() - half, marker.size, marker.size), Qt::AlignCenter,
-                         QString(QChar(marker.glyph)));
+        painter.drawPixmap(at - QPointF(side / 2.0, side / 2.0), *badge);
     } else {
         const QRectF box(at.x() - half, at.y() - half, marker.size, marker.size);
         const QString glyph(QChar(marker.glyph));

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -228,6 +229,9 @@ private:
     // The draggable marker under the press, moved by the drag; its drawn position while dragged.
     int m_dragMarker = -1;
     std::optional<webMercator::GeoPoint> m_dragMarkerAt;
+    // The drawn body of each kind of badge (colour, size, glyph, pixel ratio): a fleet of many
+    // markers repaints from these instead of drawing each shadow and glyph again.
+    mutable QHash<QString, QPixmap> m_badges;
     QTimer* m_longPress = nullptr;
     bool m_longPressed = false;
     QToolButton* m_zoomIn = nullptr;

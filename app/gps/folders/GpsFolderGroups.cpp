@@ -45,6 +45,7 @@ void GpsFolderGroupsNotifier::publish(AsyncValue<QList<GpsFolderWithVehicles>> s
     m_state = std::move(state);
     if (m_changed)
         m_changed();
+    Q_EMIT m_changes.changed();
 }
 
 QCoro::Task<void> GpsFolderGroupsNotifier::reload()

@@ -39,6 +39,13 @@ private:
     quint64 m_serving = 0;
 };
 
+// Tells the screens that show the folder state of each of its changes.
+class GpsFolderStateChanges : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
 class GpsFolderGroupsNotifier {
 public:
     using Load = std::function<QCoro::Task<QList<GpsFolderWithVehicles>>()>;
@@ -49,6 +56,7 @@ public:
     }
 
     const AsyncValue<QList<GpsFolderWithVehicles>>& state() const { return m_state; }
+    GpsFolderStateChanges& changes() { return m_changes; }
 
     QCoro::Task<void> reload();
     QCoro::Task<GpsFolder> createFolder(QString name, std::optional<QString> color);
@@ -70,6 +78,7 @@ private:
     std::function<void()> m_changed;
     AsyncValue<QList<GpsFolderWithVehicles>> m_state = AsyncValue<QList<GpsFolderWithVehicles>>::loading();
     SerialWriteQueue m_queue;
+    GpsFolderStateChanges m_changes;
 };
 
 } // namespace quorvane

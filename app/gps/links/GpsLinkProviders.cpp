@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 
@@ -49,6 +50,14 @@ const FutureProvider<QList<GeofenceAccount>> geofenceAccountsProvider{"geofenceA
         BackendGpsFleetLinkRepository& repository = ref.watch(backendGpsFleetLinkRepositoryProvider);
         auto fetching = repository.fetchGeofenceAccounts();
         co_return co_await std::move(fetching);
+    }};
+
+const Provider<GpsVehicleSyncService> gpsVehicleSyncServiceProvider{"gpsVehicleSyncService", ProviderScope::account,
+    [](Ref& ref) {
+        ProviderContainer* account = &ref.container();
+        return std::make_unique<GpsVehicleSyncService>(ref.watch(backendClientProvider),
+            ref.watch(backendGpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
+            [account] { refreshGeofenceAccounts(*account); });
     }};
 
 void refreshTruckProviderLinks(ProviderContainer& account)

@@ -14,6 +14,8 @@
 
 namespace quorvane {
 
+class GpsVehicleSyncService;
+
 class ProviderContainer;
 
 // A loaded list, or an empty one while it loads or after it failed.
@@ -39,6 +41,10 @@ void refreshGeofenceAccounts(ProviderContainer& account);
 // loaded logins (empty while they load or failed).
 extern const Provider<QHash<QString, QString>> gpsBackendAccountIdsProvider;
 extern const Provider<FleetGpsLinkResolver> fleetGpsLinkResolverProvider;
+
+// The account's one hand-over of live vehicles to the canonical vehicle records; a run reads the
+// logins again.
+extern const Provider<GpsVehicleSyncService> gpsVehicleSyncServiceProvider;
 
 // The one link service of the account; its runs read the logins and links again.
 extern const Provider<GpsTruckLinkService> gpsTruckLinkServiceProvider;

@@ -71,24 +71,33 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::syncProviderVehicles(QL
     if (m_running || vehicles.isEmpty())
         co_return GpsVehicleSyncResult{};
     m_running = true;
+    // The account (and this service with it) may end while a request is out: the run then stops.
+    const AsyncGuard::Ticket ticket = m_guard.ticket();
     GpsVehicleSyncResult result;
     try {
-        auto running = run(std::move(accounts), std::move(vehicles));
+        auto running = run(std::move(accounts), std::move(vehicles), ticket);
         result = co_await std::move(running);
     } catch (...) {
         result = GpsVehicleSyncResult{1, true};
     }
-    m_running = false;
+    if (ticket)
+        m_running = false;
     co_return result;
 }
 
-QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles)
+QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles,
+    AsyncGuard::Ticket ticket)
 {
     auto probing = identitiesAvailable(m_client);
-    if (!co_await std::move(probing))
+    const bool available = co_await std::move(probing);
+    if (!ticket)
+        co_return GpsVehicleSyncResult{};
+    if (!available)
         co_return GpsVehicleSyncResult{0, false};
     auto reading = m_repository.fetchGeofenceAccounts();
     QList<GeofenceAccount> logins = co_await std::move(reading);
+    if (!ticket)
+        co_return GpsVehicleSyncResult{};
     QHash<QString, GpsAccount> byId;
     for (const GpsAccount& account : accounts)
         byId.insert(account.id, account);
@@ -106,11 +115,16 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
         try {
             auto credentialsReading = m_registry.readCredentials(account->id);
             const std::optional<GpsCredentials> credentials = co_await std::move(credentialsReading);
+            if (!ticket)
+                co_return result;
             if (!credentials)
                 continue;
             auto mirroring = m_repository.saveGeofenceAccount(true, account->label, account->provider, account->username,
                 std::nullopt, credentials->password);
-            logins.append(co_await std::move(mirroring));
+            GeofenceAccount mirrored = co_await std::move(mirroring);
+            if (!ticket)
+                co_return result;
+            logins.append(std::move(mirrored));
         } catch (...) {
             ++result.failures;
         }
@@ -126,6 +140,8 @@ QCoro::Task<GpsVehicleSyncResult> GpsVehicleSyncService::run(QList<GpsAccount> a
         try {
             auto syncing = m_client.rpc(QStringLiteral("sync_gps_provider_vehicle"), gpsVehicleSyncArguments(*login, vehicle)).execute();
             const Json answer = co_await std::move(syncing);
+            if (!ticket)
+                co_return result;
             const Json row = answer.is_array() ? (answer.empty() ? Json() : answer.at(0)) : answer;
             if (!row.is_object() || !row.contains("vehicle_identity_id"))
                 throw FormatError(QStringLiteral("Canonical vehicle synchronization returned no result"));

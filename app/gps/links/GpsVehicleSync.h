@@ -6,6 +6,7 @@
 // recorded. Best effort: failures are counted, a backend without the records stops the run quietly,
 // one run at a time.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/GpsRecords.h"
 #include "gps/links/GpsFleetLinkRecords.h"
@@ -49,13 +50,14 @@ public:
     QCoro::Task<GpsVehicleSyncResult> syncProviderVehicles(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles);
 
 private:
-    QCoro::Task<GpsVehicleSyncResult> run(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles);
+    QCoro::Task<GpsVehicleSyncResult> run(QList<GpsAccount> accounts, QList<GpsVehicle> vehicles, AsyncGuard::Ticket ticket);
 
     BackendClient& m_client;
     BackendGpsFleetLinkRepository& m_repository;
     GpsAccountRegistry& m_registry;
     std::function<void()> m_refreshed;
     bool m_running = false;
+    AsyncGuard m_guard;
 };
 
 } // namespace quorvane

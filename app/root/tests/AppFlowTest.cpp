@@ -789,7 +789,7 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     app.window->resize(599, 800);
     checkEntries(bottomBarTabs(entries), false);
     app.router().go(QStringLiteral("/dashboard"));
-    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; })) << app.router().currentLocation().toStdString();
     for (auto* more : w->findChildren<QPushButton*>(QStringLiteral("navTabMore")))
         if (more->isVisible())
             click(more);
@@ -1092,4 +1092,24 @@ TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
     clickMenuEntry(w, "detailMoreMenu", "pdf");
     ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
     EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(QStringLiteral("TH-7")));
+}
+
+// The GPS entry of the navigation opens the GPS dashboard, which sends a company without any GPS
+// account to the connect page once the first load ended.
+TEST(GpsArea, TheGpsEntryOpensTheDashboardWhichOffersTheConnectionToACompanyWithoutAccounts)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Entry Freight"), QStringLiteral("gps-entry"), QStringLiteral("Gina"));
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    QWidget* w = app.window.get();
+    signInFromLoginPage(w, owner.email);
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 20000));
+    QStringList visited;
+    QObject::connect(&app.router(), &AppRouter::navigated, w, [&] { visited << app.router().currentLocation(); });
+    click(find<QPushButton>(w, "sideNavGps"));
+    ASSERT_TRUE(eventually([&] { return find(w, "gpsConnectPage") != nullptr; }, 20000)) << visited.join(u' ').toStdString();
+    EXPECT_EQ(visited.value(0), QStringLiteral("/gps/dashboard"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/gps"));
+    EXPECT_EQ(find(w, "notFoundPage"), nullptr);
 }

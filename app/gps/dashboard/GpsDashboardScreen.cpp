@@ -1,0 +1,575 @@
+#include "gps/dashboard/GpsDashboardScreen.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "gps/accounts/GpsAccountRegistryImpl.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardTexts.h"
+#include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/links/GpsLinkProviders.h"
+#include "gps/links/GpsVehicleSync.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/logic/vehicle/GpsVehicleDetailReads.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
+#include "gps/ui/vehicle/GpsVehicleTelemetry.h"
+#include "domain/gps/GpsAccountRegistry.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr TextPair kTitle{"GPS Dashboard", "GPS табло"};
+constexpr TextPair kLive{"Live", "На живо"};
+constexpr TextPair kPaused{"Paused", "На пауза"};
+constexpr TextPair kWaiting{"Waiting for first update", "Очаква се първо обновяване"};
+constexpr TextPair kRefreshNow{"Refresh now", "Обнови сега"};
+constexpr TextPair kPause{"Pause live updates", "Пауза на живите данни"};
+constexpr TextPair kResume{"Resume live updates", "Продължи живите данни"};
+constexpr TextPair kAccounts{"GPS accounts", "GPS акаунти"};
+constexpr TextPair kAddGps{"Add GPS", "Добави GPS"};
+constexpr TextPair kMore{"More", "Още"};
+constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
+constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
+constexpr TextPair kMapTab{"Map", "Карта"};
+constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
+constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
+constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
+constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
+
+constexpr int kWidePanelWidth = 320;
+constexpr qint64 kSyncBucketMs = 900000;
+
+
+} // namespace
+
+GpsDashboardLayout gpsDashboardLayoutFor(int width)
+{
+    if (width < 600)
+        return GpsDashboardLayout::compact;
+    return width > 1200 ? GpsDashboardLayout::wide : GpsDashboardLayout::medium;
+}
+
+GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed)
+{
+    GpsDetailsDocking docking;
+    docking.atBottom = areaWidth < 920;
+    if (docking.atBottom)
+        docking.panelWidth = areaWidth;
+    else
+        docking.panelWidth = collapsed ? 420 : 580;
+    if (!panelShown || collapsed)
+        docking.focusOffset = QPoint(0, 0);
+    else if (docking.atBottom)
+        docking.focusOffset = QPoint(0, -150);
+    else
+        docking.focusOffset = QPoint(docking.panelWidth / 2, 0);
+    return docking;
+}
+
+QString gpsVehicleSyncFingerprint(const GpsLiveState& state)
+{
+    QStringList vehicles;
+    for (const GpsVehicle& vehicle : state.vehicles)
+        // The live records carry no VIN: its part is empty.
+        vehicles.append(gpsVehicleKey(vehicle) + u'|' + vehicle.plate + u'|');
+    vehicles.sort();
+    QStringList accounts;
+    for (const GpsAccount& account : state.enabledAccounts)
+        accounts.append(account.id + u'|' + enumName(account.provider) + u'|' + account.username);
+    accounts.sort();
+    const qint64 updated = state.lastUpdated ? state.lastUpdated->toUtc().microsSinceEpoch() / 1000 : 0;
+    return vehicles.join(u';') + u'#' + accounts.join(u';') + u'#' + QString::number(updated / kSyncBucketMs);
+}
+
+QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language)
+{
+    const QString word = (live ? kLive : kPaused).pick(language);
+    const QString age = lastUpdated ? formatGpsUpdateAge(*lastUpdated, now, language) : kWaiting.pick(language);
+    return word + u" · "_s + age;
+}
+
+GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent)
+    : QWidget(parent), m_deps(std::move(dependencies)), m_arguments(std::move(arguments)), m_account(*m_deps.account)
+{
+    setObjectName(u"gpsDashboardScreen"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The header: title, accounts, Add GPS, the live status menu and More.
+    auto* header = new QWidget(this);
+    header->setObjectName(u"gpsDashboardHeader"_s);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 8, 8);
+    m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
+    m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    m_accounts = new QToolButton(header);
+    m_accounts->setObjectName(u"gps-manage-connections"_s);
+    m_accounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_accounts, &QToolButton::clicked, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"accounts"_s);
+    });
+    headerRow->addWidget(m_accounts);
+    m_add = new QPushButton(header);
+    m_add->setObjectName(u"gps-add-connection"_s);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"add"_s);
+    });
+    headerRow->addWidget(m_add);
+    m_status = new QToolButton(header);
+    m_status->setObjectName(u"gpsLiveStatus"_s);
+    m_status->setPopupMode(QToolButton::InstantPopup);
+    m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_status->setStyleSheet(u"QToolButton { padding: 4px 10px; border-radius: 14px; } QToolButton::menu-indicator { image: none; }"_s);
+    auto* statusMenu = new QMenu(m_status);
+    statusMenu->setObjectName(u"gpsLiveStatusMenu"_s);
+    QAction* statusLine = statusMenu->addAction(QString());
+    statusLine->setObjectName(u"statusLine"_s);
+    statusLine->setEnabled(false);
+    QAction* refreshNow = statusMenu->addAction(QString());
+    refreshNow->setObjectName(u"refresh"_s);
+    QAction* toggle = statusMenu->addAction(QString());
+    toggle->setObjectName(u"toggle"_s);
+    connect(refreshNow, &QAction::triggered, this, [this] {
+        if (m_controller)
+            startOwnedTask(this, u"gpsDashboardRefresh"_s, [c = m_controller] { return c->refresh(); });
+    });
+    connect(toggle, &QAction::triggered, this, [this, toggle] {
+        if (!m_controller)
+            return;
+        // The menu decides from what it showed, not from a fresh read.
+        if (toggle->property("live").toBool())
+            m_controller->pauseLiveUpdates();
+        else
+            m_controller->resumeLiveUpdates();
+    });
+    m_status->setMenu(statusMenu);
+    headerRow->addWidget(m_status);
+    m_more = new QToolButton(header);
+    m_more->setObjectName(u"gpsDashboardMore"_s);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setAutoRaise(true);
+    m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    auto* moreMenu = new QMenu(m_more);
+    moreMenu->setObjectName(u"gpsDashboardMoreMenu"_s);
+    QAction* import = moreMenu->addAction(QString());
+    import->setObjectName(u"import"_s);
+    QAction* integrations = moreMenu->addAction(QString());
+    integrations->setObjectName(u"connections"_s);
+    connect(import, &QAction::triggered, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"import"_s);
+    });
+    connect(integrations, &QAction::triggered, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"integrations"_s);
+    });
+    m_more->setMenu(moreMenu);
+    headerRow->addWidget(m_more);
+    column->addWidget(header);
+
+    m_banner = plainTextLabel(QString(), u"gpsCachedDataNotice"_s, this);
+    m_banner->setWordWrap(true);
+    m_banner->hide();
+    column->addWidget(m_banner);
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(u"gpsDashboardBody"_s);
+    m_loading = plainTextLabel(u"…"_s, u"gpsDashboardLoading"_s, m_body);
+    static_cast<QLabel*>(m_loading)->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_loading);
+    m_error = new QWidget(m_body);
+    m_error->setObjectName(u"gpsLiveLoadError"_s);
+    auto* errorColumn = new QVBoxLayout(m_error);
+    errorColumn->addStretch(1);
+    m_errorText = plainTextLabel(QString(), u"gpsLiveLoadErrorText"_s, m_error);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    errorColumn->addWidget(m_errorText);
+    auto* retry = new QPushButton(m_error);
+    retry->setObjectName(u"gpsLiveRetry"_s);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            startOwnedTask(this, u"gpsDashboardRetry"_s, [c = m_controller] { return c->refresh(); });
+    });
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_body->addWidget(m_error);
+
+    m_content = new QStackedWidget(m_body);
+    m_body->addWidget(m_content);
+    m_wide = new QWidget(m_content);
+    m_wide->setObjectName(u"gpsDashboardWide"_s);
+    auto* wideRow = new QHBoxLayout(m_wide);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    wideRow->setSpacing(0);
+    m_content->addWidget(m_wide);
+    m_tabs = new QTabWidget(m_content);
+    m_tabs->setObjectName(u"gpsDashboardTabs"_s);
+    m_tabs->setDocumentMode(true);
+    m_content->addWidget(m_tabs);
+
+    m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
+    connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    m_mapArea = new QWidget(m_wide);
+    m_mapArea->setObjectName(u"gpsMapArea"_s);
+    m_mapArea->installEventFilter(this);
+    m_map = new LiveFleetMapView(m_account.read(mapTileSourceProvider), m_mapArea);
+    connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    m_details = new GpsVehicleInspector(m_mapArea);
+    m_details->hide();
+    connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
+    connect(m_details, &GpsVehicleInspector::toggleMinimizedRequested, this, [this] {
+        m_detailsCollapsed = !m_detailsCollapsed;
+        placeDetails();
+    });
+    connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    column->addWidget(m_body, 1);
+
+    m_controller = &m_account.read(gpsLiveControllerProvider);
+    m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
+    m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
+    retranslate();
+    refresh();
+    // The first frame shows before the live controller starts.
+    QTimer::singleShot(0, this, [this] { startLive(); });
+}
+
+GpsDashboardScreen::~GpsDashboardScreen()
+{
+    if (m_started && m_controller && m_controllerHold)
+        m_controller->pauseLiveUpdates();
+}
+
+void GpsDashboardScreen::startLive()
+{
+    m_started = true;
+    startOwnedTask(this, u"gpsDashboardStart"_s, [c = m_controller] { return c->start(true); });
+}
+
+void GpsDashboardScreen::refresh()
+{
+    const AsyncValue<GpsLiveState>& state = m_controller->state();
+    const GpsLiveState* live = m_controller->data();
+    refreshHeader(live);
+    if (!live) {
+        if (state.hasError()) {
+            const AppStrings& s = AppStrings::of(this);
+            setLabelText(m_errorText, s(kDashboardLoadError) + u"\n"_s + s(kDashboardError) + failureText(state.error()));
+            m_body->setCurrentWidget(m_error);
+        } else {
+            m_body->setCurrentWidget(m_loading);
+        }
+        return;
+    }
+    if (live->initialLoadDone && live->enabledAccounts.isEmpty() && live->disabledAccounts.isEmpty()) {
+        // No account at all: the connect page, once, after this frame.
+        // Only while this page is the one shown: a page the user already left sends nobody away.
+        if (!m_redirected && m_deps.navigate && isVisible()) {
+            m_redirected = true;
+            QPointer<GpsDashboardScreen> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->isVisible())
+                    self->m_deps.navigate(u"/gps"_s);
+            });
+        }
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    m_body->setCurrentWidget(live->initialLoadDone || !live->vehicles.isEmpty() ? static_cast<QWidget*>(m_content) : m_loading);
+    const AppStrings& s = AppStrings::of(this);
+    m_banner->setVisible(live->warning.has_value());
+    if (live->warning)
+        setLabelText(m_banner, s(*live->warning));
+    m_shown = dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey);
+    m_selectedKey = live->selectedVehicleKey;
+    const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
+    if (!selected)
+        m_selectedKey.reset();
+    else
+        m_selectedKey = gpsVehicleKey(*selected);
+    m_map->setVehicles(m_shown, m_selectedKey);
+    m_panel->setVehicles(m_shown, m_selectedKey);
+    m_selectedVehicle = selected;
+    placeDetails();
+    if (!m_layoutApplied)
+        applyLayout();
+    runDeepLinks(*live);
+    syncVehicles(*live);
+}
+
+void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
+{
+    if (!live.initialLoadDone || live.vehicles.isEmpty() || m_syncRunning)
+        return;
+    const QString fingerprint = gpsVehicleSyncFingerprint(live);
+    if (fingerprint == m_syncFingerprint)
+        return;
+    m_syncFingerprint = fingerprint;
+    m_syncRunning = true;
+    QPointer<GpsDashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, accounts = live.enabledAccounts, vehicles = live.vehicles] {
+        if (!self)
+            return;
+        GpsVehicleSyncService* service = &self->m_account.read(gpsVehicleSyncServiceProvider);
+        startOwnedTask(self.data(), u"gpsVehicleSync"_s, [self, service, accounts, vehicles]() -> QCoro::Task<void> {
+            auto syncing = service->syncProviderVehicles(accounts, vehicles);
+            co_await std::move(syncing);
+            if (self)
+                self->m_syncRunning = false;
+        });
+    });
+}
+
+void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
+{
+    if (m_vehicleFocusDone || !m_arguments.vehicleKey || m_arguments.vehicleKey->isEmpty() || !live.initialLoadDone
+        || live.vehicles.isEmpty())
+        return;
+    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, m_arguments.vehicleKey);
+    if (!wanted)
+        return;
+    m_vehicleFocusDone = true;
+    QPointer<GpsDashboardScreen> self(this);
+    const QString key = gpsVehicleKey(*wanted);
+    QTimer::singleShot(0, this, [self, key] {
+        if (!self)
+            return;
+        self->m_controller->setSelectedVehicle(key);
+        self->m_map->zoomToVehicle(key);
+    });
+}
+
+void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool isLive = live && live->liveUpdatesActive;
+    const std::optional<Instant> lastUpdated = live ? live->lastUpdated : std::nullopt;
+    const QString line = gpsLiveStatusLine(isLive, lastUpdated, m_account.clock().now(), s.language());
+    m_status->setText(s(isLive ? kLive : kPaused));
+    m_status->setToolTip(line);
+    const QColor green(0x4C, 0xAF, 0x50);
+    m_status->setIcon(materialIconOf(isLive ? materialIcon::gpsFixed : materialIcon::timerOff,
+        isLive ? green : theme.scheme.onSurfaceVariant, 14));
+    for (QAction* action : m_status->menu()->actions()) {
+        if (action->objectName() == u"statusLine"_s)
+            action->setText(line);
+        else if (action->objectName() == u"refresh"_s)
+            action->setText(s(kRefreshNow));
+        else if (action->objectName() == u"toggle"_s) {
+            action->setText(s(isLive ? kPause : kResume));
+            action->setProperty("live", isLive);
+        }
+    }
+    const qsizetype accountCount = live ? live->enabledAccounts.size() + live->disabledAccounts.size() : 0;
+    m_accounts->setVisible(accountCount > 0);
+    m_accounts->setText(QString::number(accountCount));
+    m_accounts->setToolTip(s(kAccounts));
+    for (QAction* action : m_more->menu()->actions())
+        if (action->objectName() == u"import"_s)
+            action->setEnabled(live && !live->vehicles.isEmpty());
+}
+
+void GpsDashboardScreen::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setLabelText(m_title, s(kTitle));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, theme.scheme.surface);
+    setPalette(background);
+    m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
+    m_add->setText(s(kAddGps));
+    m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
+    m_more->setToolTip(s(kMore));
+    m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
+    for (QAction* action : m_more->menu()->actions()) {
+        if (action->objectName() == u"import"_s)
+            action->setText(s(kImport));
+        else
+            action->setText(s(kIntegrations));
+    }
+    if (auto* retry = m_error->findChild<QPushButton*>(u"gpsLiveRetry"_s))
+        retry->setText(s(kDashboardRetry));
+    m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
+                            + cssColor(theme.scheme.onErrorContainer) + u"; padding: 6px 12px; border-radius: 8px;"_s);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabText(i, s(m_tabs->widget(i) == m_mapArea ? kMapTab : kVehiclesTab));
+}
+
+void GpsDashboardScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_title && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)) {
+        retranslate();
+        refresh();
+    }
+}
+
+bool GpsDashboardScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mapArea && event->type() == QEvent::Resize)
+        placeDetails();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GpsDashboardScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void GpsDashboardScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void GpsDashboardScreen::applyLayout()
+{
+    const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
+    const bool wideNow = wanted == GpsDashboardLayout::wide;
+    // The header's density follows the window: no title below 1450.
+    m_title->setVisible((window() ? window()->width() : width()) >= 1450);
+    m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
+    if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
+        m_layout = wanted;
+        placeDetails();
+        return;
+    }
+    m_layoutApplied = true;
+    m_layout = wanted;
+    const AppStrings& s = AppStrings::of(this);
+    if (wideNow) {
+        m_tabs->clear();
+        auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
+        m_panel->setParent(m_wide);
+        m_mapArea->setParent(m_wide);
+        m_panel->setFixedWidth(kWidePanelWidth);
+        row->addWidget(m_panel);
+        row->addWidget(m_mapArea, 1);
+        m_panel->show();
+        m_mapArea->show();
+        m_content->setCurrentWidget(m_wide);
+    } else {
+        m_panel->setMinimumWidth(0);
+        m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
+        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_content->setCurrentWidget(m_tabs);
+    }
+    placeDetails();
+}
+
+void GpsDashboardScreen::placeDetails()
+{
+    const QSize area = m_mapArea->size();
+    m_map->setGeometry(QRect(QPoint(0, 0), area));
+    const bool panelShown = m_selectedVehicle.has_value();
+    m_details->setVisible(panelShown);
+    if (!panelShown)
+        return;
+    const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
+    GpsVehicleInspectorInput input;
+    input.vehicle = *m_selectedVehicle;
+    input.dockedBottom = docking.atBottom;
+    input.minimized = m_detailsCollapsed;
+    input.now = m_account.clock().now();
+    m_details->setInput(std::move(input));
+    if (docking.atBottom) {
+        const int height = std::min(330, m_details->sizeHint().height());
+        m_details->setGeometry(0, area.height() - height, area.width(), height);
+    } else {
+        const int height = std::min(area.height() - 32, std::max(m_details->sizeHint().height(), 240));
+        m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
+    }
+    m_details->raise();
+}
+
+void GpsDashboardScreen::vehicleTapped(const QString& key)
+{
+    if (m_selectedKey && *m_selectedKey == key) {
+        // Tapped again: bring it into view again.
+        const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+        m_map->zoomToVehicle(key, docking.focusOffset);
+        return;
+    }
+    m_controller->setSelectedVehicle(key);
+    if (m_layout != GpsDashboardLayout::wide)
+        m_tabs->setCurrentWidget(m_mapArea);
+    const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
+    m_map->zoomToVehicle(key, docking.focusOffset);
+}
+
+void GpsDashboardScreen::clearSelection()
+{
+    m_detailsCollapsed = false;
+    m_controller->setSelectedVehicle(std::nullopt);
+}
+
+void GpsDashboardScreen::openVehicleDetails()
+{
+    if (!m_selectedVehicle)
+        return;
+    auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&m_account.read(gpsAccountRegistryProvider));
+    if (!registry)
+        return;
+    auto reads = std::make_shared<RegistryVehicleDetailReads>(*registry, m_account.clock());
+    QPointer<GpsDashboardScreen> self(this);
+    Clock* clock = &m_account.clock();
+    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle = *m_selectedVehicle, reads, clock]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
+        co_await std::move(showing);
+    });
+}
+
+void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide && m_selectedKey) {
+        clearSelection();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,135 @@
+#pragma once
+
+// The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
+// the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
+// folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
+// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; narrower, Map and Vehicles are tabs.
+// The live controller starts after the first frame and pauses when the screen goes; a company
+// without any GPS account after the first load is sent to "/gps".
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/common/RouteArguments.h"
+#endif
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace quorvane {
+
+class GpsLiveController;
+class GpsVehicleFolderPanel;
+class LiveFleetMapView;
+class ProviderContainer;
+class ProviderSubscription;
+struct GpsLiveState;
+
+enum class GpsDashboardLayout { compact, medium, wide };
+// Below 600 compact, up to 1200 medium, above it wide.
+GpsDashboardLayout gpsDashboardLayoutFor(int width);
+
+// Where the selected vehicle's panel docks in a map area of `areaWidth`.
+struct GpsDetailsDocking {
+    bool atBottom = false;
+    int panelWidth = 0;
+    // The camera's offset from the selected vehicle (x right, y up).
+    QPoint focusOffset;
+    friend bool operator==(const GpsDetailsDocking&, const GpsDetailsDocking&) = default;
+};
+GpsDetailsDocking gpsDetailsDocking(int areaWidth, bool panelShown, bool collapsed);
+
+// The fingerprint of one live picture for the canonical vehicle records: the vehicles, the enabled
+// accounts and the 15-minute bucket of the last update; equal fingerprints need no new run.
+QString gpsVehicleSyncFingerprint(const GpsLiveState& state);
+
+// The header's status line: "Live" or "Paused", " · " and the age of the last update.
+QString gpsLiveStatusLine(bool live, const std::optional<Instant>& lastUpdated, Instant now, Language language);
+
+class GpsVehicleInspector;
+
+class GpsDashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ProviderContainer* account = nullptr;
+        std::function<void(const QString& location)> navigate;
+        // The GPS pages' shared actions: "accounts", "add", "integrations", "import", "review".
+        std::function<void(QWidget* page, const QString& action)> pageAction;
+    };
+
+    GpsDashboardScreen(Dependencies dependencies, GpsDashboardRouteArguments arguments, QWidget* parent = nullptr);
+    ~GpsDashboardScreen() override;
+
+    // The window's size decides the layout: the screen never makes it wider or taller.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startLive();
+    void refresh();
+    void refreshHeader(const GpsLiveState* live);
+    void applyLayout();
+    void placeDetails();
+    void vehicleTapped(const QString& key);
+    void clearSelection();
+    // "Vehicle Details": the telemetry dialog of the selected vehicle.
+    void openVehicleDetails();
+    void runDeepLinks(const GpsLiveState& live);
+    // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
+    void syncVehicles(const GpsLiveState& live);
+    void retranslate();
+
+    Dependencies m_deps;
+    GpsDashboardRouteArguments m_arguments;
+    ProviderContainer& m_account;
+    GpsLiveController* m_controller = nullptr;
+    std::unique_ptr<ProviderSubscription> m_liveSubscription;
+    std::unique_ptr<ProviderSubscription> m_controllerHold;
+    bool m_started = false;
+    bool m_redirected = false;
+    bool m_vehicleFocusDone = false;
+    bool m_detailsCollapsed = false;
+    bool m_syncRunning = false;
+    QString m_syncFingerprint;
+    GpsDashboardLayout m_layout = GpsDashboardLayout::wide;
+    bool m_layoutApplied = false;
+    QList<GpsVehicle> m_shown;
+    std::optional<QString> m_selectedKey;
+    std::optional<GpsVehicle> m_selectedVehicle;
+
+    QLabel* m_title = nullptr;
+    QToolButton* m_accounts = nullptr;
+    QPushButton* m_add = nullptr;
+    QToolButton* m_status = nullptr;
+    QToolButton* m_more = nullptr;
+    QLabel* m_banner = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QWidget* m_wide = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_mapArea = nullptr;
+    LiveFleetMapView* m_map = nullptr;
+    GpsVehicleFolderPanel* m_panel = nullptr;
+    GpsVehicleInspector* m_details = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,172 @@
+#include "gps/dashboard/GpsDashboardVehicles.h"
+
+#include "core/util/PlateNumbers.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/folders/GpsVehicleOrdering.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+QString plateGroupKey(const GpsVehicle& vehicle)
+{
+    const QStringList fromPlate = extractPlateNumbers(vehicle.plate.trimmed());
+    if (!fromPlate.isEmpty())
+        return QStringLiteral("plate:") + fromPlate.first();
+    const QStringList fromName = extractPlateNumbers(vehicle.name.trimmed());
+    if (!fromName.isEmpty())
+        return QStringLiteral("plate:") + fromName.first();
+    return QStringLiteral("source:") + gpsVehicleKey(vehicle);
+}
+
+bool isSelected(const GpsVehicle& vehicle, const std::optional<QString>& selectedKey)
+{
+    if (!selectedKey || selectedKey->isEmpty())
+        return false;
+    return selectedKey->contains(u'|') ? gpsVehicleKey(vehicle) == *selectedKey : vehicle.id == *selectedKey;
+}
+
+// Whether `candidate` replaces the current choice of its plate.
+bool preferred(const GpsVehicle& candidate, const GpsVehicle& current, const QSet<QString>& linked,
+    const std::optional<QString>& selectedKey)
+{
+    const bool candidateSelected = isSelected(candidate, selectedKey);
+    if (candidateSelected != isSelected(current, selectedKey))
+        return candidateSelected;
+    const bool candidateLinked = linked.contains(gpsVehicleKey(candidate));
+    if (candidateLinked != linked.contains(gpsVehicleKey(current)))
+        return candidateLinked;
+    const bool candidatePlate = !candidate.plate.trimmed().isEmpty();
+    if (candidatePlate != !current.plate.trimmed().isEmpty())
+        return candidatePlate;
+    if (candidate.lastReportAt.has_value() != current.lastReportAt.has_value())
+        return candidate.lastReportAt.has_value();
+    return candidate.lastReportAt && *candidate.lastReportAt > *current.lastReportAt;
+}
+
+bool containsFolded(const std::optional<QString>& text, const QString& query)
+{
+    return text && text->toLower().contains(query);
+}
+
+} // namespace
+
+QList<GpsVehicle> dedupeVehiclesByPlate(const QList<GpsVehicle>& vehicles, const QSet<QString>& linkedKeys,
+    const std::optional<QString>& selectedKey)
+{
+    if (vehicles.size() < 2)
+        return vehicles;
+    QList<GpsVehicle> chosen;
+    QHash<QString, qsizetype> slot;
+    for (const GpsVehicle& vehicle : vehicles) {
+        const QString key = plateGroupKey(vehicle);
+        const auto found = slot.constFind(key);
+        if (found == slot.constEnd()) {
+            slot.insert(key, chosen.size());
+            chosen.append(vehicle);
+        } else if (preferred(vehicle, chosen[*found], linkedKeys, selectedKey)) {
+            chosen[*found] = vehicle;
+        }
+    }
+    return chosen;
+}
+
+bool gpsVehicleMatchesFolderKey(const GpsVehicle& vehicle, const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    return key.contains(u'|') ? gpsVehicleKey(vehicle) == key : vehicle.id == key;
+}
+
+bool gpsVehicleInFolder(const GpsVehicle& vehicle, const GpsFolderWithVehicles& group)
+{
+    return std::ranges::any_of(group.vehicleKeys, [&](const QString& key) { return gpsVehicleMatchesFolderKey(vehicle, key); });
+}
+
+QList<GpsVehicle> filterGpsVehiclesBySearch(const QList<GpsVehicle>& vehicles, const QString& query)
+{
+    if (query.isEmpty())
+        return vehicles;
+    const QString folded = query.toLower();
+    QList<GpsVehicle> out;
+    for (const GpsVehicle& vehicle : vehicles) {
+        if (vehicle.name.toLower().contains(folded) || vehicle.plate.toLower().contains(folded)
+            || containsFolded(vehicle.model, folded) || containsFolded(vehicle.accountLabel, folded))
+            out.append(vehicle);
+    }
+    return out;
+}
+
+GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
+    const QList<GpsFolderWithVehicles>& groups, const QString& query, const GpsVehicleOrdering& ordering)
+{
+    const QList<GpsVehicle> visible = filterGpsVehiclesBySearch(vehicles, query);
+    QSet<QString> visibleIds;
+    QSet<QString> visibleKeys;
+    for (const GpsVehicle& vehicle : visible) {
+        visibleIds.insert(vehicle.id);
+        visibleKeys.insert(gpsVehicleKey(vehicle));
+    }
+    QList<QString> keys;
+    keys.reserve(vehicles.size());
+    for (const GpsVehicle& vehicle : vehicles)
+        keys.append(gpsVehicleKey(vehicle));
+    const auto inPanelOrder = [&ordering](QList<GpsVehicle>& list) {
+        std::ranges::stable_sort(list, [&ordering](const GpsVehicle& a, const GpsVehicle& b) {
+            return ordering.compareVehiclesInPanel(a, b) < 0;
+        });
+    };
+    GpsFolderPanelSections sections;
+    QSet<QString> assigned;
+    for (const GpsFolderWithVehicles& group : groups) {
+        // A member key with "|" names one vehicle, a bare one every vehicle of that provider id.
+        QSet<QString> whole;
+        QSet<QString> bare;
+        for (const QString& key : group.vehicleKeys) {
+            if (key.contains(u'|'))
+                whole.insert(key);
+            else if (!key.isEmpty())
+                bare.insert(key);
+        }
+        GpsFolderSection section{group, {}};
+        bool hasVisible = false;
+        for (qsizetype i = 0; i < vehicles.size(); ++i) {
+            const GpsVehicle& vehicle = vehicles[i];
+            if (!whole.contains(keys[i]) && !bare.contains(vehicle.id))
+                continue;
+            assigned.insert(keys[i]);
+            if (visibleIds.contains(vehicle.id))
+                section.vehicles.append(vehicle);
+            hasVisible = hasVisible || visibleKeys.contains(keys[i]);
+        }
+        inPanelOrder(section.vehicles);
+        if (query.isEmpty() || hasVisible)
+            sections.folders.append(std::move(section));
+    }
+    for (const GpsVehicle& vehicle : visible)
+        if (!assigned.contains(gpsVehicleKey(vehicle)))
+            sections.unassigned.append(vehicle);
+    inPanelOrder(sections.unassigned);
+    sections.nothingFound = !query.isEmpty() && sections.folders.isEmpty() && sections.unassigned.isEmpty();
+    return sections;
+}
+
+QColor parseFolderColor(const std::optional<QString>& color)
+{
+    const QColor grey = QColor::fromRgba(0xFF9E9E9E);
+    if (!color)
+        return grey;
+    QString digits = *color;
+    digits.remove(u'#');
+    bool ok = false;
+    const quint64 value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
+    if (!ok || value > 0xFFFFFFFFull)
+        return grey;
+    return QColor::fromRgba(static_cast<QRgb>(value));
+}
+
+} // namespace quorvane

@@ -1,0 +1,57 @@
+#pragma once
+
+// The vehicle lists of the GPS dashboard: one vehicle per plate, the search of the vehicle panel,
+// the folder membership of a live vehicle and the panel's sections (one per folder in the folders'
+// order, then the vehicles in no folder), and the colour a folder is drawn in.
+
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/gps/GpsFolders.h"
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+class GpsVehicleOrdering;
+
+// One vehicle per plate (the registration's first plate, else the name's, else the vehicle
+// itself), in the order of each plate's first vehicle. Within a plate the selected vehicle wins,
+// then a vehicle linked to a truck (`linkedKeys`), then one with a registration, then the one seen
+// last.
+QList<GpsVehicle> dedupeVehiclesByPlate(const QList<GpsVehicle>& vehicles, const QSet<QString>& linkedKeys,
+    const std::optional<QString>& selectedKey);
+
+// Whether a folder member key names the vehicle: a key with "|" names the vehicle of that key, a
+// bare key every vehicle with that provider vehicle id; an empty key names nothing.
+bool gpsVehicleMatchesFolderKey(const GpsVehicle& vehicle, const QString& key);
+bool gpsVehicleInFolder(const GpsVehicle& vehicle, const GpsFolderWithVehicles& group);
+
+// The vehicles whose name, plate, model or account label contains the query, case aside; the
+// query is lower-cased, not trimmed. An empty query keeps every vehicle.
+QList<GpsVehicle> filterGpsVehiclesBySearch(const QList<GpsVehicle>& vehicles, const QString& query);
+
+struct GpsFolderSection {
+    GpsFolderWithVehicles group;
+    QList<GpsVehicle> vehicles; // the listed members, in the panel's order
+};
+
+struct GpsFolderPanelSections {
+    QList<GpsFolderSection> folders;
+    QList<GpsVehicle> unassigned;
+    // A search found nothing at all.
+    bool nothingFound = false;
+};
+
+// The panel's sections for the live vehicles and the loaded folders: while searching only the
+// folders with a vehicle that passed the search; a vehicle of two folders is listed in both.
+GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
+    const QList<GpsFolderWithVehicles>& groups, const QString& query, const GpsVehicleOrdering& ordering);
+
+// Grey without a colour; else the text without "#" read as RRGGBB (opaque). Unreadable: grey.
+QColor parseFolderColor(const std::optional<QString>& color);
+
+} // namespace quorvane

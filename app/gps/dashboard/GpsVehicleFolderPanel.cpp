@@ -1,0 +1,796 @@
+#include "gps/dashboard/GpsVehicleFolderPanel.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/folders/GpsFolderGroups.h"
+#include "gps/folders/GpsFolderGroupsProvider.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr TextPair kVehicles{"Vehicles", "Превозни средства"};
+constexpr TextPair kVehiclesCount{" vehicles", " превозни средства"};
+constexpr TextPair kSearchHint{"Search vehicles", "Търсене на превозни средства"};
+constexpr TextPair kCreateFolder{"Create Folder", "Създай папка"};
+constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
+constexpr TextPair kFoldersLoadError{"Error loading folders", "Грешка при зареждане на папки"};
+constexpr TextPair kFoldersRetry{"Retry", "Опитай отново"};
+constexpr TextPair kNoVehiclesFound{"No vehicles found", "Не са намерени превозни средства"};
+constexpr TextPair kTryAnother{"Try a different search term", "Опитайте с различна заявка"};
+constexpr TextPair kDragHere{"Drag vehicles here", "Плъзнете превозни средства тук"};
+constexpr TextPair kMoveVehicle{"Move vehicle", "Преместване на превозното средство"};
+constexpr TextPair kEdit{"Edit", "Редактирай"};
+constexpr TextPair kDelete{"Delete", "Изтрий"};
+constexpr TextPair kDeleteFolder{"Delete Folder", "Изтрий папка"};
+constexpr TextPair kDeleteAsk{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+constexpr TextPair kDeleteAskEnd{"? Vehicles in this folder will be moved to Unassigned.",
+    "? Превозните средства в тази папка ще бъдат преместени в Неназначени."};
+constexpr TextPair kFoldersError{"Error: ", "Грешка: "};
+constexpr TextPair kMoveTitle{"Move ", "Преместване на "};
+constexpr TextPair kMovedMany{" vehicles moved to ", " превозни средства са преместени в "};
+constexpr TextPair kMovedOne{" moved to ", " е преместено в "};
+constexpr TextPair kCouldNotMoveMany{"Could not move ", "Не могат да бъдат преместени "};
+constexpr TextPair kCouldNotMoveManyEnd{" vehicles.", " превозни средства."};
+constexpr TextPair kCouldNotMoveOne{"Could not move ", ""};
+constexpr TextPair kCouldNotMoveOneEnd{". Please try again.", " не може да бъде преместено. Опитайте отново."};
+constexpr TextPair kNewFolder{"New Folder", "Нова папка"};
+constexpr TextPair kEditFolder{"Edit Folder", "Редактиране на папка"};
+constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
+constexpr TextPair kFolderNameHint{"Enter folder name", "Въведете име на папката"};
+constexpr TextPair kFolderNameMissing{"Please enter a folder name", "Моля, въведете име на папката"};
+constexpr TextPair kFolderColor{"Folder Color", "Цвят на папката"};
+constexpr TextPair kCancel{"Cancel", "Отказ"};
+constexpr TextPair kSave{"Save", "Запази"};
+constexpr TextPair kCreate{"Create", "Създай"};
+
+const QString kDragFormat = u"application/x-quorvane-gps-vehicles"_s;
+const QString kUnassignedId = u"unassigned"_s;
+
+
+QColor activityColor(const GpsVehicle& vehicle)
+{
+    switch (gpsVehicleActivityRank(vehicle)) {
+    case 0:
+        return QColor(0x22, 0xC5, 0x5E);
+    case 1:
+        return QColor(0xF9, 0x73, 0x16);
+    default:
+        return QColor(0x9E, 0x9E, 0x9E);
+    }
+}
+
+QList<FolderVehicleRef> refsOf(const QList<GpsVehicle>& vehicles)
+{
+    QList<FolderVehicleRef> refs;
+    for (const GpsVehicle& vehicle : vehicles)
+        refs.append(FolderVehicleRef{vehicle.id, gpsVehicleKey(vehicle)});
+    return refs;
+}
+
+} // namespace
+
+GpsFolderChooserDialog::GpsFolderChooserDialog(const QString& title, bool offerUnassigned,
+    const QList<GpsFolderWithVehicles>& folders, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(u"gpsFolderChooser"_s);
+    setWindowTitle(title);
+    const AppStrings& s = AppStrings::of(parent);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = plainTextLabel(title, u"gpsFolderChooserTitle"_s, this);
+    heading->setStyleSheet(u"font-weight: 600;"_s);
+    column->addWidget(heading);
+    const auto option = [&](const QString& name, const QString& text, char16_t glyph, const QString& value) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setFlat(true);
+        button->setIcon(materialIconOf(glyph, themeOf(parent).scheme.onSurfaceVariant, 20));
+        button->setStyleSheet(u"text-align: left; padding: 6px 10px;"_s);
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            m_chosen = value;
+            accept();
+        });
+        column->addWidget(button);
+    };
+    if (offerUnassigned)
+        option(u"gpsMoveTarget-unassigned"_s, s(kUnassigned), materialIcon::moveToInbox, QString());
+    for (const GpsFolderWithVehicles& group : folders)
+        option(u"gpsMoveTarget-"_s + group.folder.id,
+            group.folder.name + u"  ("_s + QString::number(group.vehicleKeys.size()) + u')', materialIcon::folder,
+            group.folder.id);
+}
+
+GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent)
+    : QDialog(parent), m_folders(folders), m_folder(std::move(folder))
+{
+    setObjectName(u"gpsFolderDialog"_s);
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setWindowTitle(s(m_folder ? kEditFolder : kNewFolder));
+    setMinimumWidth(400);
+    auto* column = new QVBoxLayout(this);
+    auto* title = plainTextLabel(windowTitle(), u"gpsFolderDialogTitle"_s, this);
+    title->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
+    column->addWidget(title);
+    column->addWidget(plainTextLabel(s(kFolderName), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"gpsFolderName"_s);
+    m_name->setPlaceholderText(s(kFolderNameHint));
+    m_name->addAction(materialIconOf(materialIcon::folder, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_name->setText(m_folder ? m_folder->name : QString());
+    column->addWidget(m_name);
+    m_error = plainTextLabel(QString(), u"gpsFolderNameError"_s, this);
+    m_error->setStyleSheet(u"color: "_s + cssColor(theme.scheme.error) + u';');
+    m_error->hide();
+    column->addWidget(m_error);
+    column->addWidget(plainTextLabel(s(kFolderColor), this));
+    auto* swatches = new QHBoxLayout();
+    const auto swatch = [&](const QString& name, std::optional<QString> color) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setFixedSize(32, 32);
+        button->setProperty("swatchColor", color.value_or(QString()));
+        connect(button, &QToolButton::clicked, this, [this, color] { pickColor(color); });
+        m_swatches.append(button);
+        swatches->addWidget(button);
+    };
+    swatch(u"gpsFolderColorNone"_s, std::nullopt);
+    for (const char* color : kColors)
+        swatch(u"gpsFolderColor-"_s + QString::fromLatin1(color).mid(1), QString::fromLatin1(color));
+    swatches->addStretch(1);
+    column->addLayout(swatches);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_cancel = variantButton(u"gpsFolderCancel"_s, s(kCancel), "text", this);
+    m_save = variantButton(u"gpsFolderSave"_s, s(m_folder ? kSave : kCreate), "filled", this);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &GpsFolderDialog::save);
+    std::optional<QString> initial;
+    if (m_folder && m_folder->color && !m_folder->color->isEmpty())
+        initial = m_folder->color->toUpper();
+    pickColor(initial);
+    m_name->setFocus();
+}
+
+void GpsFolderDialog::pickColor(std::optional<QString> color)
+{
+    m_color = std::move(color);
+    const AppTheme& theme = themeOf(this);
+    for (QToolButton* button : m_swatches) {
+        const QString value = button->property("swatchColor").toString();
+        const bool picked = value == m_color.value_or(QString());
+        const QString fill = value.isEmpty() ? u"transparent"_s : value;
+        const QString border = picked ? u"3px solid "_s + cssColor(theme.scheme.primary)
+                                      : u"1px solid "_s + cssColor(theme.scheme.outline);
+        button->setStyleSheet(u"QToolButton { background: "_s + fill + u"; border: "_s + border + u"; border-radius: 16px; }"_s);
+        const QColor mark = value.isEmpty() ? theme.scheme.onSurfaceVariant : QColor(Qt::white);
+        const char16_t glyph = value.isEmpty() ? materialIcon::block : materialIcon::check;
+        button->setIcon(value.isEmpty() || picked ? materialIconOf(glyph, mark, 18) : QIcon());
+        button->setChecked(picked);
+    }
+}
+
+void GpsFolderDialog::save()
+{
+    const QString name = m_name->text().trimmed();
+    const AppStrings& s = AppStrings::of(this);
+    if (name.isEmpty()) {
+        m_error->setText(s(kFolderNameMissing));
+        m_error->show();
+        return;
+    }
+    m_error->hide();
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    startOwnedTask(this, u"gpsFolderSave"_s, [this, name] { return saveBody(name); });
+}
+
+QCoro::Task<void> GpsFolderDialog::saveBody(QString name)
+{
+    QPointer<GpsFolderDialog> self(this);
+    std::exception_ptr failure;
+    try {
+        if (m_folder) {
+            GpsFolder changed = *m_folder;
+            changed.name = name;
+            changed.color = m_color;
+            auto updating = m_folders.updateFolder(std::move(changed));
+            co_await std::move(updating);
+        } else {
+            auto creating = m_folders.createFolder(name, m_color);
+            co_await std::move(creating);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (!failure) {
+        accept();
+        co_return;
+    }
+    if (MessageHost* host = MessageHost::of(this))
+        host->showMessage(AppStrings::of(this)(kFoldersError) + failureText(failure), MessageHost::Tone::error);
+}
+
+GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget* parent)
+    : QWidget(parent), m_account(account)
+{
+    setObjectName(u"gpsVehicleFolderPanel"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    header->setObjectName(u"gpsFolderPanelHeader"_s);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 8, 8, 8);
+    m_leading = new QLabel(header);
+    m_back = new QToolButton(header);
+    m_back->setObjectName(u"gpsFolderPanelBack"_s);
+    m_back->setAutoRaise(true);
+    connect(m_back, &QToolButton::clicked, this, &GpsVehicleFolderPanel::selectionCleared);
+    m_title = plainTextLabel(QString(), u"gpsFolderPanelTitle"_s, header);
+    m_title->setStyleSheet(u"font-weight: 700;"_s);
+    m_count = plainTextLabel(QString(), u"gpsFolderPanelCount"_s, header);
+    m_sort = new QToolButton(header);
+    m_sort->setObjectName(u"gpsFolderSortMenu"_s);
+    m_sort->setPopupMode(QToolButton::InstantPopup);
+    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setStyleSheet(u"QToolButton { padding: 2px 10px; border-radius: 12px; } QToolButton::menu-indicator { image: none; }"_s);
+    auto* menu = new QMenu(m_sort);
+    menu->setObjectName(u"gpsFolderSortEntries"_s);
+    for (GpsVehicleSortOrder order : {GpsVehicleSortOrder::activity, GpsVehicleSortOrder::alphabetical,
+             GpsVehicleSortOrder::speed, GpsVehicleSortOrder::recentlyUpdated}) {
+        QAction* action = menu->addAction(QString());
+        action->setObjectName(u"gpsSortOrder-"_s + QString::number(static_cast<int>(order)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(order));
+        connect(action, &QAction::triggered, this, [this, order] {
+            m_ordering.changeSortOrder(order, m_vehicles);
+            rebuild();
+        });
+    }
+    m_sort->setMenu(menu);
+    m_create = new QToolButton(header);
+    m_create->setObjectName(u"gpsFolderCreate"_s);
+    m_create->setAutoRaise(true);
+    connect(m_create, &QToolButton::clicked, this, [this] {
+        if (!m_folders)
+            return;
+        auto* dialog = new GpsFolderDialog(*m_folders, std::nullopt, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    // The panel is narrow (320 px): the title and count stand above the controls.
+    auto* headerColumn = new QVBoxLayout();
+    headerColumn->setSpacing(4);
+    headerRow->addLayout(headerColumn, 1);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(m_leading);
+    titleRow->addWidget(m_back);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_count);
+    headerColumn->addLayout(titleRow);
+    auto* controls = new QHBoxLayout();
+    controls->setSpacing(4);
+    controls->addStretch(1);
+    controls->addWidget(m_sort);
+    controls->addWidget(m_create);
+    headerColumn->addLayout(controls);
+    column->addWidget(header);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"gpsVehicleSearch"_s);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    auto* searchStrip = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(searchStrip);
+    searchRow->setContentsMargins(10, 4, 10, 8);
+    searchRow->addWidget(m_search);
+    column->addWidget(searchStrip);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"gpsFolderPanelScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = new QWidget(scroll);
+    m_body->setObjectName(u"gpsFolderPanelBody"_s);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(8, 4, 8, 8);
+    m_bodyLayout->setSpacing(8);
+    scroll->setWidget(m_body);
+    column->addWidget(scroll, 1);
+    watchFolders();
+    rebuild();
+}
+
+GpsVehicleFolderPanel::~GpsVehicleFolderPanel() = default;
+
+void GpsVehicleFolderPanel::watchFolders()
+{
+    QObject::disconnect(m_folderChanges);
+    m_subscription = m_account.listen(gpsFolderGroupsProvider, [this] {
+        // Invalidated (the Retry of a failed load): read the new state on the next turn.
+        QMetaObject::invokeMethod(this, [this] { watchFolders(); rebuild(); }, Qt::QueuedConnection);
+    });
+    m_folders = &m_account.read(gpsFolderGroupsProvider);
+    m_folderChanges = connect(&m_folders->changes(), &GpsFolderStateChanges::changed, this, [this] { rebuild(); });
+}
+
+void GpsVehicleFolderPanel::setVehicles(QList<GpsVehicle> vehicles, std::optional<QString> selectedKey)
+{
+    m_vehicles = std::move(vehicles);
+    m_selectedKey = std::move(selectedKey);
+    rebuild();
+}
+
+void GpsVehicleFolderPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_body && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        rebuild();
+}
+
+const QList<GpsFolderWithVehicles>* GpsVehicleFolderPanel::loadedGroups() const
+{
+    if (!m_folders)
+        return nullptr;
+    // While the folders load again the panel keeps showing what it had.
+    const AsyncValue<QList<GpsFolderWithVehicles>>& state = m_folders->state();
+    if (const auto* groups = state.valueOrNull())
+        return groups;
+    return state.isLoading() && state.previous() ? state.previous()->valueOrNull() : nullptr;
+}
+
+QString GpsVehicleFolderPanel::folderName(const std::optional<QString>& target) const
+{
+    if (!target)
+        return AppStrings::of(this)(kUnassigned);
+    if (const auto* groups = loadedGroups())
+        for (const GpsFolderWithVehicles& group : *groups)
+            if (group.folder.id == *target)
+                return group.folder.name;
+    return QString();
+}
+
+void GpsVehicleFolderPanel::rebuildHeader()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_vehicles, m_selectedKey);
+    m_leading->setPixmap(materialIconOf(materialIcon::folder, theme.scheme.primary, 20).pixmap(20, 20));
+    m_leading->setVisible(!selected);
+    m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    m_back->setVisible(selected.has_value());
+    setLabelText(m_title, selected ? selected->name : s(kVehicles));
+    const QString query = m_search->text();
+    if (query.isEmpty())
+        setLabelText(m_count, QString::number(m_vehicles.size()) + s(kVehiclesCount));
+    else
+        setLabelText(m_count, QString::number(filterGpsVehiclesBySearch(m_vehicles, query).size()) + u" / "_s
+                                  + QString::number(m_vehicles.size()));
+    m_sort->setToolTip(s(kSortVehiclesTooltip));
+    m_sort->setText(s(gpsVehicleSortOrderLabel(m_ordering.sortOrder())));
+    m_sort->setIcon(materialIconOf(materialIcon::filterList, theme.scheme.onSurfaceVariant, 16));
+    for (QAction* action : m_sort->menu()->actions()) {
+        const auto order = static_cast<GpsVehicleSortOrder>(action->data().toInt());
+        action->setText(s(gpsVehicleSortOrderLabel(order)));
+        action->setChecked(order == m_ordering.sortOrder());
+    }
+    m_create->setToolTip(s(kCreateFolder));
+    m_create->setIcon(materialIconOf(materialIcon::libraryAdd, theme.scheme.primary, 20));
+    m_search->setPlaceholderText(s(kSearchHint));
+}
+
+void GpsVehicleFolderPanel::rebuild()
+{
+    if (!m_bodyLayout)
+        return;
+    m_ordering.assignStickyVehicleOrder(m_vehicles);
+    rebuildHeader();
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        // Later: the rebuild may run inside a click of one of these rows.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QList<GpsFolderWithVehicles>* groups = loadedGroups();
+    if (!groups && !(m_folders && m_folders->state().hasError())) {
+        auto* loading = plainTextLabel(u"…"_s, u"gpsFoldersLoading"_s, m_body);
+        loading->setAlignment(Qt::AlignCenter);
+        m_bodyLayout->addWidget(loading);
+        m_bodyLayout->addStretch(1);
+        return;
+    }
+    if (!groups) {
+        auto* failed = new QWidget(m_body);
+        failed->setObjectName(u"gpsFoldersError"_s);
+        auto* errorColumn = new QVBoxLayout(failed);
+        auto* icon = new QLabel(failed);
+        icon->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 40).pixmap(40, 40));
+        icon->setAlignment(Qt::AlignCenter);
+        errorColumn->addWidget(icon);
+        auto* text = plainTextLabel(s(kFoldersLoadError), failed);
+        text->setAlignment(Qt::AlignCenter);
+        errorColumn->addWidget(text);
+        auto* retry = variantButton(u"gpsFoldersRetry"_s, s(kFoldersRetry), "text", failed);
+        connect(retry, &QPushButton::clicked, this, [this] { m_account.invalidate(gpsFolderGroupsProvider); });
+        errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+        m_bodyLayout->addStretch(1);
+        m_bodyLayout->addWidget(failed);
+        m_bodyLayout->addStretch(1);
+        return;
+    }
+    const QString query = m_search->text();
+    const GpsFolderPanelSections sections = buildGpsFolderSections(m_vehicles, *groups, query, m_ordering);
+    if (sections.nothingFound) {
+        auto* empty = new QWidget(m_body);
+        empty->setObjectName(u"gpsFolderPanelNothingFound"_s);
+        auto* emptyColumn = new QVBoxLayout(empty);
+        auto* icon = new QLabel(empty);
+        icon->setPixmap(materialIconOf(materialIcon::searchOff, theme.scheme.onSurfaceVariant, 48).pixmap(48, 48));
+        icon->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(icon);
+        for (const TextPair& line : {kNoVehiclesFound, kTryAnother}) {
+            auto* label = plainTextLabel(s(line), empty);
+            label->setAlignment(Qt::AlignCenter);
+            emptyColumn->addWidget(label);
+        }
+        m_bodyLayout->addWidget(empty);
+        m_bodyLayout->addStretch(1);
+        return;
+    }
+    QList<QWidget*> built;
+    for (const GpsFolderSection& section : sections.folders)
+        built.append(sectionWidget(&section.group, section.vehicles, !query.isEmpty()));
+    if (!sections.unassigned.isEmpty())
+        built.append(sectionWidget(nullptr, sections.unassigned, !query.isEmpty()));
+    for (QWidget* section : built) {
+        m_bodyLayout->addWidget(section);
+        // At once, not on the layout's next turn: the list never shows half built.
+        section->show();
+    }
+    m_bodyLayout->addStretch(1);
+}
+
+QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group, const QList<GpsVehicle>& vehicles, bool searching)
+{
+    Q_UNUSED(searching);
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* frame = new QFrame(m_body);
+    const QString sectionId = group ? group->folder.id : kUnassignedId;
+    frame->setObjectName(group ? u"gps-folder-"_s + group->folder.id : u"gps-folder-unassigned"_s);
+    frame->setProperty("sectionId", sectionId);
+    frame->setAcceptDrops(true);
+    frame->installEventFilter(this);
+    const QColor color = group ? parseFolderColor(group->folder.color) : QColor::fromRgba(0xFF9E9E9E);
+    frame->setStyleSheet(u"QFrame#"_s + frame->objectName() + u" { border: 1px solid "_s + cssColor(withAlpha(color, 0.5))
+                         + u"; border-radius: 8px; }"_s);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    auto* header = new QWidget(frame);
+    header->setObjectName(u"gpsFolderHeader"_s);
+    header->setAutoFillBackground(true);
+    QPalette tint = header->palette();
+    tint.setColor(QPalette::Window, withAlpha(color, 0.14));
+    header->setPalette(tint);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(8, 4, 4, 4);
+    const bool collapsed = group && group->folder.isCollapsed;
+    auto* icon = new QLabel(header);
+    const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
+    icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
+    headerRow->addWidget(icon);
+    auto* toggle = new QPushButton(group ? group->folder.name : s(kUnassigned), header);
+    toggle->setObjectName(u"gpsFolderToggle"_s);
+    toggle->setFlat(true);
+    toggle->setStyleSheet(u"text-align: left; font-weight: 600; border: none; background: transparent;"_s);
+    headerRow->addWidget(toggle, 1);
+    auto* count = plainTextLabel(QString::number(vehicles.size()), u"gpsFolderCount"_s, header);
+    count->setStyleSheet(u"color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
+    headerRow->addWidget(count);
+    if (group) {
+        const GpsFolder folder = group->folder;
+        auto* expand = new QLabel(header);
+        expand->setPixmap(materialIconOf(collapsed ? materialIcon::expandMore : materialIcon::expandLess,
+            theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
+        headerRow->addWidget(expand);
+        connect(toggle, &QPushButton::clicked, this, [this, folder] {
+            if (m_folders)
+                startOwnedTask(this, u"gpsFolderCollapse"_s,
+                    [notifier = m_folders, folder] { return notifier->setFolderCollapsed(folder.id, !folder.isCollapsed); });
+        });
+        auto* more = iconToolButton(u"gpsFolderMenu"_s, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), header);
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+        auto* menu = new QMenu(more);
+        menu->setObjectName(u"gpsFolderMenuEntries"_s);
+        QAction* edit = menu->addAction(materialIconOf(materialIcon::edit, theme.scheme.onSurface, 18), s(kEdit));
+        edit->setObjectName(u"edit"_s);
+        QAction* remove = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18), s(kDelete));
+        remove->setObjectName(u"delete"_s);
+        connect(edit, &QAction::triggered, this, [this, folder] {
+            if (!m_folders)
+                return;
+            auto* dialog = new GpsFolderDialog(*m_folders, folder, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+        connect(remove, &QAction::triggered, this, [this, folder] { confirmDeleteFolder(folder); });
+        more->setMenu(menu);
+        headerRow->addWidget(more);
+    }
+    column->addWidget(header);
+    if (!collapsed) {
+        for (const GpsVehicle& vehicle : vehicles)
+            column->addWidget(rowWidget(vehicle, group ? std::optional<QString>(group->folder.id) : std::nullopt));
+        if (group && vehicles.isEmpty()) {
+            auto* hint = plainTextLabel(s(kDragHere), u"gpsFolderEmptyHint"_s, frame);
+            hint->setStyleSheet(u"font-style: italic; padding: 8px 12px; color: "_s + cssColor(theme.scheme.onSurfaceVariant) + u';');
+            column->addWidget(hint);
+        }
+    }
+    return frame;
+}
+
+QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::optional<QString>& folderId)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QString key = gpsVehicleKey(vehicle);
+    const bool pending = m_pendingKeys.contains(key);
+    const bool selected = m_selectedKey && *m_selectedKey == key;
+    auto* row = new QFrame(m_body);
+    row->setObjectName(u"gpsVehicleRow"_s);
+    row->setProperty("vehicleKey", key);
+    row->installEventFilter(this);
+    if (selected)
+        row->setStyleSheet(u"QFrame#gpsVehicleRow { background: "_s + cssColor(withAlpha(theme.scheme.primary, 0.12))
+                           + u"; border-left: 3px solid "_s + cssColor(theme.scheme.primary) + u"; }"_s);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 2, 4, 2);
+    auto* dot = new QLabel(row);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(u"background: "_s + cssColor(activityColor(vehicle)) + u"; border-radius: 5px;"_s);
+    line->addWidget(dot);
+    QString text = vehicle.name;
+    if (!vehicle.plate.trimmed().isEmpty() && vehicle.plate.trimmed() != vehicle.name.trimmed())
+        text += u"  ·  "_s + vehicle.plate.trimmed();
+    if (vehicle.speed && *vehicle.speed > 0.1)
+        text += u"  ·  "_s + QString::number(qRound(*vehicle.speed)) + u" km/h"_s;
+    auto* open = new QPushButton(text, row);
+    open->setObjectName(u"gpsVehicleRowOpen"_s);
+    open->setFlat(true);
+    open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);
+    connect(open, &QPushButton::clicked, this, [this, key] { Q_EMIT vehicleSelected(key); });
+    line->addWidget(open, 1);
+    if (pending) {
+        line->addWidget(plainTextLabel(u"…"_s, u"gpsVehicleRowPending"_s, row));
+    } else {
+        auto* move = iconToolButton(u"gpsVehicleMove"_s, materialIcon::compareArrows, theme.scheme.onSurfaceVariant, s(kMoveVehicle), row);
+        connect(move, &QToolButton::clicked, this, [this, vehicle, folderId] { chooseFolderAndMove(vehicle, folderId); });
+        line->addWidget(move);
+    }
+    return row;
+}
+
+bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return QWidget::eventFilter(watched, event);
+    if (widget->objectName() == u"gpsVehicleRow"_s) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QString key = widget->property("vehicleKey").toString();
+            if ((at - m_dragStart).manhattanLength() >= QApplication::startDragDistance() && !m_pendingKeys.contains(key)) {
+                auto* data = new QMimeData;
+                data->setData(kDragFormat, key.toUtf8());
+                auto* drag = new QDrag(widget);
+                drag->setMimeData(data);
+                drag->setPixmap(widget->grab());
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    const QVariant section = widget->property("sectionId");
+    if (!section.isValid())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->mimeData()->hasFormat(kDragFormat)) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData()->hasFormat(kDragFormat)) {
+            drop->acceptProposedAction();
+            dropOn(section.toString(), QString::fromUtf8(drop->mimeData()->data(kDragFormat)).split(u'\n', Qt::SkipEmptyParts));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
+{
+    const auto* groups = loadedGroups();
+    if (!groups)
+        return;
+    const GpsFolderWithVehicles* target = nullptr;
+    for (const GpsFolderWithVehicles& group : *groups)
+        if (group.folder.id == sectionId)
+            target = &group;
+    QList<GpsVehicle> moving;
+    for (const GpsVehicle& vehicle : m_vehicles) {
+        if (!keys.contains(gpsVehicleKey(vehicle)))
+            continue;
+        // Into a folder: those not in it yet; to Unassigned: those in some folder.
+        const bool inSome = std::ranges::any_of(*groups, [&](const GpsFolderWithVehicles& g) { return gpsVehicleInFolder(vehicle, g); });
+        if (target ? !gpsVehicleInFolder(vehicle, *target) : inSome)
+            moving.append(vehicle);
+    }
+    if (moving.isEmpty() || (!target && sectionId != kUnassignedId))
+        return;
+    std::optional<QString> targetId;
+    if (target)
+        targetId = target->folder.id;
+    moveVehiclesWithFeedback(moving, folderName(targetId), targetId);
+}
+
+void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder)
+{
+    const auto* groups = loadedGroups();
+    if (!groups)
+        return;
+    QList<GpsFolderWithVehicles> offered;
+    for (const GpsFolderWithVehicles& group : *groups)
+        if (!currentFolder || group.folder.id != *currentFolder)
+            offered.append(group);
+    const AppStrings& s = AppStrings::of(this);
+    auto* chooser = new GpsFolderChooserDialog(s(kMoveTitle) + vehicle.name, currentFolder.has_value(), offered, this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QDialog::accepted, this, [this, chooser, vehicle] {
+        const std::optional<QString> chosen = chooser->chosen();
+        if (!chosen)
+            return;
+        std::optional<QString> target;
+        if (!chosen->isEmpty())
+            target = *chosen;
+        moveVehiclesWithFeedback({vehicle}, folderName(target), target);
+    });
+    chooser->open();
+}
+
+void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles, QString folderName, std::optional<QString> target)
+{
+    QList<GpsVehicle> moving;
+    for (const GpsVehicle& vehicle : vehicles)
+        if (!m_pendingKeys.contains(gpsVehicleKey(vehicle)))
+            moving.append(vehicle);
+    if (moving.isEmpty() || !m_folders)
+        return;
+    for (const GpsVehicle& vehicle : moving)
+        m_pendingKeys.insert(gpsVehicleKey(vehicle));
+    rebuild();
+    QPointer<GpsVehicleFolderPanel> self(this);
+    GpsFolderGroupsNotifier* notifier = m_folders;
+    startOwnedTask(this, u"gpsFolderMove"_s, [self, notifier, moving, folderName, target]() -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            auto writing = notifier->moveVehicles(target, refsOf(moving));
+            co_await std::move(writing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        for (const GpsVehicle& vehicle : moving)
+            self->m_pendingKeys.remove(gpsVehicleKey(vehicle));
+        self->rebuild();
+        MessageHost* host = MessageHost::of(self.data());
+        if (!host)
+            co_return;
+        const AppStrings& s = AppStrings::of(self.data());
+        host->dismissCurrent();
+        const bool one = moving.size() == 1;
+        if (!failure) {
+            const QString text = one ? moving[0].name + s(kMovedOne) + folderName
+                                     : QString::number(moving.size()) + s(kMovedMany) + folderName;
+            host->showMessage(text, MessageHost::Tone::success, std::chrono::seconds(2));
+            co_return;
+        }
+        QString text;
+        if (one)
+            text = s(kCouldNotMoveOne) + moving[0].name + s(kCouldNotMoveOneEnd);
+        else
+            text = s(kCouldNotMoveMany) + QString::number(moving.size()) + s(kCouldNotMoveManyEnd);
+        MessageExtras extras;
+        extras.closeButton = true;
+        extras.actionText = s(kFoldersRetry);
+        extras.action = [self, moving, folderName, target] {
+            if (self)
+                self->moveVehiclesWithFeedback(moving, folderName, target);
+        };
+        host->showMessage(text, MessageHost::Tone::error, MessageHost::displayTime, std::move(extras));
+    });
+}
+
+void GpsVehicleFolderPanel::confirmDeleteFolder(const GpsFolder& folder)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString message = s(kDeleteAsk) + u'"' + folder.name + u'"' + s(kDeleteAskEnd);
+    QPointer<GpsVehicleFolderPanel> self(this);
+    const QString title = s(kDeleteFolder);
+    const QString confirm = s(kDelete);
+    startOwnedTask(this, u"gpsFolderDelete"_s, [self, title, message, confirm, id = folder.id]() -> QCoro::Task<void> {
+        auto asking = showConfirmDialog(self.data(), title, message, confirm);
+        const std::optional<bool> answer = co_await std::move(asking);
+        if (!self || answer != true || !self->m_folders)
+            co_return;
+        // The folder stays when the backend refuses: say so and show the folders as stored.
+        GpsFolderGroupsNotifier* notifier = self->m_folders;
+        std::exception_ptr failure;
+        try {
+            auto deleting = notifier->deleteFolder(id);
+            co_await std::move(deleting);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || !self)
+            co_return;
+        if (MessageHost* host = MessageHost::of(self.data()))
+            host->showMessage(AppStrings::of(self.data())(kFoldersError) + failureText(failure), MessageHost::Tone::error);
+        auto reloading = notifier->reload();
+        co_await std::move(reloading);
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,125 @@
+#pragma once
+
+// The "Vehicles" panel of the GPS dashboard: the live vehicles grouped by the company's GPS
+// folders (one section per folder in the folders' order, then the vehicles in no folder), the
+// search, the four orders of the sort menu, a row's move to another folder (drag or chooser) with
+// Retry after a refused move, and each folder's collapse, Edit and Delete.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/gps/GpsFolders.h"
+#include "gps/folders/GpsFolderWrites.h"
+#include "gps/folders/GpsVehicleOrdering.h"
+#endif
+
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class GpsFolderGroupsNotifier;
+class ProviderContainer;
+class ProviderSubscription;
+
+// The folder chooser of a move: a button per destination ("gpsMoveTarget-unassigned",
+// "gpsMoveTarget-<folder id>"); `chosen` gives "" for Unassigned or the folder id.
+class GpsFolderChooserDialog : public QDialog {
+    Q_OBJECT
+public:
+    GpsFolderChooserDialog(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& folders,
+        QWidget* parent);
+    std::optional<QString> chosen() const { return m_chosen; }
+
+private:
+    std::optional<QString> m_chosen;
+};
+
+// "New Folder" / "Edit Folder": the name and one of the colour swatches, saved through the folder
+// state; a failure keeps the dialog open with "Error: " and its text.
+class GpsFolderDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kColors[] = {"#EF4444", "#F97316", "#EAB308", "#22C55E", "#14B8A6", "#0EA5E9",
+        "#3B82F6", "#8B5CF6", "#EC4899", "#6B7280"};
+    GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional<GpsFolder> folder, QWidget* parent);
+
+private:
+    void pickColor(std::optional<QString> color);
+    void save();
+    QCoro::Task<void> saveBody(QString name);
+
+    GpsFolderGroupsNotifier& m_folders;
+    std::optional<GpsFolder> m_folder;
+    std::optional<QString> m_color;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<QToolButton*> m_swatches;
+};
+
+class GpsVehicleFolderPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit GpsVehicleFolderPanel(ProviderContainer& account, QWidget* parent = nullptr);
+    ~GpsVehicleFolderPanel() override;
+
+    void setVehicles(QList<GpsVehicle> vehicles, std::optional<QString> selectedKey);
+    const GpsVehicleOrdering& ordering() const { return m_ordering; }
+    // Starts the move of `vehicles` to `target` (none: Unassigned) with its messages; vehicles
+    // whose move is still running are left out.
+    void moveVehiclesWithFeedback(QList<GpsVehicle> vehicles, QString folderName, std::optional<QString> target);
+
+Q_SIGNALS:
+    void vehicleSelected(const QString& key);
+    void selectionCleared();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchFolders();
+    void rebuild();
+    void rebuildHeader();
+    QWidget* sectionWidget(const GpsFolderWithVehicles* group, const QList<GpsVehicle>& vehicles, bool searching);
+    QWidget* rowWidget(const GpsVehicle& vehicle, const std::optional<QString>& folderId);
+    void chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder);
+    void confirmDeleteFolder(const GpsFolder& folder);
+    void dropOn(const QString& sectionId, const QStringList& keys);
+    const QList<GpsFolderWithVehicles>* loadedGroups() const;
+    QString folderName(const std::optional<QString>& target) const;
+
+    ProviderContainer& m_account;
+    GpsFolderGroupsNotifier* m_folders = nullptr;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QMetaObject::Connection m_folderChanges;
+    QList<GpsVehicle> m_vehicles;
+    std::optional<QString> m_selectedKey;
+    GpsVehicleOrdering m_ordering;
+    QSet<QString> m_pendingKeys;
+    QPoint m_dragStart;
+
+    QToolButton* m_back = nullptr;
+    QLabel* m_leading = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_count = nullptr;
+    QToolButton* m_sort = nullptr;
+    QToolButton* m_create = nullptr;
+    QLineEdit* m_search = nullptr;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+};
+
+} // namespace quorvane

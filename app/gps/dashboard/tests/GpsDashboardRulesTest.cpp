@@ -1,0 +1,175 @@
+// The GPS dashboard's rules over vehicles held in memory: one vehicle per plate, the search, folder
+// membership and the panel's sections, folder colours, the layouts and the docking of the selected
+// vehicle's figures, the sync fingerprint's 15-minute buckets and the update-age texts.
+
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/dashboard/GpsDashboardTexts.h"
+#include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/folders/GpsVehicleOrdering.h"
+#include "gps/live/GpsLiveController.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const Instant kNoon = *Instant::parseIso(u"2026-12-30T12:00:00Z");
+
+GpsVehicle vehicle(const QString& id, const QString& name, const QString& plate, const QString& account = u"a1"_s)
+{
+    GpsVehicle v;
+    v.id = id;
+    v.name = name;
+    v.plate = plate;
+    v.provider = GpsProvider::rangeGps;
+    v.accountId = account;
+    v.position = LatLng{42.69, 23.32};
+    return v;
+}
+
+QStringList ids(const QList<GpsVehicle>& vehicles)
+{
+    QStringList out;
+    for (const GpsVehicle& v : vehicles)
+        out.append(v.id + u'@' + v.accountId.value_or(QString()));
+    return out;
+}
+
+TEST(GpsDashboardRules, OneVehiclePerPlateByTheRulesInOrder)
+{
+    GpsVehicle a = vehicle(u"1"_s, u"Truck"_s, u"CA 1234 AB"_s);
+    GpsVehicle b = vehicle(u"1"_s, u"Truck"_s, u"CA1234AB"_s, u"a2"_s);
+    GpsVehicle c = vehicle(u"2"_s, u"CB5678KX"_s, QString());
+    GpsVehicle d = vehicle(u"3"_s, u"Second"_s, u"CB 5678 KX"_s);
+    a.lastReportAt = kNoon;
+    b.lastReportAt = kNoon.addSecs(60);
+    struct Case {
+        const char* name;
+        QSet<QString> linked;
+        std::optional<QString> selected;
+        QStringList expected;
+    } cases[] = {
+        {"the one seen last; the registration beats the name", {}, std::nullopt, {u"1@a2"_s, u"3@a1"_s}},
+        {"the selected key wins", {}, gpsVehicleKey(a), {u"1@a1"_s, u"3@a1"_s}},
+        {"a bare selected id compares the vehicle id", {}, u"2"_s, {u"1@a2"_s, u"2@a1"_s}},
+        {"a linked vehicle wins over a later one", {gpsVehicleKey(a)}, std::nullopt, {u"1@a1"_s, u"3@a1"_s}},
+        {"an empty key selects nothing", {}, QString(), {u"1@a2"_s, u"3@a1"_s}},
+    };
+    for (const Case& c0 : cases)
+        EXPECT_EQ(ids(dedupeVehiclesByPlate({a, b, c, d}, c0.linked, c0.selected)), c0.expected) << c0.name;
+    EXPECT_EQ(ids(dedupeVehiclesByPlate({a}, {}, std::nullopt)), QStringList{u"1@a1"_s});
+}
+
+TEST(GpsDashboardRules, SearchMembershipAndSections)
+{
+    GpsVehicle a = vehicle(u"1"_s, u"Alpha"_s, u"CA1234AB"_s);
+    GpsVehicle b = vehicle(u"2"_s, u"Bravo"_s, u"CB5678CD"_s);
+    GpsVehicle b2 = vehicle(u"2"_s, u"Bravo two"_s, u"X1"_s, u"a2"_s);
+    GpsVehicle c = vehicle(u"3"_s, u"Charlie"_s, u"E0001AA"_s);
+    c.model = u"Actros"_s;
+    EXPECT_EQ(ids(filterGpsVehiclesBySearch({a, b, c}, u"ACT"_s)), QStringList{u"3@a1"_s});
+    EXPECT_EQ(ids(filterGpsVehiclesBySearch({a, b, c}, u" "_s)), QStringList{}) << "blanks are not trimmed";
+    EXPECT_TRUE(gpsVehicleMatchesFolderKey(b2, u"2"_s)) << "a bare id names every account's vehicle";
+    EXPECT_FALSE(gpsVehicleMatchesFolderKey(b2, gpsVehicleKey(b)));
+    EXPECT_FALSE(gpsVehicleMatchesFolderKey(a, QString()));
+
+    GpsFolderWithVehicles north;
+    north.folder.id = u"f1"_s;
+    north.folder.name = u"North"_s;
+    north.vehicleKeys = {gpsVehicleKey(a), u"2"_s, u"rangeGps|a9|404"_s};
+    GpsFolderWithVehicles empty;
+    empty.folder.id = u"f2"_s;
+    GpsVehicleOrdering ordering;
+    ordering.changeSortOrder(GpsVehicleSortOrder::alphabetical, {a, b, b2, c});
+    GpsFolderPanelSections all = buildGpsFolderSections({c, b2, b, a}, {north, empty}, QString(), ordering);
+    ASSERT_EQ(all.folders.size(), 2);
+    EXPECT_EQ(ids(all.folders[0].vehicles), (QStringList{u"1@a1"_s, u"2@a1"_s, u"2@a2"_s}));
+    EXPECT_TRUE(all.folders[1].vehicles.isEmpty());
+    EXPECT_EQ(ids(all.unassigned), QStringList{u"3@a1"_s});
+    // Searching: only folders with a match; a member with the matched provider id is listed too.
+    GpsFolderPanelSections bravo = buildGpsFolderSections({a, b, b2, c}, {north, empty}, u"bravo two"_s, ordering);
+    ASSERT_EQ(bravo.folders.size(), 1);
+    EXPECT_EQ(ids(bravo.folders[0].vehicles), (QStringList{u"2@a1"_s, u"2@a2"_s}));
+    EXPECT_TRUE(bravo.unassigned.isEmpty());
+    EXPECT_TRUE(buildGpsFolderSections({a, b, c}, {north}, u"zzz"_s, ordering).nothingFound);
+    EXPECT_FALSE(buildGpsFolderSections({}, {}, QString(), ordering).nothingFound);
+}
+
+TEST(GpsDashboardRules, FolderColours)
+{
+    EXPECT_EQ(parseFolderColor(std::nullopt), QColor::fromRgba(0xFF9E9E9E));
+    EXPECT_EQ(parseFolderColor(u"#22c55e"_s), QColor::fromRgba(0xFF22C55E));
+    EXPECT_EQ(parseFolderColor(u"22C55E"_s), QColor::fromRgba(0xFF22C55E));
+    EXPECT_EQ(parseFolderColor(u"teal"_s), QColor::fromRgba(0xFF9E9E9E));
+}
+
+TEST(GpsDashboardRules, LayoutsDockingAndFocusOffsets)
+{
+    const std::pair<int, GpsDashboardLayout> widths[] = {{599, GpsDashboardLayout::compact}, {600, GpsDashboardLayout::medium},
+        {1200, GpsDashboardLayout::medium}, {1201, GpsDashboardLayout::wide}};
+    for (const auto& [width, layout] : widths)
+        EXPECT_EQ(gpsDashboardLayoutFor(width), layout) << width;
+    struct Case {
+        int width;
+        bool shown, collapsed;
+        GpsDetailsDocking expected;
+    } cases[] = {
+        {920, true, false, {false, 580, QPoint(290, 0)}},
+        {919, true, false, {true, 919, QPoint(0, -150)}},
+        {1000, true, true, {false, 420, QPoint(0, 0)}},
+        {1000, false, false, {false, 580, QPoint(0, 0)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gpsDetailsDocking(c.width, c.shown, c.collapsed), c.expected) << c.width << c.shown << c.collapsed;
+}
+
+TEST(GpsDashboardRules, TheSyncFingerprintChangesWithVehiclesAccountsAndFifteenMinuteBuckets)
+{
+    GpsLiveState state;
+    state.vehicles = {vehicle(u"1"_s, u"A"_s, u"CA1"_s), vehicle(u"2"_s, u"B"_s, u"CA2"_s)};
+    GpsAccount account;
+    account.id = u"a1"_s;
+    account.provider = GpsProvider::rangeGps;
+    account.username = u"fleet"_s;
+    state.enabledAccounts = {account};
+    state.lastUpdated = *Instant::parseIso(u"2026-12-30T12:00:00Z");
+    const QString base = gpsVehicleSyncFingerprint(state);
+    EXPECT_EQ(base, u"rangeGps|a1|1|CA1|;rangeGps|a1|2|CA2|#a1|rangeGps|fleet#"_s
+                        + QString::number(state.lastUpdated->microsSinceEpoch() / 1000 / 900000));
+    GpsLiveState same = state;
+    std::ranges::reverse(same.vehicles);
+    same.lastUpdated = state.lastUpdated->addSecs(14 * 60 + 59);
+    EXPECT_EQ(gpsVehicleSyncFingerprint(same), base) << "order and the same bucket change nothing";
+    GpsLiveState later = state;
+    later.lastUpdated = state.lastUpdated->addSecs(15 * 60);
+    GpsLiveState renamed = state;
+    renamed.vehicles[0].plate = u"CA9"_s;
+    GpsLiveState otherAccount = state;
+    otherAccount.enabledAccounts[0].username = u"other"_s;
+    for (const GpsLiveState& changed : {later, renamed, otherAccount})
+        EXPECT_NE(gpsVehicleSyncFingerprint(changed), base);
+}
+
+TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)
+{
+    struct Case {
+        qint64 seconds;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {0, "0s ago", "преди 0с"}, {59, "59s ago", "преди 59с"}, {60, "1m ago", "преди 1м"},
+        {3599, "59m ago", "преди 59м"}, {3600, "1h 0m ago", "преди 1ч 0м"}, {7500, "2h 5m ago", "преди 2ч 5м"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatGpsUpdateAge(kNoon, kNoon.addSecs(c.seconds), Language::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(formatGpsUpdateAge(kNoon, kNoon.addSecs(c.seconds), Language::bulgarian), QString::fromUtf8(c.bulgarian));
+    }
+    EXPECT_EQ(gpsLiveStatusLine(true, kNoon, kNoon.addSecs(5), Language::english), u"Live · 5s ago"_s);
+    EXPECT_EQ(gpsLiveStatusLine(false, std::nullopt, kNoon, Language::bulgarian), u"На пауза · Очаква се първо обновяване"_s);
+}
+
+} // namespace
+} // namespace quorvane

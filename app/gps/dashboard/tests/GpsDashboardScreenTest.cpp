@@ -1,0 +1,394 @@
+// The GPS dashboard as the GPS module builds it for a signed-in owner of the real local backend,
+// with the RangeGPS fake behind the live vehicles: the wide, medium and compact layouts, selecting
+// a vehicle and its figures, pause, resume and refresh, the redirect of a company without GPS
+// accounts, and the folder panel's create, move by chooser and by drop, a refused move with Retry,
+// the sort menu and the folder delete.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/SecureKeyValueStore.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
+#include "gps/GpsModule.h"
+#include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardModule.h"
+#include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
+#include "gps/folders/GpsFolderGroups.h"
+#include "gps/folders/GpsFolderGroupsProvider.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/providers/GpsServiceSettings.h"
+#include "gps/tests/GpsProviderWorld.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/RangeGpsFake.h"
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// An owner of a new company in the containers the application builds with the GPS module, its
+// RangeGPS account connected when asked.
+struct Owner {
+    testing::GpsProviderWorld& providers = testing::GpsProviderWorld::shared();
+    testing::AccountSeed seed;
+    QString company = seed.createCompany(u"GPS dashboard"_s);
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString ownerId = seed.signInMember(*client, company, u"gps-dashboard-owner"_s);
+    testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    MemorySecureKeyValueStore secrets;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* messages = nullptr;
+    QStringList visited;
+    bool opened = false;
+
+    explicit Owner(bool connected = true)
+    {
+        registerGpsModule(modules);
+        registerGpsDashboardModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*client));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
+            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
+            GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(ownerId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(company))});
+        EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
+        testing::ensureFonts();
+        window = testing::makeWindow(QSize(1400, 860), Language::english);
+        messages = new MessageHost(window.get(), testing::systemClock());
+        window->show();
+        if (connected) {
+            GpsAccount range;
+            range.id = u"5b0f3a52-6a43-4c1e-9b1a-0c2d3e4f5a61"_s;
+            range.provider = GpsProvider::rangeGps;
+            range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
+            range.label = u"Main fleet"_s;
+            range.isEnabled = true;
+            EXPECT_TRUE(testing::runTask(controller().connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), true)));
+        }
+    }
+
+    // The dashboard hands the live vehicles to the canonical records in the background: the
+    // requests end before the backend client does.
+    ~Owner()
+    {
+        if (!visited.isEmpty() || !opened)
+            return;
+        EXPECT_TRUE(testing::eventually([this] {
+            return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                       Json::array({company.toStdString()})) == u"2"_s;
+        }, 20000));
+        QTest::qWait(300);
+    }
+
+    GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
+
+    QWidget* open(const QString& location, std::any extra = {})
+    {
+        opened = true;
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.navigate = [this](const QString& to, bool) { visited.append(to); };
+        RouterState state;
+        state.location = RouteLocation::parse(location);
+        state.extra = std::move(extra);
+        const AppModules::Page* page = modules.page(u"/gps/dashboard"_s);
+        EXPECT_NE(page, nullptr);
+        QWidget* built = page->build(context, state);
+        built->setParent(window.get());
+        built->resize(window->size());
+        built->show();
+        return built;
+    }
+};
+
+QList<QWidget*> visibleRows(QWidget* root, const QString& section)
+{
+    QList<QWidget*> rows;
+    QWidget* frame = root->findChild<QWidget*>(section);
+    if (!frame)
+        return rows;
+    for (QWidget* row : frame->findChildren<QWidget*>(u"gpsVehicleRow"_s))
+        if (row->isVisible())
+            rows.append(row);
+    return rows;
+}
+
+QStringList rowNames(QWidget* root, const QString& section)
+{
+    QStringList names;
+    for (QWidget* row : visibleRows(root, section))
+        names.append(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s)->text().section(u"  ·  "_s, 0, 0));
+    return names;
+}
+
+QAction* menuEntry(QWidget* root, const char* button, const QString& name)
+{
+    auto* tool = testing::child<QToolButton>(root, button);
+    return tool && tool->menu() ? tool->menu()->findChild<QAction*>(name) : nullptr;
+}
+
+void resizeTo(Owner& owner, QWidget* page, int width)
+{
+    owner.window->resize(width, 860);
+    page->resize(width, 860);
+    QCoreApplication::processEvents();
+}
+
+void dropKeys(QWidget* section, const QStringList& keys)
+{
+    QMimeData data;
+    data.setData(u"application/x-quorvane-gps-vehicles"_s, keys.join(u'\n').toUtf8());
+    QDragEnterEvent enter(section->rect().center(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(section, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(section->rect().center()), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(section, &drop);
+}
+
+TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshesInEveryLayout)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_NE(qobject_cast<GpsDashboardScreen*>(page), nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsDashboardTitle")->isVisible()) << "a window below 1450 has no title";
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsFolderPanelTitle")->text(), u"Vehicles"_s);
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsFolderPanelCount")->text(), u"2 vehicles"_s);
+    EXPECT_TRUE(testing::child(page, "gps-manage-connections")->isVisible());
+    EXPECT_EQ(testing::child<QPushButton>(page, "gps-add-connection")->text(), u"Add GPS"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->liveUpdatesActive; }));
+    EXPECT_TRUE(testing::child<QToolButton>(page, "gpsLiveStatus")->toolTip().startsWith(u"Live · "_s));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-wide"_s);
+
+    // A row selects its vehicle: the figures dock at the right of the map.
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString key = first->property("vehicleKey").toString();
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(page, "gpsVehicleInspector")->isVisible(); }));
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    EXPECT_EQ(details->width(), 580);
+    EXPECT_EQ(details->geometry().right(), area->width() - 13);
+    EXPECT_EQ(details->input().vehicle.name, findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
+    // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
+    QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
+    ASSERT_NE(more, nullptr);
+    more->trigger();
+    QWidget* telemetry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (telemetry = owner.window->findChild<QWidget*>(u"gpsVehicleTelemetryDialog"_s)) && telemetry->isVisible();
+    }));
+    static_cast<QDialog*>(telemetry)->reject();
+    EXPECT_TRUE(testing::child(page, "gpsFolderPanelBack")->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected"_s);
+    testing::click(testing::child<QToolButton>(page, "gps-minimize-vehicle-inspector"));
+    EXPECT_EQ(details->width(), 420);
+    EXPECT_TRUE(details->input().minimized);
+    // Selected, the map zoomed in on the vehicle; "Show all vehicles" fits both again.
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    const double zoomed = map->zoom();
+    testing::click(testing::child<QToolButton>(page, "gpsMapFit"));
+    EXPECT_LT(map->zoom(), zoomed);
+
+    // Pause and resume from the status menu; refresh asks the provider again.
+    menuEntry(page, "gpsLiveStatus", u"toggle"_s)->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->liveUpdatesActive; }));
+    ASSERT_TRUE(testing::eventually([&] { return testing::child<QToolButton>(page, "gpsLiveStatus")->text() == u"Paused"_s; }));
+    EXPECT_EQ(menuEntry(page, "gpsLiveStatus", u"toggle"_s)->text(), u"Resume live updates"_s);
+    menuEntry(page, "gpsLiveStatus", u"toggle"_s)->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->liveUpdatesActive; }));
+    owner.providers.range.clearLog();
+    menuEntry(page, "gpsLiveStatus", u"refresh"_s)->trigger();
+    EXPECT_TRUE(testing::eventually([&] { return !owner.providers.range.requestLog().isEmpty(); }, 10000));
+
+    // Narrower than 920 the map area docks the figures at the bottom; 1200 and less: tabs.
+    resizeTo(owner, page, 1200);
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+    ASSERT_TRUE(tabs->isVisible());
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
+    EXPECT_EQ(tabs->tabText(0), u"Map"_s);
+    EXPECT_EQ(tabs->tabText(1), u"Vehicles"_s);
+    EXPECT_EQ(details->width(), 420) << "a map area of 920 or more docks the figures at the right";
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-medium"_s);
+    resizeTo(owner, page, 919);
+    EXPECT_EQ(details->width(), testing::child(page, "gpsMapArea")->width());
+    EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
+    resizeTo(owner, page, 1201);
+    EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    resizeTo(owner, page, 1450);
+    EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
+    resizeTo(owner, page, 599);
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South) << "compact: the map first, the tabs at the bottom";
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact"_s);
+
+    // Closing the figures clears the selection; the screen going pauses the live updates.
+    tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    testing::click(testing::child<QToolButton>(page, "gps-minimized-close"));
+    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    delete page;
+    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
+}
+
+TEST(GpsDashboardPage, ACompanyWithoutGpsAccountsIsSentToTheConnectPageOnceTheFirstLoadEnded)
+{
+    Owner owner(false);
+    owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.visited, QStringList{u"/gps"_s});
+}
+
+TEST(GpsDashboardPage, AVehicleKeyOfTheRouteSelectsThatVehicleOnce)
+{
+    Owner owner;
+    testing::runTask(owner.controller().start(false));
+    ASSERT_EQ(owner.controller().data()->vehicles.size(), 2);
+    const QString key = gpsVehicleKey(owner.controller().data()->vehicles[1]);
+    QWidget* page = owner.open(u"/gps/dashboard"_s, std::any(key));
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }));
+    // Cleared by the user, it is not selected again by the next live picture.
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QToolButton*>(u"gps-close-vehicle-inspector"_s) != nullptr; }));
+    testing::click(testing::child<QToolButton>(page, "gps-close-vehicle-inspector"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    testing::runTask(owner.controller().refresh());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+}
+
+TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesARefusedMoveSortsAndDeletes)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
+
+    // Create Folder: a blank name is refused, the trimmed name and the colour are saved.
+    testing::click(testing::child<QToolButton>(page, "gpsFolderCreate"));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (dialog = owner.window->findChild<QWidget*>(u"gpsFolderDialog"_s)) && dialog->isVisible(); }));
+    QTest::keyClicks(testing::child<QLineEdit>(dialog, "gpsFolderName"), u"   "_s);
+    testing::click(testing::child<QPushButton>(dialog, "gpsFolderSave"));
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsFolderNameError")->text(), u"Please enter a folder name"_s);
+    testing::child<QLineEdit>(dialog, "gpsFolderName")->setText(u"  North  "_s);
+    testing::click(testing::child<QToolButton>(dialog, "gpsFolderColor-22C55E"));
+    testing::saveThemedPictures(dialog, u"gps-folder-dialog"_s);
+    testing::click(testing::child<QPushButton>(dialog, "gpsFolderSave"));
+    GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto* groups = folders.state().valueOrNull();
+        return groups && groups->size() == 1;
+    }));
+    const GpsFolder north = folders.state().value()[0].folder;
+    EXPECT_EQ(north.name, u"North"_s);
+    EXPECT_EQ(north.color, u"#22C55E"_s);
+    const QString section = u"gps-folder-"_s + north.id;
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(page->findChild<QWidget*>(section), "gpsFolderEmptyHint")->text(), u"Drag vehicles here"_s);
+
+    // "Move vehicle" of an unassigned row: no "Unassigned" option, the folder with its count.
+    QWidget* row = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString movedKey = row->property("vehicleKey").toString();
+    testing::click(row->findChild<QToolButton*>(u"gpsVehicleMove"_s));
+    QWidget* chooser = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
+    EXPECT_EQ(chooser->findChild<QPushButton*>(u"gpsMoveTarget-unassigned"_s), nullptr);
+    EXPECT_EQ(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str())->text(), u"North  (0)"_s);
+    testing::click(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str()));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 1; }));
+    EXPECT_EQ(visibleRows(page, section)[0]->property("vehicleKey").toString(), movedKey);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().endsWith(u" moved to North"_s); }));
+    // Stored: a fresh load shows the same membership.
+    testing::runTask(folders.reload());
+    EXPECT_EQ(folders.state().value()[0].vehicleKeys, QStringList{movedKey});
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folders"_s);
+
+    // The other vehicle dropped on the folder; then the first dropped back on Unassigned.
+    QWidget* other = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString otherKey = other->property("vehicleKey").toString();
+    dropKeys(page->findChild<QWidget*>(section), {otherKey});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(u"gps-folder-unassigned"_s) == nullptr; }));
+    // The sort menu: A-Z lists the folder's vehicles by name.
+    menuEntry(page, "gpsFolderSortMenu", u"gpsSortOrder-1"_s)->trigger();
+    EXPECT_EQ(testing::child<QToolButton>(page, "gpsFolderSortMenu")->text(), u"A-Z"_s);
+    QStringList names = rowNames(page, section);
+    QStringList sorted = names;
+    std::ranges::sort(sorted, [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names.size(), 2);
+
+    // A move the backend refuses (a folder that is not there) says so and offers Retry.
+    const std::optional<GpsVehicle> first = findGpsVehicleByKey(owner.controller().data()->vehicles, movedKey);
+    panel->moveVehiclesWithFeedback({*first}, u"Gone"_s, u"00000000-0000-4000-8000-000000000001"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Could not move "_s); }));
+    EXPECT_EQ(owner.messages->currentText(), u"Could not move "_s + first->name + u". Please try again."_s);
+    auto* retry = testing::child<QPushButton>(owner.window.get(), "snackMessageAction");
+    EXPECT_EQ(retry->text(), u"Retry"_s);
+    EXPECT_EQ(visibleRows(page, section).size(), 2) << "the refused move was taken back";
+
+    // Dropped back on Unassigned (shown again only while a vehicle is in no folder: drop from the
+    // folder's own section is refused, so the chooser offers "Unassigned").
+    row = visibleRows(page, section)[0];
+    testing::click(row->findChild<QToolButton*>(u"gpsVehicleMove"_s));
+    ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
+    testing::click(testing::child<QPushButton>(chooser, "gpsMoveTarget-unassigned"));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().endsWith(u" moved to Unassigned"_s); }));
+
+    // Delete asks first; the members go to Unassigned with the folder.
+    QAction* remove = page->findChild<QWidget*>(section)->findChild<QToolButton*>(u"gpsFolderMenu"_s)->menu()->findChild<QAction*>(u"delete"_s);
+    remove->trigger();
+    QWidget* confirm = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (confirm = owner.window->findChild<QWidget*>(u"confirmSheet"_s)) && confirm->isVisible(); }));
+    EXPECT_EQ(testing::child<QLabel>(confirm, "confirmSheetMessage")->text(),
+        u"Are you sure you want to delete \"North\"? Vehicles in this folder will be moved to Unassigned."_s);
+    testing::click(testing::child<QPushButton>(confirm, "confirmSheetConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) == nullptr; }));
+    EXPECT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+}
+
+} // namespace
+} // namespace quorvane
