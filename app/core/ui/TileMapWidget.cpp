@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -623,8 +624,11 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.drawEllipse(at, radius - 1, radius - 1);
         painter.setFont(materialIconFont(marker.glyphSize));
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(at.x() - half, at.y() - half, marker.size, marker.size), Qt::AlignCenter,
-                         QString(QChar(marker.glyph)));
+        painter.save();
+        painter.translate(at);
+        painter.rotate(marker.rotation);
+        painter.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
+        painter.restore();
     } else {
         const QRectF box(at.x() - half, at.y() - half, marker.size, marker.size);
         const QString glyph(QChar(marker.glyph));
@@ -633,6 +637,8 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         const QFontMetricsF metrics(painter.font());
         const QRectF glyphBox = metrics.boundingRect(glyph);
         outline.addText(box.center() - glyphBox.center(), painter.font(), glyph);
+        if (marker.rotation != 0)
+            outline = QTransform().translate(at.x(), at.y()).rotate(marker.rotation).translate(-at.x(), -at.y()).map(outline);
         painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
@@ -656,6 +662,20 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.drawRoundedRect(box, 4, 4);
         painter.setPen(theme.scheme.onSurface);
         painter.drawText(box, Qt::AlignCenter, text);
+    }
+    if (!marker.badge.isEmpty()) {
+        QFont font = theme.font(TextStyleRole::labelSmall);
+        font.setBold(true);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double w = std::max(40.0, metrics.horizontalAdvance(marker.badge) + 16);
+        const QRectF pill(at.x() + half + 6, at.y() - half - 7, w, 24);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawLine(QPointF(at.x() + half - 2, at.y() - half + 5), QPointF(pill.left(), pill.center().y()));
+        painter.setBrush(QColor(15, 23, 42, 245));
+        painter.drawRoundedRect(pill, 12, 12);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter, marker.badge);
     }
     painter.restore();
 }
@@ -712,8 +732,14 @@ void TileMapWidget::panBy(QPointF delta)
 
 void TileMapWidget::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit mapRightClicked(toGeo(event->position()));
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    emit userInteractionStarted();
     m_pressPos = event->position();
     m_lastDragPos = event->position();
     m_dragging = false;
@@ -786,8 +812,10 @@ void TileMapWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void TileMapWidget::wheelEvent(QWheelEvent* event)
 {
     const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
+    if (steps != 0) {
+        emit userInteractionStarted();
         zoomBy(steps, event->position());
+    }
     event->accept();
 }
 
@@ -817,6 +845,7 @@ void TileMapWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    emit userInteractionStarted();
     event->accept();
 }
 

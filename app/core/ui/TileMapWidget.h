@@ -46,6 +46,10 @@ struct MapMarker {
     bool draggable = false;
     // A circle of this radius in metres is drawn around the marker; 0: none.
     double radiusMeters = 0;
+    // The glyph turned clockwise by this many degrees (a heading).
+    double rotation = 0;
+    // A dark pill beside the marker holding this text; empty: none. Plain text.
+    QString badge;
 };
 
 // A line over the map (a route leg): its points in order, drawn under the markers.
@@ -142,6 +146,8 @@ public:
     double pixelsPerMeter(double latitude) const;
     // The tile zoom level drawn at the current zoom.
     int tileZoom() const;
+    // The left button is held on the map (a press, a drag).
+    bool isDragging() const { return m_pressPos.has_value(); }
 
     QSize sizeHint() const override { return QSize(480, 320); }
     QSize minimumSizeHint() const override { return QSize(120, 90); }
@@ -160,6 +166,11 @@ signals:
     // A draggable marker was dropped at `to` (the marker itself moves only when the caller
     // replaces the markers).
     void markerDragged(const QString& id, webMercator::GeoPoint to);
+    // The right button was pressed on the map at that geographic point.
+    void mapRightClicked(webMercator::GeoPoint at);
+    // The user began moving the camera (a press on the map, the wheel, the keyboard); moves made
+    // through setCamera and the fits do not count.
+    void userInteractionStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
