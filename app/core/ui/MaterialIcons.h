@@ -36,7 +36,6 @@ inline constexpr char16_t navigation = 0xe55d;
 inline constexpr char16_t pause = 0xe034;
 inline constexpr char16_t stop = 0xe047;
 inline constexpr char16_t playArrow = 0xe037;
-inline constexpr char16_t circle = 0xef4a;
 inline constexpr char16_t zoomOutMap = 0xe56b;
 inline constexpr char16_t warning = 0xe002;
 inline constexpr char16_t gpsFixed = 0xe1b3;

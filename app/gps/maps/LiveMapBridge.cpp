@@ -96,6 +96,10 @@ void LiveMapBridge::syncFromConfiguration(const LiveMapConfiguration& next)
             syncTrail();
     } else {
         applySelection(newKey);
+        // A deselection sends no vehicles; a list that changed with it goes now, not at the
+        // next periodic refresh.
+        if (!newKey && previous.vehicles != next.vehicles)
+            syncVehicles();
     }
     if (previous.focusOffset != next.focusOffset) {
         pushFocusOffset();

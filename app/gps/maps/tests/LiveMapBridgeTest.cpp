@@ -106,6 +106,12 @@ TEST_F(LiveMapBridgeTest, SelectionFollowUpAndDeselection)
 
     c.selectedVehicle.reset();
     EXPECT_EQ(apply(c), (QStringList{u"clearSelectedVehicle(3)"_s, u"fitToVehicles(3)"_s}));
+    // A list changed together with a deselection is sent at once, as a whole.
+    c.selectedVehicle = c.vehicles[0];
+    apply(c);
+    c.selectedVehicle.reset();
+    c.vehicles.removeLast();
+    EXPECT_EQ(apply(c), (QStringList{u"clearSelectedVehicle(5)"_s, u"fitToVehicles(5)"_s, u"updateVehicleMarkers(1,false,false)"_s}));
 }
 
 TEST_F(LiveMapBridgeTest, FollowUpSkippedAfterTheUserMovedOrAnotherSelection)

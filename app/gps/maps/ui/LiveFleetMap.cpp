@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "routing/ui/MapLayerTiles.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorvane {
 
@@ -170,22 +172,22 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_map);
 
-    const auto setUpButton = [](QToolButton* button, const char* name, char16_t glyph, bool checkable) {
+    const auto setUpButton = [](QToolButton* button, const char* name, bool checkable) {
         button->setObjectName(QString::fromLatin1(name));
-        button->setFont(materialIconFont(20));
-        button->setText(QString(QChar(glyph)));
         button->setCheckable(checkable);
-        button->setFixedSize(36, 36);
+        button->setFixedSize(32, 32);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::ArrowCursor);
         button->setAutoRaise(false);
     };
-    setUpButton(m_fitButton, "live-map-fit", materialIcon::zoomOutMap, false);
-    setUpButton(m_satelliteButton, "live-map-satellite", materialIcon::satellite, true);
-    setUpButton(m_streetViewButton, "live-map-street-view", materialIcon::streetview, true);
+    setUpButton(m_fitButton, "live-map-fit", false);
+    setUpButton(m_satelliteButton, "live-map-satellite", true);
+    setUpButton(m_streetViewButton, "live-map-street-view", true);
 
     m_popup->setObjectName(QStringLiteral("live-map-popup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
     m_popup->setAutoFillBackground(true);
-    m_popup->setMaximumWidth(280);
+    m_popup->setFixedWidth(280);
     auto* popupLayout = new QVBoxLayout(m_popup);
     popupLayout->setContentsMargins(10, 8, 10, 8);
     m_popupLabel->setObjectName(QStringLiteral("live-map-popup-text"));
@@ -500,13 +502,19 @@ void LiveFleetMap::fitCamera(const QList<LatLng>& points, int padding, double ma
 {
     if (points.isEmpty())
         return;
-    QRectF bounds;
-    bool first = true;
+    // Min and max by hand: QRectF::united skips empty rectangles, and one point is one.
+    double left = std::numeric_limits<double>::max();
+    double top = left;
+    double right = std::numeric_limits<double>::lowest();
+    double bottom = right;
     for (const LatLng& p : points) {
         const QPointF at = webMercator::project(geo(p), 0);
-        bounds = first ? QRectF(at, QSizeF(0, 0)) : bounds.united(QRectF(at, QSizeF(0, 0)));
-        first = false;
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
     }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     const QSizeF viewport = m_map->size().isEmpty() ? QSizeF(m_map->sizeHint()) : QSizeF(m_map->size());
     const double zoom = webMercator::zoomToFit(bounds, viewport, padding, m_map->minZoom(), maxZoom);
     m_programmaticUntilMs = nowMs() + kProgrammaticWindowMs;
@@ -618,11 +626,11 @@ void LiveFleetMap::rebuildMarkers()
             MapMarker m;
             m.id = QStringLiteral("trail:") + QString::number(p.index);
             m.position = {p.lat, p.lng};
-            m.style = MapMarker::Style::glyph;
-            m.glyph = materialIcon::circle;
+            // A small filled circle with a white rim: a badge without a glyph.
+            m.glyph = u' ';
             m.color = p.speed > 0 ? kTrailMoving : kTrailStopped;
-            m.size = 12;
-            m.glyphSize = 10;
+            m.size = 11;
+            m.glyphSize = 6;
             markers.append(m);
         }
     }
@@ -1117,17 +1125,18 @@ void LiveFleetMap::placePopup()
             m_popupAt = it->shown;
     }
     const QPointF at = m_map->mapTo(this, m_map->toScreen(geo(m_popupAt)).toPoint());
-    const QSize size = m_popup->sizeHint();
+    const QSize size(m_popup->width(), m_popup->layout()->heightForWidth(m_popup->width()));
     m_popup->setGeometry(int(at.x() - size.width() / 2.0), int(at.y() - 26 - size.height()), size.width(), size.height());
 }
 
 void LiveFleetMap::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int right = width() - 36 - 12;
-    m_fitButton->move(right, 60);
-    m_satelliteButton->move(right, 100);
-    m_streetViewButton->move(right, 140);
+    // Below the map's own zoom buttons.
+    const int right = width() - 32 - 8;
+    m_fitButton->move(right, 88);
+    m_satelliteButton->move(right, 124);
+    m_streetViewButton->move(right, 160);
     for (QWidget* w : {static_cast<QWidget*>(m_fitButton), static_cast<QWidget*>(m_satelliteButton), static_cast<QWidget*>(m_streetViewButton)})
         w->raise();
     placePopup();
@@ -1136,7 +1145,7 @@ void LiveFleetMap::resizeEvent(QResizeEvent* event)
 void LiveFleetMap::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         retranslate();
         rebuildMarkers();
         refreshVehiclePopup();
@@ -1150,6 +1159,20 @@ void LiveFleetMap::retranslate()
     m_satelliteButton->setToolTip(texts::satellite.pick(language));
     m_streetViewButton->setToolTip(texts::streetView.pick(language));
     m_popupLink->setText(texts::openStreetView.pick(language));
+    const AppTheme& theme = themeOf(this);
+    m_fitButton->setIcon(materialIconOf(materialIcon::zoomOutMap, theme.scheme.onSurface, 20));
+    m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));
+    m_streetViewButton->setIcon(materialIconOf(materialIcon::streetview, theme.scheme.onSurface, 20));
+    // Solid over the tiles, which stay light in both themes, as the map's zoom buttons.
+    const QString look = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0;"
+                                        " min-width: 30px; max-width: 30px; min-height: 30px; max-height: 30px; }"
+                                        "QToolButton:hover { background: %3; }"
+                                        "QToolButton:checked { background: %4; border-color: %5; }")
+                             .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant),
+                                 cssColor(theme.scheme.surfaceVariant), cssColor(theme.scheme.primaryContainer),
+                                 cssColor(theme.scheme.primary));
+    for (QToolButton* button : {m_fitButton, m_satelliteButton, m_streetViewButton})
+        button->setStyleSheet(look);
     m_bridge->setLanguageBulgarian(language == Language::bulgarian);
 }
 
