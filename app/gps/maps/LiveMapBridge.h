@@ -98,8 +98,6 @@ public:
     bool isReady() const { return m_pageInitialized; }
     std::optional<QString> selectedKey() const { return m_selectedKey; }
     qint64 selectionRequestId() const { return m_selectionRequestId; }
-    bool manualCamera() const { return m_manualCamera; }
-    bool userMovedMap() const { return m_userMovedMap; }
     // True while a vehicle or trail build runs or waits.
     bool isPreparing() const;
 

@@ -17,6 +17,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/TileFake.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -96,6 +97,22 @@ protected:
         for (int i = 0; i < 200 && map->isAnimating(); ++i)
             clock.advance(16ms);
     }
+    static std::optional<LatLng> markerPosition(LiveFleetMap* map, const QString& vehicleKey)
+    {
+        for (const MapMarker& m : map->map().markers())
+            if (m.id == u"vehicle:"_s + vehicleKey)
+                return LatLng{m.position.lat, m.position.lng};
+        return std::nullopt;
+    }
+    static int markerCount(LiveFleetMap* map, const QString& prefix)
+    {
+        return int(std::count_if(map->map().markers().cbegin(), map->map().markers().cend(),
+            [&](const MapMarker& m) { return m.id.startsWith(prefix); }));
+    }
+    static QString popupText(LiveFleetMap* map)
+    {
+        return child<QFrame>(map, "live-map-popup")->isVisible() ? child<QLabel>(map, "live-map-popup-text")->text() : QString();
+    }
     static QPointF screenOf(LiveFleetMap* map, LatLng at) { return map->map().toScreen(GeoPoint{at.latitude, at.longitude}); }
     static double metersFromCentre(LiveFleetMap* map, LatLng at)
     {
@@ -121,10 +138,7 @@ TEST_F(LiveFleetMapTest, SelectionFollowDragForcedZoomAndFit)
     LiveMapConfiguration c;
     c.vehicles = fleet;
     apply(map, c);
-    EXPECT_EQ(std::count_if(map->map().markers().cbegin(), map->map().markers().cend(),
-                  [](const MapMarker& m) { return m.id.startsWith(u"vehicle:"); }),
-        500)
-        << "never clustered";
+    EXPECT_EQ(markerCount(map, u"vehicle:"_s), 500) << "never clustered";
     EXPECT_LT(map->map().zoom(), 10) << "the fleet fitted";
 
     // Selecting a vehicle zooms to it at 15 or closer, and a new fix moves the camera along.
@@ -147,24 +161,22 @@ TEST_F(LiveFleetMapTest, SelectionFollowDragForcedZoomAndFit)
     QTest::mouseMove(&map->map(), middle + QPoint(60, 40));
     QTest::mouseMove(&map->map(), middle + QPoint(120, 80));
     QTest::mouseRelease(&map->map(), Qt::LeftButton, {}, middle + QPoint(120, 80));
-    EXPECT_TRUE(map->manualCameraMode());
     const GeoPoint dragged = map->map().center();
     c.vehicles = QList<GpsVehicle>(c.vehicles);
     c.vehicles[120].position = LatLng{fleet[120].position.latitude + 0.001, fleet[120].position.longitude};
     c.vehicles[120].lastReportAt = fleet[120].lastReportAt->addSecs(10);
     apply(map, c);
     EXPECT_EQ(map->map().center(), dragged);
-    EXPECT_NEAR(map->markerPosition(fleet[120].key())->latitude, c.vehicles[120].position.latitude, 1e-9);
+    EXPECT_NEAR(markerPosition(map, fleet[120].key())->latitude, c.vehicles[120].position.latitude, 1e-9);
 
     // A forced zoom brings the camera back; deselecting fits the fleet.
     c.zoomRequest = 1;
     apply(map, c);
-    EXPECT_FALSE(map->manualCameraMode());
     EXPECT_LT(metersFromCentre(map, c.vehicles[120].position), 2);
     c.selectedVehicle.reset();
     apply(map, c);
     EXPECT_LT(map->map().zoom(), 10);
-    EXPECT_FALSE(map->selectedVehicleKey());
+    EXPECT_TRUE(map->map().selectedMarkerId().isEmpty());
 }
 
 TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)
@@ -187,22 +199,22 @@ TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)
     map->setConfiguration(c);
     ASSERT_TRUE(eventually([&] { return map->isAnimating(); }));
     clock.advance(325ms);
-    const double half = haversineMeters(start, *map->markerPosition(key), 6371000);
+    const double half = haversineMeters(start, *markerPosition(map, key), 6371000);
     EXPECT_NEAR(half, 25, 3) << "halfway at half time";
     clock.advance(400ms);
-    EXPECT_LT(haversineMeters(*map->markerPosition(key), c.vehicles[0].position, 6371000), 0.01);
+    EXPECT_LT(haversineMeters(*markerPosition(map, key), c.vehicles[0].position, 6371000), 0.01);
     c.vehicles[0].position = vincentyDestination(c.vehicles[0].position, 90, 6000);
     c.vehicles[0].lastReportAt = c.vehicles[0].lastReportAt->addSecs(5);
     map->setConfiguration(c);
     ASSERT_TRUE(eventually([&] { return !map->bridge().isPreparing(); }));
-    EXPECT_LT(haversineMeters(*map->markerPosition(key), c.vehicles[0].position, 6371000), 0.01) << "jumped";
+    EXPECT_LT(haversineMeters(*markerPosition(map, key), c.vehicles[0].position, 6371000), 0.01) << "jumped";
 
     // An older fix leaves the marker where it is.
     const LatLng kept = c.vehicles[0].position;
     c.vehicles[0].position = start;
     c.vehicles[0].lastReportAt = c.vehicles[0].lastReportAt->addSecs(-60);
     apply(map, c);
-    EXPECT_LT(haversineMeters(*map->markerPosition(key), kept, 6371000), 0.01);
+    EXPECT_LT(haversineMeters(*markerPosition(map, key), kept, 6371000), 0.01);
 
     // A click on the marker selects it through the screen and opens its popup, as plain text.
     QSignalSpy selected(&map->bridge(), &LiveMapBridge::vehicleSelected);
@@ -212,9 +224,9 @@ TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)
     EXPECT_EQ(selected[0][0].value<GpsVehicle>().key(), key);
     auto* text = child<QLabel>(map, "live-map-popup-text");
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(map->popupText().startsWith(u"<i>Truck 0</i>\nMoving (62.0 km/h)\nProvider: AdvanceGPS\nSpeed: 62.0 km/h\nPosition: "_s))
-        << map->popupText().toStdString();
-    EXPECT_TRUE(map->popupText().endsWith(u"\nModel: <b>Actros</b>\nReg: CA 1000"_s));
+    EXPECT_TRUE(popupText(map).startsWith(u"<i>Truck 0</i>\nMoving (62.0 km/h)\nProvider: AdvanceGPS\nSpeed: 62.0 km/h\nPosition: "_s))
+        << popupText(map).toStdString();
+    EXPECT_TRUE(popupText(map).endsWith(u"\nModel: <b>Actros</b>\nReg: CA 1000"_s));
     c.selectedVehicle = c.vehicles[0];
     apply(map, c);
     EXPECT_TRUE(eventually([&] { return tiles.tilesServed() >= 4; }));
@@ -225,7 +237,7 @@ TEST_F(LiveFleetMapTest, GlideJumpStaleFixesAndPlainTextPopups)
     c.selectedVehicle.reset();
     apply(map, c);
     EXPECT_TRUE(map->map().markers().isEmpty());
-    EXPECT_TRUE(map->popupOwner().isEmpty());
+    EXPECT_TRUE(popupText(map).isEmpty());
 }
 
 TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
@@ -276,33 +288,34 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
     apply(map, c);
     clock.advance(1s);
     settle(map);
-    EXPECT_EQ(map->trailPointCount(), 1500);
-    EXPECT_EQ(map->stopCount(), 2);
-    EXPECT_EQ(map->parkedBadge(), u"20m"_s) << "the ongoing stop rides on the parked vehicle";
-    EXPECT_EQ(map->shownStopMarkerCount(), 1) << "the ongoing stop has no marker of its own";
     const auto lines = map->map().polylines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].id, u"selected-vehicle-trail"_s);
+    EXPECT_EQ(lines[0].points.size(), 1500);
+    EXPECT_EQ(map->parkedBadge(), u"20m"_s) << "the ongoing stop rides on the parked vehicle";
+    const auto selectedMarker = std::find_if(map->map().markers().cbegin(), map->map().markers().cend(),
+        [&](const MapMarker& m) { return m.id == u"vehicle:"_s + parked.key(); });
+    ASSERT_NE(selectedMarker, map->map().markers().cend());
+    EXPECT_EQ(selectedMarker->badge, u"20m"_s);
+    EXPECT_EQ(markerCount(map, u"stop:"_s), 1) << "of two stops, the ongoing one has no marker of its own";
 
     // The trail points show from zoom 11, and a click on one opens its popup.
     map->map().setCamera(GeoPoint{trail[10].position.latitude, trail[10].position.longitude}, 16);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(std::any_of(map->map().markers().cbegin(), map->map().markers().cend(),
-        [](const MapMarker& m) { return m.id.startsWith(u"trail:"); }));
+    EXPECT_EQ(markerCount(map, u"trail:"_s), 1500);
     map->map().setCamera(map->map().center(), 10);
-    EXPECT_FALSE(std::any_of(map->map().markers().cbegin(), map->map().markers().cend(),
-        [](const MapMarker& m) { return m.id.startsWith(u"trail:"); }));
+    EXPECT_EQ(markerCount(map, u"trail:"_s), 0);
     map->map().setCamera(GeoPoint{parked.position.latitude, parked.position.longitude}, 13);
     QCoreApplication::processEvents();
 
     QTest::mouseClick(&map->map(), Qt::LeftButton, {}, screenOf(map, parked.position).toPoint());
-    EXPECT_TRUE(map->popupText().contains(u"Parked for: 20m\nSince (BG time): "_s)) << map->popupText().toStdString();
+    EXPECT_TRUE(popupText(map).contains(u"Parked for: 20m\nSince (BG time): "_s)) << popupText(map).toStdString();
     EXPECT_TRUE(eventually([&] { return tiles.tilesServed() >= 4; }));
     saveThemedPictures(window.get(), u"live-fleet-map-trail"_s);
 
     c.showTrail = false;
     apply(map, c);
-    EXPECT_EQ(map->trailPointCount(), 0);
+    EXPECT_TRUE(map->map().polylines().isEmpty());
     EXPECT_TRUE(map->parkedBadge().isEmpty());
 }
 
@@ -380,7 +393,7 @@ TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)
     map->map().setCamera(GeoPoint{pick.latitude, pick.longitude}, 14);
     QTest::mouseClick(&map->map(), Qt::LeftButton, {}, map->map().rect().center());
     EXPECT_EQ(taps.size(), 1) << "no tap while picking";
-    EXPECT_EQ(map->popupOwner(), u"streetview"_s);
+    EXPECT_TRUE(popupText(map).startsWith(u"Street View\n42.69"_s)) << popupText(map).toStdString();
     click(child<QPushButton>(map, "live-map-open-street-view"));
     ASSERT_EQ(opener.opened.size(), 1);
     const QString address = opener.opened[0].toString(QUrl::FullyEncoded);

@@ -97,12 +97,14 @@ TEST_F(LiveMapBridgeTest, SelectionFollowUpAndDeselection)
 
     // The user drags: the focus offset is sent, the unforced zoom is not; a zoom request still zooms.
     bridge.onInteraction(u"dragstart"_s, false);
-    EXPECT_TRUE(bridge.manualCamera());
     c.focusOffset = QPointF(320, 0);
     EXPECT_EQ(apply(c), QStringList{u"setSelectedVehicleFocusOffset(320.0,0.0)"_s});
     c.zoomRequest = 1;
     EXPECT_EQ(apply(c), QStringList{u"zoomToVehicle(advanceGps|acc|1,Truck 1,true,true,2)"_s});
-    EXPECT_FALSE(bridge.manualCamera());
+    c.focusOffset = QPointF(300, 0);
+    EXPECT_EQ(apply(c), (QStringList{u"setSelectedVehicleFocusOffset(300.0,0.0)"_s,
+                            u"zoomToVehicle(advanceGps|acc|1,Truck 1,false,false,2)"_s}))
+        << "the zoom request gave the camera back";
 
     c.selectedVehicle.reset();
     EXPECT_EQ(apply(c), (QStringList{u"clearSelectedVehicle(3)"_s, u"fitToVehicles(3)"_s}));
@@ -120,17 +122,18 @@ TEST_F(LiveMapBridgeTest, FollowUpSkippedAfterTheUserMovedOrAnotherSelection)
     c.vehicles = {liveVehicle(u"1"_s), liveVehicle(u"2"_s)};
     c.selectedVehicle = c.vehicles[0];
     apply(c);
+    // A programmatic zoom and the ends of gestures are not the user's moves.
     bridge.onInteraction(u"zoomstart"_s, true);
-    EXPECT_FALSE(bridge.manualCamera()) << "a programmatic zoom is not the user's";
     for (const QString e : {u"dragend"_s, u"mouseup"_s, u"zoomend"_s, u"moveend"_s})
         bridge.onInteraction(e, false);
-    EXPECT_FALSE(bridge.userMovedMap());
-    bridge.onInteraction(u"wheel"_s, false);
     clock.advance(200ms);
-    EXPECT_TRUE(map.take().isEmpty()) << "the user moved the map";
+    EXPECT_EQ(map.take(), QStringList{u"zoomToVehicle(advanceGps|acc|1,Truck 1,true,false,1)"_s});
 
     c.selectedVehicle = c.vehicles[1];
     apply(c);
+    bridge.onInteraction(u"wheel"_s, false);
+    clock.advance(200ms);
+    EXPECT_TRUE(map.take().isEmpty()) << "the user moved the map";
     c.selectedVehicle = c.vehicles[0];
     apply(c);
     clock.advance(200ms);

@@ -265,24 +265,11 @@ qint64 LiveFleetMap::nowMs() const
     return m_deps.clock->now().microsSinceEpoch() / 1000;
 }
 
-std::optional<LatLng> LiveFleetMap::markerPosition(const QString& vehicleKey) const
-{
-    const auto it = m_vehicles.constFind(vehicleKey);
-    if (it == m_vehicles.cend())
-        return std::nullopt;
-    return it->shown;
-}
-
 bool LiveFleetMap::isAnimating() const
 {
     if (m_cameraMove)
         return true;
     return std::any_of(m_vehicles.cbegin(), m_vehicles.cend(), [](const Vehicle& v) { return v.glideFrom.has_value(); });
-}
-
-QString LiveFleetMap::popupText() const
-{
-    return m_popup->isVisible() ? m_popupLabel->text() : QString();
 }
 
 bool LiveFleetMap::acceptRequest(qint64 requestId)
@@ -606,12 +593,6 @@ QString LiveFleetMap::parkedBadge() const
     if (stop->durationSecondary && !stop->durationSecondary->isEmpty())
         parts.append(*stop->durationSecondary);
     return parts.join(u' ');
-}
-
-int LiveFleetMap::shownStopMarkerCount() const
-{
-    return int(std::count_if(m_map->markers().cbegin(), m_map->markers().cend(),
-        [](const MapMarker& m) { return m.id.startsWith(QStringLiteral("stop:")); }));
 }
 
 void LiveFleetMap::rebuildMarkers()

@@ -63,20 +63,10 @@ public:
     LiveMapBridge& bridge() { return *m_bridge; }
     TileMapWidget& map() { return *m_map; }
 
-    // What is shown, for the screen and its tests.
-    std::optional<QString> selectedVehicleKey() const { return m_selectedKey; }
-    bool manualCameraMode() const { return m_manualCamera; }
-    // Where a vehicle's marker is drawn now (between fixes while it glides).
-    std::optional<LatLng> markerPosition(const QString& vehicleKey) const;
-    // The vehicle, trail point or stop whose popup is open; empty: none.
-    QString popupOwner() const { return m_popupOwner; }
-    QString popupText() const;
+    // A marker glides or the camera moves.
     bool isAnimating() const;
     // The parked badge of the selected vehicle; empty: none.
     QString parkedBadge() const;
-    int trailPointCount() const { return int(m_trailPoints.size()); }
-    int stopCount() const { return int(m_stops.size()); }
-    int shownStopMarkerCount() const;
 
     // LiveMapSurface
     void updateVehicleMarkers(const QList<VehicleMapItem>& vehicles, bool isPositionUpdate, bool allowSelectedFollow) override;
