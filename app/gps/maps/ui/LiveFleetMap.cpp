@@ -68,6 +68,15 @@ constexpr TextPair satellite{"Satellite", "Сателит"};
 
 constexpr double kEarthRadiusMeters = 6371000;
 
+// Glyphs of the icon font that only this map draws.
+namespace glyphs {
+constexpr char16_t navigation = 0xe55d;
+constexpr char16_t pause = 0xe034;
+constexpr char16_t stop = 0xe047;
+constexpr char16_t playArrow = 0xe037;
+constexpr char16_t zoomOutMap = 0xe56b;
+} // namespace glyphs
+
 const QColor kMoving{0x22, 0xC5, 0x5E};
 const QColor kIdle{0xFA, 0xCC, 0x15};
 const QColor kStopped{0xEF, 0x44, 0x44};
@@ -621,7 +630,7 @@ void LiveFleetMap::rebuildMarkers()
             MapMarker m;
             m.id = QStringLiteral("start");
             m.position = {first.lat, first.lng};
-            m.glyph = materialIcon::playArrow;
+            m.glyph = glyphs::playArrow;
             m.color = kStartMarker;
             m.size = 28;
             m.glyphSize = 18;
@@ -693,14 +702,14 @@ void LiveFleetMap::rebuildMarkers()
         m.glyphSize = 22;
         m.tooltip = item.name;
         if (isMovingItem(item)) {
-            m.glyph = materialIcon::navigation;
+            m.glyph = glyphs::navigation;
             m.color = kMoving;
             m.rotation = item.direction;
         } else if (engineRunning(item)) {
-            m.glyph = materialIcon::pause;
+            m.glyph = glyphs::pause;
             m.color = kIdle;
         } else {
-            m.glyph = materialIcon::stop;
+            m.glyph = glyphs::stop;
             m.color = kStopped;
         }
         if (m_selectedKey == key && !badge.isEmpty())
@@ -1141,7 +1150,7 @@ void LiveFleetMap::retranslate()
     m_streetViewButton->setToolTip(texts::streetView.pick(language));
     m_popupLink->setText(texts::openStreetView.pick(language));
     const AppTheme& theme = themeOf(this);
-    m_fitButton->setIcon(materialIconOf(materialIcon::zoomOutMap, theme.scheme.onSurface, 20));
+    m_fitButton->setIcon(materialIconOf(glyphs::zoomOutMap, theme.scheme.onSurface, 20));
     m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));
     m_streetViewButton->setIcon(materialIconOf(materialIcon::streetview, theme.scheme.onSurface, 20));
     // Solid over the tiles, which stay light in both themes, as the map's zoom buttons.
