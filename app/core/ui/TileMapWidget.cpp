@@ -611,7 +611,13 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.setBrush(halo);
         painter.drawEllipse(at, half + 7, half + 7);
     }
-    if (marker.style == MapMarker::Style::badge) {
+    if (marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize) {
+        // A dot (a sample of a track): a filled circle with a thin white rim, no shadow, no
+        // glyph; thousands of them are drawn while the map moves.
+        painter.setPen(QPen(Qt::white, 1.2));
+        painter.setBrush(color);
+        painter.drawEllipse(at, half - 0.6, half - 0.6);
+    } else if (marker.style == MapMarker::Style::badge) {
         const double radius = half - 1;
         // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
         painter.setPen(Qt::NoPen);

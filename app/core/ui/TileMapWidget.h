@@ -22,6 +22,8 @@ namespace quorvane {
 class MapTileSource;
 struct MapTileKey;
 
+inline constexpr int kDotMarkerSize = 12;
+
 // One point of interest on a TileMapWidget.
 struct MapMarker {
     enum class Style {
@@ -39,7 +41,8 @@ struct MapMarker {
     // Invalid: the theme's primary colour.
     QColor color;
     Style style = Style::badge;
-    // The side of the marker's square and of its glyph, in logical pixels.
+    // The side of the marker's square and of its glyph, in logical pixels. A badge of at most
+    // kDotMarkerSize is drawn as a plain dot.
     int size = 40;
     int glyphSize = 24;
     // The user may drag it (a shaping point); the drag ends in markerDragged.
