@@ -12,9 +12,11 @@
 #include "core/util/GeoMath.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "routing/ui/MapLayerTiles.h"
+#include "settings/prefs/LocalPreference.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
 
 #include <QFrame>
@@ -400,6 +402,23 @@ TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)
     EXPECT_TRUE(address.startsWith(u"https://www.google.com/maps/@?api=1&map_action=pano&viewpoint=42.69"_s)) << address.toStdString();
     EXPECT_FALSE(map->bridge().streetViewMode());
     EXPECT_FALSE(child<QToolButton>(map, "live-map-street-view")->isChecked());
+}
+
+TEST_F(LiveFleetMapTest, TheUsersDefaultModeIsAppliedOnce)
+{
+    MemoryPreferenceStore store;
+    const QString key = gpsMapModeKey(u"company_1.user_u7"_s);
+    EXPECT_EQ(key, u"gps_default_map_mode_u7"_s);
+    store.values.insert(key, u"satellite"_s);
+    LocalPreference mode(preferenceDefinitions::gpsMapMode, key, store.factory());
+    auto window = makeWindow(QSize(600, 400));
+    auto* map = new LiveFleetMap({source.get(), nullptr, layers.get(), &opener, &clock, &mode}, window.get());
+    EXPECT_EQ(map->map().baseTileSource(), source.get()) << "not known yet: normal";
+    runTask(mode.load());
+    EXPECT_TRUE(map->bridge().satelliteView());
+    EXPECT_EQ(map->map().baseTileSource(), layers->satellite());
+    runTask(mode.save(u"normal"_s));
+    EXPECT_TRUE(map->bridge().satelliteView()) << "a later change is for the next map";
 }
 
 } // namespace

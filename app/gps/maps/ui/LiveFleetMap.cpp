@@ -10,6 +10,8 @@
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "routing/ui/MapLayerTiles.h"
+#include "settings/prefs/LocalPreference.h"
+#include "settings/prefs/PreferenceProviders.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -158,6 +160,7 @@ LiveFleetMap::Dependencies liveFleetMapDependencies(ProviderContainer& account, 
     deps.layers = &account.read(mapLayerTilesProvider);
     deps.opener = opener;
     deps.clock = &account.clock();
+    deps.defaultMapMode = &account.read(gpsMapModeControllerProvider);
     return deps;
 }
 
@@ -255,6 +258,21 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     retranslate();
     // The map exists from here on: the bridge sends it what it holds.
     m_bridge->onMapInitialized();
+    if (m_deps.defaultMapMode) {
+        connect(m_deps.defaultMapMode, &LocalPreference::valueChanged, this, &LiveFleetMap::applyDefaultMapMode);
+        applyDefaultMapMode();
+    }
+}
+
+void LiveFleetMap::applyDefaultMapMode()
+{
+    // Once, when the stored mode is known; later changes of the preference are for the next map.
+    if (m_defaultMapModeApplied || !m_deps.defaultMapMode || !m_deps.defaultMapMode->isLoaded())
+        return;
+    m_defaultMapModeApplied = true;
+    const bool satellite = m_deps.defaultMapMode->value() == u"satellite";
+    if (satellite != m_bridge->satelliteView())
+        m_bridge->setSatelliteView(satellite);
 }
 
 LiveFleetMap::~LiveFleetMap()

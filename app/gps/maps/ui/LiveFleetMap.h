@@ -28,6 +28,7 @@ class QToolButton;
 namespace quorvane {
 
 class Clock;
+class LocalPreference;
 class MapLayerTiles;
 class MapTileSource;
 class ProviderContainer;
@@ -43,6 +44,9 @@ public:
         const MapLayerTiles* layers = nullptr;
         SystemOpener* opener = nullptr;
         Clock* clock = nullptr;
+        // The user's default map mode ("normal" or "satellite"), applied once when it is known;
+        // none: normal.
+        LocalPreference* defaultMapMode = nullptr;
     };
 
     static constexpr double kSelectedVehicleMinZoom = 15;
@@ -135,6 +139,7 @@ private:
     void onMarkerClicked(const QString& id);
     void onMapClicked(webMercator::GeoPoint at);
     void applyLayers();
+    void applyDefaultMapMode();
     void retranslate();
 
     Dependencies m_deps;
@@ -174,6 +179,7 @@ private:
     QString m_popupOwner;
     LatLng m_popupAt;
     bool m_trailPointsDrawn = false;
+    bool m_defaultMapModeApplied = false;
 };
 
 // The map's sources from the signed-in account's container.
