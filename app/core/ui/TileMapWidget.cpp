@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -615,11 +616,17 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.setBrush(halo);
         painter.drawEllipse(at, half + 7, half + 7);
     }
-    if (marker.style == MapMarker::Style::badge) {
+    if (marker.style == MapMarker::Style::badge && marker.size <= kDotMarkerSize) {
+        // A dot (a sample of a track): a filled circle with a thin white rim, no shadow, no
+        // glyph; thousands of them are drawn while the map moves.
+        painter.setPen(QPen(Qt::white, 1.2));
+        painter.setBrush(color);
+        painter.drawEllipse(at, half - 0.6, half - 0.6);
+    } else if (marker.style == MapMarker::Style::badge) {
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const QString kind = QString::number(color.rgba()) + u'|' + QString::number(marker.size) + u'|'
                              + QString::number(marker.glyph) + u'|' + QString::number(marker.glyphSize) + u'|'
-                             + QString::number(ratio);
+                             + QString::number(marker.rotation) + u'|' + QString::number(ratio);
         // The body with its shadow, 8 pixels to spare around it.
         const int side = marker.size + 16;
         auto badge = m_badges.constFind(kind);
@@ -643,8 +650,9 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
             body.drawEllipse(middle, radius - 1, radius - 1);
             body.setFont(materialIconFont(marker.glyphSize));
             body.setPen(Qt::white);
-            body.drawText(QRectF(middle.x() - half, middle.y() - half, marker.size, marker.size), Qt::AlignCenter,
-                          QString(QChar(marker.glyph)));
+            body.translate(middle);
+            body.rotate(marker.rotation);
+            body.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
             body.end();
             badge = m_badges.insert(kind, drawn);
         }
@@ -657,6 +665,8 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         const QFontMetricsF metrics(painter.font());
         const QRectF glyphBox = metrics.boundingRect(glyph);
         outline.addText(box.center() - glyphBox.center(), painter.font(), glyph);
+        if (marker.rotation != 0)
+            outline = QTransform().translate(at.x(), at.y()).rotate(marker.rotation).translate(-at.x(), -at.y()).map(outline);
         painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
@@ -680,6 +690,20 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
         painter.drawRoundedRect(box, 4, 4);
         painter.setPen(theme.scheme.onSurface);
         painter.drawText(box, Qt::AlignCenter, text);
+    }
+    if (!marker.badge.isEmpty()) {
+        QFont font = theme.font(TextStyleRole::labelSmall);
+        font.setBold(true);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double w = std::max(40.0, metrics.horizontalAdvance(marker.badge) + 16);
+        const QRectF pill(at.x() + half + 6, at.y() - half - 7, w, 24);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawLine(QPointF(at.x() + half - 2, at.y() - half + 5), QPointF(pill.left(), pill.center().y()));
+        painter.setBrush(QColor(15, 23, 42, 245));
+        painter.drawRoundedRect(pill, 12, 12);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter, marker.badge);
     }
     painter.restore();
 }
@@ -736,8 +760,14 @@ void TileMapWidget::panBy(QPointF delta)
 
 void TileMapWidget::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit mapRightClicked(toGeo(event->position()));
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    emit userInteractionStarted();
     m_pressPos = event->position();
     m_lastDragPos = event->position();
     m_dragging = false;
@@ -809,8 +839,10 @@ void TileMapWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void TileMapWidget::wheelEvent(QWheelEvent* event)
 {
     const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
+    if (steps != 0) {
+        emit userInteractionStarted();
         zoomBy(steps, event->position());
+    }
     event->accept();
 }
 
@@ -840,6 +872,7 @@ void TileMapWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    emit userInteractionStarted();
     event->accept();
 }
 

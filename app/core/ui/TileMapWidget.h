@@ -23,6 +23,8 @@ namespace quorvane {
 class MapTileSource;
 struct MapTileKey;
 
+inline constexpr int kDotMarkerSize = 12;
+
 // One point of interest on a TileMapWidget.
 struct MapMarker {
     enum class Style {
@@ -40,13 +42,18 @@ struct MapMarker {
     // Invalid: the theme's primary colour.
     QColor color;
     Style style = Style::badge;
-    // The side of the marker's square and of its glyph, in logical pixels.
+    // The side of the marker's square and of its glyph, in logical pixels. A badge of at most
+    // kDotMarkerSize is drawn as a plain dot.
     int size = 40;
     int glyphSize = 24;
     // The user may drag it (a shaping point); the drag ends in markerDragged.
     bool draggable = false;
     // A circle of this radius in metres is drawn around the marker; 0: none.
     double radiusMeters = 0;
+    // The glyph turned clockwise by this many degrees (a heading).
+    double rotation = 0;
+    // A dark pill beside the marker holding this text; empty: none. Plain text.
+    QString badge;
 };
 
 // A line over the map (a route leg): its points in order, drawn under the markers.
@@ -143,6 +150,8 @@ public:
     double pixelsPerMeter(double latitude) const;
     // The tile zoom level drawn at the current zoom.
     int tileZoom() const;
+    // The left button is held on the map (a press, a drag).
+    bool isDragging() const { return m_pressPos.has_value(); }
 
     QSize sizeHint() const override { return QSize(480, 320); }
     QSize minimumSizeHint() const override { return QSize(120, 90); }
@@ -163,6 +172,11 @@ signals:
     // A draggable marker was dropped at `to` (the marker itself moves only when the caller
     // replaces the markers).
     void markerDragged(const QString& id, webMercator::GeoPoint to);
+    // The right button was pressed on the map at that geographic point.
+    void mapRightClicked(webMercator::GeoPoint at);
+    // The user began moving the camera (a press on the map, the wheel, the keyboard); moves made
+    // through setCamera and the fits do not count.
+    void userInteractionStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

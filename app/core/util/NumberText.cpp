@@ -222,4 +222,16 @@ QString fixedPointText(double x, int decimals)
     return out;
 }
 
+QString shortestNumberText(double x)
+{
+    if (!std::isfinite(x))
+        return fixedPointText(x, 0);
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += u".0";
+    return text;
+}
+
 } // namespace quorvane

@@ -43,4 +43,8 @@ QString trimFractionZeros(QString numberText);
 // infinities print as "NaN", "Infinity", "-Infinity"; a result of zero never carries a sign.
 QString fixedPointText(double x, int decimals);
 
+// The shortest decimal text that reads back as `x`, with at least one decimal: 42.6977, 23.0,
+// 1e-07 stays "1e-07". NaN and the infinities as in fixedPointText.
+QString shortestNumberText(double x);
+
 } // namespace quorvane

@@ -7,6 +7,35 @@ QString GpsVehicle::key() const
     return enumName(provider) + u'|' + accountId.value_or(QString()) + u'|' + id;
 }
 
+namespace {
+bool isDrivingText(const std::optional<QString>& activity)
+{
+    const QString text = activity.value_or(QString()).trimmed().toLower();
+    return text == u"drive" || text == u"driving" || text.contains(u"driv");
+}
+} // namespace
+
+bool GpsVehicle::isDrivingActivity() const
+{
+    if (isDrivingText(driverWorkState))
+        return true;
+    if (!telemetry)
+        return false;
+    for (const GpsDriverTachoState& d : telemetry->drivers)
+        if (isDrivingText(d.activity))
+            return true;
+    return false;
+}
+
+QString GpsVehicle::movementState() const
+{
+    if (speed.value_or(0) > 0.1 || isDrivingActivity())
+        return QStringLiteral("moving");
+    if (!ignition)
+        return engineRpm && *engineRpm > 0 ? QStringLiteral("idle") : QStringLiteral("stopped");
+    return *ignition ? QStringLiteral("idle") : QStringLiteral("stopped");
+}
+
 QString GpsVehicle::ownTextForm() const
 {
     return records::TextFormBuilder(recordName)

@@ -60,6 +60,13 @@ struct GpsVehicle {
 
     // "<provider member name>|<account id or empty>|<provider vehicle id>".
     QString key() const;
+    // "moving" (above 0.1 km/h, or a driver driving), "idle" (ignition on; ignition unknown and
+    // the engine turning) or "stopped". The live map, the vehicle panel and the route monitor
+    // all show this one state.
+    QString movementState() const;
+    // The activity of the vehicle or of one of its drivers is driving ("drive", "driving" or any
+    // text holding "driv", whatever the case and blanks around it).
+    bool isDrivingActivity() const;
     QString ownTextForm() const;
 };
 

@@ -1,6 +1,7 @@
 #include "routing/planning/RouteMapModel.h"
 
 #include "core/util/GeoMath.h"
+#include "core/util/NumberText.h"
 
 #include "core/shell/AppStrings.h"
 #include "routing/planning/RouteErrorTexts.h"
@@ -455,12 +456,9 @@ RouteOptionsPanelModel routeOptionsPanelModel(const RouteEditingState& editing, 
 
 QString streetViewAddress(LatLng at)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("api"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("map_action"), QStringLiteral("pano"));
-    query.addQueryItem(QStringLiteral("viewpoint"),
-        QString::number(at.latitude, 'f', 6) + u',' + QString::number(at.longitude, 'f', 6));
-    return QStringLiteral("https://www.google.com/maps/@?") + query.toString(QUrl::FullyEncoded);
+    // Each query value encoded as a URL query component: the viewpoint's comma becomes %2C.
+    const QByteArray viewpoint = QUrl::toPercentEncoding(shortestNumberText(at.latitude) + u',' + shortestNumberText(at.longitude));
+    return QStringLiteral("https://www.google.com/maps/@?api=1&map_action=pano&viewpoint=") + QString::fromLatin1(viewpoint);
 }
 
 } // namespace quorvane

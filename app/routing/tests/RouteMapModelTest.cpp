@@ -397,7 +397,11 @@ TEST(RouteMapModel, StreetViewAddressIsHttps)
 {
     const QUrl url(streetViewAddress(LatLng{42.697708, 23.321868}));
     EXPECT_EQ(url.scheme(), u"https"_s);
-    EXPECT_TRUE(url.query().contains(u"viewpoint=42.697708,23.321868"_s)) << url.toString().toStdString();
+    EXPECT_TRUE(url.query(QUrl::FullyDecoded).contains(u"viewpoint=42.697708,23.321868"_s)) << url.toString().toStdString();
+    // Each coordinate in its shortest form that reads back the same, the comma encoded.
+    EXPECT_EQ(streetViewAddress(LatLng{42.6977, 23.3219}),
+        u"https://www.google.com/maps/@?api=1&map_action=pano&viewpoint=42.6977%2C23.3219"_s);
+    EXPECT_TRUE(streetViewAddress(LatLng{43, 23}).endsWith(u"viewpoint=43.0%2C23.0"_s));
 }
 
 TEST(MapOverlayState, JsonRoundTripAndBadValues)

@@ -1,0 +1,188 @@
+#pragma once
+
+// The live fleet map of the GPS screens on the application's tile map: every vehicle by status
+// and heading, gliding between fixes; the selected vehicle zoomed to and followed until the user
+// moves the map; its trail of the day with its start, stops and parked badge; geofences, the
+// planned and quick-plan routes, the overlay layers, satellite and a Street View pick. The screen
+// hands it whole configurations (setConfiguration); what the user does comes back through the
+// bridge's signals.
+
+#ifndef Q_MOC_RUN
+#include "core/ui/TileMapWidget.h"
+#include "gps/maps/LiveMapBridge.h"
+#include "gps/maps/LiveMapSurface.h"
+#include "routing/planning/MapOverlays.h"
+#endif
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace quorvane {
+
+class Clock;
+class LocalPreference;
+class MapLayerTiles;
+class MapTileSource;
+class ProviderContainer;
+class SystemOpener;
+
+class LiveFleetMap : public QWidget, public LiveMapSurface {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        MapTileSource* tiles = nullptr;
+        // None: no overlay layers or imagery, the layer state stays the map's own.
+        MapOverlayNotifier* overlays = nullptr;
+        const MapLayerTiles* layers = nullptr;
+        SystemOpener* opener = nullptr;
+        Clock* clock = nullptr;
+        // The user's default map mode ("normal" or "satellite"), applied once when it is known;
+        // none: normal.
+        LocalPreference* defaultMapMode = nullptr;
+    };
+
+    static constexpr double kSelectedVehicleMinZoom = 15;
+    static constexpr double kFollowDeadBandMeters = 4;
+    static constexpr int kGlideSelectedMs = 900;
+    static constexpr int kGlideDefaultMs = 650;
+    static constexpr double kGlideJumpMeters = 5000;
+    static constexpr int kProgrammaticWindowMs = 800;
+    static constexpr double kTrailPointsFromZoom = 11;
+    static constexpr double kGeofenceHitPixels = 6;
+    static constexpr double kStopCollisionPixels = 46;
+    static constexpr double kMinZoom = 4;
+
+    explicit LiveFleetMap(Dependencies deps, QWidget* parent = nullptr);
+    ~LiveFleetMap() override;
+
+    void setConfiguration(const LiveMapConfiguration& configuration);
+    LiveMapBridge& bridge() { return *m_bridge; }
+    TileMapWidget& map() { return *m_map; }
+
+    // A marker glides or the camera moves.
+    bool isAnimating() const;
+    // The parked badge of the selected vehicle; empty: none.
+    QString parkedBadge() const;
+
+    // LiveMapSurface
+    void updateVehicleMarkers(const QList<VehicleMapItem>& vehicles, bool isPositionUpdate, bool allowSelectedFollow) override;
+    void updateVehicleSnapshots(const QList<VehicleMapItem>& vehicles, bool isPositionUpdate) override;
+    void zoomToVehicle(const QString& vehicleKey, const QString& vehicleName, bool isInitialSelection, bool forceFocus,
+        qint64 selectionRequestId) override;
+    void clearSelectedVehicle(qint64 selectionRequestId) override;
+    void fitToVehicles(qint64 selectionRequestId) override;
+    void setSelectedVehicleFocusOffset(QPointF offset) override;
+    void updateSelectedVehicleTrail(const QList<TrailPointItem>& points, const QList<StopMapItem>& stops) override;
+    void clearSelectedVehicleTrail() override;
+    void updateGeofences(const QList<GeofenceMapItem>& geofences) override;
+    void focusGeofence(const QString& geofenceId) override;
+    void updatePlannedRoute(const QList<LatLng>& points, const QList<MapRouteWaypoint>& waypoints, bool animateRoute) override;
+    void clearPlannedRoute() override;
+    void updateQuickPlanRoute(const QList<LatLng>& points, const QList<MapRouteWaypoint>& waypoints) override;
+    void clearQuickPlanRoute() override;
+    void updateOverlayVisibility(const QStringList& enabledOverlays) override;
+    void toggleSatelliteView(bool enabled) override;
+    void enableStreetViewMode() override;
+    void disableStreetViewMode() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Vehicle {
+        VehicleMapItem item;
+        LatLng shown;
+        LatLng target;
+        std::optional<qint64> fixMs;
+        // A running glide: from, start time and length.
+        std::optional<LatLng> glideFrom;
+        qint64 glideStartMs = 0;
+        int glideMs = 0;
+    };
+    struct CameraMove {
+        webMercator::GeoPoint fromCenter;
+        double fromZoom;
+        webMercator::GeoPoint toCenter;
+        double toZoom;
+        qint64 startMs;
+        int durationMs;
+    };
+
+    qint64 nowMs() const;
+    bool acceptRequest(qint64 requestId);
+    void applyItem(const VehicleMapItem& item, bool animate);
+    bool glideTo(Vehicle& vehicle, LatLng to, std::optional<qint64> fixMs, bool animate, int durationMs);
+    void follow(const QString& key, int durationMs, bool isPositionUpdate, std::optional<double> zoom);
+    void easeCamera(webMercator::GeoPoint center, double zoom, int durationMs, QPointF offset);
+    void fitCamera(const QList<LatLng>& points, int padding, double maxZoom, int durationMs);
+    void enterManualCamera();
+    void scheduleFrame();
+    void onFrame();
+    void rebuildMarkers();
+    void rebuildLines();
+    void rebuildAreas();
+    void showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink = false);
+    void closePopup();
+    void placePopup();
+    void refreshVehiclePopup();
+    QString vehiclePopupText(const Vehicle& vehicle) const;
+    const StopMapItem* activeStop() const;
+    void onMarkerClicked(const QString& id);
+    void onMapClicked(webMercator::GeoPoint at);
+    void applyLayers();
+    void applyDefaultMapMode();
+    void retranslate();
+
+    Dependencies m_deps;
+    TileMapWidget* m_map;
+    QToolButton* m_fitButton;
+    QToolButton* m_satelliteButton;
+    QToolButton* m_streetViewButton;
+    QFrame* m_popup;
+    QLabel* m_popupLabel;
+    QPushButton* m_popupLink;
+    std::unique_ptr<LiveMapBridge> m_bridge;
+
+    QList<QString> m_order;
+    QHash<QString, Vehicle> m_vehicles;
+    std::optional<QString> m_selectedKey;
+    qint64 m_latestRequestId = 0;
+    bool m_manualCamera = false;
+    qint64 m_programmaticUntilMs = 0;
+    QPointF m_focusOffset;
+    QHash<QString, LatLng> m_followed;
+    std::optional<CameraMove> m_cameraMove;
+    TimerHandle m_frame;
+    TimerHandle m_trailRender;
+    quint64 m_trailRevision = 0;
+
+    QList<TrailPointItem> m_trailPoints;
+    QList<StopMapItem> m_stops;
+    QList<GeofenceMapItem> m_geofences;
+    QList<LatLng> m_plannedRoute;
+    QList<MapRouteWaypoint> m_plannedWaypoints;
+    bool m_plannedAnimated = false;
+    QList<LatLng> m_quickPlanRoute;
+    QList<MapRouteWaypoint> m_quickPlanWaypoints;
+    MapOverlayState m_layers;
+    bool m_streetView = false;
+    std::optional<LatLng> m_streetViewPin;
+    QString m_popupOwner;
+    LatLng m_popupAt;
+    bool m_trailPointsDrawn = false;
+    bool m_defaultMapModeApplied = false;
+};
+
+// The map's sources from the signed-in account's container.
+LiveFleetMap::Dependencies liveFleetMapDependencies(ProviderContainer& account, SystemOpener* opener);
+
+} // namespace quorvane
