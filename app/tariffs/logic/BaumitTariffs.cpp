@@ -176,4 +176,21 @@ QString formatCentsForEdit(std::optional<qint64> cents)
     return QString::number(*cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(*cents % 100, 2, 10, QLatin1Char('0'));
 }
 
+QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
+    const QString& query, const QDate& day, bool incompleteOnly)
+{
+    const QString wanted = canonicalPlaceName(query);
+    QList<BaumitDestination> listed;
+    for (const BaumitDestination& destination : catalogue.destinations) {
+        if (destination.plant != plant || !baumitDestinationKey(destination.name).contains(wanted))
+            continue;
+        if (incompleteOnly && destination.priceOn(day).totalCents)
+            continue;
+        listed.append(destination);
+    }
+    std::sort(listed.begin(), listed.end(),
+        [](const BaumitDestination& a, const BaumitDestination& b) { return a.name < b.name; });
+    return listed;
+}
+
 } // namespace quorvane

@@ -59,6 +59,11 @@ BaumitDestination parseBaumitDestination(const Json& object);
 // key) or has an unrevised or repeated version.
 BaumitTariffCatalogue parseBaumitTariffCatalogue(const Json& document, const QString& tariffCompanyId);
 
+// The destinations of `plant` whose key holds the normalised `query` (all when it is empty), only
+// those without a total on `day` when `incompleteOnly`, sorted by name.
+QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
+    const QString& query, const QDate& day, bool incompleteOnly);
+
 // 1790 -> "17.90"; none -> "".
 QString formatCentsForEdit(std::optional<qint64> cents);
 bool isValidTariffCents(qint64 cents);

@@ -3,12 +3,15 @@
 // - the price of a 20-stop work order (one loading at Elin Pelin, 19 unloading stops) over 1,000
 //   destinations per plant, its final stop found exactly and found approximately (a misspelling),
 //   beside a bare hash lookup of the folded final city;
+// - the Baumit tariffs dialog's destination filter over 2,000 destinations of one plant, per typed
+//   character of a search, beside a bare substring filter over the same lower-cased names;
 // - a 5,000-row tariff workbook (two plant sheets of 2,500 rows, deflated) read whole, beside a bare
 //   inflate of its parts and one QXmlStreamReader pass over them.
 
 #include "core/archive/ZipArchive.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
+#include "tariffs/logic/BaumitTariffs.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "testing/ZipWriter.h"
 #include "work_orders/editor/TariffPricingController.h"
@@ -174,4 +177,62 @@ BENCHMARK(BM_BareInflateAndOneXmlPass)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
+namespace quorvane {
+namespace {
+
+// 2,000 destinations of Yambol, every one priced from 2026.
+const BaumitTariffCatalogue& yambolCatalogue()
+{
+    static const BaumitTariffCatalogue built = [] {
+        Json destinations = Json::array();
+        for (int n = 0; n < 2000; ++n)
+            destinations.push_back(Json{{"id", "y" + std::to_string(n)}, {"company_id", kTenant.toStdString()},
+                {"plant", "yambol"}, {"name", (placeName(n % 1000) + (n < 1000 ? QStringLiteral(" (Sliven)") : QString())).toStdString()},
+                {"revision", 1},
+                {"versions", Json::array({Json{{"id", "v"}, {"valid_from", "2026-01-01"}, {"base_cents", 15000},
+                                 {"toll_cents", nullptr}, {"revision", 1}, {"updated_at", "2026-01-01T00:00:00Z"},
+                                 {"modified_by", nullptr}}})}});
+        return parseBaumitTariffCatalogue(Json{{"company_id", kTenant.toStdString()}, {"destinations", destinations}}, kTenant);
+    }();
+    return built;
+}
+
+// The search typed one character at a time; the figure is per character.
+const QString kTypedSearch = QStringLiteral("Добро");
+
+void BM_BaumitDialogFilterPerTypedCharacter(benchmark::State& state)
+{
+    const BaumitTariffCatalogue& catalogue = yambolCatalogue();
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        for (qsizetype typed = 1; typed <= kTypedSearch.size(); ++typed)
+            listed += filterBaumitDestinations(catalogue, BaumitPlant::yambol, kTypedSearch.left(typed), QDate(2026, 6, 1), false).size();
+    }
+    benchmark::DoNotOptimize(listed);
+    state.SetItemsProcessed(state.iterations() * kTypedSearch.size());
+}
+BENCHMARK(BM_BaumitDialogFilterPerTypedCharacter)->Unit(benchmark::kMicrosecond);
+
+void BM_BareSubstringFilterPerTypedCharacter(benchmark::State& state)
+{
+    QStringList names;
+    for (const BaumitDestination& destination : yambolCatalogue().destinations)
+        names.append(destination.name.toLower());
+    const QString typedLatin = QStringLiteral("dobro");
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        for (qsizetype typed = 1; typed <= typedLatin.size(); ++typed) {
+            const QString wanted = typedLatin.left(typed);
+            for (const QString& name : std::as_const(names))
+                listed += name.contains(wanted);
+        }
+    }
+    benchmark::DoNotOptimize(listed);
+    state.SetItemsProcessed(state.iterations() * typedLatin.size());
+}
+BENCHMARK(BM_BareSubstringFilterPerTypedCharacter)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace quorvane
+
 BENCHMARK_MAIN();

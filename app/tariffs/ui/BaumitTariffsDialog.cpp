@@ -17,7 +17,6 @@
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/logic/BaumitTariffTemplate.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
-#include "tariffs/logic/PlaceNames.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/TariffPriceCard.h"
@@ -43,7 +42,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -172,23 +170,6 @@ BaumitTariffFiles systemBaumitTariffFiles()
 TextPair baumitPlantName(BaumitPlant plant)
 {
     return plant == BaumitPlant::yambol ? TextPair{"Yambol", "Ямбол"} : TextPair{"Elin Pelin", "Елин Пелин"};
-}
-
-QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
-    const QString& query, const QDate& day, bool incompleteOnly)
-{
-    const QString wanted = canonicalPlaceName(query);
-    QList<BaumitDestination> listed;
-    for (const BaumitDestination& destination : catalogue.destinations) {
-        if (destination.plant != plant || !baumitDestinationKey(destination.name).contains(wanted))
-            continue;
-        if (incompleteOnly && destination.priceOn(day).totalCents)
-            continue;
-        listed.append(destination);
-    }
-    std::sort(listed.begin(), listed.end(),
-        [](const BaumitDestination& a, const BaumitDestination& b) { return a.name < b.name; });
-    return listed;
 }
 
 BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, BaumitTariffFiles files, QWidget* parent)

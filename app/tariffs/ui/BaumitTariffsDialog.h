@@ -56,11 +56,6 @@ struct BaumitTariffFiles {
 // The system's file dialogs.
 BaumitTariffFiles systemBaumitTariffFiles();
 
-// The destinations of `plant` whose key holds the normalised `query` (all when it is empty), only
-// those without a total on `day` when `incompleteOnly`, sorted by name.
-QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
-    const QString& query, const QDate& day, bool incompleteOnly);
-
 class BaumitTariffsDialog : public QDialog {
     Q_OBJECT
 public:

@@ -254,6 +254,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
             EXPECT_EQ(row->sizeHint().width(), row->contentsMargins().left() + row->contentsMargins().right()) << c.role;
         }
         bar.reset();
+        QTest::qWait(300);
         account.reset();
         app.reset();
     }
