@@ -172,4 +172,36 @@ QColor dueColor(qint64 daysUntilDue)
     return QColor(0x4C, 0xAF, 0x50);
 }
 
+QColor invoiceStatusColor(const QString& key)
+{
+    switch (enumFromName<InvoiceStatus>(key).value_or(InvoiceStatus::draft)) {
+    case InvoiceStatus::sent:
+        return QColor(33, 150, 243);
+    case InvoiceStatus::received:
+        return QColor(156, 39, 176);
+    case InvoiceStatus::paid:
+        return QColor(76, 175, 80);
+    case InvoiceStatus::overdue:
+        return QColor(244, 67, 54);
+    case InvoiceStatus::cancelled:
+        return QColor(255, 152, 0);
+    case InvoiceStatus::draft:
+        break;
+    }
+    return QColor(158, 158, 158);
+}
+
+QString invoiceStatusKeyLabel(const QString& key, Language language)
+{
+    if (const auto status = enumFromName<InvoiceStatus>(key))
+        return enumLabel(*status, language);
+    const QString trimmed = key.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Unknown") : trimmed;
+}
+
+int invoiceStatusPercent(qint64 count, qint64 total)
+{
+    return total == 0 ? 0 : int(std::lround(double(count) * 100.0 / double(total)));
+}
+
 } // namespace quorvane

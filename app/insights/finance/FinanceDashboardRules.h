@@ -87,4 +87,11 @@ QString dueLabel(qint64 daysUntilDue, const AppStrings& strings);
 // Red when overdue, orange up to 3 days, amber up to 7, green beyond.
 QColor dueColor(qint64 daysUntilDue);
 
+// A status key of the summary: its colour (grey for a key that names no status exactly), its
+// label (the status's, else the trimmed key, "Unknown" when blank), and its share of `total` in
+// whole percent (0 of nothing).
+QColor invoiceStatusColor(const QString& key);
+QString invoiceStatusKeyLabel(const QString& key, Language language);
+int invoiceStatusPercent(qint64 count, qint64 total);
+
 } // namespace quorvane

@@ -178,5 +178,20 @@ TEST(FinanceDashboardRules, DueBadges)
     }
 }
 
+TEST(FinanceDashboardRules, StatusKeys)
+{
+    EXPECT_EQ(invoiceStatusColor(u"paid"_qs), QColor(76, 175, 80));
+    EXPECT_EQ(invoiceStatusColor(u"overdue"_qs), QColor(244, 67, 54));
+    // "Draft" is no status: grey, and its own text.
+    EXPECT_EQ(invoiceStatusColor(u"Draft"_qs), QColor(158, 158, 158));
+    EXPECT_EQ(invoiceStatusKeyLabel(u"Draft"_qs, Language::english), u"Draft"_qs);
+    EXPECT_EQ(invoiceStatusKeyLabel(u"overdue"_qs, Language::bulgarian), u"Просрочена"_qs);
+    EXPECT_EQ(invoiceStatusKeyLabel(u"   "_qs, Language::bulgarian), u"Unknown"_qs);
+    EXPECT_EQ(invoiceStatusPercent(3, 4), 75);
+    EXPECT_EQ(invoiceStatusPercent(1, 4), 25);
+    EXPECT_EQ(invoiceStatusPercent(0, 4), 0);
+    EXPECT_EQ(invoiceStatusPercent(0, 0), 0);
+}
+
 } // namespace
 } // namespace quorvane

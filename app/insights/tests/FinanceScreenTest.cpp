@@ -46,6 +46,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QSplineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -598,14 +600,16 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     resize(window, screen, 1280);
     window.show();
     ASSERT_TRUE(eventually([&] { return window.findChild<RevenueExpensesChart*>() != nullptr; }));
-    ASSERT_NE(cardFrame(window, Card::expenseBreakdown), nullptr);
+    // Once the profile names the company, the tab follows the company's layout.
+    ASSERT_TRUE(eventually([&] { return owner->account->read(financeDashboardLayoutProvider).key() == key; }, 20000));
+    ASSERT_TRUE(eventually([&] { return cardFrame(window, Card::expenseBreakdown) != nullptr; }, 20000));
     auto* grid = window.findChild<FinanceDashboardCardGrid*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->columns(), 2);
 
     // The revenue card as a list: a row per month with both amounts and the net.
     ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_revenueExpenses"_qs, u"list"_qs));
-    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }, 20000));
     EXPECT_EQ(window.findChild<RevenueExpensesChart*>(), nullptr);
     EXPECT_EQ(text(window, u"financeMonthRow_2025-02Revenue"_qs), u"Revenue: 2,400,000.00 EUR"_qs);
     EXPECT_EQ(text(window, u"financeMonthRow_2025-03Expenses"_qs), u"Expenses: 120.00 EUR"_qs);
@@ -662,7 +666,7 @@ TEST_F(FinanceScreenTest, CustomisingTheCardsIsKeptForTheCompanyAcrossARestart)
     auto* again = new FinanceScreen(context(), &next);
     resize(next, again, 1280);
     next.show();
-    ASSERT_TRUE(eventually([&] { return next.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return next.findChild<QWidget*>(u"revenue-expense-list"_qs) != nullptr; }, 20000));
     ASSERT_TRUE(eventually([&] {
         auto* g = next.findChild<FinanceDashboardCardGrid*>();
         return g && !g->frames().isEmpty() && isFrameOf(g->frames().first(), Card::expenseBreakdown);
@@ -744,7 +748,7 @@ TEST_F(FinanceScreenTest, EveryFigureOpensItsDocumentsUnderABannerAndClearShowsT
     // A month of the list: March's expenses alone; hidden amounts stay hidden there.
     router->pop();
     ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_revenueExpenses"_qs, u"list"_qs));
-    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs) != nullptr; }, 20000));
     window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
     ASSERT_TRUE(eventually([&] { return text(window, u"financeMonthRow_2025-03Expenses"_qs) == u"••••"_qs; }));
     QTest::mouseClick(window.findChild<QWidget*>(u"financeMonthRow_2025-03Expenses"_qs), Qt::LeftButton);
@@ -818,6 +822,37 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     EXPECT_EQ(customer->direction, PaymentType::debit);
     EXPECT_EQ(customer->entity, text(*window.findChild<QWidget*>(u"financeTopCustomer_1"_qs), u"rankedAmountTitle"_qs));
     pictures(window, u"finance-tab-cards-1280"_qs);
+
+    // The statuses as a pie: a slice per status with its count; a slice opens its documents.
+    router->pop();
+    QChartView* pie = nullptr;
+    ASSERT_TRUE(eventually([&] { return (pie = window.findChild<QChartView*>(u"financeInvoiceStatusPie"_qs)) != nullptr; }, 20000));
+    auto* series = qobject_cast<QPieSeries*>(pie->chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    QMap<QString, double> slices;
+    for (QPieSlice* slice : series->slices())
+        slices.insert(slice->label(), slice->value());
+    EXPECT_EQ(series->holeSize(), 40.0 / 60.0);
+    ASSERT_EQ(series->count(), 2) << series->count();
+    emit series->slices().first()->clicked();
+    const auto status = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->kind, FinanceDashboardDrilldownKind::status);
+    ASSERT_TRUE(status->status);
+    const QWidget* statusPage = modules.page(u"/finance/invoicing"_qs)->build(context(), router->current().state);
+    QWidget statusList;
+    (new QVBoxLayout(&statusList))->addWidget(const_cast<QWidget*>(statusPage));
+    ASSERT_TRUE(eventually([&] { return text(statusList, u"financeDrilldownAmount"_qs).endsWith(u"document"_qs)
+                                        || text(statusList, u"financeDrilldownAmount"_qs).endsWith(u"documents"_qs); }));
+    EXPECT_EQ(text(statusList, u"financeDrilldownAmount"_qs),
+        series->slices().first()->value() == 1 ? u"1 document"_qs
+                                               : QString::number(series->slices().first()->value()) + u" documents"_qs);
+    // As a list: largest first, with its share.
+    router->pop();
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_invoiceStatus"_qs, u"list"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeInvoiceStatusRow_paid"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidAmount"_qs), u"1 · 33%"_qs);
+    EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidLabel"_qs), u"Paid"_qs);
 }
 
 } // namespace

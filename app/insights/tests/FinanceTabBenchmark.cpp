@@ -5,6 +5,9 @@
 // while a range change makes every card redraw. Prints the figures; run by hand:
 //   QT_QPA_PLATFORM=offscreen build/app/insights/tests/insights_finance_tab_benchmark
 
+#include "core/auth/AccountSession.h"
+#include "core/runtime/LocalPreferences.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
@@ -141,6 +144,7 @@ int main(int argc, char** argv)
     testing::ManualClock clock{kNow};
     // Nothing answers here: the company's currency reads "EUR" and the fleet is empty.
     BackendClient client(BackendConfig{QUrl(u"http://127.0.0.1:9"_qs), u"anon"_qs}, buildBackendHttpClient(nullptr, clock), clock);
+    testing::MemoryPreferenceStore preferences;
     std::printf("building the year of 20,000 documents: %.0f ms\n", testing::ms([] { year(); }));
 
     const DateTimeRange all = dateRangeForPreset(DateRangePreset::allTime, kNow);
@@ -152,6 +156,7 @@ int main(int argc, char** argv)
         std::vector<ProviderOverride> appOverrides;
         appOverrides.push_back(overrideBackendClient(client));
         appOverrides.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return std::make_unique<MemorySources>(); }));
+        appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         ProviderContainer appContainer(std::move(appOverrides), clock);
         {
             // The same sources awaited bare: all started at once, the clock stops with the slowest.
@@ -168,7 +173,8 @@ int main(int argc, char** argv)
                 }, 60000);
             }));
         }
-        ProviderContainer account(appContainer, ProviderScope::account, {});
+        // The card layout of a member of no company, kept in memory.
+        ProviderContainer account(appContainer, ProviderScope::account, {accountUserIdProvider.overrideWithValue(u"bench"_qs)});
         PageContext context;
         context.app = &appContainer;
         context.account = &account;

@@ -35,6 +35,8 @@
 #include <QCategoryAxis>
 #include <QAreaSeries>
 #include <QSplineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QEvent>
 
 #include <cmath>
@@ -106,6 +108,8 @@ inline constexpr TextPair noPayables{"No supplier payments due", "Няма дъ�
 inline constexpr TextPair topCustomers{"Top Customers by Revenue", "Топ клиенти по приходи"};
 inline constexpr TextPair noCustomers{"No customer data", "Няма данни за клиенти"};
 inline constexpr TextPair invoices{" invoices", " фактури"};
+inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
+inline constexpr TextPair noInvoices{"No invoices", "Няма фактури"};
 } // namespace financeTexts
 
 namespace {
@@ -965,6 +969,101 @@ void UpcomingPaymentsCard::rebuild()
     }
 }
 
+InvoiceStatusCard::InvoiceStatusCard(ProviderContainer* account, FinanceDashboardView view,
+    FinanceDashboardCardVariant variant, QWidget* parent)
+    : FinanceFigureCard(u"financeInvoiceStatus"_qs, AppStrings::of(parent)(financeTexts::invoiceStatus), account,
+          std::move(view), parent),
+      m_variant(variant)
+{
+    follow(&FinanceDashboardSources::summary);
+}
+
+void InvoiceStatusCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeInvoiceStatusBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::summary);
+    auto* area = new QWidget(body);
+    area->setFixedHeight(250);
+    auto* areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(area);
+    if (!showFigureState(state, u"financeInvoiceStatus"_qs, areaColumn, area))
+        return;
+    const QMap<QString, qint64>& counts = state->valueOrNull()->invoiceStatusCounts;
+    const FinanceDashboardView view = m_view;
+    const auto open = [view](const QString& key) {
+        return drilldownTap(view, {.kind = FinanceDashboardDrilldownKind::status, .status = key});
+    };
+    if (counts.isEmpty()) {
+        QLabel* none = plainTextLabel(strings(financeTexts::noInvoices), u"financeInvoiceStatusEmpty"_qs, area);
+        none->setAlignment(Qt::AlignCenter);
+        areaColumn->addWidget(none, 1);
+    } else if (m_variant == FinanceDashboardCardVariant::chart) {
+        auto* pie = new QPieSeries;
+        pie->setPieSize(1.0);
+        pie->setHoleSize(40.0 / 60.0);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            QPieSlice* slice = pie->append(view.amountsHidden ? kMasked : QString::number(it.value()), double(it.value()));
+            slice->setColor(invoiceStatusColor(it.key()));
+            slice->setBorderColor(themeOf(this).scheme.surface);
+            slice->setBorderWidth(2);
+            slice->setLabelVisible(true);
+            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            slice->setLabelColor(Qt::white);
+            QFont font = slice->labelFont();
+            font.setBold(true);
+            font.setPixelSize(12);
+            slice->setLabelFont(font);
+            connect(slice, &QPieSlice::clicked, this, open(it.key()));
+        }
+        auto* chart = new QChart;
+        chart->addSeries(pie);
+        chart->legend()->hide();
+        chart->setBackgroundVisible(false);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        auto* chartView = new QChartView(chart, area);
+        chartView->setObjectName(u"financeInvoiceStatusPie"_qs);
+        chartView->setRenderHint(QPainter::Antialiasing);
+        chartView->setFrameShape(QFrame::NoFrame);
+        chartView->setStyleSheet(QStringLiteral("background: transparent;"));
+        areaColumn->addWidget(chartView, 1);
+    } else {
+        QList<std::pair<QString, qint64>> rows;
+        qint64 total = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            rows.append({it.key(), it.value()});
+            total += it.value();
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (const auto& [key, count] : rows) {
+            const QString value = view.amountsHidden
+                ? kMasked
+                : QString::number(count) + u" · "_qs + QString::number(invoiceStatusPercent(count, total)) + u"%"_qs;
+            QWidget* row = legendRow(u"financeInvoiceStatusRow_"_qs + key, invoiceStatusKeyLabel(key, strings.language()),
+                value, invoiceStatusColor(key), area);
+            onTap(row, open(key));
+            areaColumn->addWidget(row);
+        }
+        areaColumn->addStretch(1);
+    }
+    // The legend, whatever the variant.
+    auto* legend = new QHBoxLayout;
+    legend->setSpacing(12);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        auto* square = new QFrame(body);
+        square->setFixedSize(10, 10);
+        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColor(invoiceStatusColor(it.key()))));
+        legend->addWidget(square);
+        QLabel* entry = mutedLabel(invoiceStatusKeyLabel(it.key(), strings.language()), u"financeInvoiceStatusLegend_"_qs + it.key(), body);
+        onTap(entry, open(it.key()));
+        legend->addWidget(entry);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+}
+
 TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
     : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
           parent)
@@ -1047,6 +1146,8 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
         return new VendorExpensesCard(account, view, parent);
     case FinanceDashboardCardId::paymentCalendar:
         return new UpcomingPaymentsCard(account, view, parent);
+    case FinanceDashboardCardId::invoiceStatus:
+        return new InvoiceStatusCard(account, view, variant, parent);
     case FinanceDashboardCardId::topCustomers:
         return new TopCustomersCard(account, view, parent);
     default:
@@ -1162,12 +1263,15 @@ FinanceScreen::~FinanceScreen() = default;
 void FinanceScreen::followAccount(ProviderContainer* account)
 {
     m_currencyListener.reset();
+    m_layoutListener.reset();
     disconnect(m_fleetListener);
     m_context.account = account;
     m_currency = QStringLiteral("EUR");
     if (!account)
         return;
     m_amountsVisible = account->read(financeAmountsVisibleProvider);
+    // The layout is the company's: once the profile names it, the grid follows that layout.
+    m_layoutListener = account->listen(financeDashboardLayoutProvider, [this] { scheduleRebuild(); });
     // The truck chip names the fleet's trucks once they are read.
     TrucksNotifier& trucks = account->read(trucksNotifierProvider);
     m_fleetListener = connect(&trucks, &TrucksNotifier::stateChanged, this, [this] { scheduleRebuild(); });

@@ -239,6 +239,19 @@ private:
     void rebuild() override;
 };
 
+// "Invoice Status Distribution": the documents per status as a pie or a list, with the legend.
+class InvoiceStatusCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    InvoiceStatusCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
 class FinanceDashboardCardGrid;
 
 // The content of one analysis card in a variant; null for a card the tab does not draw yet.
@@ -311,6 +324,7 @@ private:
     QPointer<FinanceDashboardBody> m_body;
     QVBoxLayout* m_layout;
     std::unique_ptr<ProviderSubscription> m_currencyListener;
+    std::unique_ptr<ProviderSubscription> m_layoutListener;
     QMetaObject::Connection m_fleetListener;
 };
 
