@@ -895,44 +895,11 @@ void GeofenceManagementScreen::placeCenter(double latitude, double longitude)
 
 void GeofenceManagementScreen::showGeofences()
 {
-    const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const AsyncValue<QList<Geofence>>& state = m_account.read(geofenceListProvider);
     m_progress->setVisible(state.isLoading());
     m_loadError->setVisible(state.hasError());
     m_list->setGeofences(state);
-    const QList<Geofence> stored = state.valueOrNull() ? *state.valueOrNull() : QList<Geofence>{};
-    QList<MapMarker> markers;
-    QList<MapArea> areas;
-    for (const Geofence& geofence : mapGeofencesWithDraft(stored, m_draft, s.language())) {
-        if (geofence.coordinates.isEmpty())
-            continue;
-        const bool draft = geofence.id == u"draft-geofence"_s;
-        const QColor colour = draft ? theme.scheme.tertiary : geofence.isActive ? theme.scheme.primary : theme.scheme.outline;
-        if (geofence.type == GeofenceType::polygon) {
-            MapArea area;
-            area.id = geofence.id;
-            for (const QMap<QString, double>& point : geofence.coordinates)
-                area.outline.append({point.value(u"lat"_s), point.value(u"lng"_s)});
-            area.fill = withAlpha(colour, 0.2);
-            area.border = colour;
-            areas.append(area);
-        }
-        MapMarker marker;
-        marker.id = geofence.id;
-        marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
-        marker.label = geofence.name;
-        marker.tooltip = geofence.name;
-        marker.glyph = draft ? kAddLocationIcon : kFenceIcon;
-        marker.color = colour;
-        marker.size = 32;
-        marker.glyphSize = 18;
-        if (geofence.type == GeofenceType::circle)
-            marker.radiusMeters = geofence.radius.value_or(0);
-        markers.append(marker);
-    }
-    m_map->setAreas(areas);
-    m_map->setMarkers(markers);
+    drawGeofences(*m_map, state);
     if (m_selectedId)
         m_map->setSelectedMarkerId(*m_selectedId);
     m_create->setEnabled(canCreate());
@@ -944,38 +911,13 @@ void GeofenceManagementScreen::rebuildCreate()
     const AppTheme& theme = themeOf(this);
     clearLayout(m_createLayout);
     const QList<Truck> trucks = selectableTrucks();
-    QPushButton* truckButton = variantButton(u"geofence-select-trucks"_s,
-        m_draft.truckIds.isEmpty() ? s(geofenceTexts::selectTrucks)
-        : s.isEnglish()            ? QString::number(m_draft.truckIds.size()) + s(geofenceTexts::trucksSelectedEn)
-                                   : s(geofenceTexts::trucksSelectedBg) + QString::number(m_draft.truckIds.size()),
-        "outlined", m_createContent);
+    QPushButton* truckButton = variantButton(u"geofence-select-trucks"_s, trucksText(), "outlined", m_createContent);
     truckButton->setIcon(materialIconOf(materialIcon::localShipping, theme.scheme.primary, 18));
     truckButton->setEnabled(!trucks.isEmpty());
     connect(truckButton, &QPushButton::clicked, this, [this] { pickTrucks(true); });
     m_createLayout->addWidget(truckButton, 0, Qt::AlignLeft);
 
-    QPushButton* coverage = variantButton(u"geofence-coverage-section"_s,
-        s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_createContent);
-    coverage->setIcon(materialIconOf(m_coverageOpen ? 0xe5ce : 0xe5cf, theme.scheme.onSurfaceVariant, 18));
-    connect(coverage, &QPushButton::clicked, this, [this] {
-        m_coverageOpen = !m_coverageOpen;
-        QMetaObject::invokeMethod(this, [this] { rebuildCreate(); }, Qt::QueuedConnection);
-    });
-    m_createLayout->addWidget(coverage, 0, Qt::AlignLeft);
-    if (m_coverageOpen) {
-        auto* chips = new QHBoxLayout;
-        for (double preset : kGeofenceRadiusPresets) {
-            QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
-                m_draft.radius == preset, m_createContent);
-            connect(chip, &QPushButton::clicked, this, [this, preset] {
-                m_draft.radius = preset;
-                QMetaObject::invokeMethod(this, [this] { rebuildCreate(); showGeofences(); }, Qt::QueuedConnection);
-            });
-            chips->addWidget(chip);
-        }
-        chips->addStretch(1);
-        m_createLayout->addLayout(chips);
-    }
+    addCoverageRows(m_createLayout, m_createContent, u"geofence-coverage-section"_s);
 
     m_createLayout->addWidget(plainTextLabel(s(geofenceTexts::alertSettings), u"geofence-alert-settings"_s, m_createContent));
     auto* alerts = new QHBoxLayout;
@@ -1311,6 +1253,82 @@ void GeofenceDraftLayout::wireList(GeofenceListView* list)
 }
 
 
+QString GeofenceDraftLayout::trucksText() const
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString count = QString::number(m_draft.truckIds.size());
+    return m_draft.truckIds.isEmpty() ? s(geofenceTexts::selectTrucks)
+        : s.isEnglish()               ? count + s(geofenceTexts::trucksSelectedEn)
+                                      : s(geofenceTexts::trucksSelectedBg) + count;
+}
+
+void GeofenceDraftLayout::addCoverageRows(QVBoxLayout* layout, QWidget* parent, const QString& name)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QPushButton* coverage =
+        variantButton(name, s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", parent);
+    coverage->setIcon(materialIconOf(m_coverageOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
+    connect(coverage, &QPushButton::clicked, this, [this] {
+        m_coverageOpen = !m_coverageOpen;
+        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    });
+    layout->addWidget(coverage, 0, Qt::AlignLeft);
+    if (!m_coverageOpen)
+        return;
+    auto* chips = new QHBoxLayout;
+    for (double preset : kGeofenceRadiusPresets) {
+        QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
+            m_draft.radius == preset, parent);
+        connect(chip, &QPushButton::clicked, this, [this, preset] {
+            m_draft.radius = preset;
+            QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    layout->addLayout(chips);
+}
+
+// The stored geofences and the draft circle on `map`: a marker each (with its circle), polygons as
+// areas; active ones in the primary colour, the draft in the tertiary one.
+void GeofenceDraftLayout::drawGeofences(TileMapWidget& map, const AsyncValue<QList<Geofence>>& state) const
+{
+    const AppTheme& theme = themeOf(this);
+    const QList<Geofence> stored = state.valueOrNull() ? *state.valueOrNull() : QList<Geofence>{};
+    QList<MapMarker> markers;
+    QList<MapArea> areas;
+    for (const Geofence& geofence : mapGeofencesWithDraft(stored, m_draft, AppStrings::of(this).language())) {
+        if (geofence.coordinates.isEmpty())
+            continue;
+        const bool draft = geofence.id == u"draft-geofence"_s;
+        const QColor colour = draft ? theme.scheme.tertiary : geofence.isActive ? theme.scheme.primary : theme.scheme.outline;
+        if (geofence.type == GeofenceType::polygon) {
+            MapArea area;
+            area.id = geofence.id;
+            for (const QMap<QString, double>& point : geofence.coordinates)
+                area.outline.append({point.value(u"lat"_s), point.value(u"lng"_s)});
+            area.fill = withAlpha(colour, 0.2);
+            area.border = colour;
+            areas.append(area);
+        }
+        MapMarker marker;
+        marker.id = geofence.id;
+        marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
+        marker.label = geofence.name;
+        marker.tooltip = geofence.name;
+        marker.glyph = draft ? kAddLocationIcon : kFenceIcon;
+        marker.color = colour;
+        marker.size = 32;
+        marker.glyphSize = 18;
+        if (geofence.type == GeofenceType::circle)
+            marker.radiusMeters = geofence.radius.value_or(0);
+        markers.append(marker);
+    }
+    map.setAreas(areas);
+    map.setMarkers(markers);
+}
+
 // --- narrow workspace ---------------------------------------------------------------------------------
 
 namespace {
@@ -1597,29 +1615,10 @@ void MobileGeofenceWorkspace::retranslate()
 void MobileGeofenceWorkspace::showGeofences()
 {
     const AppStrings& s = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const AsyncValue<QList<Geofence>>& state = m_account.read(geofenceListProvider);
     m_progress->setVisible(state.isLoading());
     m_list->setGeofences(state);
-    const QList<Geofence> stored = state.valueOrNull() ? *state.valueOrNull() : QList<Geofence>{};
-    QList<MapMarker> markers;
-    for (const Geofence& geofence : mapGeofencesWithDraft(stored, m_draft, s.language())) {
-        if (geofence.coordinates.isEmpty())
-            continue;
-        const bool draft = geofence.id == u"draft-geofence"_s;
-        MapMarker marker;
-        marker.id = geofence.id;
-        marker.position = {geofence.coordinates[0].value(u"lat"_s), geofence.coordinates[0].value(u"lng"_s)};
-        marker.label = geofence.name;
-        marker.glyph = draft ? kAddLocationIcon : kFenceIcon;
-        marker.color = draft ? theme.scheme.tertiary : geofence.isActive ? theme.scheme.primary : theme.scheme.outline;
-        marker.size = 32;
-        marker.glyphSize = 18;
-        if (geofence.type == GeofenceType::circle)
-            marker.radiusMeters = geofence.radius.value_or(0);
-        markers.append(marker);
-    }
-    m_map->setMarkers(markers);
+    drawGeofences(*m_map, state);
     m_hint->setText(m_draft.center ? centerText(s, *m_draft.center) : s(mobileTexts::hintNoCenter));
     m_create->setEnabled(canCreate());
     placeSheet();
@@ -1644,10 +1643,7 @@ void MobileGeofenceWorkspace::rebuildSheet()
         m_sheetLayout->addWidget(card);
         return card;
     };
-    const QString trucksText = m_draft.truckIds.isEmpty() ? s(geofenceTexts::selectTrucks)
-        : s.isEnglish() ? QString::number(m_draft.truckIds.size()) + s(geofenceTexts::trucksSelectedEn)
-                        : s(geofenceTexts::trucksSelectedBg) + QString::number(m_draft.truckIds.size());
-    QPushButton* trucksCard = stepCard(u"gps-geofence-mobile-trucks"_s, 1, !m_draft.truckIds.isEmpty(), trucksText);
+    QPushButton* trucksCard = stepCard(u"gps-geofence-mobile-trucks"_s, 1, !m_draft.truckIds.isEmpty(), trucksText());
     trucksCard->setEnabled(!trucks.isEmpty());
     connect(trucksCard, &QPushButton::clicked, this, [this] { pickTrucks(false); });
     auto* centerRow = new QHBoxLayout;
@@ -1665,28 +1661,7 @@ void MobileGeofenceWorkspace::rebuildSheet()
     }
     m_sheetLayout->addLayout(centerRow);
     m_sheetLayout->addWidget(m_name);
-    QPushButton* coverage = variantButton(u"gps-geofence-mobile-coverage"_s,
-        s(geofenceTexts::coverage) + u" · "_s + formatGeofenceRadius(m_draft.radius), "text", m_sheetContent);
-    coverage->setIcon(materialIconOf(m_coverageOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));
-    connect(coverage, &QPushButton::clicked, this, [this] {
-        m_coverageOpen = !m_coverageOpen;
-        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
-    });
-    m_sheetLayout->addWidget(coverage, 0, Qt::AlignLeft);
-    if (m_coverageOpen) {
-        auto* chips = new QHBoxLayout;
-        for (double preset : kGeofenceRadiusPresets) {
-            QPushButton* chip = chipButton(u"geofence-radius-"_s + QString::number(int(preset)), formatGeofenceRadius(preset),
-                m_draft.radius == preset, m_sheetContent);
-            connect(chip, &QPushButton::clicked, this, [this, preset] {
-                m_draft.radius = preset;
-                QMetaObject::invokeMethod(this, [this] { draftEdited(); }, Qt::QueuedConnection);
-            });
-            chips->addWidget(chip);
-        }
-        chips->addStretch(1);
-        m_sheetLayout->addLayout(chips);
-    }
+    addCoverageRows(m_sheetLayout, m_sheetContent, u"gps-geofence-mobile-coverage"_s);
     QPushButton* notificationsTile = variantButton(u"gps-geofence-mobile-notifications"_s, s(mobileTexts::notifications), "text", m_sheetContent);
     notificationsTile->setIcon(
         materialIconOf(m_notificationsOpen ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, 18));

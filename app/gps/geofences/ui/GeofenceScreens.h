@@ -162,6 +162,10 @@ protected:
     void setEmail(bool on);
     // The Gmail line and the recipient editor, while e-mail alerts are on.
     void addEmailRows(QVBoxLayout* layout, QWidget* parent);
+    // "Coverage" with the current radius, and the radius chips while it is open.
+    void addCoverageRows(QVBoxLayout* layout, QWidget* parent, const QString& name);
+    QString trucksText() const;
+    void drawGeofences(TileMapWidget& map, const AsyncValue<QList<Geofence>>& state) const;
     // Runs the list's actions: switch, edit, delete, bulk delete, select is the layout's own.
     void wireList(GeofenceListView* list);
     QCoro::Task<void> refreshGmailStatus();
@@ -177,6 +181,7 @@ protected:
     bool m_gmailConnected = false;
     bool m_gmailChecking = false;
     std::optional<QString> m_gmailAddress;
+    bool m_coverageOpen = false;
 
 private:
     QMetaObject::Connection m_trucksChanged;
@@ -217,7 +222,6 @@ private:
     GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;
     std::optional<QString> m_selectedId;
     int m_focusSerial = 0;
-    bool m_coverageOpen = false;
 
     QWidget* m_wide = nullptr;
     MobileGeofenceWorkspace* m_narrow = nullptr;
@@ -277,7 +281,6 @@ private:
     GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;
     std::optional<QString> m_selectedId;
     double m_sheetSize = 0.34;
-    bool m_coverageOpen = false;
     bool m_notificationsOpen = false;
     bool m_resetting = false;
 
