@@ -961,7 +961,7 @@ void GpsHistoryWorkspace::refresh()
             if (p.happens >= m_inputs.viewingRange->startTime && p.happens <= m_inputs.viewingRange->endTime)
                 inRange.append(p);
         return inRange;
-    }() : h.points);
+    }() : h.points, m_inputs.viewingRange.has_value());
     m_panel->setInputs(h.points, m_inputs.viewingRange);
     m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 
