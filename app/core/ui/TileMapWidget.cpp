@@ -364,6 +364,7 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     paintTiles(painter);
     paintAreas(painter);
     paintPolylines(painter);
+    paintDirectionArrows(painter);
     for (const MapMarker& marker : std::as_const(m_markers))
         paintRadius(painter, marker);
     const MapMarker* selected = nullptr;
@@ -376,6 +377,47 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     if (selected)
         paintMarker(painter, *selected, true);
     paintAttribution(painter);
+}
+
+void TileMapWidget::setDirectionArrows(QList<MapDirectionArrow> arrows, std::function<std::optional<int>(double zoom)> step)
+{
+    m_arrows = std::move(arrows);
+    m_arrowStep = std::move(step);
+    m_arrowsProjected.clear();
+    m_arrowsProjected.reserve(m_arrows.size());
+    for (const MapDirectionArrow& arrow : std::as_const(m_arrows))
+        m_arrowsProjected.append(webMercator::project(arrow.position, 0));
+    update();
+}
+
+void TileMapWidget::paintDirectionArrows(QPainter& painter) const
+{
+    if (m_arrows.isEmpty() || !m_arrowStep)
+        return;
+    const std::optional<int> step = m_arrowStep(m_zoom);
+    if (!step || *step < 1)
+        return;
+    const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
+    const double scale = std::exp2(m_zoom);
+    const QRectF view = QRectF(rect()).adjusted(-12, -12, 12, 12);
+    static const QPolygonF shape{QPointF(0, -6), QPointF(5, 5), QPointF(0, 2.5), QPointF(-5, 5)};
+    painter.save();
+    painter.setPen(QPen(QColor(0x0d, 0x47, 0xa1), 1.2));
+    painter.setBrush(Qt::white);
+    const qsizetype count = m_arrows.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i != 0 && i != count - 1 && i % *step != 0)
+            continue;
+        const QPointF at = m_arrowsProjected[i] * scale - origin;
+        if (!view.contains(at))
+            continue;
+        painter.save();
+        painter.translate(at);
+        painter.rotate(m_arrows[i].heading);
+        painter.drawPolygon(shape);
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void TileMapWidget::setPolylines(QList<MapPolyline> polylines)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -79,6 +80,13 @@ struct MapArea {
     QColor border;
 };
 
+// A small arrow along a line (a track's heading), drawn above the lines and under the markers.
+struct MapDirectionArrow {
+    webMercator::GeoPoint position;
+    // Degrees clockwise from north.
+    double heading = 0;
+};
+
 // The one map of the application: raster tiles in Web Mercator from the shared MapTileSource,
 // panned by dragging, zoomed by the wheel (around the pointer), a double click, the keyboard
 // (+, -, arrows) or its two zoom buttons; markers with labels, tooltips and one selection; fitting
@@ -112,6 +120,9 @@ public:
     void setPolylines(QList<MapPolyline> polylines);
     const QList<MapPolyline>& polylines() const { return m_polylines; }
     void setAreas(QList<MapArea> areas);
+    // Direction arrows, thinned by zoom: at zoom z the first, the last and every step(z)-th arrow
+    // are drawn, none where step gives none; only those in view are painted.
+    void setDirectionArrows(QList<MapDirectionArrow> arrows, std::function<std::optional<int>(double zoom)> step);
     const QList<MapArea>& areas() const { return m_areas; }
 
     // Empty clears the selection; an unknown id is ignored.
@@ -203,6 +214,7 @@ private:
     void paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const;
     void paintPolylines(QPainter& painter) const;
     void paintAreas(QPainter& painter) const;
+    void paintDirectionArrows(QPainter& painter) const;
     void paintRadius(QPainter& painter, const MapMarker& marker) const;
     webMercator::GeoPoint drawnPosition(const MapMarker& marker) const;
     void paintAttribution(QPainter& painter) const;
@@ -233,6 +245,10 @@ private:
     QList<size_t> m_lineKeys;
     mutable QHash<size_t, LineLayer> m_lineLayers;
     mutable double m_layersZoom = -1;
+    // Direction arrows with their positions in world pixels at zoom 0.
+    QList<MapDirectionArrow> m_arrows;
+    QList<QPointF> m_arrowsProjected;
+    std::function<std::optional<int>(double)> m_arrowStep;
     QString m_selectedId;
     // Set by the caller; none: the sources' own.
     std::optional<QString> m_attribution;

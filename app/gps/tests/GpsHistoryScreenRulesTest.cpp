@@ -327,5 +327,13 @@ TEST(GpsDrivingRanges, JourneysNeverCrossAParkedPeriod)
     }
 }
 
+TEST(GpsDrivingRanges, ArrowStepsByZoom)
+{
+    const std::tuple<double, bool, std::optional<int>> cases[] = {{7.99, false, std::nullopt}, {8, false, 15}, {8, true, 20},
+        {9.99, true, 20}, {10, true, 10}, {12, false, 5}, {13.5, true, 5}, {14, false, 2}, {16, false, 1}, {19, true, 1}};
+    for (const auto& [zoom, rangeMode, step] : cases)
+        EXPECT_EQ(historyArrowStep(zoom, rangeMode), step) << zoom;
+}
+
 } // namespace
 } // namespace quorvane::testing

@@ -95,6 +95,21 @@ QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points)
     return journeys;
 }
 
+std::optional<int> historyArrowStep(double zoom, bool rangeMode)
+{
+    if (zoom < 8)
+        return std::nullopt;
+    if (zoom < 10)
+        return rangeMode ? 20 : 15;
+    if (zoom < 12)
+        return 10;
+    if (zoom < 14)
+        return 5;
+    if (zoom < 16)
+        return 2;
+    return 1;
+}
+
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language)
 {
     const bool en = language == Language::english;

@@ -55,6 +55,10 @@ QList<GpsDrivingDay> groupDrivingRangesByDay(const QList<GpsDrivingRange>& range
 // than two points are dropped, so no line crosses a parked period.
 QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points);
 
+// Every how many history points a direction arrow is drawn at a zoom: none below 8, then 15 (20
+// for a picked range) below 10, 10 below 12, 5 below 14, 2 below 16, else every point.
+std::optional<int> historyArrowStep(double zoom, bool rangeMode);
+
 // "<m> min" under an hour, else "<h> h <m> min" ("мин", "ч").
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language);
 

@@ -46,7 +46,7 @@ bool GpsHistoryMap::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points)
+void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points, bool rangeMode)
 {
     // The same track again (a rebuild of the screen) leaves the camera where the user put it.
     std::optional<std::pair<Instant, Instant>> span;
@@ -97,6 +97,14 @@ void GpsHistoryMap::setHistoryPoints(const QList<GpsHistoryPoint>& points)
         markers = {start, end};
     }
     m_map->setMarkers(markers);
+
+    QList<MapDirectionArrow> arrows;
+    if (points.size() >= 2) {
+        arrows.reserve(points.size());
+        for (const GpsHistoryPoint& p : points)
+            arrows.append(MapDirectionArrow{geo(p.position), p.direction.value_or(0)});
+    }
+    m_map->setDirectionArrows(std::move(arrows), [rangeMode](double zoom) { return historyArrowStep(zoom, rangeMode); });
     if (all.isEmpty())
         for (const GpsHistoryPoint& p : points)
             all.append(geo(p.position));

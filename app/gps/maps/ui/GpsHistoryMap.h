@@ -19,7 +19,8 @@ class GpsHistoryMap : public QWidget {
 public:
     explicit GpsHistoryMap(MapTileSource& tiles, QWidget* parent = nullptr);
 
-    void setHistoryPoints(const QList<GpsHistoryPoint>& points);
+    // `rangeMode`: the points are one picked driving range (arrows a little sparser at low zoom).
+    void setHistoryPoints(const QList<GpsHistoryPoint>& points, bool rangeMode = false);
     int journeyCount() const { return m_journeys; }
     TileMapWidget* map() const { return m_map; }
 

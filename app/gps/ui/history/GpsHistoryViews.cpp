@@ -382,6 +382,7 @@ GpsHistoryDetailsSheet::GpsHistoryDetailsSheet(QWidget* content, QWidget* parent
     // The interpolation may miss the end by a rounding step; the sheet ends exactly on it.
     connect(m_animation, &QVariantAnimation::finished, this, [this] { setFraction(m_animation->endValue().toDouble()); });
     connect(m_handle, &QAbstractButton::clicked, this, &GpsHistoryDetailsSheet::toggle);
+    m_handle->installEventFilter(this);
     changeEvent(nullptr);
 }
 
@@ -400,6 +401,60 @@ void GpsHistoryDetailsSheet::toggle()
     m_animation->setStartValue(m_fraction);
     m_animation->setEndValue(isSheetExpanded() ? kMinimum : kMaximum);
     m_animation->start();
+}
+
+bool GpsHistoryDetailsSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_handle || !parentWidget())
+        return QFrame::eventFilter(watched, event);
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    const int area = std::max(1, parentWidget()->height());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_dragStartY = m_handle->mapTo(parentWidget(), mouse->position()).y();
+            m_dragStartFraction = m_fraction;
+            m_dragging = false;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (m_dragStartY && (mouse->buttons() & Qt::LeftButton)) {
+            // In the workspace's coordinates: the strip moves with the sheet while it is dragged.
+            const double dy = m_handle->mapTo(parentWidget(), mouse->position()).y() - *m_dragStartY;
+            if (!m_dragging && std::abs(dy) >= 6) {
+                m_dragging = true;
+                m_animation->stop();
+            }
+            if (m_dragging) {
+                setFraction(m_dragStartFraction - dy / area);
+                m_dragStartFraction = m_fraction;
+                *m_dragStartY += dy;
+                return true;
+            }
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            m_dragging = false;
+            m_dragStartY.reset();
+            double nearest = kSnapSizes[0];
+            for (double size : kSnapSizes)
+                if (std::abs(size - m_fraction) < std::abs(nearest - m_fraction))
+                    nearest = size;
+            m_animation->stop();
+            m_animation->setStartValue(m_fraction);
+            m_animation->setEndValue(nearest);
+            m_animation->start();
+            // The press ends here: no tap.
+            m_handle->setDown(false);
+            return true;
+        }
+        m_dragStartY.reset();
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void GpsHistoryDetailsSheet::place()
@@ -906,7 +961,7 @@ void GpsHistoryWorkspace::refresh()
             if (p.happens >= m_inputs.viewingRange->startTime && p.happens <= m_inputs.viewingRange->endTime)
                 inRange.append(p);
         return inRange;
-    }() : h.points);
+    }() : h.points, m_inputs.viewingRange.has_value());
     m_panel->setInputs(h.points, m_inputs.viewingRange);
     m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 

@@ -90,6 +90,8 @@ public:
     static constexpr double kMinimum = 0.16;
     static constexpr double kMaximum = 0.86;
     static constexpr double kExpandedFrom = 0.6;
+    // Where a drag released between sizes settles: the nearest of these.
+    static constexpr double kSnapSizes[] = {0.16, 0.48, 0.86};
 
     explicit GpsHistoryDetailsSheet(QWidget* content, QWidget* parent);
 
@@ -104,9 +106,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A drag on the strip resizes the sheet and settles on a snap size; a press without a drag
+    // stays a tap.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SheetToggleHandle* m_handle = nullptr;
+    std::optional<double> m_dragStartY;
+    double m_dragStartFraction = kInitial;
+    bool m_dragging = false;
     QVariantAnimation* m_animation = nullptr;
     double m_fraction = kInitial;
 };

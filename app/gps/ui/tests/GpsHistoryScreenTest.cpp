@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -271,6 +272,22 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     EXPECT_TRUE(toggle->isExpanded());
     click(toggle);
     ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.16; })) << sheet->fraction();
+
+    // A drag released between sizes settles on the nearest snap size, without a tap.
+    const QPoint middle = toggle->rect().center();
+    QTest::mousePress(toggle, Qt::LeftButton, {}, middle);
+    for (int step = 0; step < 12; ++step) {
+        // The strip follows the sheet up: each move is 10 px above where the strip now is.
+        const QPointF at(middle.x(), middle.y() - 10);
+        QMouseEvent move(QEvent::MouseMove, at, toggle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(toggle, &move);
+    }
+    EXPECT_GT(sheet->fraction(), 0.16);
+    const double dragged = sheet->fraction();
+    QTest::mouseRelease(toggle, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(eventually([&] { return sheet->fraction() == 0.16 || sheet->fraction() == 0.48 || sheet->fraction() == 0.86; }))
+        << sheet->fraction();
+    EXPECT_DOUBLE_EQ(sheet->fraction(), dragged > 0.32 ? 0.48 : 0.16) << dragged;
 
     // The summary card opens the range sheet.
     auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
