@@ -518,7 +518,8 @@ void GpsDashboardScreen::placeDetails()
         const int height = std::min(330, m_details->sizeHint().height());
         m_details->setGeometry(0, area.height() - height, area.width(), height);
     } else {
-        const int height = std::min(area.height() - 32, std::max(m_details->sizeHint().height(), 240));
+        // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
+        const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();

@@ -260,7 +260,7 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     header->setObjectName(u"gpsFolderPanelHeader"_s);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 8, 8, 8);
-    m_leading = new QLabel(header);
+    m_leading = plainTextLabel(header);
     m_back = new QToolButton(header);
     m_back->setObjectName(u"gpsFolderPanelBack"_s);
     m_back->setAutoRaise(true);
@@ -445,7 +445,7 @@ void GpsVehicleFolderPanel::rebuild()
         auto* failed = new QWidget(m_body);
         failed->setObjectName(u"gpsFoldersError"_s);
         auto* errorColumn = new QVBoxLayout(failed);
-        auto* icon = new QLabel(failed);
+        auto* icon = plainTextLabel(failed);
         icon->setPixmap(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 40).pixmap(40, 40));
         icon->setAlignment(Qt::AlignCenter);
         errorColumn->addWidget(icon);
@@ -466,7 +466,7 @@ void GpsVehicleFolderPanel::rebuild()
         auto* empty = new QWidget(m_body);
         empty->setObjectName(u"gpsFolderPanelNothingFound"_s);
         auto* emptyColumn = new QVBoxLayout(empty);
-        auto* icon = new QLabel(empty);
+        auto* icon = plainTextLabel(empty);
         icon->setPixmap(materialIconOf(materialIcon::searchOff, theme.scheme.onSurfaceVariant, 48).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(icon);
@@ -518,7 +518,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 4, 4, 4);
     const bool collapsed = group && group->folder.isCollapsed;
-    auto* icon = new QLabel(header);
+    auto* icon = plainTextLabel(header);
     const char16_t glyph = group ? materialIcon::folder : materialIcon::moveToInbox;
     icon->setPixmap(materialIconOf(glyph, color, 18).pixmap(18, 18));
     headerRow->addWidget(icon);
@@ -532,7 +532,7 @@ QWidget* GpsVehicleFolderPanel::sectionWidget(const GpsFolderWithVehicles* group
     headerRow->addWidget(count);
     if (group) {
         const GpsFolder folder = group->folder;
-        auto* expand = new QLabel(header);
+        auto* expand = plainTextLabel(header);
         expand->setPixmap(materialIconOf(collapsed ? materialIcon::expandMore : materialIcon::expandLess,
             theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
         headerRow->addWidget(expand);
@@ -590,7 +590,7 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
                            + u"; border-left: 3px solid "_s + cssColor(theme.scheme.primary) + u"; }"_s);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(10, 2, 4, 2);
-    auto* dot = new QLabel(row);
+    auto* dot = plainTextLabel(row);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background: "_s + cssColor(activityColor(vehicle)) + u"; border-radius: 5px;"_s);
     line->addWidget(dot);
