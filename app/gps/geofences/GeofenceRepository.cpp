@@ -223,7 +223,11 @@ QCoro::Task<Geofence> GeofenceRepository::setGeofenceActive(QString id, bool act
 
 QCoro::Task<void> GeofenceRepository::deleteGeofence(QString id)
 {
-    co_await m_client.from(kTable).remove().eq(u"id"_s, id).execute();
+    // Row security skips what the caller may not delete without an error: the rows given back
+    // tell whether anything went.
+    const Json removed = co_await m_client.from(kTable).remove().eq(u"id"_s, id).select(u"id"_s).execute();
+    if (!removed.is_array() || removed.empty())
+        throw StateError(u"The geofence was not deleted: it no longer exists or you may not delete it."_s);
 }
 
 QCoro::Task<void> GeofenceRepository::deleteGeofences(QList<QString> ids)
@@ -233,7 +237,12 @@ QCoro::Task<void> GeofenceRepository::deleteGeofences(QList<QString> ids)
     QList<RestValue> values;
     for (const QString& id : ids)
         values.append(id);
-    co_await m_client.from(kTable).remove().in(u"id"_s, values).execute();
+    const Json removed = co_await m_client.from(kTable).remove().in(u"id"_s, values).select(u"id"_s).execute();
+    const qsizetype count = removed.is_array() ? qsizetype(removed.size()) : 0;
+    if (count < ids.size())
+        throw StateError(u"%1 of %2 geofences were deleted: the others no longer exist or you may not delete them."_s
+                             .arg(count)
+                             .arg(ids.size()));
 }
 
 } // namespace quorvane

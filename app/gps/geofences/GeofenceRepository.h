@@ -40,8 +40,10 @@ public:
     // Fails when the row is not there or may not be changed (the read-back is exactly one row).
     QCoro::Task<Geofence> updateGeofence(Geofence geofence);
     QCoro::Task<Geofence> setGeofenceActive(QString id, bool active);
+    // StateError when nothing was deleted (gone, or row security kept it).
     QCoro::Task<void> deleteGeofence(QString id);
-    // One request for all of them (id=in.(...)): all deleted or none.
+    // One request for all of them (id=in.(...)); StateError naming how many went when row
+    // security kept some.
     QCoro::Task<void> deleteGeofences(QList<QString> ids);
 
 private:

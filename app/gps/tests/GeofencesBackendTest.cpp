@@ -8,6 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -153,7 +154,9 @@ TEST(GeofencesBackend, RowsStayInTheCompanyAndOnlyOfficeMembersWriteThem)
     GeofenceRepository foreignFences(*c.ownerB);
     EXPECT_FALSE(testing::runTask(foreignFences.fetchGeofenceById(stored.id), 20s).has_value());
     EXPECT_THROW(testing::runTask(foreignFences.setGeofenceActive(stored.id, false), 20s), std::exception);
-    testing::runTask(foreignFences.deleteGeofences({stored.id}), 20s);
+    // Row security deletes nothing for them, and the deletes say so.
+    EXPECT_THROW(testing::runTask(foreignFences.deleteGeofences({stored.id}), 20s), StateError);
+    EXPECT_THROW(testing::runTask(foreignFences.deleteGeofence(stored.id), 20s), StateError);
     // The company's own members read all three.
     EXPECT_EQ(run(c.driver->from(u"truck_geofence_state"_s).select(u"truck_id"_s)).size(), 1u);
     const QList<Geofence> listed = testing::runTask(ownerFences.fetchGeofences(), 20s);

@@ -445,6 +445,14 @@ TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
     const auto stillThere = testing::runTask(GeofenceRepository(*d.companies.owner).fetchGeofenceById(stored.id), 20s);
     ASSERT_TRUE(stillThere.has_value());
     EXPECT_TRUE(stillThere->isActive);
+
+    // Row security deletes nothing for a driver: the page says so instead of dropping the row.
+    pickFromMenu(w, stored.id, "delete");
+    confirm(w);
+    ASSERT_TRUE(testing::eventually([&] { return d.messages->currentText().startsWith(u"Error: "_s); }, 20000))
+        << d.messages->currentText().toStdString();
+    ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Owners fence"_s}; }, 20000));
+    EXPECT_TRUE(testing::runTask(GeofenceRepository(*d.companies.owner).fetchGeofenceById(stored.id), 20s).has_value());
 }
 
 void holdOn(TileMapWidget* map, QPointF at)
