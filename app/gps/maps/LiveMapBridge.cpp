@@ -3,9 +3,9 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/util/StreetViewAddress.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/maps/LiveMapSurface.h"
-#include "routing/planning/RouteMapModel.h"
 
 #include <QDebug>
 #include <QUrl>

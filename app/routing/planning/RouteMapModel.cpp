@@ -1,7 +1,6 @@
 #include "routing/planning/RouteMapModel.h"
 
 #include "core/util/GeoMath.h"
-#include "core/util/NumberText.h"
 
 #include "core/shell/AppStrings.h"
 #include "routing/planning/RouteErrorTexts.h"
@@ -454,11 +453,5 @@ RouteOptionsPanelModel routeOptionsPanelModel(const RouteEditingState& editing, 
     return model;
 }
 
-QString streetViewAddress(LatLng at)
-{
-    // Each query value encoded as a URL query component: the viewpoint's comma becomes %2C.
-    const QByteArray viewpoint = QUrl::toPercentEncoding(shortestNumberText(at.latitude) + u',' + shortestNumberText(at.longitude));
-    return QStringLiteral("https://www.google.com/maps/@?api=1&map_action=pano&viewpoint=") + QString::fromLatin1(viewpoint);
-}
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 // checks every map event passes before it reaches the screen that placed the map. No widgets.
 
 #include "core/runtime/TextPair.h"
+#include "core/util/StreetViewAddress.h"
 #include "routing/planning/RouteComparison.h"
 #include "routing/planning/RouteLegs.h"
 
@@ -233,7 +234,5 @@ inline constexpr TextPair viaText{
 inline constexpr TextPair via{"Route via here", "Маршрут оттук"};
 } // namespace routeMapTexts
 
-// The Street View address of a point (opened in the system browser, never fetched).
-QString streetViewAddress(LatLng at);
 
 } // namespace quorvane

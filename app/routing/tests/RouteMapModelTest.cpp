@@ -1,5 +1,5 @@
 #include "core/shell/AppStrings.h"
-#include "routing/planning/MapOverlays.h"
+#include "routing/api/MapOverlays.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteMapModel.h"
 #include "testing/MemoryPreferenceStore.h"

@@ -7,7 +7,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/MapTileSource.h"
-#include "routing/planning/MapOverlays.h"
+#include "routing/api/MapOverlays.h"
 
 #include <QHash>
 #include <QObject>

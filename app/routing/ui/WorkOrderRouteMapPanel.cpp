@@ -12,7 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
-#include "routing/planning/MapOverlays.h"
+#include "routing/api/MapOverlays.h"
 #include "routing/ui/EditorRoutePanels.h"
 
 #include <QDialog>

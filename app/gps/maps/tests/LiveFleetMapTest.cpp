@@ -6,17 +6,15 @@
 // satellite; the Street View pin that opens its address.
 
 #include "core/backend/NetworkHttpClient.h"
-#include "core/shell/ExternalOpening.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/util/GeoMath.h"
+#include "gps/maps/tests/UrlRecorder.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "routing/ui/MapLayerTiles.h"
-#include "settings/prefs/LocalPreference.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
-#include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
 
 #include <QFrame>
@@ -34,19 +32,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using webMercator::GeoPoint;
-
-class UrlOpener final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    Result openFile(const QString&) override { return Result(false); }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QList<QUrl> opened;
-};
 
 GpsVehicle fleetVehicle(int i)
 {
@@ -129,7 +114,7 @@ protected:
     std::unique_ptr<MapLayerTiles> layers;
     MemoryPreferenceStore preferences;
     MapOverlayNotifier overlays{preferences.factory()};
-    UrlOpener opener;
+    UrlRecorder opener;
     QList<GpsVehicle> fleet;
 };
 
@@ -406,18 +391,13 @@ TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)
 
 TEST_F(LiveFleetMapTest, TheUsersDefaultModeIsAppliedOnce)
 {
-    MemoryPreferenceStore store;
-    const QString key = gpsMapModeKey(u"company_1.user_u7"_s);
-    EXPECT_EQ(key, u"gps_default_map_mode_u7"_s);
-    store.values.insert(key, u"satellite"_s);
-    LocalPreference mode(preferenceDefinitions::gpsMapMode, key, store.factory());
     auto window = makeWindow(QSize(600, 400));
-    auto* map = new LiveFleetMap({source.get(), nullptr, layers.get(), &opener, &clock, &mode}, window.get());
-    EXPECT_EQ(map->map().baseTileSource(), source.get()) << "not known yet: normal";
-    runTask(mode.load());
+    auto* map = new LiveFleetMap({source.get(), nullptr, layers.get(), &opener, &clock}, window.get());
+    EXPECT_EQ(map->map().baseTileSource(), source.get()) << "normal until the mode is known";
+    map->applyDefaultMapMode(u"satellite"_s);
     EXPECT_TRUE(map->bridge().satelliteView());
     EXPECT_EQ(map->map().baseTileSource(), layers->satellite());
-    runTask(mode.save(u"normal"_s));
+    map->applyDefaultMapMode(u"normal"_s);
     EXPECT_TRUE(map->bridge().satelliteView()) << "a later change is for the next map";
 }
 

@@ -4,10 +4,10 @@
 // geofences and their focus; the map's events checked against what is shown; Street View; and the
 // payload preparer's newest-input-wins rule.
 
-#include "core/shell/ExternalOpening.h"
 #include "core/util/MapPayloadPreparer.h"
 #include "gps/maps/LiveMapBridge.h"
 #include "gps/maps/tests/RecordingLiveMap.h"
+#include "gps/maps/tests/UrlRecorder.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 
@@ -35,19 +35,6 @@ GpsVehicle liveVehicle(const QString& id, const QString& account = u"acc"_s)
     v.position = LatLng{42.7, 23.3};
     return v;
 }
-
-class UrlRecorder final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    Result openFile(const QString&) override { return Result(false); }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QList<QUrl> opened;
-};
 
 class LiveMapBridgeTest : public ::testing::Test {
 protected:

@@ -6,12 +6,11 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "routing/ui/MapLayerTiles.h"
-#include "settings/prefs/LocalPreference.h"
-#include "settings/prefs/PreferenceProviders.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -160,7 +159,6 @@ LiveFleetMap::Dependencies liveFleetMapDependencies(ProviderContainer& account, 
     deps.layers = &account.read(mapLayerTilesProvider);
     deps.opener = opener;
     deps.clock = &account.clock();
-    deps.defaultMapMode = &account.read(gpsMapModeControllerProvider);
     return deps;
 }
 
@@ -172,7 +170,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     , m_satelliteButton(new QToolButton(this))
     , m_streetViewButton(new QToolButton(this))
     , m_popup(new QFrame(this))
-    , m_popupLabel(new QLabel(m_popup))
+    , m_popupLabel(plainTextLabel(m_popup))
     , m_popupLink(new QPushButton(m_popup))
     , m_bridge(std::make_unique<LiveMapBridge>(*this, *deps.clock))
 {
@@ -204,7 +202,6 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     popupLayout->setContentsMargins(10, 8, 10, 8);
     m_popupLabel->setObjectName(QStringLiteral("live-map-popup-text"));
     // Vehicle names, addresses and models come from the providers: never markup.
-    m_popupLabel->setTextFormat(Qt::PlainText);
     m_popupLabel->setWordWrap(true);
     popupLayout->addWidget(m_popupLabel);
     m_popupLink->setObjectName(QStringLiteral("live-map-open-street-view"));
@@ -258,19 +255,14 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     retranslate();
     // The map exists from here on: the bridge sends it what it holds.
     m_bridge->onMapInitialized();
-    if (m_deps.defaultMapMode) {
-        connect(m_deps.defaultMapMode, &LocalPreference::valueChanged, this, &LiveFleetMap::applyDefaultMapMode);
-        applyDefaultMapMode();
-    }
 }
 
-void LiveFleetMap::applyDefaultMapMode()
+void LiveFleetMap::applyDefaultMapMode(const QString& mode)
 {
-    // Once, when the stored mode is known; later changes of the preference are for the next map.
-    if (m_defaultMapModeApplied || !m_deps.defaultMapMode || !m_deps.defaultMapMode->isLoaded())
+    if (m_defaultMapModeApplied)
         return;
     m_defaultMapModeApplied = true;
-    const bool satellite = m_deps.defaultMapMode->value() == u"satellite";
+    const bool satellite = mode == u"satellite";
     if (satellite != m_bridge->satelliteView())
         m_bridge->setSatelliteView(satellite);
 }
@@ -682,31 +674,27 @@ void LiveFleetMap::rebuildMarkers()
         m.label = stop.durationLabel.isEmpty() ? stop.durationPrimary : stop.durationLabel;
         markers.append(m);
     }
-    for (qsizetype i = 0; i < m_plannedWaypoints.size() && m_plannedRoute.size() >= 2; ++i) {
-        const MapRouteWaypoint& w = m_plannedWaypoints[i];
+    // Numbered stops of a route line: "1. <address>", or the stop label without one.
+    const auto waypointMarker = [&](const QString& prefix, qsizetype i, const MapRouteWaypoint& w, const QColor& color) {
         MapMarker m;
-        m.id = QStringLiteral("waypoint:") + QString::number(i);
+        m.id = prefix + QString::number(i);
         m.position = {w.lat, w.lng};
         m.glyph = materialIcon::place;
-        m.color = waypointColor(w.type);
+        m.color = color;
         m.size = 30;
         m.glyphSize = 18;
         m.label = QString::number(i + 1) + QStringLiteral(". ")
             + (w.address && !w.address->isEmpty() ? *w.address : texts::stop.pick(language) + u' ' + QString::number(i + 1));
-        markers.append(m);
-    }
-    for (qsizetype i = 0; i < m_quickPlanWaypoints.size() && m_quickPlanRoute.size() >= 2; ++i) {
-        const MapRouteWaypoint& w = m_quickPlanWaypoints[i];
-        MapMarker m;
-        m.id = QStringLiteral("quick:") + QString::number(i);
-        m.position = {w.lat, w.lng};
-        m.glyph = materialIcon::place;
-        m.color = i == 0 ? kQuickPlanFirst : i == m_quickPlanWaypoints.size() - 1 ? kQuickPlanLast : kQuickPlan;
-        m.size = 30;
-        m.glyphSize = 18;
-        m.label = QString::number(i + 1) + QStringLiteral(". ")
-            + (w.address && !w.address->isEmpty() ? *w.address : texts::stop.pick(language) + u' ' + QString::number(i + 1));
-        markers.append(m);
+        return m;
+    };
+    if (m_plannedRoute.size() >= 2)
+        for (qsizetype i = 0; i < m_plannedWaypoints.size(); ++i)
+            markers.append(waypointMarker(QStringLiteral("waypoint:"), i, m_plannedWaypoints[i], waypointColor(m_plannedWaypoints[i].type)));
+    if (m_quickPlanRoute.size() >= 2) {
+        for (qsizetype i = 0; i < m_quickPlanWaypoints.size(); ++i) {
+            const QColor color = i == 0 ? kQuickPlanFirst : i == m_quickPlanWaypoints.size() - 1 ? kQuickPlanLast : kQuickPlan;
+            markers.append(waypointMarker(QStringLiteral("quick:"), i, m_quickPlanWaypoints[i], color));
+        }
     }
     for (const QString& key : std::as_const(m_order)) {
         const auto it = m_vehicles.constFind(key);

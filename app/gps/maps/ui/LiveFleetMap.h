@@ -11,7 +11,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/LiveMapBridge.h"
 #include "gps/maps/LiveMapSurface.h"
-#include "routing/planning/MapOverlays.h"
+#include "routing/api/MapOverlays.h"
 #endif
 
 #include <QHash>
@@ -28,7 +28,6 @@ class QToolButton;
 namespace quorvane {
 
 class Clock;
-class LocalPreference;
 class MapLayerTiles;
 class MapTileSource;
 class ProviderContainer;
@@ -44,9 +43,6 @@ public:
         const MapLayerTiles* layers = nullptr;
         SystemOpener* opener = nullptr;
         Clock* clock = nullptr;
-        // The user's default map mode ("normal" or "satellite"), applied once when it is known;
-        // none: normal.
-        LocalPreference* defaultMapMode = nullptr;
     };
 
     static constexpr double kSelectedVehicleMinZoom = 15;
@@ -65,6 +61,9 @@ public:
 
     void setConfiguration(const LiveMapConfiguration& configuration);
     LiveMapBridge& bridge() { return *m_bridge; }
+    // The user's default map mode ("normal" or "satellite"), once it is known: applied the first
+    // time only; later changes are for the next map.
+    void applyDefaultMapMode(const QString& mode);
     TileMapWidget& map() { return *m_map; }
 
     // A marker glides or the camera moves.
@@ -139,7 +138,6 @@ private:
     void onMarkerClicked(const QString& id);
     void onMapClicked(webMercator::GeoPoint at);
     void applyLayers();
-    void applyDefaultMapMode();
     void retranslate();
 
     Dependencies m_deps;
