@@ -4,7 +4,7 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/ui/MapTileSource.h"
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 #include "routing/ui/RouteMapView.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"

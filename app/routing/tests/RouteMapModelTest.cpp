@@ -1,5 +1,5 @@
 #include "core/shell/AppStrings.h"
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteMapModel.h"
 #include "testing/MemoryPreferenceStore.h"

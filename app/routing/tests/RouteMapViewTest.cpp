@@ -8,7 +8,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/TileFake.h"
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "routing/ui/RouteMapView.h"
 
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"

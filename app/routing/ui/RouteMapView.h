@@ -7,7 +7,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/ui/TileMapWidget.h"
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 #include "routing/planning/RouteComparison.h"
 #include "routing/planning/RouteMapModel.h"
 #endif

@@ -1,6 +1,6 @@
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -12,7 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 #include "routing/ui/EditorRoutePanels.h"
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include "core/util/GeoMath.h"
 #include "gps/maps/tests/UrlRecorder.h"
 #include "gps/maps/ui/LiveFleetMap.h"
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"

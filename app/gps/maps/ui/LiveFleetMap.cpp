@@ -10,7 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -11,7 +11,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/LiveMapBridge.h"
 #include "gps/maps/LiveMapSurface.h"
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 #endif
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "routing/ui/MapLayerTiles.h"
+#include "core/ui/MapLayerTiles.h"
 
 #include "core/ui/TileMapWidget.h"
 

@@ -1,4 +1,4 @@
-#include "routing/api/MapOverlays.h"
+#include "core/ui/MapOverlays.h"
 
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/BackgroundTask.h"
