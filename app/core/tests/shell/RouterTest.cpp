@@ -38,8 +38,8 @@ FakeAuth authFor(Who who)
 TEST(RouteTable, HoldsEveryPathOnce)
 {
     const RouteTable& table = quorvane::testing::appRouteTable();
-    EXPECT_EQ(table.topLevelCount(), 49);
-    EXPECT_EQ(table.routes().size(), 51u);
+    EXPECT_EQ(table.topLevelCount(), 50);
+    EXPECT_EQ(table.routes().size(), 52u);
     QSet<QString> paths, names;
     for (const RouteDefinition& route : table.routes()) {
         paths.insert(route.path);
@@ -47,8 +47,8 @@ TEST(RouteTable, HoldsEveryPathOnce)
         EXPECT_EQ(route.transition == PageTransition::platformDefault, route.path == "/transport/work-orders/import-trip")
             << route.path.toStdString();
     }
-    EXPECT_EQ(paths.size(), 51);
-    EXPECT_EQ(names.size(), 51);
+    EXPECT_EQ(paths.size(), 52);
+    EXPECT_EQ(names.size(), 52);
 
     const RouteDefinition* edit = table.byPath(u"/transport/fleet/edit/:id");
     ASSERT_NE(edit, nullptr);
