@@ -24,6 +24,7 @@ GpsDashboardScreen::Dependencies gpsDashboardDependencies(const PageContext& con
     ProviderContainer* account = context.account;
     out.account = account;
     out.navigate = connect.go;
+    out.opener = context.opener;
     out.pageAction = [account, menu = connect.menu](QWidget* page, const QString& action) {
         if (action != u"add"_s) {
             menu(page, action);

@@ -250,7 +250,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
-    m_map = new LiveFleetMapView(m_account.read(mapTileSourceProvider), m_mapArea);
+    m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();

@@ -30,6 +30,7 @@ namespace quorvane {
 class GpsLiveController;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
+class SystemOpener;
 class ProviderContainer;
 class ProviderSubscription;
 struct GpsLiveState;
@@ -63,6 +64,8 @@ public:
     struct Dependencies {
         ProviderContainer* account = nullptr;
         std::function<void(const QString& location)> navigate;
+        // Opens Street View addresses from the map; none: the pin's link does nothing.
+        SystemOpener* opener = nullptr;
         // The GPS pages' shared actions: "accounts", "add", "integrations", "import", "review".
         std::function<void(QWidget* page, const QString& action)> pageAction;
     };

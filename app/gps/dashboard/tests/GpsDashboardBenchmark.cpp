@@ -14,6 +14,7 @@
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "testing/BenchTiming.h"
+#include "testing/WaitUntil.h"
 
 #include <QApplication>
 #include <QHash>
@@ -95,22 +96,24 @@ int main(int argc, char** argv)
             GpsVehicleOrdering ordering;
             ordering.assignStickyVehicleOrder(shown);
             const GpsFolderPanelSections sections = buildGpsFolderSections(shown, groups, QString(), ordering);
-            QList<MapMarker> markers;
-            markers.reserve(shown.size());
-            for (const GpsVehicle& v : shown)
-                markers.append(gpsVehicleMarker(v, false));
-            sink += size_t(sections.folders.size() + sections.unassigned.size() + markers.size());
+            sink += size_t(sections.folders.size() + sections.unassigned.size() + shown.size());
         }));
     }
 
     // The map of every vehicle (no tile server answers: the map draws its background and markers).
     MapTileSource tiles(nullptr, SystemClock::instance(), MapTileSettings{QUrl(QStringLiteral("http://127.0.0.1:9")), "bench", {}, 0, 19});
-    LiveFleetMapView view(tiles);
+    LiveFleetMap::Dependencies deps;
+    deps.tiles = &tiles;
+    deps.clock = &SystemClock::instance();
+    LiveFleetMapView view(deps);
     view.resize(1280, 800);
+    view.show();
     QList<GpsVehicle> many = vehicles;
     for (int i = 0; i < many.size(); ++i)
         many[i].id = QString::number(i);
     view.setVehicles(many, std::nullopt);
+    // The live map prepares a large fleet on its worker: the markers arrive a little later.
+    testing::waitUntil([&] { return view.map()->markers().size() >= many.size() / 2; }, 20000);
     view.map()->setCamera(webMercator::GeoPoint{42.5, 23.2}, 9);
     QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> paint;

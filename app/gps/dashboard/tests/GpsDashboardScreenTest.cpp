@@ -17,6 +17,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
+#include "gps/maps/ui/LiveFleetMap.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardModule.h"
@@ -224,9 +225,12 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(details->input().minimized);
     // Selected, the map zoomed in on the vehicle; "Show all vehicles" fits both again.
     auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    // The live map eases its camera: the zoom to the selected vehicle, then the fit, take a moment.
+    ASSERT_TRUE(testing::eventually([&] { return map->zoom() >= LiveFleetMap::kSelectedVehicleMinZoom - 0.01; }, 10000))
+        << map->zoom();
     const double zoomed = map->zoom();
     testing::click(testing::child<QToolButton>(page, "gpsMapFit"));
-    EXPECT_LT(map->zoom(), zoomed);
+    EXPECT_TRUE(testing::eventually([&] { return map->zoom() < zoomed; }, 10000)) << map->zoom();
 
     // Pause and resume from the status menu; refresh asks the provider again.
     menuEntry(page, "gpsLiveStatus", u"toggle"_s)->trigger();
