@@ -22,6 +22,7 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
+#include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/gps/GpsAccountRegistry.h"
@@ -260,6 +261,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         placeDetails();
     });
     connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, &GpsDashboardScreen::shareSelectedVehicle);
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
@@ -561,6 +563,20 @@ void GpsDashboardScreen::openVehicleDetails()
             co_return;
         auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
         co_await std::move(showing);
+    });
+}
+
+void GpsDashboardScreen::shareSelectedVehicle()
+{
+    if (!m_selectedVehicle)
+        return;
+    QPointer<GpsDashboardScreen> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto sharing = showShareTrackingDialog(self.data(), *account, vehicle);
+        co_await std::move(sharing);
     });
 }
 

@@ -93,6 +93,8 @@ private:
     void clearSelection();
     // "Vehicle Details": the telemetry dialog of the selected vehicle.
     void openVehicleDetails();
+    // "Share Location" of the selected vehicle: its tracking-link dialog.
+    void shareSelectedVehicle();
     void runDeepLinks(const GpsLiveState& live);
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);

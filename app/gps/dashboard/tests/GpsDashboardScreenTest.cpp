@@ -218,6 +218,13 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
         return (telemetry = owner.window->findChild<QWidget*>(u"gpsVehicleTelemetryDialog"_s)) && telemetry->isVisible();
     }));
     static_cast<QDialog*>(telemetry)->reject();
+    // "Share Location" opens the vehicle's tracking-link dialog.
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-share-location"));
+    QWidget* sharing = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (sharing = owner.window->findChild<QWidget*>(u"shareTrackingDialog"_s)) && sharing->isVisible();
+    }));
+    static_cast<QDialog*>(sharing)->reject();
     EXPECT_TRUE(testing::child(page, "gpsFolderPanelBack")->isVisible());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected"_s);
     testing::click(testing::child<QToolButton>(page, "gps-minimize-vehicle-inspector"));
