@@ -23,6 +23,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/gps/GpsAccountRegistry.h"
@@ -43,6 +44,8 @@
 
 #include <algorithm>
 
+#include <array>
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +61,10 @@ constexpr TextPair kPause{"Pause live updates", "Пауза на живите д
 constexpr TextPair kResume{"Resume live updates", "Продължи живите данни"};
 constexpr TextPair kAccounts{"GPS accounts", "GPS акаунти"};
 constexpr TextPair kAddGps{"Add GPS", "Добави GPS"};
+constexpr TextPair kLiveLocation{"Live Location", "Проследяване на живо"};
+constexpr TextPair kHistory{"History", "История"};
+constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
+constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr TextPair kMore{"More", "Още"};
 constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
@@ -136,6 +143,26 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
     m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     headerRow->addWidget(m_title);
+    // The view switch: the live map (this page), the history of the selected vehicle, a new geofence.
+    for (const char* name : {"gpsViewLive", "gpsViewHistory", "gpsViewNewGeofence"}) {
+        auto* entry = new QPushButton(header);
+        entry->setObjectName(QString::fromLatin1(name));
+        entry->setCheckable(true);
+        m_viewSwitch.append(entry);
+        headerRow->addWidget(entry);
+    }
+    m_viewSwitch[0]->setChecked(true);
+    connect(m_viewSwitch[0], &QPushButton::clicked, this, [this] { m_viewSwitch[0]->setChecked(true); });
+    connect(m_viewSwitch[1], &QPushButton::clicked, this, [this] {
+        m_viewSwitch[1]->setChecked(false);
+        if (m_deps.navigate)
+            m_deps.navigate(gpsHistoryLocation(m_selectedKey));
+    });
+    connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
+        m_viewSwitch[2]->setChecked(false);
+        if (m_deps.navigate)
+            m_deps.navigate(u"/gps/geofences"_s);
+    });
     headerRow->addStretch(1);
     m_accounts = new QToolButton(header);
     m_accounts->setObjectName(u"gps-manage-connections"_s);
@@ -409,6 +436,20 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
             action->setEnabled(live && !live->vehicles.isEmpty());
 }
 
+void GpsDashboardScreen::applyViewSwitchDensity(QPushButton* entry, bool labelled)
+{
+    const QString label = entry->property("label").toString();
+    entry->setText(labelled ? label : QString());
+    entry->setToolTip(labelled ? QString() : label);
+    entry->setAccessibleName(label);
+    if (labelled) {
+        entry->setMinimumSize(0, 0);
+        entry->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        entry->setFixedSize(36, 36);
+    }
+}
+
 void GpsDashboardScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
@@ -420,6 +461,23 @@ void GpsDashboardScreen::retranslate()
     setPalette(background);
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
     m_add->setText(s(kAddGps));
+    const std::array<std::pair<TextPair, char16_t>, 3> views{
+        {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
+    for (qsizetype i = 0; i < m_viewSwitch.size(); ++i) {
+        m_viewSwitch[i]->setProperty("label", s(views[size_t(i)].first));
+        applyViewSwitchDensity(m_viewSwitch[i], gpsDashboardLayoutFor(width()) == GpsDashboardLayout::wide);
+        m_viewSwitch[i]->setIcon(materialIconOf(views[size_t(i)].second, theme.scheme.primary, 18));
+        // The chosen entry: the primary colour at 12 % behind it and at 60 % around it.
+        const QColor primary = theme.scheme.primary;
+        m_viewSwitch[i]->setStyleSheet(
+            u"QPushButton { padding: 4px 10px; border-radius: 8px; border: 1px solid %1; background: transparent; }"
+            "QPushButton:checked { background: rgba(%2, %3, %4, 31); border: 1px solid rgba(%2, %3, %4, 153); color: %5; }"_s
+                .arg(theme.scheme.outlineVariant.name())
+                .arg(primary.red())
+                .arg(primary.green())
+                .arg(primary.blue())
+                .arg(primary.name()));
+    }
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
     m_more->setToolTip(s(kMore));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
@@ -471,6 +529,9 @@ void GpsDashboardScreen::applyLayout()
     const bool wideNow = wanted == GpsDashboardLayout::wide;
     // The header's density follows the window: no title below 1450.
     m_title->setVisible((window() ? window()->width() : width()) >= 1450);
+    // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
+    for (QPushButton* entry : m_viewSwitch)
+        applyViewSwitchDensity(entry, wideNow);
     m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
     if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
         m_layout = wanted;

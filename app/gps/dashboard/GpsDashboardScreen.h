@@ -95,6 +95,7 @@ private:
     void openVehicleDetails();
     // "Share Location" of the selected vehicle: its tracking-link dialog.
     void shareSelectedVehicle();
+    static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
     void runDeepLinks(const GpsLiveState& live);
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
@@ -121,6 +122,8 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_accounts = nullptr;
     QPushButton* m_add = nullptr;
+    // "Live Location", "History", "New Geofence".
+    QList<QPushButton*> m_viewSwitch;
     QToolButton* m_status = nullptr;
     QToolButton* m_more = nullptr;
     QLabel* m_banner = nullptr;

@@ -18,6 +18,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardModule.h"
@@ -225,6 +226,18 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
         return (sharing = owner.window->findChild<QWidget*>(u"shareTrackingDialog"_s)) && sharing->isVisible();
     }));
     static_cast<QDialog*>(sharing)->reject();
+    // The view switch: "History" opens the selected vehicle's history, "New Geofence" the geofences.
+    EXPECT_EQ(testing::child<QPushButton>(page, "gpsViewLive")->accessibleName(), u"Live Location"_s);
+    EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
+    const qsizetype visitedBefore = owner.visited.size();
+    testing::click(testing::child<QPushButton>(page, "gpsViewHistory"));
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    ASSERT_EQ(owner.visited.size(), visitedBefore + 2);
+    EXPECT_EQ(owner.visited[visitedBefore], gpsHistoryLocation(key));
+    EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
+    EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
+    // The owner's teardown waits for the background sync only on a page that never left.
+    owner.visited.resize(visitedBefore);
     EXPECT_TRUE(testing::child(page, "gpsFolderPanelBack")->isVisible());
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected"_s);
     testing::click(testing::child<QToolButton>(page, "gps-minimize-vehicle-inspector"));
