@@ -26,6 +26,21 @@ TEST(AppPalette, LookupFallsBackToLightAndFollowsTheThemeScope)
     EXPECT_EQ(AppPalette::of(child), AppPalette::light());
 }
 
+TEST(AppPalette, EverySwitchOfThemeGivesTheScopeItsPalette)
+{
+    // Replacing a style sheet restores the palette the widget had under the old one: a scope
+    // switched light, dark, light, dark must still end with the dark window colour.
+    QWidget root;
+    root.setAutoFillBackground(true);
+    root.show();
+    for (bool dark : {false, true, false, true}) {
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyTheme(theme, &root);
+        root.ensurePolished();
+        EXPECT_EQ(root.palette().color(QPalette::Window), theme.qpalette().color(QPalette::Window)) << dark;
+    }
+}
+
 namespace {
 class LanguageProbe : public QWidget {
 public:
