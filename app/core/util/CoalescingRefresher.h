@@ -11,7 +11,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,25 +35,6 @@ private:
     struct State;
     static void runNow(const std::shared_ptr<State>& state);
     std::shared_ptr<State> m_state;
-};
-
-// The last value a feed gave, to give again after a failure so that listeners keep their data.
-template <typename T>
-class LatestValueHolder {
-public:
-    void set(T value) { m_value = std::move(value); }
-    const std::optional<T>& value() const { return m_value; }
-    // Hands the held value to `deliver`; false when none is held.
-    bool reemit(const std::function<void(const T&)>& deliver) const
-    {
-        if (!m_value)
-            return false;
-        deliver(*m_value);
-        return true;
-    }
-
-private:
-    std::optional<T> m_value;
 };
 
 } // namespace quorvane

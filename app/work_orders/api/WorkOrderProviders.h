@@ -11,14 +11,12 @@
 
 namespace quorvane {
 
-class DashboardTripSnapshotFeed;
 class ForwarderDefaultNotifier;
 class InvoiceLinePreference;
 class TripController;
 class TripListController;
 class TripListSelectionController;
 class TripTableStateController;
-class TripsNotifier;
 class WorkOrderListInvalidation;
 class WorkOrderListQueryController;
 struct GpsVehicle;
@@ -45,11 +43,6 @@ extern const Provider<TripListController> tripListProvider;
 // lists, pages and snapshot of this container, what it changes replaces their copy.
 std::unique_ptr<TripController> makeTripController(Ref& ref);
 extern const Provider<TripController> tripControllerProvider;
-
-// The company's whole list of work orders: loaded once right after it is made, again on every
-// later move of the refresh counter.
-std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref);
-extern const Provider<TripsNotifier> tripsNotifierProvider;
 
 // The work-order table's query: the search part follows the list's search, the table part is
 // restored from the device's preferences once.
@@ -104,8 +97,6 @@ extern const Provider<TripListSelectionController> tripListSelectionProvider;
 
 // Drops the three providers of the table's pages (all queries).
 void invalidateWorkOrderListPages(ProviderContainer& container);
-
-extern const Provider<DashboardTripSnapshotFeed> dashboardTripSnapshotProvider;
 
 extern const Provider<ForwarderDefaultNotifier> forwarderDefaultProvider;
 

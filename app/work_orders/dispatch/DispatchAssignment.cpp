@@ -3,7 +3,6 @@
 #include "core/runtime/AppErrors.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 
 namespace quorvane {
@@ -156,8 +155,6 @@ QCoro::Task<Trip> DispatchAssignmentService::reassign(Trip fresh, std::optional<
     values.driverPhone = std::move(driverPhone);
     TripController& controller = m_container.read(tripControllerProvider);
     const Trip updated = co_await controller.updateTrip(std::move(values), fresh.id, fresh.tripNumber, fresh.updatedAt);
-    if (m_container.exists(tripsNotifierProvider))
-        m_container.read(tripsNotifierProvider).replaceCachedTrip(updated);
     co_return updated;
 }
 

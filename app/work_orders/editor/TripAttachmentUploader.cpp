@@ -6,7 +6,6 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 
 namespace quorvane {
 
@@ -76,8 +75,6 @@ QCoro::Task<void> refreshTripAfterAttach(ProviderContainer& account, QString tri
             co_return;
         if (container->exists(tripListProvider))
             container->read(tripListProvider).replaceTrip(*trip);
-        if (container->exists(tripsNotifierProvider))
-            container->read(tripsNotifierProvider).replaceCachedTrip(*trip);
     } catch (...) {
         // The files are attached; a list that shows the work order a little longer as it was is
         // no failure of the attachment.

@@ -5,7 +5,6 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 
 namespace quorvane {
 
@@ -60,10 +59,6 @@ std::optional<Trip> currentTrip(const TripEditorState& editor)
     // Only lists that are there already: reading one would start its load.
     if (c.exists(tripListProvider)) {
         if (const Trip* found = findIn(c.read(tripListProvider).state().items, *id))
-            return *found;
-    }
-    if (c.exists(tripsNotifierProvider)) {
-        if (const Trip* found = findIn(c.read(tripsNotifierProvider).trips(), *id))
             return *found;
     }
     return editor.keptTrip;

@@ -14,7 +14,6 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/api/RouteDraftController.h"
 
 #include <QDebug>
@@ -432,7 +431,6 @@ void TripEditorValidator::refreshAfterSave(const Trip& saved, bool skipListRefre
 {
     m_container.invalidate(workOrderByIdProvider(saved.id));
     invalidateWorkOrderListPages(m_container);
-    m_container.invalidate(dashboardTripSnapshotProvider);
     if (!skipListRefresh)
         refreshWorkOrderViews(m_container);
 }

@@ -5,7 +5,6 @@
 #include "partners/api/MatchingNormalForms.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 
 namespace quorvane {
 
@@ -39,8 +38,6 @@ void putSavedTripInLoadedLists(ProviderContainer& container, const Trip& saved)
         else
             list.addTrip(saved);
     }
-    if (container.exists(tripsNotifierProvider))
-        container.read(tripsNotifierProvider).putFirst(saved);
 }
 
 } // namespace quorvane

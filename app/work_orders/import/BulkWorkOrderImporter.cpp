@@ -25,7 +25,6 @@
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/ImportedRouteChecks.h"
 #include "work_orders/ui/BulkImportOverview.h"
@@ -408,7 +407,7 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     }
     if (!created.isEmpty()) {
         checkSession();
-        refreshViews(created);
+        refreshViews();
     }
     co_return rows;
 }
@@ -549,22 +548,12 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
     }
 }
 
-void BulkWorkOrderImporter::refreshViews(const QList<Trip>& created)
+void BulkWorkOrderImporter::refreshViews()
 {
     ProviderContainer& account = m_account;
     if (account.exists(tripListProvider))
         startOwnedTask(account.lifetimeTicket(), u"bulkImportListReload"_s,
             [&account]() -> QCoro::Task<void> { return account.read(tripListProvider).refresh(); });
-    if (account.exists(tripsNotifierProvider)) {
-        QList<Trip> merged = created;
-        QSet<QString> ids;
-        for (const Trip& trip : created)
-            ids.insert(trip.id);
-        for (const Trip& trip : account.read(tripsNotifierProvider).trips())
-            if (!ids.contains(trip.id))
-                merged.append(trip);
-        account.read(tripsNotifierProvider).setTrips(std::move(merged));
-    }
     invalidateWorkOrderListPages(account);
     bumpRefreshCounter(account);
     refreshWorkOrderViews(account);

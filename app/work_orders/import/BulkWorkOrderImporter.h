@@ -125,7 +125,7 @@ public:
 private:
     QCoro::Task<BulkImportRow> importOne(BulkImportFile file, int position, int count);
     void checkSession() const;
-    void refreshViews(const QList<Trip>& created);
+    void refreshViews();
 
     ProviderContainer& m_account;
     std::unique_ptr<BulkImportSources> m_sources;

@@ -12,7 +12,6 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QHash>
@@ -70,11 +69,6 @@ QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, DateTimeRange r
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     ProviderContainer& container = ref.container();
     const AsyncGuard::Ticket alive = container.lifetimeTicket();
-    // The company's loaded list is used only while something already keeps it: the hub does not
-    // load every work order for it.
-    QList<Trip> loaded;
-    if (container.exists(tripsNotifierProvider))
-        loaded = container.read(tripsNotifierProvider).trips();
     QCoro::Task<void> fleetRead = trucks.loadOnce();
     co_await std::move(fleetRead);
     if (!alive)
@@ -89,22 +83,20 @@ QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, DateTimeRange r
     if (!alive)
         co_return {};
 
-    QList<Trip> merged = mergeWorkOrdersById(loaded, finance);
+    // The period's work orders as the finance view has them, each once.
+    QList<Trip> merged = mergeWorkOrdersById({}, finance);
     QSet<QString> fleetTruckIds;
     for (const Truck& vehicle : fleet) {
         if (isTruck(vehicle))
             fleetTruckIds.insert(vehicle.id);
     }
     if (!fleetTruckIds.isEmpty()) {
-        QSet<QString> loadedIds;
-        for (const Trip& trip : loaded)
-            loadedIds.insert(trip.id);
         // The finance view carries no plate: a work order on a truck outside the fleet can still
         // belong to a fleet truck by its plate, which only the full record holds.
         QList<QString> reload;
         for (const Trip& trip : merged) {
             const QString truckId = trip.truckId.value_or(QString()).trimmed();
-            if (!isTripCancelled(trip) && !fleetTruckIds.contains(truckId) && !loadedIds.contains(trip.id))
+            if (!isTripCancelled(trip) && !fleetTruckIds.contains(truckId))
                 reload.append(trip.id);
         }
         if (!reload.isEmpty()) {

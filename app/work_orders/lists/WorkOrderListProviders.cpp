@@ -12,7 +12,6 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
@@ -70,22 +69,6 @@ std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(R
     return controller;
 }
 
-std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
-{
-    ProviderContainer* container = &ref.container();
-    auto notifier = std::make_unique<TripsNotifier>([container]() -> TripsRepository& { return container->read(tripsRepositoryProvider); });
-    TripsNotifier* list = notifier.get();
-    followOtherClientsChanges(ref);
-    // Right after the provider is made, not inside its making.
-    QMetaObject::invokeMethod(list, [list] {
-        startOwnedTask(list, QStringLiteral("tripsNotifierLoad"), [list] { return list->ensureLoaded(); });
-    }, Qt::QueuedConnection);
-    ref.listen(tripsRefreshProvider, [list] {
-        startOwnedTask(list, QStringLiteral("tripsNotifierReload"), [list] { return list->load(false); });
-    });
-    return notifier;
-}
-
 void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
 {
     // Lists nobody has opened are not made for this.
@@ -96,15 +79,12 @@ void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
         // the backend's count settles the total either way.
         startOwnedTask(list, QStringLiteral("tripListCount"), [list] { return list->refreshTotalCount(); });
     }
-    if (container.exists(tripsNotifierProvider))
-        container.read(tripsNotifierProvider).removeTrip(id);
     if (container.exists(tripTableStateProvider))
         container.read(tripTableStateProvider).removeTripIds({id});
     if (container.exists(tripListSelectionProvider))
         container.read(tripListSelectionProvider).clear();
     invalidateWorkOrderListPages(container);
     container.invalidate(workOrderByIdProvider(id));
-    container.invalidate(dashboardTripSnapshotProvider);
     refreshActiveTripGpsProviders(container);
     bumpRevision(container, tripsRevisionProvider);
 }
@@ -113,8 +93,6 @@ void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip)
 {
     if (container.exists(tripListProvider))
         container.read(tripListProvider).replaceTrip(trip);
-    if (container.exists(tripsNotifierProvider))
-        container.read(tripsNotifierProvider).replaceCachedTrip(trip);
     invalidateWorkOrderListPages(container);
     container.invalidate(workOrderByIdProvider(trip.id));
     refreshActiveTripGpsProviders(container);
@@ -151,8 +129,6 @@ const Provider<TripListSelectionController> tripListSelectionProvider{"tripListS
     [](Ref&) { return std::make_unique<TripListSelectionController>(); }};
 
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
-
-const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
 
 const FutureProviderFamily<WorkOrderListTotals, WorkOrderListQuery> workOrderListTotalsProvider{"workOrderListTotals",
     ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListTotals> {

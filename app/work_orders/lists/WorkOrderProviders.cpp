@@ -19,11 +19,9 @@
 #include "partners/api/AddressProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/api/TripTableRow.h"
-#include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
@@ -80,7 +78,6 @@ public:
     // board's window included) load again.
     void afterUpdate(const Trip&) override
     {
-        m_account.invalidate(dashboardTripSnapshotProvider);
         refreshWorkOrderViews(m_account);
     }
 
@@ -92,8 +89,6 @@ public:
         const Instant now = m_account.clock().now();
         if (m_account.exists(tripListProvider))
             m_account.read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
-        if (m_account.exists(tripsNotifierProvider))
-            m_account.read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
     }
 
     void afterStopFailure(const QString& id) override
@@ -175,14 +170,6 @@ const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvider{"incl
 
 const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider{"showWorkOrderNumberPreference",
     ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kShowWorkOrderNumberPreference, true, false); }};
-
-const Provider<DashboardTripSnapshotFeed> dashboardTripSnapshotProvider{"dashboardTripSnapshot",
-    ProviderScope::account, [](Ref& ref) {
-        auto feed = std::make_unique<DashboardTripSnapshotFeed>(ref.watch(tripsRepositoryProvider), ref.clock());
-        feed->open();
-        return feed;
-    },
-    Retention::disposeImmediately()};
 
 const Provider<ForwarderDefaultNotifier> forwarderDefaultProvider{"forwarderDefault", [](Ref& ref) {
     auto notifier = std::make_unique<ForwarderDefaultNotifier>(ref.watch(localPreferenceStoreProvider));

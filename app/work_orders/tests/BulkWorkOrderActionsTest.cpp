@@ -20,7 +20,6 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
@@ -260,8 +259,6 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
     TripListController& list = account->read(tripListProvider);
     runTask(list.refresh());
     ASSERT_EQ(list.state().items.size(), 4);
-    TripsNotifier& company = account->read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return company.trips().size() == 4 && !company.isRefreshing(); }));
     ASSERT_TRUE(waitUntil([&] { return account->read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
     account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
 
@@ -286,8 +283,6 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
     EXPECT_TRUE(waitUntil([&] { return sortedNumbers(list.state().items) == left && !list.state().isLoading; }))
         << sortedNumbers(list.state().items).join(u',').toStdString();
     EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return sortedNumbers(company.trips()) == left && !company.isRefreshing(); }))
-        << sortedNumbers(company.trips()).join(u',').toStdString();
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
     EXPECT_EQ(*seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
                   nlohmann::json::array({companyId.toStdString()})),

@@ -6,7 +6,7 @@
 #include "work_orders/api/WorkOrderActivityProgress.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/WorkOrderDetailState.h"
-#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/lists/TripListController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QCoroSignal>
@@ -24,10 +24,11 @@ TEST_F(WorkOrderListPagesTest, ADetailToggleIsStoredPublishedAndUndone)
 {
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
+    TripListController& notifier = account.read(tripListProvider);
+    runTask(notifier.refresh());
+    ASSERT_EQ(notifier.state().items.size(), 4);
     Trip trip;
-    for (const Trip& each : notifier.trips()) {
+    for (const Trip& each : notifier.state().items) {
         if (each.status == u"active"_qs && each.activities.size() == 2)
             trip = each;
     }
@@ -95,16 +96,17 @@ protected:
     void openOnListedTrip()
     {
         openAccount();
-        notifier = &account->read(tripsNotifierProvider);
-        ASSERT_TRUE(waitUntil([&] { return notifier->trips().size() == 4 && !notifier->isRefreshing(); }));
-        for (const Trip& each : notifier->trips()) {
+        notifier = &account->read(tripListProvider);
+        runTask(notifier->refresh());
+        ASSERT_EQ(notifier->state().items.size(), 4);
+        for (const Trip& each : notifier->state().items) {
             if (each.status == u"active"_qs && each.activities.size() == 2)
                 trip = each;
         }
         ASSERT_FALSE(trip.id.isEmpty());
     }
 
-    TripsNotifier* notifier = nullptr;
+    TripListController* notifier = nullptr;
     Trip trip;
 };
 
@@ -141,21 +143,21 @@ TEST_F(RegeneratedPdfTest, ARegeneratedPdfReplacesTheDetailsCopiesAndTheListedOn
     EXPECT_EQ(progress->completedStops, 0) << "the published count follows the regenerated copy";
     EXPECT_EQ(progress->tripUpdatedAt, regenerated.updatedAt);
     bool listed = false;
-    for (const Trip& each : notifier->trips()) {
+    for (const Trip& each : notifier->state().items) {
         if (each.id == trip.id) {
             listed = true;
             EXPECT_EQ(each.pdfUrl, regenerated.pdfUrl) << "the app-wide list holds the regenerated copy";
         }
     }
     EXPECT_TRUE(listed);
-    EXPECT_EQ(notifier->trips().size(), 4);
+    EXPECT_EQ(notifier->state().items.size(), 4);
 }
 
 TEST_F(RegeneratedPdfTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAlone)
 {
     ASSERT_NO_FATAL_FAILURE(openOnListedTrip());
     ProviderContainer& account = *this->account;
-    const QList<Trip> before = notifier->trips();
+    const QList<Trip> before = notifier->state().items;
 
     {
         WorkOrderDetailState detail(account, trip, Language::english);
@@ -167,7 +169,7 @@ TEST_F(RegeneratedPdfTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAl
         EXPECT_EQ(detail.trip(), trip);
         EXPECT_FALSE(detail.completionOverrides().isEmpty()) << "a failure keeps what the detail showed";
     }
-    EXPECT_EQ(notifier->trips(), before);
+    EXPECT_EQ(notifier->state().items, before);
 
     // The detail closes while the PDF is being made: the answer changes no list.
     PendingRegeneration late;
@@ -179,7 +181,7 @@ TEST_F(RegeneratedPdfTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAl
     regenerated.pdfUrl = u"trips/late.pdf"_qs;
     late.release(regenerated);
     runTask(std::move(running));
-    EXPECT_EQ(notifier->trips(), before);
+    EXPECT_EQ(notifier->state().items, before);
 }
 
 } // namespace

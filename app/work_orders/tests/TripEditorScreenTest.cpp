@@ -49,7 +49,6 @@
 #include "partners/tests/PlacesTestFixture.h"
 #include "work_orders/stops/RouteDraftStopImport.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
@@ -1957,19 +1956,13 @@ TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
     EXPECT_EQ(account->read(editorDriverNameProvider), std::nullopt);
 }
 
-// The work-order controller's failures reach the open editor as "Error: " and the reason; a work
-// order it reports as loaded replaces its copy in the company's loaded list.
+// The work-order controller's failures reach the open editor as "Error: " and the reason.
 TEST_F(TripEditorScreenTest, TheTripControllersOutcomeReachesTheEditor)
 {
-    TripsNotifier& list = account->read(tripsNotifierProvider);
-    const auto keep = account->listen(tripsNotifierProvider);
-    runTask(list.refresh());
-    ASSERT_TRUE(list.isLoaded());
-    list.setTrips({createSaved("W-9")});
+    const Trip first = createSaved("W-9");
     TripEditorPage* page = openPage(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     TripController& controller = account->read(tripControllerProvider);
-    const Trip first = list.trips().first();
     try {
         runTask(controller.updateTrip(valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 1"), first.id, QString(),
             std::optional<Instant>(first.updatedAt)));
@@ -1979,12 +1972,6 @@ TEST_F(TripEditorScreenTest, TheTripControllersOutcomeReachesTheEditor)
 
     runTask(controller.setActivityCompleted(first.id, 0, true));
     ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
-    const Trip stored = std::get<TripStateSuccess>(controller.state()).trip;
-    QString listed;
-    for (const Trip& trip : list.trips())
-        if (trip.id == first.id)
-            listed = trip.updatedAt.toIsoUtc();
-    EXPECT_EQ(listed, stored.updatedAt.toIsoUtc());
 }
 
 // An imported document's stops reach the editor's stop cards: a placed stop at once, an address

@@ -8,7 +8,6 @@
 #include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
 #include <QUuid>
@@ -240,17 +239,6 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
 
     const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
     EXPECT_FALSE(options.isEmpty());
-
-    DashboardTripSnapshotFeed feed(*repository, testing::systemClock());
-    QList<qsizetype> sizes;
-    int subscribed = 0;
-    QObject::connect(&feed, &DashboardTripSnapshotFeed::snapshot, [&](const QList<Trip>& trips) { sizes.append(trips.size()); });
-    QObject::connect(&feed, &DashboardTripSnapshotFeed::subscribed, [&] { ++subscribed; });
-    feed.open();
-    ASSERT_TRUE(waitUntil([&] { return !sizes.isEmpty() && subscribed == 1; }));
-    EXPECT_EQ(sizes.first(), 1);
-    runTask(repository->createTripWithUniqueNumber(filledValues()));
-    ASSERT_TRUE(waitUntil([&] { return sizes.last() == 2; }));
 }
 
 TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)

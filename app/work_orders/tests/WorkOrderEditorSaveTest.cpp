@@ -13,7 +13,6 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/api/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -48,8 +47,9 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
 {
     openAccount({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
+    TripListController& notifier = account.read(tripListProvider);
+    runTask(notifier.refresh());
+    ASSERT_EQ(notifier.state().items.size(), 4);
     TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>());
     QStringList picked;
     const auto customerPicks = account.listen(editorCustomerProvider, [&] {
@@ -100,8 +100,8 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     account.set(editorSupplierContractorNameProvider, std::optional<QString>(u"Ivo"_qs));
     picked.clear();
     const Trip second = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
-    EXPECT_EQ(notifier.trips().value(0).id, second.id);
-    EXPECT_EQ(notifier.trips().size(), 6);
+    EXPECT_EQ(notifier.state().items.value(0).id, second.id);
+    EXPECT_EQ(notifier.state().items.size(), 6);
     EXPECT_EQ(picked, (QStringList{u"Pirin Trade (resolving)"_qs, u"supplier Rila Cargo (resolving)"_qs}));
     EXPECT_EQ(messages, QStringList{u"New customer \"Rila Cargo\" created"_qs}) << "the carrier was found";
     EXPECT_EQ(second.customerId, first.customerId);

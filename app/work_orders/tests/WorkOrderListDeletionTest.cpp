@@ -5,7 +5,6 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -23,30 +22,26 @@ TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
 {
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
     TripListController& list = account.read(tripListProvider);
-    ASSERT_TRUE(waitUntil([&] {
-        return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4 && list.state().totalCount == 4;
-    }));
-    const QString kept = notifier.trips().first().id;
-    const QString gone = notifier.trips().last().id;
+    runTask(list.refresh());
+    ASSERT_TRUE(waitUntil([&] { return list.state().items.size() == 4 && list.state().totalCount == 4; }));
+    const QString kept = list.state().items.first().id;
+    const QString gone = list.state().items.last().id;
     TripController& controller = account.read(tripControllerProvider);
 
     seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/trips"}, {"status", 403}, {"code", "42501"},
         {"message", "permission denied for table trips"}});
     runTask(controller.deleteTrip(kept));
     ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
-    EXPECT_EQ(notifier.trips().size(), 4);
     EXPECT_EQ(list.state().items.size(), 4);
     EXPECT_EQ(list.state().totalCount, 4);
 
     runTask(controller.deleteTrip(gone));
     EXPECT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
-    EXPECT_EQ(notifier.trips().size(), 3);
     EXPECT_EQ(list.state().items.size(), 3);
     // The realtime echo of the deletion may have the list count again meanwhile.
     EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 3; }));
-    for (const Trip& trip : notifier.trips())
+    for (const Trip& trip : list.state().items)
         EXPECT_NE(trip.id, gone);
     EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
 }
@@ -57,9 +52,9 @@ TEST_F(WorkOrderListPagesTest, ASavedWorkOrderReplacesItsNamesakeInTheOpenListsO
 {
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
-    const QString id = notifier.trips().first().id;
+    const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(query(TripSortOption::newestFirst)));
+    ASSERT_EQ(page.rows.size(), 4);
+    const QString id = page.rows.first().id;
     seed.exec(u"update public.trips set total_distance = 432100 where id = $1"_qs, nlohmann::json::array({id.toStdString()}));
     const std::optional<Trip> saved = runTask(repository->fetchTrip(id, true));
     ASSERT_TRUE(saved);
@@ -68,11 +63,7 @@ TEST_F(WorkOrderListPagesTest, ASavedWorkOrderReplacesItsNamesakeInTheOpenListsO
     controller.applySavedTrip(*saved);
     ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
     EXPECT_EQ(std::get<TripStateSuccess>(controller.state()).trip.id, id);
-    EXPECT_EQ(notifier.trips().size(), 4) << "replaced, not inserted";
-    EXPECT_EQ(notifier.trips().first().totalDistance, 432100.0);
     EXPECT_FALSE(account.exists(tripListProvider));
-    // The reload it starts reads the same stored copy.
-    EXPECT_TRUE(waitUntil([&] { return !notifier.isRefreshing() && notifier.trips().size() == 4; }));
     EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(id)))->totalDistance, 432100.0);
 }
 
@@ -83,10 +74,11 @@ TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndF
 {
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
-    const QString kept = notifier.trips().first().id;
-    const QString gone = notifier.trips().last().id;
+    TripListController& list = account.read(tripListProvider);
+    runTask(list.refresh());
+    ASSERT_EQ(list.state().items.size(), 4);
+    const QString kept = list.state().items.first().id;
+    const QString gone = list.state().items.last().id;
     TripTableStateController& table = account.read(tripTableStateProvider);
     TripListSelectionController& selection = account.read(tripListSelectionProvider);
     TripController& controller = account.read(tripControllerProvider);
@@ -110,7 +102,7 @@ TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndF
     EXPECT_FALSE(table.state().selectedTripIdForDetail);
     EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{kept, gone}));
     EXPECT_EQ(selection.state().ids.size(), 2);
-    EXPECT_EQ(notifier.trips().size(), 4);
+    EXPECT_EQ(list.state().items.size(), 4);
 
     seed.clearFaults();
     table.openDetail(gone);
@@ -121,7 +113,7 @@ TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndF
     EXPECT_FALSE(table.state().isDetailPanelOpen);
     EXPECT_EQ(selection.state().mode, TripListSelectionMode::explicitIds);
     EXPECT_TRUE(selection.state().ids.isEmpty());
-    EXPECT_EQ(notifier.trips().size(), 3);
+    EXPECT_EQ(list.state().items.size(), 3);
 }
 
 } // namespace

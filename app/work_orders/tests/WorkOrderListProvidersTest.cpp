@@ -7,7 +7,6 @@
 #include "core/util/PreferenceKeys.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -20,18 +19,11 @@ using testing::numbersOf;
 using testing::runTask;
 using testing::waitUntil;
 
-// The providers: the company's list loads itself once made, reloads on every move of the refresh
-// counter, and the table's page records follow the page's rows.
+// The providers: the table's page records follow the page's rows and the refresh counter.
 TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
 {
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    EXPECT_TRUE(notifier.isInitialLoading());
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
-    EXPECT_FALSE(notifier.isInitialLoading());
-    EXPECT_FALSE(notifier.loadError());
-
     // The GPS actuals of work orders: kept until they expire, emptied with the work orders' caches.
     TripGpsActualsCache timed(clock);
     timed.put(u"W-1"_qs, 812.5, std::chrono::seconds(300));
@@ -44,7 +36,6 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     insertBehindTheBack("X-1");
     invalidateAllTrips(account);
     EXPECT_EQ(actuals.size(), 0);
-    ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }));
 
     const WorkOrderListQuery byNumber = query(TripSortOption::tripNumberAsc, 0, 2);
     const WorkOrderPageRecords records = runTask(readFuture(account, workOrderListPageTripsProvider(byNumber)));
@@ -53,17 +44,6 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     const std::optional<Trip> one = runTask(readFuture(account, workOrderByIdProvider(records.trips[1].id)));
     ASSERT_TRUE(one);
     EXPECT_EQ(one->tripNumber, u"W-2"_qs);
-
-    TripsNotifier& same = account.read(tripsNotifierProvider);
-    Trip renamed = records.trips[0];
-    renamed.customerName = u"Renamed"_qs;
-    same.replaceCachedTrip(renamed);
-    Trip stranger = renamed;
-    stranger.id = u"not-in-the-list"_qs;
-    same.replaceCachedTrip(stranger);
-    EXPECT_EQ(same.trips().size(), 5) << "a stranger is not added";
-    same.removeTrip(renamed.id);
-    EXPECT_EQ(same.trips().size(), 4);
 
     // The column filter options of a search part: one set for every table filter and page of it,
     // narrowed by the search, and worked out again after a refresh.
@@ -106,9 +86,8 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
                               u"[\"status:completed\"]"_qs);
     openAccount();
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
     TripListController& list = account.read(tripListProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return list.state().items.size() == 4; }));
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
 
     ASSERT_TRUE(waitUntil([&] { return account.read(storageScopeKeyProvider) == storageScopeKey(companyId, userId); }))
@@ -120,9 +99,8 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
     EXPECT_EQ(numbersOf(runTask(readFuture(account, workOrderListPageProvider(restored))).rows), QStringList{u"W-2"_qs});
 
     insertBehindTheBack("X-1");
-    ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }))
-        << "another client's work order reaches the company's list";
-    ASSERT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().items.size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().items.size() == 5; }))
+        << "another client's work order reaches the loaded list";
     EXPECT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().totalCount == 5; }));
 }
 

@@ -8,7 +8,6 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -40,8 +39,6 @@ protected:
         if (account) {
             if (account->exists(tripListProvider))
                 waitUntil([&] { return !account->read(tripListProvider).state().isLoading; });
-            if (account->exists(tripsNotifierProvider))
-                waitUntil([&] { return !account->read(tripsNotifierProvider).isRefreshing(); });
         }
         WorkOrderListPagesTest::TearDown();
     }
@@ -111,9 +108,6 @@ TEST_F(WorkOrderStopCompletionTest, ListsShowTheChangeAtOnceAndChangesRunInTurn)
     EXPECT_FALSE(listed()->activities[1].isCompleted);
     EXPECT_TRUE(listed()->activities[0].isCompleted);
     ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
-    // Only the loaded list showed it: the company's whole work-order list was not made (and read)
-    // for the change.
-    EXPECT_FALSE(account->exists(tripsNotifierProvider));
 }
 
 TEST_F(WorkOrderStopCompletionTest, AFailedChangeIsTurnedBackWithItsMessage)

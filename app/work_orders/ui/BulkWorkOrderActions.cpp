@@ -313,7 +313,6 @@ QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessa
     startOwnedTask(account.lifetimeTicket(), u"bulkListReload"_s,
                    [&account]() -> QCoro::Task<void> { return account.read(tripListProvider).refresh(); });
     invalidateWorkOrderListPages(account);
-    account.invalidate(dashboardTripSnapshotProvider);
     self.showResultDialog(*result, actionName);
 }
 

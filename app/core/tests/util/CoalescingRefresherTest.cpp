@@ -76,14 +76,4 @@ TEST(CoalescingRefresherTest, DebouncedRequestsRunOnceAfterTheLastAndNothingAfte
     EXPECT_EQ(r.finished, 2);
 }
 
-TEST(LatestValueHolderTest, ReemitsOnlyAHeldValue)
-{
-    LatestValueHolder<int> holder;
-    int seen = 0;
-    EXPECT_FALSE(holder.reemit([&](int v) { seen = v; }));
-    holder.set(7);
-    EXPECT_TRUE(holder.reemit([&](int v) { seen = v; }));
-    EXPECT_EQ(seen, 7);
-}
-
 } // namespace

@@ -48,7 +48,6 @@
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/stops/RouteDraftStopImport.h"
 #include "partners/api/ImportedStopValidation.h"
-#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/api/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
@@ -962,10 +961,6 @@ void TripEditorPage::tripStateChanged()
         showErrorSnackMessage(this, AppStrings::of(this)(kPageTripError) + failed->message);
         return;
     }
-    if (const auto* loaded = std::get_if<TripStateSuccess>(&state)) {
-        if (m_account.exists(tripsNotifierProvider) && m_account.read(tripsNotifierProvider).isLoaded())
-            m_account.read(tripsNotifierProvider).replaceCachedTrip(loaded->trip);
-    }
 }
 
 void TripEditorPage::scheduleRefresh(bool rebuildForm)
@@ -1457,12 +1452,9 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
     QList<Trip> listPage;
     if (m_account.exists(tripListProvider))
         listPage = m_account.read(tripListProvider).state().items;
-    QList<Trip> companyList;
-    if (m_account.exists(tripsNotifierProvider))
-        companyList = m_account.read(tripsNotifierProvider).trips();
     const std::optional<QString> id = m_editor->tripId ? m_editor->tripId : m_params.tripId;
     layout->addWidget(new WorkOrderDocumentsSection(m_account,
-        documentsPanelTrip(hasWorkOrderId() ? m_editor->keptTrip : std::nullopt, id, listPage, companyList),
+        documentsPanelTrip(hasWorkOrderId() ? m_editor->keptTrip : std::nullopt, id, listPage, {}),
         std::move(documentActions), body));
     return body;
 }
