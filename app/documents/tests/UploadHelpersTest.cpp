@@ -9,6 +9,7 @@
 #include "testing/TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,17 @@ TEST(UploadHelpersTest, DeferredFilesAreReadAtEveryCallAndNeverCountedUnread)
         EXPECT_EQ(error.message(), u"grows.pdf exceeds the 0 MB limit."_qs);
     }
     EXPECT_EQ(PickedAttachmentFile::deferred(path, u"grows.pdf"_qs, 10'485'760).bytes().size(), 21);
+
+    // A file that holds more when read than its length said (it grew between the two): a kernel
+    // file states no length and reads its text, so the check on the read itself refuses it.
+    const PickedAttachmentFile growing = PickedAttachmentFile::deferred(u"/proc/self/status"_qs, u"status.pdf"_qs, 16);
+    ASSERT_EQ(QFileInfo(u"/proc/self/status"_qs).size(), 0);
+    try {
+        growing.bytes();
+        ADD_FAILURE() << "more than the limit was handed out";
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.message(), u"status.pdf exceeds the file size limit."_qs);
+    }
 
     const QList<PickedAttachmentFile> read{{u"a.pdf"_qs, QByteArray(3, 'a'), {}}, {u"b.pdf"_qs, QByteArray(4, 'b'), {}}};
     EXPECT_EQ(pickedFilesTotalBytes({}), 0);
