@@ -33,6 +33,11 @@ QCoro::Task<QList<GpsHistoryPoint>> GpsProviderClient::historyPoints(GpsHistoryQ
     co_return last.points;
 }
 
+QCoro::Task<std::optional<GpsPeriodTelemetry>> GpsProviderClient::periodTelemetry(QString, Instant, Instant)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<double>> GpsProviderClient::fuelUsed(QString vehicleId, Instant from, Instant to)
 {
     auto summing = fuelSummary(vehicleId, from, to);

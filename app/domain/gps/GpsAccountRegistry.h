@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/GpsCredentials.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/catalogue/GpsRecords.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ public:
         Q_UNUSED(accountId);
         return nullptr;
     }
+    // The enabled accounts of the user and company, in no particular order.
+    virtual QList<GpsAccount> enabledAccounts() const { return {}; }
     // Signs in every account kept for automatic sign-in.
     virtual QCoro::Task<void> signInRememberedAccounts() = 0;
     // The stored sign-in of a known account, or none.

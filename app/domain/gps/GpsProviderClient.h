@@ -106,6 +106,9 @@ public:
     // The same over the 30 days before now.
     virtual QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) = 0;
     virtual QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) = 0;
+    // The fuel and the odometer of one period from one read; none from a provider without such a
+    // read (the default).
+    virtual QCoro::Task<std::optional<GpsPeriodTelemetry>> periodTelemetry(QString vehicleId, Instant from, Instant to);
     // The selected vehicle with the details only a further request gives; the vehicle as it is by
     // default.
     virtual QCoro::Task<GpsVehicle> enrichVehicleDetails(GpsVehicle vehicle);

@@ -76,7 +76,7 @@ public:
     void recordLoginFailure(GpsProvider provider, const GpsProviderClient& client);
     bool allowsEurowagAccount(const GpsAccount& account);
 
-    QList<GpsAccount> enabledAccounts() const;
+    QList<GpsAccount> enabledAccounts() const override;
     QList<GpsAccount> disabledAccounts() const;
     QList<GpsProvider> enabledProviders() const;
     std::optional<GpsAccount> account(const QString& accountId) const;

@@ -283,7 +283,7 @@ QCoro::Task<std::optional<GpsOdometerSummary>> RangeGpsClient::odometerSummary(Q
     co_return odometerSummaryOf(co_await std::move(reading));
 }
 
-QCoro::Task<GpsPeriodTelemetry> RangeGpsClient::periodTelemetry(QString vehicleId, Instant from, Instant to)
+QCoro::Task<std::optional<GpsPeriodTelemetry>> RangeGpsClient::periodTelemetry(QString vehicleId, Instant from, Instant to)
 {
     auto reading = historyPoints(GpsHistoryQuery{vehicleId, from, to, std::nullopt, false});
     const QList<GpsHistoryPoint> points = co_await std::move(reading);

@@ -38,7 +38,7 @@ public:
     QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) override;
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) override;
     // Fuel and odometer of one history read.
-    QCoro::Task<GpsPeriodTelemetry> periodTelemetry(QString vehicleId, Instant from, Instant to);
+    QCoro::Task<std::optional<GpsPeriodTelemetry>> periodTelemetry(QString vehicleId, Instant from, Instant to) override;
     QCoro::Task<GpsVehicle> enrichVehicleDetails(GpsVehicle vehicle) override;
     void clearSession() override;
     void signOut() override;

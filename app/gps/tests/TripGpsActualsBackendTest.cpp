@@ -17,6 +17,7 @@
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsCredentialStore.h"
+#include "gps/history/GpsProviderFailure.h"
 #include "gps/providers/GpsProviderFactory.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/TripGpsTestBackend.h"
@@ -297,6 +298,115 @@ TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
     EXPECT_EQ(result.provider_label, u"RangeGPS"_s);
     EXPECT_TRUE(a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null());
     EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null());
+}
+
+// A RangeGPS account that answers at most 32 days a request, refusing longer periods as the
+// provider does, and a second enabled account of the provider; the registry hands out this client
+// for the second account only, so that the link's own account has no answer.
+class ThirtyTwoDayClient final : public GpsProviderClient {
+public:
+    GpsProvider provider() const override { return GpsProvider::rangeGps; }
+    bool isSignedIn() const override { return true; }
+    void bindAccount(QString, QString) override {}
+    QCoro::Task<bool> login(QString, QString) override { co_return true; }
+    QCoro::Task<QList<GpsVehicle>> fetchVehicles() override { co_return QList<GpsVehicle>(); }
+    QCoro::Task<GpsHistoryProgress> streamHistory(GpsHistoryQuery, GpsHistoryListening) override
+    {
+        co_return GpsHistoryProgress();
+    }
+    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString, Instant, Instant) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<double>> fuelLast30Days(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString, Instant, Instant) override
+    {
+        ++odometerReads;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<GpsPeriodTelemetry>> periodTelemetry(QString vehicleId, Instant from, Instant to) override
+    {
+        asked.append(vehicleId + u' ' + QString::number((to.microsSinceEpoch() - from.microsSinceEpoch()) / 86'400'000'000LL));
+        if (to.microsSinceEpoch() - from.microsSinceEpoch() > 32LL * 86'400'000'000LL)
+            throw GpsProviderException(u"range"_s, u"period_telemetry_summary"_s, u"History period is maximum 32 days"_s);
+        // 100 km and 30 l in every piece but the last, which did not drive.
+        GpsPeriodTelemetry piece;
+        if (asked.size() < 3) {
+            const double start = 1000 + 100 * (asked.size() - 2);
+            piece.odometer = GpsOdometerSummary{start, start + 100, 100, from, to};
+            piece.fuel = GpsFuelSummary{30, 100, from, to, u"range_totalfuel"_s, 30};
+        }
+        co_return piece;
+    }
+    void clearSession() override {}
+    void signOut() override {}
+    void dispose() override {}
+
+    QStringList asked;
+    int odometerReads = 0;
+};
+
+class FallbackRegistry final : public GpsAccountRegistry {
+public:
+    FallbackRegistry(QString fallbackId, std::shared_ptr<ThirtyTwoDayClient> client)
+        : m_fallbackId(std::move(fallbackId)), m_client(std::move(client))
+    {
+    }
+    bool hasClientForAccount(const QString& accountId) const override { return accountId == m_fallbackId; }
+    GpsProviderClient* clientForAccount(const QString& accountId) const override
+    {
+        return accountId == m_fallbackId ? m_client.get() : nullptr;
+    }
+    QList<GpsAccount> enabledAccounts() const override
+    {
+        GpsAccount fallback;
+        fallback.id = m_fallbackId;
+        fallback.provider = GpsProvider::rangeGps;
+        fallback.isEnabled = true;
+        return {fallback};
+    }
+    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return QList<GpsHistoryPoint>(); }
+
+private:
+    QString m_fallbackId;
+    std::shared_ptr<ThirtyTwoDayClient> m_client;
+};
+
+TEST(TripGpsActualsBackend, ALongPeriodIsAskedOfTheProvidersOtherAccountIn32DayPieces)
+{
+    ActualsAccount a;
+    auto client = std::make_shared<ThirtyTwoDayClient>();
+    auto registry = std::make_shared<FallbackRegistry>(u"other-range-account"_s, client);
+    ProviderContainer account(*a.app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId),
+            profileCompanyIdProvider.overrideWithValue(std::optional<QString>(a.company)),
+            gpsAccountRegistryProvider.overrideWith([registry](Ref&) { return registry; })});
+    // Under way since a loading 40 days ago: measured from there to now, without a stop probe.
+    const QString loaded = Instant::fromUtcMicros(QDateTime::currentDateTimeUtc().addDays(-40).toMSecsSinceEpoch() * 1000)
+                               .toIsoUtc()
+                               .left(19);
+    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", loaded.toStdString()},
+                                        {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", "2027-02-01T14:00:00.000"}, {"timeType", "fixed"},
+            {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
+                                       u"activities) values ($1, 'WO-40', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) returning id::text"_s,
+        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+    const TripGpsActualsSource& source = account.read(tripGpsActualsSourceProvider);
+    const TripActualDistanceResult result = runTask(source.watch(account, {trip}), 60s).value(trip);
+
+    ASSERT_EQ(result.status, TripActualDistanceStatus::available);
+    // The whole period refused, then 32 days and the 8 left; the second piece's odometer ends the
+    // distance, the pieces' fuel is summed.
+    ASSERT_EQ(client->asked.size(), 3) << client->asked.join(u", ").toStdString();
+    EXPECT_TRUE(client->asked[0].startsWith(u"1001 "_s));
+    EXPECT_EQ(client->asked[1], u"1001 32"_s);
+    EXPECT_EQ(client->odometerReads, 0) << "the period telemetry's odometer was used";
+    EXPECT_NEAR(*result.actual_distance_meters, 100000, 1);
+    EXPECT_EQ(result.start_odometer_km, 1000);
+    EXPECT_EQ(result.end_odometer_km, 1100);
+    EXPECT_NEAR(*result.fuel_consumed_liters, 30, 0.01);
+    EXPECT_NEAR(*result.fuel_consumption_l_per_100_km, 30, 0.01);
+    EXPECT_TRUE(a.row(u"select actual_distance from public.trips where id = $1 and actual_distance is not null"_s, trip).is_null())
+        << "a work order under way keeps no distance";
 }
 
 } // namespace

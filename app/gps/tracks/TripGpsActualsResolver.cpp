@@ -1,5 +1,6 @@
 #include "gps/tracks/TripGpsActualsResolver.h"
 
+#include "core/runtime/FailureText.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
 #include "partners/api/GpsLoadingVisitService.h"
@@ -78,7 +79,7 @@ TripActualDistanceResult fromStoredDistance(const Trip& trip, const std::optiona
     return result;
 }
 
-bool stopProbeExpected(const QList<GpsTruckProviderLink>& candidates, const Trip& trip)
+bool stopProbeExpected(const QList<GpsLookupCandidate>& candidates, const Trip& trip)
 {
     const QList<TripActivity> timed = timedActivities(trip);
     if (!isCompletedWorkOrder(trip) || candidates.isEmpty() || timed.isEmpty() || hasGpsConfirmedEndpoints(trip))
@@ -160,14 +161,125 @@ TripGpsActualsResolver::TripGpsActualsResolver(BackendTripGpsTracks& store, GpsF
 {
 }
 
-QList<GpsTruckProviderLink> TripGpsActualsResolver::candidatesOf(const QList<GpsTruckProviderLink>& links) const
+QList<GpsLookupCandidate> TripGpsActualsResolver::candidatesOf(const QList<GpsTruckProviderLink>& links) const
 {
-    QList<GpsTruckProviderLink> candidates;
-    for (const GpsTruckProviderLink& link : links) {
-        if (link.isActive && m_accounts.hasClientForAccount(link.accountId))
-            candidates.append(link);
+    QList<GpsLookupCandidate> candidates;
+    for (const GpsLookupCandidate& candidate : tripGpsLookupCandidates(links, m_accounts.enabledAccounts())) {
+        if (m_accounts.hasClientForAccount(candidate.providerAccountId))
+            candidates.append(candidate);
     }
     return candidates;
+}
+
+GpsProviderClient* TripGpsActualsResolver::signedInClient(const GpsLookupCandidate& candidate) const
+{
+    GpsProviderClient* client = m_accounts.clientForAccount(candidate.providerAccountId);
+    return client && client->isSignedIn() ? client : nullptr;
+}
+
+QCoro::Task<std::optional<GpsOdometerSummary>> TripGpsActualsResolver::fetchOdometerSummary(GpsLookupCandidate candidate,
+    Instant end, Instant start)
+{
+    GpsProviderClient* client = signedInClient(candidate);
+    if (!client)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        auto reading = client->odometerSummary(candidate.providerVehicleId, start, end);
+        co_return co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isRangeGps32DayLimitError(candidate, failureText(failure)))
+        std::rethrow_exception(failure);
+    QList<std::optional<GpsOdometerSummary>> pieces;
+    for (const auto& [from, to] : gps32DayPieces(start, end)) {
+        client = signedInClient(candidate);
+        if (!client)
+            co_return std::nullopt;
+        auto reading = client->odometerSummary(candidate.providerVehicleId, from, to);
+        pieces.append(co_await std::move(reading));
+    }
+    co_return joinedOdometerSummary(pieces);
+}
+
+QCoro::Task<std::optional<GpsPeriodTelemetry>> TripGpsActualsResolver::fetchPeriodTelemetry(GpsLookupCandidate candidate,
+    Instant end, Instant start)
+{
+    GpsProviderClient* client = signedInClient(candidate);
+    // AdvanceGPS reads its odometer and fuel apart.
+    if (!client || client->provider() == GpsProvider::advanceGps)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        auto reading = client->periodTelemetry(candidate.providerVehicleId, start, end);
+        co_return co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString text = failureText(failure);
+    if (!isRangeGps32DayLimitError(candidate, text)) {
+        qCWarning(lcTripActuals) << "GPS period telemetry unavailable:" << text;
+        co_return std::nullopt;
+    }
+    QList<std::optional<GpsOdometerSummary>> odometers;
+    QList<std::optional<GpsFuelSummary>> fuels;
+    for (const auto& [from, to] : gps32DayPieces(start, end)) {
+        client = signedInClient(candidate);
+        if (!client)
+            co_return std::nullopt;
+        auto reading = client->periodTelemetry(candidate.providerVehicleId, from, to);
+        const std::optional<GpsPeriodTelemetry> piece = co_await std::move(reading);
+        odometers.append(piece ? piece->odometer : std::nullopt);
+        fuels.append(piece ? piece->fuel : std::nullopt);
+    }
+    GpsPeriodTelemetry joined{joinedFuelSummary(fuels), joinedOdometerSummary(odometers)};
+    if (!joined.fuel && !joined.odometer)
+        co_return std::nullopt;
+    co_return joined;
+}
+
+QCoro::Task<std::optional<GpsFuelSummary>> TripGpsActualsResolver::fetchFuelSummary(std::optional<double> metres,
+    GpsLookupCandidate candidate, Instant end, Instant start)
+{
+    GpsProviderClient* client = signedInClient(candidate);
+    if (!client)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        auto reading = client->fuelSummary(candidate.providerVehicleId, start, end);
+        const std::optional<GpsFuelSummary> summary = co_await std::move(reading);
+        co_return plausibleFuelSummary(summary, metres);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString text = failureText(failure);
+    if (!isRangeGps32DayLimitError(candidate, text)) {
+        qCWarning(lcTripActuals) << "GPS fuel summary unavailable:" << text;
+        co_return std::nullopt;
+    }
+    QList<std::optional<GpsFuelSummary>> pieces;
+    for (const auto& [from, to] : gps32DayPieces(start, end)) {
+        client = signedInClient(candidate);
+        if (!client)
+            co_return std::nullopt;
+        auto reading = client->fuelSummary(candidate.providerVehicleId, from, to);
+        pieces.append(co_await std::move(reading));
+    }
+    co_return plausibleFuelSummary(joinedFuelSummary(pieces), metres);
+}
+
+QCoro::Task<std::optional<GpsFuelSummary>> TripGpsActualsResolver::fuelSummaryForDistance(std::optional<double> metres,
+    QList<GpsLookupCandidate> candidates, Instant end, Instant start)
+{
+    if (!(start < end))
+        co_return std::nullopt;
+    for (const GpsLookupCandidate& candidate : candidates) {
+        auto reading = fetchFuelSummary(metres, candidate, end, start);
+        if (std::optional<GpsFuelSummary> summary = co_await std::move(reading))
+            co_return summary;
+    }
+    co_return std::nullopt;
 }
 
 std::optional<TripActualDistanceResult> TripGpsActualsResolver::resultFromSnapshot(const QString& fingerprint,
@@ -220,7 +332,7 @@ QCoro::Task<void> TripGpsActualsResolver::storeResultSnapshot(QString fingerprin
 }
 
 QCoro::Task<std::optional<TripGpsActualsResolver::ProbeWindow>> TripGpsActualsResolver::probeStopWindow(
-    QList<GpsTruckProviderLink> candidates, Instant end, Instant start, Trip trip)
+    QList<GpsLookupCandidate> candidates, Instant end, Instant start, Trip trip)
 {
     const QList<TripActivity> timed = timedActivities(trip);
     if (!isCompletedWorkOrder(trip) || candidates.isEmpty() || timed.isEmpty() || !(start < end)
@@ -234,10 +346,10 @@ QCoro::Task<std::optional<TripGpsActualsResolver::ProbeWindow>> TripGpsActualsRe
     const LatLng last{*timed.last().lat, *timed.last().lng};
     const double settingsRadius = trip.arrivalGeofenceSettings ? trip.arrivalGeofenceSettings->radiusMeters : 2000.0;
     const double radius = std::max(settingsRadius, kLeastProbeRadiusMeters);
-    for (const GpsTruckProviderLink& candidate : candidates) {
+    for (const GpsLookupCandidate& candidate : candidates) {
         QList<GpsHistoryPoint> points;
         try {
-            auto reading = m_accounts.history(candidate.accountId, candidate.vehicleId, start, end);
+            auto reading = m_accounts.history(candidate.providerAccountId, candidate.providerVehicleId, start, end);
             points = co_await std::move(reading);
         } catch (const std::exception& error) {
             qCWarning(lcTripActuals) << "GPS history for the stop probe unavailable:" << error.what();
@@ -280,7 +392,7 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
         pairs.append({point.position.latitude, point.position.longitude});
     try {
         const QString fingerprint = tripGpsInputFingerprint(trip, links);
-        auto storingHistory = m_store.storePoints(trip.id, probe.link.vehicleId, samples);
+        auto storingHistory = m_store.storePoints(trip.id, probe.candidate.providerVehicleId, samples);
         co_await std::move(storingHistory);
         auto storingRoute = m_store.storeRoute(m_clock.now(), fingerprint, pairs, probe.end, probe.start, trip.id);
         co_await std::move(storingRoute);
@@ -305,7 +417,9 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         if (const std::optional<Instant> planned = plannedWindowEnd(trip))
             end = actualsInstant(*planned);
     }
-    const std::optional<GpsTruckProviderLink> display = links.isEmpty() ? std::nullopt : std::optional(links.first());
+    // The truck's links this work order is measured with; the first is the one shown.
+    const QList<GpsTruckProviderLink> tripLinks = tripGpsLinksForTrip(links, completed);
+    const std::optional<GpsTruckProviderLink> display = tripLinks.isEmpty() ? std::nullopt : std::optional(tripLinks.first());
     const bool storedUsable = trip.actualDistance && *trip.actualDistance >= 0 && canReuseStoredActualDistance(trip);
     if (end.microsSinceEpoch() - start.microsSinceEpoch() > kLookBackSecs * 1000000) {
         if (storedUsable)
@@ -313,13 +427,13 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
         co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
     }
     bool someSignedOut = false;
-    for (const GpsTruckProviderLink& link : links)
+    for (const GpsTruckProviderLink& link : tripLinks)
         someSignedOut = someSignedOut || !m_accounts.hasClientForAccount(link.accountId);
     if (someSignedOut) {
         auto signingIn = m_accounts.signInRememberedAccounts();
         co_await std::move(signingIn);
     }
-    const QList<GpsTruckProviderLink> candidates = candidatesOf(links);
+    const QList<GpsLookupCandidate> candidates = candidatesOf(tripLinks);
     const bool probeExpected = stopProbeExpected(candidates, trip);
     auto probing = probeStopWindow(candidates, end, start, trip);
     const std::optional<ProbeWindow> probe = co_await std::move(probing);
@@ -329,37 +443,46 @@ QCoro::Task<TripActualDistanceResult> TripGpsActualsResolver::computeActualDista
     } else if (probeExpected) {
         co_return withStatus(TripActualDistanceStatus::missingGpsData, display, start, end);
     }
-    if (storedUsable)
-        co_return fromStoredDistance(trip, display, start, end);
-    if (links.isEmpty())
+    if (storedUsable) {
+        TripActualDistanceResult stored = fromStoredDistance(trip, display, start, end);
+        auto fueling = fuelSummaryForDistance(trip.actualDistance, candidates, end, start);
+        if (const std::optional<GpsFuelSummary> fuel = co_await std::move(fueling)) {
+            stored.fuel_consumed_liters = fuel->fuelLiters;
+            stored.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
+        }
+        co_return stored;
+    }
+    if (tripLinks.isEmpty())
         co_return withStatus(TripActualDistanceStatus::unlinked, std::nullopt, start, end);
     if (!(start < end))
         co_return withStatus(TripActualDistanceStatus::notStarted, display, start, end);
-    for (const GpsTruckProviderLink& candidate : candidates) {
-        GpsProviderClient* client = m_accounts.clientForAccount(candidate.accountId);
-        if (!client)
-            continue;
-        auto reading = client->odometerSummary(candidate.vehicleId, start, end);
-        const std::optional<GpsOdometerSummary> odometer = co_await std::move(reading);
+    for (const GpsLookupCandidate& candidate : candidates) {
+        // One read for both where the provider has it.
+        auto askingTelemetry = fetchPeriodTelemetry(candidate, end, start);
+        const std::optional<GpsPeriodTelemetry> telemetry = co_await std::move(askingTelemetry);
+        std::optional<GpsOdometerSummary> odometer = telemetry ? telemetry->odometer : std::nullopt;
+        if (!odometer) {
+            auto reading = fetchOdometerSummary(candidate, end, start);
+            odometer = co_await std::move(reading);
+        }
         if (!odometer || !(odometer->distanceKm > 0))
             continue;
         const double metres = odometer->distanceKm * 1000;
         if (!checkActualDistancePlausibility(metres, trip))
             continue;
-        TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, candidate, start, end);
+        TripActualDistanceResult result = withStatus(TripActualDistanceStatus::available, candidate.link, start, end);
         result.actual_distance_meters = metres;
         result.source = kGpsStopProbeDistanceSource;
         result.start_odometer_km = odometer->startKm;
         result.end_odometer_km = odometer->endKm;
-        try {
-            auto fueling = client->fuelSummary(candidate.vehicleId, start, end);
-            const std::optional<GpsFuelSummary> fuel = co_await std::move(fueling);
-            if (fuel && fuel->fuelLiters > 0) {
-                result.fuel_consumed_liters = fuel->fuelLiters;
-                result.fuel_consumption_l_per_100_km = fuel->fuelLiters / odometer->distanceKm * 100;
-            }
-        } catch (const std::exception& error) {
-            qCWarning(lcTripActuals) << "GPS fuel summary unavailable:" << error.what();
+        std::optional<GpsFuelSummary> fuel = plausibleFuelSummary(telemetry ? telemetry->fuel : std::nullopt, metres);
+        if (!fuel) {
+            auto fueling = fetchFuelSummary(metres, candidate, end, start);
+            fuel = co_await std::move(fueling);
+        }
+        if (fuel) {
+            result.fuel_consumed_liters = fuel->fuelLiters;
+            result.fuel_consumption_l_per_100_km = fuel->consumptionLPer100;
         }
         if (probe) {
             auto storingRoute = storeProbeRoute(links, trip, *probe);

@@ -12,6 +12,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "domain/gps/TripGpsActualsRules.h"
+#include "gps/tracks/TripGpsLookup.h"
 #include "gps/tracks/TripGpsTrackStore.h"
 #include "work_orders/api/TripActualDistanceResult.h"
 
@@ -52,14 +53,26 @@ private:
     struct ProbeWindow {
         Instant start;
         Instant end;
-        GpsTruckProviderLink link;
+        GpsLookupCandidate candidate;
         QList<GpsHistoryPoint> points;
     };
-    QCoro::Task<std::optional<ProbeWindow>> probeStopWindow(QList<GpsTruckProviderLink> candidates, Instant end,
+    QCoro::Task<std::optional<ProbeWindow>> probeStopWindow(QList<GpsLookupCandidate> candidates, Instant end,
         Instant start, Trip trip);
+    // The provider's answers for a candidate, a period longer than a RangeGPS account answers
+    // asked again in 32-day pieces. The odometer's other failures reach the caller; the period
+    // telemetry's and the fuel's give none.
+    QCoro::Task<std::optional<GpsOdometerSummary>> fetchOdometerSummary(GpsLookupCandidate candidate, Instant end, Instant start);
+    QCoro::Task<std::optional<GpsPeriodTelemetry>> fetchPeriodTelemetry(GpsLookupCandidate candidate, Instant end, Instant start);
+    QCoro::Task<std::optional<GpsFuelSummary>> fetchFuelSummary(std::optional<double> metres, GpsLookupCandidate candidate,
+        Instant end, Instant start);
+    // The first candidate's believable fuel summary of the period.
+    QCoro::Task<std::optional<GpsFuelSummary>> fuelSummaryForDistance(std::optional<double> metres,
+        QList<GpsLookupCandidate> candidates, Instant end, Instant start);
+    GpsProviderClient* signedInClient(const GpsLookupCandidate& candidate) const;
     QCoro::Task<void> storeProbeRoute(QList<GpsTruckProviderLink> links, Trip trip, ProbeWindow probe);
     QCoro::Task<void> storeResultSnapshot(QString fingerprint, Instant now, TripActualDistanceResult result, Trip trip);
-    QList<GpsTruckProviderLink> candidatesOf(const QList<GpsTruckProviderLink>& links) const;
+    // The accounts to ask for the links, those with a signed-in client only.
+    QList<GpsLookupCandidate> candidatesOf(const QList<GpsTruckProviderLink>& links) const;
 
     BackendTripGpsTracks& m_store;
     GpsFleetLinkRepository& m_links;

@@ -579,6 +579,13 @@ QCoro::Task<std::optional<GpsOdometerSummary>> EurowagClient::odometerSummary(QS
     co_return eurowagTripsOdometerSummary(trips);
 }
 
+QCoro::Task<std::optional<GpsPeriodTelemetry>> EurowagClient::periodTelemetry(QString vehicleId, Instant from, Instant to)
+{
+    auto reading = requestCustomerTrips(vehicleId, from, to);
+    const QList<Json> trips = co_await std::move(reading);
+    co_return GpsPeriodTelemetry{eurowagTripsFuelSummary(trips), eurowagTripsOdometerSummary(trips)};
+}
+
 QCoro::Task<Json> EurowagClient::vehicleDetail(QString vehicleId)
 {
     auto running = m_coordinator.runCached<Json>(QStringLiteral("selected_vehicle_detail:") + vehicleId,

@@ -60,6 +60,8 @@ public:
     QCoro::Task<std::optional<GpsFuelSummary>> fuelSummary(QString vehicleId, Instant from, Instant to) override;
     QCoro::Task<std::optional<double>> fuelLast30Days(QString vehicleId) override;
     QCoro::Task<std::optional<GpsOdometerSummary>> odometerSummary(QString vehicleId, Instant from, Instant to) override;
+    // Fuel and odometer of one read of the customer trips.
+    QCoro::Task<std::optional<GpsPeriodTelemetry>> periodTelemetry(QString vehicleId, Instant from, Instant to) override;
     // The selected vehicle's driver with its work time, today's activities and score; every
     // failure of those reads becomes a status on the driver, never an error.
     QCoro::Task<GpsVehicle> enrichVehicleDetails(GpsVehicle vehicle) override;
