@@ -177,59 +177,87 @@ GpsProviderClient* TripGpsActualsResolver::signedInClient(const GpsLookupCandida
     return client && client->isSignedIn() ? client : nullptr;
 }
 
-QCoro::Task<std::optional<GpsOdometerSummary>> TripGpsActualsResolver::fetchOdometerSummary(GpsLookupCandidate candidate,
-    Instant end, Instant start)
+namespace {
+
+// What a candidate answered for a period: for the whole of it, or, when RangeGPS refused it as
+// longer than 32 days, for each of its pieces.
+template <typename T>
+struct PeriodAnswers {
+    std::optional<T> whole;
+    std::optional<QList<std::optional<T>>> pieces;
+};
+
+// Asks `ask(client, from, to)` for the period, then in pieces after a refusal of its length; none
+// when the candidate has no signed-in client (any more). Another failure of the whole request
+// reaches the caller, or with `lenient` gives none; a failing piece always reaches the caller.
+template <typename T, typename ClientOf, typename Ask>
+QCoro::Task<std::optional<PeriodAnswers<T>>> askWholeOrInPieces(GpsLookupCandidate candidate, Instant start, Instant end,
+    ClientOf clientOf, Ask ask, bool lenient, const char* what)
 {
-    GpsProviderClient* client = signedInClient(candidate);
+    GpsProviderClient* client = clientOf();
     if (!client)
         co_return std::nullopt;
     std::exception_ptr failure;
     try {
-        auto reading = client->odometerSummary(candidate.providerVehicleId, start, end);
-        co_return co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isRangeGps32DayLimitError(candidate, failureText(failure)))
-        std::rethrow_exception(failure);
-    QList<std::optional<GpsOdometerSummary>> pieces;
-    for (const auto& [from, to] : gps32DayPieces(start, end)) {
-        client = signedInClient(candidate);
-        if (!client)
-            co_return std::nullopt;
-        auto reading = client->odometerSummary(candidate.providerVehicleId, from, to);
-        pieces.append(co_await std::move(reading));
-    }
-    co_return joinedOdometerSummary(pieces);
-}
-
-QCoro::Task<std::optional<GpsPeriodTelemetry>> TripGpsActualsResolver::fetchPeriodTelemetry(GpsLookupCandidate candidate,
-    Instant end, Instant start)
-{
-    GpsProviderClient* client = signedInClient(candidate);
-    // AdvanceGPS reads its odometer and fuel apart.
-    if (!client || client->provider() == GpsProvider::advanceGps)
-        co_return std::nullopt;
-    std::exception_ptr failure;
-    try {
-        auto reading = client->periodTelemetry(candidate.providerVehicleId, start, end);
-        co_return co_await std::move(reading);
+        auto reading = ask(*client, start, end);
+        co_return PeriodAnswers<T>{co_await std::move(reading), std::nullopt};
     } catch (...) {
         failure = std::current_exception();
     }
     const QString text = failureText(failure);
     if (!isRangeGps32DayLimitError(candidate, text)) {
-        qCWarning(lcTripActuals) << "GPS period telemetry unavailable:" << text;
+        if (!lenient)
+            std::rethrow_exception(failure);
+        qCWarning(lcTripActuals).noquote() << what << "unavailable:" << text;
         co_return std::nullopt;
     }
-    QList<std::optional<GpsOdometerSummary>> odometers;
-    QList<std::optional<GpsFuelSummary>> fuels;
+    QList<std::optional<T>> pieces;
     for (const auto& [from, to] : gps32DayPieces(start, end)) {
-        client = signedInClient(candidate);
+        client = clientOf();
         if (!client)
             co_return std::nullopt;
-        auto reading = client->periodTelemetry(candidate.providerVehicleId, from, to);
-        const std::optional<GpsPeriodTelemetry> piece = co_await std::move(reading);
+        auto reading = ask(*client, from, to);
+        pieces.append(co_await std::move(reading));
+    }
+    co_return PeriodAnswers<T>{std::nullopt, std::move(pieces)};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<GpsOdometerSummary>> TripGpsActualsResolver::fetchOdometerSummary(GpsLookupCandidate candidate,
+    Instant end, Instant start)
+{
+    const QString vehicle = candidate.providerVehicleId;
+    auto asking = askWholeOrInPieces<GpsOdometerSummary>(
+        candidate, start, end, [this, candidate] { return signedInClient(candidate); },
+        [vehicle](GpsProviderClient& client, Instant from, Instant to) { return client.odometerSummary(vehicle, from, to); },
+        false, "GPS odometer summary");
+    const std::optional<PeriodAnswers<GpsOdometerSummary>> answers = co_await std::move(asking);
+    if (!answers)
+        co_return std::nullopt;
+    co_return answers->pieces ? joinedOdometerSummary(*answers->pieces) : answers->whole;
+}
+
+QCoro::Task<std::optional<GpsPeriodTelemetry>> TripGpsActualsResolver::fetchPeriodTelemetry(GpsLookupCandidate candidate,
+    Instant end, Instant start)
+{
+    // AdvanceGPS reads its odometer and fuel apart.
+    const GpsProviderClient* client = signedInClient(candidate);
+    if (!client || client->provider() == GpsProvider::advanceGps)
+        co_return std::nullopt;
+    const QString vehicle = candidate.providerVehicleId;
+    auto asking = askWholeOrInPieces<GpsPeriodTelemetry>(
+        candidate, start, end, [this, candidate] { return signedInClient(candidate); },
+        [vehicle](GpsProviderClient& client, Instant from, Instant to) { return client.periodTelemetry(vehicle, from, to); },
+        true, "GPS period telemetry");
+    const std::optional<PeriodAnswers<GpsPeriodTelemetry>> answers = co_await std::move(asking);
+    if (!answers)
+        co_return std::nullopt;
+    if (!answers->pieces)
+        co_return answers->whole;
+    QList<std::optional<GpsOdometerSummary>> odometers;
+    QList<std::optional<GpsFuelSummary>> fuels;
+    for (const std::optional<GpsPeriodTelemetry>& piece : *answers->pieces) {
         odometers.append(piece ? piece->odometer : std::nullopt);
         fuels.append(piece ? piece->fuel : std::nullopt);
     }
@@ -242,31 +270,15 @@ QCoro::Task<std::optional<GpsPeriodTelemetry>> TripGpsActualsResolver::fetchPeri
 QCoro::Task<std::optional<GpsFuelSummary>> TripGpsActualsResolver::fetchFuelSummary(std::optional<double> metres,
     GpsLookupCandidate candidate, Instant end, Instant start)
 {
-    GpsProviderClient* client = signedInClient(candidate);
-    if (!client)
+    const QString vehicle = candidate.providerVehicleId;
+    auto asking = askWholeOrInPieces<GpsFuelSummary>(
+        candidate, start, end, [this, candidate] { return signedInClient(candidate); },
+        [vehicle](GpsProviderClient& client, Instant from, Instant to) { return client.fuelSummary(vehicle, from, to); },
+        true, "GPS fuel summary");
+    const std::optional<PeriodAnswers<GpsFuelSummary>> answers = co_await std::move(asking);
+    if (!answers)
         co_return std::nullopt;
-    std::exception_ptr failure;
-    try {
-        auto reading = client->fuelSummary(candidate.providerVehicleId, start, end);
-        const std::optional<GpsFuelSummary> summary = co_await std::move(reading);
-        co_return plausibleFuelSummary(summary, metres);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const QString text = failureText(failure);
-    if (!isRangeGps32DayLimitError(candidate, text)) {
-        qCWarning(lcTripActuals) << "GPS fuel summary unavailable:" << text;
-        co_return std::nullopt;
-    }
-    QList<std::optional<GpsFuelSummary>> pieces;
-    for (const auto& [from, to] : gps32DayPieces(start, end)) {
-        client = signedInClient(candidate);
-        if (!client)
-            co_return std::nullopt;
-        auto reading = client->fuelSummary(candidate.providerVehicleId, from, to);
-        pieces.append(co_await std::move(reading));
-    }
-    co_return plausibleFuelSummary(joinedFuelSummary(pieces), metres);
+    co_return plausibleFuelSummary(answers->pieces ? joinedFuelSummary(*answers->pieces) : answers->whole, metres);
 }
 
 QCoro::Task<std::optional<GpsFuelSummary>> TripGpsActualsResolver::fuelSummaryForDistance(std::optional<double> metres,
