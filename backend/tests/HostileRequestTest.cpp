@@ -558,9 +558,14 @@ TEST(WebSocketFrames, framesSentBehindTheUpgradeRequestAreReadInOrder)
 
 TEST(WebSocketFrames, aSubscriberReceivesWhatIsPublishedOnItsTopic)
 {
+    // A live link of company A: its channel is followed without a sign-in.
+    const QByteArray token = "raw-frames-" + QByteArray(32, '0');
+    Sample::sql("INSERT INTO public.shared_tracking_sessions (company_id, vehicle_id, vehicle_name, gps_provider, share_token) "
+                "VALUES (" + Sample::quotedId(Sample::companyA) + ", 'v', 'Truck', 'RangeGPS', '" + token +
+                "') ON CONFLICT (share_token) DO NOTHING");
     RawWebSocket socket;
     ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
-    socket.send(RawWebSocket::frame(R"({"topic":"realtime:tracking:raw-frames","event":"phx_join","ref":"1","payload":{}})"));
+    socket.send(RawWebSocket::frame(R"({"topic":"realtime:tracking:)" + token + R"(","event":"phx_join","ref":"1","payload":{}})"));
     const RawWebSocket::Frame joined = socket.next();
     EXPECT_EQ(joined.opcode, 1);
     EXPECT_TRUE(joined.payload.contains(R"("status":"ok")")) << joined.payload.constData();
@@ -568,10 +573,10 @@ TEST(WebSocketFrames, aSubscriberReceivesWhatIsPublishedOnItsTopic)
     // Large enough for the server's frame to need a 64-bit length.
     const std::string position(70000, 'x');
     BackendClient publisher(Sample::backend());
-    publisher.setBearer(Sample::backend().userToken(QStringLiteral("33333333-0000-4000-8000-000000000003")));
+    publisher.setBearer(Sample::backend().userToken(Sample::userA));
     const TestResponse published = publisher.post(
         "/realtime/v1/api/broadcast",
-        {{"messages", {{{"topic", "tracking:raw-frames"}, {"event", "position"}, {"payload", {{"at", position}}}}}}});
+        {{"messages", {{{"topic", "tracking:" + token.toStdString()}, {"event", "position"}, {"payload", {{"at", position}}}}}}});
     EXPECT_EQ(published.status, 202) << published.body.constData();
     const RawWebSocket::Frame pushed = socket.next();
     EXPECT_EQ(pushed.opcode, 1);
@@ -622,11 +627,15 @@ TEST(HostileWebSocket, heartbeatsAreAnsweredWithinASecondDuringAJoinFlood)
 
 TEST(HostileWebSocket, oneSocketJoinsNoMoreThanItsShareOfChannels)
 {
+    // 101 live links of company A, whose channels a viewer may join.
+    Sample::sql("INSERT INTO public.shared_tracking_sessions (company_id, vehicle_id, vehicle_name, gps_provider, share_token) "
+                "SELECT " + Sample::quotedId(Sample::companyA) + ", 'v', 'Truck', 'RangeGPS', 'cap-' || lpad(i::text, 39, '0') "
+                "FROM generate_series(0, 100) i ON CONFLICT (share_token) DO NOTHING");
     RawWebSocket socket;
     ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
     QByteArray joins;
     for (int i = 0; i < 101; ++i)
-        joins += RawWebSocket::frame(R"({"topic":"realtime:tracking:cap-)" + QByteArray::number(i) +
+        joins += RawWebSocket::frame(R"({"topic":"realtime:tracking:cap-)" + QByteArray::number(i).rightJustified(39, '0') +
                                      R"(","event":"phx_join","ref":")" + QByteArray::number(i) + R"(","payload":{}})");
     socket.send(joins);
     QByteArray last;

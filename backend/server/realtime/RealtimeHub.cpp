@@ -8,6 +8,7 @@
 #include "http/WebSocketConnection.h"
 #include "realtime/ChangeListener.h"
 #include "realtime/RealtimeSession.h"
+#include "realtime/TrackingLinks.h"
 
 #include <QDebug>
 #include <QHash>
@@ -149,6 +150,21 @@ void RealtimeHub::dropDatabase()
 {
     m_visibility.reset();
     m_database.reset();
+}
+
+bool RealtimeHub::isLiveTrackingTopic(const QString &topic, const Caller *publisher)
+{
+    if (!database())
+        return false;
+    try {
+        CallerTransaction transaction(*m_database, serviceRoleCaller(), m_services.transactionSettings());
+        return realtime::isLiveTrackingTopic(transaction, topic, publisher);
+    } catch (const PgError &error) {
+        qWarning().noquote() << "realtime: cannot check a tracking link:" << error.message();
+        if (error.isConnectionFailure())
+            dropDatabase();
+        return false;
+    }
 }
 
 std::optional<TableInfo> RealtimeHub::publishedTable(const QString &name)

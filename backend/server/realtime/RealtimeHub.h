@@ -16,6 +16,7 @@
 class QTcpSocket;
 
 namespace quorvane::backend {
+struct Caller;
 class PgConnection;
 class ServerServices;
 } // namespace quorvane::backend
@@ -67,6 +68,9 @@ public:
     // The catalog entry of a published table of public; none when the table is not published
     // (or the database cannot say).
     std::optional<TableInfo> publishedTable(const QString &name);
+    // The tracking topic's link is live and, with a publisher, of the publisher's company; false
+    // when the database cannot say.
+    bool isLiveTrackingTopic(const QString &topic, const Caller *publisher);
 
 private:
     struct Change

@@ -12,6 +12,9 @@
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RealtimeChannel.h"
 #include "realtime/RealtimeHub.h"
+#include "realtime/TrackingLinks.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
 
 #include <QTcpSocket>
 #include <QThread>
@@ -134,6 +137,12 @@ HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
         const QString topic = QStringLiteral("realtime:") + QString::fromStdString(entry["topic"].get<std::string>());
         if (!realtime::isBroadcastTopic(topic))
             throw badRequest("broadcast is only open on tracking:<share token> topics");
+        CallerTransaction check = ctx.transaction(serviceRoleCaller());
+        if (!realtime::isLiveTrackingTopic(check, topic, &ctx.caller())) {
+            Json refusal = Json::object();
+            refusal["message"] = realtime::kNotTheLinksCompany;
+            throw ApiError(HttpResponse::json(403, refusal));
+        }
         Json relayed = Json::object();
         relayed["type"] = "broadcast";
         relayed["event"] = entry["event"];

@@ -5,6 +5,7 @@
 #include "core/ServerServices.h"
 #include "http/WebSocketConnection.h"
 #include "realtime/RealtimeHub.h"
+#include "realtime/TrackingLinks.h"
 
 #include <QDebug>
 
@@ -252,6 +253,11 @@ void RealtimeSession::join(const PhoenixMessage &message)
         refuse(QStringLiteral("broadcast is only open on tracking:<share token> channels"));
         return;
     }
+    // The token is the viewer's secret: only a live link's channel can be followed without a sign-in.
+    if (isBroadcastTopic(message.topic) && resolved.caller->isAnon() && !m_hub.isLiveTrackingTopic(message.topic, nullptr)) {
+        refuse(QString::fromLatin1(kNoLiveTrackingLink));
+        return;
+    }
     RealtimeChannel channel;
     channel.topic = message.topic;
     channel.joinRef = message.joinRef.is_null() ? message.ref : message.joinRef;
@@ -367,6 +373,14 @@ void RealtimeSession::broadcast(const PhoenixMessage &message, RealtimeChannel &
     }
     if (!payload.is_object() || textOf(payload, "event").isEmpty()) {
         reply(message, "error", Json{{"reason", "a broadcast needs an event"}});
+        return;
+    }
+    if (!m_hub.isLiveTrackingTopic(channel.topic, nullptr)) {
+        reply(message, "error", Json{{"reason", kNoLiveTrackingLink}});
+        return;
+    }
+    if (!m_hub.isLiveTrackingTopic(channel.topic, &channel.caller)) {
+        reply(message, "error", Json{{"reason", kNotTheLinksCompany}});
         return;
     }
     Json relayed = Json::object();

@@ -67,6 +67,18 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The share token of a new live tracking link of the company (43 characters of the token's
+// alphabet, as the database makes them).
+QString liveShareToken(const QString &company = companyA)
+{
+    QString token = newId() + newId();
+    token = token.remove(QLatin1Char('-')).left(43);
+    backend().superuser()->exec("INSERT INTO public.shared_tracking_sessions (company_id, vehicle_id, vehicle_name, gps_provider, "
+                                "share_token) VALUES ('" + company.toLatin1() + "', 'v-1', 'Truck', 'RangeGPS', '" +
+                                token.toLatin1() + "')");
+    return token;
+}
+
 std::string str(const QString &text)
 {
     return text.toStdString();
@@ -647,7 +659,7 @@ TEST_F(RealtimeTest, leaveIsAnsweredAndEndsTheChannel)
 
 TEST_F(RealtimeTest, broadcastReachesTheOtherSubscribersOfTheTopic)
 {
-    const QString topic = QStringLiteral("realtime:tracking:") + newId();
+    const QString topic = QStringLiteral("realtime:tracking:") + liveShareToken();
     PhoenixSocket sender, listener, echo;
     for (PhoenixSocket *socket : {&sender, &listener, &echo})
         ASSERT_TRUE(socket->open());
@@ -678,7 +690,7 @@ TEST_F(RealtimeTest, broadcastReachesTheOtherSubscribersOfTheTopic)
 
 TEST_F(RealtimeTest, httpBroadcastReachesSocketSubscribersWithoutAJoin)
 {
-    const QString token = newId();
+    const QString token = liveShareToken();
     const QString topic = QStringLiteral("realtime:tracking:") + token;
     PhoenixSocket listener;
     ASSERT_TRUE(listener.open());
@@ -723,7 +735,8 @@ TEST_F(RealtimeTest, httpBroadcastReachesSocketSubscribersWithoutAJoin)
 TEST_F(RealtimeTest, broadcastIsOpenOnTrackingChannelsOnlyAndOnlyToSignedInSenders)
 {
     const QString run = newId();
-    const QString tracking = QStringLiteral("realtime:tracking:") + run;
+    const QString share = liveShareToken();
+    const QString tracking = QStringLiteral("realtime:tracking:") + share;
     const QString changesOnly = QStringLiteral("realtime:trips-") + run;
     PhoenixSocket socket;
     ASSERT_TRUE(socket.open());
@@ -769,13 +782,52 @@ TEST_F(RealtimeTest, broadcastIsOpenOnTrackingChannelsOnlyAndOnlyToSignedInSende
     EXPECT_EQ(viewer.reply(tracking, forged).at("response").value("reason", ""), "only a signed-in user may broadcast");
 
     // Over HTTP: a signed-in caller, a tracking topic.
-    const json body = {{"messages", json::array({{{"topic", "tracking:" + str(run)}, {"event", "position_update"},
+    const json body = {{"messages", json::array({{{"topic", "tracking:" + str(share)}, {"event", "position_update"},
                                                   {"payload", json::object()}}})}};
     EXPECT_EQ(hooks->client(backend().anonKey())->post("/realtime/v1/api/broadcast", body).status, 403);
     const json elsewhere = {{"messages", json::array({{{"topic", "trips-" + str(run)}, {"event", "x"}}})}};
     EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", elsewhere).status, 400);
     EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", body).status, 202);
     EXPECT_TRUE(viewer.waitFor([&](const json &m) { return isEvent(m, tracking, "broadcast"); }));
+}
+
+// A tracking channel is the channel of a live link: a viewer without a sign-in follows only a
+// live one, and only a member of the link's company publishes on it, over the socket or HTTP.
+TEST_F(RealtimeTest, onlyALiveLinksChannelIsFollowedAndOnlyItsCompanyPublishes)
+{
+    const QString share = liveShareToken();
+    const QString tracking = QStringLiteral("realtime:tracking:") + share;
+    QString never = newId() + newId();
+    const QString unknown = QStringLiteral("realtime:tracking:") + never.remove(QLatin1Char('-')).left(43);
+    PhoenixSocket viewer;
+    ASSERT_TRUE(viewer.open());
+    const json refused = viewer.join(unknown, json::array(), backend().anonKey());
+    EXPECT_EQ(refused.value("status", ""), "error");
+    EXPECT_EQ(refused.at("response").value("reason", ""), "no live tracking link");
+    ASSERT_EQ(viewer.join(tracking, json::array(), backend().anonKey()).value("status", ""), "ok");
+
+    // Another company's member may join but not publish.
+    PhoenixSocket stranger;
+    ASSERT_TRUE(stranger.open());
+    ASSERT_EQ(stranger.join(tracking, json::array(), tokenOf(userB), {{"ack", true}}).value("status", ""), "ok");
+    const QString forged = stranger.send(tracking, QStringLiteral("broadcast"),
+                                         {{"type", "broadcast"}, {"event", "position_update"}, {"payload", json::object()}},
+                                         stranger.joinRef(tracking));
+    EXPECT_EQ(stranger.reply(tracking, forged).at("response").value("reason", ""),
+              "only a member of the link's company may broadcast");
+    const json body = {{"messages", json::array({{{"topic", "tracking:" + str(share)}, {"event", "position_update"},
+                                                  {"payload", json::object()}}})}};
+    EXPECT_EQ(client(userB)->post("/realtime/v1/api/broadcast", body).status, 403);
+    EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", body).status, 202);
+    ASSERT_TRUE(viewer.waitFor([&](const json &m) { return isEvent(m, tracking, "broadcast"); }));
+
+    // A stopped link: nobody publishes on it and no new viewer follows it.
+    backend().superuser()->exec("UPDATE public.shared_tracking_sessions SET location_stopped_at = now() WHERE share_token = '" +
+                                share.toLatin1() + "'");
+    EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", body).status, 403);
+    PhoenixSocket late;
+    ASSERT_TRUE(late.open());
+    EXPECT_EQ(late.join(tracking, json::array(), backend().anonKey()).at("response").value("reason", ""), "no live tracking link");
 }
 
 // A client broadcast as serializer 2.0.0 frames it: kind 3, the lengths of join_ref, ref, topic,
@@ -795,7 +847,7 @@ QByteArray binaryBroadcast(const QByteArray &joinRef, const QByteArray &ref, con
 
 TEST_F(RealtimeTest, versionTwoBroadcastsInBinaryFramesAreRelayedAndAnswered)
 {
-    const QString topic = QStringLiteral("realtime:tracking:") + newId();
+    const QString topic = QStringLiteral("realtime:tracking:") + liveShareToken();
     PhoenixSocket listener;
     ASSERT_TRUE(listener.open());
     ASSERT_EQ(listener.join(topic, json::array(), backend().anonKey()).value("status", ""), "ok");
