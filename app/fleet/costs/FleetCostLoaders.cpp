@@ -1,4 +1,5 @@
 #include "fleet/api/FleetCostProviders.h"
+#include "fleet/api/RecordedExpenses.h"
 
 #include "fleet/costs/FleetCostReads.h"
 #include "fleet/logic/FleetOperations.h"
@@ -12,11 +13,15 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
-#include "domain/fleet/MaintenanceRepository.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NoteProviders.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -187,38 +192,87 @@ QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(co
     co_return distances;
 }
 
-QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
+// The company's currency; "EUR" whenever it cannot be read.
+QCoro::Task<QString> reportingCurrency(Ref& ref)
 {
+    QString currency;
+    try {
+        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (const std::exception&) {
+        currency.clear();
+    }
+    co_return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
+QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key)
+{
+    keepAliveWithPeriodicRefresh(ref);
+    ref.watch(storageScopeKeyProvider);
     ref.watch(tripsRevisionProvider);
     ref.watch(maintenanceRevisionProvider);
-    const QString company = companyOf(ref, key.companyId);
-    const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+    const QString company = companyOf(ref, key);
     BackendClient& client = ref.watch(backendClientProvider);
-    TripsRepository& trips = ref.watch(tripsRepositoryProvider);
-    MaintenanceRepository& maintenance = ref.watch(maintenanceRepositoryProvider);
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
-    const QList<Truck> vehicles = co_await std::move(vehiclesRead);
+    FleetCostBaseData base;
+    base.trucks = companyTrucks(co_await std::move(vehiclesRead), company);
     requireCurrent(ref);
-    FleetCostProjectionInput input;
-    input.reportingCurrency = profile && profile->defaultCurrency && !profile->defaultCurrency->isEmpty()
-        ? *profile->defaultCurrency : QStringLiteral("EUR");
-    input.period = key.period;
-    input.trucks = companyTrucks(vehicles, company);
     QStringList ids;
-    for (const Truck& truck : input.trucks)
+    for (const Truck& truck : base.trucks)
         ids.append(truck.id);
-    if (!ids.isEmpty()) {
-        QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
-        input.truckCosts = co_await std::move(costs);
+    // Both start once the trucks are known and are awaited together.
+    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
+    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids);
+    base.truckCosts = co_await std::move(costs);
+    base.maintenanceRecords = co_await std::move(records);
+    base.reportingCurrency = co_await std::move(currencyRead);
+    requireCurrent(ref);
+    co_return base;
+}
+
+QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
+{
+    ref.watch(financeAnalyticsRepositoryProvider);
+    const QString company = companyOf(ref, key.companyId);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    const QDate first = fleetCostDay(key.period.start);
+    const QDate last = fleetCostDay(key.period.end).addDays(-1);
+    const DateTimeRange range{key.period.start, Instant::fromDateTime(last.startOfDay())};
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
+    QCoro::Task<QList<FinanceAnalyticsDocument>> documentsRead = watchFuture(ref, financeDocumentsForRangeProvider(range));
+    const FleetCostBaseData base = co_await std::move(baseRead);
+    QList<FinanceAnalyticsDocument> documents = co_await std::move(documentsRead);
+    requireCurrent(ref);
+
+    QList<FinanceAnalyticsDocument> kept;
+    for (const FinanceAnalyticsDocument& document : documents)
+        if (isRecordedExpenseDocument(document, first, last))
+            kept.append(document);
+    QCoro::Task<ScopeTripLookup> lookupBuilt = buildTripLookup(nullptr, kept,
+        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    const ScopeTripLookup lookup = co_await std::move(lookupBuilt);
+    requireCurrent(ref);
+    const ScopeTripLookup guarded = [ref, lookup](QString id) -> QCoro::Task<std::optional<Trip>> {
         requireCurrent(ref);
-        QCoro::Task<QList<MaintenanceRecord>> records = maintenance.fetchRecordsForTrucks(ids);
-        for (MaintenanceRecord& record : co_await std::move(records))
-            if (!record.sourceInvoiceId || record.sourceInvoiceId->isEmpty())
-                input.maintenanceRecords.append(std::move(record));
-        requireCurrent(ref);
-    }
-    QCoro::Task<QList<Trip>> window = trips.fetchDispatchWindow(company, key.period.start, key.period.end);
+        QCoro::Task<std::optional<Trip>> finding = lookup(std::move(id));
+        co_return co_await std::move(finding);
+    };
+
+    FleetCostProjectionInput input;
+    input.reportingCurrency = base.reportingCurrency;
+    input.period = key.period;
+    input.trucks = base.trucks;
+    input.truckCosts = base.truckCosts;
+    input.maintenanceRecords = base.maintenanceRecords;
+    QCoro::Task<QList<RecordedExpenseLine>> allocating = allocateRecordedExpenses(base.reportingCurrency, guarded,
+        std::move(kept), first, last, RecordedExpenseVehicles::of(base.trucks));
+    input.recordedExpenses = co_await std::move(allocating);
+    requireCurrent(ref);
+    QCoro::Task<QList<Trip>> window = trips->fetchDispatchWindow(company, key.period.start, key.period.end);
     input.workOrders = co_await std::move(window);
+    requireCurrent(ref);
     QCoro::Task<FleetCostAnalysis> projection = projectFleetCostsOnWorker(std::move(input));
     co_return co_await std::move(projection);
 }
@@ -231,13 +285,12 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
     BackendClient& client = ref.watch(backendClientProvider);
     TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
     const Instant now = ref.clock().now();
-    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
-    const QList<Truck> trucks = companyTrucks(co_await std::move(vehiclesRead), company);
-    requireCurrent(ref);
+    // The three start together and are awaited together.
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
     QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
-    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
-    requireCurrent(ref);
     QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
+    const QList<Truck> trucks = (co_await std::move(baseRead)).trucks;
+    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
     const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
     requireCurrent(ref);
     const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
@@ -254,6 +307,9 @@ size_t qHash(const FleetCostKey& key, size_t seed)
     return ::qHash(key.companyId, seed) ^ ::qHash(key.period.start.toIsoUtc(), seed) ^ ::qHash(key.period.end.toIsoUtc(), seed + 1);
 }
 
+const FutureProviderFamily<FleetCostBaseData, QString> fleetCostBaseDataProvider{"fleetCostBaseData",
+    ProviderScope::account, loadFleetCostBaseData, Retention::keepFor(std::chrono::seconds(120))};
+
 const FutureProviderFamily<FleetCostAnalysis, FleetCostKey> fleetCostProjectionProvider{"fleetCostProjection",
     ProviderScope::account, loadFleetCostProjection};
 
@@ -263,7 +319,10 @@ const FutureProviderFamily<FleetPeriodUsage, FleetCostKey> fleetPeriodUsageProvi
 QCoro::Task<void> refreshFleetCosts(ProviderContainer& account, FleetCostKey key)
 {
     try {
-        account.read(tripsRepositoryProvider).clearDispatchWindowCache();
+        account.invalidate(financeAnalyticsRepositoryProvider);
+        account.read(tripsRepositoryProvider).invalidateAll();
+        invalidateFinanceViews(account);
+        account.invalidate(fleetCostBaseDataProvider(key.companyId));
         account.invalidate(fleetCostProjectionProvider(key));
         account.invalidate(fleetPeriodUsageProvider(key));
         QCoro::Task<FleetCostAnalysis> again = readFuture(account, fleetCostProjectionProvider(key));
