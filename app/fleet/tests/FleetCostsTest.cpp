@@ -4,12 +4,17 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FutureProvider.h"
 #include "fleet/api/FleetCostProjection.h"
+#include "fleet/api/FleetCostProviders.h"
 #include "fleet/api/FleetCosts.h"
 #include "fleet/api/FleetDashboardReaders.h"
 #include "fleet/api/FleetPeriodUsage.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
+
+#include <QUuid>
 
 #include <limits>
 
@@ -504,6 +509,72 @@ TEST_F(TruckCostStoreTest, TheHubReadsTheCostsInEffectAndOnlyTheOfficeOfTheCompa
         u"1"_s);
 }
 
+// Recorded costs on the backend: the company's supplier invoices allocated to its trucks beside
+// the maintenance entered by hand; an invoice-made record, an outgoing or cancelled invoice and
+// another company's documents count nothing; another company's key is refused, and a refresh that
+// fails only says so in the log.
+TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMaintenanceEnteredByHand)
+{
+    const QString a = newTruck(u"TE 1001"_s, companyId);
+    const QString b = newTruck(u"TE 1002"_s, companyId);
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2::uuid where id = $1"_s,
+        nlohmann::json::array({a.toStdString(), identity}));
+    const auto invoice = [&](const QString& company, const char* number, const char* type, const char* status) {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, "
+                          "payment_type, status, currency) values ($1, $2, '2025-03-10', '2025-04-10', 'Fuel Depot', $3, $4, "
+                          "'EUR') returning id::text"_s,
+            nlohmann::json::array({company.toStdString(), number, type, status})).value_or(QString()).toStdString();
+    };
+    const auto line = [&](const std::string& invoiceId, const QString& company, Json identityId, const char* vehicle,
+                          const char* type, double price) {
+        seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, vehicle, item_type, "
+                  "description, quantity, unit_price) values ($1, $2, $3, $4, $5, 'Line', 1, $6)"_s,
+            nlohmann::json::array({invoiceId, company.toStdString(), identityId, vehicle, type, price}));
+    };
+    const std::string booked = invoice(companyId, "E-1", "credit", "received");
+    line(booked, companyId, identity, "", "Fuel", 80);
+    line(booked, companyId, nullptr, "TE 1002", "Tolls", 30);
+    line(booked, companyId, nullptr, "", "Parking", 5);
+    line(invoice(companyId, "S-1", "debit", "sent"), companyId, nullptr, "TE 1002", "Fuel", 999);
+    line(invoice(companyId, "E-2", "credit", "cancelled"), companyId, nullptr, "TE 1002", "Fuel", 999);
+    const QString other = seed.createCompany(u"Other Depot"_s);
+    line(invoice(other, "E-9", "credit", "received"), other, nullptr, "TE 1002", "Fuel", 999);
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, "
+              "cost, currency, source_invoice_id) values ($1, $2, 'oil_change', '2025-03-05T10:00:00Z', 900, 250, 'EUR', null), "
+              "($1, $2, 'service', '2025-03-06T10:00:00Z', 950, 400, 'EUR', $3::uuid)"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString(), booked}));
+
+    const FleetCostKey key{companyId, fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31))};
+    const FleetCostAnalysis analysis = runTask(readFuture(account(), fleetCostProjectionProvider(key)));
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, a), 80 + 250, 1e-9);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, b), 30, 1e-9);
+    QStringList unassigned;
+    for (const FleetCostLine& entry : analysis.entries)
+        if (entry.group == FleetCostGroup::recorded && !entry.vehicleId)
+            unassigned << entry.label + u' ' + entry.category + u' ' + QString::number(entry.amount.value_or(0));
+    EXPECT_EQ(unassigned, QStringList{u"E-1 Parking 5"_s});
+    const FleetCostBaseData base = runTask(readFuture(account(), fleetCostBaseDataProvider(companyId)));
+    EXPECT_EQ(base.maintenanceRecords.size(), 1) << "the record made from an invoice is counted with the invoice";
+    EXPECT_EQ(base.trucks.size(), 2);
+
+    const FleetCostKey foreign{other, key.period};
+    try {
+        runTask(readFuture(account(), fleetCostProjectionProvider(foreign)));
+        ADD_FAILURE() << "another company's costs were read";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "Company profile is not ready");
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged << text;
+    });
+    runTask(refreshFleetCosts(account(), foreign));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(logged.contains(u"Fleet cost refresh failed: Company profile is not ready"_s)) << logged.join(u'|').toStdString();
+}
+
 // The completed work orders of a period, a page at a time by id, under the trips' own rules.
 TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulgarianDay)
 {
@@ -543,6 +614,13 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
     } catch (const BackendException& error) {
         EXPECT_EQ(error.code(), u"22023"_s);
     }
+    auto member = memberOf(companyId, u"member"_s);
+    EXPECT_EQ(page(*member, std::nullopt, 500), inMarch);
+    auto driver = memberOf(companyId, u"driver"_s);
+    // The work orders' own rules decide, and they show a driver the company's work orders.
+    const Json visible = runTask(driver->from(u"trips"_s).select(u"id"_s).eq(u"company_id"_s, RestValue(companyId)).execute());
+    ASSERT_EQ(visible.size(), 6u);
+    EXPECT_EQ(page(*driver, std::nullopt, 500), inMarch);
     auto stranger = memberOf(seed.createCompany(u"Elsewhere Freight"_s), u"owner"_s);
     EXPECT_TRUE(page(*stranger, std::nullopt, 500).isEmpty());
 }
