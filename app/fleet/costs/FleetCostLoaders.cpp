@@ -125,73 +125,6 @@ QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(
     co_return inputs;
 }
 
-// The distance from the stored track points of one work order, by their odometer.
-std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
-{
-    QList<OdometerSample> samples;
-    samples.reserve(points.size());
-    for (const GpsHistoryPoint& point : points)
-        samples.append({point.happens, point.cbKmmeter});
-    return odometerDeltaFromSamples(std::move(samples));
-}
-
-// The backend's odometer summaries, 100 work orders a call; while the backend has no such
-// procedure a call's work orders are worked out from their stored track points.
-QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(const Ref& ref, BackendClient& client,
-    TripGpsHistoryStore* stored, QList<QString> tripIds)
-{
-    QHash<QString, std::optional<double>> distances;
-    QList<QString> unique;
-    QSet<QString> seen;
-    for (const QString& id : tripIds)
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            unique.append(id);
-        }
-    for (qsizetype from = 0; from < unique.size(); from += kIdsPerCall) {
-        const QList<QString> chunk = unique.mid(from, kIdsPerCall);
-        Json ids = Json::array();
-        for (const QString& id : chunk)
-            ids.push_back(id.toStdString());
-        bool missingProcedure = false;
-        try {
-            Json arguments = Json::object();
-            arguments["p_trip_ids"] = ids;
-            RestQuery call = client.rpc(QStringLiteral("get_trip_odometer_summaries"), std::move(arguments));
-            const Json rows = co_await call.execute();
-            if (rows.is_array()) {
-                for (const Json& row : rows) {
-                    const QString id = QString::fromStdString(row.value("trip_id", std::string()));
-                    std::optional<double> km;
-                    if (row.contains("distance_km") && row["distance_km"].is_number()) {
-                        const double value = row["distance_km"].get<double>();
-                        if (std::isfinite(value) && value >= 0)
-                            km = value;
-                    }
-                    distances.insert(id, km);
-                }
-            }
-        } catch (const BackendException& error) {
-            if (error.code() != QStringLiteral("PGRST202"))
-                throw;
-            missingProcedure = true;
-        }
-        if (missingProcedure && stored) {
-            for (qsizetype group = 0; group < chunk.size(); group += 4) {
-                requireCurrent(ref);
-                const QList<QString> four = chunk.mid(group, 4);
-                const QHash<QString, QList<GpsHistoryPoint>> points = co_await stored->readPoints(four);
-                for (const QString& id : four)
-                    distances.insert(id, distanceFromPoints(points.value(id)));
-            }
-        }
-        for (const QString& id : chunk)
-            if (!distances.contains(id))
-                distances.insert(id, std::nullopt);
-    }
-    co_return distances;
-}
-
 // The company's currency; "EUR" whenever it cannot be read.
 QCoro::Task<QString> reportingCurrency(Ref& ref)
 {
@@ -295,12 +228,82 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
     requireCurrent(ref);
     const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
     QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =
-        fetchTripOdometerDistances(ref, client, stored, attributed.keys());
+        fetchTripOdometerDistances(client, stored, attributed.keys(), [ref] { requireCurrent(ref); });
     const QHash<QString, std::optional<double>> distances = co_await std::move(distancesRead);
     co_return buildFleetPeriodUsage(inputs, attributed, distances, downtime, trucks, key.period, now);
 }
 
 } // namespace
+
+namespace {
+
+// The distance from the stored track points of one work order, by their odometer.
+std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
+{
+    QList<OdometerSample> samples;
+    samples.reserve(points.size());
+    for (const GpsHistoryPoint& point : points)
+        samples.append({point.happens, point.cbKmmeter});
+    return odometerDeltaFromSamples(std::move(samples));
+}
+
+} // namespace
+
+QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(BackendClient& client,
+    TripGpsHistoryStore* stored, QList<QString> tripIds, std::function<void()> stillCurrent)
+{
+    QHash<QString, std::optional<double>> distances;
+    QList<QString> unique;
+    QSet<QString> seen;
+    for (const QString& id : tripIds)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique.append(id);
+        }
+    for (qsizetype from = 0; from < unique.size(); from += kIdsPerCall) {
+        const QList<QString> chunk = unique.mid(from, kIdsPerCall);
+        Json ids = Json::array();
+        for (const QString& id : chunk)
+            ids.push_back(id.toStdString());
+        bool missingProcedure = false;
+        try {
+            Json arguments = Json::object();
+            arguments["p_trip_ids"] = ids;
+            RestQuery call = client.rpc(QStringLiteral("get_trip_odometer_summaries"), std::move(arguments));
+            const Json rows = co_await call.execute();
+            if (rows.is_array()) {
+                for (const Json& row : rows) {
+                    const QString id = QString::fromStdString(row.value("trip_id", std::string()));
+                    std::optional<double> km;
+                    if (row.contains("distance_km") && row["distance_km"].is_number()) {
+                        const double value = row["distance_km"].get<double>();
+                        if (std::isfinite(value) && value >= 0)
+                            km = value;
+                    }
+                    distances.insert(id, km);
+                }
+            }
+        } catch (const BackendException& error) {
+            if (error.code() != QStringLiteral("PGRST202"))
+                throw;
+            missingProcedure = true;
+        }
+        if (missingProcedure && stored) {
+            for (qsizetype group = 0; group < chunk.size(); group += 4) {
+                if (stillCurrent)
+                    stillCurrent();
+                const QList<QString> four = chunk.mid(group, 4);
+                const QHash<QString, QList<GpsHistoryPoint>> points = co_await stored->readPoints(four);
+                for (const QString& id : four)
+                    distances.insert(id, distanceFromPoints(points.value(id)));
+            }
+        }
+        for (const QString& id : chunk)
+            if (!distances.contains(id))
+                distances.insert(id, std::nullopt);
+    }
+    co_return distances;
+}
 
 size_t qHash(const FleetCostKey& key, size_t seed)
 {

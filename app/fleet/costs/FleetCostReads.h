@@ -6,18 +6,30 @@
 #include "domain/catalogue/FleetRecords.h"
 #endif
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
 class BackendClient;
+class TripGpsHistoryStore;
 
 // The cost rows of the trucks, 100 ids to a request, each read in pages of 500 by id.
 QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds);
 // The maintenance records of the trucks without a source invoice, the same way.
 QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds);
+
+// The odometer distance of each work order (none when its track cannot be trusted): the backend's
+// summaries, 100 work orders a call; while the backend has no such procedure ("PGRST202") that
+// call's work orders are worked out from their stored track points, four at a time, with
+// `stillCurrent` asked before each four.
+QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(BackendClient& client,
+    TripGpsHistoryStore* stored, QList<QString> tripIds, std::function<void()> stillCurrent = {});
 
 } // namespace quorvane

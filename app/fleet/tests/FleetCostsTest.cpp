@@ -11,6 +11,8 @@
 #include "fleet/api/FleetCosts.h"
 #include "fleet/api/FleetDashboardReaders.h"
 #include "fleet/api/FleetPeriodUsage.h"
+#include "fleet/costs/FleetCostReads.h"
+#include "partners/api/GpsLoadingVisitService.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -573,6 +575,104 @@ TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMainten
     runTask(refreshFleetCosts(account(), foreign));
     qInstallMessageHandler(previous);
     EXPECT_TRUE(logged.contains(u"Fleet cost refresh failed: Company profile is not ready"_s)) << logged.join(u'|').toStdString();
+}
+
+// The backend while it had no odometer summaries: that procedure's call is answered "PGRST202".
+class WithoutOdometerSummaries final : public BackendHttpClient {
+public:
+    explicit WithoutOdometerSummaries(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.url.path().endsWith(u"/rpc/get_trip_odometer_summaries"_s)) {
+            BackendResponse missing;
+            missing.statusCode = 404;
+            missing.url = request.url;
+            missing.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+            missing.body = R"({"code":"PGRST202","message":"Could not find the function","details":null,"hint":null})";
+            co_return missing;
+        }
+        QCoro::Task<BackendResponse> sending = m_next->send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// The stored points of the work orders, read from the backend; it keeps the size of every read.
+class TrackPointReads final : public TripGpsHistoryStore {
+public:
+    explicit TrackPointReads(BackendClient& client) : m_client(client) {}
+    QList<qsizetype> reads;
+    QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString> tripIds) override
+    {
+        reads.append(tripIds.size());
+        QList<RestValue> ids;
+        for (const QString& id : tripIds)
+            ids.append(RestValue(id));
+        QCoro::Task<Json> reading = m_client.from(u"trip_gps_history"_s).select(u"trip_id,timestamp,odometer"_s)
+                                        .in(u"trip_id"_s, ids).order(u"timestamp"_s).execute();
+        const Json rows = co_await std::move(reading);
+        QHash<QString, QList<GpsHistoryPoint>> points;
+        for (const Json& row : rows) {
+            GpsHistoryPoint point;
+            point.happens = *Instant::parseIso(QString::fromStdString(row.at("timestamp").get<std::string>()));
+            if (row.at("odometer").is_number())
+                point.cbKmmeter = row.at("odometer").get<double>();
+            points[QString::fromStdString(row.at("trip_id").get<std::string>())].append(point);
+        }
+        co_return points;
+    }
+    QCoro::Task<void> storePoints(QString, QString, QList<GpsHistoryPoint>) override { co_return; }
+
+private:
+    BackendClient& m_client;
+};
+
+// Odometer distances from the backend's summaries, and from the stored points, four work orders
+// at a time, when the backend has no summaries; both give the same distances.
+TEST_F(TruckCostStoreTest, OdometerDistancesComeFromTheSummariesOrFromTheStoredPoints)
+{
+    const QString a = newTruck(u"TO 1001"_s, companyId);
+    const auto order = [&](int n) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status) "
+                           "values ($1, $2, $3, 'TO 1001', 'completed') returning id::text"_s,
+            nlohmann::json::array({companyId.toStdString(), "O" + std::to_string(n), a.toStdString()}));
+    };
+    // minutes after 08:00 and the odometer (none: a sample without one).
+    const auto track = [&](const QString& trip, std::vector<std::pair<int, std::optional<double>>> samples) {
+        for (const auto& [minutes, km] : samples)
+            seed.exec(u"insert into public.trip_gps_history (company_id, trip_id, \"timestamp\", latitude, longitude, odometer) "
+                      "values ($1, $2::uuid, timestamptz '2025-03-10 08:00Z' + ($3 || ' minutes')::interval, 42.7, 23.3, $4)"_s,
+                nlohmann::json::array({companyId.toStdString(), trip.toStdString(), std::to_string(minutes),
+                    km ? Json(*km) : Json()}));
+    };
+    QStringList ids;
+    for (int i = 0; i < 9; ++i)
+        ids.append(order(i));
+    track(ids[0], {{0, 1000.0}, {120, 1100.0}});               // 100 km in two hours
+    track(ids[1], {{0, 1000.0}, {20, 1100.0}});                // 300 km/h: not trusted
+    track(ids[2], {{0, 1000.0}, {60, std::nullopt}, {120, 1150.0}}); // a sample without odometer skipped
+    track(ids[3], {{0, 1000.0}, {60, 990.0}, {120, 1050.0}});  // a decrease
+    track(ids[4], {{0, 500.0}});                                // one sample
+    const QHash<QString, std::optional<double>> expected{{ids[0], 100.0}, {ids[1], std::nullopt}, {ids[2], 150.0},
+        {ids[3], std::nullopt}, {ids[4], std::nullopt}, {ids[5], std::nullopt}, {ids[6], std::nullopt},
+        {ids[7], std::nullopt}, {ids[8], std::nullopt}};
+
+    TrackPointReads stored(*client);
+    QList<QString> asked = ids;
+    asked.append(ids[0]); // asked twice, read once
+    EXPECT_EQ(runTask(fetchTripOdometerDistances(*client, &stored, asked)), expected);
+    EXPECT_TRUE(stored.reads.isEmpty()) << "the summaries answered";
+
+    auto older = testing::newBackendClient(
+        std::make_shared<WithoutOdometerSummaries>(buildBackendHttpClient(nullptr, testing::systemClock())));
+    seed.signInMember(*older, companyId, u"odometer"_s, u"Odometer"_s, u"member"_s);
+    TrackPointReads fallback(*older);
+    int asks = 0;
+    EXPECT_EQ(runTask(fetchTripOdometerDistances(*older, &fallback, asked, [&] { ++asks; })), expected);
+    EXPECT_EQ(fallback.reads, (QList<qsizetype>{4, 4, 1}));
+    EXPECT_EQ(asks, 3);
 }
 
 // The completed work orders of a period, a page at a time by id, under the trips' own rules.
