@@ -38,14 +38,6 @@ namespace {
 constexpr qsizetype kIdsPerCall = 100;
 constexpr qint64 kRowsPerPage = 500;
 
-QString companyOf(Ref& ref, const QString& key)
-{
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    if (!company || company->isEmpty() || *company != key)
-        throw StateError(QStringLiteral("Company profile is not ready"));
-    return *company;
-}
-
 // The company's trucks of the live list; trailers carry no costs of their own here.
 QList<Truck> companyTrucks(const QList<Truck>& vehicles, const QString& company)
 {
@@ -144,7 +136,7 @@ QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key
     ref.watch(storageScopeKeyProvider);
     ref.watch(tripsRevisionProvider);
     ref.watch(maintenanceRevisionProvider);
-    const QString company = companyOf(ref, key);
+    const QString company = requireCompanyProfile(ref, key);
     BackendClient& client = ref.watch(backendClientProvider);
     QCoro::Task<QString> currencyRead = reportingCurrency(ref);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
@@ -167,7 +159,7 @@ QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key
 QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
 {
     ref.watch(financeAnalyticsRepositoryProvider);
-    const QString company = companyOf(ref, key.companyId);
+    const QString company = requireCompanyProfile(ref, key.companyId);
     TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
     const QDate first = fleetCostDay(key.period.start);
     const QDate last = fleetCostDay(key.period.end).addDays(-1);
@@ -214,7 +206,7 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
 {
     ref.watch(fleetOperationsRevisionProvider);
     ref.watch(fleetChangesProvider);
-    const QString company = companyOf(ref, key.companyId);
+    const QString company = requireCompanyProfile(ref, key.companyId);
     BackendClient& client = ref.watch(backendClientProvider);
     TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
     const Instant now = ref.clock().now();
@@ -234,6 +226,14 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
 }
 
 } // namespace
+
+QString requireCompanyProfile(Ref& ref, const QString& key)
+{
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    if (!company || company->isEmpty() || *company != key)
+        throw StateError(QStringLiteral("Company profile is not ready"));
+    return *company;
+}
 
 namespace {
 

@@ -18,7 +18,11 @@
 namespace quorvane {
 
 class BackendClient;
+class Ref;
 class TripGpsHistoryStore;
+
+// The signed-in user's company when it is `key`; else StateError "Company profile is not ready".
+QString requireCompanyProfile(Ref& ref, const QString& key);
 
 // The cost rows of the trucks, 100 ids to a request, each read in pages of 500 by id.
 QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds);

@@ -86,6 +86,10 @@ private:
     bool m_rebuilding = false;
 };
 
+// Opens the item's vehicle page at the section of its kind on top of what is shown; `closed` runs
+// once that page is closed.
+void openFleetAttentionItem(AppRouter& router, const FleetHealthItem& item, QObject* context, std::function<void()> closed);
+
 // One label with its amount on the right.
 class CostLabelAmountRow : public QWidget {
     Q_OBJECT
