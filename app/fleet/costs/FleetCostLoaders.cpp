@@ -61,61 +61,7 @@ QString dayKey(Instant at)
     return fleetCostDay(at).toString(Qt::ISODate);
 }
 
-QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period)
-{
-    QList<FleetDowntime> rows;
-    std::optional<QString> after;
-    for (;;) {
-        RestQuery query = client.from(QStringLiteral("fleet_downtime"));
-        query.select(QStringLiteral("*"))
-            .eq(QStringLiteral("company_id"), RestValue(company))
-            .lt(QStringLiteral("started_at"), RestValue(period.end.toIsoUtc()))
-            .anyOf({RestCondition::isNull(QStringLiteral("ended_at")),
-                RestCondition::gt(QStringLiteral("ended_at"), RestValue(period.start.toIsoUtc()))});
-        if (after)
-            query.gt(QStringLiteral("id"), RestValue(*after));
-        query.order(QStringLiteral("id")).limit(kRowsPerPage);
-        const Json page = co_await query.execute();
-        if (!page.is_array() || page.empty())
-            break;
-        const QString last = QString::fromStdString(page.back().value("id", std::string()));
-        if (after && last == *after)
-            throw StateError(QStringLiteral("Downtime pagination did not advance"));
-        for (const Json& row : page)
-            rows.append(records::fromJson<FleetDowntime>(row));
-        after = last;
-    }
-    co_return rows;
-}
 
-QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(BackendClient& client, FleetCostPeriod period)
-{
-    QList<CompletedTripDistanceInput> inputs;
-    std::optional<QString> after;
-    for (;;) {
-        Json arguments{{"p_start", dayKey(period.start).toStdString()}, {"p_end", dayKey(period.end).toStdString()},
-            {"p_after_id", nullptr}, {"p_limit", kRowsPerPage}};
-        if (after)
-            arguments["p_after_id"] = after->toStdString();
-        const Json page = co_await client.rpc(QStringLiteral("fleet_completed_trip_distance_inputs"), arguments).execute();
-        if (!page.is_array() || page.empty())
-            break;
-        const QString last = QString::fromStdString(page.back().value("id", std::string()));
-        if (after && last == *after)
-            throw StateError(QStringLiteral("Completed trip pagination did not advance"));
-        for (const Json& row : page) {
-            CompletedTripDistanceInput input;
-            input.id = QString::fromStdString(row.value("id", std::string()));
-            if (row.contains("truck_id") && row["truck_id"].is_string())
-                input.truckId = QString::fromStdString(row["truck_id"].get<std::string>());
-            if (row.contains("truck_plate_number") && row["truck_plate_number"].is_string())
-                input.truckPlateNumber = QString::fromStdString(row["truck_plate_number"].get<std::string>());
-            inputs.append(std::move(input));
-        }
-        after = last;
-    }
-    co_return inputs;
-}
 
 // The company's currency; "EUR" whenever it cannot be read.
 QCoro::Task<QString> reportingCurrency(Ref& ref)
@@ -226,6 +172,62 @@ QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& 
 }
 
 } // namespace
+
+QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period)
+{
+    QList<FleetDowntime> rows;
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = client.from(QStringLiteral("fleet_downtime"));
+        query.select(QStringLiteral("*"))
+            .eq(QStringLiteral("company_id"), RestValue(company))
+            .lt(QStringLiteral("started_at"), RestValue(period.end.toIsoUtc()))
+            .anyOf({RestCondition::isNull(QStringLiteral("ended_at")),
+                RestCondition::gt(QStringLiteral("ended_at"), RestValue(period.start.toIsoUtc()))});
+        if (after)
+            query.gt(QStringLiteral("id"), RestValue(*after));
+        query.order(QStringLiteral("id")).limit(kRowsPerPage);
+        const Json page = co_await query.execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(QStringLiteral("Downtime pagination did not advance"));
+        for (const Json& row : page)
+            rows.append(records::fromJson<FleetDowntime>(row));
+        after = last;
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(BackendClient& client, FleetCostPeriod period)
+{
+    QList<CompletedTripDistanceInput> inputs;
+    std::optional<QString> after;
+    for (;;) {
+        Json arguments{{"p_start", dayKey(period.start).toStdString()}, {"p_end", dayKey(period.end).toStdString()},
+            {"p_after_id", nullptr}, {"p_limit", kRowsPerPage}};
+        if (after)
+            arguments["p_after_id"] = after->toStdString();
+        const Json page = co_await client.rpc(QStringLiteral("fleet_completed_trip_distance_inputs"), arguments).execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(QStringLiteral("Completed trip pagination did not advance"));
+        for (const Json& row : page) {
+            CompletedTripDistanceInput input;
+            input.id = QString::fromStdString(row.value("id", std::string()));
+            if (row.contains("truck_id") && row["truck_id"].is_string())
+                input.truckId = QString::fromStdString(row["truck_id"].get<std::string>());
+            if (row.contains("truck_plate_number") && row["truck_plate_number"].is_string())
+                input.truckPlateNumber = QString::fromStdString(row["truck_plate_number"].get<std::string>());
+            inputs.append(std::move(input));
+        }
+        after = last;
+    }
+    co_return inputs;
+}
 
 QString requireCompanyProfile(Ref& ref, const QString& key)
 {

@@ -2,6 +2,9 @@
 
 // The fleet costs' own backend reads, shared by the cost store and the dashboard's loaders.
 
+#include "fleet/api/FleetCosts.h"
+#include "fleet/api/FleetPeriodUsage.h"
+
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
 #endif
@@ -28,6 +31,11 @@ QString requireCompanyProfile(Ref& ref, const QString& key);
 QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds);
 // The maintenance records of the trucks without a source invoice, the same way.
 QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds);
+
+// The company's downtime rows that overlap the period (open ones too), in pages of 500 by id.
+QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period);
+// The completed work orders of the period's days as the backend gives them, 500 a call by id.
+QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(BackendClient& client, FleetCostPeriod period);
 
 // The odometer distance of each work order (none when its track cannot be trusted): the backend's
 // summaries, 100 work orders a call; while the backend has no such procedure ("PGRST202") that

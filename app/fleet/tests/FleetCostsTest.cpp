@@ -16,6 +16,7 @@
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <limits>
@@ -673,6 +674,80 @@ TEST_F(TruckCostStoreTest, OdometerDistancesComeFromTheSummariesOrFromTheStoredP
     EXPECT_EQ(runTask(fetchTripOdometerDistances(*older, &fallback, asked, [&] { ++asks; })), expected);
     EXPECT_EQ(fallback.reads, (QList<qsizetype>{4, 4, 1}));
     EXPECT_EQ(asks, 3);
+}
+
+// A backend whose pages never move on: the cursor of every keyset read is dropped on the way.
+class ForgetsTheCursor final : public BackendHttpClient {
+public:
+    explicit ForgetsTheCursor(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        QUrlQuery query(request.url);
+        if (query.queryItemValue(u"id"_s).startsWith(u"gt."_s)) {
+            query.removeQueryItem(u"id"_s);
+            request.url.setQuery(query);
+        }
+        if (request.url.path().endsWith(u"/rpc/fleet_completed_trip_distance_inputs"_s)) {
+            Json body = Json::parse(request.body.toStdString());
+            body["p_after_id"] = nullptr;
+            request.body = QByteArray::fromStdString(body.dump());
+        }
+        QCoro::Task<BackendResponse> sending = m_next->send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// The keyset reads: ids 100 to a request, no request without trucks, an empty page ends a read,
+// and a page that does not move the cursor fails the read with its own message.
+TEST_F(TruckCostStoreTest, KeysetReadsGoByChunksAndFailWhenTheCursorDoesNotAdvance)
+{
+    const QString a = newTruck(u"TK 1001"_s, companyId);
+    addCost(a, "insurance", 100, "2025-01-01T00:00:00Z");
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost) "
+              "values ($1, $2, 'oil_change', '2025-03-05T10:00:00Z', 900, 250)"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    seed.exec(u"insert into public.fleet_downtime (company_id, truck_id, reason, started_at) values ($1, $2, 'repair', '2025-03-02T10:00:00Z')"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, created_at) "
+              "values ($1, 'K1', $2, 'TK 1001', 'completed', '2025-03-10T10:00:00Z')"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    const FleetCostPeriod march = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+
+    QList<QString> ids{a};
+    for (int i = 1; i < 250; ++i)
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    requests->urls.clear();
+    EXPECT_EQ(runTask(fetchTruckCosts(*client, ids)).size(), 1);
+    QList<int> chunkSizes;
+    for (const QUrl& url : requests->urls)
+        if (url.path().endsWith(u"/truck_costs"_s))
+            chunkSizes.append(int(QUrlQuery(url).queryItemValue(u"truck_id"_s).count(u',') + 1));
+    EXPECT_EQ(chunkSizes, (QList<int>{100, 100, 100, 50})) << "the first chunk's second page is the empty one";
+    requests->urls.clear();
+    EXPECT_TRUE(runTask(fetchUninvoicedMaintenanceRecords(*client, {})).isEmpty());
+    EXPECT_TRUE(runTask(fetchTruckCosts(*client, {})).isEmpty());
+    EXPECT_TRUE(requests->urls.isEmpty()) << "no request without trucks";
+
+    auto stuck = testing::newBackendClient(
+        std::make_shared<ForgetsTheCursor>(buildBackendHttpClient(nullptr, testing::systemClock())));
+    seed.signInMember(*stuck, companyId, u"stuck"_s, u"Stuck"_s, u"admin"_s);
+    const auto failure = [](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const StateError& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"read through"_s;
+    };
+    EXPECT_EQ(failure(fetchTruckCosts(*stuck, {a})), u"Fleet cost pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchUninvoicedMaintenanceRecords(*stuck, {a})), u"Fleet maintenance pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchFleetDowntime(*stuck, companyId, march)), u"Downtime pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchCompletedTripDistanceInputs(*stuck, march)), u"Completed trip pagination did not advance"_s);
+    EXPECT_EQ(runTask(fetchFleetDowntime(*client, companyId, march)).size(), 1);
+    EXPECT_EQ(runTask(fetchCompletedTripDistanceInputs(*client, march)).size(), 1);
 }
 
 // The completed work orders of a period, a page at a time by id, under the trips' own rules.
