@@ -89,6 +89,40 @@ TEST(FleetCostDays, InstantsCountOnTheirBulgarianDay)
     EXPECT_FALSE(isInFleetCostPeriod(february, at("2025-02-28T22:00:00Z")));
 }
 
+// The presets on the Bulgarian day of now: 30 days up to today across month and year ends, a leap
+// February and both clock-change days; a custom range with either end missing.
+TEST(FleetCostDays, PresetsCountThirtyDaysUpToTheBulgarianToday)
+{
+    const auto days = [](const FleetCostPeriod& period) {
+        return fleetCostDay(period.start).toString(Qt::ISODate) + u".."_s
+            + fleetCostDay(period.end).addDays(-1).toString(Qt::ISODate);
+    };
+    const struct {
+        const char* now;
+        const char* expected;
+    } last30[] = {
+        {"2025-03-15T10:00:00Z", "2025-02-14..2025-03-15"},
+        {"2025-01-10T10:00:00Z", "2024-12-12..2025-01-10"},
+        {"2025-02-28T22:30:00Z", "2025-01-31..2025-03-01"}, // 00:30 on 1 March in Bulgaria
+        {"2025-03-01T21:59:00Z", "2025-01-31..2025-03-01"},
+        {"2024-03-20T10:00:00Z", "2024-02-20..2024-03-20"},
+        {"2025-03-30T12:00:00Z", "2025-03-01..2025-03-30"}, // clocks go forward
+        {"2025-10-26T12:00:00Z", "2025-09-27..2025-10-26"}, // clocks go back
+    };
+    for (const auto& c : last30) {
+        EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, at(c.now))), QString::fromLatin1(c.expected)) << c.now;
+        EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, at(c.now))), QString::fromLatin1(c.expected)) << c.now;
+    }
+    const Instant now = at("2025-03-15T10:00:00Z");
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, day(2025, 1, 1))), u"2025-01-01..2025-03-15"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, std::nullopt, day(2025, 2, 28))),
+        u"2025-02-14..2025-02-28"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, day(2024, 12, 31), day(2025, 1, 1))),
+        u"2024-12-31..2025-01-01"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, now, day(2020, 1, 1), day(2020, 1, 2))),
+        u"2025-02-14..2025-03-15"_s) << "the last 30 days take no days of their own";
+}
+
 TEST(FleetCostDays, AFixedCostSpreadsOverTheMonthsOfThePeriod)
 {
     const FleetCostPeriod q1 = fleetCostPeriodOfDays(day(2025, 1, 1), day(2025, 3, 31));

@@ -351,8 +351,8 @@ VehicleCostAnalysisView::VehicleCostAnalysisView(ProviderContainer* account, App
 {
     setObjectName(QStringLiteral("vehicleCostAnalysisView"));
     m_key.companyId = std::move(companyId);
-    const QDate today = m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate(2000, 1, 1);
-    m_key.period = fleetCostPeriodOfDays(today.addDays(-29), today);
+    m_key.period = fleetCostPeriodForPreset(FleetDashboardPreset::last30Days,
+        m_account ? m_account->clock().now() : Instant::fromDateTime(QDate(2000, 1, 1).startOfDay()));
     QPointer<VehicleCostAnalysisView> self(this);
     m_body = dashboardScrollBody(this, QStringLiteral("fleet-costs"), [self]() -> QCoro::Task<> {
         if (self)
@@ -515,13 +515,11 @@ void VehicleCostAnalysisView::rebuild()
             m_account->clock(), m_content);
         picker->setObjectName(QStringLiteral("fleetCostsPeriod"));
         connect(picker, &DateRangePresetChip::changed, this, [this](DateTimeRange range, DateRangePreset preset) {
-            QDate from = sofiaCalendarDay(range.start);
-            QDate to = sofiaCalendarDay(range.end);
-            if (preset == DateRangePreset::last30Days && m_account) {
-                to = sofiaCalendarDay(m_account->clock().now());
-                from = to.addDays(-29);
-            }
-            setPeriod(from, to, preset);
+            const FleetCostPeriod period = preset == DateRangePreset::last30Days
+                ? fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, m_account->clock().now())
+                : fleetCostPeriodForPreset(FleetDashboardPreset::custom, m_account->clock().now(),
+                      sofiaCalendarDay(range.start), sofiaCalendarDay(range.end));
+            setPeriod(fleetCostDay(period.start), fleetCostDay(period.end).addDays(-1), preset);
         });
         filters->addWidget(picker);
     }
