@@ -338,7 +338,19 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     ASSERT_NE(vehicles, nullptr);
     EXPECT_EQ(vehicles->currentText(), u"CB 7000 KX"_qs);
     EXPECT_EQ(vehicles->itemText(0), u"All Vehicles"_qs);
+    // The switch keeps the page: the other vehicle's row is hidden, and shown again for all.
+    auto* switched = shown<QTableWidget>(view, u"fleetCostsTable"_qs);
+    ASSERT_NE(switched, nullptr);
+    const auto visibleRows = [switched] {
+        int rows = 0;
+        for (int row = 0; row < switched->rowCount(); ++row)
+            rows += switched->isRowHidden(row) ? 0 : 1;
+        return rows;
+    };
+    EXPECT_EQ(visibleRows(), 1);
     view->selectVehicle(std::nullopt);
+    EXPECT_EQ(shown<QTableWidget>(view, u"fleetCostsTable"_qs), switched);
+    EXPECT_EQ(visibleRows(), 2);
 
     // The breakdown dialog's Finance writes the period and the dialog's vehicle first.
     auto* table = shown<QTableWidget>(view, u"fleetCostsTable"_qs);
