@@ -150,6 +150,7 @@ QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostK
 
 QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& key)
 {
+    keepAliveWithPeriodicRefresh(ref);
     ref.watch(fleetOperationsRevisionProvider);
     ref.watch(fleetChangesProvider);
     const QString company = requireCompanyProfile(ref, key.companyId);
