@@ -16,14 +16,18 @@ public:
         if (!recording || depth > 0)
             return QApplication::notify(receiver, event);
         ++depth;
+        // What received the event is read before it is handed out: an event may delete its
+        // receiver (a deferred delete does), and the event itself may go with it.
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const int type = event->type();
         QElapsedTimer timer;
         timer.start();
         const bool handled = QApplication::notify(receiver, event);
         const double took = double(timer.nsecsElapsed()) / 1e6;
         if (took > longest) {
             longest = took;
-            longestWhat = QString::fromLatin1(receiver->metaObject()->className()) + u' ' + receiver->objectName()
-                + QStringLiteral(" event ") + QString::number(event->type());
+            longestWhat = QString::fromLatin1(className) + u' ' + name + QStringLiteral(" event ") + QString::number(type);
         }
         --depth;
         return handled;

@@ -40,6 +40,12 @@ QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std:
 // and `plate`, both normalised and not empty, are one.
 bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip);
 
+// The part of `amount` that falls to the vehicle by the revenue in `currency` of the work orders
+// `tripIds` (each once; orders with neither truck nor plate take no part), shared equally when
+// none has revenue; 0 when none of them runs on the vehicle.
+QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
+    QString truckId, QString scopePlate, QList<QString> tripIds, double amount);
+
 // A document's amount in `currency` with its own exchange rates.
 double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency);
 

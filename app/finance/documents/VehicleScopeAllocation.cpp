@@ -38,8 +38,8 @@ QSet<QString> linePlates(const InvoiceLineItem& line)
     return plates;
 }
 
-// The amount's part that falls to the vehicle by the revenue of the document's work orders;
-// orders without a truck or plate take no part.
+} // namespace
+
 QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lookup, ScopeTripRevenue revenue,
     QString truckId, QString scopePlate, QList<QString> tripIds, double amount)
 {
@@ -71,8 +71,6 @@ QCoro::Task<double> tripRevenueShareInScope(QString currency, ScopeTripLookup lo
     }
     co_return total > 0 && inScope > 0 ? amount * inScope / total : 0.0;
 }
-
-} // namespace
 
 bool tripMatchesVehicleScope(const QString& truckId, const QString& plate, const Trip& trip)
 {

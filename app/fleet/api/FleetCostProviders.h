@@ -1,8 +1,8 @@
 #pragma once
 
-// The fleet dashboard's cost data for a company and a reporting period: the cost projection and
-// the period usage, each loaded from the backend once per key and kept while the dashboard shows
-// it, and the refresh that reads both again.
+// The fleet dashboard's cost data for a company and a reporting period: what every period of the
+// company shares, the cost projection and the period usage, each loaded from the backend once per
+// key and kept while the dashboard shows it, and the refresh that reads them again.
 
 #include "fleet/api/FleetCostProjection.h"
 #include "fleet/api/FleetPeriodUsage.h"
@@ -16,6 +16,16 @@
 
 namespace quorvane {
 
+// What every period of a company shares: its trucks (trailers left out), their fixed costs, the
+// maintenance entered by hand (no source invoice) and the reporting currency ("EUR" when it cannot
+// be read).
+struct FleetCostBaseData {
+    QString reportingCurrency;
+    QList<TruckCost> truckCosts;
+    QList<MaintenanceRecord> maintenanceRecords;
+    QList<Truck> trucks;
+};
+
 struct FleetCostKey {
     QString companyId;
     FleetCostPeriod period;
@@ -23,19 +33,23 @@ struct FleetCostKey {
 };
 size_t qHash(const FleetCostKey& key, size_t seed = 0);
 
-// The company's trucks (trailers left out), the work orders of the period's dispatch window, the
-// maintenance entered by hand, the fixed costs and the profile's currency, projected on a worker
-// thread of its own. StateError "Company profile is not ready" unless the key's company is the
-// signed-in user's.
+// Keyed by the company id; kept 120 s after its last reader and read again 300 s after it was
+// built. StateError "Company profile is not ready" unless the key's company is the signed-in
+// user's; the other providers here check the same.
+extern const FutureProviderFamily<FleetCostBaseData, QString> fleetCostBaseDataProvider;
+
+// The base data, the expense documents of the period allocated to the trucks and the work orders
+// of the period's dispatch window, projected on a worker thread of its own.
 extern const FutureProviderFamily<FleetCostAnalysis, FleetCostKey> fleetCostProjectionProvider;
 
 // The completed work orders of the period with their GPS odometer distances (the backend's
 // summaries, or the stored track points while it has none) and the downtime hours, per truck and
-// for the fleet (the empty key). The same company check.
+// for the fleet (the empty key).
 extern const FutureProviderFamily<FleetPeriodUsage, FleetCostKey> fleetPeriodUsageProvider;
 
-// Reads both again for the key and ends when the projection is back; a failure is only logged
-// ("Fleet cost refresh failed: ...").
+// Reads the finance documents, the work orders, the base data, the projection and the usage of the
+// key again and ends when the projection is back; a failure is only logged ("Fleet cost refresh
+// failed: ...").
 QCoro::Task<void> refreshFleetCosts(ProviderContainer& account, FleetCostKey key);
 
 } // namespace quorvane

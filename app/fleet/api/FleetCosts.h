@@ -5,6 +5,7 @@
 // period, and the store that reads the trucks' fixed costs from the backend.
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
 #endif
 #include "core/runtime/Instant.h"
@@ -12,6 +13,8 @@
 
 #include <QDate>
 #include <QList>
+
+#include <optional>
 
 namespace quorvane {
 
@@ -26,6 +29,10 @@ struct FleetCostPeriod {
 // The period of the calendar days `first` to `last`, both inclusive.
 FleetCostPeriod fleetCostPeriodOfDays(QDate first, QDate last);
 
+// The period of a preset on the Bulgarian day of `now`: the last 30 days up to today, or the given
+// days (a missing first day is 29 days before today, a missing last day today).
+FleetCostPeriod fleetCostPeriodForPreset(FleetDashboardPreset preset, Instant now, std::optional<QDate> first = std::nullopt,
+    std::optional<QDate> last = std::nullopt);
 // The calendar day an instant counts on: the Bulgarian day of a UTC instant (the backend answers
 // in UTC), a zone-less instant's own day (stop times are wall-clock times).
 QDate fleetCostDay(Instant at);

@@ -1,4 +1,5 @@
 #include "fleet/api/FleetCostProviders.h"
+#include "fleet/api/RecordedExpenses.h"
 
 #include "fleet/costs/FleetCostReads.h"
 #include "fleet/logic/FleetOperations.h"
@@ -12,11 +13,15 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/ProviderHelpers.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
-#include "domain/fleet/MaintenanceRepository.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NoteProviders.h"
 #include "partners/api/GpsLoadingVisitService.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -32,14 +37,6 @@ namespace {
 
 constexpr qsizetype kIdsPerCall = 100;
 constexpr qint64 kRowsPerPage = 500;
-
-QString companyOf(Ref& ref, const QString& key)
-{
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    if (!company || company->isEmpty() || *company != key)
-        throw StateError(QStringLiteral("Company profile is not ready"));
-    return *company;
-}
 
 // The company's trucks of the live list; trailers carry no costs of their own here.
 QList<Truck> companyTrucks(const QList<Truck>& vehicles, const QString& company)
@@ -63,6 +60,119 @@ QString dayKey(Instant at)
 {
     return fleetCostDay(at).toString(Qt::ISODate);
 }
+
+
+
+// The company's currency; "EUR" whenever it cannot be read.
+QCoro::Task<QString> reportingCurrency(Ref& ref)
+{
+    QString currency;
+    try {
+        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (const std::exception&) {
+        currency.clear();
+    }
+    co_return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
+QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key)
+{
+    keepAliveWithPeriodicRefresh(ref);
+    ref.watch(storageScopeKeyProvider);
+    ref.watch(tripsRevisionProvider);
+    ref.watch(maintenanceRevisionProvider);
+    const QString company = requireCompanyProfile(ref, key);
+    BackendClient& client = ref.watch(backendClientProvider);
+    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
+    FleetCostBaseData base;
+    base.trucks = companyTrucks(co_await std::move(vehiclesRead), company);
+    requireCurrent(ref);
+    QStringList ids;
+    for (const Truck& truck : base.trucks)
+        ids.append(truck.id);
+    // Both start once the trucks are known and are awaited together.
+    QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
+    QCoro::Task<QList<MaintenanceRecord>> records = fetchUninvoicedMaintenanceRecords(client, ids);
+    base.truckCosts = co_await std::move(costs);
+    base.maintenanceRecords = co_await std::move(records);
+    base.reportingCurrency = co_await std::move(currencyRead);
+    requireCurrent(ref);
+    co_return base;
+}
+
+QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
+{
+    ref.watch(financeAnalyticsRepositoryProvider);
+    const QString company = requireCompanyProfile(ref, key.companyId);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    const QDate first = fleetCostDay(key.period.start);
+    const QDate last = fleetCostDay(key.period.end).addDays(-1);
+    const DateTimeRange range{key.period.start, Instant::fromDateTime(last.startOfDay())};
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
+    QCoro::Task<QList<FinanceAnalyticsDocument>> documentsRead = watchFuture(ref, financeDocumentsForRangeProvider(range));
+    const FleetCostBaseData base = co_await std::move(baseRead);
+    QList<FinanceAnalyticsDocument> documents = co_await std::move(documentsRead);
+    requireCurrent(ref);
+
+    QList<FinanceAnalyticsDocument> kept;
+    for (const FinanceAnalyticsDocument& document : documents)
+        if (isRecordedExpenseDocument(document, first, last))
+            kept.append(document);
+    QCoro::Task<ScopeTripLookup> lookupBuilt = buildTripLookup(nullptr, kept,
+        [trips](QList<QString> ids) { return trips->fetchTripsByIds(std::move(ids)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    const ScopeTripLookup lookup = co_await std::move(lookupBuilt);
+    requireCurrent(ref);
+    const ScopeTripLookup guarded = [ref, lookup](QString id) -> QCoro::Task<std::optional<Trip>> {
+        requireCurrent(ref);
+        QCoro::Task<std::optional<Trip>> finding = lookup(std::move(id));
+        co_return co_await std::move(finding);
+    };
+
+    FleetCostProjectionInput input;
+    input.reportingCurrency = base.reportingCurrency;
+    input.period = key.period;
+    input.trucks = base.trucks;
+    input.truckCosts = base.truckCosts;
+    input.maintenanceRecords = base.maintenanceRecords;
+    QCoro::Task<QList<RecordedExpenseLine>> allocating = allocateRecordedExpenses(base.reportingCurrency, guarded,
+        std::move(kept), first, last, RecordedExpenseVehicles::of(base.trucks));
+    input.recordedExpenses = co_await std::move(allocating);
+    requireCurrent(ref);
+    QCoro::Task<QList<Trip>> window = trips->fetchDispatchWindow(company, key.period.start, key.period.end);
+    input.workOrders = co_await std::move(window);
+    requireCurrent(ref);
+    QCoro::Task<FleetCostAnalysis> projection = projectFleetCostsOnWorker(std::move(input));
+    co_return co_await std::move(projection);
+}
+
+QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& key)
+{
+    keepAliveWithPeriodicRefresh(ref);
+    ref.watch(fleetOperationsRevisionProvider);
+    ref.watch(fleetChangesProvider);
+    const QString company = requireCompanyProfile(ref, key.companyId);
+    BackendClient& client = ref.watch(backendClientProvider);
+    TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
+    const Instant now = ref.clock().now();
+    // The three start together and are awaited together.
+    QCoro::Task<FleetCostBaseData> baseRead = watchFuture(ref, fleetCostBaseDataProvider(company));
+    QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
+    QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
+    const QList<Truck> trucks = (co_await std::move(baseRead)).trucks;
+    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
+    const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
+    requireCurrent(ref);
+    const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
+    QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =
+        fetchTripOdometerDistances(client, stored, attributed.keys(), [ref] { requireCurrent(ref); });
+    const QHash<QString, std::optional<double>> distances = co_await std::move(distancesRead);
+    co_return buildFleetPeriodUsage(inputs, attributed, distances, downtime, trucks, key.period, now);
+}
+
+} // namespace
 
 QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QString company, FleetCostPeriod period)
 {
@@ -120,6 +230,16 @@ QCoro::Task<QList<CompletedTripDistanceInput>> fetchCompletedTripDistanceInputs(
     co_return inputs;
 }
 
+QString requireCompanyProfile(Ref& ref, const QString& key)
+{
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    if (!company || company->isEmpty() || *company != key)
+        throw StateError(QStringLiteral("Company profile is not ready"));
+    return *company;
+}
+
+namespace {
+
 // The distance from the stored track points of one work order, by their odometer.
 std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
 {
@@ -130,10 +250,10 @@ std::optional<double> distanceFromPoints(const QList<GpsHistoryPoint>& points)
     return odometerDeltaFromSamples(std::move(samples));
 }
 
-// The backend's odometer summaries, 100 work orders a call; while the backend has no such
-// procedure a call's work orders are worked out from their stored track points.
-QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(const Ref& ref, BackendClient& client,
-    TripGpsHistoryStore* stored, QList<QString> tripIds)
+} // namespace
+
+QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(BackendClient& client,
+    TripGpsHistoryStore* stored, QList<QString> tripIds, std::function<void()> stillCurrent)
 {
     QHash<QString, std::optional<double>> distances;
     QList<QString> unique;
@@ -173,7 +293,8 @@ QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(co
         }
         if (missingProcedure && stored) {
             for (qsizetype group = 0; group < chunk.size(); group += 4) {
-                requireCurrent(ref);
+                if (stillCurrent)
+                    stillCurrent();
                 const QList<QString> four = chunk.mid(group, 4);
                 const QHash<QString, QList<GpsHistoryPoint>> points = co_await stored->readPoints(four);
                 for (const QString& id : four)
@@ -187,72 +308,13 @@ QCoro::Task<QHash<QString, std::optional<double>>> fetchTripOdometerDistances(co
     co_return distances;
 }
 
-QCoro::Task<FleetCostAnalysis> loadFleetCostProjection(Ref ref, const FleetCostKey& key)
-{
-    ref.watch(tripsRevisionProvider);
-    ref.watch(maintenanceRevisionProvider);
-    const QString company = companyOf(ref, key.companyId);
-    const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
-    BackendClient& client = ref.watch(backendClientProvider);
-    TripsRepository& trips = ref.watch(tripsRepositoryProvider);
-    MaintenanceRepository& maintenance = ref.watch(maintenanceRepositoryProvider);
-    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
-    const QList<Truck> vehicles = co_await std::move(vehiclesRead);
-    requireCurrent(ref);
-    FleetCostProjectionInput input;
-    input.reportingCurrency = profile && profile->defaultCurrency && !profile->defaultCurrency->isEmpty()
-        ? *profile->defaultCurrency : QStringLiteral("EUR");
-    input.period = key.period;
-    input.trucks = companyTrucks(vehicles, company);
-    QStringList ids;
-    for (const Truck& truck : input.trucks)
-        ids.append(truck.id);
-    if (!ids.isEmpty()) {
-        QCoro::Task<QList<TruckCost>> costs = fetchTruckCosts(client, ids);
-        input.truckCosts = co_await std::move(costs);
-        requireCurrent(ref);
-        QCoro::Task<QList<MaintenanceRecord>> records = maintenance.fetchRecordsForTrucks(ids);
-        for (MaintenanceRecord& record : co_await std::move(records))
-            if (!record.sourceInvoiceId || record.sourceInvoiceId->isEmpty())
-                input.maintenanceRecords.append(std::move(record));
-        requireCurrent(ref);
-    }
-    QCoro::Task<QList<Trip>> window = trips.fetchDispatchWindow(company, key.period.start, key.period.end);
-    input.workOrders = co_await std::move(window);
-    QCoro::Task<FleetCostAnalysis> projection = projectFleetCostsOnWorker(std::move(input));
-    co_return co_await std::move(projection);
-}
-
-QCoro::Task<FleetPeriodUsage> loadFleetPeriodUsage(Ref ref, const FleetCostKey& key)
-{
-    ref.watch(fleetOperationsRevisionProvider);
-    ref.watch(fleetChangesProvider);
-    const QString company = companyOf(ref, key.companyId);
-    BackendClient& client = ref.watch(backendClientProvider);
-    TripGpsHistoryStore* stored = &ref.watch(tripGpsHistoryStoreProvider);
-    const Instant now = ref.clock().now();
-    QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
-    const QList<Truck> trucks = companyTrucks(co_await std::move(vehiclesRead), company);
-    requireCurrent(ref);
-    QCoro::Task<QList<CompletedTripDistanceInput>> inputsRead = fetchCompletedTripDistanceInputs(client, key.period);
-    const QList<CompletedTripDistanceInput> inputs = co_await std::move(inputsRead);
-    requireCurrent(ref);
-    QCoro::Task<QList<FleetDowntime>> downtimeRead = fetchFleetDowntime(client, company, key.period);
-    const QList<FleetDowntime> downtime = co_await std::move(downtimeRead);
-    requireCurrent(ref);
-    const QHash<QString, QString> attributed = attributeCompletedTrips(inputs, trucks);
-    QCoro::Task<QHash<QString, std::optional<double>>> distancesRead =
-        fetchTripOdometerDistances(ref, client, stored, attributed.keys());
-    const QHash<QString, std::optional<double>> distances = co_await std::move(distancesRead);
-    co_return buildFleetPeriodUsage(inputs, attributed, distances, downtime, trucks, key.period, now);
-}
-
-} // namespace
-
 size_t qHash(const FleetCostKey& key, size_t seed)
 {
     return ::qHash(key.companyId, seed) ^ ::qHash(key.period.start.toIsoUtc(), seed) ^ ::qHash(key.period.end.toIsoUtc(), seed + 1);
 }
+
+const FutureProviderFamily<FleetCostBaseData, QString> fleetCostBaseDataProvider{"fleetCostBaseData",
+    ProviderScope::account, loadFleetCostBaseData, Retention::keepFor(std::chrono::seconds(120))};
 
 const FutureProviderFamily<FleetCostAnalysis, FleetCostKey> fleetCostProjectionProvider{"fleetCostProjection",
     ProviderScope::account, loadFleetCostProjection};
@@ -263,7 +325,10 @@ const FutureProviderFamily<FleetPeriodUsage, FleetCostKey> fleetPeriodUsageProvi
 QCoro::Task<void> refreshFleetCosts(ProviderContainer& account, FleetCostKey key)
 {
     try {
-        account.read(tripsRepositoryProvider).clearDispatchWindowCache();
+        account.invalidate(financeAnalyticsRepositoryProvider);
+        account.read(tripsRepositoryProvider).invalidateAll();
+        invalidateFinanceViews(account);
+        account.invalidate(fleetCostBaseDataProvider(key.companyId));
         account.invalidate(fleetCostProjectionProvider(key));
         account.invalidate(fleetPeriodUsageProvider(key));
         QCoro::Task<FleetCostAnalysis> again = readFuture(account, fleetCostProjectionProvider(key));

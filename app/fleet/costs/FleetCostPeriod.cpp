@@ -11,6 +11,15 @@ FleetCostPeriod fleetCostPeriodOfDays(QDate first, QDate last)
     return {Instant::fromDateTime(first.startOfDay()), Instant::fromDateTime(last.addDays(1).startOfDay())};
 }
 
+FleetCostPeriod fleetCostPeriodForPreset(FleetDashboardPreset preset, Instant now, std::optional<QDate> first,
+    std::optional<QDate> last)
+{
+    const QDate today = sofiaCalendarDay(now);
+    if (preset == FleetDashboardPreset::last30Days)
+        return fleetCostPeriodOfDays(today.addDays(-29), today);
+    return fleetCostPeriodOfDays(first.value_or(today.addDays(-29)), last.value_or(today));
+}
+
 QDate fleetCostDay(Instant at)
 {
     return sofiaCalendarDay(at);

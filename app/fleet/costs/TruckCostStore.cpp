@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "domain/fleet/FleetRows.h"
 
 namespace quorvane {
 
@@ -14,34 +15,59 @@ constexpr qsizetype kIdChunk = 100;
 constexpr qint64 kPageRows = 500;
 } // namespace
 
-QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds)
+namespace {
+
+// Every row of `table` for the trucks, 100 ids a request, each in keyset pages by id until a page
+// comes back empty.
+template<typename T>
+QCoro::Task<QList<T>> readTruckRows(BackendClient& client, QString table, QList<QString> truckIds, bool uninvoiced,
+    T (*read)(const Json&), QString stalled)
 {
-    QList<TruckCost> costs;
+    QList<T> rows;
     for (qsizetype from = 0; from < truckIds.size(); from += kIdChunk) {
         QList<RestValue> chunk;
         for (const QString& id : truckIds.mid(from, kIdChunk))
             chunk.append(RestValue(id));
         std::optional<QString> after;
         for (;;) {
-            RestQuery query = client.from(QStringLiteral("truck_costs"));
+            RestQuery query = client.from(table);
             query.select(QStringLiteral("*")).in(QStringLiteral("truck_id"), chunk);
+            if (uninvoiced)
+                query.isNull(QStringLiteral("source_invoice_id"));
             if (after)
                 query.gt(QStringLiteral("id"), *after);
             query.order(QStringLiteral("id")).limit(kPageRows);
-            const Json rows = co_await query.execute();
-            if (!rows.is_array() || rows.empty())
+            const Json page = co_await query.execute();
+            if (!page.is_array() || page.empty())
                 break;
-            QList<TruckCost> page;
-            for (const Json& row : rows)
-                page.append(records::fromJson<TruckCost>(row));
-            const QString last = page.constLast().id;
+            const QString last = QString::fromStdString(page.back().value("id", std::string()));
             if (after && last == *after)
-                throw StateError(QStringLiteral("Fleet cost pagination did not advance"));
-            costs.append(std::move(page));
+                throw StateError(stalled);
+            for (const Json& row : page)
+                rows.append(read(row));
             after = last;
         }
     }
-    co_return costs;
+    co_return rows;
+}
+
+TruckCost truckCostOfRow(const Json& row)
+{
+    return records::fromJson<TruckCost>(row);
+}
+
+} // namespace
+
+QCoro::Task<QList<TruckCost>> fetchTruckCosts(BackendClient& client, QList<QString> truckIds)
+{
+    return readTruckRows(client, QStringLiteral("truck_costs"), std::move(truckIds), false, truckCostOfRow,
+        QStringLiteral("Fleet cost pagination did not advance"));
+}
+
+QCoro::Task<QList<MaintenanceRecord>> fetchUninvoicedMaintenanceRecords(BackendClient& client, QList<QString> truckIds)
+{
+    return readTruckRows(client, QStringLiteral("maintenance_records"), std::move(truckIds), true, maintenanceRecordFromRow,
+        QStringLiteral("Fleet maintenance pagination did not advance"));
 }
 
 namespace {

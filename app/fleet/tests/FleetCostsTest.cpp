@@ -4,12 +4,20 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FutureProvider.h"
 #include "fleet/api/FleetCostProjection.h"
+#include "fleet/api/FleetCostProviders.h"
 #include "fleet/api/FleetCosts.h"
 #include "fleet/api/FleetDashboardReaders.h"
 #include "fleet/api/FleetPeriodUsage.h"
+#include "fleet/costs/FleetCostReads.h"
+#include "partners/api/GpsLoadingVisitService.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
+
+#include <QUrlQuery>
+#include <QUuid>
 
 #include <limits>
 
@@ -79,6 +87,40 @@ TEST(FleetCostDays, InstantsCountOnTheirBulgarianDay)
     }
     EXPECT_TRUE(isInFleetCostPeriod(february, at("2025-02-28T21:59:00Z")));
     EXPECT_FALSE(isInFleetCostPeriod(february, at("2025-02-28T22:00:00Z")));
+}
+
+// The presets on the Bulgarian day of now: 30 days up to today across month and year ends, a leap
+// February and both clock-change days; a custom range with either end missing.
+TEST(FleetCostDays, PresetsCountThirtyDaysUpToTheBulgarianToday)
+{
+    const auto days = [](const FleetCostPeriod& period) {
+        return fleetCostDay(period.start).toString(Qt::ISODate) + u".."_s
+            + fleetCostDay(period.end).addDays(-1).toString(Qt::ISODate);
+    };
+    const struct {
+        const char* now;
+        const char* expected;
+    } last30[] = {
+        {"2025-03-15T10:00:00Z", "2025-02-14..2025-03-15"},
+        {"2025-01-10T10:00:00Z", "2024-12-12..2025-01-10"},
+        {"2025-02-28T22:30:00Z", "2025-01-31..2025-03-01"}, // 00:30 on 1 March in Bulgaria
+        {"2025-03-01T21:59:00Z", "2025-01-31..2025-03-01"},
+        {"2024-03-20T10:00:00Z", "2024-02-20..2024-03-20"},
+        {"2025-03-30T12:00:00Z", "2025-03-01..2025-03-30"}, // clocks go forward
+        {"2025-10-26T12:00:00Z", "2025-09-27..2025-10-26"}, // clocks go back
+    };
+    for (const auto& c : last30) {
+        EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, at(c.now))), QString::fromLatin1(c.expected)) << c.now;
+        EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, at(c.now))), QString::fromLatin1(c.expected)) << c.now;
+    }
+    const Instant now = at("2025-03-15T10:00:00Z");
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, day(2025, 1, 1))), u"2025-01-01..2025-03-15"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, std::nullopt, day(2025, 2, 28))),
+        u"2025-02-14..2025-02-28"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::custom, now, day(2024, 12, 31), day(2025, 1, 1))),
+        u"2024-12-31..2025-01-01"_s);
+    EXPECT_EQ(days(fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, now, day(2020, 1, 1), day(2020, 1, 2))),
+        u"2025-02-14..2025-03-15"_s) << "the last 30 days take no days of their own";
 }
 
 TEST(FleetCostDays, AFixedCostSpreadsOverTheMonthsOfThePeriod)
@@ -504,6 +546,244 @@ TEST_F(TruckCostStoreTest, TheHubReadsTheCostsInEffectAndOnlyTheOfficeOfTheCompa
         u"1"_s);
 }
 
+// Recorded costs on the backend: the company's supplier invoices allocated to its trucks beside
+// the maintenance entered by hand; an invoice-made record, an outgoing or cancelled invoice and
+// another company's documents count nothing; another company's key is refused, and a refresh that
+// fails only says so in the log.
+TEST_F(TruckCostStoreTest, RecordedCostsAreTheCompanysSupplierInvoicesAndMaintenanceEnteredByHand)
+{
+    const QString a = newTruck(u"TE 1001"_s, companyId);
+    const QString b = newTruck(u"TE 1002"_s, companyId);
+    const std::string identity = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = $2::uuid where id = $1"_s,
+        nlohmann::json::array({a.toStdString(), identity}));
+    const auto invoice = [&](const QString& company, const char* number, const char* type, const char* status) {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, "
+                          "payment_type, status, currency) values ($1, $2, '2025-03-10', '2025-04-10', 'Fuel Depot', $3, $4, "
+                          "'EUR') returning id::text"_s,
+            nlohmann::json::array({company.toStdString(), number, type, status})).value_or(QString()).toStdString();
+    };
+    const auto line = [&](const std::string& invoiceId, const QString& company, Json identityId, const char* vehicle,
+                          const char* type, double price) {
+        seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, vehicle, item_type, "
+                  "description, quantity, unit_price) values ($1, $2, $3, $4, $5, 'Line', 1, $6)"_s,
+            nlohmann::json::array({invoiceId, company.toStdString(), identityId, vehicle, type, price}));
+    };
+    const std::string booked = invoice(companyId, "E-1", "credit", "received");
+    line(booked, companyId, identity, "", "Fuel", 80);
+    line(booked, companyId, nullptr, "TE 1002", "Tolls", 30);
+    line(booked, companyId, nullptr, "", "Parking", 5);
+    line(invoice(companyId, "S-1", "debit", "sent"), companyId, nullptr, "TE 1002", "Fuel", 999);
+    line(invoice(companyId, "E-2", "credit", "cancelled"), companyId, nullptr, "TE 1002", "Fuel", 999);
+    const QString other = seed.createCompany(u"Other Depot"_s);
+    line(invoice(other, "E-9", "credit", "received"), other, nullptr, "TE 1002", "Fuel", 999);
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, "
+              "cost, currency, source_invoice_id) values ($1, $2, 'oil_change', '2025-03-05T10:00:00Z', 900, 250, 'EUR', null), "
+              "($1, $2, 'service', '2025-03-06T10:00:00Z', 950, 400, 'EUR', $3::uuid)"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString(), booked}));
+
+    const FleetCostKey key{companyId, fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31))};
+    const FleetCostAnalysis analysis = runTask(readFuture(account(), fleetCostProjectionProvider(key)));
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, a), 80 + 250, 1e-9);
+    EXPECT_NEAR(analysis.groupTotal(FleetCostGroup::recorded, b), 30, 1e-9);
+    QStringList unassigned;
+    for (const FleetCostLine& entry : analysis.entries)
+        if (entry.group == FleetCostGroup::recorded && !entry.vehicleId)
+            unassigned << entry.label + u' ' + entry.category + u' ' + QString::number(entry.amount.value_or(0));
+    EXPECT_EQ(unassigned, QStringList{u"E-1 Parking 5"_s});
+    const FleetCostBaseData base = runTask(readFuture(account(), fleetCostBaseDataProvider(companyId)));
+    EXPECT_EQ(base.maintenanceRecords.size(), 1) << "the record made from an invoice is counted with the invoice";
+    EXPECT_EQ(base.trucks.size(), 2);
+
+    const FleetCostKey foreign{other, key.period};
+    try {
+        runTask(readFuture(account(), fleetCostProjectionProvider(foreign)));
+        ADD_FAILURE() << "another company's costs were read";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "Company profile is not ready");
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged << text;
+    });
+    runTask(refreshFleetCosts(account(), foreign));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(logged.contains(u"Fleet cost refresh failed: Company profile is not ready"_s)) << logged.join(u'|').toStdString();
+}
+
+// The backend while it had no odometer summaries: that procedure's call is answered "PGRST202".
+class WithoutOdometerSummaries final : public BackendHttpClient {
+public:
+    explicit WithoutOdometerSummaries(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.url.path().endsWith(u"/rpc/get_trip_odometer_summaries"_s)) {
+            BackendResponse missing;
+            missing.statusCode = 404;
+            missing.url = request.url;
+            missing.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+            missing.body = R"({"code":"PGRST202","message":"Could not find the function","details":null,"hint":null})";
+            co_return missing;
+        }
+        QCoro::Task<BackendResponse> sending = m_next->send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// The stored points of the work orders, read from the backend; it keeps the size of every read.
+class TrackPointReads final : public TripGpsHistoryStore {
+public:
+    explicit TrackPointReads(BackendClient& client) : m_client(client) {}
+    QList<qsizetype> reads;
+    QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString> tripIds) override
+    {
+        reads.append(tripIds.size());
+        QList<RestValue> ids;
+        for (const QString& id : tripIds)
+            ids.append(RestValue(id));
+        QCoro::Task<Json> reading = m_client.from(u"trip_gps_history"_s).select(u"trip_id,timestamp,odometer"_s)
+                                        .in(u"trip_id"_s, ids).order(u"timestamp"_s).execute();
+        const Json rows = co_await std::move(reading);
+        QHash<QString, QList<GpsHistoryPoint>> points;
+        for (const Json& row : rows) {
+            GpsHistoryPoint point;
+            point.happens = *Instant::parseIso(QString::fromStdString(row.at("timestamp").get<std::string>()));
+            if (row.at("odometer").is_number())
+                point.cbKmmeter = row.at("odometer").get<double>();
+            points[QString::fromStdString(row.at("trip_id").get<std::string>())].append(point);
+        }
+        co_return points;
+    }
+    QCoro::Task<void> storePoints(QString, QString, QList<GpsHistoryPoint>) override { co_return; }
+
+private:
+    BackendClient& m_client;
+};
+
+// Odometer distances from the backend's summaries, and from the stored points, four work orders
+// at a time, when the backend has no summaries; both give the same distances.
+TEST_F(TruckCostStoreTest, OdometerDistancesComeFromTheSummariesOrFromTheStoredPoints)
+{
+    const QString a = newTruck(u"TO 1001"_s, companyId);
+    const auto order = [&](int n) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status) "
+                           "values ($1, $2, $3, 'TO 1001', 'completed') returning id::text"_s,
+            nlohmann::json::array({companyId.toStdString(), "O" + std::to_string(n), a.toStdString()}));
+    };
+    // minutes after 08:00 and the odometer (none: a sample without one).
+    const auto track = [&](const QString& trip, std::vector<std::pair<int, std::optional<double>>> samples) {
+        for (const auto& [minutes, km] : samples)
+            seed.exec(u"insert into public.trip_gps_history (company_id, trip_id, \"timestamp\", latitude, longitude, odometer) "
+                      "values ($1, $2::uuid, timestamptz '2025-03-10 08:00Z' + ($3 || ' minutes')::interval, 42.7, 23.3, $4)"_s,
+                nlohmann::json::array({companyId.toStdString(), trip.toStdString(), std::to_string(minutes),
+                    km ? Json(*km) : Json()}));
+    };
+    QStringList ids;
+    for (int i = 0; i < 9; ++i)
+        ids.append(order(i));
+    track(ids[0], {{0, 1000.0}, {120, 1100.0}});               // 100 km in two hours
+    track(ids[1], {{0, 1000.0}, {20, 1100.0}});                // 300 km/h: not trusted
+    track(ids[2], {{0, 1000.0}, {60, std::nullopt}, {120, 1150.0}}); // a sample without odometer skipped
+    track(ids[3], {{0, 1000.0}, {60, 990.0}, {120, 1050.0}});  // a decrease
+    track(ids[4], {{0, 500.0}});                                // one sample
+    const QHash<QString, std::optional<double>> expected{{ids[0], 100.0}, {ids[1], std::nullopt}, {ids[2], 150.0},
+        {ids[3], std::nullopt}, {ids[4], std::nullopt}, {ids[5], std::nullopt}, {ids[6], std::nullopt},
+        {ids[7], std::nullopt}, {ids[8], std::nullopt}};
+
+    TrackPointReads stored(*client);
+    QList<QString> asked = ids;
+    asked.append(ids[0]); // asked twice, read once
+    EXPECT_EQ(runTask(fetchTripOdometerDistances(*client, &stored, asked)), expected);
+    EXPECT_TRUE(stored.reads.isEmpty()) << "the summaries answered";
+
+    auto older = testing::newBackendClient(
+        std::make_shared<WithoutOdometerSummaries>(buildBackendHttpClient(nullptr, testing::systemClock())));
+    seed.signInMember(*older, companyId, u"odometer"_s, u"Odometer"_s, u"member"_s);
+    TrackPointReads fallback(*older);
+    int asks = 0;
+    EXPECT_EQ(runTask(fetchTripOdometerDistances(*older, &fallback, asked, [&] { ++asks; })), expected);
+    EXPECT_EQ(fallback.reads, (QList<qsizetype>{4, 4, 1}));
+    EXPECT_EQ(asks, 3);
+}
+
+// A backend whose pages never move on: the cursor of every keyset read is dropped on the way.
+class ForgetsTheCursor final : public BackendHttpClient {
+public:
+    explicit ForgetsTheCursor(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        QUrlQuery query(request.url);
+        if (query.queryItemValue(u"id"_s).startsWith(u"gt."_s)) {
+            query.removeQueryItem(u"id"_s);
+            request.url.setQuery(query);
+        }
+        if (request.url.path().endsWith(u"/rpc/fleet_completed_trip_distance_inputs"_s)) {
+            Json body = Json::parse(request.body.toStdString());
+            body["p_after_id"] = nullptr;
+            request.body = QByteArray::fromStdString(body.dump());
+        }
+        QCoro::Task<BackendResponse> sending = m_next->send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// The keyset reads: ids 100 to a request, no request without trucks, an empty page ends a read,
+// and a page that does not move the cursor fails the read with its own message.
+TEST_F(TruckCostStoreTest, KeysetReadsGoByChunksAndFailWhenTheCursorDoesNotAdvance)
+{
+    const QString a = newTruck(u"TK 1001"_s, companyId);
+    addCost(a, "insurance", 100, "2025-01-01T00:00:00Z");
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost) "
+              "values ($1, $2, 'oil_change', '2025-03-05T10:00:00Z', 900, 250)"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    seed.exec(u"insert into public.fleet_downtime (company_id, truck_id, reason, started_at) values ($1, $2, 'repair', '2025-03-02T10:00:00Z')"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    seed.exec(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, created_at) "
+              "values ($1, 'K1', $2, 'TK 1001', 'completed', '2025-03-10T10:00:00Z')"_s,
+        nlohmann::json::array({companyId.toStdString(), a.toStdString()}));
+    const FleetCostPeriod march = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+
+    QList<QString> ids{a};
+    for (int i = 1; i < 250; ++i)
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    requests->urls.clear();
+    EXPECT_EQ(runTask(fetchTruckCosts(*client, ids)).size(), 1);
+    QList<int> chunkSizes;
+    for (const QUrl& url : requests->urls)
+        if (url.path().endsWith(u"/truck_costs"_s))
+            chunkSizes.append(int(QUrlQuery(url).queryItemValue(u"truck_id"_s).count(u',') + 1));
+    EXPECT_EQ(chunkSizes, (QList<int>{100, 100, 100, 50})) << "the first chunk's second page is the empty one";
+    requests->urls.clear();
+    EXPECT_TRUE(runTask(fetchUninvoicedMaintenanceRecords(*client, {})).isEmpty());
+    EXPECT_TRUE(runTask(fetchTruckCosts(*client, {})).isEmpty());
+    EXPECT_TRUE(requests->urls.isEmpty()) << "no request without trucks";
+
+    auto stuck = testing::newBackendClient(
+        std::make_shared<ForgetsTheCursor>(buildBackendHttpClient(nullptr, testing::systemClock())));
+    seed.signInMember(*stuck, companyId, u"stuck"_s, u"Stuck"_s, u"admin"_s);
+    const auto failure = [](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const StateError& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"read through"_s;
+    };
+    EXPECT_EQ(failure(fetchTruckCosts(*stuck, {a})), u"Fleet cost pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchUninvoicedMaintenanceRecords(*stuck, {a})), u"Fleet maintenance pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchFleetDowntime(*stuck, companyId, march)), u"Downtime pagination did not advance"_s);
+    EXPECT_EQ(failure(fetchCompletedTripDistanceInputs(*stuck, march)), u"Completed trip pagination did not advance"_s);
+    EXPECT_EQ(runTask(fetchFleetDowntime(*client, companyId, march)).size(), 1);
+    EXPECT_EQ(runTask(fetchCompletedTripDistanceInputs(*client, march)).size(), 1);
+}
+
 // The completed work orders of a period, a page at a time by id, under the trips' own rules.
 TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulgarianDay)
 {
@@ -543,6 +823,13 @@ TEST_F(TruckCostStoreTest, CompletedWorkOrdersOfThePeriodComeInPagesByTheirBulga
     } catch (const BackendException& error) {
         EXPECT_EQ(error.code(), u"22023"_s);
     }
+    auto member = memberOf(companyId, u"member"_s);
+    EXPECT_EQ(page(*member, std::nullopt, 500), inMarch);
+    auto driver = memberOf(companyId, u"driver"_s);
+    // The work orders' own rules decide, and they show a driver the company's work orders.
+    const Json visible = runTask(driver->from(u"trips"_s).select(u"id"_s).eq(u"company_id"_s, RestValue(companyId)).execute());
+    ASSERT_EQ(visible.size(), 6u);
+    EXPECT_EQ(page(*driver, std::nullopt, 500), inMarch);
     auto stranger = memberOf(seed.createCompany(u"Elsewhere Freight"_s), u"owner"_s);
     EXPECT_TRUE(page(*stranger, std::nullopt, 500).isEmpty());
 }

@@ -10,6 +10,9 @@
 
 #include "core/shell/AppRouter.h"
 #include "fleet/api/FleetGpsLinks.h"
+#include "fleet/api/FleetHealthData.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FutureProvider.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "finance/api/VehicleReportRows.h"
 
@@ -137,6 +140,65 @@ TEST_F(FleetDashboardTest, CurrentHealthCountsVehiclesFiltersAndOpensTheRightSec
     QTest::mouseClick(shown<QPushButton>(host, u"fleetCostsBack"_qs), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return host->findChild<FleetHealthView*>() && !host->findChild<VehicleCostAnalysisView*>(); }));
     EXPECT_TRUE(eventually([&] { return shown<QPushButton>(host, u"fleetHealthCostAnalysis"_qs) != nullptr; }));
+}
+
+// The four sources of the health view: the company's vehicles with its trailers, the documents
+// within their reminder window (30 days when it is below 1; an expired one always; one without a
+// date never), the trucks with an active saved link once the GPS area offers links; another
+// company's key is refused, and a refresh whose reads fail still ends and logs each failure.
+TEST_F(FleetDashboardTest, TheHealthSourcesAreTheCompanysOwnAndARefreshLogsWhatFailed)
+{
+    const Truck truck = truckAt(u"CB 4000 KX"_qs, 1000);
+    const Truck linked = truckAt(u"CB 4001 KX"_qs, 1000);
+    const QString trailer = *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                        "values ($1, 'CB 4002 KX', 'trailer') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const auto document = [&](const char* title, std::optional<int> daysAhead, int reminder) {
+        seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, expiration_date, "
+                  "reminder_days_before, is_active) values ($1, $2, 'insurance', $3, current_date + $4::int, $5, true)"_qs,
+            nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title,
+                daysAhead ? Json(std::to_string(*daysAhead)) : Json(), reminder}));
+    };
+    document("No date", std::nullopt, 30);
+    document("Reminder 0, in 20 days", 20, 0);
+    document("Reminder 0, in 40 days", 40, 0);
+    document("Reminder 10, in 20 days", 20, 10);
+    document("Expired long ago", -400, 5);
+
+    QStringList plates;
+    for (const Truck& vehicle : runTask(readFuture(account(), fleetHealthTrucksProvider(companyId))))
+        plates.append(vehicle.plateNumber);
+    plates.sort();
+    EXPECT_EQ(plates, (QStringList{u"CB 4000 KX"_qs, u"CB 4001 KX"_qs, u"CB 4002 KX"_qs}));
+    QStringList titles;
+    for (const TruckDocument& listed : runTask(readFuture(account(), fleetHealthDocumentsProvider(companyId))))
+        titles.append(listed.title);
+    EXPECT_EQ(titles, (QStringList{u"Expired long ago"_qs, u"Reminder 0, in 20 days"_qs}));
+    EXPECT_EQ(runTask(readFuture(account(), fleetHealthGpsLinksProvider(companyId))), std::nullopt)
+        << "no GPS area offers links";
+    account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<SavedLinks>(QSet<QString>{linked.id})));
+    EXPECT_EQ(runTask(readFuture(account(), fleetHealthGpsLinksProvider(companyId))), std::optional(QSet<QString>{linked.id}));
+    QSet<QString> serviced;
+    for (const ServiceDueSummary& row : runTask(readFuture(account(), fleetHealthMaintenanceProvider(companyId))))
+        serviced.insert(row.truck.id);
+    EXPECT_TRUE(serviced.contains(truck.id) && !serviced.contains(trailer)) << "trailers have no Full Service rows";
+
+    const QString other = seed.createCompany(u"Other Health"_qs);
+    try {
+        runTask(readFuture(account(), fleetHealthDocumentsProvider(other)));
+        ADD_FAILURE() << "another company's documents were read";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "Company profile is not ready");
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged << text;
+    });
+    runTask(refreshFleetHealth(account(), other));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged.filter(u"Fleet health refresh failed: "_qs).size(), 4) << logged.join(u'|').toStdString();
+    EXPECT_TRUE(logged.contains(u"Fleet health refresh failed: documents: Company profile is not ready"_qs));
 }
 
 TEST_F(FleetDashboardTest, WithNoVehiclesTheHealthViewSaysSoOnceEverySourceIsIn)
@@ -276,7 +338,19 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     ASSERT_NE(vehicles, nullptr);
     EXPECT_EQ(vehicles->currentText(), u"CB 7000 KX"_qs);
     EXPECT_EQ(vehicles->itemText(0), u"All Vehicles"_qs);
+    // The switch keeps the page: the other vehicle's row is hidden, and shown again for all.
+    auto* switched = shown<QTableWidget>(view, u"fleetCostsTable"_qs);
+    ASSERT_NE(switched, nullptr);
+    const auto visibleRows = [switched] {
+        int rows = 0;
+        for (int row = 0; row < switched->rowCount(); ++row)
+            rows += switched->isRowHidden(row) ? 0 : 1;
+        return rows;
+    };
+    EXPECT_EQ(visibleRows(), 1);
     view->selectVehicle(std::nullopt);
+    EXPECT_EQ(shown<QTableWidget>(view, u"fleetCostsTable"_qs), switched);
+    EXPECT_EQ(visibleRows(), 2);
 
     // The breakdown dialog's Finance writes the period and the dialog's vehicle first.
     auto* table = shown<QTableWidget>(view, u"fleetCostsTable"_qs);

@@ -297,8 +297,8 @@ TEST_F(FleetScreensTest, ARetriedAddKeepsEachFilesOwnTitle)
     }
 }
 
-// A deletion whose file cannot be removed still deleted the document: the error is shown, and the
-// list no longer shows the document.
+// A deletion whose file cannot be removed still deleted the document: the failure is shown (the
+// document-error message, never the storage's text), and the list no longer shows the document.
 TEST_F(FleetScreensTest, ADeletedDocumentLeavesTheListWhenItsFileCannotBeRemoved)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4646 AB"_qs)));
@@ -319,7 +319,7 @@ TEST_F(FleetScreensTest, ADeletedDocumentLeavesTheListWhenItsFileCannotBeRemoved
     ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
     QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return *done; }));
-    EXPECT_TRUE(messages->currentText().startsWith(u"Error: "_qs)) << messages->currentText().toStdString();
+    EXPECT_EQ(messages->currentText(), u"The document could not be displayed. Retry or download the original."_qs);
     EXPECT_EQ(seed.value(u"select is_active::text from public.truck_documents where truck_id = $1"_qs,
                   nlohmann::json::array({truck.id.toStdString()})),
         u"false"_qs);

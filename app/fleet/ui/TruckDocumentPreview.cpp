@@ -19,6 +19,7 @@
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/FleetTexts.h"
 
+#include <typeinfo>
 #include <QBuffer>
 #include <QDebug>
 #include <QDialog>
@@ -263,7 +264,7 @@ QCoro::Task<void> TruckDocumentPreview::reload()
         bytes = co_await std::move(task);
     } catch (const std::exception& error) {
         if (self) {
-            qDebug().noquote() << "Fleet document preview failed: " + QString::fromUtf8(error.what());
+            qDebug().noquote() << "Fleet document preview failed: " + QString::fromUtf8(typeid(error).name());
             showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, false);
         }
         co_return;

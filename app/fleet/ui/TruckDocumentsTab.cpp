@@ -12,6 +12,7 @@
 #include "fleet/ui/TruckDocumentPreview.h"
 #include "fleet/ui/TruckDocumentsPanel.h"
 
+#include <typeinfo>
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -119,8 +120,10 @@ QCoro::Task<void> TruckDocumentsTab::deleteDocument(QString documentId)
         if (self)
             showSnackMessage(self.data(), strings(kDeleted));
     } catch (const std::exception& error) {
+        // The log names the kind of failure, never its text (which may carry a storage path).
+        qDebug().noquote() << "Fleet document deletion failed: " + QString::fromUtf8(typeid(error).name());
         if (self)
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + message(error));
+            showDocumentPreviewError(self.data());
     }
 }
 

@@ -25,7 +25,9 @@
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
+class QComboBox;
 class QLabel;
+class QTableWidget;
 class QPushButton;
 class QVBoxLayout;
 
@@ -33,6 +35,7 @@ namespace quorvane {
 
 class AppRouter;
 class DataSourceStatusLine;
+class ExpansionTile;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -85,6 +88,10 @@ private:
     QString m_openedRoute;
     bool m_rebuilding = false;
 };
+
+// Opens the item's vehicle page at the section of its kind on top of what is shown; `closed` runs
+// once that page is closed.
+void openFleetAttentionItem(AppRouter& router, const FleetHealthItem& item, QObject* context, std::function<void()> closed);
 
 // One label with its amount on the right.
 class CostLabelAmountRow : public QWidget {
@@ -170,7 +177,24 @@ protected:
 private:
     void follow();
     void rebuild();
+    // A switch of the vehicle on the page already built: the parts that show the selection are
+    // updated in place, so the switch fits in a frame.
+    void applySelection();
+    ExpansionTile* historyTile(const std::optional<QString>& selected);
     void openBreakdown(const Truck& vehicle);
+
+    // What shows the selected vehicle on the built page.
+    struct SelectionParts {
+        QPointer<QVBoxLayout> lines;
+        QPointer<QComboBox> vehicles;
+        QList<std::pair<FleetCostGroup, QPointer<QLabel>>> amounts;
+        QPointer<QLabel> coverage;
+        QPointer<QWidget> strip;
+        QPointer<QTableWidget> table;
+        QList<std::pair<QString, QPointer<QWidget>>> tiles;
+        QPointer<QWidget> noTrucks;
+        QPointer<QWidget> history;
+    };
 
     ProviderContainer* m_account;
     AppRouter* m_router;
@@ -184,6 +208,7 @@ private:
     QWidget* m_content = nullptr;
     bool m_wide = false;
     bool m_cardsInRow = false;
+    SelectionParts m_parts;
 };
 
 } // namespace quorvane

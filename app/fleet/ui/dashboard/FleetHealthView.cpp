@@ -1,6 +1,7 @@
 #include "fleet/ui/dashboard/FleetDashboard.h"
 
 #include "fleet/api/FleetGpsLinks.h"
+#include "fleet/api/FleetHealthData.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleRows.h"
@@ -54,18 +55,6 @@ template<typename T>
 bool busy(const AsyncValue<T>& state)
 {
     return state.isLoading() || state.hasError();
-}
-
-// The ids of the trucks with an active saved link; none while no GPS area offers links.
-std::optional<QSet<QString>> savedLinkIds(ProviderContainer& account)
-{
-    if (!account.read(fleetGpsLinksPoint))
-        return std::nullopt;
-    QSet<QString> ids;
-    for (const FleetVehicleRow& row : account.read(fleetVehicleRowsProvider))
-        if (row.linkSource == FleetGpsLinkSource::persisted)
-            ids.insert(row.truck.id);
-    return ids;
 }
 
 QString itemSubtitle(const FleetHealthItem& item, Language language)
@@ -141,11 +130,11 @@ FleetHealthView::FleetHealthView(ProviderContainer* account, AppRouter* router, 
     });
     if (m_account) {
         const auto later = [this] { rebuild(); };
-        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, later));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, later));
-        m_subscriptions.push_back(m_account->listen(allTruckDocumentsProvider, later));
+        m_subscriptions.push_back(m_account->listen(fleetHealthTrucksProvider(m_companyId), later));
+        m_subscriptions.push_back(m_account->listen(fleetHealthMaintenanceProvider(m_companyId), later));
+        m_subscriptions.push_back(m_account->listen(fleetHealthDocumentsProvider(m_companyId), later));
+        m_subscriptions.push_back(m_account->listen(fleetHealthGpsLinksProvider(m_companyId), later));
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, later));
-        m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, later));
     }
     rebuild();
 }
@@ -156,42 +145,7 @@ QCoro::Task<void> FleetHealthView::refresh()
 {
     if (!m_account)
         co_return;
-    ProviderContainer* account = m_account;
-    QPointer<FleetHealthView> self(this);
-    bumpRevision(*account, fleetOperationsRevisionProvider);
-    account->invalidate(fleetTrucksStreamProvider);
-    bumpRevision(*account, maintenanceRevisionProvider);
-    account->invalidate(allTruckDocumentsProvider);
-    const auto logged = [](const char* source, const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Fleet health refresh failed: ") + QString::fromUtf8(source) + QStringLiteral(": ")
-                + QString::fromUtf8(error.what());
-    };
-    // Each source on its own: a failed one is logged and the others are still awaited.
-    try {
-        co_await readFuture(*account, fleetTrucksStreamProvider);
-    } catch (const std::logic_error&) {
-        co_return; // the account has ended
-    } catch (const std::exception& error) {
-        logged("vehicles", error);
-    }
-    if (!self)
-        co_return;
-    try {
-        co_await readFuture(*account, fleetMaintenanceRowsProvider);
-    } catch (const std::logic_error&) {
-        co_return;
-    } catch (const std::exception& error) {
-        logged("maintenance", error);
-    }
-    if (!self)
-        co_return;
-    try {
-        co_await readFuture(*account, allTruckDocumentsProvider);
-    } catch (const std::logic_error&) {
-        co_return;
-    } catch (const std::exception& error) {
-        logged("documents", error);
-    }
+    co_await refreshFleetHealth(*m_account, m_companyId);
 }
 
 void FleetHealthView::open(const FleetHealthItem& item)
@@ -199,18 +153,25 @@ void FleetHealthView::open(const FleetHealthItem& item)
     if (!m_router)
         return;
     m_openedRoute = fleetAttentionRoute(item);
-    auto* watch = new QObject(this);
-    AppRouter* router = m_router;
-    connect(router, &AppRouter::navigated, watch, [this, watch, router] {
-        if (router->canPop())
-            return;
-        watch->deleteLater();
-        QPointer<FleetHealthView> self(this);
-        if (isVisible())
-            if (self)
+    QPointer<FleetHealthView> self(this);
+    openFleetAttentionItem(*m_router, item, this, [self] {
+        if (self && self->isVisible())
             startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
     });
-    router->push(m_openedRoute);
+}
+
+void openFleetAttentionItem(AppRouter& router, const FleetHealthItem& item, QObject* context, std::function<void()> closed)
+{
+    auto* watch = new QObject(context);
+    AppRouter* shown = &router;
+    QObject::connect(shown, &AppRouter::navigated, watch, [watch, shown, closed = std::move(closed)] {
+        if (shown->canPop())
+            return;
+        watch->deleteLater();
+        if (closed)
+            closed();
+    });
+    router.push(fleetAttentionRoute(item));
 }
 
 void FleetHealthView::rebuild()
@@ -234,35 +195,34 @@ void FleetHealthView::rebuild()
     bool vehiclesLoading = false, vehiclesFailed = false;
     bool maintenanceLoading = false, maintenanceFailed = false;
     bool documentsLoading = false, documentsFailed = false;
+    bool linksLoading = false, linksFailed = false;
     const FleetOperationsSnapshot* snapshot = nullptr;
     bool snapshotSettled = false;
     if (m_account) {
-        const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetTrucksStreamProvider);
-        if (const QList<Truck>* value = vehicles.valueOrNull()) {
-            QList<Truck> own;
-            for (const Truck& vehicle : *value)
-                if (vehicle.companyId.value_or(m_companyId) == m_companyId)
-                    own.append(vehicle);
-            m_vehicles = own;
-        }
+        const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetHealthTrucksProvider(m_companyId));
+        if (const QList<Truck>* value = vehicles.valueOrNull())
+            m_vehicles = *value;
         vehiclesLoading = vehicles.isLoading();
         vehiclesFailed = vehicles.hasError();
-        const AsyncValue<QList<ServiceDueSummary>>& maintenance = m_account->read(fleetMaintenanceRowsProvider);
+        const AsyncValue<QList<ServiceDueSummary>>& maintenance = m_account->read(fleetHealthMaintenanceProvider(m_companyId));
         if (const auto* value = maintenance.valueOrNull())
             m_maintenance = *value;
         maintenanceLoading = maintenance.isLoading();
         maintenanceFailed = maintenance.hasError();
-        const AsyncValue<QList<TruckDocument>>& documents = m_account->read(allTruckDocumentsProvider);
+        const AsyncValue<QList<TruckDocument>>& documents = m_account->read(fleetHealthDocumentsProvider(m_companyId));
         if (const auto* value = documents.valueOrNull())
             m_documents = *value;
         documentsLoading = documents.isLoading();
         documentsFailed = documents.hasError();
-        if (std::optional<QSet<QString>> links = savedLinkIds(*m_account))
-            m_links = std::move(links);
+        const AsyncValue<std::optional<QSet<QString>>>& links = m_account->read(fleetHealthGpsLinksProvider(m_companyId));
+        if (const auto* value = links.valueOrNull(); value && value->has_value())
+            m_links = **value;
+        linksLoading = links.isLoading();
+        linksFailed = links.hasError();
         const AsyncValue<FleetOperationsSnapshot>& operations = m_account->read(fleetOperationsSnapshotProvider);
         snapshot = operations.valueOrNull();
         snapshotSettled = !busy(operations);
-        anyBusy = busy(vehicles) || busy(maintenance) || busy(documents);
+        anyBusy = busy(vehicles) || busy(maintenance) || busy(documents) || busy(links);
     }
 
     // Header.
@@ -333,25 +293,30 @@ void FleetHealthView::rebuild()
         lines->addWidget(row);
     };
     ProviderContainer* account = m_account;
+    const QString company = m_companyId;
     statusRow("fleetHealthVehiclesStatus", healthTexts::kAllVehicles, vehiclesLoading, vehiclesFailed, m_vehicles.has_value(),
         [self] {
             if (self)
             startOwnedTask(self.data(), QStringLiteral("fleetHealthRefresh"), [self] { return self->refresh(); });
         });
     statusRow("fleetHealthMaintenanceStatus", TextPair{"Full Service due", "Предстоящо пълно обслужване"}, maintenanceLoading,
-        maintenanceFailed, m_maintenance.has_value(), [account] {
-            if (account)
+        maintenanceFailed, m_maintenance.has_value(), [account, company] {
+            if (account) {
                 bumpRevision(*account, maintenanceRevisionProvider);
+                account->invalidate(fleetHealthMaintenanceProvider(company));
+            }
         });
     statusRow("fleetHealthDocumentsStatus", TextPair{"Document issues", "Проблеми с документи"}, documentsLoading,
-        documentsFailed, m_documents.has_value(), [account] {
+        documentsFailed, m_documents.has_value(), [account, company] {
             if (account)
-                account->invalidate(allTruckDocumentsProvider);
+                account->invalidate(fleetHealthDocumentsProvider(company));
         });
-    statusRow("fleetHealthLinksStatus", TextPair{"Missing GPS links", "Липсващи GPS връзки"}, false, false, m_links.has_value(),
-        [account] {
-            if (account)
+    statusRow("fleetHealthLinksStatus", TextPair{"Missing GPS links", "Липсващи GPS връзки"}, linksLoading, linksFailed,
+        m_links.has_value(), [account, company] {
+            if (account) {
                 account->invalidate(fleetVehicleRowsProvider);
+                account->invalidate(fleetHealthGpsLinksProvider(company));
+            }
         });
 
     // The list.

@@ -351,8 +351,8 @@ VehicleCostAnalysisView::VehicleCostAnalysisView(ProviderContainer* account, App
 {
     setObjectName(QStringLiteral("vehicleCostAnalysisView"));
     m_key.companyId = std::move(companyId);
-    const QDate today = m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate(2000, 1, 1);
-    m_key.period = fleetCostPeriodOfDays(today.addDays(-29), today);
+    m_key.period = fleetCostPeriodForPreset(FleetDashboardPreset::last30Days,
+        m_account ? m_account->clock().now() : Instant::fromDateTime(QDate(2000, 1, 1).startOfDay()));
     QPointer<VehicleCostAnalysisView> self(this);
     m_body = dashboardScrollBody(this, QStringLiteral("fleet-costs"), [self]() -> QCoro::Task<> {
         if (self)
@@ -383,7 +383,75 @@ void VehicleCostAnalysisView::setPeriod(QDate first, QDate last, DateRangePreset
 void VehicleCostAnalysisView::selectVehicle(std::optional<QString> vehicleId)
 {
     m_selected = vehicleId && !vehicleId->isEmpty() ? vehicleId : std::nullopt;
-    rebuild();
+    if (m_parts.lines && m_last)
+        applySelection();
+    else
+        rebuild();
+}
+
+ExpansionTile* VehicleCostAnalysisView::historyTile(const std::optional<QString>& selected)
+{
+    auto* history = new ExpansionTile(QStringLiteral("fleetCostsHistory"), materialIcon::receiptLong, m_content);
+    history->setTitle(AppStrings::of(this)(costTexts::kHistory));
+    // Its rows are worked out when the section first opens.
+    connect(history, &ExpansionTile::expandedChanged, this, [this, history, selected](bool expanded) {
+        if (expanded && !history->body() && m_last)
+            history->setBody(costHistoryBody(*m_last, selected, AppStrings::of(this).language()));
+    });
+    return history;
+}
+
+void VehicleCostAnalysisView::applySelection()
+{
+    const FleetCostAnalysis& shown = *m_last;
+    std::optional<QString> selected = m_selected;
+    if (selected && std::none_of(shown.vehicles.begin(), shown.vehicles.end(),
+                        [&](const Truck& vehicle) { return vehicle.id == *selected; }))
+        selected.reset();
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    if (m_parts.vehicles)
+        m_parts.vehicles->setCurrentIndex(std::max(0, m_parts.vehicles->findData(selected.value_or(QString()))));
+    for (const auto& [group, label] : m_parts.amounts) {
+        if (!label)
+            continue;
+        label->setText(group == FleetCostGroup::estimate && estimateUnavailable(shown, selected)
+                ? strings(costTexts::kUnavailable)
+                : fleetCostMoney(shown.groupTotal(group, selected), shown.currency));
+    }
+    if (m_parts.coverage)
+        m_parts.coverage->setText(fleetCostCoverageText(language, shown, selected));
+    const auto replace = [this](QPointer<QWidget>& old, QWidget* fresh) {
+        const int at = old ? m_parts.lines->indexOf(old.data()) : -1;
+        if (at < 0) {
+            delete fresh;
+            return;
+        }
+        m_parts.lines->insertWidget(at, fresh);
+        old->hide();
+        old->deleteLater();
+        old = fresh;
+    };
+    replace(m_parts.strip, new FleetUtilisationStrip(m_account, m_key, &shown, selected, m_content));
+    replace(m_parts.history, historyTile(selected));
+    int visible = 0;
+    if (m_parts.table) {
+        for (int row = 0; row < m_parts.table->rowCount(); ++row) {
+            const bool on = !selected || m_parts.table->item(row, 0)->data(Qt::UserRole).toString() == *selected;
+            m_parts.table->setRowHidden(row, !on);
+            visible += on ? 1 : 0;
+        }
+        const int rowsHeight = m_parts.table->verticalHeader()->length() + m_parts.table->horizontalHeader()->height() + 4;
+        m_parts.table->setFixedHeight(std::min(rowsHeight, 640));
+    }
+    for (const auto& [id, tile] : m_parts.tiles) {
+        const bool on = !selected || id == *selected;
+        if (tile)
+            tile->setVisible(on);
+        visible += on ? 1 : 0;
+    }
+    if (m_parts.noTrucks)
+        m_parts.noTrucks->setVisible(visible == 0);
 }
 
 QCoro::Task<void> VehicleCostAnalysisView::refresh()
@@ -453,6 +521,7 @@ void VehicleCostAnalysisView::rebuild()
     }
     m_wide = width() >= 1100;
     m_cardsInRow = width() >= 850;
+    m_parts = {};
     m_content = new QWidget;
     m_body->addWidget(m_content);
     auto* lines = new QVBoxLayout(m_content);
@@ -515,13 +584,11 @@ void VehicleCostAnalysisView::rebuild()
             m_account->clock(), m_content);
         picker->setObjectName(QStringLiteral("fleetCostsPeriod"));
         connect(picker, &DateRangePresetChip::changed, this, [this](DateTimeRange range, DateRangePreset preset) {
-            QDate from = sofiaCalendarDay(range.start);
-            QDate to = sofiaCalendarDay(range.end);
-            if (preset == DateRangePreset::last30Days && m_account) {
-                to = sofiaCalendarDay(m_account->clock().now());
-                from = to.addDays(-29);
-            }
-            setPeriod(from, to, preset);
+            const FleetCostPeriod period = preset == DateRangePreset::last30Days
+                ? fleetCostPeriodForPreset(FleetDashboardPreset::last30Days, m_account->clock().now())
+                : fleetCostPeriodForPreset(FleetDashboardPreset::custom, m_account->clock().now(),
+                      sofiaCalendarDay(range.start), sofiaCalendarDay(range.end));
+            setPeriod(fleetCostDay(period.start), fleetCostDay(period.end).addDays(-1), preset);
         });
         filters->addWidget(picker);
     }
@@ -537,6 +604,7 @@ void VehicleCostAnalysisView::rebuild()
             selectVehicle(vehicles->itemData(index).toString());
         });
         filters->addWidget(vehicles);
+        m_parts.vehicles = vehicles;
     }
     filters->addStretch(1);
     lines->addLayout(filters);
@@ -560,9 +628,12 @@ void VehicleCostAnalysisView::rebuild()
             auto* value = plainTextLabel(amount, QStringLiteral("costGroupAmount"), card);
             value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
             cardLines->addWidget(value);
-            if (group == FleetCostGroup::estimate)
-                cardLines->addWidget(plainTextLabel(fleetCostCoverageText(language, *shown, selected),
-                    QStringLiteral("costGroupCoverage"), card));
+            m_parts.amounts.append({group, value});
+            if (group == FleetCostGroup::estimate) {
+                m_parts.coverage = plainTextLabel(fleetCostCoverageText(language, *shown, selected),
+                    QStringLiteral("costGroupCoverage"), card);
+                cardLines->addWidget(m_parts.coverage);
+            }
             auto* framed = new PanelCard(card, m_content);
             framed->setObjectName(QStringLiteral("costGroup_") + storedValue(group));
             if (m_cardsInRow)
@@ -571,14 +642,16 @@ void VehicleCostAnalysisView::rebuild()
                 cards->addWidget(framed, column++, 0);
         }
         lines->addLayout(cards);
-        lines->addWidget(new FleetUtilisationStrip(m_account, m_key, shown, selected, m_content));
+        m_parts.strip = new FleetUtilisationStrip(m_account, m_key, shown, selected, m_content);
+        lines->addWidget(m_parts.strip);
         lines->addWidget(heading(strings(costTexts::kByVehicle), QStringLiteral("fleetCostsByVehicle"), m_content));
-        QList<Truck> vehicles;
-        for (const Truck& vehicle : shown->vehicles)
-            if (!selected || vehicle.id == *selected)
-                vehicles.append(vehicle);
-        if (vehicles.isEmpty())
-            lines->addWidget(plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content));
+        // Every vehicle is built once; a selection hides the others.
+        const QList<Truck> vehicles = shown->vehicles;
+        const auto isShown = [&selected](const Truck& vehicle) { return !selected || vehicle.id == *selected; };
+        auto* noTrucks = plainTextLabel(strings(costTexts::kNoTrucks), QStringLiteral("fleetCostsNoTrucks"), m_content);
+        noTrucks->setVisible(std::none_of(vehicles.begin(), vehicles.end(), isShown));
+        lines->addWidget(noTrucks);
+        m_parts.noTrucks = noTrucks;
         if (m_wide) {
             // One table widget for every vehicle: a grid of labels and buttons per row would cost a
             // switch between one truck and all of them far more than a frame.
@@ -605,6 +678,8 @@ void VehicleCostAnalysisView::rebuild()
                 const std::optional<QString> id = vehicle.id;
                 QTableWidgetItem* plate = cell(row, 0, vehicle.plateNumber);
                 plate->setForeground(themeOf(this).scheme.primary);
+                plate->setData(Qt::UserRole, vehicle.id);
+                table->setRowHidden(row, !isShown(vehicle));
                 int col = 1;
                 for (FleetCostGroup group : kGroups) {
                     QString amount = fleetCostMoney(shown->groupTotal(group, id), shown->currency);
@@ -624,6 +699,7 @@ void VehicleCostAnalysisView::rebuild()
             const int rowsHeight = table->verticalHeader()->length() + table->horizontalHeader()->height() + 4;
             table->setFixedHeight(std::min(rowsHeight, 640));
             lines->addWidget(table);
+            m_parts.table = table;
         } else {
             for (const Truck& vehicle : vehicles) {
                 auto* tile = new ExpansionTile(QStringLiteral("fleetCostsTile"), materialIcon::receiptLong, m_content);
@@ -637,17 +713,13 @@ void VehicleCostAnalysisView::rebuild()
                     if (expanded && !tile->body() && m_last)
                         tile->setBody(new VehicleCostBreakdown(*m_last, vehicle, [this, id] { openFinance(id); }, tile));
                 });
+                tile->setVisible(isShown(vehicle));
                 lines->addWidget(tile);
+                m_parts.tiles.append({id, tile});
             }
         }
-        // History: its rows are worked out when the section first opens.
-        auto* history = new ExpansionTile(QStringLiteral("fleetCostsHistory"), materialIcon::receiptLong, m_content);
-        history->setTitle(strings(costTexts::kHistory));
-        connect(history, &ExpansionTile::expandedChanged, this, [this, history, selected](bool expanded) {
-            if (expanded && !history->body() && m_last)
-                history->setBody(costHistoryBody(*m_last, selected, AppStrings::of(this).language()));
-        });
-        lines->addWidget(history);
+        m_parts.history = historyTile(selected);
+        lines->addWidget(m_parts.history);
         // Unassigned.
         QList<FleetCostLine> unassigned;
         double unassignedSum = 0;
@@ -698,6 +770,8 @@ void VehicleCostAnalysisView::rebuild()
     links->addStretch(1);
     lines->addLayout(links);
     lines->addStretch(1);
+    if (shown)
+        m_parts.lines = lines;
     refreshFromScope(m_content);
     m_content->show();
 }
