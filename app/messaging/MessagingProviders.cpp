@@ -12,6 +12,7 @@
 #include "core/shell/ShellProviders.h"
 #include "core/models/CompanyRecords.h"
 #include "messaging/NotificationFeed.h"
+#include "messaging/api/TrafficBanWarnings.h"
 #include "messaging/NotificationTapRouter.h"
 #include "messaging/NotificationTargets.h"
 
@@ -21,7 +22,7 @@ const Provider<NotificationFeed> notificationFeedProvider{"notificationFeed", Pr
     AppLocaleController& locale = ref.read(appLocaleProvider);
     AppLifecycle& lifecycle = ref.read(appLifecycleProvider);
     auto feed = std::make_unique<NotificationFeed>(ref.watch(backendClientProvider), ref.clock(),
-        ref.watch(accountUserIdProvider), [&locale] { return locale.language(); });
+        ref.watch(accountUserIdProvider), [&locale] { return locale.language(); }, ref.read(trafficBanWarningsPoint));
     feed->setAppActive(lifecycle.inForeground());
     QObject::connect(&lifecycle, &AppLifecycle::changed, feed.get(), &NotificationFeed::setAppActive);
     return feed;

@@ -4,6 +4,8 @@
 #include "core/backend/RealtimeClient.h"
 #include "core/runtime/FailureText.h"
 
+#include <QSet>
+
 #include <exception>
 #include <utility>
 
@@ -11,9 +13,12 @@ namespace quorvane {
 
 namespace {
 
-Json feedArguments()
+Json feedArguments(const QList<NotificationItem>& local)
 {
-    return Json{{"p_limit", NotificationFeed::kShownItems}};
+    Json ids = Json::array();
+    for (const NotificationItem& item : local)
+        ids.push_back(item.id.toStdString());
+    return Json{{"p_limit", NotificationFeed::kShownItems}, {"p_local_item_ids", std::move(ids)}};
 }
 
 Json markArguments(Json ids)
@@ -21,10 +26,23 @@ Json markArguments(Json ids)
     return Json{{"p_item_ids", std::move(ids)}};
 }
 
-// The items (of the kinds this application shows) and the unread count of the server's answer.
-void readFeedAnswer(const Json& answer, Language language, NotificationFeedState& state)
+// The warnings derived here, read as the server's answer says, then the items (of the kinds this
+// application shows) the server raised; the unread count of both.
+void readFeedAnswer(const Json& answer, Language language, QList<NotificationItem> local, NotificationFeedState& state)
 {
-    QList<NotificationItem> items;
+    QSet<QString> readLocal;
+    if (const auto marked = answer.find("read_local_ids"); marked != answer.end() && marked->is_array()) {
+        for (const Json& id : *marked) {
+            if (id.is_string())
+                readLocal.insert(QString::fromStdString(id.get<std::string>()));
+        }
+    }
+    int unreadLocal = 0;
+    for (NotificationItem& item : local) {
+        item.read = readLocal.contains(item.id);
+        unreadLocal += item.read ? 0 : 1;
+    }
+    QList<NotificationItem> items = std::move(local);
     const auto entries = answer.find("items");
     if (entries != answer.end() && entries->is_array()) {
         for (const Json& entry : *entries) {
@@ -32,9 +50,11 @@ void readFeedAnswer(const Json& answer, Language language, NotificationFeedState
                 items.append(std::move(*item));
         }
     }
+    if (items.size() > NotificationFeed::kShownItems)
+        items.resize(NotificationFeed::kShownItems);
     state.items = std::move(items);
     const auto unread = answer.find("unread_count");
-    state.unreadCount = unread != answer.end() && unread->is_number_integer() ? unread->get<int>() : 0;
+    state.unreadCount = unreadLocal + (unread != answer.end() && unread->is_number_integer() ? unread->get<int>() : 0);
 }
 
 Json unreadIdsOf(const NotificationFeedState& state)
@@ -50,9 +70,9 @@ Json unreadIdsOf(const NotificationFeedState& state)
 } // namespace
 
 NotificationFeed::NotificationFeed(BackendClient& client, Clock& clock, QString userId, std::function<Language()> language,
-                                   QObject* parent)
+                                   std::shared_ptr<TrafficBanWarnings> trafficBans, QObject* parent)
     : QObject(parent), m_client(client), m_clock(clock), m_userId(std::move(userId)), m_language(std::move(language)),
-      m_refresher(clock)
+      m_trafficBans(std::move(trafficBans)), m_refresher(clock)
 {
     m_channel = client.realtime().channel(QStringLiteral("notification-bell:") + m_userId);
     m_channel
@@ -121,10 +141,27 @@ QCoro::Task<> NotificationFeed::load()
     loading.isLoading = true;
     loading.error.reset();
     setState(std::move(loading));
+    // A warning source that fails gives no warnings; the server's items still come.
+    QList<NotificationItem> local;
+    if (m_trafficBans) {
+        try {
+            auto reading = m_trafficBans->warnings();
+            const QList<TrafficBanWarning> warnings = co_await std::move(reading);
+            for (const TrafficBanWarning& warning : warnings) {
+                if (local.size() == kTrafficBanItems)
+                    break;
+                local.append(trafficBanNotificationItem(warning, m_language()));
+            }
+        } catch (...) {
+            local.clear();
+        }
+        if (!ticket)
+            co_return;
+    }
     Json answer;
     std::optional<QString> failure;
     try {
-        const RestQuery query = m_client.rpc(QStringLiteral("get_notification_feed"), feedArguments());
+        const RestQuery query = m_client.rpc(QStringLiteral("get_notification_feed"), feedArguments(local));
         answer = co_await query.execute();
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -138,7 +175,7 @@ QCoro::Task<> NotificationFeed::load()
         setState(std::move(next));
         co_return;
     }
-    readFeedAnswer(answer, m_language(), next);
+    readFeedAnswer(answer, m_language(), std::move(local), next);
     setState(std::move(next));
 }
 

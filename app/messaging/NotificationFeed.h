@@ -1,7 +1,8 @@
 #pragma once
 
-// The signed-in user's notifications, behind the bell: the items the server raised for the user
-// (get_notification_feed), with their read marks, kept by the server per user and company. The
+// The signed-in user's notifications, behind the bell: the traffic-ban warnings of the running work
+// orders (at most 10, first) and the items the server raised for the user (get_notification_feed),
+// with their read marks, kept by the server per user and company for both. The
 // feed lives with the account (a user switch ends it and starts the next user's), refreshes on
 // every change of the user's notification rows over realtime, every 60 s while the application is
 // in the foreground and when asked; a refresh asked for while one runs runs once more after it.
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,9 +32,11 @@ class NotificationFeed : public QObject {
 public:
     static constexpr std::chrono::seconds kPollInterval{60};
     static constexpr int kShownItems = 50;
+    static constexpr int kTrafficBanItems = 10;
 
+    // Without `trafficBans` the feed holds only what the server raised.
     NotificationFeed(BackendClient& client, Clock& clock, QString userId, std::function<Language()> language,
-                     QObject* parent = nullptr);
+                     std::shared_ptr<TrafficBanWarnings> trafficBans = nullptr, QObject* parent = nullptr);
     ~NotificationFeed() override;
 
     const QString& userId() const { return m_userId; }
@@ -63,6 +67,7 @@ private:
     Clock& m_clock;
     const QString m_userId;
     std::function<Language()> m_language;
+    std::shared_ptr<TrafficBanWarnings> m_trafficBans;
     NotificationFeedState m_state;
     bool m_appActive = true;
     bool m_listening = false;

@@ -1,5 +1,8 @@
 #include "messaging/NotificationItems.h"
 
+#include "core/util/SofiaTime.h"
+
+
 #include <QStringList>
 
 #include <array>
@@ -131,6 +134,22 @@ QString readableSyncError(const Json& message, const QString& fallback)
             return fallback;
     }
     return text;
+}
+
+NotificationItem trafficBanNotificationItem(const TrafficBanWarning& warning, Language language)
+{
+    using namespace notificationTexts;
+    NotificationItem item;
+    item.id = QStringLiteral("traffic-ban:") + warning.id;
+    item.type = QStringLiteral("traffic_ban_alert");
+    item.title = trafficBanTitle.pick(language);
+    item.body = warning.truckPlate + trafficBanWorkOrder.pick(language) + warning.tripNumber + trafficBanCrosses.pick(language)
+        + warning.countryName + trafficBanDuring.pick(language);
+    // The ban day begins at midnight in Sofia.
+    item.createdAt = sofiaWallTimeToUtc(Instant::fromLocalMicros(warning.date.startOfDay(Qt::UTC).toMSecsSinceEpoch() * 1000));
+    item.data = Json{{"trip_id", warning.tripId.toStdString()}, {"country_code", warning.countryCode.toStdString()},
+        {"country", warning.countryName.toStdString()}};
+    return item;
 }
 
 std::optional<NotificationItem> notificationItemFromFeed(const Json& entry, Language language)

@@ -6,6 +6,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
+#include "messaging/api/TrafficBanWarnings.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +19,7 @@ struct NotificationItem {
     QString id;
     QString title;
     QString body;
-    // "tacho_compliance", "tacho_sync", "geofence_alert", "predictive_eta_late".
+    // "traffic_ban_alert", "tacho_compliance", "tacho_sync", "geofence_alert", "predictive_eta_late".
     QString type;
     bool read = false;
     Instant createdAt;
@@ -49,6 +50,10 @@ inline constexpr TextPair truck{"truck", "камион"};
 inline constexpr TextPair entered{"entered", "влезе"};
 inline constexpr TextPair exited{"exited", "излезе"};
 inline constexpr TextPair geofenceTitle{"Geofence ", "Геозона: "};
+inline constexpr TextPair trafficBanTitle{"Traffic ban warning", "Предупреждение за забрана на движението"};
+inline constexpr TextPair trafficBanWorkOrder{" / WO ", " / РЗ "};
+inline constexpr TextPair trafficBanCrosses{" crosses ", " преминава през "};
+inline constexpr TextPair trafficBanDuring{" during a traffic ban.", " по време на забрана на движението."};
 } // namespace notificationTexts
 
 // The text of a compliance rule code; an unknown code gives the title, else the description,
@@ -57,6 +62,9 @@ QString complianceRuleText(Language language, const Json& finding);
 
 // An error text fit to show, else `fallback` (empty, or a database error text).
 QString readableSyncError(const Json& message, const QString& fallback);
+
+// The item of a traffic-ban warning ("traffic-ban:<warning id>"), dated on its ban day.
+NotificationItem trafficBanNotificationItem(const TrafficBanWarning& warning, Language language);
 
 // The item of one entry of get_notification_feed; none for an entry of no known kind.
 std::optional<NotificationItem> notificationItemFromFeed(const Json& entry, Language language);

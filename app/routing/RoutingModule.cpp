@@ -2,6 +2,11 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "core/runtime/FutureProvider.h"
+#include "messaging/api/TrafficBanWarnings.h"
+#include "routing/traffic_bans/TrafficBanCalendar.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "settings/api/TrafficBanAlertCodes.h"
 #include "partners/api/PlaceComponents.h"
 #include "partners/api/PlacesProviders.h"
 #include "routing/api/CompanyRoutingSettings.h"
@@ -225,6 +230,32 @@ public:
     }
 };
 
+// The bell's traffic-ban warnings: the ban days of the running work orders in the user's alert
+// countries.
+class FeedTrafficBanWarnings final : public TrafficBanWarnings {
+public:
+    explicit FeedTrafficBanWarnings(ProviderContainer& account) : m_account(account) {}
+
+    QCoro::Task<QList<TrafficBanWarning>> warnings() override
+    {
+        QList<TrafficBanWarning> out;
+        if (m_account.read(trafficBanAlertCodesProvider).isEmpty())
+            co_return out;
+        QCoro::Task<QList<TripTrafficBanAlert>> reading = readFuture(m_account, trafficBanTripAlertsProvider);
+        const QList<TripTrafficBanAlert> alerts = co_await std::move(reading);
+        for (const TripTrafficBanAlert& alert : alerts) {
+            if (!alert.isAlertCountry || !alert.trip)
+                continue;
+            out.append(TrafficBanWarning{alert.key, alert.trip->id, alert.trip->tripNumber, alert.trip->truckPlateNumber,
+                alert.country, alert.countryCode, alert.date});
+        }
+        co_return out;
+    }
+
+private:
+    ProviderContainer& m_account;
+};
+
 } // namespace routing_module
 
 void registerRoutingModule(AppModules& modules)
@@ -271,6 +302,8 @@ void registerRoutingModule(AppModules& modules)
     }));
     modules.implement(workOrderRouteSettingsPoint, [](Ref&) { return std::make_unique<routing_module::RouteLegsSettings>(); });
     modules.implement(workOrderDriverRoutePoint, [](Ref&) { return std::make_unique<routing_module::LegsDriverRoute>(); });
+    modules.implement(trafficBanWarningsPoint,
+        [](Ref& ref) { return std::make_unique<routing_module::FeedTrafficBanWarnings>(ref.container()); });
 }
 
 } // namespace quorvane

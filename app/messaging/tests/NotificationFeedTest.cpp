@@ -7,6 +7,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "messaging/NotificationFeed.h"
 #include "messaging/NotificationTargets.h"
+#include "messaging/api/TrafficBanWarnings.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
@@ -99,6 +100,54 @@ TEST_F(NotificationFeedTest, showsTheUsersItemsAndANewRowOverRealtime)
     EXPECT_EQ(feed->state().unreadCount, 2);
     for (const NotificationItem& shown : feed->state().items)
         EXPECT_TRUE(shown.id.startsWith(u"tacho:"_qs));
+    EXPECT_FALSE(feed->state().error.has_value());
+}
+
+// Warnings the routing area would give: `count` ban days, or a failure.
+class StandInTrafficBans final : public TrafficBanWarnings {
+public:
+    QCoro::Task<QList<TrafficBanWarning>> warnings() override
+    {
+        if (fails)
+            throw std::runtime_error("Traffic Ban cache is empty");
+        QList<TrafficBanWarning> out;
+        for (int i = 0; i < count; ++i)
+            out.append(TrafficBanWarning{u"trip-%1:AT:2026-12-%2"_qs.arg(i).arg(24 + i % 5), u"trip-%1"_qs.arg(i),
+                u"WO-%1"_qs.arg(i), u"CB 1234 AB"_qs, u"Austria"_qs, u"AT"_qs, QDate(2026, 12, 24 + i % 5)});
+        co_return out;
+    }
+    int count = 12;
+    bool fails = false;
+};
+
+TEST_F(NotificationFeedTest, trafficBanWarningsComeFirstAtMostTenAndKeepTheirReadMarkOnTheServer)
+{
+    Account alpha = account(u"Bell Bans"_qs);
+    finding(alpha);
+    auto bans = std::make_shared<StandInTrafficBans>();
+    auto feed = std::make_unique<NotificationFeed>(*alpha.client, clock, alpha.userId, [] { return Language::bulgarian; }, bans);
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 11 && !feed->state().isLoading; }));
+    const NotificationItem& first = feed->state().items[0];
+    EXPECT_EQ(first.id, u"traffic-ban:trip-0:AT:2026-12-24"_qs);
+    EXPECT_EQ(first.type, u"traffic_ban_alert"_qs);
+    EXPECT_EQ(first.title, u"Предупреждение за забрана на движението"_qs);
+    EXPECT_EQ(first.body, u"CB 1234 AB / РЗ WO-0 преминава през Austria по време на забрана на движението."_qs);
+    EXPECT_EQ(first.createdAt, Instant::parseIso(u"2026-12-23T22:00:00Z"_qs)) << "midnight of the ban day in Sofia";
+    EXPECT_EQ(first.data["country_code"], "AT");
+    EXPECT_EQ(feed->state().items[9].id, u"traffic-ban:trip-9:AT:2026-12-28"_qs);
+    EXPECT_EQ(feed->state().items[10].type, u"tacho_compliance"_qs) << "the server's items after the warnings";
+    EXPECT_EQ(feed->state().unreadCount, 11);
+
+    // A warning marked read is read at the next refresh, by the server's mark.
+    runTask(feed->markRead(first.id));
+    ASSERT_TRUE(waitUntil([&] { return !feed->state().isLoading && feed->state().items.value(0).read; }));
+    EXPECT_EQ(feed->state().unreadCount, 10);
+
+    // A failing calendar leaves the server's items.
+    bans->fails = true;
+    feed->refresh();
+    ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 1 && !feed->state().isLoading; }));
+    EXPECT_EQ(feed->state().items[0].type, u"tacho_compliance"_qs);
     EXPECT_FALSE(feed->state().error.has_value());
 }
 

@@ -30,6 +30,10 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include "core/shell/AppModules.h"
+#include "messaging/api/TrafficBanWarnings.h"
+#include "routing/RoutingModule.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -405,9 +409,13 @@ TEST_F(RoutePlanRepositoryTest, AlertsOfSeededActiveWorkOrders)
     const QString userId = *seed.value(u"select auth.uid()::text from (select 1) x where false union all "
                                         "select user_id::text from public.company_members where company_id = $1 limit 1"_s,
         Json::array({companyId.toStdString()}));
-    ProviderContainer app({overrideBackendClient(*client), encryption.override(),
-                              localPreferenceStoreProvider.overrideWithValue(preferences.factory())},
-        clock);
+    AppModules modules;
+    registerRoutingModule(modules);
+    std::vector<ProviderOverride> overrides = modules.appOverrides();
+    overrides.push_back(overrideBackendClient(*client));
+    overrides.push_back(encryption.override());
+    overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    ProviderContainer app(std::move(overrides), clock);
     ProviderContainer account(app, ProviderScope::account,
         {accountUserIdProvider.overrideWithValue(userId), profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
             trafficBanAlertCodesProvider.overrideWithValue(QSet<QString>{u"AT"_s})});
@@ -418,6 +426,17 @@ TEST_F(RoutePlanRepositoryTest, AlertsOfSeededActiveWorkOrders)
         seen.append(a.trip->tripNumber + u'|' + a.countryCode + u'|' + (a.isAlertCountry ? u"alert"_s : u"-"_s));
     // By date, then number as text; the completed order is not matched.
     EXPECT_EQ(seen, (QStringList{u"WO-1|AT|alert"_s, u"WO-2|DE|-"_s}));
+
+    // The bell's warnings, as the routing module offers them: the alert countries' only.
+    const std::shared_ptr<TrafficBanWarnings> bell = account.read(trafficBanWarningsPoint);
+    ASSERT_NE(bell, nullptr);
+    const QList<TrafficBanWarning> warnings = runTask(bell->warnings());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].tripNumber, u"WO-1"_s);
+    EXPECT_EQ(warnings[0].countryCode, u"AT"_s);
+    EXPECT_EQ(warnings[0].countryName, u"Austria"_s);
+    EXPECT_EQ(warnings[0].date, QDate(2026, 12, 20));
+    EXPECT_EQ(warnings[0].id, alerts[0].key);
 }
 
 // The editor's legs controller over the real repository: rows with stored legs between three
