@@ -15,6 +15,8 @@
 #include "core/shell/RouteTable.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
+#include "core/shell/ShellProviders.h"
+#include "core/shell/NavigationGuardRegistry.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/AuthFakes.h"
@@ -906,6 +908,20 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     notes->setFocus();
     QTest::keyClicks(notes, u"Pay within the week"_s);
     EXPECT_TRUE(page->controller().hasUnsavedChanges());
+    // An app-wide navigation (an opened notification) asks the editor first: its unsaved-changes
+    // question comes up and, dismissed, the navigation does not run.
+    NavigationGuardRegistry& guards = app->read(navigationGuardRegistryProvider);
+    EXPECT_EQ(guards.size(), 1);
+    bool navigated = false;
+    QCoro::Task<bool> guarded = runGuardedNavigation(guards, [&]() -> QCoro::Task<bool> {
+        navigated = true;
+        co_return true;
+    });
+    QDialog* question = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (question = window->findChild<QDialog*>(u"unsavedChangesDialog"_s)) && question->isVisible(); }));
+    question->reject();
+    EXPECT_FALSE(runTask(std::move(guarded)));
+    EXPECT_FALSE(navigated);
     pressSave(page);
     ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); }))
         << host->currentText().toStdString();
@@ -1096,6 +1112,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed
     }));
     EXPECT_EQ(page->fields().number.text(), u"0000000521"_s);
     EXPECT_TRUE(page->editsStoredNote());
+    EXPECT_EQ(app->read(navigationGuardRegistryProvider).size(), 1) << "an app-wide navigation asks the note editor";
     QCoreApplication::processEvents();
     EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
     page->requestClose();

@@ -348,7 +348,7 @@ InvoiceEditorPage::InvoiceEditorPage(
                     m_services->navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
                 co_return;
             }},
-        nullptr, m_services->router(), this);
+        m_services->navigationGuards(), m_services->router(), this);
     outer->addWidget(m_guard);
 
     m_overlay = new InvoicePreparationOverlay(this);

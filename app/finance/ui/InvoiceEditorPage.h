@@ -39,6 +39,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+class NavigationGuardRegistry;
 class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorText;
@@ -126,6 +127,9 @@ public:
     virtual void leave() = 0;
     // The router the leave guard follows; none: only the page's own Close is guarded.
     virtual AppRouter* router() = 0;
+    // The app-wide navigations (an opened notification) that ask the editor first; none: they
+    // do not.
+    virtual NavigationGuardRegistry* navigationGuards() { return nullptr; }
 };
 
 class InvoiceEditorPage : public QWidget {

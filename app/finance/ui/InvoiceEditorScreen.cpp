@@ -7,6 +7,7 @@
 
 #include "domain/home/HomeDashboardProviders.h"
 
+#include "core/shell/ShellProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/auth/EncryptionProviders.h"
@@ -1352,6 +1353,10 @@ public:
             m_state->context.navigate(u"/finance/invoicing"_s, false);
     }
     AppRouter* router() override { return m_state->context.router; }
+    NavigationGuardRegistry* navigationGuards() override
+    {
+        return m_state->context.app ? &m_state->context.app->read(navigationGuardRegistryProvider) : nullptr;
+    }
 
 private:
     std::shared_ptr<ScreenState> m_state;

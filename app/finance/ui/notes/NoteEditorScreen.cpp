@@ -1,5 +1,6 @@
 #include "finance/ui/notes/NoteEditorScreen.h"
 
+#include "core/shell/ShellProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
@@ -277,6 +278,8 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
     s.clock = &account.clock();
     s.lookup = keep->lookup.get();
     s.router = context.router;
+    // An app-wide navigation (an opened notification) asks the note editor first.
+    s.registry = context.app ? &context.app->read(navigationGuardRegistryProvider) : nullptr;
     s.host = std::make_shared<AccountNoteEditorHost>(account);
     s.email = std::make_shared<AccountNoteEmail>(account);
     s.pdf = std::make_shared<AccountNotePdf>(context, over, keep->printer.get());
