@@ -23,7 +23,9 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/TestSupport.h"
 #include "testing/TextPdf.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GeminiEnvironment.h"
 #include "testing/fakes/GeminiFake.h"
 
 #include <QTemporaryDir>
@@ -152,38 +154,7 @@ InvoiceExtractionResult extracted(const QString& number, const QString& client =
 
 // The hosted model's fake on 127.0.0.1, named by the installation settings while it lives (the
 // stand-in reader switched off), so that an account made meanwhile reads through it.
-struct HostedModel {
-    HostedModel()
-    {
-        {
-            QFile ca(caPath);
-            ca.open(QIODevice::WriteOnly);
-            ca.write(testing::fakeCaPem());
-        }
-        qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
-        qputenv("QUORVANE_GEMINI_HOST", server.baseUrl().toString().toUtf8());
-        qputenv("QUORVANE_GEMINI_KEY", testing::GeminiFake::kKey);
-        qputenv("QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8());
-    }
-    ~HostedModel() { restore(); }
-    void restore()
-    {
-        for (const char* name : {"QUORVANE_GEMINI_HOST", "QUORVANE_GEMINI_KEY", "QUORVANE_GEMINI_ROOT_PEM"})
-            qunsetenv(name);
-        if (!standIn.isNull())
-            qputenv("QUORVANE_DOCUMENT_EXTRACTION", standIn);
-    }
-
-    testing::FakeHttpServer server{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
-    testing::GeminiFake model{server};
-    QTemporaryDir folder;
-    QString caPath = folder.filePath(u"ca.pem"_s);
-    QByteArray standIn = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
-};
+using HostedModel = testing::GeminiEnvironment;
 
 class InvoiceImportTest : public ::testing::Test {
 protected:
@@ -191,6 +162,14 @@ protected:
     {
         owner.account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
         stranger.account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+        // The jobs are kept per user and company, and the company is known once the profile has
+        // loaded (the application reads it at sign-in): the tracker is made afresh when the load
+        // names the company, so a job tracked before then would be gone.
+        for (testing::FinanceTestMember* member : {&owner, &stranger}) {
+            ProviderContainer& account = *member->account;
+            const bool named = testing::waitUntil([&] { return account.read(profileCompanyIdProvider).has_value(); });
+            EXPECT_TRUE(named) << "the profile names the company";
+        }
     }
 
     QString count(const QString& sql)

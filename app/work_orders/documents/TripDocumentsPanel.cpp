@@ -34,6 +34,10 @@ QString describeOcrFailure(const TripDocumentExtraction& result, Language langua
     case TripDocumentExtraction::Failure::ownMessage:
         if (!result.message.isEmpty())
             return result.message;
+        if (result.reason == OcrFailureReason::quotaExceeded)
+            return ocrFailureTexts::quota.pick(language);
+        if (result.reason == OcrFailureReason::timeout)
+            return ocrFailureTexts::timeout.pick(language);
         break;
     default:
         break;

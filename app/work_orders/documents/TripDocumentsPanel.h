@@ -9,6 +9,7 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
+#include "extraction/api/OcrExtraction.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -63,6 +64,8 @@ struct TripDocumentExtraction {
     // The extraction's own text for the failures it words itself (quota, time-out).
     QString message;
     std::optional<Json> data;
+    // Why the hosted model's reading failed, when it did; quota and time-out show their fixed texts.
+    std::optional<OcrFailureReason> reason;
 };
 
 // The name of a picked file: the text after the path's last "/".

@@ -188,6 +188,11 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
         {{TripDocumentExtraction::Failure::validation, {}, {}},
             "The work-order OCR result is missing required data. Please review the document and try again."},
         {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
+        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::quotaExceeded},
+            "The OCR service quota or rate limit has been reached. Please wait and try again, or use an API key with a "
+            "higher quota."},
+        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::timeout},
+            "The OCR service timed out while reading the document. Please try again."},
         {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
             "Could not read enough work-order fields from this document. Please create the work order manually."},
     };
@@ -205,7 +210,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     extractor.hold = true;
     nextPick = files(0, 1);
     QCoro::Task<void> running = fresh.pickFiles();
-    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 6; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 8; }));
     session = 2;
     extractor.release();
     runTask(std::move(running));
@@ -219,7 +224,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     extractor.hold = true;
     nextPick = files(0, 2);
     QCoro::Task<void> again = removing.pickFiles();
-    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 7; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 9; }));
     removing.removeFileAt(0);
     EXPECT_TRUE(editorFiles.isEmpty());
     extractor.release();
