@@ -17,17 +17,6 @@ namespace {
 constexpr int kFirstTokens = 8192;
 constexpr int kRepeatTokens = 32768;
 
-OcrDiagnostics diagnosticsOf(const GeminiCallResult& call, QStringList warnings = {}, QStringList unreadable = {})
-{
-    OcrDiagnostics diagnostics;
-    diagnostics.attempts = call.attempts;
-    diagnostics.duration = call.duration;
-    diagnostics.finishReason = call.finishReason;
-    diagnostics.warnings = std::move(warnings);
-    diagnostics.unreadableFields = std::move(unreadable);
-    return diagnostics;
-}
-
 } // namespace
 
 GeminiInvoiceDocumentExtractor::GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock,
@@ -104,7 +93,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         if (!parsed.invoice) {
             const OcrFailureReason reason =
                 parsed.failureMessage ? OcrFailureReason::validationFailed : OcrFailureReason::jsonParseFailed;
-            co_return InvoiceExtractionResult::failure(reason, diagnosticsOf(*call));
+            co_return InvoiceExtractionResult::failure(reason, callDiagnostics(*call));
         }
         Invoice invoice = *parsed.invoice;
         for (InvoiceLineItem& line : invoice.items)
@@ -113,7 +102,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         QStringList warnings = check.warnings + parsed.warnings;
         for (const LineItemIssue& issue : parsed.lineIssues)
             warnings << lineIssueWarning(issue);
-        OcrDiagnostics diagnostics = diagnosticsOf(*call, warnings, parsed.unreadableFields);
+        OcrDiagnostics diagnostics = callDiagnostics(*call, warnings, parsed.unreadableFields);
         if (!check.errors.isEmpty())
             co_return InvoiceExtractionResult::failure(OcrFailureReason::validationFailed, std::move(diagnostics));
         co_return InvoiceExtractionResult::succeeded(std::move(invoice), std::move(diagnostics));

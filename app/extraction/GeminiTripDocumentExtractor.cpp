@@ -9,20 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-namespace {
-
-OcrDiagnostics diagnosticsOf(const GeminiCallResult& call, QStringList warnings = {})
-{
-    OcrDiagnostics diagnostics;
-    diagnostics.attempts = call.attempts;
-    diagnostics.duration = call.duration;
-    diagnostics.finishReason = call.finishReason;
-    diagnostics.warnings = std::move(warnings);
-    return diagnostics;
-}
-
-} // namespace
-
 GeminiTripDocumentExtractor::GeminiTripDocumentExtractor(GeminiSettings settings, Clock& clock, RandomSource random)
     : m_client(std::move(settings), clock, std::move(random))
     , m_hints(clock)
@@ -66,13 +52,13 @@ QCoro::Task<TripExtractionResult> GeminiTripDocumentExtractor::runExtraction(QBy
         TripReplyParser parser;
         std::optional<TripOcrData> data = parser.parse(call->text, hint);
         if (!data)
-            co_return TripExtractionResult::failure(OcrFailureReason::jsonParseFailed, diagnosticsOf(*call));
+            co_return TripExtractionResult::failure(OcrFailureReason::jsonParseFailed, callDiagnostics(*call));
         const OcrCheckResult check = validateTripOcrData(*data);
         if (!check.errors.isEmpty()) {
             co_return TripExtractionResult::failure(
-                OcrFailureReason::validationFailed, diagnosticsOf(*call, check.warnings));
+                OcrFailureReason::validationFailed, callDiagnostics(*call, check.warnings));
         }
-        co_return TripExtractionResult::succeeded(std::move(*data), diagnosticsOf(*call, check.warnings));
+        co_return TripExtractionResult::succeeded(std::move(*data), callDiagnostics(*call, check.warnings));
     } catch (const std::exception& error) {
         failureText = QString::fromUtf8(error.what());
     } catch (...) {

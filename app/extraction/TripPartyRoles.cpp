@@ -18,18 +18,6 @@ constexpr auto kPlain = QRegularExpression::CaseInsensitiveOption;
 
 const QString kLegalForms = u"(?:B\\.?V\\.?|N\\.?V\\.?|LTD\\.?|LIMITED|GMBH|OOD|ЕООД|ООД|АД)(?=$|[\\s,.;])"_s;
 
-bool isBlank(const std::optional<QString>& text)
-{
-    return !text || text->trimmed().isEmpty();
-}
-
-std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text)
-{
-    if (isBlank(text))
-        return std::nullopt;
-    return text->trimmed();
-}
-
 std::optional<QString> nameOf(const std::optional<TripOcrParty>& party)
 {
     return party ? nonBlankTrimmed(party->name) : std::nullopt;
@@ -46,14 +34,6 @@ QString& removeQuoteRuns(QString& text)
 {
     static const QRegularExpression quotes(u"[\"“”„'`]+"_s);
     return text.remove(quotes);
-}
-
-QString normaliseCompanyForCompare(const QString& name)
-{
-    static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    QString text = name.toLower();
-    removeQuoteRuns(text);
-    return text.replace(blanks, u" "_s).trimmed();
 }
 
 QString compactCompanyKey(const QString& name)
@@ -276,19 +256,6 @@ std::optional<std::pair<QString, QString>> findContractRoles(const QString& cont
 }
 
 } // namespace
-
-bool isSameCompanyName(const QString& a, const QString& b)
-{
-    const QString left = normaliseCompanyForCompare(a);
-    const QString right = normaliseCompanyForCompare(b);
-    if (left == right)
-        return true;
-    const QString& shorter = left.size() <= right.size() ? left : right;
-    const QString& longer = left.size() <= right.size() ? right : left;
-    if (shorter.size() < 4)
-        return false;
-    return longer.contains(shorter);
-}
 
 std::optional<TripOcrParty> correctSupplierParty(const std::optional<TripOcrParty>& supplier, const QString& context,
     QStringList& notes)

@@ -80,20 +80,8 @@ const Json* objectOf(const Json& object, const char* key)
     return value;
 }
 
-bool isBlank(const std::optional<QString>& text)
-{
-    return !text || text->trimmed().isEmpty();
-}
-
-std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text)
-{
-    if (isBlank(text))
-        return std::nullopt;
-    return text->trimmed();
-}
-
 // The value of the first key that is there and not null.
-const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys)
+const Json* firstPresentOf(const Json& object, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
         if (const Json* value = present(object, key))
@@ -210,19 +198,19 @@ ActivityTimeType parseTimeType(const std::optional<QString>& text)
 // Length, width and height from their keys, then from a dimensions object or text.
 void parseGoodsDimensions(const Json& goods, TripOcrGoods& into)
 {
-    into.lengthCm = positiveNumber(firstPresent(goods, {"lengthCm", "length_cm", "length"}));
-    into.widthCm = positiveNumber(firstPresent(goods, {"widthCm", "width_cm", "width"}));
-    into.heightCm = positiveNumber(firstPresent(goods, {"heightCm", "height_cm", "height"}));
-    const Json* dims = firstPresent(goods, {"dimensionsCm", "dimensions_cm", "dimensions"});
+    into.lengthCm = positiveNumber(firstPresentOf(goods, {"lengthCm", "length_cm", "length"}));
+    into.widthCm = positiveNumber(firstPresentOf(goods, {"widthCm", "width_cm", "width"}));
+    into.heightCm = positiveNumber(firstPresentOf(goods, {"heightCm", "height_cm", "height"}));
+    const Json* dims = firstPresentOf(goods, {"dimensionsCm", "dimensions_cm", "dimensions"});
     if (!dims)
         return;
     if (dims->is_object()) {
         if (!into.lengthCm)
-            into.lengthCm = positiveNumber(firstPresent(*dims, {"lengthCm", "length"}));
+            into.lengthCm = positiveNumber(firstPresentOf(*dims, {"lengthCm", "length"}));
         if (!into.widthCm)
-            into.widthCm = positiveNumber(firstPresent(*dims, {"widthCm", "width"}));
+            into.widthCm = positiveNumber(firstPresentOf(*dims, {"widthCm", "width"}));
         if (!into.heightCm)
-            into.heightCm = positiveNumber(firstPresent(*dims, {"heightCm", "height"}));
+            into.heightCm = positiveNumber(firstPresentOf(*dims, {"heightCm", "height"}));
     } else if (dims->is_string()) {
         static const QRegularExpression number(u"\\d+(?:[.,]\\d+)?"_s);
         QList<double> values;
@@ -249,9 +237,9 @@ std::optional<TripOcrGoods> parseGoods(const Json* object)
     TripOcrGoods out;
     out.description = textOf(goods, "description");
     out.weight = positiveNumber(present(goods, "weight"));
-    out.volume = positiveNumber(firstPresent(goods, {"volume", "cbm", "cubicMeters"}));
+    out.volume = positiveNumber(firstPresentOf(goods, {"volume", "cbm", "cubicMeters"}));
     out.loadingMeters =
-        positiveNumber(firstPresent(goods, {"loadingMeters", "loading_meters", "loadingMeter", "ldm", "LDM"}));
+        positiveNumber(firstPresentOf(goods, {"loadingMeters", "loading_meters", "loadingMeter", "ldm", "LDM"}));
     if (const std::optional<double> quantity = numberOf(goods, "quantity"))
         out.quantity = qint64(std::trunc(*quantity));
     parseGoodsDimensions(goods, out);
@@ -466,182 +454,7 @@ QString combineContextText(const QString& summary, const std::optional<QString>&
     return summary + u"\n"_s + trimmedHint;
 }
 
-// A legal form as a whole word: bounded by the text's ends, blanks or punctuation.
-bool namesCompany(const QString& address)
-{
-    static const QRegularExpression legalForm(
-        u"(?<![\\p{L}\\p{N}])(?:ЕООД|ООД|АД|ЕТ|СД|КД|GmbH|AG|KG|e\\.K\\.|OHG|Ltd|LLC|Inc|Corp|Co\\.|S\\.r\\.l\\.|S\\.p\\.A\\.|S\\.A\\.|S\\.L\\.|SARL|SA)(?![\\p{L}\\p{N}])"_s);
-    return legalForm.match(address).hasMatch();
-}
-
-bool looksLikeStreet(const QString& company)
-{
-    if (company.isEmpty())
-        return false;
-    static const QStringList prefixes{u"УЛ."_s, u"ул."_s, u"УЛ "_s, u"ул "_s, u"БУЛ."_s, u"бул."_s, u"БУЛ "_s,
-        u"бул "_s, u"ПЛ."_s, u"пл."_s, u"Ж.К."_s, u"ж.к."_s, u"ЖК."_s, u"жк."_s, u"Ж.К "_s, u"ж.к "_s, u"КВ."_s,
-        u"кв."_s, u"КВ "_s, u"кв "_s, u"Am "_s, u"Im "_s, u"An "_s, u"Auf "_s, u"Zum "_s, u"Zur "_s, u"Via "_s,
-        u"Viale "_s, u"Piazza "_s, u"Rue "_s, u"Avenue "_s, u"Boulevard "_s, u"Calle "_s, u"Avenida "_s};
-    static const QStringList words{
-        u"straße"_s, u"strasse"_s, u"str."_s, u"Str."_s, u"weg"_s, u"platz"_s, u"gasse"_s, u"allee"_s};
-    static const QRegularExpression number(u"^\\d+\\s"_s);
-    static const QRegularExpression postal(u"^[A-Z]{2}-?\\d{4,5}\\s"_s);
-    const QString upper = company.toUpper();
-    for (const QString& prefix : prefixes) {
-        if (upper.startsWith(prefix.toUpper()))
-            return true;
-    }
-    const QString lower = company.toLower();
-    for (const QString& word : words) {
-        if (lower.contains(word.toLower()))
-            return true;
-    }
-    return number.match(company).hasMatch() || postal.match(company).hasMatch();
-}
-
 } // namespace
-
-TripOcrVehicle TripOcrVehicle::withPlate(const std::optional<TripOcrVehicle>& vehicle, const QString& plate)
-{
-    TripOcrVehicle copy = vehicle.value_or(TripOcrVehicle{});
-    copy.plateNumber = plate;
-    return copy;
-}
-
-TripOcrTrailer TripOcrTrailer::withPlate(const std::optional<TripOcrTrailer>& trailer, const QString& plate)
-{
-    return TripOcrTrailer{plate, trailer ? trailer->type : std::nullopt};
-}
-
-TripOcrActivity TripOcrActivity::failed(int position, const QString& error)
-{
-    TripOcrActivity stop;
-    stop.type = ActivityType::custom;
-    stop.address = u"[Activity #%1 failed to parse]"_s.arg(position);
-    stop.timeType = ActivityTimeType::fixed;
-    stop.comment = u"Parse error: "_s + error;
-    stop.parseFailed = true;
-    stop.parseError = error;
-    return stop;
-}
-
-TripOcrActivity TripOcrActivity::withType(ActivityType kind) const
-{
-    TripOcrActivity copy = *this;
-    copy.type = kind;
-    return copy;
-}
-
-bool TripOcrData::hasUsableFields() const
-{
-    const auto partyHasValue = [](const std::optional<TripOcrParty>& party) {
-        return party
-            && (!isBlank(party->name) || !isBlank(party->contactPerson) || !isBlank(party->email)
-                || !isBlank(party->phone) || !isBlank(party->address));
-    };
-    if (!isBlank(tripNumber) || partyHasValue(supplierIssuerParty) || partyHasValue(shipperRecipientParty))
-        return true;
-    if (paymentTerms && (paymentTerms->days || !isBlank(paymentTerms->description)))
-        return true;
-    if (vehicle && (!isBlank(vehicle->plateNumber) || !isBlank(vehicle->make) || !isBlank(vehicle->model)))
-        return true;
-    if (driver && (!isBlank(driver->name) || !isBlank(driver->phone) || !isBlank(driver->licenseNumber)))
-        return true;
-    if (trailer && (!isBlank(trailer->plateNumber) || !isBlank(trailer->type)))
-        return true;
-    if (goods && (!isBlank(goods->description) || goods->weight || goods->volume || goods->loadingMeters
-                     || goods->quantity))
-        return true;
-    if (!activities.isEmpty())
-        return true;
-    if (pricing.totalAmount || pricing.ratePerHour || pricing.kilometerRate)
-        return true;
-    return !isBlank(additionalComments);
-}
-
-QString repairTruncatedJson(const QString& text)
-{
-    bool inString = false;
-    bool escape = false;
-    int objects = 0;
-    int lists = 0;
-    for (const QChar c : text) {
-        if (escape) {
-            escape = false;
-            continue;
-        }
-        if (inString && c == u'\\') {
-            escape = true;
-        } else if (c == u'"') {
-            inString = !inString;
-        } else if (!inString) {
-            if (c == u'{')
-                ++objects;
-            else if (c == u'}' && objects > 0)
-                --objects;
-            else if (c == u'[')
-                ++lists;
-            else if (c == u']' && lists > 0)
-                --lists;
-        }
-    }
-    const auto trimEnd = [](QString& s) {
-        qsizetype end = s.size();
-        while (end > 0 && s.at(end - 1).isSpace())
-            --end;
-        s.truncate(end);
-    };
-    QString result = text;
-    trimEnd(result);
-    if (inString)
-        result += u'"';
-    while (result.endsWith(u',') || result.endsWith(u':')) {
-        result.chop(1);
-        trimEnd(result);
-    }
-    result += QString(lists, u']');
-    result += QString(objects, u'}');
-    return result;
-}
-
-std::optional<Instant> parseStopDateTime(const QString& input)
-{
-    const QString text = input.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression dateOnly(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    if (std::optional<Instant> iso = Instant::parseIso(text)) {
-        // A date alone is midnight of the local calendar.
-        if (dateOnly.match(text).hasMatch())
-            return Instant::fromLocalMicros(iso->microsSinceEpoch());
-        return iso;
-    }
-    const std::optional<Instant> date = readInvoiceDate(text);
-    if (!date)
-        return std::nullopt;
-    static const QRegularExpression clock(u"(\\d{1,2}):(\\d{2})(?::(\\d{2}))?"_s);
-    const QRegularExpressionMatch time = clock.match(text);
-    if (!time.hasMatch())
-        return date;
-    constexpr std::int64_t microsPerDay = std::int64_t(86400) * 1000000;
-    const std::int64_t micros = date->microsSinceEpoch();
-    const std::int64_t midnight = (micros >= 0 ? micros / microsPerDay : (micros - microsPerDay + 1) / microsPerDay)
-        * microsPerDay;
-    const std::int64_t seconds =
-        time.captured(1).toLongLong() * 3600 + time.captured(2).toLongLong() * 60 + time.captured(3).toLongLong();
-    return Instant::fromLocalMicros(midnight).addSecs(seconds);
-}
-
-std::pair<QString, std::optional<QString>> separateCompanyAndAddress(const std::optional<QString>& companyName,
-    const QString& address)
-{
-    const QString company = companyName.value_or(QString());
-    if (!looksLikeStreet(company))
-        return {address, companyName};
-    if (namesCompany(address))
-        return {company, address};
-    return {company + u", "_s + address, std::nullopt};
-}
 
 std::optional<TripOcrData> TripReplyParser::parse(const QString& reply, const std::optional<QString>& pdfTextHint)
 {

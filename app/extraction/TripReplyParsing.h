@@ -20,7 +20,6 @@ class TripReplyParser {
 public:
     // None when the answer cannot be read as a work order.
     std::optional<TripOcrData> parse(const QString& reply, const std::optional<QString>& pdfTextHint);
-    const QStringList& notes() const { return m_notes; }
 
 private:
     QStringList m_notes;
@@ -49,6 +48,13 @@ TripParties applyContractRoles(const QString& context, const std::optional<TripO
     const std::optional<TripOcrParty>& supplier, QStringList& notes);
 std::optional<TripOcrParty> mergeSameCompanyDetails(const std::optional<TripOcrParty>& replyRecipient,
     const std::optional<TripOcrParty>& supplier);
+// Missing, or nothing but white space.
+bool isBlank(const std::optional<QString>& text);
+// The trimmed text; none when blank.
+std::optional<QString> nonBlankTrimmed(const std::optional<QString>& text);
+// Lower case, without quotes, single blanks.
+QString normaliseCompanyForCompare(const QString& name);
+// Equal when normalised, or the longer holds the shorter of at least 4 characters.
 bool isSameCompanyName(const QString& a, const QString& b);
 
 } // namespace quorvane

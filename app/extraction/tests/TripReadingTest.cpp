@@ -1,10 +1,12 @@
 // The reading of the model's work-order answers, case by case: the fence and the repair of a cut-off
 // answer, member types, goods, stops and their times, streets written as companies, combined
 // plates, the work-order number, the stop kinds of a loading sequence, the two parties' labels,
-// the check, and the prompt and schema as sent.
+// the check, and the prompt and schema as sent; the preparation of a document for the model.
 
 #include "extraction/TripPrompt.h"
 #include "extraction/TripReplyParsing.h"
+#include "extraction/api/OcrDocuments.h"
+#include "core/runtime/AppErrors.h"
 
 #include <QDateTime>
 
@@ -280,6 +282,50 @@ TEST(TripPrompt, InstructionsHintAndSchema)
     EXPECT_FALSE(schema.contains("nullable"));
     EXPECT_EQ(schema["properties"]["goods"]["properties"]["quantity"].dump(), R"({"type":"NUMBER","nullable":true})");
     EXPECT_EQ(schema["properties"]["activities"].size(), 2u) << "a list carries no nullable key";
+}
+
+TEST(OcrDocumentPreparation, TypedByBytesThenNameAndPicturesConverted)
+{
+    const OcrImageConverter toPdf = [](const QByteArray& image) { return QByteArray("%PDF of ") + image.left(3); };
+    struct Case {
+        QByteArray bytes;
+        const char* name;
+        const char* mime;
+        const char* keptName;
+        QByteArray kept;
+    };
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 photo");
+    const Case cases[] = {
+        {QByteArray(kOcrDocumentMaxBytes, 'p'), "big.pdf", "application/pdf", "big.pdf", QByteArray(kOcrDocumentMaxBytes, 'p')},
+        {QByteArray("%PD"), "scan.pdf", "application/pdf", "scan.pdf", QByteArray("%PD")},
+        {jpeg, "photo.final.jpg", "image/jpeg", "photo.final.pdf", QByteArray("%PDF of \xFF\xD8\xFF")},
+        {jpeg, "misnamed.pdf", "image/jpeg", "misnamed.pdf", QByteArray("%PDF of \xFF\xD8\xFF")},
+        {QByteArray("\x89PNG\r\n\x1A\nrest"), ".jpg", "image/png", ".jpg.pdf", QByteArray("%PDF of \x89PN")},
+    };
+    for (const Case& c : cases) {
+        const PreparedOcrDocument prepared = prepareOcrDocument(c.bytes, QString::fromLatin1(c.name), toPdf);
+        EXPECT_EQ(prepared.mimeType, QString::fromLatin1(c.mime)) << c.name;
+        EXPECT_EQ(prepared.fileName, QString::fromLatin1(c.keptName)) << c.name;
+        EXPECT_EQ(prepared.preparedBytes, c.kept) << c.name;
+        EXPECT_EQ(prepared.originalBytes, c.bytes) << c.name;
+    }
+    EXPECT_EQ(prepareOcrDocument(jpeg, u"photo.jpg"_qs).preparedBytes, jpeg) << "without a converter the original is kept";
+
+    const auto refusal = [](QByteArray bytes, const char* name, Language language) {
+        try {
+            prepareOcrDocument(std::move(bytes), QString::fromLatin1(name), {}, language);
+        } catch (const ArgumentError& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(QByteArray(), "a.pdf", Language::english), u"The selected file is empty."_qs);
+    EXPECT_EQ(refusal(QByteArray(kOcrDocumentMaxBytes + 1, 'p'), "a.pdf", Language::bulgarian),
+        u"Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."_qs);
+    EXPECT_EQ(refusal(QByteArray("II*\0"), "scan.TIF", Language::english),
+        u"Unsupported OCR file type (image/tiff). Please use PDF, JPG, or PNG."_qs);
+    EXPECT_EQ(refusal(QByteArray("GIF89a"), "scan.gif", Language::bulgarian),
+        u"Неподдържан тип файл за OCR (application/octet-stream). Използвайте PDF, JPG или PNG."_qs);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ PreparedOcrDocument HostedTripDocumentExtractor::prepare(QByteArray bytes, QStri
 QCoro::Task<TripDocumentExtraction> HostedTripDocumentExtractor::extract(PreparedOcrDocument document)
 {
     const std::shared_ptr<TripOcrExtractor> reader = m_reader;
-    QCoro::Task<TripExtractionResult> reading = reader->extract(std::move(document.bytes), std::move(document.mimeType));
+    QCoro::Task<TripExtractionResult> reading = reader->extract(std::move(document.originalBytes), std::move(document.mimeType));
     const TripExtractionResult result = co_await std::move(reading);
     TripDocumentExtraction answer;
     answer.reason = result.reason;

@@ -2452,10 +2452,10 @@ ExtractedWorkOrder scriptedOrder()
 // Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {bytes, u"application/pdf"_qs, bytes, std::move(name)}; }
     QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
     {
-        read.append(document.name);
+        read.append(document.fileName);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         ExtractedWorkOrder order = scriptedOrder();
