@@ -14,7 +14,8 @@ PreparedOcrDocument prepareOcrDocument(QByteArray bytes, const QString& fileName
         throw ArgumentError(ocrDocumentTexts::empty.pick(language));
     if (bytes.size() > kOcrDocumentMaxBytes)
         throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
-    const QString mime = detectDocumentMimeType(bytes, fileName);
+    // A name without a "." has no extension to tell the type by.
+    const QString mime = detectDocumentMimeType(bytes, fileName.contains(u'.') ? fileName : QString());
     if (mime != u"application/pdf"_s && mime != u"image/jpeg"_s && mime != u"image/png"_s)
         throw ArgumentError(ocrDocumentTexts::unsupported.pick(language).arg(mime));
     if (converter && mime.startsWith(u"image/"_s)) {

@@ -324,6 +324,8 @@ TEST(OcrDocumentPreparation, TypedByBytesThenNameAndPicturesConverted)
         u"Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."_qs);
     EXPECT_EQ(refusal(QByteArray("II*\0"), "scan.TIF", Language::english),
         u"Unsupported OCR file type (image/tiff). Please use PDF, JPG, or PNG."_qs);
+    EXPECT_EQ(refusal(QByteArray("x"), "pdf", Language::english),
+        u"Unsupported OCR file type (application/octet-stream). Please use PDF, JPG, or PNG."_qs);
     EXPECT_EQ(refusal(QByteArray("GIF89a"), "scan.gif", Language::bulgarian),
         u"Неподдържан тип файл за OCR (application/octet-stream). Използвайте PDF, JPG или PNG."_qs);
 }

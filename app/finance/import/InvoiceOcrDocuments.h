@@ -33,11 +33,14 @@ struct PreparedInvoiceDocument {
 // Re-encodes a photo or scan (bytes, MIME type) into smaller bytes; PDFs are never handed to it.
 using OcrImageOptimiser = std::function<QByteArray(const QByteArray& bytes, const QString& mimeType)>;
 
-// ArgumentError with the user's text (in `language`) for an empty file, one above 20 MiB, or a
-// type other than PDF, JPEG or PNG (by its name's extension, any letter case).
-// The same type check by the file's name alone, so that a file of another type is never read.
+// ArgumentError with the user's text (in `language`) for a name whose extension (any letter
+// case) is not PDF, JPEG or PNG: the type checked by the file's name alone, so that a file of
+// another type is never read.
 void checkOcrFileType(const QString& fileName, Language language = Language::english);
-PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
+// The document prepared for the model (typed by its bytes, then its name; refused as
+// prepareOcrDocument refuses), the copy kept with the draft being the optimised picture when the
+// optimiser gives one.
+PreparedInvoiceDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 
 } // namespace quorvane
