@@ -1,6 +1,9 @@
 #include "extraction/DocumentPreparation.h"
 
 #include "core/pdf/PdfText.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/TimeLimit.h"
+#include "core/runtime/WorkerThread.h"
 #include "documents/api/AttachmentFiles.h"
 
 #include <QBuffer>
@@ -69,6 +72,30 @@ std::optional<QByteArray> renderFirstPdfPageAsPng(const QByteArray& pdf)
     if (!page.save(&out, "PNG"))
         return std::nullopt;
     return png;
+}
+
+PdfTextHintReader::PdfTextHintReader(Clock& clock) : m_clock(clock)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+PdfTextHintReader::~PdfTextHintReader() = default;
+
+QCoro::Task<std::optional<QString>> PdfTextHintReader::read(QByteArray bytes)
+{
+    constexpr auto limit = std::chrono::seconds(10);
+    auto hint = std::make_shared<std::optional<QString>>();
+    auto reading = [](QThreadPool& pool, QObject* owner, QByteArray document,
+                       std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
+        auto work = onWorkerThread(pool, owner, [document] { return readPdfTextHint(document); });
+        *into = co_await std::move(work);
+    }(m_pool, &m_owner, std::move(bytes), hint);
+    const bool inTime = co_await waitWithin(std::move(reading), m_clock, limit);
+    if (!inTime) {
+        qDebug().noquote() << QStringLiteral("PDF text hint failed (TimeoutException); using vision.");
+        co_return std::nullopt;
+    }
+    co_return *hint;
 }
 
 } // namespace quorvane

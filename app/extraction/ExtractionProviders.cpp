@@ -1,6 +1,7 @@
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
+#include "extraction/GeminiTripDocumentExtractor.h"
 
 #include "core/runtime/EnvironmentSettings.h"
 
@@ -23,6 +24,15 @@ const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtract
         }
         return std::shared_ptr<InvoiceDocumentExtractor>(
             std::make_shared<GeminiInvoiceDocumentExtractor>(std::move(settings), ref.clock(), std::move(categories)));
+    }};
+
+const Provider<std::shared_ptr<TripOcrExtractor>> tripOcrExtractorProvider{"tripOcrExtractor", ProviderScope::account,
+    [](Ref& ref) {
+        GeminiSettings settings = GeminiSettings::fromEnvironment();
+        if (!settings.hasKey())
+            return std::shared_ptr<TripOcrExtractor>();
+        return std::shared_ptr<TripOcrExtractor>(
+            std::make_shared<GeminiTripDocumentExtractor>(std::move(settings), ref.clock()));
     }};
 
 } // namespace quorvane

@@ -1,8 +1,6 @@
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
 
 #include "core/runtime/Clock.h"
-#include "core/runtime/TimeLimit.h"
-#include "core/runtime/WorkerThread.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/InvoicePrompt.h"
@@ -18,45 +16,19 @@ namespace {
 
 constexpr int kFirstTokens = 8192;
 constexpr int kRepeatTokens = 32768;
-constexpr auto kHintLimit = std::chrono::seconds(10);
-
-OcrDiagnostics diagnosticsOf(const GeminiCallResult& call, QStringList warnings = {}, QStringList unreadable = {})
-{
-    OcrDiagnostics diagnostics;
-    diagnostics.attempts = call.attempts;
-    diagnostics.duration = call.duration;
-    diagnostics.finishReason = call.finishReason;
-    diagnostics.warnings = std::move(warnings);
-    diagnostics.unreadableFields = std::move(unreadable);
-    return diagnostics;
-}
 
 } // namespace
 
 GeminiInvoiceDocumentExtractor::GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock,
     CategoryLoader categories, RandomSource random)
-    : m_client(std::move(settings), clock, std::move(random)), m_clock(clock), m_categories(std::move(categories))
+    : m_client(std::move(settings), clock, std::move(random))
+    , m_clock(clock)
+    , m_categories(std::move(categories))
+    , m_hints(clock)
 {
-    m_pool.setMaxThreadCount(1);
 }
 
 GeminiInvoiceDocumentExtractor::~GeminiInvoiceDocumentExtractor() = default;
-
-QCoro::Task<std::optional<QString>> GeminiInvoiceDocumentExtractor::loadPdfTextHint(QByteArray bytes)
-{
-    auto hint = std::make_shared<std::optional<QString>>();
-    auto reading = [](QThreadPool& pool, QObject* owner, QByteArray document,
-                       std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
-        auto work = onWorkerThread(pool, owner, [document] { return readPdfTextHint(document); });
-        *into = co_await std::move(work);
-    }(m_pool, &m_owner, std::move(bytes), hint);
-    const bool inTime = co_await waitWithin(std::move(reading), m_clock, kHintLimit);
-    if (!inTime) {
-        qDebug().noquote() << u"PDF text hint failed (TimeoutException); using vision."_s;
-        co_return std::nullopt;
-    }
-    co_return *hint;
-}
 
 QCoro::Task<QList<QString>> GeminiInvoiceDocumentExtractor::loadCategories()
 {
@@ -74,7 +46,7 @@ QCoro::Task<QList<QString>> GeminiInvoiceDocumentExtractor::loadCategories()
 QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::extract(InvoiceExtractionRequest request)
 {
     try {
-        auto hinting = loadPdfTextHint(request.bytes);
+        auto hinting = m_hints.read(request.bytes);
         std::optional<QString> hint = co_await std::move(hinting);
         auto running = runExtraction(std::move(request), std::move(hint));
         co_return co_await std::move(running);
@@ -121,7 +93,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         if (!parsed.invoice) {
             const OcrFailureReason reason =
                 parsed.failureMessage ? OcrFailureReason::validationFailed : OcrFailureReason::jsonParseFailed;
-            co_return InvoiceExtractionResult::failure(reason, diagnosticsOf(*call));
+            co_return InvoiceExtractionResult::failure(reason, callDiagnostics(*call));
         }
         Invoice invoice = *parsed.invoice;
         for (InvoiceLineItem& line : invoice.items)
@@ -130,7 +102,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         QStringList warnings = check.warnings + parsed.warnings;
         for (const LineItemIssue& issue : parsed.lineIssues)
             warnings << lineIssueWarning(issue);
-        OcrDiagnostics diagnostics = diagnosticsOf(*call, warnings, parsed.unreadableFields);
+        OcrDiagnostics diagnostics = callDiagnostics(*call, warnings, parsed.unreadableFields);
         if (!check.errors.isEmpty())
             co_return InvoiceExtractionResult::failure(OcrFailureReason::validationFailed, std::move(diagnostics));
         co_return InvoiceExtractionResult::succeeded(std::move(invoice), std::move(diagnostics));

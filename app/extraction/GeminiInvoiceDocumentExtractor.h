@@ -6,10 +6,8 @@
 // One extraction at a time: the model client's last error is shared.
 
 #include "extraction/api/GeminiOcrClient.h"
+#include "extraction/DocumentPreparation.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
-
-#include <QObject>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -28,16 +26,13 @@ public:
     QCoro::Task<InvoiceExtractionResult> extract(InvoiceExtractionRequest request) override;
 
 private:
-    QCoro::Task<std::optional<QString>> loadPdfTextHint(QByteArray bytes);
     QCoro::Task<QList<QString>> loadCategories();
     QCoro::Task<InvoiceExtractionResult> runExtraction(InvoiceExtractionRequest request, std::optional<QString> hint);
 
     GeminiOcrClient m_client;
     Clock& m_clock;
     CategoryLoader m_categories;
-    QObject m_owner;
-    // Last: its destructor waits for the hint reading before anything it could reach goes.
-    QThreadPool m_pool;
+    PdfTextHintReader m_hints;
 };
 
 } // namespace quorvane

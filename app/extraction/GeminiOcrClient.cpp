@@ -279,4 +279,15 @@ QCoro::Task<std::optional<GeminiCallResult>> GeminiOcrClient::generate(QByteArra
     co_return GeminiCallResult{outcome.value->text, outcome.value->finishReason, outcome.attempts, outcome.elapsed};
 }
 
+OcrDiagnostics callDiagnostics(const GeminiCallResult& call, QStringList warnings, QStringList unreadable)
+{
+    OcrDiagnostics diagnostics;
+    diagnostics.attempts = call.attempts;
+    diagnostics.duration = call.duration;
+    diagnostics.finishReason = call.finishReason;
+    diagnostics.warnings = std::move(warnings);
+    diagnostics.unreadableFields = std::move(unreadable);
+    return diagnostics;
+}
+
 } // namespace quorvane

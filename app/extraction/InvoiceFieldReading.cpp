@@ -218,13 +218,13 @@ bool isPlausibleIban(const QString& text)
     return iban.match(QString(text).remove(blanks).toUpper()).hasMatch();
 }
 
+} // namespace
+
 bool isIsoCurrencyCode(const QString& text)
 {
     static const QRegularExpression code(u"^[A-Z]{3}$"_s);
     return code.match(text.trimmed().toUpper()).hasMatch();
 }
-
-} // namespace
 
 QString replyTextForm(const Json& value)
 {

@@ -92,6 +92,9 @@ struct OcrCheckResult {
 };
 OcrCheckResult checkExtractedInvoice(const Invoice& invoice);
 
+// Three letters A-Z, in any case, blanks around allowed.
+bool isIsoCurrencyCode(const QString& text);
+
 // quotaExceeded, timeout or apiError, by the words of a failed call's text.
 OcrFailureReason classifyOcrError(const QString& text);
 

@@ -59,6 +59,12 @@ bool isInvoiceSchema(const Json& body)
     return schema.is_object() && schema.contains("properties") && schema["properties"].contains("sellerName");
 }
 
+bool isWorkOrderSchema(const Json& body)
+{
+    const Json& schema = body["generationConfig"]["responseSchema"];
+    return schema.is_object() && schema.contains("properties") && schema["properties"].contains("supplierIssuerParty");
+}
+
 } // namespace
 
 struct GeminiFake::State {
@@ -120,8 +126,10 @@ struct GeminiFake::State {
         }
         if (!answers.isEmpty())
             return modelAnswer(answers.takeFirst());
-        return modelAnswer(Answer{fixture(isInvoiceSchema(body) ? QStringLiteral("invoice-outgoing.json")
-                                                                 : QStringLiteral("order-english.json"))});
+        if (isInvoiceSchema(body))
+            return modelAnswer(Answer{fixture(QStringLiteral("invoice-outgoing.json"))});
+        return modelAnswer(Answer{fixture(isWorkOrderSchema(body) ? QStringLiteral("trip-english.json")
+                                                                   : QStringLiteral("order-english.json"))});
     }
 };
 

@@ -47,9 +47,7 @@ set -a
 # shellcheck disable=SC1090
 source "$env_file"
 set +a
-# Work orders are not read by the hosted model yet: the application's in-process stand-in reads
-# documents unless the caller asks otherwise (QUORVANE_DOCUMENT_EXTRACTION= leaves invoices to the
-# model's fake).
-export QUORVANE_DOCUMENT_EXTRACTION="${QUORVANE_DOCUMENT_EXTRACTION:-fake}"
+# Invoices and work orders are read by the hosted model's fake; QUORVANE_DOCUMENT_EXTRACTION=fake
+# asks for the application's in-process stand-in instead.
 echo "fake outside services at $QUORVANE_VIES_HOST"
 "$@"

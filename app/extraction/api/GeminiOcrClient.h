@@ -6,6 +6,7 @@
 // redacted error text, never as an exception. The key travels only in the x-goog-api-key header.
 
 #include "core/runtime/Json.h"
+#include "extraction/api/OcrExtraction.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +56,9 @@ struct GeminiCallResult {
     int attempts = 1;
     std::chrono::milliseconds duration{0};
 };
+
+// The diagnostics of an extraction whose answer came from `call`.
+OcrDiagnostics callDiagnostics(const GeminiCallResult& call, QStringList warnings = {}, QStringList unreadable = {});
 
 // A retryable status (429, 500, 502, 503, 504) of one attempt.
 class GeminiHttpError : public std::exception {

@@ -1,11 +1,13 @@
-// The invoice extraction against GeminiFake on 127.0.0.1: PDFs, JPEGs and PNGs of both
-// directions read into drafts, the first page tried as an image, the repeat with the larger token
+// The invoice and work-order extractions against GeminiFake on 127.0.0.1: PDFs, JPEGs and PNGs
+// of both directions read into drafts, transport orders of three layouts read and corrected, the first page tried as an image, the repeat with the larger token
 // budget, every failure with its reason; the prompt and schema as sent, byte for byte; the PDF
 // text hint and the page rendering.
 
 #include "extraction/DocumentPreparation.h"
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
+#include "extraction/GeminiTripDocumentExtractor.h"
 #include "extraction/InvoicePrompt.h"
+#include "extraction/TripPrompt.h"
 #include "extraction/tests/ClockPump.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -316,6 +318,148 @@ TEST(DocumentPreparationTest, TheHintReadsFiftyPagesAndFortyThousandCharactersAt
     EXPECT_EQ(renderFirstPdfPageAsPng(QByteArray("%PDF-1.4 broken")), std::nullopt);
     EXPECT_TRUE(looksLikePdf(u"application/octet-stream"_qs, QByteArray("%PDF-1.7")));
     EXPECT_FALSE(looksLikePdf(u"image/png"_qs, QByteArray("%PD")));
+}
+
+// The work-order reader against the same fake.
+class TripExtractorTest : public InvoiceExtractorTest {
+protected:
+    TripExtractionResult extractTrip(QByteArray bytes, QString mimeType)
+    {
+        GeminiTripDocumentExtractor extractor(settings(), clock, [] { return 0.5; });
+        const auto pump = testing::pumpClock(clock, [](std::chrono::microseconds next) { return next < 10s; });
+        return testing::runTask(extractor.extract(std::move(bytes), std::move(mimeType)), 60s);
+    }
+
+    static QStringList stopsOf(const TripOcrData& data)
+    {
+        QStringList out;
+        for (const TripOcrActivity& stop : data.activities) {
+            out << enumName(stop.type) + u" | "_qs + stop.address + u" | "_qs
+                    + stop.companyName.value_or(u"-"_qs) + u" | "_qs + stop.reference.value_or(u"-"_qs);
+        }
+        return out;
+    }
+};
+
+TEST_F(TripExtractorTest, TransportOrdersInThreeLayoutsGiveTheirCorrectedWorkOrders)
+{
+    // English: the model took the carrier for the issuer; the FROM/TO labels put it right.
+    fake.queueFixture(u"trip-english.json"_qs);
+    const TripExtractionResult english = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    ASSERT_TRUE(english.success) << int(english.reason.value_or(OcrFailureReason::unknown));
+    const TripOcrData& order = *english.data;
+    EXPECT_EQ(order.tripNumber, u"TO-88231"_qs);
+    EXPECT_EQ(order.supplierIssuerParty,
+        (TripOcrParty{u"Alpha Logistik GmbH"_qs, u"Hans Weber"_qs, u"dispo@alpha-logistik.example"_qs,
+            u"+49 2331 12345"_qs, u"Hafenstrasse 5, 58097 Hagen, Germany"_qs}))
+        << "named by the label, its details given back from where the model had put them";
+    EXPECT_EQ(order.shipperRecipientParty, TripOcrParty{.name = u"Quorvane Sample Transport EOOD"_qs});
+    EXPECT_EQ(order.vehicle->plateNumber, u"CA1234AB"_qs);
+    EXPECT_EQ(order.trailer->plateNumber, u"CB5678CD"_qs);
+    EXPECT_EQ(order.goods->weight, 24000);
+    EXPECT_EQ(order.paymentTerms->days, 45);
+    EXPECT_EQ(order.orderMode, TripOcrOrderMode::carrier);
+    EXPECT_EQ(order.pricing, (TripOcrPricing{std::nullopt, std::nullopt, 2400, u"EUR"_qs}));
+    EXPECT_EQ(stopsOf(order), (QStringList{u"loading | Hafenstrasse 5, 58097 Hagen, Germany | - | REF-1"_qs,
+                                  u"unloading | 12 Vitosha Blvd, Sofia, Bulgaria | Beta Retail OOD | -"_qs}));
+    EXPECT_EQ(order.activities[1].slotEndTime, Instant::parseIso(u"2024-05-09T14:00:00"_qs));
+    EXPECT_EQ(english.diagnostics.warnings,
+        (QStringList{u"Combined truck/trailer plate was split into truck CA1234AB and trailer CB5678CD."_qs,
+            u"English From/To labels indicate supplier-side party \"Alpha Logistik GmbH\"; using it instead of "
+            "recipient-side \"Quorvane Sample Transport EOOD\"."_qs,
+            u"OCR recipient party \"Alpha Logistik GmbH\" differs from explicit recipient label \"Quorvane Sample "
+            "Transport EOOD\"; using explicit label value."_qs}));
+    const Sent request = sentOf(fake.requests().last());
+    EXPECT_EQ(request.maxOutputTokens, 16384);
+    EXPECT_EQ(request.prompt, tripExtractionPrompt(std::nullopt)) << "no hint for a photo";
+    EXPECT_EQ(request.schema, tripExtractionSchema());
+
+    // Bulgarian, fenced: ОТ/ДО decide the parties; a street as the company goes into the address.
+    fake.queueFixture(u"trip-bulgarian.json"_qs);
+    const TripExtractionResult bulgarian = extractTrip(imageBytes("PNG"), u"image/png"_qs);
+    ASSERT_TRUE(bulgarian.success);
+    EXPECT_EQ(bulgarian.data->supplierIssuerParty, TripOcrParty{.name = u"Алфа Транс ЕООД"_qs});
+    EXPECT_EQ(bulgarian.data->shipperRecipientParty, TripOcrParty{.name = u"Бета Карго ООД"_qs});
+    EXPECT_EQ(stopsOf(*bulgarian.data),
+        (QStringList{u"loading | УЛ. НИКОЛА ГАБРОВСКИ 102, BG-1234 SAMPLE CITY, Bulgaria | - | 541231092"_qs,
+            u"unloading | Am Landhagen 50, 59302 OELDE, Germany | DIZ Arudivevi | FR-PO-010068"_qs}));
+    EXPECT_EQ(bulgarian.data->activities[0].dateTime, Instant::parseIso(u"2024-01-15T14:30:00"_qs));
+    EXPECT_EQ(bulgarian.data->goods->weight, 22.5);
+
+    // Dutch charter order of a forwarder: its letterhead names the issuer, a PDF's own text the number.
+    fake.queueFixture(u"trip-dutch.json"_qs);
+    const QByteArray charter = testing::writeTextPdf({{u"CHARTER ORDER"_qs, u"Trip: 12345"_qs}});
+    const TripExtractionResult dutch = extractTrip(charter, u"application/pdf"_qs);
+    ASSERT_TRUE(dutch.success);
+    const TripOcrData& forwarded = *dutch.data;
+    EXPECT_EQ(forwarded.tripNumber, u"12345"_qs);
+    EXPECT_EQ(forwarded.supplierIssuerParty,
+        (TripOcrParty{u"Mainfreight Forwarding Netherlands B.V."_qs, u"Jan de Vries"_qs, u"planning@mainfreight.example"_qs,
+            u"+31 10 123 4567"_qs, u"Havenweg 1, 3000 AB Rotterdam"_qs}))
+        << "the issuer named by the letterhead, its details given back from the model's recipient";
+    EXPECT_EQ(forwarded.shipperRecipientParty, TripOcrParty{.name = u"Quorvane Sample Transport EOOD"_qs});
+    EXPECT_EQ(forwarded.orderMode, TripOcrOrderMode::forwarder);
+    EXPECT_EQ(forwarded.vehicle->plateNumber, u"CA1234AB"_qs);
+    EXPECT_EQ(forwarded.trailer->plateNumber, u"CB5678CD"_qs);
+    EXPECT_EQ(forwarded.goods->loadingMeters, 13.6);
+    EXPECT_EQ(forwarded.goods->quantity, 33);
+    EXPECT_EQ(forwarded.goods->weight, std::nullopt);
+    EXPECT_EQ(forwarded.goods->heightCm, 150);
+    EXPECT_EQ(stopsOf(forwarded), (QStringList{u"loading | Havenweg 1, 3000 AB Rotterdam | - | -"_qs,
+                                      u"custom | Industrieweg 7, Venlo | - | VL-7"_qs, u"unloading | ul. Sample 3, Sofia | - | -"_qs}));
+    EXPECT_TRUE(forwarded.activities[2].dateTime->isUtc());
+    EXPECT_EQ(dutch.diagnostics.warnings.size(), 6) << dutch.diagnostics.warnings.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(dutch.diagnostics.warnings.contains(u"Work order currency is not a standard 3-letter ISO code."_qs));
+    EXPECT_TRUE(sentOf(fake.requests().last()).prompt.contains(u"---\n\n[Page 1]\nCHARTER ORDER Trip: 12345\n\n---"_qs));
+}
+
+TEST_F(TripExtractorTest, ACutOffAnswerIsAskedAgainOnceWithTheLargerBudget)
+{
+    fake.queueFixture(u"trip-cut.txt"_qs, u"MAX_TOKENS"_qs);
+    fake.queueFixture(u"trip-english.json"_qs);
+    const TripExtractionResult repeated = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    ASSERT_TRUE(repeated.success);
+    EXPECT_EQ(repeated.data->tripNumber, u"TO-88231"_qs);
+    ASSERT_EQ(sent().size(), 2);
+    EXPECT_EQ(sent()[1].maxOutputTokens, 32768);
+    EXPECT_EQ(repeated.diagnostics.finishReason, u"STOP"_qs);
+
+    // Cut off twice: the second answer is repaired and read, and there is no third call.
+    fake.reset();
+    fake.queueFixture(u"trip-cut.txt"_qs, u"MAX_TOKENS"_qs);
+    fake.queueFixture(u"trip-cut.txt"_qs, u"MAX_TOKENS"_qs);
+    const TripExtractionResult cut = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    ASSERT_TRUE(cut.success);
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(cut.data->additionalComments, u"Gate 4, call ahead"_qs);
+    EXPECT_EQ(cut.diagnostics.warnings.first(),
+        u"OCR response appears truncated and was auto-repaired; please verify extracted fields."_qs);
+
+    // The repeat refused: the reason of its error, though the first answer had text.
+    fake.reset();
+    fake.queueFixture(u"trip-cut.txt"_qs, u"MAX_TOKENS"_qs);
+    fake.failNext(Failure::status429, 4);
+    const TripExtractionResult refused = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.reason, OcrFailureReason::quotaExceeded);
+}
+
+TEST_F(TripExtractorTest, UnreadableAndEmptyAnswersFailWithTheirReasons)
+{
+    fake.queue({u"the document shows a work order"_qs});
+    const TripExtractionResult prose = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    EXPECT_EQ(prose.reason, OcrFailureReason::jsonParseFailed);
+    EXPECT_EQ(prose.diagnostics.finishReason, u"STOP"_qs) << "diagnostics of the call";
+
+    fake.queue({u"{\"goods\": {\"lengthCm\": 120}}"_qs});
+    const TripExtractionResult empty = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    EXPECT_EQ(empty.reason, OcrFailureReason::validationFailed);
+    EXPECT_EQ(empty.diagnostics.warnings.first(), u"No supplier/customer name was extracted."_qs)
+        << "the check's warnings travel with the refusal";
+
+    fake.failNext(Failure::status504, 4);
+    const TripExtractionResult stalled = extractTrip(imageBytes("JPEG"), u"image/jpeg"_qs);
+    EXPECT_EQ(stalled.reason, OcrFailureReason::timeout);
 }
 
 } // namespace

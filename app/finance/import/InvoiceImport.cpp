@@ -377,7 +377,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, std::sha
         }
         checkOcrFileType(fileName, language);
         const PreparedInvoiceDocument prepared =
-            prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
+            prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
         scope.ensureCurrent();
         if (!mounted(surface)) {
             closeProgress();
@@ -554,7 +554,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                 step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
                 checkOcrFileType(fileName, language);
                 PreparedInvoiceDocument prepared =
-                    prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
+                    prepareInvoiceDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
                 // A picture is stored as a one-page PDF beside the invoice it became; the bytes
                 // decide, whatever the name says.
                 if (detectDocumentMimeType(prepared.stored, fileName) != u"application/pdf"_s)
@@ -765,7 +765,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, std::shared_ptr<F
                 creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
             checkOcrFileType(fileName, language);
             const PreparedInvoiceDocument prepared =
-                prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
+                prepareInvoiceDocument(surface.readFile(*path), fileName, surface.imageOptimiser(), language);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
             auto extracting = extractDocument(account, prepared, hints, std::nullopt);

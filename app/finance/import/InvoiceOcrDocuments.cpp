@@ -1,6 +1,7 @@
 #include "finance/import/InvoiceOcrDocuments.h"
 
 #include "core/runtime/AppErrors.h"
+#include "extraction/api/OcrDocuments.h"
 
 #include <QMimeDatabase>
 
@@ -38,24 +39,18 @@ void checkOcrFileType(const QString& fileName, Language language)
         throw unsupportedOcrType(fileName, language);
 }
 
-PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName, const OcrImageOptimiser& optimiser,
-    Language language)
+PreparedInvoiceDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
+    const OcrImageOptimiser& optimiser, Language language)
 {
-    if (bytes.isEmpty())
-        throw ArgumentError(ocrDocumentTexts::empty.pick(language));
-    if (bytes.size() > kOcrDocumentMaxBytes)
-        throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
-    const QString mime = mimeTypeOfOcrFile(fileName);
-    if (mime.isEmpty())
-        throw unsupportedOcrType(fileName, language);
-    QByteArray stored = bytes;
-    if (optimiser && mime != u"application/pdf"_s) {
-        QByteArray smaller = optimiser(bytes, mime);
+    PreparedOcrDocument checked = prepareOcrDocument(std::move(bytes), fileName, OcrImageConverter{}, language);
+    QByteArray stored = checked.preparedBytes;
+    if (optimiser && checked.mimeType != u"application/pdf"_s) {
+        QByteArray smaller = optimiser(checked.originalBytes, checked.mimeType);
         // An optimiser that fails gives nothing back; the original is kept then.
         if (!smaller.isEmpty())
             stored = std::move(smaller);
     }
-    return PreparedInvoiceDocument{std::move(bytes), mime, std::move(stored), fileName};
+    return PreparedInvoiceDocument{std::move(checked.originalBytes), checked.mimeType, std::move(stored), fileName};
 }
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 #endif
 #include "core/runtime/TextPair.h"
+#include "extraction/api/OcrDocumentTexts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,19 +19,7 @@
 #include <memory>
 #include <optional>
 
-
 namespace quorvane {
-
-inline constexpr qint64 kOcrDocumentMaxBytes = 20 * 1024 * 1024;
-
-namespace ocrDocumentTexts {
-inline constexpr TextPair empty{"The selected file is empty.", "Избраният файл е празен."};
-inline constexpr TextPair tooLarge{"The selected file is too large for OCR. Please use a file under 20 MB.",
-    "Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."};
-// "%1" is the file's detected MIME type.
-inline constexpr TextPair unsupported{"Unsupported OCR file type (%1). Please use PDF, JPG, or PNG.",
-    "Неподдържан тип файл за OCR (%1). Използвайте PDF, JPG или PNG."};
-} // namespace ocrDocumentTexts
 
 // A document checked for the extraction: the bytes it reads and the bytes kept with the draft
 // (an image re-encoded by the optimiser, else the original).
@@ -44,11 +33,14 @@ struct PreparedInvoiceDocument {
 // Re-encodes a photo or scan (bytes, MIME type) into smaller bytes; PDFs are never handed to it.
 using OcrImageOptimiser = std::function<QByteArray(const QByteArray& bytes, const QString& mimeType)>;
 
-// ArgumentError with the user's text (in `language`) for an empty file, one above 20 MiB, or a
-// type other than PDF, JPEG or PNG (by its name's extension, any letter case).
-// The same type check by the file's name alone, so that a file of another type is never read.
+// ArgumentError with the user's text (in `language`) for a name whose extension (any letter
+// case) is not PDF, JPEG or PNG: the type checked by the file's name alone, so that a file of
+// another type is never read.
 void checkOcrFileType(const QString& fileName, Language language = Language::english);
-PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
+// The document prepared for the model (typed by its bytes, then its name; refused as
+// prepareOcrDocument refuses), the copy kept with the draft being the optimised picture when the
+// optimiser gives one.
+PreparedInvoiceDocument prepareInvoiceDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 
 } // namespace quorvane

@@ -23,7 +23,9 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/TestSupport.h"
 #include "testing/TextPdf.h"
+#include "testing/WaitUntil.h"
 #include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GeminiEnvironment.h"
 #include "testing/fakes/GeminiFake.h"
 
 #include <QTemporaryDir>
@@ -152,38 +154,7 @@ InvoiceExtractionResult extracted(const QString& number, const QString& client =
 
 // The hosted model's fake on 127.0.0.1, named by the installation settings while it lives (the
 // stand-in reader switched off), so that an account made meanwhile reads through it.
-struct HostedModel {
-    HostedModel()
-    {
-        {
-            QFile ca(caPath);
-            ca.open(QIODevice::WriteOnly);
-            ca.write(testing::fakeCaPem());
-        }
-        qunsetenv("QUORVANE_DOCUMENT_EXTRACTION");
-        qputenv("QUORVANE_GEMINI_HOST", server.baseUrl().toString().toUtf8());
-        qputenv("QUORVANE_GEMINI_KEY", testing::GeminiFake::kKey);
-        qputenv("QUORVANE_GEMINI_ROOT_PEM", caPath.toUtf8());
-    }
-    ~HostedModel() { restore(); }
-    void restore()
-    {
-        for (const char* name : {"QUORVANE_GEMINI_HOST", "QUORVANE_GEMINI_KEY", "QUORVANE_GEMINI_ROOT_PEM"})
-            qunsetenv(name);
-        if (!standIn.isNull())
-            qputenv("QUORVANE_DOCUMENT_EXTRACTION", standIn);
-    }
-
-    testing::FakeHttpServer server{[] {
-        testing::FakeServerOptions options;
-        options.tls = testing::fakeServerTls();
-        return options;
-    }()};
-    testing::GeminiFake model{server};
-    QTemporaryDir folder;
-    QString caPath = folder.filePath(u"ca.pem"_s);
-    QByteArray standIn = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
-};
+using HostedModel = testing::GeminiEnvironment;
 
 class InvoiceImportTest : public ::testing::Test {
 protected:
@@ -191,6 +162,14 @@ protected:
     {
         owner.account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
         stranger.account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+        // The jobs are kept per user and company, and the company is known once the profile has
+        // loaded (the application reads it at sign-in): the tracker is made afresh when the load
+        // names the company, so a job tracked before then would be gone.
+        for (testing::FinanceTestMember* member : {&owner, &stranger}) {
+            ProviderContainer& account = *member->account;
+            const bool named = testing::waitUntil([&] { return account.read(profileCompanyIdProvider).has_value(); });
+            EXPECT_TRUE(named) << "the profile names the company";
+        }
     }
 
     QString count(const QString& sql)
@@ -431,7 +410,7 @@ TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
 }
 
 // A document that cannot be sent is refused with the reason in the user's language; another
-// type is named as the file's name gives it.
+// type is named as its bytes, then its name give it (a photo named .pdf is a photo).
 TEST(OcrDocumentChecks, RefusalsSayWhyInTheUsersLanguage)
 {
     struct Case {
@@ -446,7 +425,8 @@ TEST(OcrDocumentChecks, RefusalsSayWhyInTheUsersLanguage)
         {QByteArray(kOcrDocumentMaxBytes + 1, 'x'), u"a.pdf"_s, Language::bulgarian,
             u"Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."_s},
         {QByteArray("GIF89a"), u"scan.GIF"_s, Language::english,
-            u"Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s},
+            u"Unsupported OCR file type (application/octet-stream). Please use PDF, JPG, or PNG."_s},
+        {QByteArray("\xFF\xD8\xFF photo"), u"photo.pdf"_s, Language::english, QString()},
         {QByteArray("II*"), u"scan.tiff"_s, Language::bulgarian,
             u"Неподдържан тип файл за OCR (image/tiff). Използвайте PDF, JPG или PNG."_s},
         {QByteArray("x"), u"scan"_s, Language::english,
@@ -455,7 +435,7 @@ TEST(OcrDocumentChecks, RefusalsSayWhyInTheUsersLanguage)
     for (const Case& c : cases) {
         QString refusal;
         try {
-            prepareOcrDocument(c.bytes, c.name, {}, c.language);
+            prepareInvoiceDocument(c.bytes, c.name, {}, c.language);
         } catch (const ArgumentError& error) {
             refusal = QString::fromUtf8(error.what());
         }
@@ -470,16 +450,16 @@ TEST_F(InvoiceImportTest, PreparedDocumentsKeepTheOptimisedImageAndTheOriginalPd
         ++optimised;
         return mime == u"image/png"_s ? QByteArray("small ") + bytes.left(4) : QByteArray();
     };
-    const PreparedInvoiceDocument photo = prepareOcrDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
+    const PreparedInvoiceDocument photo = prepareInvoiceDocument(QByteArray("PNGDATA"), u"Scan.PNG"_s, optimiser);
     EXPECT_EQ(photo.mimeType, u"image/png"_s);
     EXPECT_EQ(photo.original, QByteArray("PNGDATA"));
     EXPECT_EQ(photo.stored, QByteArray("small PNGD"));
-    const PreparedInvoiceDocument failedOptimiser = prepareOcrDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
+    const PreparedInvoiceDocument failedOptimiser = prepareInvoiceDocument(QByteArray("JPG"), u"a.jpeg"_s, optimiser);
     EXPECT_EQ(failedOptimiser.stored, QByteArray("JPG"));
-    const PreparedInvoiceDocument pdf = prepareOcrDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
+    const PreparedInvoiceDocument pdf = prepareInvoiceDocument(QByteArray(kOcrDocumentMaxBytes, 'p'), u"a.pdf"_s, optimiser);
     EXPECT_EQ(pdf.stored.size(), kOcrDocumentMaxBytes) << "exactly 20 MiB is accepted, PDFs are never re-encoded";
     EXPECT_EQ(optimised, 2);
-    EXPECT_THROW(prepareOcrDocument(QByteArray("x"), u"pdf"_s), ArgumentError);
+    EXPECT_THROW(prepareInvoiceDocument(QByteArray("x"), u"pdf"_s), ArgumentError);
 }
 
 TEST_F(InvoiceImportTest, AZipOfAnIncomingInvoiceGoesToTheFuelPackageImport)

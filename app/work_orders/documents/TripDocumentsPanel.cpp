@@ -16,12 +16,6 @@ QString fileNameOf(const QString& path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
-
 } // namespace
 
 QString describeOcrFailure(const TripDocumentExtraction& result, Language language)
@@ -34,6 +28,10 @@ QString describeOcrFailure(const TripDocumentExtraction& result, Language langua
     case TripDocumentExtraction::Failure::ownMessage:
         if (!result.message.isEmpty())
             return result.message;
+        if (result.reason == OcrFailureReason::quotaExceeded)
+            return ocrFailureTexts::quota.pick(language);
+        if (result.reason == OcrFailureReason::timeout)
+            return ocrFailureTexts::timeout.pick(language);
         break;
     default:
         break;
@@ -43,21 +41,7 @@ QString describeOcrFailure(const TripDocumentExtraction& result, Language langua
 
 PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, QString name)
 {
-    if (bytes.isEmpty())
-        throw FormatError(u"Document is empty"_qs);
-    if (bytes.size() > 20 * 1024 * 1024)
-        throw FormatError(u"Document is larger than 20 MB"_qs);
-    const QString extension = extensionOf(name);
-    QString mime;
-    if (extension == u"pdf"_qs)
-        mime = u"application/pdf"_qs;
-    else if (extension == u"jpg"_qs || extension == u"jpeg"_qs)
-        mime = u"image/jpeg"_qs;
-    else if (extension == u"png"_qs)
-        mime = u"image/png"_qs;
-    else
-        throw FormatError(u"Unsupported document type: "_qs + extension);
-    return PreparedOcrDocument{std::move(bytes), mime, std::move(name)};
+    return prepareOcrDocument(std::move(bytes), name);
 }
 
 QCoro::Task<TripDocumentExtraction> UnavailableTripDocumentExtractor::extract(PreparedOcrDocument)
@@ -271,7 +255,7 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
                 if (result.failure != TripDocumentExtraction::Failure::none || !result.data) {
                     setExtractionFailure(result);
                 } else {
-                    QCoro::Task<void> applying = host->applyExtracted(prepared.bytes, prepared.name, *result.data, file);
+                    QCoro::Task<void> applying = host->applyExtracted(prepared.preparedBytes, prepared.fileName, *result.data, file);
                     co_await std::move(applying);
                 }
             }

@@ -9,6 +9,8 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
+#include "extraction/api/OcrDocuments.h"
+#include "extraction/api/OcrExtraction.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -63,6 +65,8 @@ struct TripDocumentExtraction {
     // The extraction's own text for the failures it words itself (quota, time-out).
     QString message;
     std::optional<Json> data;
+    // Why the hosted model's reading failed, when it did; quota and time-out show their fixed texts.
+    std::optional<OcrFailureReason> reason = std::nullopt;
 };
 
 // The name of a picked file: the text after the path's last "/".
@@ -74,13 +78,6 @@ QString pickedFileSymbol(const QString& path);
 
 // The message a failed extraction shows in the panel.
 QString describeOcrFailure(const TripDocumentExtraction& result, Language language);
-
-// A document ready for the extraction: the bytes it reads and their type.
-struct PreparedOcrDocument {
-    QByteArray bytes;
-    QString mimeType;
-    QString name;
-};
 
 // The document extraction of work orders; until it is there, the stub below answers.
 class TripDocumentExtractor {

@@ -521,7 +521,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         checkSession();
         QCoro::Task<Trip> creating = m_sources->createTrip(std::move(values));
         const Trip saved = co_await creating;
-        auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.bytes, saved, m_generation,
+        auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.preparedBytes, saved, m_generation,
             m_documents);
         if (m_documents.currentGeneration && m_documents.currentGeneration() == m_generation)
             registry.registerDocument(document);
@@ -694,8 +694,8 @@ QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget*
             progress->setStep(texts::validatingOne.pick(language), texts::validatingOneDetail.pick(language));
             WorkOrderImportResult out;
             out.data = ExtractedWorkOrder::fromExtraction(*extraction.data);
-            out.storageBytes = prepared.bytes;
-            out.storageFileName = prepared.name;
+            out.storageBytes = prepared.preparedBytes;
+            out.storageFileName = prepared.fileName;
             for (const TripImportIssue& issue : tripImportWarnings(out.data, language))
                 out.warnings.append(issue.message);
             out.data.reviewWarnings += out.warnings;

@@ -11,10 +11,13 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider{"tripDocumentExtractor",
-    ProviderScope::account, [](Ref&) {
+    ProviderScope::account, [](Ref& ref) {
         // Local runs without the hosted service read documents with the in-process stand-in.
         if (documentExtractionStandInAsked())
             return std::shared_ptr<TripDocumentExtractor>(std::make_shared<FakeTripDocumentExtractor>());
+        // With the installation's key the hosted model reads the documents; without, none is offered.
+        if (std::shared_ptr<TripOcrExtractor> reader = ref.read(tripOcrExtractorProvider))
+            return std::shared_ptr<TripDocumentExtractor>(std::make_shared<HostedTripDocumentExtractor>(std::move(reader)));
         return std::shared_ptr<TripDocumentExtractor>();
     }};
 
@@ -85,6 +88,86 @@ QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const
         open.append(issue.code);
     }
     return open;
+}
+
+ExtractedWorkOrder extractedWorkOrderFrom(const TripOcrData& data, const QStringList& warnings)
+{
+    ExtractedWorkOrder order;
+    order.workOrderNumber = data.tripNumber;
+    if (const std::optional<TripOcrParty>& party = data.supplierIssuerParty) {
+        order.counterparty = ExtractedParty{party->name, party->contactPerson, party->email, party->phone, party->address};
+    }
+    if (data.paymentTerms)
+        order.paymentTermDays = data.paymentTerms->days;
+    if (data.vehicle)
+        order.vehiclePlate = data.vehicle->plateNumber;
+    if (data.trailer)
+        order.trailerPlate = data.trailer->plateNumber;
+    if (data.driver) {
+        order.driverName = data.driver->name;
+        order.driverPhone = data.driver->phone;
+    }
+    if (data.goods)
+        order.cargoDescription = data.goods->description;
+    for (const TripOcrActivity& stop : data.activities) {
+        ExtractedActivity activity;
+        activity.type = enumName(stop.type);
+        activity.address = stop.address;
+        activity.companyName = stop.companyName;
+        activity.reference = stop.reference;
+        activity.dateTime = stop.dateTime;
+        activity.timeType = enumName(stop.timeType);
+        activity.endDateTime = stop.slotEndTime;
+        activity.comment = stop.comment;
+        activity.notParsed = stop.parseFailed;
+        order.activities.append(std::move(activity));
+    }
+    order.totalAmount = data.pricing.totalAmount;
+    order.currency = data.pricing.currency;
+    order.additionalComments = data.additionalComments;
+    order.orderMode = enumName(data.orderMode);
+    order.reviewWarnings = warnings;
+    return order;
+}
+
+HostedTripDocumentExtractor::HostedTripDocumentExtractor(std::shared_ptr<TripOcrExtractor> reader)
+    : m_reader(std::move(reader))
+{
+}
+
+PreparedOcrDocument HostedTripDocumentExtractor::prepare(QByteArray bytes, QString name)
+{
+    return m_checks.prepare(std::move(bytes), std::move(name));
+}
+
+QCoro::Task<TripDocumentExtraction> HostedTripDocumentExtractor::extract(PreparedOcrDocument document)
+{
+    const std::shared_ptr<TripOcrExtractor> reader = m_reader;
+    QCoro::Task<TripExtractionResult> reading = reader->extract(std::move(document.originalBytes), std::move(document.mimeType));
+    const TripExtractionResult result = co_await std::move(reading);
+    TripDocumentExtraction answer;
+    answer.reason = result.reason;
+    if (result.success && result.data) {
+        answer.failure = TripDocumentExtraction::Failure::none;
+        answer.data = records::toJson(extractedWorkOrderFrom(*result.data, result.diagnostics.warnings));
+        co_return answer;
+    }
+    switch (result.reason.value_or(OcrFailureReason::unknown)) {
+    case OcrFailureReason::jsonParseFailed:
+        answer.failure = TripDocumentExtraction::Failure::parse;
+        break;
+    case OcrFailureReason::validationFailed:
+        answer.failure = TripDocumentExtraction::Failure::validation;
+        break;
+    case OcrFailureReason::quotaExceeded:
+    case OcrFailureReason::timeout:
+        answer.failure = TripDocumentExtraction::Failure::ownMessage;
+        break;
+    default:
+        answer.failure = TripDocumentExtraction::Failure::generic;
+        break;
+    }
+    co_return answer;
 }
 
 TripDocumentExtraction FakeTripDocumentExtractor::answer(const ExtractedWorkOrder& order)

@@ -10,6 +10,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "extraction/api/TripOcrExtractor.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 
 #include <QList>
@@ -76,14 +77,6 @@ struct ExtractedWorkOrder {
 // One goods line for the cargo read; none without a cargo text.
 std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo);
 
-// A point of an imported work order that the dispatcher must settle before it can be saved.
-struct TripImportIssue {
-    QString code;
-    QString message;
-    bool blocksSave = true;
-    friend bool operator==(const TripImportIssue&, const TripImportIssue&) = default;
-};
-
 // What the dispatcher should look at before saving: "missing-loading" when no stop read is a
 // loading, "missing-unloading" when none is an unloading, in this order.
 QList<TripImportIssue> tripImportWarnings(const ExtractedWorkOrder& order, Language language);
@@ -93,6 +86,23 @@ QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const
 
 // The account's extraction of work orders; none (the default) hides the document imports.
 extern const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider;
+
+// The work order as the imports read it, from what the hosted model's reader gave and the
+// warnings it has for review.
+ExtractedWorkOrder extractedWorkOrderFrom(const TripOcrData& data, const QStringList& warnings);
+
+// The hosted model's reading behind the imports' seam: the imports' own checks of the document,
+// then the model; a failure in the imports' terms, quota and time-out with their reason.
+class HostedTripDocumentExtractor final : public TripDocumentExtractor {
+public:
+    explicit HostedTripDocumentExtractor(std::shared_ptr<TripOcrExtractor> reader);
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override;
+    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override;
+
+private:
+    std::shared_ptr<TripOcrExtractor> m_reader;
+    UnavailableTripDocumentExtractor m_checks;
+};
 
 // An in-process stand-in for the extraction service: canned answers in order (the last repeats),
 // each document it was asked recorded. Used by tests and by local runs without the service.

@@ -21,7 +21,7 @@ public:
     PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return stub.prepare(std::move(bytes), std::move(name)); }
     QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
     {
-        asked.append(document.name);
+        asked.append(document.fileName);
         if (hold)
             co_await qCoro(&gate, &QObject::objectNameChanged);
         // A copy: the promise moves from what it is given.
@@ -58,6 +58,9 @@ protected:
         QByteArray readFile(const QString& path) override
         {
             t.read.append(path);
+            // A TIFF by its own signature; the preparation types a document by its bytes first.
+            if (path.endsWith(u".tif"_qs))
+                return QByteArray("II*\0", 4) + path.toUtf8();
             return QByteArray("%PDF-1.4 ") + path.toUtf8();
         }
         std::uint64_t sessionGeneration() override { return t.session; }
@@ -174,7 +177,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     nextPick = files(0, 1, "tif");
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.selectedFiles().size(), 1);
-    EXPECT_EQ(panel.errorText(), u"Error processing document with OCR: Unsupported document type: tif"_qs);
+    EXPECT_EQ(panel.errorText(), u"Error processing document with OCR: Unsupported OCR file type (image/tiff). Please use PDF, JPG, or PNG."_qs);
     EXPECT_EQ(closed, 1);
 
     const struct {
@@ -188,6 +191,11 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
         {{TripDocumentExtraction::Failure::validation, {}, {}},
             "The work-order OCR result is missing required data. Please review the document and try again."},
         {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
+        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::quotaExceeded},
+            "The OCR service quota or rate limit has been reached. Please wait and try again, or use an API key with a "
+            "higher quota."},
+        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::timeout},
+            "The OCR service timed out while reading the document. Please try again."},
         {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
             "Could not read enough work-order fields from this document. Please create the work order manually."},
     };
@@ -205,7 +213,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     extractor.hold = true;
     nextPick = files(0, 1);
     QCoro::Task<void> running = fresh.pickFiles();
-    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 6; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 8; }));
     session = 2;
     extractor.release();
     runTask(std::move(running));
@@ -219,7 +227,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     extractor.hold = true;
     nextPick = files(0, 2);
     QCoro::Task<void> again = removing.pickFiles();
-    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 7; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 9; }));
     removing.removeFileAt(0);
     EXPECT_TRUE(editorFiles.isEmpty());
     extractor.release();

@@ -33,7 +33,9 @@
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/TextPdf.h"
 #include "testing/WaitUntil.h"
+#include "testing/fakes/GeminiEnvironment.h"
 #include "testing/fakes/TileFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
@@ -2437,10 +2439,10 @@ ExtractedWorkOrder scriptedOrder()
 // Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {bytes, u"application/pdf"_qs, bytes, std::move(name)}; }
     QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
     {
-        read.append(document.name);
+        read.append(document.fileName);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         ExtractedWorkOrder order = scriptedOrder();
@@ -2630,8 +2632,8 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
     EXPECT_EQ(account->read(editorTrailerPlateProvider), u"PB 0000 XX"_qs);
 }
 
-// A document without an unloading stop leaves the import's issue open: the save is refused with
-// its code (when a stop becomes an unloading is the issues' own test).
+// A document without an unloading stop leaves the import's issue open: the stops' banner names it
+// and the save is refused with its code (when a stop becomes an unloading is the issues' own test).
 TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
 {
     extractor->alter = [](ExtractedWorkOrder& order) {
@@ -2643,6 +2645,15 @@ TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
     browseThroughSourceSheet();
     ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
         << message().toStdString();
+    // The stops' banner names what the document lacked.
+    auto* banner = named<QLabel>(u"stop-plan-status-text"_qs);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(eventually([&] {
+        return banner->isVisible()
+            && banner->text().contains(u"OCR import is missing an unloading activity. Review before saving."_qs);
+    }, 3000))
+        << banner->text().toStdString();
+    panelPictures(u"work-order-editor-import-issues"_qs, u"stop-plan-status-banner"_qs);
     const auto stored = [&] {
         return seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
                    nlohmann::json::array({companyId.toStdString()}))
@@ -2654,6 +2665,63 @@ TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
         << message().toStdString();
     EXPECT_EQ(message(), u"OCR import requires review before saving: missing-unloading"_qs);
     EXPECT_EQ(stored(), before) << "nothing saved";
+}
+
+// With the installation's key the documents card reads through the hosted model (its fake): a
+// photo of an English transport order and a Bulgarian PDF fill the form with the party the
+// document's labels name as the issuer, the plates split apart and the driver.
+class TripEditorHostedImportTest : public TripEditorImportTest {
+protected:
+    std::vector<ProviderOverride> accountOverrides() override { return {}; }
+    GeminiEnvironment hosted;
+};
+
+TEST_F(TripEditorHostedImportTest, APhotoAndAPdfAreReadByTheHostedModelIntoTheForm)
+{
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const QString photo = files.filePath(u"order.jpg"_qs);
+    {
+        QFile file(photo);
+        file.open(QIODevice::WriteOnly);
+        file.write("\xFF\xD8\xFF\xE0 photo of an order");
+    }
+    nextPick = {photo};
+    browseThroughSourceSheet();
+    ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Alpha Logistik GmbH"_qs && ready(page); }))
+        << message().toStdString();
+    EXPECT_EQ(account->read(editorTruckPlateProvider), u"CA1234AB"_qs);
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"CB5678CD"_qs);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Georgi Ivanov"_qs);
+    ASSERT_TRUE(eventually([&] { return page->editor().stopAddressTexts.size() == 2; }, 3000));
+    EXPECT_EQ(page->editor().stopAddressTexts.value(0), u"Hafenstrasse 5, 58097 Hagen, Germany"_qs)
+        << "the street the model wrote as the company is part of the address";
+    ASSERT_EQ(hosted.model.requests().size(), 1);
+    const Json sent = hosted.model.requests().first().json();
+    EXPECT_EQ(sent["contents"][0]["parts"][1]["inline_data"]["mime_type"], "image/jpeg");
+    EXPECT_EQ(sent["generationConfig"]["maxOutputTokens"], 16384);
+    window.reset();
+
+    hosted.model.queueFixture(u"trip-bulgarian.json"_qs);
+    page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const QString pdf = files.filePath(u"order.pdf"_qs);
+    {
+        QFile file(pdf);
+        file.open(QIODevice::WriteOnly);
+        file.write(writeTextPdf({{u"Transport order 2082715"_qs}}));
+    }
+    nextPick = {pdf};
+    browseThroughSourceSheet();
+    ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Алфа Транс ЕООД"_qs && ready(page); }))
+        << message().toStdString();
+    EXPECT_EQ(account->read(editorTruckPlateProvider), u"СА1234АВ"_qs);
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"CB5678CD"_qs);
+    ASSERT_EQ(hosted.model.requests().size(), 2);
+    EXPECT_NE(hosted.model.requests().last().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
+                  "DOCUMENT TEXT REFERENCE (embedded PDF text"),
+        std::string::npos)
+        << "the PDF's own text goes with it";
 }
 
 // A file removed while its reading runs makes that reading void: nothing of it reaches the form.

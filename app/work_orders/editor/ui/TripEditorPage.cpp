@@ -830,7 +830,11 @@ QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
     applyExtractionMatches(m_account, order, records);
     QList<ImportedStop> stops = importedStopsFromExtraction(order);
     if (!stops.isEmpty()) {
-        auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
+        // The stops' banner names what the document lacked until a stop settles it.
+        QList<StopPlanIssue> open;
+        for (const TripImportIssue& issue : m_importIssues)
+            open.append(StopPlanIssue{issue.code, issue.message, issue.blocksSave});
+        auto placing = m_stopImport->apply(std::move(stops), std::move(open), m_account.read(stopAddressValidatorProvider), {});
         co_await std::move(placing);
     }
     if (!self)
