@@ -10,6 +10,7 @@
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/BackendSeal.h"
 #include "gps/tests/GpsTestCompanies.h"
+#include "gps/tests/SealedGmailSeed.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -81,18 +82,7 @@ struct Companies : WorldFirst, testing::GpsTestCompanies {
     // The owner's Gmail as connected, its tokens sealed for the server as the application seals them.
     void connectOwnerGmail()
     {
-        auto [access, refresh] = fakes.google.grant(u"dispatch@monitor.example"_s);
-        seed.exec(u"insert into public.gmail_connections (user_id, company_id, email, access_token, refresh_token, expires_at) "
-                  u"values ($1, $2, 'dispatch@monitor.example', 'envelope:a', 'envelope:r', '2099-01-01T00:00:00Z')"_s,
-            Json::array({ownerId.toStdString(), companyA.toStdString()}));
-        const QByteArray key = runTask(fetchBackendSealingKey(*owner), 20s);
-        const Json tokens{{"email", "dispatch@monitor.example"}, {"access_token", access.toStdString()},
-            {"refresh_token", refresh.toStdString()}, {"expires_at", "2099-01-01T00:00:00.000Z"},
-            {"company_id", companyA.toStdString()}, {"user_id", ownerId.toStdString()}};
-        runTask(owner->rpc(u"store_gmail_sender_seal"_s,
-                         Json{{"p_sealed", sealForBackend(key, QByteArray::fromStdString(tokens.dump())).toStdString()}})
-                    .execute(),
-            20s);
+        testing::connectSealedGmail(seed, *owner, ownerId, companyA, fakes.google, u"dispatch@monitor.example"_s);
     }
 };
 

@@ -109,6 +109,7 @@ void registerEtaModule(ModuleContext &module)
     settings.ptvKey = config.ptvApiKey;
     settings.tomTomHost = QUrl(config.tomTomHost.trimmed());
     settings.tomTomKey = config.tomTomApiKey;
+    settings.google = googleSettingsOf(config);
     const auto refresher = std::make_shared<eta::EtaRefresher>(services, std::move(settings));
 
     FunctionRegistry::of(services).add(QStringLiteral("refresh-predictive-eta"), FunctionRegistry::Access::User,

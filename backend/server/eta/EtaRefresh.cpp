@@ -1,5 +1,6 @@
 #include "eta/EtaRefresh.h"
 
+#include "core/MemberGmail.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
 #include "db/CallerTransaction.h"
@@ -366,6 +367,44 @@ std::optional<TripRow> loadTrip(CallerTransaction &tx, const QString &tripId)
                    parse(6), parse(7), parse(8)};
 }
 
+// "<plate> on WO <number> is predicted <n> min late", in English then Bulgarian, with the stop, the
+// predicted arrival and the deadline on the stop's clock.
+OutgoingMail lateArrivalMail(const TripRow &trip, const QString &address, qint64 arrivalMs, std::optional<qint64> deadlineMs,
+                             const QString &zone, std::optional<qint64> marginSeconds)
+{
+    const QString truck = trip.truckPlate.trimmed().isEmpty() ? QStringLiteral("truck") : oneMailLine(trip.truckPlate);
+    const QString truckBg = trip.truckPlate.trimmed().isEmpty() ? QStringLiteral("камион") : oneMailLine(trip.truckPlate);
+    const QString number = oneMailLine(trip.tripNumber);
+    const QString stop = address.trimmed().isEmpty() ? QString() : oneMailLine(address);
+    const qint64 minutes = marginSeconds ? (std::abs(*marginSeconds) + 59) / 60 : 0;
+    const QString lateness = minutes > 0 ? QStringLiteral("is predicted %1 min late").arg(minutes) : QStringLiteral("is predicted late");
+    const QString latenessBg =
+        minutes > 0 ? QStringLiteral("се очаква да закъснее с %1 мин").arg(minutes) : QStringLiteral("се очаква да закъснее");
+    const QTimeZone stopZone(zone.toUtf8());
+    const auto at = [&stopZone, &zone](qint64 ms) {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        return stopZone.isValid() ? utc.toTimeZone(stopZone).toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + zone
+                                  : utc.toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    };
+    QString english = QStringLiteral("%1 on WO %2 %3").arg(truck, number, lateness);
+    QString bulgarian = QStringLiteral("%1 по РЗ %2 %3").arg(truckBg, number, latenessBg);
+    OutgoingMail mail;
+    mail.subject = english + QStringLiteral(" / ") + bulgarian;
+    if (!stop.isEmpty()) {
+        english += QStringLiteral(" for ") + stop;
+        bulgarian += QStringLiteral(" за ") + stop;
+    }
+    QString times = QStringLiteral("ETA ") + at(arrivalMs);
+    QString timesBg = QStringLiteral("Очаквано пристигане ") + at(arrivalMs);
+    if (deadlineMs) {
+        times += QStringLiteral(", deadline ") + at(*deadlineMs);
+        timesBg += QStringLiteral(", краен срок ") + at(*deadlineMs);
+    }
+    mail.htmlBody = QStringLiteral("<!DOCTYPE html><html><body><p>%1.<br>%2</p><p>%3.<br>%4</p></body></html>")
+                        .arg(english.toHtmlEscaped(), times.toHtmlEscaped(), bulgarian.toHtmlEscaped(), timesBg.toHtmlEscaped());
+    return mail;
+}
+
 bool isMonitored(const TripRow &trip, const QString &stopType)
 {
     if (!trip.settings.is_object() || trip.settings.value("enabled", false) != true)
@@ -405,7 +444,8 @@ nlohmann::json EtaRunStats::toJson() const
     for (const auto &[reason, count] : skippedReasons)
         skipped[reason] = count;
     return Json{{"predictionsUpdated", predictionsUpdated}, {"alertsRaised", alertsRaised},
-                {"alertsResolved", alertsResolved}, {"skippedReasons", skipped}};
+                {"alertsResolved", alertsResolved}, {"emailed", emailed}, {"emailFailed", emailFailed},
+                {"skippedReasons", skipped}};
 }
 
 EtaRefresher::EtaRefresher(ServerServices &services, EtaSettings settings)
@@ -530,6 +570,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     result.details["routeSource"] = route->source.toStdString();
     result.details["tripNumber"] = trip->tripNumber.toStdString();
 
+    bool notified = false;
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());
     const auto optionalNumber = [](PgParams &p, std::optional<qint64> value) {
         return value ? p.add(QByteArray::number(*value)) : p.addNull();
@@ -585,12 +626,26 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
             QByteArray::number(kRenotifySeconds) + " seconds' then excluded.last_notified_at else g.last_notified_at end "
             "returning g.last_notified_at = " + at + "::timestamptz",
             a);
-        if (raised.rows() > 0 && raised.toBool(0, 0))
+        if (raised.rows() > 0 && raised.toBool(0, 0)) {
             ++stats.alertsRaised;
+            notified = true;
+        }
     } else if (result.status != QLatin1String("late")) {
         resolveAlert(writing, target, now, stats);
     }
     writing.commit();
+    // The mail goes once the alert is stored, outside the transaction, when the work order asks
+    // for it; a failed mail leaves the alert as it is.
+    if (notified && trip->settings.value("emailNotification", false) == true) {
+        const QString sender = textOf(trip->settings, "emailSenderUserId");
+        const auto listed = trip->settings.find("notifyEmails");
+        const QStringList recipients = alertMailRecipients(listed != trip->settings.end() ? *listed : Json());
+        const MemberMailTally tally = mailFromMemberGmail(connection, m_services, m_settings.key.get(), m_settings.google,
+            target.companyId, sender, recipients,
+            lateArrivalMail(*trip, textOf(stop, "address"), result.arrivalMs, deadline, zone, result.marginSeconds));
+        stats.emailed += tally.sent;
+        stats.emailFailed += tally.failed;
+    }
 }
 
 nlohmann::json EtaRefresher::monitor(PgConnection &connection) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GmailDelivery.h"
 #include "gps/GpsProviderVehicles.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ struct EtaSettings
     QUrl tomTomHost;
     QByteArray tomTomKey;
     std::chrono::milliseconds routingTimeout{20000};
+    // Late alerts asked to go by e-mail go from the chosen member's Gmail.
+    GoogleSettings google;
 };
 
 struct EtaTarget
@@ -51,6 +54,8 @@ struct EtaRunStats
     int predictionsUpdated = 0;
     int alertsRaised = 0;
     int alertsResolved = 0;
+    int emailed = 0;
+    int emailFailed = 0;
     std::map<std::string, int> skippedReasons;
     void skip(const char *reason) { ++skippedReasons[reason]; }
     nlohmann::json toJson() const;

@@ -1,5 +1,6 @@
 #include "geofences/GeofenceMonitor.h"
 
+#include "core/MemberGmail.h"
 #include "core/SealingKey.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
@@ -44,22 +45,6 @@ bool jsonFlag(const Json &object, const char *key, bool fallback)
 void count(Json &report, const char *key, int n = 1)
 {
     report[key] = report.value(key, 0) + n;
-}
-
-bool isSingleAddress(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[^\\s@,;<>]+@[^\\s@,;<>]+\\.[^\\s@,;<>]+$"));
-    return text.size() <= 320 && pattern.match(text).hasMatch();
-}
-
-// A name on one line: control characters become blanks.
-QString oneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = u' ';
-    }
-    return text.trimmed();
 }
 
 struct TruckState
@@ -262,71 +247,25 @@ void GeofenceMonitor::mailEvent(PgConnection &connection, const QString &company
         || !jsonFlag(alerts, entry ? "alertOnEnter" : "alertOnExit", true))
         return;
     const QString sender = jsonString(alerts, "emailSenderUserId");
-    QStringList recipients;
-    if (const auto list = alerts.find("notifyEmails"); list != alerts.end() && list->is_array()) {
-        for (const Json &item : *list) {
-            const QString address = item.is_string() ? QString::fromStdString(item.get<std::string>()).trimmed() : QString();
-            if (isSingleAddress(address) && !recipients.contains(address, Qt::CaseInsensitive) && recipients.size() < 50)
-                recipients.append(address);
-        }
-    }
+    const auto listed = alerts.find("notifyEmails");
+    const QStringList recipients = alertMailRecipients(listed != alerts.end() ? *listed : Json());
     if (sender.isEmpty() || recipients.isEmpty())
         return;
-    PgResult stored;
-    {
-        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
-        PgParams p;
-        const QByteArray user = p.add(sender, PgOid::Uuid);
-        const QByteArray companyId = p.add(company, PgOid::Uuid);
-        stored = tx.execAndCommit("select c.email, s.sealed from public.gmail_connections c join public.gmail_sender_seals s "
-                                  "on s.user_id = c.user_id and s.company_id = c.company_id "
-                                  "where c.user_id = " + user + " and c.company_id = " + companyId + " and c.is_connected limit 1",
-                                  p);
-    }
-    // Opened in memory only for these sends.
-    bool unbound = false;
-    const std::optional<Json> tokens =
-        stored.rows() > 0 ? openBoundSeal(m_key.get(), stored.bytes(0, 1), company, sender, false, &unbound) : std::nullopt;
-    const QString connected = stored.rows() > 0 ? stored.text(0, 0).trimmed() : QString();
-    const QString sealedAddress = tokens ? jsonString(*tokens, "email").trimmed() : QString();
-    if (!tokens || connected.isEmpty() || (!sealedAddress.isEmpty() && sealedAddress.compare(connected, Qt::CaseInsensitive) != 0)) {
-        count(report, "email_failed", int(recipients.size()));
-        return;
-    }
-    GmailTokens current{connected, jsonString(*tokens, "access_token"), jsonString(*tokens, "refresh_token"),
-                        QDateTime::fromString(jsonString(*tokens, "expires_at"), Qt::ISODateWithMs)};
-    const QString name = oneLine(geofenceName);
-    const QString truck = plate.trimmed().isEmpty() ? QStringLiteral("A truck") : oneLine(plate);
-    const QString truckBg = plate.trimmed().isEmpty() ? QStringLiteral("Камион") : oneLine(plate);
+    const QString name = oneMailLine(geofenceName);
+    const QString truck = plate.trimmed().isEmpty() ? QStringLiteral("A truck") : oneMailLine(plate);
+    const QString truckBg = plate.trimmed().isEmpty() ? QStringLiteral("Камион") : oneMailLine(plate);
     const QString when = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
     const QString english = entry ? QStringLiteral("%1 entered %2").arg(truck, name) : QStringLiteral("%1 exited %2").arg(truck, name);
     const QString bulgarian =
         entry ? QStringLiteral("%1 влезе в %2").arg(truckBg, name) : QStringLiteral("%1 излезе от %2").arg(truckBg, name);
     OutgoingMail mail;
-    mail.from = connected;
     mail.subject = english + QStringLiteral(" / ") + bulgarian;
     mail.htmlBody = QStringLiteral("<!DOCTYPE html><html><body><p>%1 (%3)</p><p>%2 (%3)</p></body></html>")
                         .arg(english.toHtmlEscaped(), bulgarian.toHtmlEscaped(), when);
-    for (const QString &recipient : recipients) {
-        mail.to = recipient;
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs(), Qt::UTC);
-        const DeliveryOutcome outcome = sendThroughGmail(m_settings.google, current, mail, now);
-        if (outcome.refreshed && m_key) {
-            current = *outcome.refreshed;
-            const Json refreshed = {{"email", current.email.toStdString()}, {"access_token", current.accessToken.toStdString()},
-                                    {"refresh_token", current.refreshToken.toStdString()},
-                                    {"expires_at", current.expiresAt.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
-            CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
-            PgParams p;
-            const QByteArray sealed = p.add(sealBound(*m_key, refreshed, company, sender));
-            const QByteArray user = p.add(sender, PgOid::Uuid);
-            const QByteArray companyId = p.add(company, PgOid::Uuid);
-            tx.execAndCommit("update public.gmail_sender_seals set sealed = " + sealed + ", updated_at = now() where user_id = " + user +
-                                 " and company_id = " + companyId,
-                             p);
-        }
-        count(report, outcome.kind == DeliveryOutcome::Kind::sent ? "emailed" : "email_failed");
-    }
+    const MemberMailTally tally =
+        mailFromMemberGmail(connection, m_services, m_key.get(), m_settings.google, company, sender, recipients, std::move(mail));
+    count(report, "emailed", tally.sent);
+    count(report, "email_failed", tally.failed);
 }
 
 } // namespace quorvane::backend::geofences

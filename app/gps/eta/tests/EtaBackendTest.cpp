@@ -15,6 +15,8 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "gps/tests/SealedGmailSeed.h"
+#include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
@@ -38,15 +40,19 @@ struct EtaWorld {
     testing::RangeGpsFake range{server};
     testing::PtvRoutingFake ptv{server};
     testing::TomTomRoutingFake tomTom{server};
+    testing::GoogleOAuthFake google{server};
 
     EtaWorld()
     {
         qputenv("QUORVANE_PTV_API_KEY", testing::PtvRoutingFake::kKey);
         qputenv("QUORVANE_TOMTOM_API_KEY", testing::TomTomRoutingFake::kKey);
+        qputenv("GMAIL_DESKTOP_CLIENT_ID", testing::GoogleOAuthFake::kClientId);
+        qputenv("GMAIL_DESKTOP_CLIENT_SECRET", testing::GoogleOAuthFake::kClientSecret);
         backend::testing::BackendHarness::Options options;
         options.serverArguments = {u"--range-gps-host"_s, range.host().toString(), u"--ptv-host"_s, ptv.host().toString(),
             u"--tomtom-host"_s, tomTom.host().toString(), u"--gps-relay-timeout-ms"_s, u"3000"_s,
-            u"--eta-monitor-interval-s"_s, u"0"_s};
+            u"--eta-monitor-interval-s"_s, u"0"_s, u"--google-host"_s,
+            server.baseUrl().toString() + QString::fromLatin1(testing::GoogleOAuthFake::kPrefix), u"--gmail-timeout-ms"_s, u"3000"_s};
         backend::testing::BackendHarness::shared(options);
     }
 };
@@ -356,6 +362,39 @@ TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrde
     EXPECT_EQ(alerts("resolved"), 1);
     EXPECT_EQ(items(c.ownerId), 0);
     EXPECT_TRUE(c.prediction(unwatched).empty());
+}
+
+// A late stop whose work order asks for e-mail alerts: the recipients are mailed once from the
+// chosen member's Gmail when the alert is raised, not again while it is only repeated.
+TEST(EtaBackend, ALateStopIsMailedFromTheChosenMembersGmailWhenTheWorkOrderAsks)
+{
+    EtaCompanies c;
+    testing::connectSealedGmail(c.seed, *c.owner, c.ownerId, c.companyA, c.fakes.google, u"dispatch@eta.example"_s);
+    const qsizetype before = c.fakes.google.sentMessages().size();
+    const Json monitoring{{"enabled", true}, {"monitoredActivityTypes", Json::array({"unloading"})}, {"emailNotification", true},
+        {"emailSenderUserId", c.ownerId.toStdString()},
+        {"notifyEmails", Json::array({"ops@example.com", " OPS@example.com ", "not an address", "client@example.com"})}};
+    c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T08:30:00Z"}})), monitoring, "WO-M");
+
+    const Json report = runJob("eta-monitor");
+    EXPECT_EQ(report["result"]["alertsRaised"], 1) << report.dump();
+    EXPECT_EQ(report["result"]["emailed"], 2) << report.dump();
+    EXPECT_EQ(report["result"]["emailFailed"], 0) << report.dump();
+    QStringList to;
+    QString subject;
+    for (const QString& raw : c.fakes.google.sentMessages().mid(before)) {
+        const auto mail = testing::GoogleOAuthFake::decodeMail(QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding));
+        to.append(mail.to);
+        subject = mail.subject;
+    }
+    EXPECT_EQ(to, (QStringList{u"ops@example.com"_s, u"client@example.com"_s})) << "each address once";
+    EXPECT_TRUE(subject.startsWith(u"CA1234AB on WO WO-M is predicted "_s)) << subject.toStdString();
+    EXPECT_TRUE(subject.contains(u" / CA1234AB по РЗ WO-M се очаква да закъснее"_s)) << subject.toStdString();
+
+    // Still late ten minutes on: the alert is only repeated, nobody is mailed again.
+    c.setClock("2025-03-04T08:10:00Z");
+    EXPECT_EQ(runJob("eta-monitor")["result"]["emailed"], 0);
+    EXPECT_EQ(c.fakes.google.sentMessages().size(), before + 2);
 }
 
 TEST(EtaBackend, TheRepositoryAsksOnceForTwoPanelsAndHidesAnOlderDeadline)
