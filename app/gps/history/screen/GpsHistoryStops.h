@@ -6,6 +6,7 @@
 
 #include "core/models/LatLng.h"
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/GpsHistoryInterval.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 
@@ -16,6 +17,11 @@
 #include <optional>
 
 namespace quorvane {
+
+inline constexpr TextPair kStopObservedArrival{"Observed arrival", "Наблюдавано пристигане"};
+inline constexpr TextPair kStopObservedDeparture{"Observed departure", "Наблюдавано тръгване"};
+inline constexpr TextPair kStopPartialDuration{"Partial duration — arrival or departure was not observed.",
+    "Частична продължителност — пристигането или тръгването не е наблюдавано."};
 
 // "<microseconds since the epoch>|<latitude>|<longitude>", the numbers in their shortest
 // round-trip form: a stop or a point of the history map is known by it.

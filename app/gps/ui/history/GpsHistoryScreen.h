@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QVBoxLayout;
 
 namespace quorvane {
@@ -21,6 +23,8 @@ namespace quorvane {
 class AppRouter;
 class GpsDateRangeSheet;
 class GpsHistoryController;
+class GpsHistoryStopTracker;
+struct HistoryStop;
 class HistoryTollNotifier;
 class HistoryTollService;
 class GpsProviderClient;
@@ -68,6 +72,11 @@ public:
     HistoryTollNotifier& tolls() { return *m_tolls; }
     GpsHistoryWorkspace* workspace() const { return m_workspace; }
     void openRangePicker();
+    // Selects a stop on the map and in the Stops tab; `focus` brings it into the map's view.
+    void selectStop(const HistoryStop& stop, bool focus);
+    const GpsHistoryStopTracker& stops() const { return *m_stops; }
+    // "Near <town>, <country>" for a position, from the account's offline place names.
+    QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude);
     // Prices the tolls of the picked range, or of the whole track, when the loaded history allows it.
     void calculateTolls();
 
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<HistoryTollNotifier> m_tolls;
     std::unique_ptr<ProviderSubscription> m_tollServiceSubscription;
     bool m_tollUpkeepPending = false;
+    std::unique_ptr<GpsHistoryStopTracker> m_stops;
 };
 
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/live/GpsLiveController.h"
@@ -24,12 +25,16 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/TileFake.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -78,6 +83,65 @@ QList<GpsHistoryPoint> drivenDay()
     add(sofia(2026, 3, 15, 0, 40), 42.5, 25.9, true, 1240);
     add(sofia(2026, 3, 15, 0, 45), 42.5, 25.9, false, 1240);
     return out;
+}
+
+constexpr LatLng kStopA{42.42, 24.61};
+constexpr LatLng kStopB{42.15, 24.75};
+
+// A day with three stops of the 14th: an hour at A from 07:00, 40 minutes at B from 09:00 and
+// half an hour at A again from 12:00, driving in between every 5 minutes.
+QList<GpsHistoryPoint> dayWithStops()
+{
+    QList<GpsHistoryPoint> out;
+    double km = 5000;
+    auto add = [&](Instant at, LatLng where, double speed) {
+        GpsHistoryPoint p;
+        p.happens = at;
+        p.position = where;
+        p.speed = speed;
+        p.hasSpeed = true;
+        p.ignition = speed > 0;
+        p.engine = speed > 0;
+        p.direction = 90;
+        if (speed > 0)
+            km += 6;
+        p.cbKmmeter = km;
+        out.append(p);
+    };
+    auto drive = [&](Instant from, Instant to, LatLng a, LatLng b) {
+        const qint64 steps = (to.toUtc().microsSinceEpoch() - from.toUtc().microsSinceEpoch()) / 300'000'000;
+        for (qint64 i = 0; i <= steps; ++i) {
+            const double f = double(i) / double(steps);
+            add(from.addSecs(i * 300), LatLng{a.latitude + (b.latitude - a.latitude) * f, a.longitude + (b.longitude - a.longitude) * f + 0.05 * std::sin(f * 3.14)}, 70);
+        }
+    };
+    auto stand = [&](Instant from, Instant to, LatLng where) {
+        for (Instant t = from; t <= to; t = t.addSecs(120))
+            add(t, where, 0);
+    };
+    const LatLng home{42.69, 23.32};
+    drive(sofia(2026, 3, 14, 6, 0), sofia(2026, 3, 14, 6, 55), home, kStopA);
+    stand(sofia(2026, 3, 14, 7, 0), sofia(2026, 3, 14, 8, 0), kStopA);
+    drive(sofia(2026, 3, 14, 8, 5), sofia(2026, 3, 14, 8, 55), kStopA, kStopB);
+    stand(sofia(2026, 3, 14, 9, 0), sofia(2026, 3, 14, 9, 40), kStopB);
+    drive(sofia(2026, 3, 14, 9, 45), sofia(2026, 3, 14, 11, 55), kStopB, kStopA);
+    stand(sofia(2026, 3, 14, 12, 0), sofia(2026, 3, 14, 12, 30), kStopA);
+    drive(sofia(2026, 3, 14, 12, 35), sofia(2026, 3, 14, 13, 30), kStopA, LatLng{42.7, 25.4});
+    return out;
+}
+
+// A click on the map at a position.
+void clickMapAt(TileMapWidget* map, LatLng where)
+{
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, map->toScreen({where.latitude, where.longitude}).toPoint());
+}
+
+QMenu* shownMenu(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == name && menu->isVisible())
+            return menu;
+    return nullptr;
 }
 
 struct Host {
@@ -398,6 +462,99 @@ TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromT
     ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
     EXPECT_EQ(host.tollMatches, 3);
     EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 3"_s);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
+{
+    Host host;
+    const QList<GpsHistoryPoint> points = dayWithStops();
+    host.client.events = {event(points, 1, 1, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    host.clock.advance(1s);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+    ASSERT_EQ(screen->stops().scan().stops.size(), 3);
+    const HistoryStop a1 = screen->stops().scan().stops[0];
+    const HistoryStop b = screen->stops().scan().stops[1];
+    const HistoryStop a2 = screen->stops().scan().stops[2];
+
+    // The tab counts the stops; the list gives the observed total and a day of three.
+    auto* stopsTab = child<QPushButton>(screen, "gps-history-stops-tab");
+    EXPECT_EQ(stopsTab->text(), u"Stops (3)"_s);
+    click(stopsTab);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-total")->text(), u"Observed stopped time: 2 h 10 min"_s);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"gps-stops-gaps"_s), nullptr);
+    EXPECT_EQ(child<QToolButton>(screen, "gps-stops-day-title-14-03-2026")->text(), u"14-03-2026\n3 stops · 2 h 10 min"_s);
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-day-14-03-2026-false"_s), nullptr);
+
+    // A lone stop clicked on the map is selected where the map is: its card there, its card in the list.
+    TileMapWidget* map = screen->workspace()->historyMap()->map();
+    map->setCamera({kStopB.latitude, kStopB.longitude}, 12);
+    clickMapAt(map, kStopB);
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), b.key());
+    EXPECT_EQ(map->zoom(), 12);
+    EXPECT_TRUE(child<QLabel>(screen, "gps-history-stop-card")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-stop-card")->text(),
+        u"40 min\nObserved arrival: 14-03-2026 09:00\nObserved departure: 14-03-2026 09:40\nEurope/Sofia"_s);
+    EXPECT_TRUE(child<QFrame>(screen, ("gps-history-stop-" + b.key()).toLatin1().constData())->property("selectedStop").toBool());
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-day-14-03-2026-true"_s), nullptr);
+
+    // The two visits to A gather into one badge: its list picks the later one, which the map
+    // brings into view, and the Stops tab opens again for it.
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
+    EXPECT_EQ(screen->findChild<QWidget*>(u"gps-stops-by-day"_s), nullptr);
+    map->setCamera({kStopA.latitude + 0.3, kStopA.longitude}, 10);
+    clickMapAt(map, kStopA);
+    QMenu* menu = shownMenu(u"gps-history-stop-cluster-menu"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), u"14-03-2026 07:00 · 1 h 0 min"_s);
+    menu->actions()[1]->trigger();
+    menu->close();
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), a2.key());
+    EXPECT_EQ(map->zoom(), GpsHistoryMap::kStopFocusZoom);
+    EXPECT_NEAR(map->center().lat, kStopA.latitude, 1e-6);
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-by-day"_s), nullptr);
+
+    // A card tapped in the list selects its stop and shows where it is, to copy.
+    auto* a1Card = child<QFrame>(screen, ("gps-history-stop-" + a1.key()).toLatin1().constData());
+    click(a1Card);
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), a1.key());
+    EXPECT_EQ(screen->stops().focusCount(), 2);
+    EXPECT_EQ(child<QLabel>(screen, "gps-location-coordinates-text")->text(), u"42.420000, 24.610000"_s);
+    click(child<QToolButton>(screen, "gps-location-coordinates-copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"42.420000, 24.610000"_s);
+    EXPECT_EQ(host.messages->currentText(), u"Coordinates copied to clipboard"_s);
+    // The place name arrives from the offline names.
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr; }, 10000));
+    EXPECT_TRUE(child<QLabel>(screen, "gps-location-address-text")->text().startsWith(u"Near "_s));
+    saveThemedPictures(host.window.get(), u"gps-history-stops"_s);
+
+    // From zoom 12 every point opens its card; below, a click there opens nothing.
+    const GpsHistoryPoint& driving = points[3];
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 11);
+    clickMapAt(map, driving.position);
+    EXPECT_FALSE(child<QLabel>(screen, "gps-history-stop-card")->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>(u"gps-history-point-card"_s), nullptr);
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    clickMapAt(map, driving.position);
+    auto* card = child<QLabel>(screen, "gps-history-point-card");
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->text().startsWith(u"Point 4\nMoving\nTime: 14-03-2026 06:15:00 BG (EET)\nSpeed: 70.0 km/h\nDirection: 90°"_s))
+        << card->text().toStdString();
+    saveThemedPictures(host.window.get(), u"gps-history-point-card"_s);
 }
 
 } // namespace
