@@ -63,18 +63,6 @@ QList<TileMapWidget::MarkerCluster> TileMapWidget::clustersInView() const
     return clusters;
 }
 
-QList<QStringList> TileMapWidget::visibleClusters() const
-{
-    QList<QStringList> out;
-    for (const MarkerCluster& c : clustersInView()) {
-        QStringList ids;
-        for (int i : c.members)
-            ids.append(m_clustered[i].id);
-        out.append(ids);
-    }
-    return out;
-}
-
 void TileMapWidget::paintClusteredMarkers(QPainter& painter) const
 {
     const AppTheme& theme = themeOf(this);
@@ -142,16 +130,30 @@ void TileMapWidget::paintDots(QPainter& painter) const
         return;
     const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
     const double scale = std::exp2(m_zoom);
+    // The view in world pixels of zoom 0, so that points outside it cost one comparison.
     const QRectF view = QRectF(rect()).adjusted(-8, -8, 8, 8);
+    const QRectF world(view.topLeft() / scale + origin / scale, view.size() / scale);
     painter.save();
     painter.setPen(QPen(Qt::white, 1));
     QRgb brushColor = 0;
+    bool brushSet = false;
+    // A vehicle standing still reports the same place over and over: a dot on the one before it
+    // (within half a pixel, same colour) is not drawn again.
+    QPointF last(-1e9, -1e9);
+    QRgb lastColor = 0;
     for (qsizetype i = 0; i < m_dots.size(); ++i) {
-        const QPointF at = m_dotsProjected[i] * scale - origin;
-        if (!view.contains(at))
+        const QPointF& p = m_dotsProjected[i];
+        if (!world.contains(p))
             continue;
-        if (m_dots[i].color.rgba() != brushColor || i == 0) {
-            brushColor = m_dots[i].color.rgba();
+        const QPointF at = p * scale - origin;
+        const QRgb color = m_dots[i].color.rgba();
+        if (color == lastColor && std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5)
+            continue;
+        last = at;
+        lastColor = color;
+        if (!brushSet || color != brushColor) {
+            brushColor = color;
+            brushSet = true;
             painter.setBrush(m_dots[i].color);
         }
         painter.drawEllipse(at, kDotRadius, kDotRadius);

@@ -136,11 +136,8 @@ public:
     // over the lines and under the plain markers. A click on a lone one emits
     // clusteredMarkerClicked, on a cluster clusterClicked with its members' ids in list order.
     void setClusteredMarkers(QList<MapMarker> markers, int radius, double clusterUntilZoom);
-    const QList<MapMarker>& clusteredMarkers() const { return m_clustered; }
     // A ring around one of the clustered markers; empty: none.
     void setClusterRing(const QString& id);
-    // The ids of each cluster (or lone marker) as drawn at the current camera.
-    QList<QStringList> visibleClusters() const;
 
     // Dots drawn only from `fromZoom` on, over the lines; a click on one emits dotClicked.
     void setDotLayer(QList<MapDot> dots, double fromZoom);
