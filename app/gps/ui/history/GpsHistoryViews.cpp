@@ -99,6 +99,39 @@ constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kApply{"Apply", "Приложи"};
 constexpr TextPair kChooseRange{"Choose Range", "Изберете период"};
 
+// A card that runs its action when tapped (its labels let the tap through; its buttons keep theirs).
+class TapCard final : public QFrame {
+public:
+    TapCard(std::function<void()> tapped, QWidget* parent) : QFrame(parent), m_tapped(std::move(tapped))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+// The history point at an instant (the points are in time order), or none.
+const GpsHistoryPoint* historyPointAt(const QList<GpsHistoryPoint>& points, Instant at)
+{
+    const auto found = std::lower_bound(
+        points.cbegin(), points.cend(), at, [](const GpsHistoryPoint& p, Instant t) { return p.happens < t; });
+    return found != points.cend() && found->happens == at ? &*found : nullptr;
+}
+
+std::int64_t floorMillis(Instant t)
+{
+    const std::int64_t micros = t.toUtc().microsSinceEpoch();
+    return micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
+}
+
 // Takes a rebuilt view out of the tree at once (it may be the sender of the click being handled,
 // so it is deleted later).
 void retire(QWidget* widget)
@@ -188,6 +221,35 @@ void fillPresetBox(QComboBox* box, std::optional<DateRange> preset, Language lan
              DateRange::currentMonth, DateRange::previousMonth, DateRange::rangeFromCalendar})
         box->addItem(enumLabel(range, language), int(range));
     box->setCurrentIndex(preset ? box->findData(int(*preset)) : -1);
+}
+
+
+// One line from the first to the last point: times, then duration and distance.
+QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, Language language, const AppTheme& theme,
+    QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(u"gps-history-summary-compact"_s);
+    QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    QLabel* times = plainLabel(u"gps-history-summary-times"_s, box);
+    times->setTextFormat(Qt::RichText);
+    times->setWordWrap(false);
+    times->setText(u"<b>%1</b>&nbsp;&nbsp;<span style='color:%2'>-&gt;</span>&nbsp;&nbsp;<b>%3</b>"_s.arg(
+        formatGpsPointTime(f.startTime, withDate, language).toHtmlEscaped(), muted,
+        formatGpsPointTime(f.endTime, withDate, language).toHtmlEscaped()));
+    QLabel* stats = plainLabel(u"gps-history-summary-stats"_s, box);
+    stats->setTextFormat(Qt::RichText);
+    stats->setWordWrap(false);
+    stats->setText(u"<span style='color:%1'>Duration: </span>%2&nbsp;&nbsp;&nbsp;&nbsp;<span style='color:%1'>Distance: </span><b>%3</b>"_s.arg(
+        muted, formatGpsDuration(f.durationSeconds), formatGpsKm(f.distanceKm)));
+    layout->addWidget(times);
+    if (!stacked)
+        layout->addStretch();
+    layout->addWidget(stats);
+    return box;
 }
 
 } // namespace
@@ -522,13 +584,15 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     rebuild();
 }
 
-void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange)
+void GpsHistoryRangesPanel::setInputs(
+    const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange, bool stacked)
 {
     const bool samePoints = points.size() == m_points.size()
         && (points.isEmpty() || (points.constFirst().happens == m_points.constFirst().happens
                                     && points.constLast().happens == m_points.constLast().happens));
-    if (samePoints && viewingRange == m_viewing && !(points.isEmpty() && m_column->count() == 0))
+    if (samePoints && viewingRange == m_viewing && stacked == m_stacked && !(points.isEmpty() && m_column->count() == 0))
         return;
+    m_stacked = stacked;
     if (!samePoints) {
         m_points = points;
         m_ranges = gpsDrivingRanges(points);
@@ -600,27 +664,49 @@ void GpsHistoryRangesPanel::rebuild()
     m_header->setFont(theme.font(TextStyleRole::titleMedium));
 
     if (!m_ranges.isEmpty()) {
-        const GpsDrivingRange& first = m_ranges.constFirst();
-        const GpsDrivingRange& last = m_ranges.constLast();
-        double km = 0;
-        std::int64_t seconds = 0;
-        for (const GpsDrivingRange& r : m_ranges) {
-            km += r.distanceKm;
-            seconds += r.durationSeconds();
-        }
-        auto* summary = new QPushButton(body);
-        summary->setObjectName(u"gps-history-total-summary"_s);
-        summary->setFlat(true);
-        summary->setStyleSheet(u"QPushButton { text-align: left; padding: 8px; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        const GpsHistoryPoint* first = historyPointAt(m_points, m_ranges.constFirst().startTime);
+        const GpsHistoryPoint* last = historyPointAt(m_points, m_ranges.constLast().endTime);
+        auto* summary = new QFrame(body);
+        summary->setObjectName(u"gps-history-summary"_s);
+        summary->setStyleSheet(u"QFrame#gps-history-summary { border: 1px solid %1; border-radius: 8px; }"_s.arg(
             cssColor(theme.scheme.outlineVariant)));
-        summary->setText(s({"Total Range Summary", "Обобщение на периода"}) + u"\n"_s
-            + formatSofiaDayMonthYearTime(first.startTime) + u" → "_s + formatSofiaDayMonthYearTime(last.endTime) + u"\n"_s
-            + u"%1 km · %2"_s.arg(QString::number(km, 'f', 1), formatDurationHoursMinutes(seconds, language)));
-        summary->setIcon(materialIconOf(m_viewing ? icon::filter : icon::calendar, theme.scheme.primary, 18));
-        connect(summary, &QPushButton::clicked, this, [this] {
-            if (m_viewing && m_selectRange)
-                m_selectRange(std::nullopt);
-        });
+        auto* summaryColumn = new QVBoxLayout(summary);
+        summaryColumn->setContentsMargins(10, 6, 10, 10);
+        auto* head = new TapCard(
+            [this] {
+                if (m_viewing && m_selectRange)
+                    m_selectRange(std::nullopt);
+                m_summaryExpanded = !m_summaryExpanded;
+                rebuild();
+            },
+            summary);
+        head->setObjectName(u"gps-history-total-summary"_s);
+        auto* headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(0, 0, 0, 0);
+        auto* calendar = new MaterialIconLabel(icon::calendar, 18, head);
+        calendar->setColor(theme.scheme.primary);
+        headRow->addWidget(calendar);
+        QLabel* title = plainLabel(u"gps-history-summary-title"_s, head);
+        title->setText(s({"Total Range Summary", "Обобщение на периода"}));
+        title->setStyleSheet(u"font-weight: 600;"_s);
+        headRow->addWidget(title, 1);
+        if (m_viewing) {
+            auto* filterIcon = new MaterialIconLabel(icon::filter, 18, head);
+            filterIcon->setColor(theme.scheme.primary);
+            headRow->addWidget(filterIcon);
+        }
+        auto* expandIcon =
+            new MaterialIconLabel(m_summaryExpanded ? materialIcon::expandLess : materialIcon::expandMore, 20, head);
+        expandIcon->setColor(theme.scheme.onSurfaceVariant);
+        headRow->addWidget(expandIcon);
+        summaryColumn->addWidget(head);
+        if (first && last) {
+            const GpsRangeFigures figures = gpsHistorySummaryFigures(*first, *last);
+            const bool withDate = spansTwoDays(figures.startTime, figures.endTime);
+            summaryColumn->addWidget(m_summaryExpanded
+                    ? rangeCard(figures, withDate, u"day_summary_first"_s, u"day_summary_last"_s, summary)
+                    : compactSummary(figures, withDate, m_stacked, language, theme, summary));
+        }
         m_column->addWidget(summary);
     }
 
@@ -666,22 +752,27 @@ void GpsHistoryRangesPanel::rebuild()
             cssColor(theme.scheme.outlineVariant), cssColor(withAlpha(theme.scheme.surface, 0.5))));
         m_column->addWidget(dayHeader);
         for (const GpsDrivingRange& range : day.ranges) {
-            auto* row = new QPushButton(body);
-            row->setObjectName(u"gps-history-range-"_s + QString::number(range.startTime.toUtc().microsSinceEpoch() / 1000));
+            auto* row = new TapCard(
+                [this, range] {
+                    if (m_selectRange)
+                        m_selectRange(range);
+                },
+                body);
+            const std::int64_t startMs = floorMillis(range.startTime);
+            row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
             const bool selected = m_viewing && *m_viewing == range;
             row->setProperty("selectedRange", selected);
-            row->setText(formatSofiaTimeOfDay(range.startTime) + u" – "_s + formatSofiaTimeOfDay(range.endTime) + u"   "_s
-                + u"%1 km · %2"_s.arg(QString::number(range.distanceKm, 'f', 1),
-                    formatDurationHoursMinutes(range.durationSeconds(), language)));
-            row->setStyleSheet(u"QPushButton { text-align: left; padding: 8px; border: none; border-bottom: 1px solid %1; %2 }"_s.arg(
+            row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
                 cssColor(withAlpha(theme.scheme.outline, 0.5)),
                 selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
                                cssColor(theme.scheme.primary))
                          : QString()));
-            connect(row, &QPushButton::clicked, this, [this, range] {
-                if (m_selectRange)
-                    m_selectRange(range);
-            });
+            auto* rowColumn = new QVBoxLayout(row);
+            rowColumn->setContentsMargins(8, 8, 8, 8);
+            const GpsRangeFigures figures = gpsDrivingRangeFigures(
+                range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
+            rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
+                u"end_"_s + QString::number(floorMillis(range.endTime)), row));
             m_column->addWidget(row);
         }
     }
@@ -862,25 +953,6 @@ QString gapCountText(int n, Language language)
     return n == 1 ? u"1 липса на GPS данни не е включена"_s : u"%1 липси на GPS данни не са включени"_s.arg(n);
 }
 
-// A card that selects its stop when tapped.
-class StopCard final : public QFrame {
-public:
-    StopCard(std::function<void()> tapped, QWidget* parent) : QFrame(parent), m_tapped(std::move(tapped))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
-            m_tapped();
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 } // namespace
 
 GpsStopsByDayList::GpsStopsByDayList(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected,
@@ -975,12 +1047,12 @@ GpsStopsByDayList::GpsStopsByDayList(const HistoryStopScan& analysis, const std:
         });
         for (const HistoryStop& stop : day.stops) {
             const bool isSelected = stop.key() == selectedKey;
-            auto* card = new StopCard([selectStop, stop] { if (selectStop) selectStop(stop); }, content);
+            auto* card = new TapCard([selectStop, stop] { if (selectStop) selectStop(stop); }, content);
             card->setObjectName(u"gps-history-stop-"_s + stop.key());
             card->setProperty("selectedStop", isSelected);
             const QColor background = isSelected ? theme.scheme.primaryContainer : theme.scheme.surface;
             const QColor text = isSelected ? theme.scheme.onPrimaryContainer : theme.scheme.onSurface;
-            card->setStyleSheet(u"StopCard, QFrame[selectedStop] { background: %1; border: 1px solid %2; border-radius: 8px; }"
+            card->setStyleSheet(u"QFrame[selectedStop] { background: %1; border: 1px solid %2; border-radius: 8px; }"
                                 u" QLabel { color: %3; background: transparent; border: none; }"_s.arg(cssColor(background),
                                     cssColor(theme.scheme.outlineVariant), cssColor(text)));
             auto* cardColumn = new QVBoxLayout(card);
@@ -1023,6 +1095,102 @@ GpsStopsByDayList::GpsStopsByDayList(const HistoryStopScan& analysis, const std:
         sectionColumn->addWidget(content);
         column->addWidget(section);
     }
+}
+
+void GpsHistoryRangesPanel::toggleExpanded(const QString& key)
+{
+    if (!m_expandedKeys.remove(key))
+        m_expandedKeys.insert(key);
+    rebuild();
+}
+
+QWidget* GpsHistoryRangesPanel::rangeCard(
+    const GpsRangeFigures& f, bool withDate, const QString& firstKey, const QString& lastKey, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Language language = s.language();
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    auto* card = new QWidget(parent);
+    card->setObjectName(u"gps-history-range-card"_s);
+
+    auto* ends = new QWidget(card);
+    auto* endsColumn = new QVBoxLayout(ends);
+    endsColumn->setContentsMargins(0, 0, 0, 0);
+    endsColumn->setSpacing(8);
+    const auto end = [&](const QString& key, Instant time, LatLng position, const std::optional<QString>& address) {
+        auto* block = new QWidget(ends);
+        block->setObjectName(u"gps-history-end-"_s + key);
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        QLabel* when = plainLabel(u"gps-history-end-time"_s, block);
+        when->setText(formatGpsPointTime(time, withDate, language));
+        when->setStyleSheet(u"font-weight: 700;"_s);
+        column->addWidget(when);
+        column->addWidget(new GpsLocationLines(position, address, m_placeNames.get(), m_expandedKeys.contains(key),
+            [this, key] { toggleExpanded(key); }, block));
+        endsColumn->addWidget(block);
+    };
+    end(firstKey, f.startTime, f.startPosition, f.startAddress);
+    end(lastKey, f.endTime, f.endPosition, f.endAddress);
+
+    const auto figure = [&](QVBoxLayout* column, QWidget* owner, const QString& key, const QString& label,
+                            const QString& value, bool bold) {
+        QLabel* name = plainLabel(key + u"-label"_s, owner);
+        name->setText(label);
+        name->setStyleSheet(u"color: %1;"_s.arg(muted));
+        QLabel* text = plainLabel(key, owner);
+        text->setText(value);
+        text->setWordWrap(false);
+        if (bold)
+            text->setStyleSheet(u"font-weight: 700;"_s);
+        column->addWidget(name);
+        column->addWidget(text);
+        column->addSpacing(8);
+    };
+    auto* odometer = new QWidget(card);
+    auto* odometerColumn = new QVBoxLayout(odometer);
+    odometerColumn->setContentsMargins(0, 0, 0, 0);
+    odometerColumn->setSpacing(0);
+    figure(odometerColumn, odometer, u"gps-history-odometer-start"_s, u"Beginning odometer:"_s,
+        f.startOdometerKm ? formatGpsKm(*f.startOdometerKm) : QString(), false);
+    figure(odometerColumn, odometer, u"gps-history-odometer-end"_s, u"Ending odometer:"_s,
+        f.endOdometerKm ? formatGpsKm(*f.endOdometerKm) : QString(), false);
+    odometerColumn->addStretch();
+    auto* stats = new QWidget(card);
+    auto* statsColumn = new QVBoxLayout(stats);
+    statsColumn->setContentsMargins(0, 0, 0, 0);
+    statsColumn->setSpacing(0);
+    figure(statsColumn, stats, u"gps-history-duration"_s, u"Duration:"_s, formatGpsDuration(f.durationSeconds), false);
+    figure(statsColumn, stats, u"gps-history-distance"_s, u"Distance:"_s, formatGpsKm(f.distanceKm), true);
+    if (f.fuelUsedLiters)
+        figure(statsColumn, stats, u"gps-history-fuel-used"_s, s({"Fuel used:", "Изразходвано гориво:"}),
+            QString::number(*f.fuelUsedLiters, 'f', 2) + u" L"_s, false);
+    if (f.averageLitersPer100Km)
+        figure(statsColumn, stats, u"gps-history-average"_s, s({"Avg consumption:", "Среден разход:"}),
+            QString::number(*f.averageLitersPer100Km, 'f', 1) + u" L/100km"_s, false);
+    statsColumn->addStretch();
+
+    if (m_stacked) {
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(ends);
+        column->addSpacing(12);
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(16);
+        figures->addWidget(odometer, 1);
+        figures->addWidget(stats, 1);
+        column->addLayout(figures);
+    } else {
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(ends, 1);
+        row->addWidget(odometer);
+        row->addWidget(stats);
+    }
+    return card;
 }
 
 void GpsStopsByDayList::revealSelected(QScrollArea* scroll)
@@ -1363,7 +1531,7 @@ void GpsHistoryWorkspace::refresh()
         return inRange;
     }() : h.points, m_inputs.viewingRange.has_value());
     m_map->setStops(m_inputs.stops.stops, m_inputs.selectedStop, m_inputs.stopFocus);
-    m_panel->setInputs(h.points, m_inputs.viewingRange);
+    m_panel->setInputs(h.points, m_inputs.viewingRange, !m_inputs.wideLayout);
     m_panel->setStops(m_inputs.stops, m_inputs.selectedStop, m_inputs.longRange);
     m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 

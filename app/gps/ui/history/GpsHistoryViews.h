@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -221,7 +222,9 @@ public:
         GpsHistoryTollPanel::Actions tollActions, QWidget* parent = nullptr);
     ~GpsHistoryRangesPanel() override;
 
-    void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange);
+    // `stacked`: in the narrow layout's sheet, where the cards put their blocks one under another.
+    void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange,
+        bool stacked = false);
     void setTolls(const HistoryTollPanelState& state, bool canCalculate);
     // The stops for the Stops tab; selecting another stop than before opens the tab.
     void setStops(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected, bool longRange);
@@ -234,6 +237,9 @@ private:
     void rebuild();
 
     void addStops(QWidget* body);
+    QWidget* rangeCard(const GpsRangeFigures& figures, bool withDate, const QString& firstKey, const QString& lastKey,
+        QWidget* parent);
+    void toggleExpanded(const QString& key);
 
     std::function<void(std::optional<GpsDrivingRange>)> m_selectRange;
     std::function<void(const HistoryStop&)> m_selectStop;
@@ -242,6 +248,9 @@ private:
     std::optional<HistoryStop> m_selectedStop;
     bool m_longRange = false;
     bool m_showStops = false;
+    bool m_summaryExpanded = false;
+    bool m_stacked = false;
+    QSet<QString> m_expandedKeys;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_header = nullptr;
     GpsHistoryTollPanel* m_tolls = nullptr;

@@ -10,7 +10,9 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
+#include "core/shell/AppTheme.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/live/GpsLiveController.h"
@@ -273,7 +275,7 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     emit preset->activated(preset->currentIndex());
     EXPECT_EQ(host.client.streams, 1);
     const QString rangeKey = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
-    click(child<QPushButton>(screen, rangeKey.toLatin1().constData()));
+    click(child<QWidget>(screen, rangeKey.toLatin1().constData()));
     ASSERT_TRUE(screen->state().viewingRange().has_value());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
@@ -555,6 +557,71 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     EXPECT_TRUE(card->text().startsWith(u"Point 4\nMoving\nTime: 14-03-2026 06:15:00 BG (EET)\nSpeed: 70.0 km/h\nDirection: 90°"_s))
         << card->text().toStdString();
     saveThemedPictures(host.window.get(), u"gps-history-point-card"_s);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigures)
+{
+    Host host;
+    QList<GpsHistoryPoint> points = dayWithStops();
+    for (GpsHistoryPoint& p : points)
+        p.totalFuelLiters = 200 + (*p.cbKmmeter - 5000) * 0.3;
+    const QString longAddress = u"Industrial zone Sever, Boulevard of the Liberators 145, Sofia"_s;
+    points[0].address = longAddress;
+    host.client.events = {event(points, 1, 1, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    host.clock.advance(1s);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+
+    // Folded: one line from the first to the last point of the ranges, on one day, so no dates.
+    auto* summary = child<QWidget>(screen, "gps-history-summary");
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-summary-times")->text(),
+        u"<b>06:00 BG (EET)</b>&nbsp;&nbsp;<span style='color:%1'>-&gt;</span>&nbsp;&nbsp;<b>13:30 BG (EET)</b>"_s.arg(
+            cssColor(themeOf(screen).scheme.onSurfaceVariant)));
+    EXPECT_TRUE(child<QLabel>(summary, "gps-history-summary-stats")->text().contains(u"07:30:00"_s));
+    EXPECT_TRUE(child<QLabel>(summary, "gps-history-summary-stats")->text().contains(u"366,00 km"_s));
+
+    // Open: both ends with their places, the odometers, fuel used and the average.
+    click(child<QWidget>(summary, "gps-history-total-summary"));
+    summary = child<QWidget>(screen, "gps-history-summary");
+    ASSERT_NE(summary->findChild<QWidget*>(u"gps-history-range-card"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-duration")->text(), u"07:30:00"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-distance")->text(), u"366,00 km"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-odometer-start")->text(), u"5006,00 km"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-fuel-used")->text(), u"109.80 L"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-average")->text(), u"30.0 L/100km"_s);
+    // The long address of the first point is cut until it is opened in full.
+    QWidget* firstEnd = child<QWidget>(summary, "gps-history-end-day_summary_first");
+    EXPECT_NE(child<QLabel>(firstEnd, "gps-location-address-text")->text(), longAddress);
+    click(child<QToolButton>(firstEnd, "gps-location-expand"));
+    firstEnd = child<QWidget>(child<QWidget>(screen, "gps-history-summary"), "gps-history-end-day_summary_first");
+    EXPECT_EQ(child<QLabel>(firstEnd, "gps-location-address-text")->text(), longAddress);
+    // The last point has no address of its own: its place name is looked up.
+    ASSERT_TRUE(eventually([&] {
+        QWidget* lastEnd = child<QWidget>(screen, "gps-history-end-day_summary_last");
+        return lastEnd->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr;
+    }, 10000));
+
+    // Each driving range is a card of its own figures; a tap picks it.
+    const QString rangeKey = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
+    QWidget* row = child<QWidget>(screen, rangeKey.toLatin1().constData());
+    EXPECT_EQ(child<QLabel>(row, "gps-history-duration")->text(), u"55:00"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-distance")->text(), u"66,00 km"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-fuel-used")->text(), u"19.80 L"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-end-time")->text(), u"06:00 BG (EET)"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-summary-open"_s);
+    click(child<QWidget>(screen, rangeKey.toLatin1().constData()));
+    ASSERT_TRUE(screen->state().viewingRange().has_value());
+    EXPECT_EQ(screen->state().viewingRange()->startTime, points.first().happens);
 }
 
 } // namespace
