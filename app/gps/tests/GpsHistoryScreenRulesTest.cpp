@@ -372,11 +372,13 @@ TEST(GpsDrivingRanges, SummaryFiguresAndTheirTexts)
         const GpsRangeFigures f = gpsHistorySummaryFigures(c.first, c.last);
         EXPECT_NEAR(f.distanceKm, c.distance, 1e-9);
         EXPECT_EQ(f.fuelUsedLiters.has_value(), c.fuel.has_value());
-        if (c.fuel && f.fuelUsedLiters)
+        if (c.fuel && f.fuelUsedLiters) {
             EXPECT_NEAR(*f.fuelUsedLiters, *c.fuel, 1e-9);
+        }
         EXPECT_EQ(f.averageLitersPer100Km.has_value(), c.average.has_value());
-        if (c.average && f.averageLitersPer100Km)
+        if (c.average && f.averageLitersPer100Km) {
             EXPECT_NEAR(*f.averageLitersPer100Km, *c.average, 1e-9);
+        }
         EXPECT_EQ(f.durationSeconds, 1800);
     }
     // Across midnight the summaries write the dates; summer is EEST, winter EET, "БГ" in Bulgarian.
