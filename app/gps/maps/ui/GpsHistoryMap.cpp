@@ -3,16 +3,23 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/shell/ExternalOpening.h"
+#include "core/ui/MapLayerTiles.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryRules.h"
+#include "core/util/StreetViewAddress.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -47,12 +54,15 @@ constexpr TextPair kEngine{"Engine", "Двигател"};
 constexpr TextPair kOn{"On", "Вкл."};
 constexpr TextPair kOff{"Off", "Изкл."};
 constexpr TextPair kAddress{"Address", "Адрес"};
+constexpr TextPair kStreetView{"Street View", "Изглед от улицата"};
+constexpr TextPair kOpenStreetView{"Open Street View", "Отвори изгледа от улицата"};
+constexpr TextPair kStreetViewFailed{"Could not open Street View", "Street View не може да се отвори"};
 
 QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 } // namespace
 
-GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(parent)
+GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(parent), m_streets(&tiles)
 {
     setObjectName(u"gps-history-map"_s);
     auto* column = new QVBoxLayout(this);
@@ -61,15 +71,144 @@ GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(pa
     m_map->setObjectName(u"gps-history-tile-map"_s);
     column->addWidget(m_map);
     m_map->installEventFilter(this);
+    m_satelliteButton = new QToolButton(this);
+    m_satelliteButton->setObjectName(u"gps-history-satellite"_s);
+    m_streetViewButton = new QToolButton(this);
+    m_streetViewButton->setObjectName(u"gps-history-street-view"_s);
+    for (QToolButton* button : {m_satelliteButton, m_streetViewButton}) {
+        button->setCheckable(true);
+        button->setFixedSize(40, 40);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::ArrowCursor);
+    }
+    restyleControls();
+    connect(m_satelliteButton, &QToolButton::clicked, this, [this] { setSatellite(!m_satellite); });
+    connect(m_streetViewButton, &QToolButton::clicked, this, [this] { setStreetViewMode(!m_streetView); });
     connect(m_map, &TileMapWidget::clusteredMarkerClicked, this, [this](const QString& key) {
+        if (m_streetView)
+            return;
         if (const HistoryStop* stop = stopOfKey(key); stop && onSelectStop)
             onSelectStop(*stop, false);
     });
-    connect(m_map, &TileMapWidget::clusterClicked, this, &GpsHistoryMap::chooseFromCluster);
-    connect(m_map, &TileMapWidget::dotClicked, this, &GpsHistoryMap::openPointCard);
-    connect(m_map, &TileMapWidget::mapClicked, this, [this] { closeCard(); });
+    connect(m_map, &TileMapWidget::clusterClicked, this, [this](const QStringList& ids, QPoint at) {
+        if (!m_streetView)
+            chooseFromCluster(ids, at);
+    });
+    connect(m_map, &TileMapWidget::dotClicked, this, [this](int index) {
+        if (!m_streetView)
+            openPointCard(index);
+    });
+    connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) {
+        if (m_streetView)
+            return pickStreetView(at);
+        closeCard();
+    });
     connect(m_map, &TileMapWidget::polylineClicked, this, [this] { closeCard(); });
     connect(m_map, &TileMapWidget::cameraChanged, this, &GpsHistoryMap::placeCard);
+}
+
+void GpsHistoryMap::setImagery(const MapLayerTiles* layers, SystemOpener* opener)
+{
+    m_layers = layers;
+    m_opener = opener;
+}
+
+void GpsHistoryMap::setSatellite(bool on)
+{
+    m_satellite = on;
+    m_satelliteButton->setChecked(on);
+    restyleControls();
+    MapOverlayState state;
+    state.satelliteView = on;
+    applyMapLayers(*m_map, state, m_layers, *m_streets);
+}
+
+void GpsHistoryMap::setStreetViewMode(bool on)
+{
+    m_streetView = on;
+    m_streetViewButton->setChecked(on);
+    restyleControls();
+    m_map->setCursor(on ? Qt::CrossCursor : Qt::OpenHandCursor);
+    if (m_streetViewCard)
+        m_streetViewCard->hide();
+    if (on)
+        closeCard();
+}
+
+void GpsHistoryMap::pickStreetView(webMercator::GeoPoint at)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    if (!m_streetViewCard) {
+        m_streetViewCard = new QFrame(this);
+        m_streetViewCard->setObjectName(u"gps-history-street-view-card"_s);
+        auto* column = new QVBoxLayout(m_streetViewCard);
+        column->setContentsMargins(10, 8, 10, 8);
+        auto* text = new QLabel(m_streetViewCard);
+        text->setObjectName(u"gps-history-street-view-text"_s);
+        text->setTextFormat(Qt::PlainText);
+        column->addWidget(text);
+        auto* open = new QPushButton(m_streetViewCard);
+        open->setObjectName(u"gps-history-open-street-view"_s);
+        open->setFlat(true);
+        column->addWidget(open);
+        connect(open, &QPushButton::clicked, this, [this] { openStreetViewAt(m_streetViewAt); });
+    }
+    m_streetViewAt = at;
+    m_streetViewCard->setStyleSheet(u"QFrame#gps-history-street-view-card { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                    u" QLabel { color: %3; }"_s.arg(cssColor(theme.scheme.surface),
+                                        cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.onSurface)));
+    m_streetViewCard->findChild<QLabel*>(u"gps-history-street-view-text"_s)
+        ->setText(s(kStreetView) + u'\n' + number(at.lat, 5) + u", "_s + number(at.lng, 5));
+    auto* open = m_streetViewCard->findChild<QPushButton*>(u"gps-history-open-street-view"_s);
+    open->setText(s(kOpenStreetView));
+    open->setStyleSheet(u"color: %1; text-decoration: underline;"_s.arg(cssColor(theme.scheme.primary)));
+    m_streetViewCard->setMaximumWidth(200);
+    m_streetViewCard->adjustSize();
+    const QPoint p = m_map->mapTo(this, m_map->toScreen(at).toPoint());
+    m_streetViewCard->move(std::clamp(p.x() - m_streetViewCard->width() / 2, 4, std::max(4, width() - m_streetViewCard->width() - 4)),
+        std::clamp(p.y() - m_streetViewCard->height() - 16, 4, std::max(4, height() - m_streetViewCard->height() - 4)));
+    m_streetViewCard->show();
+    m_streetViewCard->raise();
+}
+
+void GpsHistoryMap::openStreetViewAt(webMercator::GeoPoint at)
+{
+    setStreetViewMode(false);
+    // The address is built from the two numbers alone, and only a web address is handed on.
+    const QUrl url(streetViewAddress(LatLng{at.lat, at.lng}));
+    const bool web = url.scheme() == u"https"_s || url.scheme() == u"http"_s;
+    if (!m_opener || !web || !m_opener->canOpenUrl(url) || !m_opener->openUrl(url))
+        showSnackMessage(QPointer<QWidget>(this), AppStrings::of(this)(kStreetViewFailed));
+}
+
+void GpsHistoryMap::restyleControls()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    // Filled with the primary colour while satellite is on; yellow while Street View is armed.
+    const auto style = [&](QToolButton* button, char16_t glyph, bool on, const QColor& onColor, const QColor& onGlyph) {
+        button->setIcon(materialIconOf(glyph, on ? onGlyph : theme.scheme.onSurface, 22));
+        button->setIconSize(QSize(22, 22));
+        button->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 0px; background: %1; border: 1px solid %2;"
+                              u" border-radius: 8px; }"_s.arg(cssColor(on ? onColor : theme.scheme.surface),
+                                  cssColor(theme.scheme.outlineVariant)));
+    };
+    style(m_satelliteButton, materialIcon::satellite, m_satellite, theme.scheme.primary, theme.scheme.onPrimary);
+    style(m_streetViewButton, materialIcon::streetview, m_streetView, QColor(0xff, 0xc1, 0x07), QColor(Qt::black));
+    m_satelliteButton->setToolTip(s({"Satellite", "Сателит"}));
+    m_streetViewButton->setToolTip(s(kStreetView));
+}
+
+void GpsHistoryMap::placeControls()
+{
+    const bool narrow = window() && window()->width() < 600;
+    const int h = m_satelliteButton->height();
+    const QPoint origin = narrow ? QPoint(12, 136) : QPoint(100, height() - 10 - h);
+    m_satelliteButton->move(origin);
+    m_streetViewButton->move(origin + QPoint(m_satelliteButton->width() + 8, 0));
+    m_satelliteButton->raise();
+    m_streetViewButton->raise();
 }
 
 const HistoryStop* GpsHistoryMap::stopOfKey(const QString& key) const
@@ -231,15 +370,21 @@ void GpsHistoryMap::openStopCard()
 void GpsHistoryMap::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
+    const bool language = event->type() == QEvent::LanguageChange;
+    if (!language && event->type() != QEvent::PaletteChange)
         return;
-    showStops();
+    restyleControls();
+    if (language)
+        showStops();
+    // The cards are drawn again in the new language or theme.
     if (m_card && m_card->isVisible()) {
         if (m_cardPoint >= 0)
             openPointCard(m_cardPoint);
         else
             openStopCard();
     }
+    if (m_streetViewCard && m_streetViewCard->isVisible())
+        pickStreetView(m_streetViewAt);
 }
 
 void GpsHistoryMap::resizeEvent(QResizeEvent* event)
@@ -248,6 +393,7 @@ void GpsHistoryMap::resizeEvent(QResizeEvent* event)
     if (!m_userMoved && !m_fitPoints.isEmpty())
         m_map->fitToPoints(m_fitPoints, 36, 16);
     placeCard();
+    placeControls();
 }
 
 bool GpsHistoryMap::eventFilter(QObject* watched, QEvent* event)

@@ -17,10 +17,13 @@
 #include <optional>
 
 class QLabel;
+class QToolButton;
 
 namespace quorvane {
 
+class MapLayerTiles;
 class MapTileSource;
+class SystemOpener;
 class TileMapWidget;
 
 class GpsHistoryMap : public QWidget {
@@ -38,6 +41,9 @@ public:
     void setStops(const QList<HistoryStop>& stops, const std::optional<HistoryStop>& selected, int focusCount);
     // A stop picked on the map; `focus` when it was picked from a gathering's list.
     std::function<void(const HistoryStop&, bool focus)> onSelectStop;
+    // Satellite imagery from `layers` (none: the button changes nothing) and Street View opened
+    // through `opener`.
+    void setImagery(const MapLayerTiles* layers, SystemOpener* opener);
     int journeyCount() const { return m_journeys; }
     TileMapWidget* map() const { return m_map; }
 
@@ -55,6 +61,12 @@ private:
     void openStopCard();
     void chooseFromCluster(const QStringList& ids, QPoint globalPosition);
     const HistoryStop* stopOfKey(const QString& key) const;
+    void setSatellite(bool on);
+    void setStreetViewMode(bool on);
+    void pickStreetView(webMercator::GeoPoint at);
+    void openStreetViewAt(webMercator::GeoPoint at);
+    void placeControls();
+    void restyleControls();
 
     TileMapWidget* m_map = nullptr;
     // The track's points, fitted again when the map's size changes until the user moves it.
@@ -71,6 +83,16 @@ private:
     QPointer<QLabel> m_card;
     webMercator::GeoPoint m_cardAt{};
     int m_cardPoint = -1;
+    const MapLayerTiles* m_layers = nullptr;
+    SystemOpener* m_opener = nullptr;
+    MapTileSource* m_streets = nullptr;
+    bool m_satellite = false;
+    bool m_streetView = false;
+    QToolButton* m_satelliteButton = nullptr;
+    QToolButton* m_streetViewButton = nullptr;
+    // The Street View pick: its card with the coordinates and the link.
+    QPointer<QWidget> m_streetViewCard;
+    webMercator::GeoPoint m_streetViewAt{};
 };
 
 } // namespace quorvane

@@ -17,6 +17,8 @@
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/ui/history/GpsHistoryViews.h"
+#include "core/ui/MapLayerTiles.h"
+#include "gps/maps/ui/GpsHistoryMap.h"
 #include "partners/api/PlacesProviders.h"
 
 #include <QEvent>
@@ -111,6 +113,7 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
     m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
     m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
+    m_workspace->historyMap()->setImagery(&m_services.account->read(mapLayerTilesProvider), m_services.opener);
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 

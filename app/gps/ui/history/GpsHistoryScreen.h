@@ -36,6 +36,7 @@ class GpsHistoryWorkspaceActions;
 class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
+class SystemOpener;
 struct GpsHistorySelectionMemory;
 
 inline const QString kGpsHistoryRoute = QStringLiteral("/gps/history");
@@ -63,6 +64,8 @@ public:
         std::function<void(GpsDateRangeSheet&)> showRangeSheet;
         // What prices the tolls of the track; by default the account's.
         std::shared_ptr<HistoryTollService> tollService;
+        // Opens Street View; none: it cannot be opened.
+        SystemOpener* opener = nullptr;
     };
     GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent = nullptr);
     ~GpsHistoryScreen() override;

@@ -18,6 +18,7 @@
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/maps/tests/UrlRecorder.h"
 #include "gps/tests/ScriptedHistoryClient.h"
 #include "gps/planner/HistoryTolls.h"
 #include "gps/ui/SheetToggleHandle.h"
@@ -177,6 +178,7 @@ struct Host {
             }},
         [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
     std::function<void(GpsDateRangeSheet&)> answerSheet;
+    UrlRecorder opener;
 
     explicit Host(QSize size = QSize(1300, 820))
     {
@@ -210,6 +212,7 @@ struct Host {
             return v.provider == GpsProvider::eurowag ? nullptr : &client;
         };
         services.tollService = tollService;
+        services.opener = &opener;
         services.showRangeSheet = [this](GpsDateRangeSheet& sheet) {
             ++sheets;
             if (answerSheet)
@@ -557,6 +560,36 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     EXPECT_TRUE(card->text().startsWith(u"Point 4\nMoving\nTime: 14-03-2026 06:15:00 BG (EET)\nSpeed: 70.0 km/h\nDirection: 90°"_s))
         << card->text().toStdString();
     saveThemedPictures(host.window.get(), u"gps-history-point-card"_s);
+
+    // Street View: armed, a click on a stop selects nothing and the next click on the map offers
+    // Street View there, which opens the https address of the two numbers and disarms.
+    auto* streetView = child<QToolButton>(screen, "gps-history-street-view");
+    click(streetView);
+    EXPECT_TRUE(streetView->isChecked());
+    map->setCamera({kStopB.latitude, kStopB.longitude}, 12);
+    clickMapAt(map, kStopB);
+    EXPECT_EQ(screen->stops().selected()->key(), a1.key());
+    const LatLng pick{kStopB.latitude, kStopB.longitude + 0.05};
+    clickMapAt(map, pick);
+    auto* streetViewText = child<QLabel>(screen, "gps-history-street-view-text");
+    const QStringList pickLines = streetViewText->text().split(u'\n');
+    ASSERT_EQ(pickLines.size(), 2);
+    EXPECT_EQ(pickLines[0], u"Street View"_s);
+    const QStringList numbers = pickLines[1].split(u", "_s);
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_NEAR(numbers[0].toDouble(), pick.latitude, 0.001); // where the click fell, to the pixel
+    EXPECT_NEAR(numbers[1].toDouble(), pick.longitude, 0.001);
+    saveThemedPictures(host.window.get(), u"gps-history-street-view"_s);
+    click(child<QPushButton>(screen, "gps-history-open-street-view"));
+    ASSERT_EQ(host.opener.opened.size(), 1);
+    EXPECT_EQ(host.opener.opened[0].scheme(), u"https"_s);
+    EXPECT_FALSE(child<QToolButton>(screen, "gps-history-street-view")->isChecked());
+    // Satellite switches on and off.
+    auto* satellite = child<QToolButton>(screen, "gps-history-satellite");
+    click(satellite);
+    EXPECT_TRUE(satellite->isChecked());
+    click(satellite);
+    EXPECT_FALSE(satellite->isChecked());
 }
 
 } // namespace
