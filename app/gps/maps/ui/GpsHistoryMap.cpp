@@ -111,6 +111,12 @@ void GpsHistoryMap::setImagery(const MapLayerTiles* layers, SystemOpener* opener
 {
     m_layers = layers;
     m_opener = opener;
+    // Imagery refused (a key or quota problem) goes back to the streets.
+    if (m_layers && m_layers->satellite())
+        connect(m_layers->satellite(), &MapTileSource::tileRefused, this, [this] {
+            if (m_satellite)
+                setSatellite(false);
+        });
 }
 
 void GpsHistoryMap::setSatellite(bool on)

@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/SofiaTime.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
@@ -185,7 +186,12 @@ struct Host {
         MapTileSettings settings;
         settings.host = tileFake.host();
         tiles = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 256);
-        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+        MapLayerTileSettings layers;
+        layers.satelliteHost = QUrl(tileFake.host().toString() + u"/satellite"_s);
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{mapTileSettingsProvider.overrideWithValue(settings),
+                mapLayerTileSettingsProvider.overrideWithValue(layers)},
+            clock);
         GpsLiveState live;
         live.vehicles = {vehicle(u"1"_s), vehicle(u"2"_s, GpsProvider::advanceGps), vehicle(u"3"_s, GpsProvider::eurowag)};
         live.providers = {GpsProvider::rangeGps, GpsProvider::advanceGps};
@@ -584,12 +590,17 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     ASSERT_EQ(host.opener.opened.size(), 1);
     EXPECT_EQ(host.opener.opened[0].scheme(), u"https"_s);
     EXPECT_FALSE(child<QToolButton>(screen, "gps-history-street-view")->isChecked());
-    // Satellite switches on and off.
+    // Satellite switches on and off; imagery the server refuses switches it off by itself.
     auto* satellite = child<QToolButton>(screen, "gps-history-satellite");
     click(satellite);
     EXPECT_TRUE(satellite->isChecked());
     click(satellite);
     EXPECT_FALSE(satellite->isChecked());
+    host.tileFake.setScenario(TileFake::Scenario::satelliteRefused);
+    map->setCamera({kStopA.latitude, kStopA.longitude}, 9);
+    click(satellite);
+    EXPECT_TRUE(satellite->isChecked());
+    EXPECT_TRUE(eventually([&] { return !satellite->isChecked(); }));
 }
 
 } // namespace
