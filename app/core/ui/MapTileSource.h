@@ -80,7 +80,7 @@ signals:
     void tileReady(quorvane::MapTileKey key);
     void tileFailed(quorvane::MapTileKey key);
     // The server refused the tile (401, 403 or 429): a key or quota problem, not a passing one.
-    // tileFailed follows.
+    // The failure is told as well.
     void tileRefused(quorvane::MapTileKey key, int status);
 
 private:
