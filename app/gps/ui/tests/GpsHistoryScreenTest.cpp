@@ -341,6 +341,14 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     EXPECT_TRUE(sheet->isSheetExpanded());
     EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
     saveThemedPictures(host.window.get(), u"gps-history-compact-expanded"_s);
+    // A track without speeds has no stops, and the Stops tab says why.
+    click(child<QPushButton>(screen, "gps-history-stops-tab"));
+    EXPECT_NE(screen->findChild<QLabel*>(u"gps-stops-invalid-points"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-none")->text(),
+        u"No stops of 15 minutes or more could be detected from the available GPS data."_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-total")->text(), u"Observed stopped time: 0 min"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-compact-no-stops"_s);
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
 
     // At 0.6 exactly the sheet counts as expanded, and a tap goes down to 0.16, never to 0.48.
     sheet->setFraction(0.6);
