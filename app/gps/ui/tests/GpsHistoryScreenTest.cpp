@@ -678,3 +678,40 @@ TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigure
 
 } // namespace
 } // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsStopsByDayList, ALongRangeFoldsItsDaysButTheSelectedStopsDayAndAStopOverMidnightStaysOnItsArrivalDay)
+{
+    ensureFonts();
+    auto window = makeWindow(QSize(480, 600));
+    new QVBoxLayout(window.get());
+    HistoryStopScan scan;
+    scan.stops = {HistoryStop{sofia(2026, 3, 10, 23, 50), sofia(2026, 3, 11, 0, 40), kStopA, u"   "_s, true, false},
+        HistoryStop{sofia(2026, 3, 12, 9, 0), sofia(2026, 3, 12, 9, 30), kStopB, std::nullopt, false, false}};
+    scan.dataBreaks = 1;
+    const auto build = [&](std::optional<HistoryStop> selected) {
+        auto* list = new GpsStopsByDayList(scan, selected, true, {}, nullptr, window.get());
+        window->layout()->addWidget(list);
+        return list;
+    };
+    GpsStopsByDayList* folded = build(std::nullopt);
+    EXPECT_EQ(child<QLabel>(folded, "gps-stops-gaps")->text(), u"1 GPS gap excluded; stopped time may be incomplete."_s);
+    EXPECT_EQ(child<QToolButton>(folded, "gps-stops-day-title-10-03-2026")->text(), u"10-03-2026\n1 stop · 50 min"_s);
+    EXPECT_TRUE(child<QWidget>(folded, "gps-stops-day-content-10-03-2026")->isHidden());
+    EXPECT_TRUE(child<QWidget>(folded, "gps-stops-day-content-12-03-2026")->isHidden());
+    delete folded;
+
+    GpsStopsByDayList* opened = build(scan.stops[1]);
+    EXPECT_TRUE(child<QWidget>(opened, "gps-stops-day-content-10-03-2026")->isHidden());
+    EXPECT_FALSE(child<QWidget>(opened, "gps-stops-day-content-12-03-2026")->isHidden());
+    EXPECT_NE(opened->findChild<QWidget*>(u"gps-stops-day-12-03-2026-true"_s), nullptr);
+    // Blank addresses show the coordinates; an unobserved arrival says the duration is partial.
+    QWidget* first = child<QWidget>(opened, ("gps-history-stop-" + scan.stops[0].key()).toLatin1().constData());
+    EXPECT_EQ(child<QLabel>(first, "gps-history-stop-place")->text(), u"42.420000, 24.610000"_s);
+    EXPECT_NE(first->findChild<QLabel*>(u"gps-history-stop-partial"_s), nullptr);
+}
+
+} // namespace
+} // namespace quorvane::testing
