@@ -1,5 +1,6 @@
 // The GPS history of 32 days sampled every 30 seconds (92,160 points): cut into driving ranges and
-// grouped by day, split into journeys, its stops found, and the history map repainted at zoom 12, each beside a
+// grouped by day, split into journeys, its stops found, the details column built with a card per
+// driving range, and the history map repainted at zoom 12, each beside a
 // bare loop over the same points (a bare QPainter polyline for the repaint). Budgets: 50 ms for
 // the ranges, the journeys and the stops, 16 ms for a repaint. Run by hand:
 //   build/app/gps/ui/tests/gps_history_benchmark
@@ -13,6 +14,7 @@
 #include "gps/history/screen/GpsDrivingRanges.h"
 #include "gps/history/screen/GpsHistoryStops.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/ui/history/GpsHistoryViews.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
 
@@ -102,6 +104,17 @@ void BM_DetectHistoryStops(benchmark::State& state)
     }
 }
 
+// The details column of 32 days: its summary and a card for each of the 64 driving ranges.
+void BM_RangesPanelBuild(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GpsHistoryRangesPanel panel({}, {});
+        panel.resize(640, 800);
+        panel.setInputs(history(), std::nullopt);
+        benchmark::DoNotOptimize(panel.children().size());
+    }
+}
+
 struct Tiles {
     testing::FakeHttpServer server;
     testing::TileFake fake{server};
@@ -159,6 +172,7 @@ BENCHMARK(BM_BareLoopOverThePoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrivingRangesByDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Journeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectHistoryStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangesPanelBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMapRepaintAtZoom12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterPolyline)->Unit(benchmark::kMillisecond);
 
