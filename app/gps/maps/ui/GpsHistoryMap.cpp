@@ -95,8 +95,11 @@ GpsHistoryMap::GpsHistoryMap(MapTileSource& tiles, QWidget* parent) : QWidget(pa
             chooseFromCluster(ids, at);
     });
     connect(m_map, &TileMapWidget::dotClicked, this, [this](int index) {
-        if (!m_streetView)
-            openPointCard(index);
+        if (m_streetView || index < 0 || index >= m_points.size())
+            return;
+        openPointCard(index);
+        if (onSelectPoint)
+            onSelectPoint(m_points[index]);
     });
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) {
         if (m_streetView)

@@ -41,6 +41,8 @@ public:
     void setStops(const QList<HistoryStop>& stops, const std::optional<HistoryStop>& selected, int focusCount);
     // A stop picked on the map; `focus` when it was picked from a gathering's list.
     std::function<void(const HistoryStop&, bool focus)> onSelectStop;
+    // A point tapped on the map.
+    std::function<void(const GpsHistoryPoint&)> onSelectPoint;
     // Satellite imagery from `layers` (none: the button changes nothing) and Street View opened
     // through `opener`.
     void setImagery(const MapLayerTiles* layers, SystemOpener* opener);

@@ -55,6 +55,7 @@ public:
     void calculateTolls() override { m_screen.calculateTolls(); }
     void clearTolls() override { m_screen.tolls().clear(); }
     void selectStop(const HistoryStop& stop, bool focus) override { m_screen.selectStop(stop, focus); }
+    void selectPoint(const GpsHistoryPoint& point) override { m_screen.selectPoint(point.happens); }
     QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude) override
     {
         return m_screen.lookUpPlaceName(latitude, longitude);
@@ -235,6 +236,12 @@ void GpsHistoryScreen::readLiveVehicles()
     }
 }
 
+void GpsHistoryScreen::selectPoint(Instant pointTime)
+{
+    m_selectedPointTime = pointTime;
+    rebuild();
+}
+
 void GpsHistoryScreen::selectStop(const HistoryStop& stop, bool focus)
 {
     m_stops->select(stop, focus);
@@ -323,6 +330,7 @@ void GpsHistoryScreen::rebuild()
     inputs.stops = m_stops->scan();
     inputs.selectedStop = m_stops->selected();
     inputs.stopFocus = m_stops->focusCount();
+    inputs.selectedPointTime = m_selectedPointTime;
     inputs.longRange = selection.from && selection.to
         && (selection.to->toUtc().microsSinceEpoch() - selection.from->toUtc().microsSinceEpoch()) / 86'400'000'000 > 6;
     inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());

@@ -78,6 +78,8 @@ public:
     // Selects a stop on the map and in the Stops tab; `focus` brings it into the map's view.
     void selectStop(const HistoryStop& stop, bool focus);
     const GpsHistoryStopTracker& stops() const { return *m_stops; }
+    // The point tapped on the map; the driving range holding it is tinted in the details.
+    void selectPoint(Instant pointTime);
     // "Near <town>, <country>" for a position, from the account's offline place names.
     QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude);
     // Prices the tolls of the picked range, or of the whole track, when the loaded history allows it.
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_tollServiceSubscription;
     bool m_tollUpkeepPending = false;
     std::unique_ptr<GpsHistoryStopTracker> m_stops;
+    std::optional<Instant> m_selectedPointTime;
 };
 
 } // namespace quorvane

@@ -584,15 +584,17 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     rebuild();
 }
 
-void GpsHistoryRangesPanel::setInputs(
-    const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange, bool stacked)
+void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points,
+    const std::optional<GpsDrivingRange>& viewingRange, bool stacked, std::optional<Instant> selectedPointTime)
 {
     const bool samePoints = points.size() == m_points.size()
         && (points.isEmpty() || (points.constFirst().happens == m_points.constFirst().happens
                                     && points.constLast().happens == m_points.constLast().happens));
-    if (samePoints && viewingRange == m_viewing && stacked == m_stacked && !(points.isEmpty() && m_column->count() == 0))
+    if (samePoints && viewingRange == m_viewing && stacked == m_stacked && selectedPointTime == m_selectedPointTime
+        && !(points.isEmpty() && m_column->count() == 0))
         return;
     m_stacked = stacked;
+    m_selectedPointTime = selectedPointTime;
     if (!samePoints) {
         m_points = points;
         m_ranges = gpsDrivingRanges(points);
@@ -761,12 +763,16 @@ void GpsHistoryRangesPanel::rebuild()
             const std::int64_t startMs = floorMillis(range.startTime);
             row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
             const bool selected = m_viewing && *m_viewing == range;
+            const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
+                && !(range.endTime < *m_selectedPointTime);
             row->setProperty("selectedRange", selected);
+            row->setProperty("holdsMapPoint", holdsPoint);
             row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
                 cssColor(withAlpha(theme.scheme.outline, 0.5)),
                 selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
                                cssColor(theme.scheme.primary))
-                         : QString()));
+                         : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
+                                      : QString()));
             auto* rowColumn = new QVBoxLayout(row);
             rowColumn->setContentsMargins(8, 8, 8, 8);
             const GpsRangeFigures figures = gpsDrivingRangeFigures(
@@ -1422,6 +1428,7 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     m_panel->setStopActions([this](const HistoryStop& stop) { m_actions.selectStop(stop, true); },
         [this](double latitude, double longitude) { return m_actions.lookUpPlaceName(latitude, longitude); });
     m_map->onSelectStop = [this](const HistoryStop& stop, bool focus) { m_actions.selectStop(stop, focus); };
+    m_map->onSelectPoint = [this](const GpsHistoryPoint& point) { m_actions.selectPoint(point); };
     holderColumn->addWidget(m_panel);
     m_sheet = new GpsHistoryDetailsSheet(new QWidget, m_content);
     m_sheet->hide();
@@ -1531,7 +1538,7 @@ void GpsHistoryWorkspace::refresh()
         return inRange;
     }() : h.points, m_inputs.viewingRange.has_value());
     m_map->setStops(m_inputs.stops.stops, m_inputs.selectedStop, m_inputs.stopFocus);
-    m_panel->setInputs(h.points, m_inputs.viewingRange, !m_inputs.wideLayout);
+    m_panel->setInputs(h.points, m_inputs.viewingRange, !m_inputs.wideLayout, m_inputs.selectedPointTime);
     m_panel->setStops(m_inputs.stops, m_inputs.selectedStop, m_inputs.longRange);
     m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 

@@ -223,8 +223,9 @@ public:
     ~GpsHistoryRangesPanel() override;
 
     // `stacked`: in the narrow layout's sheet, where the cards put their blocks one under another.
+    // `selectedPointTime`: the point picked on the map; the range holding it is tinted.
     void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange,
-        bool stacked = false);
+        bool stacked = false, std::optional<Instant> selectedPointTime = std::nullopt);
     void setTolls(const HistoryTollPanelState& state, bool canCalculate);
     // The stops for the Stops tab; selecting another stop than before opens the tab.
     void setStops(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected, bool longRange);
@@ -250,6 +251,7 @@ private:
     bool m_showStops = false;
     bool m_summaryExpanded = false;
     bool m_stacked = false;
+    std::optional<Instant> m_selectedPointTime;
     QSet<QString> m_expandedKeys;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_header = nullptr;
@@ -273,6 +275,7 @@ public:
     virtual void clearTolls() = 0;
     // A stop picked in the list or on the map; `focus` brings it into the map's view.
     virtual void selectStop(const HistoryStop& stop, bool focus) = 0;
+    virtual void selectPoint(const GpsHistoryPoint& point) = 0;
     // The place name of a position, or none.
     virtual QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude) = 0;
 };
@@ -292,6 +295,8 @@ public:
         bool canCalculateTolls = false;
         HistoryStopScan stops;
         std::optional<HistoryStop> selectedStop;
+        // The time of the point picked on the map.
+        std::optional<Instant> selectedPointTime;
         // Grows when the selected stop is to be brought into the map's view again.
         int stopFocus = 0;
         // The period spans more than 6 whole days: the stops' days start folded.

@@ -573,6 +573,10 @@ TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(card->text().startsWith(u"Point 4\nMoving\nTime: 14-03-2026 06:15:00 BG (EET)\nSpeed: 70.0 km/h\nDirection: 90°"_s))
         << card->text().toStdString();
+    // The driving range that holds the point is tinted in the Movement tab.
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
+    const QString firstRange = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
+    EXPECT_TRUE(child<QWidget>(screen, firstRange.toLatin1().constData())->property("holdsMapPoint").toBool());
     saveThemedPictures(host.window.get(), u"gps-history-point-card"_s);
 
     // Street View: armed, a click on a stop selects nothing and the next click on the map offers
