@@ -80,6 +80,7 @@ void registerGpsModule(AppModules& modules)
         GpsHistoryScreen::Services services;
         services.account = context.account;
         services.tiles = &context.account->read(mapTileSourceProvider);
+        services.opener = context.opener;
         services.liveLocation = [router = context.router] {
             if (router)
                 router->go(QStringLiteral("/gps/dashboard"));

@@ -144,6 +144,10 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
             return HttpAnswer::closeConnection();
         case Scenario::notPng:
             return HttpAnswer::text("<html>maintenance</html>", 200, "text/html");
+        case Scenario::satelliteRefused:
+            if (satellite)
+                return HttpAnswer::text("forbidden", 403);
+            break;
         case Scenario::normal:
             break;
         }

@@ -24,7 +24,8 @@ public:
     static constexpr char kUserAgent[] = "com.quorvane.app";
     static constexpr int kMaxZoom = 19;
 
-    enum class Scenario { normal, http500, stalled, closed, notPng };
+    // satelliteRefused: satellite tiles get 403 (an imagery key refused), the others as normal.
+    enum class Scenario { normal, http500, stalled, closed, notPng, satelliteRefused };
 
     explicit TileFake(FakeHttpServer& server);
     ~TileFake();

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <tuple>
 #include <utility>
 
 namespace quorvane {
@@ -85,14 +86,15 @@ void MapTileSource::fetch(MapTileKey key)
     const AsyncGuard::Ticket ticket = m_guard.ticket();
     startOwnedTask(ticket, QStringLiteral("mapTile"), [this, ticket, key, call = std::move(call)]() mutable -> QCoro::Task<> {
         QImage image;
+        int status = 0;
         try {
             auto exchange = m_service.call(std::move(call), [](const BackendResponse& response) {
                 QImage tile;
                 if (response.statusCode == 200)
                     tile.loadFromData(response.body, "PNG");
-                return tile;
+                return std::pair{tile, response.statusCode};
             }, ticket);
-            image = co_await std::move(exchange);
+            std::tie(image, status) = co_await std::move(exchange);
         } catch (...) {
             // Offline or refused: the map shows what it has and asks again later.
         }
@@ -101,6 +103,8 @@ void MapTileSource::fetch(MapTileKey key)
         m_running.remove(key);
         if (image.isNull()) {
             m_failedAtMicros.insert(key, m_clock.now().microsSinceEpoch());
+            if (status == 401 || status == 403 || status == 429)
+                emit tileRefused(key, status);
             emit tileFailed(key);
         } else {
             m_cache.insert(key, new QImage(std::move(image)));

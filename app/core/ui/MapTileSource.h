@@ -79,6 +79,9 @@ public:
 signals:
     void tileReady(quorvane::MapTileKey key);
     void tileFailed(quorvane::MapTileKey key);
+    // The server refused the tile (401, 403 or 429): a key or quota problem, not a passing one.
+    // The failure is told as well.
+    void tileRefused(quorvane::MapTileKey key, int status);
 
 private:
     void startNext();

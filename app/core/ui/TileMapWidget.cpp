@@ -365,6 +365,8 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     paintAreas(painter);
     paintPolylines(painter);
     paintDirectionArrows(painter);
+    paintDots(painter);
+    paintClusteredMarkers(painter);
     for (const MapMarker& marker : std::as_const(m_markers))
         paintRadius(painter, marker);
     const MapMarker* selected = nullptr;
@@ -859,6 +861,8 @@ void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
     if (wasDrag || std::exchange(m_longPressed, false))
         return;
     const int index = markerIndexAt(event->position());
+    if (index < 0 && clickLayers(event->position()))
+        return;
     if (index < 0) {
         const QString line = polylineAt(event->position());
         if (!line.isEmpty())

@@ -87,6 +87,12 @@ struct MapDirectionArrow {
     double heading = 0;
 };
 
+// A small dot of a point layer (a track's samples), drawn from the layer's zoom on.
+struct MapDot {
+    webMercator::GeoPoint position;
+    QColor color;
+};
+
 // The one map of the application: raster tiles in Web Mercator from the shared MapTileSource,
 // panned by dragging, zoomed by the wheel (around the pointer), a double click, the keyboard
 // (+, -, arrows) or its two zoom buttons; markers with labels, tooltips and one selection; fitting
@@ -124,6 +130,19 @@ public:
     // are drawn, none where step gives none; only those in view are painted.
     void setDirectionArrows(QList<MapDirectionArrow> arrows, std::function<std::optional<int>(double zoom)> step);
     const QList<MapArea>& areas() const { return m_areas; }
+
+    // Markers that gather while they crowd: up to `clusterUntilZoom`, markers closer than
+    // `radius` pixels to a cluster's first marker are drawn as one badge counting them. Drawn
+    // over the lines and under the plain markers. A click on a lone one emits
+    // clusteredMarkerClicked, on a cluster clusterClicked with its members' ids in list order.
+    void setClusteredMarkers(QList<MapMarker> markers, int radius, double clusterUntilZoom);
+    // A ring around one of the clustered markers; empty: none.
+    void setClusterRing(const QString& id);
+
+    // Dots drawn only from `fromZoom` on, over the lines; a click on one emits dotClicked.
+    void setDotLayer(QList<MapDot> dots, double fromZoom);
+    // The index of the dot at a point of the widget, or -1 (also below the layer's zoom).
+    int dotIndexAt(QPointF screen) const;
 
     // Empty clears the selection; an unknown id is ignored.
     void setSelectedMarkerId(const QString& id);
@@ -188,6 +207,9 @@ signals:
     // The user began moving the camera (a press on the map, the wheel, the keyboard); moves made
     // through setCamera and the fits do not count.
     void userInteractionStarted();
+    void clusteredMarkerClicked(const QString& id);
+    void clusterClicked(const QStringList& ids, QPoint globalPosition);
+    void dotClicked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -218,6 +240,15 @@ private:
     void paintRadius(QPainter& painter, const MapMarker& marker) const;
     webMercator::GeoPoint drawnPosition(const MapMarker& marker) const;
     void paintAttribution(QPainter& painter) const;
+    void paintClusteredMarkers(QPainter& painter) const;
+    void paintDots(QPainter& painter) const;
+    // A click on the cluster or dot layers; false when neither is under it.
+    bool clickLayers(QPointF screen);
+    struct MarkerCluster {
+        QPointF at; // on screen
+        QList<int> members;
+    };
+    QList<MarkerCluster> clustersInView() const;
     void panBy(QPointF delta);
     void applyFit(const PendingFit& fit);
     void placeButtons();
@@ -264,6 +295,13 @@ private:
     mutable QHash<QString, QPixmap> m_badges;
     QTimer* m_longPress = nullptr;
     bool m_longPressed = false;
+    QList<MapMarker> m_clustered;
+    int m_clusterRadius = 55;
+    double m_clusterUntilZoom = 17;
+    QString m_clusterRing;
+    QList<MapDot> m_dots;
+    QList<QPointF> m_dotsProjected;
+    double m_dotsFromZoom = 12;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
 };

@@ -335,5 +335,58 @@ TEST(GpsDrivingRanges, ArrowStepsByZoom)
         EXPECT_EQ(historyArrowStep(zoom, rangeMode), step) << zoom;
 }
 
+TEST(GpsDrivingRanges, SummaryFiguresAndTheirTexts)
+{
+    struct Duration {
+        std::int64_t seconds;
+        const char* text;
+    };
+    for (const Duration& c : {Duration{3599, "59:59"}, Duration{3605, "01:00:05"}, Duration{26 * 3600 + 180, "26:03:00"},
+             Duration{0, "00:00"}})
+        EXPECT_EQ(formatGpsDuration(c.seconds), QString::fromUtf8(c.text));
+    EXPECT_EQ(formatGpsKm(12.5), u"12,50 km"_s);
+
+    const auto point = [](Instant at, std::optional<double> km, std::optional<double> fuel) {
+        GpsHistoryPoint p;
+        p.happens = at;
+        p.cbKmmeter = km;
+        p.totalFuelLiters = fuel;
+        return p;
+    };
+    const Instant start = sofia(2026, 7, 6, 23, 50);
+    const Instant end = sofia(2026, 7, 7, 0, 20);
+    struct Case {
+        const char* name;
+        GpsHistoryPoint first, last;
+        double distance;
+        std::optional<double> fuel, average;
+    };
+    const QList<Case> cases{
+        {"counter up over 250 km", point(start, 1000, 100), point(end, 1250, 130), 250, 30, 12},
+        {"counter went down", point(start, 1000, 100), point(end, 1250, 98), 250, std::nullopt, std::nullopt},
+        {"no first odometer", point(start, std::nullopt, 100), point(end, 1250, 130), 0, 30, std::nullopt},
+        {"under 0.1 km", point(start, 1000, 100), point(end, 1000.05, 100.2), 0.05, 0.2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GpsRangeFigures f = gpsHistorySummaryFigures(c.first, c.last);
+        EXPECT_NEAR(f.distanceKm, c.distance, 1e-9);
+        EXPECT_EQ(f.fuelUsedLiters.has_value(), c.fuel.has_value());
+        if (c.fuel && f.fuelUsedLiters) {
+            EXPECT_NEAR(*f.fuelUsedLiters, *c.fuel, 1e-9);
+        }
+        EXPECT_EQ(f.averageLitersPer100Km.has_value(), c.average.has_value());
+        if (c.average && f.averageLitersPer100Km) {
+            EXPECT_NEAR(*f.averageLitersPer100Km, *c.average, 1e-9);
+        }
+        EXPECT_EQ(f.durationSeconds, 1800);
+    }
+    // Across midnight the summaries write the dates; summer is EEST, winter EET, "БГ" in Bulgarian.
+    EXPECT_TRUE(spansTwoDays(start, end));
+    EXPECT_FALSE(spansTwoDays(start, start.addSecs(300)));
+    EXPECT_EQ(formatGpsPointTime(start, true, Language::english), u"06-07-2026 23:50 BG (EEST)"_s);
+    EXPECT_EQ(formatGpsPointTime(sofia(2026, 1, 6, 8, 5), false, Language::bulgarian), u"08:05 БГ (EET)"_s);
+}
+
 } // namespace
 } // namespace quorvane::testing

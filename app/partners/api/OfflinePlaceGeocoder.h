@@ -88,6 +88,8 @@ private:
     struct PendingLoad;
 
     QString m_assetPath;
+    // Cleared when the geocoder goes: a lookup still waiting for the index then touches nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<const NearestCityIndex> m_index;
     std::shared_ptr<PendingLoad> m_pending;
     int m_loadsStarted = 0;

@@ -160,6 +160,7 @@ OfflinePlaceGeocoder::OfflinePlaceGeocoder(QString assetPath) : m_assetPath(std:
 
 OfflinePlaceGeocoder::~OfflinePlaceGeocoder()
 {
+    *m_alive = false;
     if (m_pending)
         m_pending->future.waitForFinished();
 }
@@ -195,15 +196,18 @@ QCoro::Task<std::shared_ptr<const NearestCityIndex>> OfflinePlaceGeocoder::loadI
         });
     }
     std::shared_ptr<PendingLoad> pending = m_pending;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         co_await pending->future;
         std::shared_ptr<const NearestCityIndex> index = pending->future.result();
+        if (!*alive)
+            co_return index;
         m_index = index;
         if (m_pending == pending)
             m_pending.reset();
         co_return index;
     } catch (const std::exception& e) {
-        if (m_pending == pending) {
+        if (*alive && m_pending == pending) {
             m_pending.reset();
             qCDebug(lcOfflineGeocoding) << "Offline geocoding initialization failed:" << e.what();
         }
@@ -221,9 +225,12 @@ QCoro::Task<std::optional<QString>> OfflinePlaceGeocoder::nearestPlaceLabel(doub
         co_return cached;
     }
     QString label;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         const std::shared_ptr<const NearestCityIndex> index = co_await loadIndex();
         label = labelOf(index->nearest(lat, lng));
+        if (!*alive)
+            co_return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
     } catch (const std::exception& e) {
         qCDebug(lcOfflineGeocoding) << "Offline geocoding lookup unavailable:" << e.what();
         co_return std::nullopt;
@@ -254,13 +261,14 @@ QCoro::Task<std::optional<QString>> OfflinePlaceGeocoder::reverseGeocodeNearPlac
         co_return cached;
     }
     std::optional<QString> label;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         label = co_await nearestPlaceLabel(lat, lng);
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!label)
-        co_return std::nullopt;
+    if (!label || !*alive)
+        co_return label;
     if (!m_labelIndex.contains(key)) {
         m_labels.emplace_back(key, *label);
         m_labelIndex.insert(key, std::prev(m_labels.end()));

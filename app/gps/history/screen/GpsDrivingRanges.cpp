@@ -1,5 +1,6 @@
 #include "gps/history/screen/GpsDrivingRanges.h"
 
+#include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 
 #include <cmath>
@@ -117,6 +118,86 @@ QString formatDurationHoursMinutes(std::int64_t seconds, Language language)
     if (minutes < 60)
         return u"%1 %2"_s.arg(minutes).arg(en ? u"min"_s : u"мин"_s);
     return u"%1 %2 %3 %4"_s.arg(minutes / 60).arg(en ? u"h"_s : u"ч"_s).arg(minutes % 60).arg(en ? u"min"_s : u"мин"_s);
+}
+
+namespace {
+
+std::int64_t secondsBetween(Instant a, Instant b)
+{
+    return (b.toUtc().microsSinceEpoch() - a.toUtc().microsSinceEpoch()) / 1'000'000;
+}
+
+void addFuel(GpsRangeFigures& figures, const GpsHistoryPoint* first, const GpsHistoryPoint* last)
+{
+    if (first && last && first->totalFuelLiters && last->totalFuelLiters && *last->totalFuelLiters >= *first->totalFuelLiters)
+        figures.fuelUsedLiters = *last->totalFuelLiters - *first->totalFuelLiters;
+    if (figures.fuelUsedLiters && figures.distanceKm >= 0.1)
+        figures.averageLitersPer100Km = *figures.fuelUsedLiters / figures.distanceKm * 100;
+}
+
+} // namespace
+
+GpsRangeFigures gpsHistorySummaryFigures(const GpsHistoryPoint& first, const GpsHistoryPoint& last)
+{
+    GpsRangeFigures f;
+    f.startTime = first.happens;
+    f.endTime = last.happens;
+    f.startPosition = first.position;
+    f.endPosition = last.position;
+    f.startAddress = first.address;
+    f.endAddress = last.address;
+    f.startOdometerKm = first.cbKmmeter;
+    f.endOdometerKm = last.cbKmmeter;
+    f.durationSeconds = secondsBetween(first.happens, last.happens);
+    if (first.cbKmmeter && last.cbKmmeter)
+        f.distanceKm = std::abs(*last.cbKmmeter - *first.cbKmmeter);
+    addFuel(f, &first, &last);
+    return f;
+}
+
+GpsRangeFigures gpsDrivingRangeFigures(const GpsDrivingRange& range, const GpsHistoryPoint* first, const GpsHistoryPoint* last)
+{
+    GpsRangeFigures f;
+    f.startTime = range.startTime;
+    f.endTime = range.endTime;
+    f.startPosition = range.startPosition;
+    f.endPosition = range.endPosition;
+    if (first)
+        f.startAddress = first->address;
+    if (last)
+        f.endAddress = last->address;
+    f.startOdometerKm = range.odometerAtStartKm;
+    f.endOdometerKm = range.odometerAtEndKm;
+    f.durationSeconds = range.durationSeconds();
+    f.distanceKm = range.distanceKm;
+    if (!range.points.isEmpty())
+        addFuel(f, first, last);
+    return f;
+}
+
+QString formatGpsDuration(std::int64_t seconds)
+{
+    const std::int64_t s = std::max<std::int64_t>(0, seconds);
+    const std::int64_t hours = s / 3600;
+    const QString minutesSeconds = u"%1:%2"_s.arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return hours < 1 ? minutesSeconds : u"%1:"_s.arg(hours, 2, 10, QLatin1Char('0')) + minutesSeconds;
+}
+
+QString formatGpsKm(double km)
+{
+    return QString::number(km, 'f', 2).replace(u'.', u',') + u" km"_s;
+}
+
+QString formatGpsPointTime(Instant instant, bool withDate, Language language)
+{
+    const QString tag = language == Language::english ? u"BG"_s : u"БГ"_s;
+    const QString clock = withDate ? formatSofiaDayMonthYearTime(instant) : formatSofiaTimeOfDay(instant);
+    return clock + u' ' + tag + u" ("_s + sofiaZoneAbbreviation(instant.toUtc()) + u')';
+}
+
+bool spansTwoDays(Instant first, Instant last)
+{
+    return sofiaCalendarDay(first.toUtc()) != sofiaCalendarDay(last.toUtc());
 }
 
 } // namespace quorvane

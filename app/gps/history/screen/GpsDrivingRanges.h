@@ -59,6 +59,39 @@ QList<QList<LatLng>> historyJourneys(const QList<GpsHistoryPoint>& points);
 // for a picked range) below 10, 10 below 12, 5 below 14, 2 below 16, else every point.
 std::optional<int> historyArrowStep(double zoom, bool rangeMode);
 
+// The figures of a history's summary or of one driving range: from the first to the last point
+// (a range's own times, ends and distance), the fuel used by the provider's counter when it did
+// not go down, and the average consumption over at least 0.1 km.
+struct GpsRangeFigures {
+    Instant startTime;
+    Instant endTime;
+    LatLng startPosition;
+    LatLng endPosition;
+    std::optional<QString> startAddress;
+    std::optional<QString> endAddress;
+    std::optional<double> startOdometerKm;
+    std::optional<double> endOdometerKm;
+    std::int64_t durationSeconds = 0;
+    double distanceKm = 0;
+    std::optional<double> fuelUsedLiters;
+    std::optional<double> averageLitersPer100Km;
+};
+GpsRangeFigures gpsHistorySummaryFigures(const GpsHistoryPoint& first, const GpsHistoryPoint& last);
+// `first` and `last`: the range's first and last history points, for their addresses and fuel
+// counters (none when unknown).
+GpsRangeFigures gpsDrivingRangeFigures(
+    const GpsDrivingRange& range, const GpsHistoryPoint* first, const GpsHistoryPoint* last);
+
+// "59:59" under an hour, else "01:00:05", "26:03:00".
+QString formatGpsDuration(std::int64_t seconds);
+// "12,50 km": two decimals with a decimal comma.
+QString formatGpsKm(double km);
+// "14:05 BG (EEST)", with the date first ("06-07-2025 14:05 BG (EEST)") when asked; "БГ" in
+// Bulgarian.
+QString formatGpsPointTime(Instant instant, bool withDate, Language language);
+// The two instants fall on different Sofia calendar days.
+bool spansTwoDays(Instant first, Instant last);
+
 // "<m> min" under an hour, else "<h> h <m> min" ("мин", "ч").
 QString formatDurationHoursMinutes(std::int64_t seconds, Language language);
 

@@ -84,6 +84,12 @@ QString formatSofiaDayMonthYearTime(Instant instant)
     return sofiaFields(instant).toString(u"dd-MM-yyyy HH:mm"_s);
 }
 
+QString formatSofiaPointTime(Instant instant)
+{
+    return sofiaFields(instant).toString(u"dd-MM-yyyy HH:mm:ss"_s) + u" BG ("_s + sofiaZoneAbbreviation(instant.toUtc())
+        + u')';
+}
+
 QString formatSofiaTimeOfDay(Instant instant)
 {
     return sofiaFields(instant).toString(u"HH:mm"_s);

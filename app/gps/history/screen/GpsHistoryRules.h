@@ -48,6 +48,9 @@ Instant truncateToSofiaMinute(Instant instant);
 QString formatSofiaDateTime(std::optional<Instant> instant, Language language);
 // "06-07-2025 14:05" on the Sofia wall clock.
 QString formatSofiaDayMonthYearTime(Instant instant);
+// "06-07-2025 14:05:09 BG (EEST)": a history point's time on the Sofia wall clock, the zone's
+// abbreviation of that moment in brackets.
+QString formatSofiaPointTime(Instant instant);
 // "HH:mm" on the Sofia wall clock.
 QString formatSofiaTimeOfDay(Instant instant);
 // "dd-MM-yyyy" of the Sofia day.

@@ -9,6 +9,7 @@
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/history/screen/GpsHistoryStops.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/planner/HistoryTolls.h"
@@ -16,6 +17,9 @@
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "gps/ui/history/GpsHistoryViews.h"
+#include "core/ui/MapLayerTiles.h"
+#include "gps/maps/ui/GpsHistoryMap.h"
+#include "partners/api/PlacesProviders.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -50,6 +54,12 @@ public:
     void selectRange(std::optional<GpsDrivingRange> range) override { m_screen.state().selectRange(range); }
     void calculateTolls() override { m_screen.calculateTolls(); }
     void clearTolls() override { m_screen.tolls().clear(); }
+    void selectStop(const HistoryStop& stop, bool focus) override { m_screen.selectStop(stop, focus); }
+    void selectPoint(const GpsHistoryPoint& point) override { m_screen.selectPoint(point.happens); }
+    QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude) override
+    {
+        return m_screen.lookUpPlaceName(latitude, longitude);
+    }
 
 private:
     GpsHistoryScreen& m_screen;
@@ -77,6 +87,7 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     setObjectName(u"gps-history-screen"_s);
     if (!m_services.now)
         m_services.now = [clock = &m_services.account->clock()] { return clock->now(); };
+    m_stops = std::make_unique<GpsHistoryStopTracker>();
     m_controller = std::make_unique<GpsHistoryController>(
         m_services.clients ? m_services.clients : gpsHistoryClientLookup(*m_services.account));
     m_memorySubscription = m_services.account->listen(gpsHistorySelectionProvider);
@@ -103,6 +114,7 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     m_searchBar = new GpsHistorySearchBar(std::move(bar), this);
     m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
     m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
+    m_workspace->historyMap()->setImagery(&m_services.account->read(mapLayerTilesProvider), m_services.opener);
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 
@@ -224,6 +236,26 @@ void GpsHistoryScreen::readLiveVehicles()
     }
 }
 
+void GpsHistoryScreen::selectPoint(Instant pointTime)
+{
+    m_selectedPointTime = pointTime;
+    rebuild();
+}
+
+void GpsHistoryScreen::selectStop(const HistoryStop& stop, bool focus)
+{
+    m_stops->select(stop, focus);
+    rebuild();
+}
+
+QCoro::Task<std::optional<QString>> GpsHistoryScreen::lookUpPlaceName(double latitude, double longitude)
+{
+    if (!m_services.account)
+        co_return std::nullopt;
+    OfflinePlaceGeocoder& geocoder = m_services.account->read(offlinePlaceGeocoderProvider);
+    co_return co_await geocoder.reverseGeocodeNearPlace(latitude, longitude);
+}
+
 void GpsHistoryScreen::openRangePicker()
 {
     const GpsHistorySelection& selection = m_state->selection();
@@ -292,6 +324,15 @@ void GpsHistoryScreen::rebuild()
     inputs.from = selection.from;
     inputs.to = selection.to;
     inputs.viewingRange = m_state->viewingRange();
+    const GpsHistoryState& history = m_controller->state();
+    m_stops->update(history.points, history.missingIntervals, selection.vehicleKey.value_or(QString()), selection.from,
+        selection.to);
+    inputs.stops = m_stops->scan();
+    inputs.selectedStop = m_stops->selected();
+    inputs.stopFocus = m_stops->focusCount();
+    inputs.selectedPointTime = m_selectedPointTime;
+    inputs.longRange = selection.from && selection.to
+        && (selection.to->toUtc().microsSinceEpoch() - selection.from->toUtc().microsSinceEpoch()) / 86'400'000'000 > 6;
     inputs.vehicleLabel = m_state->vehicleLabel(AppStrings::of(this).language());
     inputs.now = m_services.now();
     if (m_tolls) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QVBoxLayout;
 
 namespace quorvane {
@@ -21,6 +23,8 @@ namespace quorvane {
 class AppRouter;
 class GpsDateRangeSheet;
 class GpsHistoryController;
+class GpsHistoryStopTracker;
+struct HistoryStop;
 class HistoryTollNotifier;
 class HistoryTollService;
 class GpsProviderClient;
@@ -32,6 +36,7 @@ class GpsHistoryWorkspaceActions;
 class MapTileSource;
 class ProviderContainer;
 class ProviderSubscription;
+class SystemOpener;
 struct GpsHistorySelectionMemory;
 
 inline const QString kGpsHistoryRoute = QStringLiteral("/gps/history");
@@ -59,6 +64,8 @@ public:
         std::function<void(GpsDateRangeSheet&)> showRangeSheet;
         // What prices the tolls of the track; by default the account's.
         std::shared_ptr<HistoryTollService> tollService;
+        // Opens Street View; none: it cannot be opened.
+        SystemOpener* opener = nullptr;
     };
     GpsHistoryScreen(Services services, std::optional<QString> preferredVehicleKey, QWidget* parent = nullptr);
     ~GpsHistoryScreen() override;
@@ -68,6 +75,13 @@ public:
     HistoryTollNotifier& tolls() { return *m_tolls; }
     GpsHistoryWorkspace* workspace() const { return m_workspace; }
     void openRangePicker();
+    // Selects a stop on the map and in the Stops tab; `focus` brings it into the map's view.
+    void selectStop(const HistoryStop& stop, bool focus);
+    const GpsHistoryStopTracker& stops() const { return *m_stops; }
+    // The point tapped on the map; the driving range holding it is tinted in the details.
+    void selectPoint(Instant pointTime);
+    // "Near <town>, <country>" for a position, from the account's offline place names.
+    QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude);
     // Prices the tolls of the picked range, or of the whole track, when the loaded history allows it.
     void calculateTolls();
 
@@ -98,6 +112,8 @@ private:
     std::unique_ptr<HistoryTollNotifier> m_tolls;
     std::unique_ptr<ProviderSubscription> m_tollServiceSubscription;
     bool m_tollUpkeepPending = false;
+    std::unique_ptr<GpsHistoryStopTracker> m_stops;
+    std::optional<Instant> m_selectedPointTime;
 };
 
 } // namespace quorvane

@@ -1,18 +1,24 @@
 #include "gps/ui/history/GpsHistoryViews.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/MessageHost.h"
 #include "core/util/SofiaTime.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
 #include "gps/ui/SheetToggleHandle.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTimer>
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QEvent>
@@ -92,6 +98,39 @@ constexpr TextPair kClear{"Clear", "Изчисти"};
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kApply{"Apply", "Приложи"};
 constexpr TextPair kChooseRange{"Choose Range", "Изберете период"};
+
+// A card that runs its action when tapped (its labels let the tap through; its buttons keep theirs).
+class TapCard final : public QFrame {
+public:
+    TapCard(std::function<void()> tapped, QWidget* parent) : QFrame(parent), m_tapped(std::move(tapped))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+// The history point at an instant (the points are in time order), or none.
+const GpsHistoryPoint* historyPointAt(const QList<GpsHistoryPoint>& points, Instant at)
+{
+    const auto found = std::lower_bound(
+        points.cbegin(), points.cend(), at, [](const GpsHistoryPoint& p, Instant t) { return p.happens < t; });
+    return found != points.cend() && found->happens == at ? &*found : nullptr;
+}
+
+std::int64_t floorMillis(Instant t)
+{
+    const std::int64_t micros = t.toUtc().microsSinceEpoch();
+    return micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
+}
 
 // Takes a rebuilt view out of the tree at once (it may be the sender of the click being handled,
 // so it is deleted later).
@@ -182,6 +221,35 @@ void fillPresetBox(QComboBox* box, std::optional<DateRange> preset, Language lan
              DateRange::currentMonth, DateRange::previousMonth, DateRange::rangeFromCalendar})
         box->addItem(enumLabel(range, language), int(range));
     box->setCurrentIndex(preset ? box->findData(int(*preset)) : -1);
+}
+
+
+// One line from the first to the last point: times, then duration and distance.
+QWidget* compactSummary(const GpsRangeFigures& f, bool withDate, bool stacked, Language language, const AppTheme& theme,
+    QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(u"gps-history-summary-compact"_s);
+    QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    QLabel* times = plainLabel(u"gps-history-summary-times"_s, box);
+    times->setTextFormat(Qt::RichText);
+    times->setWordWrap(false);
+    times->setText(u"<b>%1</b>&nbsp;&nbsp;<span style='color:%2'>-&gt;</span>&nbsp;&nbsp;<b>%3</b>"_s.arg(
+        formatGpsPointTime(f.startTime, withDate, language).toHtmlEscaped(), muted,
+        formatGpsPointTime(f.endTime, withDate, language).toHtmlEscaped()));
+    QLabel* stats = plainLabel(u"gps-history-summary-stats"_s, box);
+    stats->setTextFormat(Qt::RichText);
+    stats->setWordWrap(false);
+    stats->setText(u"<span style='color:%1'>Duration: </span>%2&nbsp;&nbsp;&nbsp;&nbsp;<span style='color:%1'>Distance: </span><b>%3</b>"_s.arg(
+        muted, formatGpsDuration(f.durationSeconds), formatGpsKm(f.distanceKm)));
+    layout->addWidget(times);
+    if (!stacked)
+        layout->addStretch();
+    layout->addWidget(stats);
+    return box;
 }
 
 } // namespace
@@ -491,6 +559,7 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(u"gps-history-details-scroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -515,18 +584,46 @@ GpsHistoryRangesPanel::GpsHistoryRangesPanel(std::function<void(std::optional<Gp
     rebuild();
 }
 
-void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange)
+void GpsHistoryRangesPanel::setInputs(const QList<GpsHistoryPoint>& points,
+    const std::optional<GpsDrivingRange>& viewingRange, bool stacked, std::optional<Instant> selectedPointTime)
 {
     const bool samePoints = points.size() == m_points.size()
         && (points.isEmpty() || (points.constFirst().happens == m_points.constFirst().happens
                                     && points.constLast().happens == m_points.constLast().happens));
-    if (samePoints && viewingRange == m_viewing && !(points.isEmpty() && m_column->count() == 0))
+    if (samePoints && viewingRange == m_viewing && stacked == m_stacked && selectedPointTime == m_selectedPointTime
+        && !(points.isEmpty() && m_column->count() == 0))
         return;
+    m_stacked = stacked;
+    m_selectedPointTime = selectedPointTime;
     if (!samePoints) {
         m_points = points;
         m_ranges = gpsDrivingRanges(points);
     }
     m_viewing = viewingRange;
+    rebuild();
+}
+
+GpsHistoryRangesPanel::~GpsHistoryRangesPanel() = default;
+
+void GpsHistoryRangesPanel::setStopActions(
+    std::function<void(const HistoryStop&)> selectStop, GpsHistoryPlaceNames::Lookup placeLookup)
+{
+    m_selectStop = std::move(selectStop);
+    m_placeNames = std::make_unique<GpsHistoryPlaceNames>(std::move(placeLookup));
+}
+
+void GpsHistoryRangesPanel::setStops(
+    const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected, bool longRange)
+{
+    const QString before = m_selectedStop ? m_selectedStop->key() : QString();
+    const QString after = selected ? selected->key() : QString();
+    if (analysis == m_stops && before == after && longRange == m_longRange)
+        return;
+    if (selected && after != before)
+        m_showStops = true;
+    m_stops = analysis;
+    m_selectedStop = selected;
+    m_longRange = longRange;
     rebuild();
 }
 
@@ -569,38 +666,77 @@ void GpsHistoryRangesPanel::rebuild()
     m_header->setFont(theme.font(TextStyleRole::titleMedium));
 
     if (!m_ranges.isEmpty()) {
-        const GpsDrivingRange& first = m_ranges.constFirst();
-        const GpsDrivingRange& last = m_ranges.constLast();
-        double km = 0;
-        std::int64_t seconds = 0;
-        for (const GpsDrivingRange& r : m_ranges) {
-            km += r.distanceKm;
-            seconds += r.durationSeconds();
-        }
-        auto* summary = new QPushButton(body);
-        summary->setObjectName(u"gps-history-total-summary"_s);
-        summary->setFlat(true);
-        summary->setStyleSheet(u"QPushButton { text-align: left; padding: 8px; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        const GpsHistoryPoint* first = historyPointAt(m_points, m_ranges.constFirst().startTime);
+        const GpsHistoryPoint* last = historyPointAt(m_points, m_ranges.constLast().endTime);
+        auto* summary = new QFrame(body);
+        summary->setObjectName(u"gps-history-summary"_s);
+        summary->setStyleSheet(u"QFrame#gps-history-summary { border: 1px solid %1; border-radius: 8px; }"_s.arg(
             cssColor(theme.scheme.outlineVariant)));
-        summary->setText(s({"Total Range Summary", "Обобщение на периода"}) + u"\n"_s
-            + formatSofiaDayMonthYearTime(first.startTime) + u" → "_s + formatSofiaDayMonthYearTime(last.endTime) + u"\n"_s
-            + u"%1 km · %2"_s.arg(QString::number(km, 'f', 1), formatDurationHoursMinutes(seconds, language)));
-        summary->setIcon(materialIconOf(m_viewing ? icon::filter : icon::calendar, theme.scheme.primary, 18));
-        connect(summary, &QPushButton::clicked, this, [this] {
-            if (m_viewing && m_selectRange)
-                m_selectRange(std::nullopt);
-        });
+        auto* summaryColumn = new QVBoxLayout(summary);
+        summaryColumn->setContentsMargins(10, 6, 10, 10);
+        auto* head = new TapCard(
+            [this] {
+                if (m_viewing && m_selectRange)
+                    m_selectRange(std::nullopt);
+                m_summaryExpanded = !m_summaryExpanded;
+                rebuild();
+            },
+            summary);
+        head->setObjectName(u"gps-history-total-summary"_s);
+        auto* headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(0, 0, 0, 0);
+        auto* calendar = new MaterialIconLabel(icon::calendar, 18, head);
+        calendar->setColor(theme.scheme.primary);
+        headRow->addWidget(calendar);
+        QLabel* title = plainLabel(u"gps-history-summary-title"_s, head);
+        title->setText(s({"Total Range Summary", "Обобщение на периода"}));
+        title->setStyleSheet(u"font-weight: 600;"_s);
+        headRow->addWidget(title, 1);
+        if (m_viewing) {
+            auto* filterIcon = new MaterialIconLabel(icon::filter, 18, head);
+            filterIcon->setColor(theme.scheme.primary);
+            headRow->addWidget(filterIcon);
+        }
+        auto* expandIcon =
+            new MaterialIconLabel(m_summaryExpanded ? materialIcon::expandLess : materialIcon::expandMore, 20, head);
+        expandIcon->setColor(theme.scheme.onSurfaceVariant);
+        headRow->addWidget(expandIcon);
+        summaryColumn->addWidget(head);
+        if (first && last) {
+            const GpsRangeFigures figures = gpsHistorySummaryFigures(*first, *last);
+            const bool withDate = spansTwoDays(figures.startTime, figures.endTime);
+            summaryColumn->addWidget(m_summaryExpanded
+                    ? rangeCard(figures, withDate, u"day_summary_first"_s, u"day_summary_last"_s, summary)
+                    : compactSummary(figures, withDate, m_stacked, language, theme, summary));
+        }
         m_column->addWidget(summary);
     }
 
     auto* tabs = new QWidget(body);
     auto* tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(0, 0, 0, 0);
-    QPushButton* movement = variantButton(u"gps-history-movement-tab"_s, s(kMovement), "filled", tabs);
+    QPushButton* movement =
+        variantButton(u"gps-history-movement-tab"_s, s(kMovement), m_showStops ? "outlined" : "filled", tabs);
+    QPushButton* stopsTab = variantButton(u"gps-history-stops-tab"_s,
+        s({"Stops (", "Престои ("}) + QString::number(m_stops.stops.size()) + u')', m_showStops ? "filled" : "outlined", tabs);
+    connect(movement, &QPushButton::clicked, this, [this] {
+        if (std::exchange(m_showStops, false))
+            rebuild();
+    });
+    connect(stopsTab, &QPushButton::clicked, this, [this] {
+        if (!std::exchange(m_showStops, true))
+            rebuild();
+    });
     tabRow->addWidget(movement);
+    tabRow->addWidget(stopsTab);
     tabRow->addStretch();
     m_column->addWidget(tabs);
 
+    if (m_showStops) {
+        addStops(body);
+        m_rebuilding = false;
+        return;
+    }
     if (m_ranges.isEmpty()) {
         m_column->addWidget(statusView(u"gps-history-no-ranges"_s, icon::route, 40, theme.scheme.onSurfaceVariant,
             s(kNoRanges), s(kNoRangesText), body));
@@ -618,27 +754,462 @@ void GpsHistoryRangesPanel::rebuild()
             cssColor(theme.scheme.outlineVariant), cssColor(withAlpha(theme.scheme.surface, 0.5))));
         m_column->addWidget(dayHeader);
         for (const GpsDrivingRange& range : day.ranges) {
-            auto* row = new QPushButton(body);
-            row->setObjectName(u"gps-history-range-"_s + QString::number(range.startTime.toUtc().microsSinceEpoch() / 1000));
+            auto* row = new TapCard(
+                [this, range] {
+                    if (m_selectRange)
+                        m_selectRange(range);
+                },
+                body);
+            const std::int64_t startMs = floorMillis(range.startTime);
+            row->setObjectName(u"gps-history-range-"_s + QString::number(startMs));
             const bool selected = m_viewing && *m_viewing == range;
+            const bool holdsPoint = m_selectedPointTime && !(*m_selectedPointTime < range.startTime)
+                && !(range.endTime < *m_selectedPointTime);
             row->setProperty("selectedRange", selected);
-            row->setText(formatSofiaTimeOfDay(range.startTime) + u" – "_s + formatSofiaTimeOfDay(range.endTime) + u"   "_s
-                + u"%1 km · %2"_s.arg(QString::number(range.distanceKm, 'f', 1),
-                    formatDurationHoursMinutes(range.durationSeconds(), language)));
-            row->setStyleSheet(u"QPushButton { text-align: left; padding: 8px; border: none; border-bottom: 1px solid %1; %2 }"_s.arg(
+            row->setProperty("holdsMapPoint", holdsPoint);
+            row->setStyleSheet(u"QFrame#%1 { border: none; border-bottom: 1px solid %2; %3 }"_s.arg(row->objectName(),
                 cssColor(withAlpha(theme.scheme.outline, 0.5)),
                 selected ? u"background: %1; border-left: 3px solid %2;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.2)),
                                cssColor(theme.scheme.primary))
-                         : QString()));
-            connect(row, &QPushButton::clicked, this, [this, range] {
-                if (m_selectRange)
-                    m_selectRange(range);
-            });
+                         : holdsPoint ? u"background: %1;"_s.arg(cssColor(withAlpha(theme.scheme.primary, 0.1)))
+                                      : QString()));
+            auto* rowColumn = new QVBoxLayout(row);
+            rowColumn->setContentsMargins(8, 8, 8, 8);
+            const GpsRangeFigures figures = gpsDrivingRangeFigures(
+                range, historyPointAt(m_points, range.startTime), historyPointAt(m_points, range.endTime));
+            rowColumn->addWidget(rangeCard(figures, false, u"start_"_s + QString::number(startMs),
+                u"end_"_s + QString::number(floorMillis(range.endTime)), row));
             m_column->addWidget(row);
         }
     }
     m_column->addStretch();
     m_rebuilding = false;
+}
+
+void GpsHistoryRangesPanel::addStops(QWidget* body)
+{
+    auto* list = new GpsStopsByDayList(m_stops, m_selectedStop, m_longRange,
+        [this](const HistoryStop& stop) {
+            if (m_selectStop)
+                m_selectStop(stop);
+        },
+        m_placeNames.get(), body);
+    m_column->addWidget(list);
+    m_column->addStretch();
+    list->revealSelected(m_scroll);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Place names, location lines and the stops by day
+
+GpsHistoryPlaceNames::GpsHistoryPlaceNames(Lookup lookup) : m_lookup(std::move(lookup)) {}
+
+GpsHistoryPlaceNames::~GpsHistoryPlaceNames() = default;
+
+std::optional<QString> GpsHistoryPlaceNames::placeName(LatLng position, std::function<void()> answered)
+{
+    const QString key = QString::number(position.latitude) + u',' + QString::number(position.longitude);
+    if (const auto known = m_names.constFind(key); known != m_names.constEnd())
+        return *known;
+    if (!m_lookup)
+        return QString();
+    const bool asking = m_waiting.contains(key);
+    if (answered)
+        m_waiting[key].append(std::move(answered));
+    else
+        m_waiting[key];
+    if (!asking)
+        startOwnedTask(m_guard.ticket(), u"gpsHistoryPlaceName"_s,
+            [this, key, position, ticket = m_guard.ticket()] { return ask(key, position, ticket); });
+    return std::nullopt;
+}
+
+QCoro::Task<void> GpsHistoryPlaceNames::ask(QString key, LatLng position, AsyncGuard::Ticket ticket)
+{
+    std::optional<QString> name;
+    try {
+        name = co_await m_lookup(position.latitude, position.longitude);
+    } catch (const std::exception&) {
+        name.reset();
+    }
+    if (!ticket)
+        co_return;
+    m_names.insert(key, name.value_or(QString()).trimmed());
+    const QList<std::function<void()>> waiting = m_waiting.take(key);
+    for (const std::function<void()>& tell : waiting)
+        if (tell)
+            tell();
+}
+
+namespace {
+
+constexpr TextPair kCopyAddress{"Copy address", "Копиране на адреса"};
+constexpr TextPair kCopyCoordinates{"Copy coordinates", "Копиране на координатите"};
+constexpr TextPair kAddressCopied{"Address copied to clipboard", "Адресът е копиран в клипборда"};
+constexpr TextPair kCoordinatesCopied{"Coordinates copied to clipboard", "Координатите са копирани в клипборда"};
+
+QString formatLatLng(LatLng p)
+{
+    return QString::number(p.latitude, 'f', 6) + u", "_s + QString::number(p.longitude, 'f', 6);
+}
+
+} // namespace
+
+GpsLocationLines::GpsLocationLines(LatLng position, std::optional<QString> knownAddress, GpsHistoryPlaceNames* placeNames,
+    bool expanded, std::function<void()> toggleExpanded, QWidget* parent)
+    : QWidget(parent), m_position(position), m_known(std::move(knownAddress)), m_placeNames(placeNames),
+      m_expanded(expanded), m_toggle(std::move(toggleExpanded))
+{
+    setObjectName(u"gps-location-lines"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(4);
+    rebuild();
+}
+
+void GpsLocationLines::rebuild()
+{
+    while (QLayoutItem* item = layout()->takeAt(0)) {
+        retire(item->widget());
+        delete item;
+    }
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QString address = m_known.value_or(QString()).trimmed();
+    if (address.isEmpty() && m_placeNames) {
+        QPointer<GpsLocationLines> self(this);
+        address = m_placeNames->placeName(m_position, [self] {
+                                   if (self)
+                                       self->rebuild();
+                               })
+                      .value_or(QString());
+    }
+    const auto line = [&](const QString& key, const QString& text, bool wrap, const QColor& color, int weight,
+                          const TextPair& tip, const TextPair& copied) {
+        auto* row = new QWidget(this);
+        row->setObjectName(key);
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        QLabel* label = plainLabel(key + u"-text"_s, row);
+        label->setWordWrap(wrap);
+        label->setText(wrap ? text : QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, 260));
+        label->setToolTip(text);
+        label->setSizePolicy(QSizePolicy::Expanding, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+        label->setStyleSheet(u"color: %1; font-weight: %2;"_s.arg(cssColor(color)).arg(weight));
+        h->addWidget(label, 1);
+        QToolButton* copy = iconToolButton(key + u"-copy"_s, materialIcon::contentCopy, theme.scheme.onSurfaceVariant, s(tip), row);
+        copy->setIconSize(QSize(14, 14));
+        copy->setFixedSize(24, 24);
+        copy->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 2px; }"_s);
+        copy->setCursor(Qt::PointingHandCursor);
+        connect(copy, &QToolButton::clicked, this, [this, text, message = s(copied)] {
+            QGuiApplication::clipboard()->setText(text);
+            showSnackMessage(QPointer<QWidget>(this), message);
+        });
+        h->addWidget(copy);
+        layout()->addWidget(row);
+        return h;
+    };
+    if (!address.isEmpty()) {
+        // Wrapped only when it would not fit: a short address stays one line high.
+        QHBoxLayout* row = line(u"gps-location-address"_s, address, m_expanded && address.size() > kLongAddress,
+            theme.scheme.onSurface, 500, kCopyAddress, kAddressCopied);
+        if (address.size() > kLongAddress && m_toggle) {
+            QToolButton* more = iconToolButton(u"gps-location-expand"_s,
+                m_expanded ? materialIcon::expandLess : materialIcon::expandMore, theme.scheme.onSurfaceVariant, {}, this);
+            more->setIconSize(QSize(16, 16));
+            more->setFixedSize(24, 24);
+            more->setStyleSheet(u"QToolButton { min-width: 0px; min-height: 0px; padding: 2px; }"_s);
+            connect(more, &QToolButton::clicked, this, [toggle = m_toggle] { toggle(); });
+            row->addWidget(more);
+        }
+    }
+    line(u"gps-location-coordinates"_s, formatLatLng(m_position), false, theme.scheme.onSurfaceVariant, 400,
+        kCopyCoordinates, kCoordinatesCopied);
+}
+
+namespace {
+
+constexpr TextPair kObservedTotal{"Observed stopped time: ", "Наблюдавано време в престой: "};
+constexpr TextPair kStopRule{"GPS-based stops of 15 minutes or more. Gaps over 10 minutes are excluded.",
+    "Престои по GPS от поне 15 минути. Липси на данни над 10 минути не се включват."};
+constexpr TextPair kStopZone{"Times: Europe/Sofia", "Часове: Europe/Sofia"};
+constexpr TextPair kMayBeIncomplete{"; stopped time may be incomplete.", "; времето в престой може да е непълно."};
+constexpr TextPair kInvalidPoints{
+    "Some route points lack measured timing or speed. They cannot establish stop durations.",
+    "Някои точки от маршрута нямат измерен час или скорост. По тях не може да се определи продължителност на престой."};
+constexpr TextPair kNoStops{"No stops of 15 minutes or more could be detected from the available GPS data.",
+    "По наличните GPS данни не са открити престои от поне 15 минути."};
+constexpr char16_t kPauseIcon = 0xe034;
+
+QString stopCountText(qsizetype n, Language language)
+{
+    if (language == Language::english)
+        return n == 1 ? u"1 stop"_s : u"%1 stops"_s.arg(n);
+    return n == 1 ? u"1 престой"_s : u"%1 престоя"_s.arg(n);
+}
+
+QString gapCountText(int n, Language language)
+{
+    if (language == Language::english)
+        return n == 1 ? u"1 GPS gap excluded"_s : u"%1 GPS gaps excluded"_s.arg(n);
+    return n == 1 ? u"1 липса на GPS данни не е включена"_s : u"%1 липси на GPS данни не са включени"_s.arg(n);
+}
+
+} // namespace
+
+GpsStopsByDayList::GpsStopsByDayList(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected,
+    bool longRange, std::function<void(const HistoryStop&)> selectStop, GpsHistoryPlaceNames* placeNames, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"gps-stops-by-day"_s);
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    const Language language = s.language();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(6);
+
+    struct Day {
+        QString key;
+        QList<HistoryStop> stops;
+        std::int64_t seconds = 0;
+    };
+    QList<Day> days;
+    std::int64_t total = 0;
+    for (const HistoryStop& stop : analysis.stops) {
+        const QString key = formatDayKey(stop.start);
+        auto day = std::find_if(days.begin(), days.end(), [&](const Day& d) { return d.key == key; });
+        if (day == days.end()) {
+            days.append(Day{key, {}, 0});
+            day = days.end() - 1;
+        }
+        day->stops.append(stop);
+        day->seconds += stop.durationSeconds();
+        total += stop.durationSeconds();
+    }
+
+    const QString selectedKey = selected ? selected->key() : QString();
+    auto* header = new QFrame(this);
+    header->setObjectName(u"gps-stops-header"_s);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    const auto note = [&](const QString& key, const QString& text, const QColor& color = QColor()) {
+        QLabel* label = plainLabel(key, header);
+        label->setText(text);
+        if (color.isValid())
+            label->setStyleSheet(u"color: %1;"_s.arg(cssColor(color)));
+        headerColumn->addWidget(label);
+        return label;
+    };
+    note(u"gps-stops-total"_s, s(kObservedTotal) + formatDurationHoursMinutes(total, language))
+        ->setStyleSheet(u"font-weight: 600;"_s);
+    note(u"gps-stops-rule"_s, s(kStopRule), theme.scheme.onSurfaceVariant);
+    note(u"gps-stops-zone"_s, s(kStopZone), theme.scheme.onSurfaceVariant);
+    if (analysis.dataBreaks >= 1)
+        note(u"gps-stops-gaps"_s, gapCountText(analysis.dataBreaks, language) + s(kMayBeIncomplete), theme.scheme.error);
+    if (analysis.speedDataMissing)
+        note(u"gps-stops-invalid-points"_s, s(kInvalidPoints), theme.scheme.onSurfaceVariant);
+    if (days.isEmpty()) {
+        headerColumn->addSpacing(16);
+        note(u"gps-stops-none"_s, s(kNoStops));
+    }
+    column->addWidget(header);
+
+    for (const Day& day : days) {
+        const bool anySelected = std::any_of(day.stops.cbegin(), day.stops.cend(),
+            [&](const HistoryStop& stop) { return !selectedKey.isEmpty() && stop.key() == selectedKey; });
+        const bool expanded = !longRange || anySelected;
+        auto* section = new QFrame(this);
+        section->setObjectName(u"gps-stops-day-%1-%2"_s.arg(day.key, anySelected ? u"true"_s : u"false"_s));
+        section->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 8px; }"_s.arg(section->objectName(),
+            cssColor(theme.scheme.surface)));
+        auto* sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(8, 4, 8, 8);
+        auto* title = new QToolButton(section);
+        title->setObjectName(u"gps-stops-day-title-"_s + day.key);
+        title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        title->setAutoRaise(true);
+        title->setCheckable(true);
+        title->setChecked(expanded);
+        title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        title->setText(day.key + u"\n"_s + stopCountText(day.stops.size(), language) + u" · "_s
+            + formatDurationHoursMinutes(day.seconds, language));
+        title->setIcon(materialIconOf(expanded ? materialIcon::expandLess : materialIcon::expandMore,
+            theme.scheme.onSurfaceVariant, 18));
+        sectionColumn->addWidget(title);
+        auto* content = new QWidget(section);
+        content->setObjectName(u"gps-stops-day-content-"_s + day.key);
+        auto* contentColumn = new QVBoxLayout(content);
+        contentColumn->setContentsMargins(0, 0, 0, 0);
+        contentColumn->setSpacing(6);
+        content->setVisible(expanded);
+        connect(title, &QToolButton::toggled, content, [content, title, color = theme.scheme.onSurfaceVariant](bool on) {
+            content->setVisible(on);
+            title->setIcon(materialIconOf(on ? materialIcon::expandLess : materialIcon::expandMore, color, 18));
+        });
+        for (const HistoryStop& stop : day.stops) {
+            const bool isSelected = stop.key() == selectedKey;
+            auto* card = new TapCard([selectStop, stop] { if (selectStop) selectStop(stop); }, content);
+            card->setObjectName(u"gps-history-stop-"_s + stop.key());
+            card->setProperty("selectedStop", isSelected);
+            const QColor background = isSelected ? theme.scheme.primaryContainer : theme.scheme.surface;
+            const QColor text = isSelected ? theme.scheme.onPrimaryContainer : theme.scheme.onSurface;
+            card->setStyleSheet(u"QFrame[selectedStop] { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                u" QLabel { color: %3; background: transparent; border: none; }"_s.arg(cssColor(background),
+                                    cssColor(theme.scheme.outlineVariant), cssColor(text)));
+            auto* cardColumn = new QVBoxLayout(card);
+            cardColumn->setContentsMargins(10, 8, 10, 8);
+            cardColumn->setSpacing(2);
+            auto* first = new QHBoxLayout;
+            auto* pause = new MaterialIconLabel(kPauseIcon, 18, card);
+            pause->setColor(text);
+            first->addWidget(pause);
+            QLabel* duration = plainLabel(u"gps-history-stop-duration"_s, card);
+            duration->setText(formatDurationHoursMinutes(stop.durationSeconds(), language));
+            duration->setStyleSheet(u"font-weight: 600;"_s);
+            first->addWidget(duration, 1);
+            if (isSelected) {
+                auto* pin = new MaterialIconLabel(materialIcon::locationOn, 18, card);
+                pin->setColor(theme.scheme.primary);
+                first->addWidget(pin);
+            }
+            cardColumn->addLayout(first);
+            QLabel* times = plainLabel(u"gps-history-stop-times"_s, card);
+            times->setText(s(kStopObservedArrival) + u": "_s + formatSofiaDayMonthYearTime(stop.start) + u"\n"_s + s(kStopObservedDeparture) + u": "_s
+                + formatSofiaDayMonthYearTime(stop.end));
+            cardColumn->addWidget(times);
+            if (stop.startUncertain || stop.endUncertain) {
+                QLabel* partial = plainLabel(u"gps-history-stop-partial"_s, card);
+                partial->setText(s(kStopPartialDuration));
+                cardColumn->addWidget(partial);
+            }
+            if (isSelected) {
+                cardColumn->addWidget(new GpsLocationLines(stop.position, stop.address, placeNames, true, {}, card));
+                m_selectedCard = card;
+            } else {
+                QLabel* place = plainLabel(u"gps-history-stop-place"_s, card);
+                const QString address = stop.address.value_or(QString()).trimmed();
+                place->setText(address.isEmpty() ? formatLatLng(stop.position) : address);
+                cardColumn->addWidget(place);
+            }
+            contentColumn->addWidget(card);
+        }
+        sectionColumn->addWidget(content);
+        column->addWidget(section);
+    }
+}
+
+void GpsHistoryRangesPanel::toggleExpanded(const QString& key)
+{
+    if (!m_expandedKeys.remove(key))
+        m_expandedKeys.insert(key);
+    rebuild();
+}
+
+QWidget* GpsHistoryRangesPanel::rangeCard(
+    const GpsRangeFigures& f, bool withDate, const QString& firstKey, const QString& lastKey, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Language language = s.language();
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    auto* card = new QWidget(parent);
+    card->setObjectName(u"gps-history-range-card"_s);
+
+    auto* ends = new QWidget(card);
+    auto* endsColumn = new QVBoxLayout(ends);
+    endsColumn->setContentsMargins(0, 0, 0, 0);
+    endsColumn->setSpacing(8);
+    const auto end = [&](const QString& key, Instant time, LatLng position, const std::optional<QString>& address) {
+        auto* block = new QWidget(ends);
+        block->setObjectName(u"gps-history-end-"_s + key);
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        QLabel* when = plainLabel(u"gps-history-end-time"_s, block);
+        when->setText(formatGpsPointTime(time, withDate, language));
+        when->setStyleSheet(u"font-weight: 700;"_s);
+        column->addWidget(when);
+        column->addWidget(new GpsLocationLines(position, address, m_placeNames.get(), m_expandedKeys.contains(key),
+            [this, key] { toggleExpanded(key); }, block));
+        endsColumn->addWidget(block);
+    };
+    end(firstKey, f.startTime, f.startPosition, f.startAddress);
+    end(lastKey, f.endTime, f.endPosition, f.endAddress);
+
+    const auto figure = [&](QVBoxLayout* column, QWidget* owner, const QString& key, const QString& label,
+                            const QString& value, bool bold) {
+        QLabel* name = plainLabel(key + u"-label"_s, owner);
+        name->setText(label);
+        name->setStyleSheet(u"color: %1;"_s.arg(muted));
+        QLabel* text = plainLabel(key, owner);
+        text->setText(value);
+        text->setWordWrap(false);
+        if (bold)
+            text->setStyleSheet(u"font-weight: 700;"_s);
+        column->addWidget(name);
+        column->addWidget(text);
+        column->addSpacing(8);
+    };
+    auto* odometer = new QWidget(card);
+    auto* odometerColumn = new QVBoxLayout(odometer);
+    odometerColumn->setContentsMargins(0, 0, 0, 0);
+    odometerColumn->setSpacing(0);
+    figure(odometerColumn, odometer, u"gps-history-odometer-start"_s, u"Beginning odometer:"_s,
+        f.startOdometerKm ? formatGpsKm(*f.startOdometerKm) : QString(), false);
+    figure(odometerColumn, odometer, u"gps-history-odometer-end"_s, u"Ending odometer:"_s,
+        f.endOdometerKm ? formatGpsKm(*f.endOdometerKm) : QString(), false);
+    odometerColumn->addStretch();
+    auto* stats = new QWidget(card);
+    auto* statsColumn = new QVBoxLayout(stats);
+    statsColumn->setContentsMargins(0, 0, 0, 0);
+    statsColumn->setSpacing(0);
+    figure(statsColumn, stats, u"gps-history-duration"_s, u"Duration:"_s, formatGpsDuration(f.durationSeconds), false);
+    figure(statsColumn, stats, u"gps-history-distance"_s, u"Distance:"_s, formatGpsKm(f.distanceKm), true);
+    if (f.fuelUsedLiters)
+        figure(statsColumn, stats, u"gps-history-fuel-used"_s, s({"Fuel used:", "Изразходвано гориво:"}),
+            QString::number(*f.fuelUsedLiters, 'f', 2) + u" L"_s, false);
+    if (f.averageLitersPer100Km)
+        figure(statsColumn, stats, u"gps-history-average"_s, s({"Avg consumption:", "Среден разход:"}),
+            QString::number(*f.averageLitersPer100Km, 'f', 1) + u" L/100km"_s, false);
+    statsColumn->addStretch();
+
+    if (m_stacked) {
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(ends);
+        column->addSpacing(12);
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(16);
+        figures->addWidget(odometer, 1);
+        figures->addWidget(stats, 1);
+        column->addLayout(figures);
+    } else {
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(ends, 1);
+        row->addWidget(odometer);
+        row->addWidget(stats);
+    }
+    return card;
+}
+
+void GpsStopsByDayList::revealSelected(QScrollArea* scroll)
+{
+    if (!m_selectedCard || !scroll)
+        return;
+    QPointer<QScrollArea> area(scroll);
+    QTimer::singleShot(0, this, [this, area] {
+        if (!area || !m_selectedCard || !isVisible() || !area->widget())
+            return;
+        const int top = m_selectedCard->mapTo(area->widget(), QPoint(0, 0)).y();
+        area->verticalScrollBar()->setValue(top - int(area->viewport()->height() * 0.2));
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -854,6 +1425,10 @@ GpsHistoryWorkspace::GpsHistoryWorkspace(MapTileSource& tiles, GpsHistoryWorkspa
     tollActions.clear = [this] { m_actions.clearTolls(); };
     m_panel = new GpsHistoryRangesPanel([this](std::optional<GpsDrivingRange> range) { m_actions.selectRange(std::move(range)); },
         std::move(tollActions), m_panelHolder);
+    m_panel->setStopActions([this](const HistoryStop& stop) { m_actions.selectStop(stop, true); },
+        [this](double latitude, double longitude) { return m_actions.lookUpPlaceName(latitude, longitude); });
+    m_map->onSelectStop = [this](const HistoryStop& stop, bool focus) { m_actions.selectStop(stop, focus); };
+    m_map->onSelectPoint = [this](const GpsHistoryPoint& point) { m_actions.selectPoint(point); };
     holderColumn->addWidget(m_panel);
     m_sheet = new GpsHistoryDetailsSheet(new QWidget, m_content);
     m_sheet->hide();
@@ -962,7 +1537,9 @@ void GpsHistoryWorkspace::refresh()
                 inRange.append(p);
         return inRange;
     }() : h.points, m_inputs.viewingRange.has_value());
-    m_panel->setInputs(h.points, m_inputs.viewingRange);
+    m_map->setStops(m_inputs.stops.stops, m_inputs.selectedStop, m_inputs.stopFocus);
+    m_panel->setInputs(h.points, m_inputs.viewingRange, !m_inputs.wideLayout, m_inputs.selectedPointTime);
+    m_panel->setStops(m_inputs.stops, m_inputs.selectedStop, m_inputs.longRange);
     m_panel->setTolls(m_inputs.tolls, m_inputs.canCalculateTolls);
 
     // The panel lives beside the map when wide, in the sheet when narrow.

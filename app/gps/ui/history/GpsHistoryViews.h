@@ -7,6 +7,7 @@
 // the date-range sheet. They keep view state only; every choice goes back through a callback.
 
 #include "core/enums/StartupEnums.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -14,9 +15,12 @@
 #include "gps/history/screen/GpsHistoryController.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
+#include "gps/history/screen/GpsHistoryStops.h"
 #include "gps/planner/HistoryTolls.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -24,10 +28,13 @@
 #include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QCalendarWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -150,14 +157,79 @@ private:
     QVBoxLayout* m_bodyColumn = nullptr;
 };
 
-// The details column: header, toll card, summary, Movement with the driving ranges by day.
+// The place names of positions the history panel shows, asked once per position: an answer
+// (also none) is kept for the panel's life, and whoever asked is told when it arrives.
+class GpsHistoryPlaceNames {
+public:
+    using Lookup = std::function<QCoro::Task<std::optional<QString>>(double latitude, double longitude)>;
+    explicit GpsHistoryPlaceNames(Lookup lookup);
+    ~GpsHistoryPlaceNames();
+    GpsHistoryPlaceNames(const GpsHistoryPlaceNames&) = delete;
+    GpsHistoryPlaceNames& operator=(const GpsHistoryPlaceNames&) = delete;
+
+    // The name known for the position (blank when it has none); none while it is asked for, and
+    // `answered` runs once the answer is kept.
+    std::optional<QString> placeName(LatLng position, std::function<void()> answered);
+
+private:
+    QCoro::Task<void> ask(QString key, LatLng position, AsyncGuard::Ticket ticket);
+
+    Lookup m_lookup;
+    QHash<QString, QString> m_names;
+    QHash<QString, QList<std::function<void()>>> m_waiting;
+    AsyncGuard m_guard;
+};
+
+// Where a point or stop is: the address (known, else the place name looked up) above the
+// coordinates, each with a copy button; a long address opens in full on request.
+class GpsLocationLines : public QWidget {
+public:
+    static constexpr int kLongAddress = 50;
+    // `toggleExpanded` absent: always as `expanded` says, without the expand button.
+    GpsLocationLines(LatLng position, std::optional<QString> knownAddress, GpsHistoryPlaceNames* placeNames,
+        bool expanded, std::function<void()> toggleExpanded, QWidget* parent);
+
+private:
+    void rebuild();
+
+    LatLng m_position;
+    std::optional<QString> m_known;
+    GpsHistoryPlaceNames* m_placeNames = nullptr;
+    bool m_expanded = false;
+    std::function<void()> m_toggle;
+};
+
+// The Stops tab: the observed stopped time with the notes on how stops are found, then a section
+// per Sofia day with a card per stop; a tap selects the stop on the map, and the selected card
+// shows its place and is scrolled into view.
+class GpsStopsByDayList : public QWidget {
+public:
+    GpsStopsByDayList(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected, bool longRange,
+        std::function<void(const HistoryStop&)> selectStop, GpsHistoryPlaceNames* placeNames, QWidget* parent);
+    // Scrolls `scroll` so that the selected card sits 20 % below the top of its view, after the
+    // next layout; nothing without a selected card or when the list is gone by then.
+    void revealSelected(QScrollArea* scroll);
+
+private:
+    QPointer<QWidget> m_selectedCard;
+};
+
+// The details column: header, toll card, summary, Movement with the driving ranges by day or
+// Stops with the stops by day.
 class GpsHistoryRangesPanel : public QWidget {
 public:
     GpsHistoryRangesPanel(std::function<void(std::optional<GpsDrivingRange>)> selectRange,
         GpsHistoryTollPanel::Actions tollActions, QWidget* parent = nullptr);
+    ~GpsHistoryRangesPanel() override;
 
-    void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange);
+    // `stacked`: in the narrow layout's sheet, where the cards put their blocks one under another.
+    // `selectedPointTime`: the point picked on the map; the range holding it is tinted.
+    void setInputs(const QList<GpsHistoryPoint>& points, const std::optional<GpsDrivingRange>& viewingRange,
+        bool stacked = false, std::optional<Instant> selectedPointTime = std::nullopt);
     void setTolls(const HistoryTollPanelState& state, bool canCalculate);
+    // The stops for the Stops tab; selecting another stop than before opens the tab.
+    void setStops(const HistoryStopScan& analysis, const std::optional<HistoryStop>& selected, bool longRange);
+    void setStopActions(std::function<void(const HistoryStop&)> selectStop, GpsHistoryPlaceNames::Lookup placeLookup);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -165,7 +237,23 @@ protected:
 private:
     void rebuild();
 
+    void addStops(QWidget* body);
+    QWidget* rangeCard(const GpsRangeFigures& figures, bool withDate, const QString& firstKey, const QString& lastKey,
+        QWidget* parent);
+    void toggleExpanded(const QString& key);
+
     std::function<void(std::optional<GpsDrivingRange>)> m_selectRange;
+    std::function<void(const HistoryStop&)> m_selectStop;
+    std::unique_ptr<GpsHistoryPlaceNames> m_placeNames;
+    HistoryStopScan m_stops;
+    std::optional<HistoryStop> m_selectedStop;
+    bool m_longRange = false;
+    bool m_showStops = false;
+    bool m_summaryExpanded = false;
+    bool m_stacked = false;
+    std::optional<Instant> m_selectedPointTime;
+    QSet<QString> m_expandedKeys;
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_header = nullptr;
     GpsHistoryTollPanel* m_tolls = nullptr;
     QList<GpsHistoryPoint> m_points;
@@ -185,6 +273,11 @@ public:
     virtual void selectRange(std::optional<GpsDrivingRange> range) = 0;
     virtual void calculateTolls() = 0;
     virtual void clearTolls() = 0;
+    // A stop picked in the list or on the map; `focus` brings it into the map's view.
+    virtual void selectStop(const HistoryStop& stop, bool focus) = 0;
+    virtual void selectPoint(const GpsHistoryPoint& point) = 0;
+    // The place name of a position, or none.
+    virtual QCoro::Task<std::optional<QString>> lookUpPlaceName(double latitude, double longitude) = 0;
 };
 
 // The body of the history screen.
@@ -200,6 +293,14 @@ public:
         QString vehicleLabel;
         HistoryTollPanelState tolls;
         bool canCalculateTolls = false;
+        HistoryStopScan stops;
+        std::optional<HistoryStop> selectedStop;
+        // The time of the point picked on the map.
+        std::optional<Instant> selectedPointTime;
+        // Grows when the selected stop is to be brought into the map's view again.
+        int stopFocus = 0;
+        // The period spans more than 6 whole days: the stops' days start folded.
+        bool longRange = false;
         // For the viewing range's "ago" texts.
         Instant now;
     };

@@ -1,7 +1,8 @@
 // The GPS history of 32 days sampled every 30 seconds (92,160 points): cut into driving ranges and
-// grouped by day, split into journeys, and the history map repainted at zoom 12, each beside a
+// grouped by day, split into journeys, its stops found, the details column built with a card per
+// driving range, and the history map repainted at zoom 12, each beside a
 // bare loop over the same points (a bare QPainter polyline for the repaint). Budgets: 50 ms for
-// the ranges and the journeys, 16 ms for a repaint. Run by hand:
+// the ranges, the journeys and the stops, 16 ms for a repaint. Run by hand:
 //   build/app/gps/ui/tests/gps_history_benchmark
 
 #include "core/backend/NetworkHttpClient.h"
@@ -11,7 +12,9 @@
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/WebMercator.h"
 #include "gps/history/screen/GpsDrivingRanges.h"
+#include "gps/history/screen/GpsHistoryStops.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/ui/history/GpsHistoryViews.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
 
@@ -54,6 +57,7 @@ const QList<GpsHistoryPoint>& history()
                 p.engine = driving;
                 p.cbKmmeter = km;
                 p.speed = driving ? 72 : 0;
+                p.hasSpeed = true;
                 out.append(p);
             }
         return out;
@@ -87,6 +91,27 @@ void BM_Journeys(benchmark::State& state)
     for (auto _ : state) {
         const auto journeys = historyJourneys(points);
         benchmark::DoNotOptimize(journeys.size());
+    }
+}
+
+// Three stops a day (the night, the morning break, the afternoon), 96 in all.
+void BM_DetectHistoryStops(benchmark::State& state)
+{
+    const QList<GpsHistoryPoint>& points = history();
+    for (auto _ : state) {
+        const HistoryStopScan scan = detectHistoryStops(points, {}, std::nullopt, std::nullopt);
+        benchmark::DoNotOptimize(scan.stops.size());
+    }
+}
+
+// The details column of 32 days: its summary and a card for each of the 64 driving ranges.
+void BM_RangesPanelBuild(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GpsHistoryRangesPanel panel({}, {});
+        panel.resize(640, 800);
+        panel.setInputs(history(), std::nullopt);
+        benchmark::DoNotOptimize(panel.children().size());
     }
 }
 
@@ -146,6 +171,8 @@ void BM_BareQPainterPolyline(benchmark::State& state)
 BENCHMARK(BM_BareLoopOverThePoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrivingRangesByDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Journeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectHistoryStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangesPanelBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMapRepaintAtZoom12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterPolyline)->Unit(benchmark::kMillisecond);
 

@@ -8,13 +8,18 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/SofiaTime.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/shell/AppTheme.h"
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/history/screen/GpsHistoryScreenState.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
+#include "gps/maps/tests/UrlRecorder.h"
 #include "gps/tests/ScriptedHistoryClient.h"
 #include "gps/planner/HistoryTolls.h"
 #include "gps/ui/SheetToggleHandle.h"
@@ -24,12 +29,16 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/TileFake.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -80,6 +89,65 @@ QList<GpsHistoryPoint> drivenDay()
     return out;
 }
 
+constexpr LatLng kStopA{42.42, 24.61};
+constexpr LatLng kStopB{42.15, 24.75};
+
+// A day with three stops of the 14th: an hour at A from 07:00, 40 minutes at B from 09:00 and
+// half an hour at A again from 12:00, driving in between every 5 minutes.
+QList<GpsHistoryPoint> dayWithStops()
+{
+    QList<GpsHistoryPoint> out;
+    double km = 5000;
+    auto add = [&](Instant at, LatLng where, double speed) {
+        GpsHistoryPoint p;
+        p.happens = at;
+        p.position = where;
+        p.speed = speed;
+        p.hasSpeed = true;
+        p.ignition = speed > 0;
+        p.engine = speed > 0;
+        p.direction = 90;
+        if (speed > 0)
+            km += 6;
+        p.cbKmmeter = km;
+        out.append(p);
+    };
+    auto drive = [&](Instant from, Instant to, LatLng a, LatLng b) {
+        const qint64 steps = (to.toUtc().microsSinceEpoch() - from.toUtc().microsSinceEpoch()) / 300'000'000;
+        for (qint64 i = 0; i <= steps; ++i) {
+            const double f = double(i) / double(steps);
+            add(from.addSecs(i * 300), LatLng{a.latitude + (b.latitude - a.latitude) * f, a.longitude + (b.longitude - a.longitude) * f + 0.05 * std::sin(f * 3.14)}, 70);
+        }
+    };
+    auto stand = [&](Instant from, Instant to, LatLng where) {
+        for (Instant t = from; t <= to; t = t.addSecs(120))
+            add(t, where, 0);
+    };
+    const LatLng home{42.69, 23.32};
+    drive(sofia(2026, 3, 14, 6, 0), sofia(2026, 3, 14, 6, 55), home, kStopA);
+    stand(sofia(2026, 3, 14, 7, 0), sofia(2026, 3, 14, 8, 0), kStopA);
+    drive(sofia(2026, 3, 14, 8, 5), sofia(2026, 3, 14, 8, 55), kStopA, kStopB);
+    stand(sofia(2026, 3, 14, 9, 0), sofia(2026, 3, 14, 9, 40), kStopB);
+    drive(sofia(2026, 3, 14, 9, 45), sofia(2026, 3, 14, 11, 55), kStopB, kStopA);
+    stand(sofia(2026, 3, 14, 12, 0), sofia(2026, 3, 14, 12, 30), kStopA);
+    drive(sofia(2026, 3, 14, 12, 35), sofia(2026, 3, 14, 13, 30), kStopA, LatLng{42.7, 25.4});
+    return out;
+}
+
+// A click on the map at a position.
+void clickMapAt(TileMapWidget* map, LatLng where)
+{
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, map->toScreen({where.latitude, where.longitude}).toPoint());
+}
+
+QMenu* shownMenu(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == name && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
 struct Host {
     FakeHttpServer server;
     TileFake tileFake{server};
@@ -111,13 +179,19 @@ struct Host {
             }},
         [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
     std::function<void(GpsDateRangeSheet&)> answerSheet;
+    UrlRecorder opener;
 
     explicit Host(QSize size = QSize(1300, 820))
     {
         MapTileSettings settings;
         settings.host = tileFake.host();
         tiles = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 256);
-        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+        MapLayerTileSettings layers;
+        layers.satelliteHost = QUrl(tileFake.host().toString() + u"/satellite"_s);
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{mapTileSettingsProvider.overrideWithValue(settings),
+                mapLayerTileSettingsProvider.overrideWithValue(layers)},
+            clock);
         GpsLiveState live;
         live.vehicles = {vehicle(u"1"_s), vehicle(u"2"_s, GpsProvider::advanceGps), vehicle(u"3"_s, GpsProvider::eurowag)};
         live.providers = {GpsProvider::rangeGps, GpsProvider::advanceGps};
@@ -144,6 +218,7 @@ struct Host {
             return v.provider == GpsProvider::eurowag ? nullptr : &client;
         };
         services.tollService = tollService;
+        services.opener = &opener;
         services.showRangeSheet = [this](GpsDateRangeSheet& sheet) {
             ++sheets;
             if (answerSheet)
@@ -209,7 +284,7 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     emit preset->activated(preset->currentIndex());
     EXPECT_EQ(host.client.streams, 1);
     const QString rangeKey = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
-    click(child<QPushButton>(screen, rangeKey.toLatin1().constData()));
+    click(child<QWidget>(screen, rangeKey.toLatin1().constData()));
     ASSERT_TRUE(screen->state().viewingRange().has_value());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 1);
     EXPECT_TRUE(child<QFrame>(screen, "gps-history-viewing-range-chip")->isVisible());
@@ -266,6 +341,14 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
     EXPECT_TRUE(sheet->isSheetExpanded());
     EXPECT_EQ(toggle->shownHint(), u"Swipe down or tap to collapse"_s);
     saveThemedPictures(host.window.get(), u"gps-history-compact-expanded"_s);
+    // A track without speeds has no stops, and the Stops tab says why.
+    click(child<QPushButton>(screen, "gps-history-stops-tab"));
+    EXPECT_NE(screen->findChild<QLabel*>(u"gps-stops-invalid-points"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-none")->text(),
+        u"No stops of 15 minutes or more could be detected from the available GPS data."_s);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-total")->text(), u"Observed stopped time: 0 min"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-compact-no-stops"_s);
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
 
     // At 0.6 exactly the sheet counts as expanded, and a tap goes down to 0.16, never to 0.48.
     sheet->setFraction(0.6);
@@ -398,6 +481,240 @@ TEST(GpsHistoryScreen, TheTollsOfTheDrivenTrackAreEstimatedPricedAndResumedFromT
     ASSERT_TRUE(eventually([&] { return summary->text().startsWith(u"Total toll: 43.50 EUR"_s); }));
     EXPECT_EQ(host.tollMatches, 3);
     EXPECT_EQ(child<QLabel>(screen, "gps-history-toll-cache")->text(), u"Cache hits: 3"_s);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsHistoryScreen, TheStopsAreListedByDayAndSelectedBothWaysWithTheMap)
+{
+    Host host;
+    const QList<GpsHistoryPoint> points = dayWithStops();
+    host.client.events = {event(points, 1, 1, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    host.clock.advance(1s);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+    ASSERT_EQ(screen->stops().scan().stops.size(), 3);
+    const HistoryStop a1 = screen->stops().scan().stops[0];
+    const HistoryStop b = screen->stops().scan().stops[1];
+    const HistoryStop a2 = screen->stops().scan().stops[2];
+
+    // The tab counts the stops; the list gives the observed total and a day of three.
+    auto* stopsTab = child<QPushButton>(screen, "gps-history-stops-tab");
+    EXPECT_EQ(stopsTab->text(), u"Stops (3)"_s);
+    click(stopsTab);
+    EXPECT_EQ(child<QLabel>(screen, "gps-stops-total")->text(), u"Observed stopped time: 2 h 10 min"_s);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"gps-stops-gaps"_s), nullptr);
+    EXPECT_EQ(child<QToolButton>(screen, "gps-stops-day-title-14-03-2026")->text(), u"14-03-2026\n3 stops · 2 h 10 min"_s);
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-day-14-03-2026-false"_s), nullptr);
+
+    // A lone stop clicked on the map is selected where the map is: its card there, its card in the list.
+    TileMapWidget* map = screen->workspace()->historyMap()->map();
+    map->setCamera({kStopB.latitude, kStopB.longitude}, 12);
+    clickMapAt(map, kStopB);
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), b.key());
+    EXPECT_EQ(map->zoom(), 12);
+    EXPECT_TRUE(child<QLabel>(screen, "gps-history-stop-card")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "gps-history-stop-card")->text(),
+        u"40 min\nObserved arrival: 14-03-2026 09:00\nObserved departure: 14-03-2026 09:40\nEurope/Sofia"_s);
+    EXPECT_TRUE(child<QFrame>(screen, ("gps-history-stop-" + b.key()).toLatin1().constData())->property("selectedStop").toBool());
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-day-14-03-2026-true"_s), nullptr);
+
+    // The two visits to A gather into one badge: its list picks the later one, which the map
+    // brings into view, and the Stops tab opens again for it.
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
+    EXPECT_EQ(screen->findChild<QWidget*>(u"gps-stops-by-day"_s), nullptr);
+    map->setCamera({kStopA.latitude + 0.3, kStopA.longitude}, 10);
+    clickMapAt(map, kStopA);
+    QMenu* menu = shownMenu(u"gps-history-stop-cluster-menu"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), u"14-03-2026 07:00 · 1 h 0 min"_s);
+    menu->actions()[1]->trigger();
+    menu->close();
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), a2.key());
+    EXPECT_EQ(map->zoom(), GpsHistoryMap::kStopFocusZoom);
+    EXPECT_NEAR(map->center().lat, kStopA.latitude, 1e-6);
+    EXPECT_NE(screen->findChild<QWidget*>(u"gps-stops-by-day"_s), nullptr);
+
+    // A card tapped in the list selects its stop and shows where it is, to copy.
+    auto* a1Card = child<QFrame>(screen, ("gps-history-stop-" + a1.key()).toLatin1().constData());
+    click(a1Card);
+    ASSERT_TRUE(screen->stops().selected());
+    EXPECT_EQ(screen->stops().selected()->key(), a1.key());
+    EXPECT_EQ(screen->stops().focusCount(), 2);
+    EXPECT_EQ(child<QLabel>(screen, "gps-location-coordinates-text")->text(), u"42.420000, 24.610000"_s);
+    click(child<QToolButton>(screen, "gps-location-coordinates-copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"42.420000, 24.610000"_s);
+    EXPECT_EQ(host.messages->currentText(), u"Coordinates copied to clipboard"_s);
+    // The place name arrives from the offline names.
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr; }, 10000));
+    EXPECT_TRUE(child<QLabel>(screen, "gps-location-address-text")->text().startsWith(u"Near "_s));
+    saveThemedPictures(host.window.get(), u"gps-history-stops"_s);
+
+    // From zoom 12 every point opens its card; below, a click there opens nothing.
+    const GpsHistoryPoint& driving = points[3];
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 11);
+    clickMapAt(map, driving.position);
+    EXPECT_FALSE(child<QLabel>(screen, "gps-history-stop-card")->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>(u"gps-history-point-card"_s), nullptr);
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    clickMapAt(map, driving.position);
+    auto* card = child<QLabel>(screen, "gps-history-point-card");
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->text().startsWith(u"Point 4\nMoving\nTime: 14-03-2026 06:15:00 BG (EET)\nSpeed: 70.0 km/h\nDirection: 90°"_s))
+        << card->text().toStdString();
+    // The driving range that holds the point is tinted in the Movement tab.
+    click(child<QPushButton>(screen, "gps-history-movement-tab"));
+    const QString firstRange = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
+    EXPECT_TRUE(child<QWidget>(screen, firstRange.toLatin1().constData())->property("holdsMapPoint").toBool());
+    saveThemedPictures(host.window.get(), u"gps-history-point-card"_s);
+
+    // Street View: armed, a click on a stop selects nothing and the next click on the map offers
+    // Street View there, which opens the https address of the two numbers and disarms.
+    auto* streetView = child<QToolButton>(screen, "gps-history-street-view");
+    click(streetView);
+    EXPECT_TRUE(streetView->isChecked());
+    map->setCamera({kStopB.latitude, kStopB.longitude}, 12);
+    clickMapAt(map, kStopB);
+    EXPECT_EQ(screen->stops().selected()->key(), a1.key());
+    const LatLng pick{kStopB.latitude, kStopB.longitude + 0.05};
+    clickMapAt(map, pick);
+    auto* streetViewText = child<QLabel>(screen, "gps-history-street-view-text");
+    const QStringList pickLines = streetViewText->text().split(u'\n');
+    ASSERT_EQ(pickLines.size(), 2);
+    EXPECT_EQ(pickLines[0], u"Street View"_s);
+    const QStringList numbers = pickLines[1].split(u", "_s);
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_NEAR(numbers[0].toDouble(), pick.latitude, 0.001); // where the click fell, to the pixel
+    EXPECT_NEAR(numbers[1].toDouble(), pick.longitude, 0.001);
+    saveThemedPictures(host.window.get(), u"gps-history-street-view"_s);
+    click(child<QPushButton>(screen, "gps-history-open-street-view"));
+    ASSERT_EQ(host.opener.opened.size(), 1);
+    EXPECT_EQ(host.opener.opened[0].scheme(), u"https"_s);
+    EXPECT_FALSE(child<QToolButton>(screen, "gps-history-street-view")->isChecked());
+    // Satellite switches on and off; imagery the server refuses switches it off by itself.
+    auto* satellite = child<QToolButton>(screen, "gps-history-satellite");
+    click(satellite);
+    EXPECT_TRUE(satellite->isChecked());
+    click(satellite);
+    EXPECT_FALSE(satellite->isChecked());
+    host.tileFake.setScenario(TileFake::Scenario::satelliteRefused);
+    map->setCamera({kStopA.latitude, kStopA.longitude}, 9);
+    click(satellite);
+    EXPECT_TRUE(satellite->isChecked());
+    EXPECT_TRUE(eventually([&] { return !satellite->isChecked(); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigures)
+{
+    Host host;
+    QList<GpsHistoryPoint> points = dayWithStops();
+    for (GpsHistoryPoint& p : points)
+        p.totalFuelLiters = 200 + (*p.cbKmmeter - 5000) * 0.3;
+    const QString longAddress = u"Industrial zone Sever, Boulevard of the Liberators 145, Sofia"_s;
+    points[0].address = longAddress;
+    host.client.events = {event(points, 1, 1, true)};
+    GpsHistoryScreen* screen = host.open(vehicle(u"1"_s).key());
+    ASSERT_TRUE(eventually([&] { return screen->state().selection().vehicleKey.has_value(); }));
+    auto* preset = child<QComboBox>(screen, "gps-history-preset");
+    preset->setCurrentIndex(preset->findData(int(DateRange::yesterday)));
+    emit preset->activated(preset->currentIndex());
+    host.clock.advance(1s);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+
+    // Folded: one line from the first to the last point of the ranges, on one day, so no dates.
+    auto* summary = child<QWidget>(screen, "gps-history-summary");
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-summary-times")->text(),
+        u"<b>06:00 BG (EET)</b>&nbsp;&nbsp;<span style='color:%1'>-&gt;</span>&nbsp;&nbsp;<b>13:30 BG (EET)</b>"_s.arg(
+            cssColor(themeOf(screen).scheme.onSurfaceVariant)));
+    EXPECT_TRUE(child<QLabel>(summary, "gps-history-summary-stats")->text().contains(u"07:30:00"_s));
+    EXPECT_TRUE(child<QLabel>(summary, "gps-history-summary-stats")->text().contains(u"366,00 km"_s));
+
+    // Open: both ends with their places, the odometers, fuel used and the average.
+    click(child<QWidget>(summary, "gps-history-total-summary"));
+    summary = child<QWidget>(screen, "gps-history-summary");
+    ASSERT_NE(summary->findChild<QWidget*>(u"gps-history-range-card"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-duration")->text(), u"07:30:00"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-distance")->text(), u"366,00 km"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-odometer-start")->text(), u"5006,00 km"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-fuel-used")->text(), u"109.80 L"_s);
+    EXPECT_EQ(child<QLabel>(summary, "gps-history-average")->text(), u"30.0 L/100km"_s);
+    // The long address of the first point is cut until it is opened in full.
+    QWidget* firstEnd = child<QWidget>(summary, "gps-history-end-day_summary_first");
+    EXPECT_NE(child<QLabel>(firstEnd, "gps-location-address-text")->text(), longAddress);
+    click(child<QToolButton>(firstEnd, "gps-location-expand"));
+    firstEnd = child<QWidget>(child<QWidget>(screen, "gps-history-summary"), "gps-history-end-day_summary_first");
+    EXPECT_EQ(child<QLabel>(firstEnd, "gps-location-address-text")->text(), longAddress);
+    // The last point has no address of its own: its place name is looked up.
+    ASSERT_TRUE(eventually([&] {
+        QWidget* lastEnd = child<QWidget>(screen, "gps-history-end-day_summary_last");
+        return lastEnd->findChild<QLabel*>(u"gps-location-address-text"_s) != nullptr;
+    }, 10000));
+
+    // Each driving range is a card of its own figures; a tap picks it.
+    const QString rangeKey = u"gps-history-range-"_s + QString::number(points.first().happens.toUtc().microsSinceEpoch() / 1000);
+    QWidget* row = child<QWidget>(screen, rangeKey.toLatin1().constData());
+    EXPECT_EQ(child<QLabel>(row, "gps-history-duration")->text(), u"55:00"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-distance")->text(), u"66,00 km"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-fuel-used")->text(), u"19.80 L"_s);
+    EXPECT_EQ(child<QLabel>(row, "gps-history-end-time")->text(), u"06:00 BG (EET)"_s);
+    saveThemedPictures(host.window.get(), u"gps-history-summary-open"_s);
+    click(child<QWidget>(screen, rangeKey.toLatin1().constData()));
+    ASSERT_TRUE(screen->state().viewingRange().has_value());
+    EXPECT_EQ(screen->state().viewingRange()->startTime, points.first().happens);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TEST(GpsStopsByDayList, ALongRangeFoldsItsDaysButTheSelectedStopsDayAndAStopOverMidnightStaysOnItsArrivalDay)
+{
+    ensureFonts();
+    auto window = makeWindow(QSize(480, 600));
+    new QVBoxLayout(window.get());
+    HistoryStopScan scan;
+    scan.stops = {HistoryStop{sofia(2026, 3, 10, 23, 50), sofia(2026, 3, 11, 0, 40), kStopA, u"   "_s, true, false},
+        HistoryStop{sofia(2026, 3, 12, 9, 0), sofia(2026, 3, 12, 9, 30), kStopB, std::nullopt, false, false}};
+    scan.dataBreaks = 1;
+    const auto build = [&](std::optional<HistoryStop> selected) {
+        auto* list = new GpsStopsByDayList(scan, selected, true, {}, nullptr, window.get());
+        window->layout()->addWidget(list);
+        return list;
+    };
+    GpsStopsByDayList* folded = build(std::nullopt);
+    EXPECT_EQ(child<QLabel>(folded, "gps-stops-gaps")->text(), u"1 GPS gap excluded; stopped time may be incomplete."_s);
+    EXPECT_EQ(child<QToolButton>(folded, "gps-stops-day-title-10-03-2026")->text(), u"10-03-2026\n1 stop · 50 min"_s);
+    EXPECT_TRUE(child<QWidget>(folded, "gps-stops-day-content-10-03-2026")->isHidden());
+    EXPECT_TRUE(child<QWidget>(folded, "gps-stops-day-content-12-03-2026")->isHidden());
+    delete folded;
+
+    GpsStopsByDayList* opened = build(scan.stops[1]);
+    EXPECT_TRUE(child<QWidget>(opened, "gps-stops-day-content-10-03-2026")->isHidden());
+    EXPECT_FALSE(child<QWidget>(opened, "gps-stops-day-content-12-03-2026")->isHidden());
+    EXPECT_NE(opened->findChild<QWidget*>(u"gps-stops-day-12-03-2026-true"_s), nullptr);
+    // Blank addresses show the coordinates; an unobserved arrival says the duration is partial.
+    QWidget* first = child<QWidget>(opened, ("gps-history-stop-" + scan.stops[0].key()).toLatin1().constData());
+    EXPECT_EQ(child<QLabel>(first, "gps-history-stop-place")->text(), u"42.420000, 24.610000"_s);
+    EXPECT_NE(first->findChild<QLabel*>(u"gps-history-stop-partial"_s), nullptr);
 }
 
 } // namespace
