@@ -16,7 +16,10 @@
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/import/TachoImportDetail.h"
+#include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
+#include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
 #include "testing/ManualClock.h"
@@ -32,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -48,6 +52,26 @@ const QList<Change> kDay = {{Act::availability, 0}, {Act::driving, 360}, {Act::w
 QByteArray cardDownload()
 {
     return cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120), syntheticDay(QDate(2026, 12, 2), 5, 80)}, 200, 150));
+}
+
+// A shown label of that name whose text holds `text`.
+bool visibleLabel(QWidget* root, const QString& name, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>(name)) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+QList<QPushButton*> visibleButtons(QWidget* root, const QString& name)
+{
+    QList<QPushButton*> shown;
+    for (QPushButton* button : root->findChildren<QPushButton*>(name)) {
+        if (button->isVisible())
+            shown.append(button);
+    }
+    return shown;
 }
 
 class DddImportButtonTest : public ::testing::Test {
@@ -249,16 +273,103 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     auto* page = new TachoImportDetailPage(std::move(deps), window.get());
     page->resize(window->size());
     page->show();
-    auto* body = page->findChild<QLabel*>(u"tachoDetailBody"_qs);
-    ASSERT_TRUE(waitUntil([&] { return body->text().contains(u"0000000123456700"_qs); }, 15000)) << body->text().toStdString();
-    EXPECT_TRUE(body->text().contains(u"2026-12-01 - 2026-12-02"_qs)) << body->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, u"tachoIdentityChipText"_qs, u"0000000123456700"_qs); }, 15000));
     EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailTitle"_qs)->text(), u"Ivan Petrov"_qs);
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton*>(u"tachoDetailDelete"_qs)->isVisible(); }, 15000));
-    testing::saveThemedPictures(page, u"tacho-import-detail"_qs);
     runTask(page->deleteImport());
     EXPECT_TRUE(left);
     EXPECT_EQ(seed.value(u"SELECT count(*) FROM public.tacho_imports WHERE id = $1::uuid"_qs, Json::array({id.toStdString()})), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QPushButton*>(u"tachoImportRow"_qs) == nullptr; }, 15000));
+}
+
+TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePickedRange)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    const QDate first(2026, 12, 1);
+    QList<CardDay> days;
+    for (int i = 0; i < 16; ++i)
+        days.append(syntheticDay(first.addDays(i), 4 + i % 3, 100 + i));
+    press(fileWith(cardFile(CardHolder{}, cardActivityData(days, 2000, 0)), u"days.ddd"_qs));
+    ASSERT_EQ(opened.size(), 1);
+    const QString id = opened[0].mid(14);
+
+    window->resize(1280, 860);
+    TachoImportDetailPage::Dependencies deps;
+    deps.account = account.get();
+    deps.importId = id;
+    bool back = false;
+    deps.back = [&] { back = true; };
+    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    page->resize(window->size());
+    page->show();
+    auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000));
+    auto& controller = account->read(tachoImportDetailControllerProvider(id));
+    const auto selected = [&]() -> QDate {
+        const auto* loaded = std::get_if<TachoStateLoaded>(&controller.state());
+        return loaded && loaded->selectedDate ? tachoRecordDay(*loaded->selectedDate) : QDate();
+    };
+    // Opened on the newest day, with the first 14 of the range's days as chips.
+    EXPECT_EQ(selected(), first.addDays(15));
+    QList<QPushButton*> chips = visibleButtons(page, u"tachoDateChip"_qs);
+    ASSERT_EQ(chips.size(), 14);
+    EXPECT_TRUE(chips[0]->property("selected").toBool());
+    EXPECT_TRUE(view->findChild<QWidget*>(u"tachoDetailLeftPanel"_qs)->isVisible());
+    auto* bar = view->findChild<TimelineDayBar*>(u"tachoTimelineBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->activities().isEmpty());
+    EXPECT_TRUE(visibleLabel(page, u"tachoSectionSubtitle"_qs, QString::number(bar->activities().size()) + u" activities recorded"_qs));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"16 Dec 2026"_qs));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"1 Dec 2026 – 16 Dec 2026"_qs));
+    EXPECT_EQ(view->findChild<ActivityRecordsView*>()->showsTable(), true);
+    testing::saveThemedPictures(page, u"tacho-import-day-wide"_qs);
+
+    // Previous day, then a chip.
+    QToolButton* previous = nullptr;
+    for (QToolButton* b : page->findChildren<QToolButton*>(u"tachoDayPrevious"_qs))
+        if (b->isVisible())
+            previous = b;
+    ASSERT_NE(previous, nullptr);
+    previous->click();
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(14); }, 5000));
+    chips = visibleButtons(page, u"tachoDateChip"_qs);
+    ASSERT_EQ(chips.size(), 14);
+    chips[5]->click();
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(10); }, 5000));
+    // A day without a record keeps the day and shows nothing for it.
+    controller.selectDate(first.addDays(30));
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, u"tachoTimelineEmpty"_qs, u"No activity data for this day"_qs); }, 5000));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSectionSubtitle"_qs, u"0 activities recorded"_qs));
+    controller.selectDate(first.addDays(10));
+
+    // A picked range without the selected day moves the selection to the newest day inside it;
+    // clearing it again keeps the day.
+    controller.setPickedRange(TachoDayRange{first.addDays(2), first.addDays(5)});
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(5); }, 5000));
+    EXPECT_EQ(visibleButtons(page, u"tachoDateChip"_qs).size(), 4);
+    controller.setPickedRange(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(page, u"tachoDateChip"_qs).size() == 14; }, 5000));
+    EXPECT_EQ(selected(), first.addDays(5));
+
+    // Narrower windows: one column, padded 24 from 768 px and 16 below, cards below 640 px.
+    window->resize(1199, 800);
+    page->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::medium; }, 5000));
+    EXPECT_EQ(selected(), first.addDays(5)) << "a new form keeps the selection";
+    EXPECT_TRUE(visibleButtons(page, u"tachoDateChip"_qs).size() == 14);
+    window->resize(600, 800);
+    page->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::narrow; }, 5000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* records : view->findChildren<ActivityRecordsView*>())
+            if (records->isVisible())
+                return !records->showsTable();
+        return false;
+    }, 5000));
+    testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
+    EXPECT_FALSE(back);
 }
 
 // A week of findings of one driver, as the server's check writes them: the first one critical,
