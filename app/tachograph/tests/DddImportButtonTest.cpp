@@ -64,6 +64,14 @@ bool visibleLabel(QWidget* root, const QString& name, const QString& text)
     return false;
 }
 
+bool shown(QWidget* root, const QString& name)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>(name))
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
 QList<QPushButton*> visibleButtons(QWidget* root, const QString& name)
 {
     QList<QPushButton*> shown;
@@ -323,7 +331,7 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     EXPECT_TRUE(visibleLabel(page, u"tachoSectionSubtitle"_qs, QString::number(bar->activities().size()) + u" activities recorded"_qs));
     EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"16 Dec 2026"_qs));
     EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"1 Dec 2026 – 16 Dec 2026"_qs));
-    EXPECT_EQ(view->findChild<ActivityRecordsView*>()->showsTable(), true);
+    EXPECT_TRUE(shown(view, u"tachoActivityTable"_qs));
     testing::saveThemedPictures(page, u"tacho-import-day-wide"_qs);
 
     // Previous day, then a chip.
@@ -362,12 +370,7 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     window->resize(600, 800);
     page->resize(window->size());
     ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::narrow; }, 5000));
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* records : view->findChildren<ActivityRecordsView*>())
-            if (records->isVisible())
-                return !records->showsTable();
-        return false;
-    }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shown(view, u"tachoActivityCards"_qs) && !shown(view, u"tachoActivityTable"_qs); }, 5000));
     testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
     EXPECT_FALSE(back);
 }

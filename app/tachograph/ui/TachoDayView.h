@@ -10,6 +10,7 @@
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/import/TachoDayRange.h"
 #endif
+#include "tachograph/ui/DayActivityStrip.h"
 
 #include <QDate>
 #include <QFrame>
@@ -26,27 +27,6 @@ namespace quorvane {
 
 class Clock;
 struct AppPalette;
-
-QColor tachoActivityColor(TachoActivityType type, const AppPalette& palette);
-
-// One day's activities as coloured bars over 24 hour columns, one painter over one canvas. A bar
-// starts at its clock time, is as wide as its minutes (at least 1 px) and is cut at the right edge;
-// a later activity paints over an earlier one.
-class DayActivityStripPainter {
-public:
-    struct Bar {
-        QRectF rect;
-        TachoActivityType type;
-    };
-
-    DayActivityStripPainter(QList<TachoActivity> intervals, double minuteWidth);
-    QList<Bar> bars(QSizeF canvas) const;
-    void paint(QPainter& painter, QSizeF canvas, const AppPalette& palette) const;
-
-private:
-    QList<TachoActivity> m_intervals;
-    double m_minuteWidth;
-};
 
 // The bar of the timeline: the painter over the full width, or "No activity data for this day".
 class TimelineDayBar : public QFrame {
@@ -82,7 +62,6 @@ class ActivityRecordsView : public QWidget {
     Q_OBJECT
 public:
     explicit ActivityRecordsView(QList<TachoActivity> activities, QWidget* parent = nullptr);
-    bool showsTable() const { return m_table; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
