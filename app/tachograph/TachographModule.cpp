@@ -1,6 +1,9 @@
 #include "tachograph/TachographModule.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/ExternalOpening.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 #include "people/api/PeopleExtensions.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/ui/MaterialIcons.h"
@@ -34,7 +37,13 @@ void registerTachographModule(AppModules& modules)
                 if (navigate)
                     navigate(location, true);
             };
-            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId);
+            TachoExportTarget exportTarget;
+            exportTarget.documentsFolder = [] { return standardDocumentsFolder(); };
+            exportTarget.openFile = [opener = context.opener](const QString& path) {
+                if (!opener || !opener->openFile(path).success)
+                    throw StateError(QStringLiteral("The exported workbook could not be opened"));
+            };
+            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId, std::move(exportTarget));
         },
         AppModules::PageFrame::navigation);
     modules.addPage(

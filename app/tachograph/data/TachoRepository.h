@@ -8,6 +8,7 @@
 #include "tachograph/data/TachoDriverHours.h"
 #include "tachograph/api/TachoImportRecord.h"
 
+#include <QHash>
 #include <QList>
 
 #include <QByteArray>
@@ -63,6 +64,10 @@ public:
 
     // The summaries of these imports, in one request; an import the backend has not is absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
+
+    // The days of these imports, newest first, read 100 imports a request, one request after
+    // another; each id is present (with no days when it has none). Fails with the cause.
+    QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchDailyRecordsByImport(QStringList importIds);
 
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.

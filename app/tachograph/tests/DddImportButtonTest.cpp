@@ -22,6 +22,8 @@
 #include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
+#include "core/runtime/AppErrors.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -118,7 +121,10 @@ protected:
             co_return chosen;
         };
         deps.open = [this](const QString& location) { opened.append(location); };
-        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId));
+        TachoExportTarget exportTarget;
+        exportTarget.documentsFolder = [this] { return dir.path(); };
+        exportTarget.openFile = [this](const QString& path) { openedFiles.append(path); };
+        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId), std::move(exportTarget));
         screen->resize(window->size());
         window->show();
     }
@@ -153,6 +159,7 @@ protected:
     QStringList chosen;
     QStringList askedExtensions;
     QStringList opened;
+    QStringList openedFiles;
 };
 
 TEST_F(DddImportButtonTest, ownersImportEachKindOfDownloadAndLandOnIt)
@@ -373,6 +380,59 @@ TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePi
     ASSERT_TRUE(waitUntil([&] { return shown(view, u"tachoActivityCards"_qs) && !shown(view, u"tachoActivityTable"_qs); }, 5000));
     testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
     EXPECT_FALSE(back);
+}
+
+TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    // No import yet: no range, nothing to export.
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"savedImportsNoRangeText"_qs, u"No date range available"_qs); }, 15000));
+    EXPECT_TRUE(visibleLabel(screen, u"savedImportsRangeLine"_qs, u"No dated activity available yet"_qs));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"No driver-card activity in this range."_qs));
+    EXPECT_TRUE(visibleButtons(screen, u"savedImportsExport"_qs).isEmpty());
+
+    press(fileWith(cardDownload(), u"card.ddd"_qs));
+    press(fileWith(vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 3), 5000, kDay}), u"unit.ddd"_qs));
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"savedImportsRangeLine"_qs, u"01 Dec 2026 - 03 Dec 2026"_qs); }, 15000));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoStatValue"_qs, u"1"_qs));
+    ASSERT_EQ(visibleButtons(screen, u"savedImportsExport"_qs).size(), 1);
+    EXPECT_TRUE(visibleButtons(screen, u"savedImportsExport"_qs)[0]->isEnabled());
+    EXPECT_FALSE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"activity in this range."_qs)) << "both kinds have days";
+    window->resize(1200, 800);
+    screen->resize(window->size());
+    testing::saveThemedPictures(window.get(), u"tacho-imports-overview"_qs);
+
+    runTask(screen->exportRange());
+    ASSERT_EQ(openedFiles.size(), 1) << host->currentText().toStdString();
+    EXPECT_TRUE(QFileInfo(openedFiles[0]).fileName().startsWith(u"tachograph_range_export_"_qs));
+    EXPECT_EQ(QFileInfo(openedFiles[0]).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(host->currentText(), u"Exported tachograph range to Excel"_qs);
+    QFile saved(openedFiles[0]);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(saved.readAll());
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[1].rowCount(), 3) << "a header and the card's two days";
+    EXPECT_EQ(sheets[2].rowCount(), 2) << "a header and the unit's day";
+    EXPECT_EQ(sheets[1].text(1, 1), u"Ivan Petrov"_qs);
+    EXPECT_EQ(sheets[1].text(1, 3), u"02.12.2026"_qs) << "newest first";
+
+    // A failing hand-over to the system says why; the file stays.
+    window.reset();
+    window = std::make_unique<QWidget>();
+    window->resize(900, 500);
+    host = new MessageHost(window.get(), clock);
+    DddImportButton::Dependencies deps;
+    deps.account = account.get();
+    TachoExportTarget failing;
+    failing.documentsFolder = [this] { return dir.path(); };
+    failing.openFile = [](const QString&) { throw StateError(u"no application for xlsx"_qs); };
+    screen = new TachoScreen(std::move(deps), window.get(), std::nullopt, std::move(failing));
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"savedImportsExport"_qs).size() == 1; }, 15000));
+    runTask(screen->exportRange());
+    EXPECT_EQ(host->currentText(), u"Failed to export Excel: no application for xlsx"_qs);
 }
 
 // A week of findings of one driver, as the server's check writes them: the first one critical,

@@ -17,6 +17,12 @@
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/ui/TachoSyncButton.h"
+#include "tachograph/data/TachoRangeExport.h"
+#include "tachograph/ui/SavedImportsOverview.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+
+#include <QDialog>
 
 #include <QDateTime>
 #include <QLocale>
@@ -55,10 +61,15 @@ constexpr TextPair drive{"Drive", "Шофиране"};
 constexpr TextPair restTotal{"Rest", "Почивка"};
 constexpr TextPair work{"Work", "Работа"};
 constexpr TextPair avail{"Avail.", "На разположение"};
+constexpr TextPair exportNothing{"No matching results for the selected range.", "Няма съвпадащи резултати за избрания период."};
+constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
+constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
+constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace tachoScreenTexts
 
-TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId)
-    : QWidget(parent), m_deps(deps)
+TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId,
+                         TachoExportTarget exportTarget)
+    : QWidget(parent), m_deps(deps), m_exportTarget(std::move(exportTarget))
 {
     setObjectName(QStringLiteral("tachoScreen"));
     setAutoFillBackground(true);
@@ -190,6 +201,95 @@ QString TachoScreen::summaryLine(const QString& importId) const
         .arg(formatMinutesHm(it->availabilityMinutes));
 }
 
+QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
+{
+    QPointer<TachoScreen> self(this);
+    std::optional<QHash<QString, QList<TachoDailyRecord>>> days;
+    try {
+        days = co_await m_deps.account->read(tachoRepositoryProvider).fetchDailyRecordsByImport(importIds);
+    } catch (...) {
+        qWarning().noquote() << "Tachograph daily records could not be loaded:" << failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!days) {
+        // Asked again with the next change of the list.
+        m_daysFailed = true;
+        for (const QString& id : importIds)
+            m_daysAsked.remove(id);
+    } else {
+        m_daysFailed = false;
+        m_days.insert(*days);
+    }
+    rebuild();
+}
+
+QList<TachoFile> TachoScreen::rangeFiles() const
+{
+    QList<TachoFile> files;
+    if (!m_live || !m_live->imports())
+        return files;
+    for (const TachoImportRecord& record : *m_live->imports())
+        files.append(savedImportAsTachoFile(record, m_days.value(record.id)));
+    return files;
+}
+
+std::optional<TachoRangeSummary> TachoScreen::allTimeSummary() const
+{
+    if (m_daysFailed || !m_live || !m_live->imports())
+        return std::nullopt;
+    for (const TachoImportRecord& record : *m_live->imports())
+        if (!m_days.contains(record.id))
+            return std::nullopt;
+    return summarizeTachoRange(rangeFiles());
+}
+
+std::optional<TachoDayRange> TachoScreen::effectiveRange() const
+{
+    if (m_preset != DateRangePreset::allTime && m_pickedRange)
+        return m_pickedRange;
+    const std::optional<TachoRangeSummary> all = allTimeSummary();
+    return all ? all->dateRange : m_pickedRange;
+}
+
+QCoro::Task<void> TachoScreen::exportRange()
+{
+    using namespace tachoScreenTexts;
+    QPointer<TachoScreen> self(this);
+    const std::optional<TachoDayRange> range = effectiveRange();
+    if (!m_deps.account || !range || m_exporting)
+        co_return;
+    const AppStrings& s = AppStrings::of(this);
+    const QList<TachoFile> files = rangeFiles();
+    const TachoRangeSummary summary = summarizeTachoRange(files, range);
+    if (summary.driverCard.dailyRecordCount == 0 && summary.vehicleUnit.dailyRecordCount == 0) {
+        showFloatingSnackMessage(this, s(exportNothing));
+        co_return;
+    }
+    m_exporting = true;
+    QPointer<QDialog> progress = showBlockingProgressDialog(this, s(exportExcel));
+    WorkbookDestination destination;
+    destination.documentsFolder = m_exportTarget.documentsFolder ? m_exportTarget.documentsFolder : [] { return standardDocumentsFolder(); };
+    destination.clock = &m_deps.account->clock();
+    destination.openFile = m_exportTarget.openFile;
+    std::optional<QString> failure;
+    try {
+        co_await exportTachoRange(files, s.localeName().startsWith(u"bg") ? QStringLiteral("bg") : QStringLiteral("en"), *range, destination);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+        qWarning().noquote() << "Tachograph range export failed:" << *failure;
+    }
+    if (progress)
+        progress->close();
+    if (!self)
+        co_return;
+    m_exporting = false;
+    if (failure)
+        showErrorSnackMessage(this, s(exportFailed) + *failure);
+    else
+        showSnackMessage(this, s(exported));
+}
+
 void TachoScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -245,6 +345,33 @@ void TachoScreen::rebuild()
     }
     if (imports->isEmpty())
         m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+    QStringList daysUnasked;
+    for (const TachoImportRecord& record : *imports)
+        if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
+            daysUnasked.append(record.id);
+    if (!daysUnasked.isEmpty() && m_deps.account) {
+        for (const QString& id : daysUnasked)
+            m_daysAsked.insert(id);
+        startOwnedTask(this, QStringLiteral("tachoImportDays"), [this, daysUnasked] { return loadDays(daysUnasked); });
+    }
+    {
+        SavedImportsOverview::Inputs inputs;
+        inputs.compact = width() < 600;
+        for (const TachoImportRecord& record : *imports)
+            ++(isVehicleUnitCardNumber(record.driverCardNumber) ? inputs.truckImports : inputs.driverImports);
+        inputs.files = rangeFiles();
+        inputs.allTime = allTimeSummary();
+        inputs.effectiveRange = effectiveRange();
+        inputs.preset = m_preset;
+        SavedImportsOverview::Actions actions;
+        actions.rangeChanged = [this](DateTimeRange range, DateRangePreset preset) {
+            m_preset = preset;
+            m_pickedRange = preset == DateRangePreset::allTime ? std::nullopt : std::optional(tachoWholeDays(range.start, range.end));
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        };
+        actions.exportRange = [this] { startOwnedTask(this, QStringLiteral("tachoRangeExport"), [this] { return exportRange(); }); };
+        m_rows->addWidget(new SavedImportsOverview(std::move(inputs), std::move(actions), m_deps.account->clock(), m_rowsHost));
+    }
     QStringList unasked;
     for (const TachoImportRecord& record : *imports)
         if (!m_summariesAsked.contains(record.id))

@@ -5,6 +5,8 @@
 // saved import opens its own page.
 
 #ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/data/TachoRepository.h"
 #endif
 #include "tachograph/data/TachoSync.h"
@@ -27,11 +29,21 @@ namespace quorvane {
 class ComplianceReviewCard;
 class TachoImportsLive;
 
+// Where the overview's Excel export goes: the documents folder (empty when there is none) and
+// the hand-over of the saved file to the system, which throws when it cannot start.
+struct TachoExportTarget {
+    std::function<QString()> documentsFolder;
+    std::function<void(const QString& path)> openFile;
+};
+
 class TachoScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr,
-                         std::optional<QString> openedFindingId = std::nullopt);
+                         std::optional<QString> openedFindingId = std::nullopt, TachoExportTarget exportTarget = {});
+
+    // The overview's export of its range: the workbook saved and opened, or why not.
+    QCoro::Task<void> exportRange();
     ~TachoScreen() override;
 
 protected:
@@ -44,6 +56,12 @@ private:
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
     QString summaryLine(const QString& importId) const;
+    // The days of the listed imports not read yet; an import's days never change once saved.
+    QCoro::Task<void> loadDays(QStringList importIds);
+    QList<TachoFile> rangeFiles() const;
+    // The summary of all days, once every listed import's days are read.
+    std::optional<TachoRangeSummary> allTimeSummary() const;
+    std::optional<TachoDayRange> effectiveRange() const;
 
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
@@ -59,6 +77,14 @@ private:
     QSet<QString> m_summariesFailed;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
+    QHash<QString, QList<TachoDailyRecord>> m_days;
+    QSet<QString> m_daysAsked;
+    bool m_daysFailed = false;
+    // The overview's range: all days while the preset is all time, else the days picked.
+    DateRangePreset m_preset = DateRangePreset::allTime;
+    std::optional<TachoDayRange> m_pickedRange;
+    TachoExportTarget m_exportTarget;
+    bool m_exporting = false;
     TachoImportsLive* m_live = nullptr;
     std::unique_ptr<QObject> m_relay;
 };
