@@ -11,7 +11,9 @@
 #include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
+#include "tachograph/ui/WorkOrderTachoCard.h"
 #include "tachograph/ui/WorkerDriverHoursCard.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 
 namespace quorvane {
 
@@ -83,6 +85,12 @@ void registerTachographModule(AppModules& modules)
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
             return new WorkerDriverHoursCard(context, std::move(workerId), parent);
+        };
+    });
+    // The work order's tachograph actuals in its driver-hours section.
+    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
+        extensions.workOrderTachoCard = [](ProviderContainer& account, const Trip& workOrder, QWidget* parent) -> QWidget* {
+            return new WorkOrderTachoCard(account, workOrder, parent);
         };
     });
     NavigationEntries& navigation = modules.navigation();

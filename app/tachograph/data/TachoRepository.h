@@ -6,6 +6,7 @@
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
 #include "tachograph/data/TachoDriverHours.h"
+#include "tachograph/data/WorkOrderTachoSummary.h"
 #include "tachograph/api/TachoImportRecord.h"
 
 #include <QHash>
@@ -68,6 +69,10 @@ public:
     // The days of these imports, newest first, read 100 imports a request, one request after
     // another; each id is present (with no days when it has none). Fails with the cause.
     QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchDailyRecordsByImport(QStringList importIds);
+
+    // The work order's tachograph figures: the effective days from `start` to `end` of the
+    // company's driver subject of the worker; none without a subject or days. Fails with the cause.
+    QCoro::Task<std::optional<WorkOrderTachoSummary>> fetchWorkOrderTachoSummary(QString companyId, QString workerId, QDate start, QDate end);
 
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.

@@ -25,6 +25,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "testing/ManualClock.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -654,6 +656,64 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
     EXPECT_EQ(statuses[0].weeklyMinutesLeft, 29 * 60);
     EXPECT_EQ(statuses[0].workerId, workerId);
+
+    // A work order's detail shows what the driver's tachograph recorded on its days.
+    const WorkOrderTachoExtensions& workOrders = registered.read(workOrderTachoExtensionsProvider);
+    ASSERT_TRUE(bool(workOrders.workOrderTachoCard));
+    const auto stopAt = [](QDate day, std::optional<QDate> slotEnd = std::nullopt) {
+        TripActivity activity;
+        activity.dateTime = Instant::fromDateTime(QDateTime(day, QTime(8, 0)));
+        if (slotEnd)
+            activity.slotEndTime = Instant::fromDateTime(QDateTime(*slotEnd, QTime(2, 0)));
+        return activity;
+    };
+    Trip partly;
+    partly.driverId = workerId;
+    partly.activities = {stopAt(QDate(2026, 12, 19)), stopAt(QDate(2026, 12, 20), QDate(2026, 12, 21))};
+    std::unique_ptr<QWidget> tachoCard(workOrders.workOrderTachoCard(*account, partly, nullptr));
+    tachoCard->resize(520, 160);
+    tachoCard->show();
+    QLabel* coverage = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        coverage = tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs);
+        return coverage != nullptr;
+    }, 15000));
+    EXPECT_EQ(coverage->text(), u"2/3 day(s) covered • DDD file"_qs);
+    EXPECT_FALSE(coverage->property("complete").toBool());
+    QStringList shownFigures;
+    for (QLabel* figure : tachoCard->findChildren<QLabel*>(u"workOrderTachoFigure"_qs))
+        shownFigures << figure->text();
+    EXPECT_EQ(shownFigures, QStringList({u"7h 20m"_qs, u"0h 0m"_qs, u"—"_qs}));
+    EXPECT_EQ(tachoCard->findChild<QLabel*>(u"workOrderTachoNote"_qs)->text(),
+        u"19 Dec–21 Dec 2026 daily totals. They may include other jobs performed by this driver on those dates."_qs);
+    {
+        // Pictured on a page of its own, as the work order's detail holds it.
+        QWidget page;
+        page.setAutoFillBackground(true);
+        page.resize(560, 200);
+        auto* pageLayout = new QVBoxLayout(&page);
+        pageLayout->addWidget(tachoCard.get());
+        page.show();
+        testing::saveThemedPictures(&page, u"tacho-work-order-card"_qs);
+        pageLayout->removeWidget(tachoCard.get());
+        tachoCard->setParent(nullptr);
+    }
+    Trip covered = partly;
+    covered.activities = {stopAt(QDate(2026, 12, 18)), stopAt(QDate(2026, 12, 19))};
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, covered, nullptr));
+    tachoCard->show();
+    ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs) != nullptr; }, 15000));
+    EXPECT_TRUE(tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs)->property("complete").toBool());
+    Trip unlinked = partly;
+    unlinked.driverId = u"00000000-0000-0000-0000-000000000000"_qs;
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, unlinked, nullptr));
+    tachoCard->show();
+    ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoNone"_qs) != nullptr; }, 15000));
+    Trip driverless = partly;
+    driverless.driverId.reset();
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, driverless, nullptr));
+    EXPECT_TRUE(tachoCard->isHidden()) << "no driver: no space taken";
+    tachoCard.reset();
 
     // The worker's details show the same hours in their card, which opens the tachograph screen.
     ASSERT_TRUE(bool(people.workerDriverHoursCard));

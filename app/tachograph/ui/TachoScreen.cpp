@@ -274,7 +274,10 @@ QCoro::Task<void> TachoScreen::exportRange()
     destination.openFile = m_exportTarget.openFile;
     std::optional<QString> failure;
     try {
-        co_await exportTachoRange(files, s.localeName().startsWith(u"bg") ? QStringLiteral("bg") : QStringLiteral("en"), *range, destination);
+        QString language = QStringLiteral("en");
+        if (s.localeName().startsWith(u"bg"))
+            language = QStringLiteral("bg");
+        co_await exportTachoRange(files, language, *range, destination);
     } catch (...) {
         failure = failureText(std::current_exception());
         qWarning().noquote() << "Tachograph range export failed:" << *failure;
