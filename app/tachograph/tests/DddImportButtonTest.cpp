@@ -7,6 +7,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/RealtimeTokenKeeper.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -89,6 +90,9 @@ QList<QPushButton*> visibleButtons(QWidget* root, const QString& name)
 
 class DddImportButtonTest : public ::testing::Test {
 protected:
+    // Realtime changes reach the signed-in user, as in the application.
+    DddImportButtonTest() { keeper.start(*client); }
+
     void open(const QString& role)
     {
         signIn(role);
@@ -152,6 +156,7 @@ protected:
     std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient();
     quorvane::testing::ManualClock clock{*Instant::parseIso(u"2026-12-20T09:00:00Z"_qs)};
     quorvane::testing::TempDir dir;
+    RealtimeTokenKeeper keeper;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -556,6 +561,35 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     evidence = rowsNamed(card, u"exceptionEvidence"_qs).first();
     EXPECT_EQ(evidence->findChild<QLabel*>(u"exceptionEvidenceStatus"_qs)->text(), u"ACCEPTED"_qs);
     EXPECT_FALSE(evidence->findChild<QPushButton*>(u"acceptEvidence"_qs));
+}
+
+TEST_F(DddImportButtonTest, theReviewCardFollowsTheFindingsTableLive)
+{
+    signIn(u"owner"_qs);
+    seedFindings(seed, companyId, 1);
+    showScreen();
+    auto* card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 1; }, 15000));
+    // The server's check writes a finding of another subject: the card shows it without a refresh.
+    const auto serverFinding = [&](const char* day) {
+        seed.exec(u"INSERT INTO public.tacho_compliance_findings (company_id, subject_id, rule_code, severity, title, period_start, "
+                  "period_end, measured_minutes, limit_minutes) SELECT company_id, id, 'EU561_DAILY_DRIVING_10H', 'critical', "
+                  "'Seeded', $2::timestamptz, $2::timestamptz + interval '12 hours', 610, 600 FROM public.tacho_subjects "
+                  "WHERE company_id = $1::uuid"_qs,
+            Json::array({companyId.toStdString(), day}));
+    };
+    serverFinding("2026-12-15T06:00:00Z");
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 2; }, 15000));
+    // Another company's finding is not listed here; a later one of this company is, after it.
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    seedFindings(seed, other, 1);
+    serverFinding("2026-12-16T06:00:00Z");
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() >= 3; }, 15000))
+        << rowsNamed(card, u"complianceFinding"_qs).size() << " rows, in the table: "
+        << seed.value(u"SELECT count(*) FROM public.tacho_compliance_findings WHERE company_id = $1::uuid"_qs,
+               Json::array({companyId.toStdString()})).value_or(QString()).toStdString();
+    EXPECT_EQ(rowsNamed(card, u"complianceFinding"_qs).size(), 3);
 }
 
 TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRevealsItsFinding)
