@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -407,9 +408,40 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     ASSERT_EQ(visibleButtons(screen, u"savedImportsExport"_qs).size(), 1);
     EXPECT_TRUE(visibleButtons(screen, u"savedImportsExport"_qs)[0]->isEnabled());
     EXPECT_FALSE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"activity in this range."_qs)) << "both kinds have days";
+    // The list's kind chips count the whole list; a search narrows it and the badge says so.
+    const auto chipText = [&](const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(chipText("tachoImportFilterAll"), u"All (2)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterDrivers"), u"Drivers (1)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterTrucks"), u"Trucks (1)"_qs);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"2 total"_qs);
+    EXPECT_TRUE(screen->findChild<QPushButton*>(u"tachoImportFilterClear"_qs)->isHidden());
+    auto* search = screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs);
+    search->setText(u"truck"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 1; }, 5000));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"1 of 2"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterClear"), u"Clear (1)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterAll"), u"All (2)"_qs);
+    search->setText(u"nothing like it"_qs);
+    EXPECT_TRUE(waitUntil([&] { return visibleLabel(screen, u"tachoImportsNoMatch"_qs, u"No matching imports"_qs); }, 5000));
+    screen->findChild<QPushButton*>(u"tachoImportFilterClear"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 2; }, 5000));
+    EXPECT_TRUE(search->text().isEmpty());
+    screen->findChild<QPushButton*>(u"tachoImportFilterDrivers"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 1; }, 5000));
+    EXPECT_TRUE(screen->findChild<QPushButton*>(u"tachoImportFilterDrivers"_qs)->isChecked());
+    screen->findChild<QPushButton*>(u"tachoImportFilterAll"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 2; }, 5000));
+
     window->resize(1200, 800);
     screen->resize(window->size());
     testing::saveThemedPictures(window.get(), u"tacho-imports-overview"_qs);
+    window->resize(560, 800);
+    screen->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text() == u"2"_qs; }, 5000))
+        << "the narrow badge";
+    testing::saveThemedPictures(window.get(), u"tacho-imports-overview-narrow"_qs);
+    window->resize(1200, 800);
+    screen->resize(window->size());
 
     runTask(screen->exportRange());
     ASSERT_EQ(openedFiles.size(), 1) << host->currentText().toStdString();

@@ -8,6 +8,7 @@
 #include "core/enums/StartupEnums.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/live/SavedImportsFilter.h"
 #endif
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/ui/DddImportButton.h"
@@ -21,6 +22,8 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -48,9 +51,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    QWidget* buildSectionHead(QWidget* parent);
     QCoro::Task<void> loadHealth();
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
@@ -75,6 +80,16 @@ private:
     QHash<QString, TachoImportSummary> m_summaries;
     QSet<QString> m_summariesAsked;
     QSet<QString> m_summariesFailed;
+    QVBoxLayout* m_overview = nullptr;
+    // The list's search, kind chips and count, kept while the page lives.
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_searchClear = nullptr;
+    QList<QPushButton*> m_filterChips;
+    QPushButton* m_filterClear = nullptr;
+    QLabel* m_sectionTitle = nullptr;
+    QLabel* m_count = nullptr;
+    TachoImportFilter m_filter = TachoImportFilter::all;
+    int m_columns = 0;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
     QHash<QString, QList<TachoDailyRecord>> m_days;
