@@ -8,6 +8,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/import/TachoImportDetail.h"
 #include "tachograph/ui/TachoDayView.h"
 
@@ -166,7 +167,7 @@ QWidget* TachoImportDetailView::rangeChip(const TachoDetailValues& values, QWidg
     auto* chip = new DateRangePresetChip(shown, DateRangePreset::custom, m_clock, parent);
     chip->setObjectName(QStringLiteral("tachoDetailRangeChip"));
     connect(chip, &DateRangePresetChip::changed, this, [this](DateTimeRange picked, DateRangePreset) {
-        m_controller.setPickedRange(TachoDayRange{picked.start.toDateTime().date(), picked.end.toDateTime().date()});
+        m_controller.setPickedRange(tachoWholeDays(picked.start, picked.end));
     });
     return chip;
 }
