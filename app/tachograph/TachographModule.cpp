@@ -1,6 +1,9 @@
 #include "tachograph/TachographModule.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/ExternalOpening.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 #include "people/api/PeopleExtensions.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/ui/MaterialIcons.h"
@@ -8,7 +11,9 @@
 #include "domain/common/RouteArguments.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoScreen.h"
+#include "tachograph/ui/WorkOrderTachoCard.h"
 #include "tachograph/ui/WorkerDriverHoursCard.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 
 namespace quorvane {
 
@@ -34,7 +39,13 @@ void registerTachographModule(AppModules& modules)
                 if (navigate)
                     navigate(location, true);
             };
-            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId);
+            TachoExportTarget exportTarget;
+            exportTarget.documentsFolder = [] { return standardDocumentsFolder(); };
+            exportTarget.openFile = [opener = context.opener](const QString& path) {
+                if (!opener || !opener->openFile(path).success)
+                    throw StateError(QStringLiteral("The exported workbook could not be opened"));
+            };
+            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId, std::move(exportTarget));
         },
         AppModules::PageFrame::navigation);
     modules.addPage(
@@ -74,6 +85,12 @@ void registerTachographModule(AppModules& modules)
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.workerDriverHoursCard = [](const PageContext& context, QString workerId, QWidget* parent) -> QWidget* {
             return new WorkerDriverHoursCard(context, std::move(workerId), parent);
+        };
+    });
+    // The work order's tachograph actuals in its driver-hours section.
+    modules.extend(workOrderTachoExtensionsProvider, [](WorkOrderTachoExtensions& extensions) {
+        extensions.workOrderTachoCard = [](ProviderContainer& account, const Trip& workOrder, QWidget* parent) -> QWidget* {
+            return new WorkOrderTachoCard(account, workOrder, parent);
         };
     });
     NavigationEntries& navigation = modules.navigation();

@@ -678,6 +678,24 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == findingRoute + QStringLiteral("1"); }, 20000))
         << app.router().currentLocation().toStdString();
     EXPECT_TRUE(eventually([&] { return badge().isEmpty(); }, 20000)) << "opened, the item is read: " << badge().toStdString();
+    // The tachograph screen shows that finding first; its owner marks it reviewed there.
+    const QByteArray opened = (QStringLiteral("notification-finding-") + finding).toUtf8();
+    ASSERT_TRUE(eventually([&] { return find(w, opened.constData()) != nullptr; }, 20000));
+    QPushButton* review = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QPushButton* button : w->findChildren<QPushButton*>(QStringLiteral("markFindingReviewed"))) {
+            for (QWidget* up = button; up && button->isVisible(); up = up->parentWidget()) {
+                if (up->property("findingId").toString() == finding)
+                    review = button;
+            }
+        }
+        return review != nullptr;
+    }, 20000));
+    click(review);
+    ASSERT_TRUE(eventually([&] {
+        return seed.value(QStringLiteral("select (reviewed_at is not null)::text from public.tacho_compliance_findings where id = $1"),
+                   nlohmann::json::array({finding.toStdString()})) == QStringLiteral("true");
+    }, 20000));
 
     // The read mark goes out after the navigation, behind the tachograph screen's own loads; the
     // router takes the next open once it is through.

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <utility>
+
 
 namespace quorvane {
 
@@ -14,6 +16,23 @@ QString tachoDateKey(Instant day)
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString tachoDistanceSourceLabel(const QString& sourceType)
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        {"ddd", "DDD file"},
+        {"legacy_parsed", "Legacy DDD import"},
+        {"range_gps", "RangeGPS API"},
+        {"eurowag", "Eurowag API"},
+        {"advance_gps", "AdvanceGPS API"},
+        {"telemetry", "GPS telemetry"},
+    };
+    for (const auto& [source, label] : labels) {
+        if (sourceType == QLatin1StringView(source))
+            return QString::fromLatin1(label);
+    }
+    return QStringLiteral("Unknown source");
 }
 
 Instant tachoUtcDayOf(qint64 secondsSinceEpoch)

@@ -16,6 +16,9 @@ namespace quorvane {
 // "YYYY-MM-DD" of the instant's own calendar day (UTC for a UTC instant, local for a local one).
 QString tachoDateKey(Instant day);
 
+// The English label of a data source ("ddd" -> "DDD file"; an unknown one "Unknown source").
+QString tachoDistanceSourceLabel(const QString& sourceType);
+
 // The UTC midnight of the day a tachograph time (seconds since 1970-01-01 00:00 UTC) falls on.
 Instant tachoUtcDayOf(qint64 secondsSinceEpoch);
 

@@ -6,8 +6,10 @@
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
 #include "tachograph/data/TachoDriverHours.h"
+#include "tachograph/data/WorkOrderTachoSummary.h"
 #include "tachograph/api/TachoImportRecord.h"
 
+#include <QHash>
 #include <QList>
 
 #include <QByteArray>
@@ -63,6 +65,14 @@ public:
 
     // The summaries of these imports, in one request; an import the backend has not is absent.
     QCoro::Task<QList<TachoImportSummary>> fetchImportSummaries(QStringList importIds);
+
+    // The days of these imports, newest first, read 100 imports a request, one request after
+    // another; each id is present (with no days when it has none). Fails with the cause.
+    QCoro::Task<QHash<QString, QList<TachoDailyRecord>>> fetchDailyRecordsByImport(QStringList importIds);
+
+    // The work order's tachograph figures: the effective days from `start` to `end` of the
+    // company's driver subject of the worker; none without a subject or days. Fails with the cause.
+    QCoro::Task<std::optional<WorkOrderTachoSummary>> fetchWorkOrderTachoSummary(QString companyId, QString workerId, QDate start, QDate end);
 
     // Deletes the import with its rows, then its stored file; false when the import could not be
     // deleted. A file left behind is logged.

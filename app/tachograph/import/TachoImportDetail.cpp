@@ -7,6 +7,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "tachograph/data/TachoRepository.h"
 
+#include <QTimeZone>
+
 namespace quorvane {
 
 struct TachoImportDetailController::State {
@@ -15,6 +17,7 @@ struct TachoImportDetailController::State {
     Clock& clock;
     QString importId;
     TachoState state = TachoStateInitial{};
+    std::optional<TachoDayRange> pickedRange;
     quint64 generation = 0;
     TachoImportSignals signals_;
     AsyncGuard guard;
@@ -79,6 +82,29 @@ void TachoImportDetailController::load()
 TachoImportSignals& TachoImportDetailController::notifier()
 {
     return m_state->signals_;
+}
+
+void TachoImportDetailController::selectDate(QDate day)
+{
+    auto* loaded = std::get_if<TachoStateLoaded>(&m_state->state);
+    if (!loaded || !day.isValid())
+        return;
+    loaded->selectedDate = Instant::fromDateTime(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
+    loaded->selectedDayRecord = findDayRecord(loaded->file.dailyRecords, day);
+    emit m_state->signals_.stateChanged();
+}
+
+const std::optional<TachoDayRange>& TachoImportDetailController::pickedRange() const
+{
+    return m_state->pickedRange;
+}
+
+void TachoImportDetailController::setPickedRange(std::optional<TachoDayRange> range)
+{
+    if (m_state->pickedRange == range)
+        return;
+    m_state->pickedRange = range;
+    emit m_state->signals_.stateChanged();
 }
 
 const ProviderFamily<TachoImportDetailController, QString> tachoImportDetailControllerProvider{

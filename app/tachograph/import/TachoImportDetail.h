@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/TachoState.h"
+#include "tachograph/import/TachoDayRange.h"
 #include "tachograph/import/TachoImportSignals.h"
 
 #include <QString>
@@ -32,6 +33,13 @@ public:
     // Reads the import again; the state is loading until the newest load answered.
     void load();
     TachoImportSignals& notifier();
+
+    // Makes the day selected, with its record (none when the download has no such day). Only a
+    // loaded import has a selection.
+    void selectDate(QDate day);
+    // The range of days the user picked on the page; none shows all the download's days.
+    const std::optional<TachoDayRange>& pickedRange() const;
+    void setPickedRange(std::optional<TachoDayRange> range);
 
     // The implementation's state, shared with the loads that outlive a call.
     struct State;

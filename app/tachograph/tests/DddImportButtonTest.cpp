@@ -7,6 +7,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/RealtimeTokenKeeper.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -16,10 +17,16 @@
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/import/TachoImportDetail.h"
+#include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
+#include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
+#include "core/runtime/AppErrors.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
 #include "testing/ManualClock.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
@@ -29,10 +36,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +61,39 @@ QByteArray cardDownload()
     return cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120), syntheticDay(QDate(2026, 12, 2), 5, 80)}, 200, 150));
 }
 
+// A shown label of that name whose text holds `text`.
+bool visibleLabel(QWidget* root, const QString& name, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>(name)) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+bool shown(QWidget* root, const QString& name)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>(name))
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+QList<QPushButton*> visibleButtons(QWidget* root, const QString& name)
+{
+    QList<QPushButton*> shown;
+    for (QPushButton* button : root->findChildren<QPushButton*>(name)) {
+        if (button->isVisible())
+            shown.append(button);
+    }
+    return shown;
+}
+
 class DddImportButtonTest : public ::testing::Test {
 protected:
+    // Realtime changes reach the signed-in user, as in the application.
+    DddImportButtonTest() { keeper.start(*client); }
+
     void open(const QString& role)
     {
         signIn(role);
@@ -86,7 +128,10 @@ protected:
             co_return chosen;
         };
         deps.open = [this](const QString& location) { opened.append(location); };
-        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId));
+        TachoExportTarget exportTarget;
+        exportTarget.documentsFolder = [this] { return dir.path(); };
+        exportTarget.openFile = [this](const QString& path) { openedFiles.append(path); };
+        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId), std::move(exportTarget));
         screen->resize(window->size());
         window->show();
     }
@@ -112,6 +157,7 @@ protected:
     std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient();
     quorvane::testing::ManualClock clock{*Instant::parseIso(u"2026-12-20T09:00:00Z"_qs)};
     quorvane::testing::TempDir dir;
+    RealtimeTokenKeeper keeper;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -121,6 +167,7 @@ protected:
     QStringList chosen;
     QStringList askedExtensions;
     QStringList opened;
+    QStringList openedFiles;
 };
 
 TEST_F(DddImportButtonTest, ownersImportEachKindOfDownloadAndLandOnIt)
@@ -249,16 +296,182 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
     auto* page = new TachoImportDetailPage(std::move(deps), window.get());
     page->resize(window->size());
     page->show();
-    auto* body = page->findChild<QLabel*>(u"tachoDetailBody"_qs);
-    ASSERT_TRUE(waitUntil([&] { return body->text().contains(u"0000000123456700"_qs); }, 15000)) << body->text().toStdString();
-    EXPECT_TRUE(body->text().contains(u"2026-12-01 - 2026-12-02"_qs)) << body->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, u"tachoIdentityChipText"_qs, u"0000000123456700"_qs); }, 15000));
     EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailTitle"_qs)->text(), u"Ivan Petrov"_qs);
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton*>(u"tachoDetailDelete"_qs)->isVisible(); }, 15000));
-    testing::saveThemedPictures(page, u"tacho-import-detail"_qs);
     runTask(page->deleteImport());
     EXPECT_TRUE(left);
     EXPECT_EQ(seed.value(u"SELECT count(*) FROM public.tacho_imports WHERE id = $1::uuid"_qs, Json::array({id.toStdString()})), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QPushButton*>(u"tachoImportRow"_qs) == nullptr; }, 15000));
+}
+
+TEST_F(DddImportButtonTest, theImportPageShowsADayWithItsTimelineAndFollowsThePickedRange)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    const QDate first(2026, 12, 1);
+    QList<CardDay> days;
+    for (int i = 0; i < 16; ++i)
+        days.append(syntheticDay(first.addDays(i), 4 + i % 3, 100 + i));
+    press(fileWith(cardFile(CardHolder{}, cardActivityData(days, 2000, 0)), u"days.ddd"_qs));
+    ASSERT_EQ(opened.size(), 1);
+    const QString id = opened[0].mid(14);
+
+    window->resize(1280, 860);
+    TachoImportDetailPage::Dependencies deps;
+    deps.account = account.get();
+    deps.importId = id;
+    bool back = false;
+    deps.back = [&] { back = true; };
+    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    page->resize(window->size());
+    page->show();
+    auto* view = page->findChild<TachoImportDetailView*>(u"tachoImportDetailView"_qs);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::wide; }, 15000));
+    auto& controller = account->read(tachoImportDetailControllerProvider(id));
+    const auto selected = [&]() -> QDate {
+        const auto* loaded = std::get_if<TachoStateLoaded>(&controller.state());
+        return loaded && loaded->selectedDate ? tachoRecordDay(*loaded->selectedDate) : QDate();
+    };
+    // Opened on the newest day, with the first 14 of the range's days as chips.
+    EXPECT_EQ(selected(), first.addDays(15));
+    QList<QPushButton*> chips = visibleButtons(page, u"tachoDateChip"_qs);
+    ASSERT_EQ(chips.size(), 14);
+    EXPECT_TRUE(chips[0]->property("selected").toBool());
+    EXPECT_TRUE(view->findChild<QWidget*>(u"tachoDetailLeftPanel"_qs)->isVisible());
+    auto* bar = view->findChild<TimelineDayBar*>(u"tachoTimelineBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->activities().isEmpty());
+    EXPECT_TRUE(visibleLabel(page, u"tachoSectionSubtitle"_qs, QString::number(bar->activities().size()) + u" activities recorded"_qs));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"16 Dec 2026"_qs));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSummarySubtitle"_qs, u"1 Dec 2026 – 16 Dec 2026"_qs));
+    EXPECT_TRUE(shown(view, u"tachoActivityTable"_qs));
+    testing::saveThemedPictures(page, u"tacho-import-day-wide"_qs);
+
+    // Previous day, then a chip.
+    QToolButton* previous = nullptr;
+    for (QToolButton* b : page->findChildren<QToolButton*>(u"tachoDayPrevious"_qs))
+        if (b->isVisible())
+            previous = b;
+    ASSERT_NE(previous, nullptr);
+    previous->click();
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(14); }, 5000));
+    chips = visibleButtons(page, u"tachoDateChip"_qs);
+    ASSERT_EQ(chips.size(), 14);
+    chips[5]->click();
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(10); }, 5000));
+    // A day without a record keeps the day and shows nothing for it.
+    controller.selectDate(first.addDays(30));
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(page, u"tachoTimelineEmpty"_qs, u"No activity data for this day"_qs); }, 5000));
+    EXPECT_TRUE(visibleLabel(page, u"tachoSectionSubtitle"_qs, u"0 activities recorded"_qs));
+    controller.selectDate(first.addDays(10));
+
+    // A picked range without the selected day moves the selection to the newest day inside it;
+    // clearing it again keeps the day.
+    controller.setPickedRange(TachoDayRange{first.addDays(2), first.addDays(5)});
+    ASSERT_TRUE(waitUntil([&] { return selected() == first.addDays(5); }, 5000));
+    EXPECT_EQ(visibleButtons(page, u"tachoDateChip"_qs).size(), 4);
+    controller.setPickedRange(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(page, u"tachoDateChip"_qs).size() == 14; }, 5000));
+    EXPECT_EQ(selected(), first.addDays(5));
+
+    // Narrower windows: one column, padded 24 from 768 px and 16 below, cards below 640 px.
+    window->resize(1199, 800);
+    page->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::medium; }, 5000));
+    EXPECT_EQ(selected(), first.addDays(5)) << "a new form keeps the selection";
+    EXPECT_TRUE(visibleButtons(page, u"tachoDateChip"_qs).size() == 14);
+    window->resize(600, 800);
+    page->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return view->form() == TachoImportDetailView::Form::narrow; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shown(view, u"tachoActivityCards"_qs) && !shown(view, u"tachoActivityTable"_qs); }, 5000));
+    testing::saveThemedPictures(page, u"tacho-import-day-narrow"_qs);
+    EXPECT_FALSE(back);
+}
+
+TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
+{
+    open(u"owner"_qs);
+    ASSERT_TRUE(waitUntil([&] { return button()->isVisible(); }, 15000));
+    // No import yet: no range, nothing to export.
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"savedImportsNoRangeText"_qs, u"No date range available"_qs); }, 15000));
+    EXPECT_TRUE(visibleLabel(screen, u"savedImportsRangeLine"_qs, u"No dated activity available yet"_qs));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"No driver-card activity in this range."_qs));
+    EXPECT_TRUE(visibleButtons(screen, u"savedImportsExport"_qs).isEmpty());
+
+    press(fileWith(cardDownload(), u"card.ddd"_qs));
+    press(fileWith(vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 3), 5000, kDay}), u"unit.ddd"_qs));
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"savedImportsRangeLine"_qs, u"01 Dec 2026 - 03 Dec 2026"_qs); }, 15000));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoStatValue"_qs, u"1"_qs));
+    ASSERT_EQ(visibleButtons(screen, u"savedImportsExport"_qs).size(), 1);
+    EXPECT_TRUE(visibleButtons(screen, u"savedImportsExport"_qs)[0]->isEnabled());
+    EXPECT_FALSE(visibleLabel(screen, u"tachoPeriodEmpty"_qs, u"activity in this range."_qs)) << "both kinds have days";
+    // The list's kind chips count the whole list; a search narrows it and the badge says so.
+    const auto chipText = [&](const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(chipText("tachoImportFilterAll"), u"All (2)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterDrivers"), u"Drivers (1)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterTrucks"), u"Trucks (1)"_qs);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"2 total"_qs);
+    EXPECT_TRUE(screen->findChild<QPushButton*>(u"tachoImportFilterClear"_qs)->isHidden());
+    auto* search = screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs);
+    search->setText(u"truck"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 1; }, 5000));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"1 of 2"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterClear"), u"Clear (1)"_qs);
+    EXPECT_EQ(chipText("tachoImportFilterAll"), u"All (2)"_qs);
+    search->setText(u"nothing like it"_qs);
+    EXPECT_TRUE(waitUntil([&] { return visibleLabel(screen, u"tachoImportsNoMatch"_qs, u"No matching imports"_qs); }, 5000));
+    screen->findChild<QPushButton*>(u"tachoImportFilterClear"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 2; }, 5000));
+    EXPECT_TRUE(search->text().isEmpty());
+    screen->findChild<QPushButton*>(u"tachoImportFilterDrivers"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 1; }, 5000));
+    EXPECT_TRUE(screen->findChild<QPushButton*>(u"tachoImportFilterDrivers"_qs)->isChecked());
+    screen->findChild<QPushButton*>(u"tachoImportFilterAll"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"tachoImportRow"_qs).size() == 2; }, 5000));
+
+    window->resize(1200, 800);
+    screen->resize(window->size());
+    testing::saveThemedPictures(window.get(), u"tacho-imports-overview"_qs);
+    window->resize(560, 800);
+    screen->resize(window->size());
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text() == u"2"_qs; }, 5000))
+        << "the narrow badge";
+    testing::saveThemedPictures(window.get(), u"tacho-imports-overview-narrow"_qs);
+    window->resize(1200, 800);
+    screen->resize(window->size());
+
+    runTask(screen->exportRange());
+    ASSERT_EQ(openedFiles.size(), 1) << host->currentText().toStdString();
+    EXPECT_TRUE(QFileInfo(openedFiles[0]).fileName().startsWith(u"tachograph_range_export_"_qs));
+    EXPECT_EQ(QFileInfo(openedFiles[0]).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(host->currentText(), u"Exported tachograph range to Excel"_qs);
+    QFile saved(openedFiles[0]);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(saved.readAll());
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[1].rowCount(), 3) << "a header and the card's two days";
+    EXPECT_EQ(sheets[2].rowCount(), 2) << "a header and the unit's day";
+    EXPECT_EQ(sheets[1].text(1, 1), u"Ivan Petrov"_qs);
+    EXPECT_EQ(sheets[1].text(1, 3), u"02.12.2026"_qs) << "newest first";
+
+    // A failing hand-over to the system says why; the file stays.
+    window.reset();
+    window = std::make_unique<QWidget>();
+    window->resize(900, 500);
+    host = new MessageHost(window.get(), clock);
+    DddImportButton::Dependencies deps;
+    deps.account = account.get();
+    TachoExportTarget failing;
+    failing.documentsFolder = [this] { return dir.path(); };
+    failing.openFile = [](const QString&) { throw StateError(u"no application for xlsx"_qs); };
+    screen = new TachoScreen(std::move(deps), window.get(), std::nullopt, std::move(failing));
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"savedImportsExport"_qs).size() == 1; }, 15000));
+    runTask(screen->exportRange());
+    EXPECT_EQ(host->currentText(), u"Failed to export Excel: no application for xlsx"_qs);
 }
 
 // A week of findings of one driver, as the server's check writes them: the first one critical,
@@ -382,6 +595,35 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     EXPECT_FALSE(evidence->findChild<QPushButton*>(u"acceptEvidence"_qs));
 }
 
+TEST_F(DddImportButtonTest, theReviewCardFollowsTheFindingsTableLive)
+{
+    signIn(u"owner"_qs);
+    seedFindings(seed, companyId, 1);
+    showScreen();
+    auto* card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 1; }, 15000));
+    // The server's check writes a finding of another subject: the card shows it without a refresh.
+    const auto serverFinding = [&](const char* day) {
+        seed.exec(u"INSERT INTO public.tacho_compliance_findings (company_id, subject_id, rule_code, severity, title, period_start, "
+                  "period_end, measured_minutes, limit_minutes) SELECT company_id, id, 'EU561_DAILY_DRIVING_10H', 'critical', "
+                  "'Seeded', $2::timestamptz, $2::timestamptz + interval '12 hours', 610, 600 FROM public.tacho_subjects "
+                  "WHERE company_id = $1::uuid"_qs,
+            Json::array({companyId.toStdString(), day}));
+    };
+    serverFinding("2026-12-15T06:00:00Z");
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 2; }, 15000));
+    // Another company's finding is not listed here; a later one of this company is, after it.
+    const QString other = seed.createCompany(u"Other Transport"_qs);
+    seedFindings(seed, other, 1);
+    serverFinding("2026-12-16T06:00:00Z");
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() >= 3; }, 15000))
+        << rowsNamed(card, u"complianceFinding"_qs).size() << " rows, in the table: "
+        << seed.value(u"SELECT count(*) FROM public.tacho_compliance_findings WHERE company_id = $1::uuid"_qs,
+               Json::array({companyId.toStdString()})).value_or(QString()).toStdString();
+    EXPECT_EQ(rowsNamed(card, u"complianceFinding"_qs).size(), 3);
+}
+
 TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRevealsItsFinding)
 {
     signIn(u"member"_qs);
@@ -480,6 +722,64 @@ TEST_F(DddImportButtonTest, driverHoursShowWhatIsLeftForEachDriver)
     EXPECT_EQ(statuses[0].minutesUntilBreak, 90);
     EXPECT_EQ(statuses[0].weeklyMinutesLeft, 29 * 60);
     EXPECT_EQ(statuses[0].workerId, workerId);
+
+    // A work order's detail shows what the driver's tachograph recorded on its days.
+    const WorkOrderTachoExtensions& workOrders = registered.read(workOrderTachoExtensionsProvider);
+    ASSERT_TRUE(bool(workOrders.workOrderTachoCard));
+    const auto stopAt = [](QDate day, std::optional<QDate> slotEnd = std::nullopt) {
+        TripActivity activity;
+        activity.dateTime = Instant::fromDateTime(QDateTime(day, QTime(8, 0)));
+        if (slotEnd)
+            activity.slotEndTime = Instant::fromDateTime(QDateTime(*slotEnd, QTime(2, 0)));
+        return activity;
+    };
+    Trip partly;
+    partly.driverId = workerId;
+    partly.activities = {stopAt(QDate(2026, 12, 19)), stopAt(QDate(2026, 12, 20), QDate(2026, 12, 21))};
+    std::unique_ptr<QWidget> tachoCard(workOrders.workOrderTachoCard(*account, partly, nullptr));
+    tachoCard->resize(520, 160);
+    tachoCard->show();
+    QLabel* coverage = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        coverage = tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs);
+        return coverage != nullptr;
+    }, 15000));
+    EXPECT_EQ(coverage->text(), u"2/3 day(s) covered • DDD file"_qs);
+    EXPECT_FALSE(coverage->property("complete").toBool());
+    QStringList shownFigures;
+    for (QLabel* figure : tachoCard->findChildren<QLabel*>(u"workOrderTachoFigure"_qs))
+        shownFigures << figure->text();
+    EXPECT_EQ(shownFigures, QStringList({u"7h 20m"_qs, u"0h 0m"_qs, u"—"_qs}));
+    EXPECT_EQ(tachoCard->findChild<QLabel*>(u"workOrderTachoNote"_qs)->text(),
+        u"19 Dec–21 Dec 2026 daily totals. They may include other jobs performed by this driver on those dates."_qs);
+    {
+        // Pictured on a page of its own, as the work order's detail holds it.
+        QWidget page;
+        page.setAutoFillBackground(true);
+        page.resize(560, 200);
+        auto* pageLayout = new QVBoxLayout(&page);
+        pageLayout->addWidget(tachoCard.get());
+        page.show();
+        testing::saveThemedPictures(&page, u"tacho-work-order-card"_qs);
+        pageLayout->removeWidget(tachoCard.get());
+        tachoCard->setParent(nullptr);
+    }
+    Trip covered = partly;
+    covered.activities = {stopAt(QDate(2026, 12, 18)), stopAt(QDate(2026, 12, 19))};
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, covered, nullptr));
+    tachoCard->show();
+    ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs) != nullptr; }, 15000));
+    EXPECT_TRUE(tachoCard->findChild<QLabel*>(u"workOrderTachoCoverage"_qs)->property("complete").toBool());
+    Trip unlinked = partly;
+    unlinked.driverId = u"00000000-0000-0000-0000-000000000000"_qs;
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, unlinked, nullptr));
+    tachoCard->show();
+    ASSERT_TRUE(waitUntil([&] { return tachoCard->findChild<QLabel*>(u"workOrderTachoNone"_qs) != nullptr; }, 15000));
+    Trip driverless = partly;
+    driverless.driverId.reset();
+    tachoCard.reset(workOrders.workOrderTachoCard(*account, driverless, nullptr));
+    EXPECT_TRUE(tachoCard->isHidden()) << "no driver: no space taken";
+    tachoCard.reset();
 
     // The worker's details show the same hours in their card, which opens the tachograph screen.
     ASSERT_TRUE(bool(people.workerDriverHoursCard));

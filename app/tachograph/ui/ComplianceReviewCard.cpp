@@ -4,6 +4,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeClient.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -18,6 +19,8 @@
 #include "tachograph/ui/TachoPageParts.h"
 
 #include <QComboBox>
+
+#include <atomic>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -319,11 +322,40 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     if (m_deps.account)
         m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
     rebuild();
-    if (m_deps.account)
+    if (m_deps.account) {
+        listenToFindings();
         startOwnedTask(this, QStringLiteral("complianceReview"), [this] { return reload(); });
+    }
 }
 
-ComplianceReviewCard::~ComplianceReviewCard() = default;
+ComplianceReviewCard::~ComplianceReviewCard()
+{
+    if (m_channel && m_client)
+        m_client->realtime().removeChannel(m_channel);
+}
+
+void ComplianceReviewCard::listenToFindings()
+{
+    static std::atomic<int> channels{0};
+    const QString companyId = m_deps.account->read(profileCompanyIdProvider).value_or(QString());
+    if (companyId.isEmpty())
+        return;
+    m_client = &m_deps.account->read(backendClientProvider);
+    m_channel = m_client->realtime().channel(QStringLiteral("tacho-findings:%1:%2").arg(companyId).arg(++channels));
+    QPointer<ComplianceReviewCard> self(this);
+    m_channel->onPostgresChanges(
+        QStringLiteral("*"), QStringLiteral("tacho_compliance_findings"),
+        [self](const Json&) {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("complianceFindings"), [self] { return self->loadFindings(); });
+        },
+        QStringLiteral("company_id=eq.") + companyId);
+    // A change made before the channel joined is read at the join.
+    m_channel->subscribe([self](RealtimeSubscribeStatus status, const QString&) {
+        if (self && status == RealtimeSubscribeStatus::subscribed)
+            startOwnedTask(self.data(), QStringLiteral("complianceFindings"), [self] { return self->loadFindings(); });
+    });
+}
 
 void ComplianceReviewCard::changeEvent(QEvent* event)
 {
@@ -349,6 +381,7 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     QPointer<ComplianceReviewCard> self(this);
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
     const Instant now = m_deps.account->clock().now();
+    const quint64 generation = ++m_findingsGeneration;
     std::optional<QList<TachoComplianceFinding>> rows;
     try {
         rows = co_await repository.fetchComplianceFindings(now);
@@ -356,7 +389,7 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
         // The card shows the upgrade text for every failure; the cause goes to the log.
         qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    if (!self || generation != m_findingsGeneration)
         co_return;
     m_findingsLoad = rows ? Load::loaded : Load::failed;
     m_findings = rows.value_or(QList<TachoComplianceFinding>());

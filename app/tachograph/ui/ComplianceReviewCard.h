@@ -26,7 +26,9 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class BackendClient;
 class ProviderContainer;
+class RealtimeChannel;
 class ProviderSubscription;
 
 // What the exception dialog answers: one of the five exception types and a note, never blank.
@@ -87,6 +89,7 @@ protected:
 private:
     enum class Load { loading, loaded, failed };
     QCoro::Task<void> loadFindings();
+    void listenToFindings();
     QCoro::Task<void> loadOpened();
     QCoro::Task<void> loadEvidence();
     // Runs one review and then reloads (the findings with the evidence, or the evidence only) and
@@ -102,6 +105,11 @@ private:
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     Load m_findingsLoad = Load::loading;
+    // Of overlapping reads of the findings only the newest one's answer is kept.
+    quint64 m_findingsGeneration = 0;
+    // The findings table's changes of the company, which read the findings again.
+    RealtimeChannel* m_channel = nullptr;
+    BackendClient* m_client = nullptr;
     QList<TachoComplianceFinding> m_findings;
     Load m_openedLoad = Load::loading;
     std::optional<TachoComplianceFinding> m_opened;

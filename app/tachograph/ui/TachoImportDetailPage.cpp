@@ -1,11 +1,14 @@
 #include "tachograph/ui/TachoImportDetailPage.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
+#include "tachograph/ui/TachoImportDetailView.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/import/TachoImportDetail.h"
@@ -29,15 +32,22 @@ constexpr TextPair confirmTitle{"Delete import", "Изтриване на имп
 constexpr TextPair confirmMessage{"The import and all its tachograph data will be removed.",
     "Импортът и всички негови тахографски данни ще бъдат премахнати."};
 constexpr TextPair deleteFailed{"The import could not be deleted.", "Импортът не можа да бъде изтрит."};
-constexpr TextPair card{"Card number", "Номер на карта"};
-constexpr TextPair vehicle{"Vehicle unit", "Бордово устройство"};
-constexpr TextPair country{"Country", "Държава"};
-constexpr TextPair file{"File", "Файл"};
-constexpr TextPair days{"Days", "Дни"};
-constexpr TextPair period{"Period", "Период"};
-constexpr TextPair vehicles{"Vehicles", "Превозни средства"};
-constexpr TextPair noDays{"No days in this download", "Няма дни в този файл"};
+constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
 } // namespace tachoImportDetailPageTexts
+
+QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings)
+{
+    if (driver.cardNumber.startsWith(u"VU_"))
+        return driver.cardNumber.mid(3);
+    QStringList parts;
+    if (driver.firstName && !driver.firstName->trimmed().isEmpty())
+        parts << driver.firstName->trimmed();
+    if (driver.lastName && !driver.lastName->trimmed().isEmpty())
+        parts << driver.lastName->trimmed();
+    if (!parts.isEmpty())
+        return parts.join(u' ');
+    return driver.cardNumber.trimmed().isEmpty() ? strings(tachoImportDetailPageTexts::unknownDriver) : driver.cardNumber;
+}
 
 TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
 {
@@ -60,9 +70,16 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
     m_retry = new QPushButton(this);
     m_retry->setObjectName(QStringLiteral("tachoDetailRetry"));
     layout->addWidget(m_retry, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    m_stretch = new QWidget(this);
+    layout->addWidget(m_stretch, 1);
     if (m_deps.account && !m_deps.importId.isEmpty()) {
         m_controller = &m_deps.account->read(tachoImportDetailControllerProvider(m_deps.importId));
+        // Each page opens on the whole download, read afresh unless a read is under way.
+        m_controller->setPickedRange(std::nullopt);
+        if (!std::holds_alternative<TachoStateLoading>(m_controller->state()))
+            m_controller->load();
+        m_view = new TachoImportDetailView(*m_controller, m_deps.account->read(backendClientProvider).clock(), m_deps.back, this);
+        layout->insertWidget(layout->indexOf(m_stretch), m_view, 1);
         m_relay = std::make_unique<QObject>();
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
@@ -98,6 +115,10 @@ void TachoImportDetailPage::rebuild()
     m_delete->setVisible(manager && loaded);
     m_delete->setEnabled(!m_deleting);
     m_retry->setVisible(std::holds_alternative<TachoStateError>(state));
+    m_body->setVisible(!loaded);
+    m_stretch->setVisible(!loaded);
+    if (m_view)
+        m_view->setVisible(loaded);
     if (const auto* error = std::get_if<TachoStateError>(&state)) {
         m_title->setText(QString());
         m_body->setText(error->message == tachoImportDetailTexts::loadFailed.english() ? s(tachoImportDetailTexts::loadFailed)
@@ -109,32 +130,7 @@ void TachoImportDetailPage::rebuild()
         m_body->setText(s(loading));
         return;
     }
-    const TachoFile& f = loaded->file;
-    const bool unit = f.driver.cardNumber.startsWith(u"VU_");
-    QStringList parts;
-    if (f.driver.firstName && !f.driver.firstName->isEmpty())
-        parts << *f.driver.firstName;
-    if (f.driver.lastName && !f.driver.lastName->isEmpty())
-        parts << *f.driver.lastName;
-    m_title->setText(parts.isEmpty() ? f.driver.cardNumber : parts.join(u' '));
-    QStringList lines;
-    lines << s(unit ? vehicle : card) + QStringLiteral(": ") + (unit ? f.driver.cardNumber.mid(3) : f.driver.cardNumber);
-    lines << s(country) + QStringLiteral(": ") + f.driver.countryCode;
-    lines << s(file) + QStringLiteral(": ") + f.fileName;
-    if (f.dailyRecords.isEmpty()) {
-        lines << s(noDays);
-    } else {
-        lines << s(days) + QStringLiteral(": ") + QString::number(f.dailyRecords.size());
-        lines << s(period) + QStringLiteral(": ") + tachoDateKey(f.dailyRecords.last().date) + QStringLiteral(" - ")
-                     + tachoDateKey(f.dailyRecords.first().date);
-    }
-    if (!f.vehicleUsages.isEmpty()) {
-        QStringList plates;
-        for (const TachoVehicleUsage& usage : f.vehicleUsages)
-            plates << usage.vehicleRegistration;
-        lines << s(vehicles) + QStringLiteral(": ") + plates.join(QStringLiteral(", "));
-    }
-    m_body->setText(lines.join(u'\n'));
+    m_title->setText(tachoImportTitle(loaded->file.driver, s));
 }
 
 QCoro::Task<void> TachoImportDetailPage::deleteImport()

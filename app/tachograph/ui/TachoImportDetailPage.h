@@ -19,7 +19,14 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+class AppStrings;
 class TachoImportDetailController;
+class TachoImportDetailView;
+struct TachoDriver;
+
+// The page's title: the holder's name (the card number without one, else "Unknown driver"), or
+// the vehicle unit's registration.
+QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings);
 
 class TachoImportDetailPage : public QWidget {
     Q_OBJECT
@@ -48,6 +55,8 @@ private:
     TachoImportDetailController* m_controller = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_body = nullptr;
+    TachoImportDetailView* m_view = nullptr;
+    QWidget* m_stretch = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_delete = nullptr;
     std::unique_ptr<QObject> m_relay;

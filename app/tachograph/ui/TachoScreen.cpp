@@ -4,6 +4,9 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
+#include "core/shell/AppPalette.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
@@ -17,12 +20,22 @@
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/ui/TachoSyncButton.h"
+#include "tachograph/data/TachoRangeExport.h"
+#include "tachograph/ui/SavedImportsOverview.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+
+#include <QDialog>
 
 #include <QDateTime>
 #include <QLocale>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,10 +68,25 @@ constexpr TextPair drive{"Drive", "Шофиране"};
 constexpr TextPair restTotal{"Rest", "Почивка"};
 constexpr TextPair work{"Work", "Работа"};
 constexpr TextPair avail{"Avail.", "На разположение"};
+constexpr TextPair searchHint{"Search by driver, truck, plate, file name...", "Търсене по шофьор, камион, рег. номер, име на файл..."};
+constexpr TextPair clearSearch{"Clear search", "Изчисти търсенето"};
+constexpr TextPair all{"All", "Всички"};
+constexpr TextPair drivers{"Drivers", "Шофьори"};
+constexpr TextPair trucksChip{"Trucks", "Камиони"};
+constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
+constexpr TextPair savedImports{"Saved Imports", "Запазени импорти"};
+constexpr TextPair noMatch{"No matching imports", "Няма съвпадащи импорти"};
+constexpr TextPair noMatchHint{"Try a different search term or switch between drivers and trucks.",
+    "Опитайте с друга заявка или превключете между шофьори и камиони."};
+constexpr TextPair exportNothing{"No matching results for the selected range.", "Няма съвпадащи резултати за избрания период."};
+constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"};
+constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
+constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace tachoScreenTexts
 
-TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId)
-    : QWidget(parent), m_deps(deps)
+TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId,
+                         TachoExportTarget exportTarget)
+    : QWidget(parent), m_deps(deps), m_exportTarget(std::move(exportTarget))
 {
     setObjectName(QStringLiteral("tachoScreen"));
     setAutoFillBackground(true);
@@ -106,6 +134,11 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
         m_review = new ComplianceReviewCard(std::move(review), content);
         contentLayout->addWidget(m_review);
     }
+    auto* overviewHost = new QWidget(content);
+    m_overview = new QVBoxLayout(overviewHost);
+    m_overview->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(overviewHost);
+    contentLayout->addWidget(buildSectionHead(content));
     m_rowsHost = new QWidget(content);
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 8, 0, 0);
@@ -124,6 +157,71 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
 }
 
 TachoScreen::~TachoScreen() = default;
+
+QWidget* TachoScreen::buildSectionHead(QWidget* parent)
+{
+    auto* head = new QWidget(parent);
+    head->setObjectName(QStringLiteral("tachoImportsSection"));
+    auto* column = new QVBoxLayout(head);
+    column->setContentsMargins(0, 16, 0, 0);
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(head);
+    m_search->setObjectName(QStringLiteral("tachoImportSearch"));
+    m_search->addAction(materialIconOf(materialIcon::search, AppPalette::of(parent).neutral500, 18), QLineEdit::LeadingPosition);
+    searchRow->addWidget(m_search, 1);
+    m_searchClear = new QToolButton(head);
+    m_searchClear->setObjectName(QStringLiteral("tachoImportSearchClear"));
+    m_searchClear->setIcon(materialIconOf(materialIcon::close, AppPalette::of(parent).neutral600, 18));
+    m_searchClear->setAutoRaise(true);
+    searchRow->addWidget(m_searchClear);
+    column->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(m_searchClear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    auto* chipsHost = new QWidget(head);
+    auto* chips = new FlowLayout(chipsHost, 8);
+    for (const auto& [name, filter] : {std::pair{"tachoImportFilterAll", TachoImportFilter::all},
+             std::pair{"tachoImportFilterDrivers", TachoImportFilter::drivers}, std::pair{"tachoImportFilterTrucks", TachoImportFilter::trucks}}) {
+        auto* chip = new QPushButton(chipsHost);
+        chip->setObjectName(QString::fromLatin1(name));
+        chip->setCheckable(true);
+        connect(chip, &QPushButton::clicked, this, [this, filter] {
+            m_filter = filter;
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        });
+        chips->addWidget(chip);
+        m_filterChips.append(chip);
+    }
+    m_filterClear = new QPushButton(chipsHost);
+    m_filterClear->setObjectName(QStringLiteral("tachoImportFilterClear"));
+    m_filterClear->setIcon(materialIconOf(materialIcon::filterList, AppPalette::of(parent).neutral600, 16));
+    connect(m_filterClear, &QPushButton::clicked, this, [this] {
+        m_filter = TachoImportFilter::all;
+        m_search->clear();
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    });
+    chips->addWidget(m_filterClear);
+    column->addWidget(chipsHost);
+    auto* titleRow = new QHBoxLayout;
+    m_sectionTitle = plainTextLabel(QString(), QStringLiteral("tachoImportsTitle"), head);
+    QFont bold = m_sectionTitle->font();
+    bold.setWeight(QFont::DemiBold);
+    m_sectionTitle->setFont(bold);
+    titleRow->addWidget(m_sectionTitle);
+    m_count = plainTextLabel(QString(), QStringLiteral("tachoImportsCount"), head);
+    m_count->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(cssColor(AppPalette::of(parent).neutral100)));
+    titleRow->addWidget(m_count);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    return head;
+}
+
+void TachoScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = width() < 600 ? 0 : savedImportsGrid(m_rowsHost->width()).columns;
+    if (columns != m_columns)
+        rebuild();
+}
 
 QCoro::Task<void> TachoScreen::loadHealth()
 {
@@ -190,6 +288,98 @@ QString TachoScreen::summaryLine(const QString& importId) const
         .arg(formatMinutesHm(it->availabilityMinutes));
 }
 
+QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
+{
+    QPointer<TachoScreen> self(this);
+    std::optional<QHash<QString, QList<TachoDailyRecord>>> days;
+    try {
+        days = co_await m_deps.account->read(tachoRepositoryProvider).fetchDailyRecordsByImport(importIds);
+    } catch (...) {
+        qWarning().noquote() << "Tachograph daily records could not be loaded:" << failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!days) {
+        // Asked again with the next change of the list.
+        m_daysFailed = true;
+        for (const QString& id : importIds)
+            m_daysAsked.remove(id);
+    } else {
+        m_daysFailed = false;
+        m_days.insert(*days);
+    }
+    rebuild();
+}
+
+QList<TachoFile> TachoScreen::rangeFiles() const
+{
+    QList<TachoFile> files;
+    if (!m_live || !m_live->imports())
+        return files;
+    for (const TachoImportRecord& record : *m_live->imports())
+        files.append(savedImportAsTachoFile(record, m_days.value(record.id)));
+    return files;
+}
+
+std::optional<TachoRangeSummary> TachoScreen::allTimeSummary() const
+{
+    if (m_daysFailed || !m_live || !m_live->imports())
+        return std::nullopt;
+    for (const TachoImportRecord& record : *m_live->imports())
+        if (!m_days.contains(record.id))
+            return std::nullopt;
+    return summarizeTachoRange(rangeFiles());
+}
+
+std::optional<TachoDayRange> TachoScreen::effectiveRange() const
+{
+    if (m_preset != DateRangePreset::allTime && m_pickedRange)
+        return m_pickedRange;
+    const std::optional<TachoRangeSummary> all = allTimeSummary();
+    return all ? all->dateRange : m_pickedRange;
+}
+
+QCoro::Task<void> TachoScreen::exportRange()
+{
+    using namespace tachoScreenTexts;
+    QPointer<TachoScreen> self(this);
+    const std::optional<TachoDayRange> range = effectiveRange();
+    if (!m_deps.account || !range || m_exporting)
+        co_return;
+    const AppStrings& s = AppStrings::of(this);
+    const QList<TachoFile> files = rangeFiles();
+    const TachoRangeSummary summary = summarizeTachoRange(files, range);
+    if (summary.driverCard.dailyRecordCount == 0 && summary.vehicleUnit.dailyRecordCount == 0) {
+        showFloatingSnackMessage(this, s(exportNothing));
+        co_return;
+    }
+    m_exporting = true;
+    QPointer<QDialog> progress = showBlockingProgressDialog(this, s(exportExcel));
+    WorkbookDestination destination;
+    destination.documentsFolder = m_exportTarget.documentsFolder ? m_exportTarget.documentsFolder : [] { return standardDocumentsFolder(); };
+    destination.clock = &m_deps.account->clock();
+    destination.openFile = m_exportTarget.openFile;
+    std::optional<QString> failure;
+    try {
+        QString language = QStringLiteral("en");
+        if (s.localeName().startsWith(u"bg"))
+            language = QStringLiteral("bg");
+        co_await exportTachoRange(files, language, *range, destination);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+        qWarning().noquote() << "Tachograph range export failed:" << *failure;
+    }
+    if (progress)
+        progress->close();
+    if (!self)
+        co_return;
+    m_exporting = false;
+    if (failure)
+        showErrorSnackMessage(this, s(exportFailed) + *failure);
+    else
+        showSnackMessage(this, s(exported));
+}
+
 void TachoScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -215,9 +405,11 @@ void TachoScreen::rebuild()
             lines << tachoSyncHealthLine(row, now, s.language());
         m_health->setText(lines.join(u'\n'));
     }
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    for (QVBoxLayout* area : {m_rows, m_overview}) {
+        while (QLayoutItem* item = area->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
     }
     if (!m_live) {
         m_issue->hide();
@@ -245,6 +437,33 @@ void TachoScreen::rebuild()
     }
     if (imports->isEmpty())
         m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+    QStringList daysUnasked;
+    for (const TachoImportRecord& record : *imports)
+        if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
+            daysUnasked.append(record.id);
+    if (!daysUnasked.isEmpty() && m_deps.account) {
+        for (const QString& id : daysUnasked)
+            m_daysAsked.insert(id);
+        startOwnedTask(this, QStringLiteral("tachoImportDays"), [this, daysUnasked] { return loadDays(daysUnasked); });
+    }
+    {
+        SavedImportsOverview::Inputs inputs;
+        inputs.compact = width() < 600;
+        for (const TachoImportRecord& record : *imports)
+            ++(isVehicleUnitCardNumber(record.driverCardNumber) ? inputs.truckImports : inputs.driverImports);
+        inputs.files = rangeFiles();
+        inputs.allTime = allTimeSummary();
+        inputs.effectiveRange = effectiveRange();
+        inputs.preset = m_preset;
+        SavedImportsOverview::Actions actions;
+        actions.rangeChanged = [this](DateTimeRange range, DateRangePreset preset) {
+            m_preset = preset;
+            m_pickedRange = preset == DateRangePreset::allTime ? std::nullopt : std::optional(tachoWholeDays(range.start, range.end));
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        };
+        actions.exportRange = [this] { startOwnedTask(this, QStringLiteral("tachoRangeExport"), [this] { return exportRange(); }); };
+        m_overview->addWidget(new SavedImportsOverview(std::move(inputs), std::move(actions), m_deps.account->clock(), m_rowsHost));
+    }
     QStringList unasked;
     for (const TachoImportRecord& record : *imports)
         if (!m_summariesAsked.contains(record.id))
@@ -254,12 +473,49 @@ void TachoScreen::rebuild()
             m_summariesAsked.insert(id);
         startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
     }
-    for (const TachoImportRecord& record : *imports) {
+    // The search, the chips and the count.
+    const bool wide = width() >= 600;
+    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text());
+    const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
+    m_search->setPlaceholderText(s(searchHint));
+    m_searchClear->setToolTip(s(clearSearch));
+    m_searchClear->setVisible(!m_search->text().isEmpty());
+    int trucks = 0;
+    for (const TachoImportRecord& record : *imports)
+        trucks += record.driverCardNumber.startsWith(u"VU_") ? 1 : 0;
+    const int counts[] = {int(imports->size()), int(imports->size()) - trucks, trucks};
+    const TextPair chipTexts[] = {all, drivers, trucksChip};
+    for (int i = 0; i < m_filterChips.size(); ++i) {
+        m_filterChips[i]->setText(s(chipTexts[i]) + QStringLiteral(" (%1)").arg(counts[i]));
+        m_filterChips[i]->setChecked(int(m_filter) == i);
+    }
+    m_filterClear->setVisible(filtered);
+    m_filterClear->setText(s(clearFilter) + QStringLiteral("%1)").arg(shown.size()));
+    m_sectionTitle->setText(s(savedImports));
+    if (wide)
+        m_count->setText(filtered ? QStringLiteral("%1 of %2").arg(shown.size()).arg(imports->size()) : QStringLiteral("%1 total").arg(shown.size()));
+    else
+        m_count->setText(filtered ? QStringLiteral("%1/%2").arg(shown.size()).arg(imports->size()) : QString::number(shown.size()));
+    if (shown.isEmpty()) {
+        auto* none = plainTextLabel(s(noMatch) + u'\n' + s(noMatchHint), QStringLiteral("tachoImportsNoMatch"), m_rowsHost);
+        none->setWordWrap(true);
+        m_rows->addWidget(none);
+    }
+    // Wide: a grid of the width's columns; narrow: one column.
+    m_columns = wide ? savedImportsGrid(m_rowsHost->width()).columns : 0;
+    auto* gridHost = new QWidget(m_rowsHost);
+    gridHost->setObjectName(QStringLiteral("tachoImportsGrid"));
+    auto* grid = new QGridLayout(gridHost);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(wide ? 16 : 12);
+    m_rows->addWidget(gridHost);
+    int index = 0;
+    for (const TachoImportRecord& record : shown) {
         const QString kind = s(record.driverCardNumber.startsWith(u"VU_") ? truck : driver);
         const QString when = record.importedAt.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
         auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4\n%5")
                                         .arg(tachoImportDisplayName(record), kind, record.fileName, when, summaryLine(record.id)),
-            m_rowsHost);
+            gridHost);
         row->setObjectName(QStringLiteral("tachoImportRow"));
         row->setProperty("importId", record.id);
         row->setFlat(true);
@@ -271,7 +527,9 @@ void TachoScreen::rebuild()
             if (m_deps.open)
                 m_deps.open(QStringLiteral("/tacho/detail/") + id);
         });
-        m_rows->addWidget(row);
+        const int columns = std::max(1, m_columns);
+        grid->addWidget(row, index / columns, index % columns);
+        ++index;
     }
     m_rows->addStretch(1);
 }

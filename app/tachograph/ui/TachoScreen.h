@@ -5,7 +5,10 @@
 // saved import opens its own page.
 
 #ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/data/TachoRepository.h"
+#include "tachograph/live/SavedImportsFilter.h"
 #endif
 #include "tachograph/data/TachoSync.h"
 #include "tachograph/ui/DddImportButton.h"
@@ -19,6 +22,8 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -27,23 +32,41 @@ namespace quorvane {
 class ComplianceReviewCard;
 class TachoImportsLive;
 
+// Where the overview's Excel export goes: the documents folder (empty when there is none) and
+// the hand-over of the saved file to the system, which throws when it cannot start.
+struct TachoExportTarget {
+    std::function<QString()> documentsFolder;
+    std::function<void(const QString& path)> openFile;
+};
+
 class TachoScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr,
-                         std::optional<QString> openedFindingId = std::nullopt);
+                         std::optional<QString> openedFindingId = std::nullopt, TachoExportTarget exportTarget = {});
+
+    // The overview's export of its range: the workbook saved and opened, or why not.
+    QCoro::Task<void> exportRange();
     ~TachoScreen() override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    QWidget* buildSectionHead(QWidget* parent);
     QCoro::Task<void> loadHealth();
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
     QString summaryLine(const QString& importId) const;
+    // The days of the listed imports not read yet; an import's days never change once saved.
+    QCoro::Task<void> loadDays(QStringList importIds);
+    QList<TachoFile> rangeFiles() const;
+    // The summary of all days, once every listed import's days are read.
+    std::optional<TachoRangeSummary> allTimeSummary() const;
+    std::optional<TachoDayRange> effectiveRange() const;
 
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
@@ -57,8 +80,26 @@ private:
     QHash<QString, TachoImportSummary> m_summaries;
     QSet<QString> m_summariesAsked;
     QSet<QString> m_summariesFailed;
+    QVBoxLayout* m_overview = nullptr;
+    // The list's search, kind chips and count, kept while the page lives.
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_searchClear = nullptr;
+    QList<QPushButton*> m_filterChips;
+    QPushButton* m_filterClear = nullptr;
+    QLabel* m_sectionTitle = nullptr;
+    QLabel* m_count = nullptr;
+    TachoImportFilter m_filter = TachoImportFilter::all;
+    int m_columns = 0;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHost = nullptr;
+    QHash<QString, QList<TachoDailyRecord>> m_days;
+    QSet<QString> m_daysAsked;
+    bool m_daysFailed = false;
+    // The overview's range: all days while the preset is all time, else the days picked.
+    DateRangePreset m_preset = DateRangePreset::allTime;
+    std::optional<TachoDayRange> m_pickedRange;
+    TachoExportTarget m_exportTarget;
+    bool m_exporting = false;
     TachoImportsLive* m_live = nullptr;
     std::unique_ptr<QObject> m_relay;
 };

@@ -1,6 +1,6 @@
-// The small answers other screens hand their buttons to: the tachograph picker's opening day,
-// the short form of a stored time, the scan file's name, and the dialogs of deleting a work-order
-// card and of a stop's note driven by object name.
+// The small answers other screens hand their buttons to: the short form of a stored time, the
+// scan file's name, and the dialogs of deleting a work-order card and of a stop's note driven by
+// object name.
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -19,13 +19,8 @@
 namespace quorvane::testing {
 namespace {
 
-TEST(ScreenPickerCallbacksTest, TachographDayTimesAndScanNames)
+TEST(ScreenPickerCallbacksTest, AppointmentTimesAndScanNames)
 {
-    const QDate today(2026, 12, 20);
-    EXPECT_EQ(tachographPickerInitialDate(QDate(2027, 1, 5), today), today);
-    EXPECT_EQ(tachographPickerInitialDate(QDate(2014, 6, 1), today), QDate(2015, 1, 1));
-    EXPECT_EQ(tachographPickerInitialDate(QDate(2026, 3, 3), today), QDate(2026, 3, 3));
-
     EXPECT_EQ(shortAppointmentTime(u"07:30:00"_qs), u"07:30"_qs);
     EXPECT_EQ(shortAppointmentTime(u"7"_qs), u"7"_qs);
 

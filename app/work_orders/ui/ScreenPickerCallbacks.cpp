@@ -17,33 +17,11 @@ namespace quorvane {
 
 namespace {
 namespace callbackTexts {
-constexpr TextPair selectDate{"SELECT DATE", "ИЗБЕРЕТЕ ДАТА"};
 constexpr TextPair deleteTitle{"Delete Work Order", "Изтрий заявка"};
 constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 } // namespace callbackTexts
 
-const QDate kFirstTachographDay(2015, 1, 1);
-
 } // namespace
-
-QDate tachographPickerInitialDate(QDate selected, QDate today)
-{
-    if (selected > today)
-        return today;
-    if (selected < kFirstTachographDay)
-        return kFirstTachographDay;
-    return selected;
-}
-
-QCoro::Task<std::optional<QDate>> pickTachographDate(QWidget* context, const Clock& clock, QDate selected)
-{
-    if (!context)
-        co_return std::nullopt;
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
-    const QString title = AppStrings::of(context)(callbackTexts::selectDate);
-    auto picking = showSingleDateDialog(context, tachographPickerInitialDate(selected, today), title, clock, kFirstTachographDay, today);
-    co_return co_await std::move(picking);
-}
 
 QString shortAppointmentTime(const QString& stored)
 {

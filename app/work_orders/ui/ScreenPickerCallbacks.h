@@ -1,6 +1,6 @@
 #pragma once
 
-// Small answers that other screens hand their buttons to: the tachograph screen's day, the
+// Small answers that other screens hand their buttons to: the
 // short form of a stored time, deleting a work-order card, and where a scanned PDF is saved.
 // Each rule is a plain function; the pickers only open the dialogs around them.
 
@@ -18,10 +18,6 @@ class QWidget;
 namespace quorvane {
 
 class Clock;
-
-// The tachograph screen's day picker opens on the selected day held between 2015-01-01 and today.
-QDate tachographPickerInitialDate(QDate selected, QDate today);
-QCoro::Task<std::optional<QDate>> pickTachographDate(QWidget* context, const Clock& clock, QDate selected);
 
 // The first two parts ("07:30"), or the text as stored.
 QString shortAppointmentTime(const QString& stored);

@@ -1,4 +1,5 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
+#include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/auth/AccountProviders.h"
@@ -828,11 +829,20 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
             const QString hoursTitle = strings(texts::driverHours);
             auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
             hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
-            QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
-            none->setObjectName(u"detailNoTachograph"_qs);
-            none->setWordWrap(true);
-            none->setProperty("detail", u"secondary"_qs);
-            hours->content()->addWidget(none);
+            QWidget* card = nullptr;
+            if (m_context.account) {
+                if (const auto& makeCard = m_context.account->read(workOrderTachoExtensionsProvider).workOrderTachoCard)
+                    card = makeCard(*m_context.account, trip, hours);
+            }
+            if (card) {
+                hours->content()->addWidget(card);
+            } else {
+                QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
+                none->setObjectName(u"detailNoTachograph"_qs);
+                none->setWordWrap(true);
+                none->setProperty("detail", u"secondary"_qs);
+                hours->content()->addWidget(none);
+            }
             add(hours);
         }
         if (QWidget* notes = buildNotes(trip, body))

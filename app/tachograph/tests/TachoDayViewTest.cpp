@@ -1,0 +1,146 @@
+// The day view's rules and drawing: minutes, distances and days in their text forms, range
+// totals, the records and selection a picked range leaves, the strip's bars, the ruler and the
+// forms by width.
+
+#include "core/ui/TachographDatePicker.h"
+#include "tachograph/import/TachoDayRange.h"
+#include "tachograph/ui/TachoDayView.h"
+#include "tachograph/ui/TachoImportDetailView.h"
+#include "testing/TestSupport.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+Instant utc(QDate day, int minute = 0)
+{
+    return Instant::fromDateTime(QDateTime(day, QTime(0, 0), QTimeZone::utc())).addSecs(minute * 60);
+}
+
+TachoDailyRecord record(QDate day, qint64 driving, std::optional<double> distance = std::nullopt)
+{
+    TachoDailyRecord r;
+    r.date = utc(day);
+    r.totalDrivingMinutes = driving;
+    r.totalRestMinutes = 1440 - driving;
+    r.distanceKm = distance;
+    return r;
+}
+
+TachoActivity activity(TachoActivityType type, QDate day, int startMinute, qint64 minutes)
+{
+    TachoActivity a;
+    a.type = type;
+    a.startTime = utc(day, startMinute);
+    a.endTime = utc(day, startMinute + static_cast<int>(minutes));
+    a.durationMinutes = minutes;
+    return a;
+}
+
+TEST(TachoDayViewTest, MinutesDistancesAndDaysInTheirTextForms)
+{
+    const std::pair<qint64, const char*> minutes[] = {{0, "0m"}, {59, "59m"}, {60, "1h"}, {61, "1h 1m"}, {600, "10h"}, {601, "10h 1m"}};
+    for (const auto& [value, text] : minutes)
+        EXPECT_EQ(formatTachoMinutes(value), QString::fromUtf8(text)) << value;
+    EXPECT_EQ(formatDistanceKm(412), u"412 km"_qs);
+    EXPECT_EQ(formatDistanceKm(412.46), u"412.5 km"_qs);
+    EXPECT_EQ(formatDistanceKm(0), u"0 km"_qs);
+    EXPECT_EQ(formatEnglishDay(QDate(2024, 1, 5)), u"5 Jan 2024"_qs);
+    EXPECT_EQ(formatEnglishDay(QDate(2026, 12, 31)), u"31 Dec 2026"_qs);
+
+    // The day picker opens on the selected day held between 2015-01-01 and today.
+    const QDate today(2026, 12, 20);
+    EXPECT_EQ(tachographPickerInitialDate(QDate(2027, 1, 5), today), today);
+    EXPECT_EQ(tachographPickerInitialDate(QDate(2014, 6, 1), today), QDate(2015, 1, 1));
+    EXPECT_EQ(tachographPickerInitialDate(QDate(2026, 3, 3), today), QDate(2026, 3, 3));
+}
+
+TEST(TachoDayViewTest, RangeTotalsCountADistanceOnlyWhenARecordHasOne)
+{
+    EXPECT_EQ(computeRangeTotals({}), TachoActivityTotals{});
+    const TachoActivityTotals none = computeRangeTotals({record(QDate(2026, 12, 1), 100), record(QDate(2026, 12, 2), 50)});
+    EXPECT_EQ(none.drivingMinutes, 150);
+    EXPECT_EQ(none.restMinutes, 2880 - 150);
+    EXPECT_FALSE(none.distanceKm);
+    const TachoActivityTotals zero = computeRangeTotals({record(QDate(2026, 12, 1), 100), record(QDate(2026, 12, 2), 50, 0.0)});
+    ASSERT_TRUE(zero.distanceKm);
+    EXPECT_EQ(*zero.distanceKm, 0.0);
+    EXPECT_EQ(computeRangeTotals({record(QDate(2026, 12, 1), 1, 10.5), record(QDate(2026, 12, 2), 1, 2.0)}).distanceKm, 12.5);
+}
+
+TEST(TachoDayViewTest, APickedRangeNarrowsTheRecordsAndMovesTheSelectionInside)
+{
+    // Newest first, as the download keeps them.
+    TachoStateLoaded loaded;
+    loaded.file.dailyRecords = {record(QDate(2026, 12, 10), 601, 300), record(QDate(2026, 12, 8), 200), record(QDate(2026, 12, 3), 100, 50)};
+    loaded.selectedDate = utc(QDate(2026, 12, 10));
+    loaded.selectedDayRecord = loaded.file.dailyRecords.first();
+    const TachoState state = loaded;
+
+    const TachoDetailValues all = deriveTachoDetail(state, std::nullopt);
+    EXPECT_EQ(all.defaultRange, (TachoDayRange{QDate(2026, 12, 3), QDate(2026, 12, 10)}));
+    EXPECT_EQ(all.effectiveRange, all.defaultRange);
+    EXPECT_EQ(all.rangeRecords.size(), 3);
+    EXPECT_EQ(all.rangeTotals.drivingMinutes, 901);
+    EXPECT_EQ(all.rangeTotals.distanceKm, 350.0);
+    EXPECT_TRUE(all.selectedDayRecord);
+    EXPECT_FALSE(dayToSelectForRange(all.effectiveRange, all)) << "the selected day lies inside";
+
+    // Both ends belong to the range.
+    const TachoDetailValues narrowed = deriveTachoDetail(state, TachoDayRange{QDate(2026, 12, 3), QDate(2026, 12, 8)});
+    EXPECT_EQ(narrowed.rangeRecords.size(), 2);
+    EXPECT_FALSE(narrowed.selectedDayRecord) << "its day lies outside the range";
+    EXPECT_FALSE(narrowed.rangeTotals.distanceKm == std::nullopt);
+    EXPECT_EQ(dayToSelectForRange(narrowed.effectiveRange, narrowed), QDate(2026, 12, 8)) << "the newest day in range";
+
+    const TachoDetailValues empty = deriveTachoDetail(state, TachoDayRange{QDate(2026, 11, 1), QDate(2026, 11, 30)});
+    EXPECT_TRUE(empty.rangeRecords.isEmpty());
+    EXPECT_EQ(empty.rangeTotals, TachoActivityTotals{});
+    EXPECT_FALSE(dayToSelectForRange(empty.effectiveRange, empty)) << "no day to move to: the selection stays";
+    EXPECT_EQ(empty.selectedDate, QDate(2026, 12, 10));
+
+    EXPECT_EQ(findDayRecord(loaded.file.dailyRecords, QDate(2026, 12, 8))->totalDrivingMinutes, 200);
+    EXPECT_FALSE(findDayRecord(loaded.file.dailyRecords, QDate(2026, 12, 9)));
+    EXPECT_TRUE(deriveTachoDetail(TachoStateLoading{}, std::nullopt).dailyRecords.isEmpty());
+}
+
+TEST(TachoDayViewTest, TheStripPaintsEachActivityFromItsClockTimeCutAtTheRightEdge)
+{
+    const QDate day(2026, 12, 1);
+    const QSizeF canvas(1440, 80);
+    const struct {
+        TachoActivity activity;
+        std::optional<QRectF> bar;
+    } cases[] = {
+        {activity(TachoActivityType::rest, day, 0, 1440), QRectF(0, 0, 1440, 80)},
+        {activity(TachoActivityType::work, day, 600, 0), QRectF(600, 0, 1, 80)},
+        {activity(TachoActivityType::driving, day, 23 * 60 + 50, 30), QRectF(1430, 0, 10, 80)},
+        {activity(TachoActivityType::driving, day, 23 * 60 + 59, 300), QRectF(1439, 0, 1, 80)},
+    };
+    for (const auto& c : cases) {
+        const QList<DayActivityStripPainter::Bar> bars = DayActivityStripPainter({c.activity}, 1.0).bars(canvas);
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars[0].rect, *c.bar) << c.activity.durationMinutes;
+    }
+    // Half the width halves every bar; a start at or past the width is not painted.
+    EXPECT_EQ(DayActivityStripPainter({activity(TachoActivityType::work, day, 120, 60)}, 0.5).bars(QSizeF(720, 80))[0].rect, QRectF(60, 0, 30, 80));
+    EXPECT_TRUE(DayActivityStripPainter({activity(TachoActivityType::work, day, 700, 60)}, 1.0).bars(QSizeF(700, 80)).isEmpty());
+
+    const QList<double> lefts = TimelineHourRuler::labelLefts(960, 14);
+    EXPECT_EQ(lefts, (QList<double>{0, 150, 310, 470, 630, 790, 946}));
+}
+
+TEST(TachoDayViewTest, TheDetailFormFollowsTheWindowWidth)
+{
+    using Form = TachoImportDetailView::Form;
+    EXPECT_EQ(TachoImportDetailView::formForWidth(1200), Form::wide);
+    EXPECT_EQ(TachoImportDetailView::formForWidth(1199.5), Form::medium);
+    EXPECT_EQ(TachoImportDetailView::formForWidth(768), Form::medium);
+    EXPECT_EQ(TachoImportDetailView::formForWidth(767.5), Form::narrow);
+}
+
+} // namespace
+} // namespace quorvane
