@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -27,6 +28,7 @@
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -280,6 +282,21 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_map, &LiveFleetMapView::noticeRequested, this, [this](const QString& text) {
+        // The map's hint takes the place of whatever floating message shows.
+        if (MessageHost* host = MessageHost::of(this)) {
+            host->dismissCurrent();
+            host->showMessage(text, MessageHost::Tone::floating, std::chrono::seconds(3));
+        }
+    });
+    // The user's default map mode, once the device's store answered, after the first frame.
+    whenGpsDefaultMapModeKnown(m_account, this, [this](const QString& mode) {
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self, mode] {
+            if (self && self->isVisible())
+                self->m_map->applyDefaultMapMode(mode);
+        });
+    });
     m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();
     connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
@@ -533,6 +550,7 @@ void GpsDashboardScreen::applyLayout()
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);
     m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
+    m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
         m_layout = wanted;
         placeDetails();

@@ -15,6 +15,8 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapOverlays.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
@@ -24,6 +26,8 @@
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/dashboard/LiveFleetMapView.h"
+#include "settings/prefs/LocalPreference.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
@@ -294,6 +298,116 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     delete page;
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
+}
+
+// The map's controls: the user's default map mode applied once, satellite and Street View with its
+// hint, the layers sheet, refresh and fit without a selection, the zoom to the selected vehicle
+// with a new selection request each time; the compact card below 600 px.
+TEST(GpsDashboardPage, TheMapControlsFollowTheSelectionTheDefaultMapModeAndTheCompactLayout)
+{
+    Owner owner;
+    const QString modeKey = gpsMapModeKey(owner.account->read(storageScopeKeyProvider));
+    owner.preferences.values.insert(modeKey, u"satellite"_s);
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    LiveMapBridge& bridge = live->bridge();
+    auto* satellite = testing::child<QToolButton>(page, "gps-satellite-toggle");
+    ASSERT_TRUE(testing::eventually([&] { return bridge.satelliteView(); })) << "the stored default is satellite";
+    EXPECT_EQ(satellite->toolTip(), u"Map"_s);
+    for (const char* own : {"live-map-fit", "live-map-satellite", "live-map-street-view"})
+        EXPECT_FALSE(testing::child(page, own)->isVisible()) << own;
+    EXPECT_TRUE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_TRUE(testing::child(page, "gpsMapLayerButtons")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-mobile-map-controls")->isVisible());
+    const QList<QLabel*> legend = testing::child(page, "gpsMapLegend")->findChildren<QLabel*>(u"gpsMapLegendName"_s);
+    ASSERT_EQ(legend.size(), 2);
+    EXPECT_EQ(legend[0]->text(), u"RangeGPS"_s);
+    EXPECT_EQ(legend[1]->text(), u"AdvanceGPS"_s);
+
+    // Back to the map: the stored default stays.
+    testing::click(satellite);
+    EXPECT_FALSE(bridge.satelliteView());
+    EXPECT_EQ(satellite->toolTip(), u"Satellite View"_s);
+    EXPECT_EQ(owner.preferences.values.value(modeKey).toString(), u"satellite"_s);
+
+    // Street View: armed with its hint for three seconds; off again without one.
+    auto* streetView = testing::child<QToolButton>(page, "gps-street-view-toggle");
+    testing::click(streetView);
+    EXPECT_TRUE(bridge.streetViewMode());
+    EXPECT_EQ(streetView->toolTip(), u"Cancel Street View"_s);
+    EXPECT_EQ(owner.messages->currentText(), u"Tap the map to open Street View in Google Maps."_s);
+    owner.messages->dismissCurrent();
+    testing::click(streetView);
+    EXPECT_FALSE(bridge.streetViewMode());
+    EXPECT_EQ(streetView->toolTip(), u"Open Street View in Google Maps"_s);
+    EXPECT_TRUE(owner.messages->currentText().isEmpty());
+
+    // The layers sheet turns a thematic layer on for every map.
+    testing::click(testing::child<QToolButton>(page, "gpsMapLayers"));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = owner.window->findChild<QWidget*>(u"mapOverlaysSheet"_s)) && sheet->isVisible(); }));
+    testing::click(testing::child<QToolButton>(testing::child<QWidget>(sheet, "map-overlay-toll"), "mapOverlaySwitch"));
+    EXPECT_TRUE(owner.account->read(mapOverlayProvider).state().toll);
+    testing::closeOpenSurfaces(owner.window.get());
+
+    // No selection: refresh on, no zoom; selected: the other way round.
+    auto* refresh = testing::child<QToolButton>(page, "gpsMapRefresh");
+    auto* zoom = testing::child<QToolButton>(page, "gpsMapZoomSelected");
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_EQ(refresh->toolTip(), u"Refresh vehicles"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-map-controls"_s);
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    ASSERT_TRUE(testing::eventually([&] { return zoom->isVisible(); }));
+    EXPECT_FALSE(refresh->isEnabled());
+    const qint64 before = bridge.selectionRequestId();
+    testing::click(zoom);
+    EXPECT_EQ(bridge.selectionRequestId(), before + 1);
+    testing::click(testing::child<QToolButton>(page, "gpsMapFit"));
+    EXPECT_EQ(bridge.selectionRequestId(), before + 1) << "the fit sends the current request";
+    testing::click(zoom);
+    EXPECT_EQ(bridge.selectionRequestId(), before + 2);
+
+    // Compact: one card of controls at the top right, no header card or bottom row.
+    resizeTo(owner, page, 599);
+    EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-mobile-map-controls")->isVisible(); }));
+    EXPECT_FALSE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsMapLayerButtons")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsMapLegend")->isVisible());
+    const QWidget* card = testing::child(page, "gps-mobile-map-controls");
+    EXPECT_LE(card->width(), 360);
+    EXPECT_EQ(card->geometry().right(), testing::child(page, "gpsLiveFleetMap")->width() - 64 - 1);
+    EXPECT_TRUE(satellite->isVisible());
+    EXPECT_TRUE(zoom->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-map-controls"_s);
+    resizeTo(owner, page, 600);
+    EXPECT_TRUE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-mobile-map-controls")->isVisible());
+}
+
+// Without a tile server the map gives way to a notice; the controls are not shown.
+TEST(GpsDashboardMap, WithoutATileServerANoticeStandsInPlaceOfTheMap)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 600), Language::bulgarian);
+    MapTileSettings settings;
+    settings.host = QUrl();
+    MapTileSource tiles(nullptr, testing::systemClock(), settings);
+    LiveFleetMap::Dependencies deps;
+    deps.tiles = &tiles;
+    deps.clock = &testing::systemClock();
+    auto* view = new LiveFleetMapView(deps, window.get());
+    view->resize(window->size());
+    window->show();
+    QCoreApplication::processEvents();
+    QWidget* notice = testing::child(view, "gpsMapNotAvailable");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(notice, "gpsMapPlaceholderTitle")->text(), u"GPS картата все още не е достъпна на тази платформа."_s);
+    EXPECT_FALSE(testing::child(view, "live-fleet-map")->isVisible());
+    EXPECT_FALSE(testing::child(view, "gpsMapHeader")->isVisible());
+    testing::saveThemedPictures(window.get(), u"gps-dashboard-map-not-available"_s);
 }
 
 TEST(GpsDashboardPage, ACompanyWithoutGpsAccountsIsSentToTheConnectPageOnceTheFirstLoadEnded)
