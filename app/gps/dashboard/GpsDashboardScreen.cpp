@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MapTileSource.h"
+#include "core/util/PlateNumbers.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
@@ -27,7 +28,11 @@
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "gps/planner/GpsTruckImport.h"
 #include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
@@ -75,6 +80,37 @@ constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"}
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
 constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
 constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
+constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
+
+// Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
+// fleet has none; the linked truck's plate.
+QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+{
+    // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
+    ProviderContainer* scope = &account;
+    TrucksRepository* trucks = &scope->read(trucksRepositoryProvider);
+    const QString plate = plateForGpsVehicle(vehicle);
+    auto fetching = trucks->fetchTrucks();
+    const QList<Truck> existing = co_await std::move(fetching);
+    std::optional<Truck> truck;
+    for (const Truck& candidate : existing)
+        if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
+            truck = candidate;
+    if (!truck) {
+        std::optional<double> odometer;
+        if (vehicle.odometerKm)
+            odometer = std::round(*vehicle.odometerKm);
+        auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
+        truck = co_await std::move(creating);
+        scope->invalidate(fleetTrucksStreamProvider);
+    }
+    const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
+    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
+    co_await std::move(linking);
+    refreshGeofenceAccounts(*scope);
+    refreshTruckProviderLinks(*scope);
+    co_return truck->plateNumber;
+}
 
 constexpr int kWidePanelWidth = 320;
 constexpr qint64 kSyncBucketMs = 900000;
@@ -306,11 +342,19 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     });
     connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
     connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, &GpsDashboardScreen::shareSelectedVehicle);
+    connect(m_details, &GpsVehicleInspector::openTruckRequested, this, [this] {
+        if (m_selectedTruckId && m_deps.navigate)
+            m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
+    });
+    connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
     m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
+    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { placeDetails(); });
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { placeDetails(); });
     retranslate();
     refresh();
     // The first frame shows before the live controller starts.
@@ -594,6 +638,12 @@ void GpsDashboardScreen::placeDetails()
     input.dockedBottom = docking.atBottom;
     input.minimized = m_detailsCollapsed;
     input.now = m_account.clock().now();
+    input.fleetLink = selectedFleetTruck();
+    m_selectedTruckId.reset();
+    if (input.fleetLink->truck)
+        m_selectedTruckId = input.fleetLink->truck->id;
+    input.offersOpenTruck = m_selectedTruckId.has_value();
+    input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
         const int height = std::min(330, m_details->sizeHint().height());
@@ -604,6 +654,57 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();
+}
+
+FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()
+{
+    if (!m_selectedVehicle)
+        return {};
+    const AsyncValue<QList<Truck>>& fleet = m_account.read(fleetTrucksStreamProvider);
+    const AsyncValue<QList<GpsTruckProviderLink>>& links = m_account.read(truckProviderLinksProvider);
+    const QString key = gpsVehicleKey(*m_selectedVehicle);
+    // While either list is read again the vehicle keeps the truck it had.
+    if ((fleet.isLoading() || links.isLoading()) && m_lastMatch && m_lastMatch->first == key)
+        return m_lastMatch->second;
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = fleet.valueOrNull())
+        for (const Truck& truck : *loaded)
+            if (isTruck(truck))
+                trucks.append(truck);
+    FleetTruckMatch match = m_account.read(fleetGpsLinkResolverProvider).resolveFleetTruck(m_shown, loadedListOrEmpty(links), trucks, *m_selectedVehicle);
+    m_lastMatch = std::pair{key, match};
+    return match;
+}
+
+void GpsDashboardScreen::createTruckForSelected()
+{
+    if (!m_selectedVehicle || m_creatingTruck)
+        return;
+    m_creatingTruck = true;
+    placeDetails();
+    QPointer<GpsDashboardScreen> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        std::optional<QString> saved;
+        std::exception_ptr failure;
+        try {
+            auto creating = createAndLinkFleetTruck(*account, vehicle);
+            saved = co_await std::move(creating);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        self->m_creatingTruck = false;
+        const AppStrings& s = AppStrings::of(self.data());
+        if (MessageHost* host = MessageHost::of(self.data())) {
+            if (failure)
+                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
+            else
+                host->showMessage(s(kAssignmentSaved) + *saved, MessageHost::Tone::success);
+        }
+        self->placeDetails();
+    });
 }
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)

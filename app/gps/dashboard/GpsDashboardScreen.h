@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/links/FleetGpsLinkResolver.h"
 #endif
 
 #include <QPoint>
@@ -95,6 +96,10 @@ private:
     void openVehicleDetails();
     // "Share Location" of the selected vehicle: its tracking-link dialog.
     void shareSelectedVehicle();
+    // The selected vehicle's fleet truck: linked, matched by plate, or none.
+    FleetTruckMatch selectedFleetTruck();
+    // "Create in Fleet as 40T" of the selected vehicle, linked to it.
+    void createTruckForSelected();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
     void runDeepLinks(const GpsLiveState& live);
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
@@ -107,6 +112,11 @@ private:
     GpsLiveController* m_controller = nullptr;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_controllerHold;
+    std::unique_ptr<ProviderSubscription> m_trucksHold;
+    std::unique_ptr<ProviderSubscription> m_linksHold;
+    std::optional<QString> m_selectedTruckId;
+    std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
+    bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
     bool m_vehicleFocusDone = false;

@@ -33,6 +33,7 @@
 #include "gps/folders/GpsFolderGroupsProvider.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/GpsTruckImport.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -385,6 +386,47 @@ TEST(GpsDashboardPage, TheMapControlsFollowTheSelectionTheDefaultMapModeAndTheCo
     resizeTo(owner, page, 600);
     EXPECT_TRUE(testing::child(page, "gpsMapHeader")->isVisible());
     EXPECT_FALSE(testing::child(page, "gps-mobile-map-controls")->isVisible());
+}
+
+// A selected vehicle without a fleet truck is made one ("Create in Fleet as 40T", linked to it);
+// the linked truck then opens the truck's page.
+TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpens)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString key = first->property("vehicleKey").toString();
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, key);
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-create-fleet-truck-40t"_s) != nullptr; }));
+    EXPECT_EQ(details->findChild<QWidget*>(u"gps-linked-fleet-truck-link"_s), nullptr);
+    // The hand-over of the live vehicles stores the account's login first: the link reuses it.
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == u"2"_s;
+    }, 20000));
+    testing::click(testing::child<QPushButton>(details, "gps-create-fleet-truck-40t"));
+    const QString plate = plateForGpsVehicle(vehicle);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Fleet assignment saved: "_s + plate; }, 20000))
+        << owner.messages->currentText().toStdString();
+    const std::optional<QString> truckId = owner.seed.value(
+        u"select id::text from public.trucks where company_id = $1 and plate_number = $2"_s, Json::array({owner.company.toStdString(), plate.toStdString()}));
+    ASSERT_TRUE(truckId.has_value());
+    EXPECT_EQ(owner.seed.value(u"select vehicle_profile from public.trucks where id = $1"_s, Json::array({truckId->toStdString()})),
+        u"EUR_TRUCK_40T"_s);
+    EXPECT_EQ(owner.seed.value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+                  Json::array({truckId->toStdString()})),
+        vehicle.id);
+    // Linked now: no second truck is offered, and the truck opens its page.
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QWidget*>(u"gps-linked-fleet-truck-link"_s) != nullptr; }, 20000));
+    EXPECT_EQ(details->findChild<QPushButton*>(u"gps-create-fleet-truck-40t"_s), nullptr);
+    testing::click(testing::child(details, "gps-linked-fleet-truck-link"));
+    ASSERT_FALSE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + *truckId);
+    owner.visited.clear();
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-linked-truck"_s);
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.
