@@ -26,6 +26,8 @@
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
+#include "gps/sharing/SharedTrackingProviders.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -313,6 +315,26 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    // The compact layout's vehicles: a card per vehicle, or the selected one's details.
+    ProviderContainer* account = &m_account;
+    m_browser = new GpsVehicleBrowserCard(
+        [self = QPointer<GpsDashboardScreen>(this), account](GpsVehicle vehicle) -> QCoro::Task<bool> {
+            TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
+            if (!self)
+                co_return false;
+            auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
+                [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+                [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
+            const bool created = co_await std::move(importing);
+            if (created)
+                account->invalidate(fleetTrucksStreamProvider);
+            co_return created;
+        },
+        m_account.clock(), m_content);
+    m_browser->hide();
+    connect(m_browser, &GpsVehicleBrowserCard::vehicleSelected, this,
+        [this](const GpsVehicle& vehicle) { vehicleTapped(gpsVehicleKey(vehicle)); });
+    connect(m_browser, &GpsVehicleBrowserCard::backRequested, this, &GpsDashboardScreen::clearSelection);
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
@@ -417,6 +439,7 @@ void GpsDashboardScreen::refresh()
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
     m_selectedVehicle = selected;
+    feedBrowser();
     placeDetails();
     if (!m_layoutApplied)
         applyLayout();
@@ -595,8 +618,7 @@ void GpsDashboardScreen::applyLayout()
         applyViewSwitchDensity(entry, wideNow);
     m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
-    if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
-        m_layout = wanted;
+    if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
         return;
     }
@@ -605,6 +627,8 @@ void GpsDashboardScreen::applyLayout()
     const AppStrings& s = AppStrings::of(this);
     if (wideNow) {
         m_tabs->clear();
+        m_browser->hide();
+        m_browser->setParent(m_content);
         auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
@@ -615,10 +639,19 @@ void GpsDashboardScreen::applyLayout()
         m_mapArea->show();
         m_content->setCurrentWidget(m_wide);
     } else {
+        // Below 600 px the vehicles are cards; up to 1200 px the folder panel.
+        const bool compact = wanted == GpsDashboardLayout::compact;
+        const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
+        m_tabs->clear();
         m_panel->setMinimumWidth(0);
         m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        QWidget* vehicles = compact ? static_cast<QWidget*>(m_browser) : static_cast<QWidget*>(m_panel);
+        QWidget* other = compact ? static_cast<QWidget*>(m_panel) : static_cast<QWidget*>(m_browser);
+        other->hide();
+        other->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(vehicles, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
     placeDetails();
@@ -654,6 +687,29 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();
+}
+
+void GpsDashboardScreen::feedBrowser()
+{
+    m_browser->setVehicles(m_shown);
+    m_browser->showVehicle(m_selectedVehicle);
+    const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
+    if (key == m_orderKey)
+        return;
+    // The selected vehicle's running work order, read again while it stays selected.
+    m_orderKey = key;
+    m_orderHold.reset();
+    m_browser->setActiveWorkOrder(std::nullopt);
+    if (!m_selectedVehicle)
+        return;
+    const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
+    const auto show = [this, family] {
+        const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
+        const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
+        m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
+    };
+    m_orderHold = m_account.listen(family, show);
+    show();
 }
 
 FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()

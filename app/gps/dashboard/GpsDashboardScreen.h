@@ -29,6 +29,7 @@ class QToolButton;
 namespace quorvane {
 
 class GpsLiveController;
+class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
 class SystemOpener;
@@ -98,6 +99,8 @@ private:
     void shareSelectedVehicle();
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
+    // The compact layout's vehicle cards and the selected vehicle's details with its work order.
+    void feedBrowser();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
@@ -114,6 +117,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_controllerHold;
     std::unique_ptr<ProviderSubscription> m_trucksHold;
     std::unique_ptr<ProviderSubscription> m_linksHold;
+    std::unique_ptr<ProviderSubscription> m_orderHold;
+    std::optional<QString> m_orderKey;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
     bool m_creatingTruck = false;
@@ -147,6 +152,7 @@ private:
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
+    GpsVehicleBrowserCard* m_browser = nullptr;
     GpsVehicleInspector* m_details = nullptr;
 };
 

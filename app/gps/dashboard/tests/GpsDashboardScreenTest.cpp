@@ -28,6 +28,7 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "settings/prefs/LocalPreference.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
@@ -427,6 +428,55 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + *truckId);
     owner.visited.clear();
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-linked-truck"_s);
+}
+
+// Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,
+// the tab then shows its details, "Import to Fleet" makes its truck, and the way back clears the
+// selection. Up to 1200 px the tab is the folder panel again.
+TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, 599);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
+    EXPECT_TRUE(browser->isVisible());
+    const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
+    const QString cardName = u"gps-vehicle-list-card-"_s + vehicle.id;
+    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(cardName) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-cards"_s);
+    QTest::mouseClick(testing::child(browser, cardName.toStdString().c_str()), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
+    EXPECT_EQ(tabs->currentIndex(), 0) << "a card shows its vehicle on the map";
+
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(u"gpsVehicleBrowserDetail"_s) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
+    testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
+    QPushButton* run = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        run = owner.window->findChild<QPushButton*>(u"gpsFleetImportRun"_s);
+        return run && run->isVisible() && run->isEnabled();
+    }, 10000));
+    testing::click(run);
+    const QString plate = plateForGpsVehicle(vehicle);
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.trucks where company_id = $1 and plate_number = $2"_s,
+                   Json::array({owner.company.toStdString(), plate.toStdString()})) == u"1"_s;
+    }, 10000));
+    // Every truck made, the dialog closes by itself and the card says so.
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == vehicle.plate + u" imported to Fleet"_s; }, 10000))
+        << owner.messages->currentText().toStdString();
+
+    QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
+    EXPECT_FALSE(browser->isVisible());
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.
