@@ -17,6 +17,7 @@
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/links/GpsLinkProviders.h"
@@ -34,6 +35,7 @@
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "gps/planner/GpsRoutePlanner.h"
 #include "gps/planner/GpsTruckImport.h"
 #include "settings/api/GpsMapModeSetting.h"
 
@@ -369,6 +371,19 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    // The quick planner of the account, shown in the selected vehicle's panel.
+    m_plannerState = &m_account.read(gpsRoutePlannerProvider);
+    m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
+    m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
+    m_planner->hide();
+    m_details->setRoutePlannerView(m_planner);
+    m_plannerListener = m_plannerState->addListener([this] { showPlannedRoute(); });
+    connect(m_planner, &GpsRoutePlannerPanel::closeRequested, this, [this] {
+        m_plannerOpen = false;
+        placeDetails();
+        showPlannedRoute();
+    });
+    connect(m_details, &GpsVehicleInspector::planRouteRequested, this, &GpsDashboardScreen::planRoute);
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
@@ -385,6 +400,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 
 GpsDashboardScreen::~GpsDashboardScreen()
 {
+    m_plannerState->removeListener(m_plannerListener);
+    // Out of the panel while closed, the planner is this screen's to delete.
+    if (m_planner && !m_planner->parent())
+        delete m_planner;
     if (m_started && m_controller && m_controllerHold)
         m_controller->pauseLiveUpdates();
 }
@@ -677,6 +696,8 @@ void GpsDashboardScreen::placeDetails()
         m_selectedTruckId = input.fleetLink->truck->id;
     input.offersOpenTruck = m_selectedTruckId.has_value();
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
+    input.routePlannerOpen = m_plannerOpen;
+    m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
         const int height = std::min(330, m_details->sizeHint().height());
@@ -778,9 +799,45 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
     m_map->zoomToVehicle(key, docking.focusOffset);
 }
 
+void GpsDashboardScreen::planRoute()
+{
+    if (!m_selectedVehicle)
+        return;
+    if (!m_plannerOpen || m_detailsCollapsed)
+        m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
+    if (m_detailsCollapsed) {
+        m_detailsCollapsed = false;
+        m_plannerOpen = true;
+    } else {
+        m_plannerOpen = !m_plannerOpen;
+    }
+    placeDetails();
+    showPlannedRoute();
+}
+
+void GpsDashboardScreen::showPlannedRoute()
+{
+    const GpsRoutePlannerState& state = m_plannerState->state();
+    if (!m_plannerOpen || !state.result) {
+        m_map->setQuickPlanRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    QList<LatLng> points;
+    for (const QList<double>& point : state.result->routePoints)
+        if (point.size() >= 2)
+            points.append(LatLng{point[0], point[1]});
+    QList<MapRouteWaypoint> stops;
+    for (const GpsRoutePlannerStop& stop : state.orderedStops())
+        if (stop.hasValidPosition())
+            stops.append(MapRouteWaypoint{stop.position->latitude, stop.position->longitude, std::nullopt, stop.label, false, false});
+    m_map->setQuickPlanRoute(points, stops);
+}
+
 void GpsDashboardScreen::clearSelection()
 {
     m_detailsCollapsed = false;
+    m_plannerOpen = false;
+    showPlannedRoute();
     m_controller->setSelectedVehicle(std::nullopt);
 }
 

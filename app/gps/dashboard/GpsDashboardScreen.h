@@ -29,6 +29,8 @@ class QToolButton;
 namespace quorvane {
 
 class GpsLiveController;
+class GpsRoutePlannerController;
+class GpsRoutePlannerPanel;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
@@ -103,6 +105,10 @@ private:
     void feedBrowser();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
+    // "Plan Route" of the selected vehicle's panel: a plan from the vehicle, the planner shown.
+    void planRoute();
+    // The planner's route on the map while the planner is open.
+    void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
     void runDeepLinks(const GpsLiveState& live);
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
@@ -153,6 +159,11 @@ private:
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
     GpsVehicleBrowserCard* m_browser = nullptr;
+    GpsRoutePlannerController* m_plannerState = nullptr;
+    GpsRoutePlannerPanel* m_planner = nullptr;
+    std::unique_ptr<ProviderSubscription> m_plannerHold;
+    int m_plannerListener = 0;
+    bool m_plannerOpen = false;
     GpsVehicleInspector* m_details = nullptr;
 };
 

@@ -195,6 +195,13 @@ void LiveFleetMapView::fitToVehicles()
     m_live->bridge().fitToVehicles();
 }
 
+void LiveFleetMapView::setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints)
+{
+    m_configuration.quickPlanRoutePoints = std::move(points);
+    m_configuration.quickPlanWaypoints = std::move(waypoints);
+    m_live->setConfiguration(m_configuration);
+}
+
 void LiveFleetMapView::applyDefaultMapMode(const QString& mode)
 {
     m_live->applyDefaultMapMode(mode);

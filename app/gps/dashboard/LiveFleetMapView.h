@@ -42,6 +42,8 @@ public:
     // right, y upwards) away from it, so that a docked panel does not cover it.
     void zoomToVehicle(const QString& key, QPoint offset = {});
     void fitToVehicles();
+    // The quick planner's route and its stops; none clears it.
+    void setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one
     // card of controls (with the legend only when `wideControls`).
     void setHeaderMode(GpsMapHeaderMode mode, bool wideControls = false);

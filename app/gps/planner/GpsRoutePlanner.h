@@ -118,7 +118,6 @@ public:
     void clearRoute();
     // The old destination becomes the custom origin, the old origin the destination.
     void reverseRoute();
-    int nextWaypointNumber() const { return m_nextWaypoint; }
 
 private:
     void publish(GpsRoutePlannerState next);

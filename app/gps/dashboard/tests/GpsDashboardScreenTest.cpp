@@ -34,13 +34,17 @@
 #include "gps/folders/GpsFolderGroupsProvider.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/GpsRoutePlanner.h"
 #include "gps/planner/GpsTruckImport.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
+#include "routing/api/RoutingServiceSettings.h"
 
 #include <QDialog>
 #include <QDropEvent>
@@ -63,6 +67,9 @@ using namespace Qt::Literals::StringLiterals;
 // RangeGPS account connected when asked.
 struct Owner {
     testing::GpsProviderWorld& providers = testing::GpsProviderWorld::shared();
+    // The planner's routes.
+    testing::FakeHttpServer routing;
+    testing::PtvRoutingFake ptv{routing};
     testing::AccountSeed seed;
     QString company = seed.createCompany(u"GPS dashboard"_s);
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -88,6 +95,10 @@ struct Owner {
         overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
             std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        RoutingServiceSettings routes;
+        routes.ptvHost = ptv.host();
+        routes.ptvKey = QString::fromLatin1(testing::PtvRoutingFake::kKey);
+        overrides.push_back(routingServiceSettingsProvider.overrideWithValue(routes));
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
@@ -477,6 +488,76 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     resizeTo(owner, page, 600);
     EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
     EXPECT_FALSE(browser->isVisible());
+}
+
+// "Plan Route" starts a plan from the selected vehicle; a typed destination is calculated 450 ms
+// after the last edit and drawn on the map; reverse makes the old destination the origin; clear
+// drops the route without a new calculation; a stop that is no coordinate pair stops it.
+TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString key = first->property("vehicleKey").toString();
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
+    EXPECT_EQ(planner.state().vehicleKey, key);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    EXPECT_EQ(panel->findChild<QLineEdit*>(u"gps-route-origin"_s), nullptr) << "the truck is the origin: no From";
+    EXPECT_FALSE(testing::child<QToolButton>(panel, "gps-route-reverse")->isEnabled());
+
+    // A stop added and removed again; then the destination typed as coordinates.
+    testing::click(testing::child<QPushButton>(panel, "gps-route-add-stop"));
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLineEdit*>(u"gps-route-waypoint-waypoint-1"_s) != nullptr; }));
+    testing::click(testing::child(panel, "gps-route-stop-controls-waypoint-1")->findChild<QToolButton*>(u"gps-route-stop-remove"_s));
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().waypoints.isEmpty(); }));
+    const qsizetype asked = owner.ptv.requestLog().size();
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-destination"), u"42.5048, 27.4626"_s);
+    ASSERT_TRUE(planner.state().destination.position.has_value());
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked) << "not before 450 ms";
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1) << "one calculation for the whole typed text";
+    auto* result = testing::child<QLabel>(panel, "gps-route-result");
+    ASSERT_TRUE(testing::eventually([&] { return result->isVisible(); }));
+    EXPECT_TRUE(result->text().contains(u" km"_s)) << result->text().toStdString();
+    EXPECT_TRUE(testing::child<QLabel>(panel, "gps-route-default-profile")->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner"_s);
+
+    // Clear: no route, and none calculated again by itself.
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(panel, "gps-route-clear")->isVisible(); }));
+    testing::click(testing::child<QToolButton>(panel, "gps-route-clear"));
+    EXPECT_FALSE(planner.state().result.has_value());
+    QTest::qWait(700);
+    EXPECT_FALSE(planner.state().result.has_value());
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1);
+
+    // Reverse: the old destination is the custom origin ("From" shown), the truck the destination.
+    testing::click(testing::child<QToolButton>(panel, "gps-route-reverse"));
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLineEdit*>(u"gps-route-origin"_s) != nullptr; }));
+    EXPECT_EQ(testing::child<QLineEdit>(panel, "gps-route-origin")->text(), u"42.5048, 27.4626"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000)) << "the reversed route";
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
+
+    // A destination that is no coordinate pair: no position, nothing calculated.
+    QLineEdit* destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Varna port"_s);
+    EXPECT_FALSE(planner.state().destination.position.has_value());
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "gps-route-calculate")->isEnabled());
+    QTest::qWait(700);
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
+
+    // "Plan Route" again closes the planner; the plan stays.
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
 }
 
 // Without a tile server the map gives way to a notice; the controls are not shown.

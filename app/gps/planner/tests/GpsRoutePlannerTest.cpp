@@ -164,9 +164,11 @@ TEST(GpsRoutePlannerStops, IdsMovesReverseAndTheSignature)
     EXPECT_TRUE(planner.state().waypoints.isEmpty());
     planner.addStop();
     EXPECT_EQ(idsOf(planner.state().waypoints), QList<QString>{u"waypoint-1"_s});
+    planner.addStop();
     planner.reset();
     EXPECT_FALSE(planner.state().vehicleKey.has_value());
-    EXPECT_EQ(planner.nextWaypointNumber(), 1);
+    planner.addStop();
+    EXPECT_EQ(idsOf(planner.state().waypoints), QList<QString>{u"waypoint-1"_s}) << "a reset plan counts from 1";
 }
 
 struct PlannerFixture {
