@@ -20,6 +20,7 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
@@ -392,6 +393,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
     m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { placeDetails(); });
     m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { placeDetails(); });
+    // The company's active geofences on the map; a geofence screen's change reads them again.
+    const auto showGeofences = [this] {
+        if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
+            m_map->setGeofences(*geofences);
+    };
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, showGeofences);
+    showGeofences();
     retranslate();
     refresh();
     // The first frame shows before the live controller starts.

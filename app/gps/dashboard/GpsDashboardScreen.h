@@ -124,6 +124,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_trucksHold;
     std::unique_ptr<ProviderSubscription> m_linksHold;
     std::unique_ptr<ProviderSubscription> m_orderHold;
+    std::unique_ptr<ProviderSubscription> m_geofencesHold;
     std::optional<QString> m_orderKey;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;

@@ -195,6 +195,14 @@ void LiveFleetMapView::fitToVehicles()
     m_live->bridge().fitToVehicles();
 }
 
+void LiveFleetMapView::setGeofences(const QList<Geofence>& geofences)
+{
+    if (m_configuration.geofences == geofences)
+        return;
+    m_configuration.geofences = geofences;
+    m_live->setConfiguration(m_configuration);
+}
+
 void LiveFleetMapView::setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints)
 {
     m_configuration.quickPlanRoutePoints = std::move(points);

@@ -42,6 +42,8 @@ public:
     // right, y upwards) away from it, so that a docked panel does not cover it.
     void zoomToVehicle(const QString& key, QPoint offset = {});
     void fitToVehicles();
+    // The company's geofences drawn on the map.
+    void setGeofences(const QList<Geofence>& geofences);
     // The quick planner's route and its stops; none clears it.
     void setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one

@@ -560,6 +560,21 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
 }
 
+// The company's active geofences are drawn on the live map; an inactive one is not.
+TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
+{
+    Owner owner;
+    for (const auto& [name, active] : {std::pair{"Sofia depot", true}, std::pair{"Old yard", false}})
+        owner.seed.exec(u"insert into public.geofences (company_id, name, type, coordinates, radius, is_active) "
+                        u"values ($1, $2, 'circle', '[{\"lat\": 42.7, \"lng\": 23.3}]', 500, $3)"_s,
+            Json::array({owner.company.toStdString(), name, active}));
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
+    EXPECT_EQ(bridge.configuration().geofences[0].name, u"Sofia depot"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+}
+
 // Without a tile server the map gives way to a notice; the controls are not shown.
 TEST(GpsDashboardMap, WithoutATileServerANoticeStandsInPlaceOfTheMap)
 {
