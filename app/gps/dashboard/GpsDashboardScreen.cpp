@@ -85,6 +85,8 @@ constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"}
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
 constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
 constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
+constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
+    "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
@@ -391,8 +393,20 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
-    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { placeDetails(); });
-    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] { placeDetails(); });
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] {
+        placeDetails();
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
+        placeDetails();
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
     // The company's active geofences on the map; a geofence screen's change reads them again.
     const auto showGeofences = [this] {
         if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
@@ -497,12 +511,43 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
     });
 }
 
+std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString& truckId) const
+{
+    // Only a stored link counts: a plate that happens to match is not the notified vehicle.
+    const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
+    const QHash<QString, QString> linked = m_account.read(fleetGpsLinkResolverProvider)
+                                               .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+        if (it.value() == truckId)
+            return it.key();
+    return std::nullopt;
+}
+
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
-    if (m_vehicleFocusDone || !m_arguments.vehicleKey || m_arguments.vehicleKey->isEmpty() || !live.initialLoadDone
-        || live.vehicles.isEmpty())
+    std::optional<QString> wantedKey = m_arguments.vehicleKey;
+    if (m_arguments.truckId) {
+        const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);
+        if (linked)
+            wantedKey = linked;
+        // A notified truck without a live linked vehicle, once every source has answered: said once.
+        const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
+                                   && m_account.read(truckProviderLinksProvider).hasValue()
+                                   && m_account.read(geofenceAccountsProvider).hasValue();
+        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && live.lastUpdated && sourcesLoaded) {
+            m_notifiedVehicleHandled = true;
+            QPointer<GpsDashboardScreen> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self)
+                    return;
+                if (MessageHost* host = MessageHost::of(self.data()))
+                    host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
+            });
+        }
+    }
+    if (m_vehicleFocusDone || !wantedKey || wantedKey->isEmpty() || !live.initialLoadDone || live.vehicles.isEmpty())
         return;
-    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, m_arguments.vehicleKey);
+    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, wantedKey);
     if (!wanted)
         return;
     m_vehicleFocusDone = true;

@@ -110,7 +110,11 @@ private:
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
+    // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
+    // The live vehicle that a stored link ties to the truck.
+    std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
     void retranslate();
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_linksHold;
     std::unique_ptr<ProviderSubscription> m_orderHold;
     std::unique_ptr<ProviderSubscription> m_geofencesHold;
+    std::unique_ptr<ProviderSubscription> m_accountsHold;
+    bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;

@@ -401,7 +401,7 @@ TEST(GpsDashboardPage, TheMapControlsFollowTheSelectionTheDefaultMapModeAndTheCo
 }
 
 // A selected vehicle without a fleet truck is made one ("Create in Fleet as 40T", linked to it);
-// the linked truck then opens the truck's page.
+// the linked truck then opens the truck's page, and a notification about the truck selects it.
 TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpens)
 {
     Owner owner;
@@ -439,6 +439,21 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + *truckId);
     owner.visited.clear();
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-linked-truck"_s);
+
+    // A notification about the truck selects its linked vehicle; one about a truck without a live
+    // linked vehicle says so.
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
+    page = owner.open(u"/gps/dashboard?truckId="_s + *truckId + u"&notificationRequest=1"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
+    owner.messages->dismissCurrent();
+    page = owner.open(u"/gps/dashboard?truckId=00000000-0000-4000-8000-000000000002&notificationRequest=2"_s);
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.messages->currentText() == u"The notified vehicle is not available in your connected GPS accounts."_s;
+    }, 20000)) << owner.messages->currentText().toStdString();
+    EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
 }
 
 // Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,
