@@ -15,6 +15,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
@@ -750,6 +751,7 @@ void GpsDashboardScreen::placeDetails()
     input.offersOpenTruck = m_selectedTruckId.has_value();
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
+    input.distanceCurrentWeekKm = selectedWeekDistance();
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
@@ -761,6 +763,24 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();
+}
+
+std::optional<double> GpsDashboardScreen::selectedWeekDistance()
+{
+    if (!m_selectedVehicle) {
+        m_weekDistanceHold.reset();
+        m_weekDistanceKey.reset();
+        return std::nullopt;
+    }
+    // Watched only while its vehicle is selected.
+    const QString key = gpsVehicleKey(*m_selectedVehicle);
+    const auto member = weekDistanceKmProvider(key);
+    if (m_weekDistanceKey != key) {
+        m_weekDistanceKey = key;
+        m_weekDistanceHold = m_account.listen(member, [this] { placeDetails(); });
+    }
+    const std::optional<double>* km = m_account.read(member).valueOrNull();
+    return km ? *km : std::nullopt;
 }
 
 void GpsDashboardScreen::feedBrowser()

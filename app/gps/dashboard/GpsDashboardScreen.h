@@ -101,6 +101,8 @@ private:
     void shareSelectedVehicle();
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
+    // The selected vehicle's kilometres since the start of the week, once read.
+    std::optional<double> selectedWeekDistance();
     // The compact layout's vehicle cards and the selected vehicle's details with its work order.
     void feedBrowser();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
@@ -130,6 +132,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_orderHold;
     std::unique_ptr<ProviderSubscription> m_geofencesHold;
     std::unique_ptr<ProviderSubscription> m_accountsHold;
+    std::unique_ptr<ProviderSubscription> m_weekDistanceHold;
+    std::optional<QString> m_weekDistanceKey;
     bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
     std::optional<QString> m_selectedTruckId;

@@ -375,6 +375,10 @@ TEST(GpsDashboardPage, TheMapControlsFollowTheSelectionTheDefaultMapModeAndTheCo
     testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
     ASSERT_TRUE(testing::eventually([&] { return zoom->isVisible(); }));
     EXPECT_FALSE(refresh->isEnabled());
+    // The selected vehicle's kilometres since Monday, from its odometer in the provider's track.
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->input().distanceCurrentWeekKm.has_value(); }, 20000));
+    EXPECT_GT(*details->input().distanceCurrentWeekKm, 0);
     const qint64 before = bridge.selectionRequestId();
     testing::click(zoom);
     EXPECT_EQ(bridge.selectionRequestId(), before + 1);
