@@ -388,6 +388,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         showPlannedRoute();
     });
     connect(m_details, &GpsVehicleInspector::planRouteRequested, this, &GpsDashboardScreen::planRoute);
+    connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
+        if (m_deps.navigate)
+            m_deps.navigate(u"/gps/geofences"_s);
+    });
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
@@ -948,9 +952,18 @@ void GpsDashboardScreen::shareSelectedVehicle()
 
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide && m_selectedKey) {
-        clearSelection();
-        return;
+    if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
+        // The open planner first; then the selection.
+        if (m_plannerOpen) {
+            m_plannerOpen = false;
+            placeDetails();
+            showPlannedRoute();
+            return;
+        }
+        if (m_selectedKey) {
+            clearSelection();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

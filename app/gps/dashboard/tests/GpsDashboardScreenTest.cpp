@@ -573,10 +573,26 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
-    // "Plan Route" again closes the planner; the plan stays.
+    // "Create Geofence" of the panel's menu opens the geofences.
+    QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
+    ASSERT_NE(createGeofence, nullptr);
+    createGeofence->trigger();
+    ASSERT_FALSE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.visited.last(), u"/gps/geofences"_s);
+    owner.visited.clear();
+
+    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
+    // clears the selection.
     testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
     EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
     EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.
