@@ -88,6 +88,7 @@ constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
 constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
+constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
@@ -381,13 +382,31 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
     m_planner->hide();
     m_details->setRoutePlannerView(m_planner);
-    m_plannerListener = m_plannerState->addListener([this] { showPlannedRoute(); });
+    m_plannerListener = m_plannerState->addListener([this] {
+        showPlannedRoute();
+        // Over the map the planner grows and shrinks with its rows, after they were made.
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->placeMapPlanner(!self->m_selectedVehicle.has_value());
+        });
+    });
     connect(m_planner, &GpsRoutePlannerPanel::closeRequested, this, [this] {
         m_plannerOpen = false;
         placeDetails();
         showPlannedRoute();
     });
     connect(m_details, &GpsVehicleInspector::planRouteRequested, this, &GpsDashboardScreen::planRoute);
+    m_plannerCard = new QPushButton(m_mapArea);
+    m_plannerCard->setObjectName(u"gps-route-planner-card"_s);
+    m_plannerCard->hide();
+    connect(m_plannerCard, &QPushButton::clicked, this, [this] {
+        // A plan of no vehicle: one that belonged to a vehicle starts again empty.
+        m_plannerState->reset();
+        m_plannerOpen = true;
+        placeDetails();
+        showPlannedRoute();
+    });
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
         if (m_deps.navigate)
             m_deps.navigate(u"/gps/geofences"_s);
@@ -640,6 +659,10 @@ void GpsDashboardScreen::retranslate()
                 .arg(primary.name()));
     }
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
+    m_plannerCard->setText(s(kPlanRouteCard));
+    m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
+    m_plannerCard->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 14px; font-weight: 600; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_more->setToolTip(s(kMore));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
     for (QAction* action : m_more->menu()->actions()) {
@@ -740,6 +763,7 @@ void GpsDashboardScreen::placeDetails()
     m_map->setGeometry(QRect(QPoint(0, 0), area));
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
+    placeMapPlanner(!panelShown);
     if (!panelShown)
         return;
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
@@ -874,6 +898,35 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         m_tabs->setCurrentWidget(m_mapArea);
     const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
     m_map->zoomToVehicle(key, docking.focusOffset);
+}
+
+void GpsDashboardScreen::placeMapPlanner(bool noSelection)
+{
+    // Without a selected vehicle the planner stands over the map at the top right: a card that
+    // opens it, or the open planner (a plan of no vehicle).
+    if (!m_planner || !m_plannerCard)
+        return;
+    const QSize area = m_mapArea->size();
+    const bool compact = area.width() < 920;
+    m_plannerCard->setVisible(noSelection && !m_plannerOpen);
+    if (m_plannerCard->isVisible()) {
+        m_plannerCard->adjustSize();
+        m_plannerCard->move(area.width() - m_plannerCard->width() - 64, compact ? 64 : 12);
+        m_plannerCard->raise();
+    }
+    if (noSelection && m_plannerOpen) {
+        if (m_planner->parentWidget() != m_mapArea)
+            m_planner->setParent(m_mapArea);
+        const int width = std::min(400, area.width() - 24);
+        m_planner->layout()->activate();
+        const int wanted = m_planner->hasHeightForWidth() ? m_planner->heightForWidth(width) : m_planner->sizeHint().height();
+        const int height = std::min(std::max(wanted, m_planner->minimumSizeHint().height()), area.height() - (compact ? 100 : 48));
+        m_planner->setGeometry(area.width() - width - 64, compact ? 64 : 12, width, std::max(0, height));
+        m_planner->show();
+        m_planner->raise();
+    } else if (m_planner->parentWidget() == m_mapArea) {
+        m_planner->hide();
+    }
 }
 
 void GpsDashboardScreen::planRoute()

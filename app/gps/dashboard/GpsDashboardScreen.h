@@ -109,6 +109,8 @@ private:
     void createTruckForSelected();
     // "Plan Route" of the selected vehicle's panel: a plan from the vehicle, the planner shown.
     void planRoute();
+    // The planner over the map while no vehicle is selected.
+    void placeMapPlanner(bool noSelection);
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
@@ -172,6 +174,7 @@ private:
     GpsVehicleBrowserCard* m_browser = nullptr;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;
+    QPushButton* m_plannerCard = nullptr;
     std::unique_ptr<ProviderSubscription> m_plannerHold;
     int m_plannerListener = 0;
     bool m_plannerOpen = false;

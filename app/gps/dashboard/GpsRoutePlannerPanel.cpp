@@ -328,6 +328,8 @@ void GpsRoutePlannerPanel::rebuild()
     m_result->setStyleSheet(u"font-weight: 600;"_s);
     body->addWidget(m_result);
     refreshTexts();
+    // Made while the card may already show: shown with it.
+    m_body->show();
     if (QLineEdit* field = m_fields.value(focused))
         field->setFocus();
     m_building = false;

@@ -610,6 +610,30 @@ TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
 }
 
+// Without a selected vehicle the planner opens over the map from its card, with a typed origin.
+TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* card = testing::child<QPushButton>(page, "gps-route-planner-card");
+    ASSERT_TRUE(testing::eventually([&] { return card->isVisible(); }));
+    EXPECT_EQ(card->text(), u"Plan Route"_s);
+    testing::click(card);
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_LE(panel->width(), 400);
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-origin"), u"42.6977, 23.3219"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    EXPECT_FALSE(planner.state().vehicleKey.has_value());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-card"_s);
+    testing::click(testing::child<QToolButton>(panel, "gps-route-planner-close"));
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible() && card->isVisible(); }));
+}
+
 // Without a tile server the map gives way to a notice; the controls are not shown.
 TEST(GpsDashboardMap, WithoutATileServerANoticeStandsInPlaceOfTheMap)
 {
