@@ -8,15 +8,20 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MapTileSource.h"
+#include "core/util/PlateNumbers.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
@@ -24,9 +29,17 @@
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
+#include "gps/sharing/SharedTrackingProviders.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
 #include "domain/gps/GpsAccountRegistry.h"
+#include "gps/planner/GpsRoutePlanner.h"
+#include "gps/planner/GpsTruckImport.h"
+#include "settings/api/GpsMapModeSetting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -73,6 +86,40 @@ constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"}
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
 constexpr TextPair kDashboardError{"Error: ", "Грешка: "};
 constexpr TextPair kDashboardRetry{"Retry", "Опитай отново"};
+constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not available in your connected GPS accounts.",
+    "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
+constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
+constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
+
+// Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
+// fleet has none; the linked truck's plate.
+QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+{
+    // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
+    ProviderContainer* scope = &account;
+    TrucksRepository* trucks = &scope->read(trucksRepositoryProvider);
+    const QString plate = plateForGpsVehicle(vehicle);
+    auto fetching = trucks->fetchTrucks();
+    const QList<Truck> existing = co_await std::move(fetching);
+    std::optional<Truck> truck;
+    for (const Truck& candidate : existing)
+        if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
+            truck = candidate;
+    if (!truck) {
+        std::optional<double> odometer;
+        if (vehicle.odometerKm)
+            odometer = std::round(*vehicle.odometerKm);
+        auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
+        truck = co_await std::move(creating);
+        scope->invalidate(fleetTrucksStreamProvider);
+    }
+    const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
+    auto linking = scope->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, truck->id, vehicle);
+    co_await std::move(linking);
+    refreshGeofenceAccounts(*scope);
+    refreshTruckProviderLinks(*scope);
+    co_return truck->plateNumber;
+}
 
 constexpr int kWidePanelWidth = 320;
 constexpr qint64 kSyncBucketMs = 900000;
@@ -275,11 +322,46 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    // The compact layout's vehicles: a card per vehicle, or the selected one's details.
+    ProviderContainer* account = &m_account;
+    m_browser = new GpsVehicleBrowserCard(
+        [self = QPointer<GpsDashboardScreen>(this), account](GpsVehicle vehicle) -> QCoro::Task<bool> {
+            TrucksRepository* trucks = &account->read(trucksRepositoryProvider);
+            if (!self)
+                co_return false;
+            auto importing = importGpsVehicleToFleet(self.data(), std::move(vehicle),
+                [trucks](QString plate) { return trucks->plateExists(std::move(plate)); },
+                [trucks](VehicleValues values) { return trucks->createTruck(std::move(values)); });
+            const bool created = co_await std::move(importing);
+            if (created)
+                account->invalidate(fleetTrucksStreamProvider);
+            co_return created;
+        },
+        m_account.clock(), m_content);
+    m_browser->hide();
+    connect(m_browser, &GpsVehicleBrowserCard::vehicleSelected, this,
+        [this](const GpsVehicle& vehicle) { vehicleTapped(gpsVehicleKey(vehicle)); });
+    connect(m_browser, &GpsVehicleBrowserCard::backRequested, this, &GpsDashboardScreen::clearSelection);
     m_mapArea = new QWidget(m_wide);
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_map, &LiveFleetMapView::noticeRequested, this, [this](const QString& text) {
+        // The map's hint takes the place of whatever floating message shows.
+        if (MessageHost* host = MessageHost::of(this)) {
+            host->dismissCurrent();
+            host->showMessage(text, MessageHost::Tone::floating, std::chrono::seconds(3));
+        }
+    });
+    // The user's default map mode, once the device's store answered, after the first frame.
+    whenGpsDefaultMapModeKnown(m_account, this, [this](const QString& mode) {
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self, mode] {
+            if (self && self->isVisible())
+                self->m_map->applyDefaultMapMode(mode);
+        });
+    });
     m_details = new GpsVehicleInspector(m_mapArea);
     m_details->hide();
     connect(m_details, &GpsVehicleInspector::closeRequested, this, &GpsDashboardScreen::clearSelection);
@@ -289,11 +371,73 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     });
     connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
     connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, &GpsDashboardScreen::shareSelectedVehicle);
+    connect(m_details, &GpsVehicleInspector::openTruckRequested, this, [this] {
+        if (m_selectedTruckId && m_deps.navigate)
+            m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
+    });
+    connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    // The quick planner of the account, shown in the selected vehicle's panel.
+    m_plannerState = &m_account.read(gpsRoutePlannerProvider);
+    m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
+    m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
+    m_planner->hide();
+    m_details->setRoutePlannerView(m_planner);
+    m_plannerListener = m_plannerState->addListener([this] {
+        showPlannedRoute();
+        // Over the map the planner grows and shrinks with its rows, after they were made.
+        QPointer<GpsDashboardScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->placeMapPlanner(!self->m_selectedVehicle.has_value());
+        });
+    });
+    connect(m_planner, &GpsRoutePlannerPanel::closeRequested, this, [this] {
+        m_plannerOpen = false;
+        placeDetails();
+        showPlannedRoute();
+    });
+    connect(m_details, &GpsVehicleInspector::planRouteRequested, this, &GpsDashboardScreen::planRoute);
+    m_plannerCard = new QPushButton(m_mapArea);
+    m_plannerCard->setObjectName(u"gps-route-planner-card"_s);
+    m_plannerCard->hide();
+    connect(m_plannerCard, &QPushButton::clicked, this, [this] {
+        // A plan of no vehicle: one that belonged to a vehicle starts again empty.
+        m_plannerState->reset();
+        m_plannerOpen = true;
+        placeDetails();
+        showPlannedRoute();
+    });
+    connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
+        if (m_deps.navigate)
+            m_deps.navigate(u"/gps/geofences"_s);
+    });
     column->addWidget(m_body, 1);
 
     m_controller = &m_account.read(gpsLiveControllerProvider);
     m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
+    // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] {
+        placeDetails();
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
+        placeDetails();
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    m_accountsHold = m_account.listen(geofenceAccountsProvider, [this] {
+        if (const GpsLiveState* live = m_controller->data())
+            runDeepLinks(*live);
+    });
+    // The company's active geofences on the map; a geofence screen's change reads them again.
+    const auto showGeofences = [this] {
+        if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
+            m_map->setGeofences(*geofences);
+    };
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, showGeofences);
+    showGeofences();
     retranslate();
     refresh();
     // The first frame shows before the live controller starts.
@@ -302,6 +446,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
 
 GpsDashboardScreen::~GpsDashboardScreen()
 {
+    m_plannerState->removeListener(m_plannerListener);
+    // Out of the panel while closed, the planner is this screen's to delete.
+    if (m_planner && !m_planner->parent())
+        delete m_planner;
     if (m_started && m_controller && m_controllerHold)
         m_controller->pauseLiveUpdates();
 }
@@ -356,6 +504,7 @@ void GpsDashboardScreen::refresh()
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
     m_selectedVehicle = selected;
+    feedBrowser();
     placeDetails();
     if (!m_layoutApplied)
         applyLayout();
@@ -386,12 +535,43 @@ void GpsDashboardScreen::syncVehicles(const GpsLiveState& live)
     });
 }
 
+std::optional<QString> GpsDashboardScreen::linkedVehicleKeyOfTruck(const QString& truckId) const
+{
+    // Only a stored link counts: a plate that happens to match is not the notified vehicle.
+    const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
+    const QHash<QString, QString> linked = m_account.read(fleetGpsLinkResolverProvider)
+                                               .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+        if (it.value() == truckId)
+            return it.key();
+    return std::nullopt;
+}
+
 void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
 {
-    if (m_vehicleFocusDone || !m_arguments.vehicleKey || m_arguments.vehicleKey->isEmpty() || !live.initialLoadDone
-        || live.vehicles.isEmpty())
+    std::optional<QString> wantedKey = m_arguments.vehicleKey;
+    if (m_arguments.truckId) {
+        const std::optional<QString> linked = linkedVehicleKeyOfTruck(*m_arguments.truckId);
+        if (linked)
+            wantedKey = linked;
+        // A notified truck without a live linked vehicle, once every source has answered: said once.
+        const bool sourcesLoaded = m_account.read(fleetTrucksStreamProvider).hasValue()
+                                   && m_account.read(truckProviderLinksProvider).hasValue()
+                                   && m_account.read(geofenceAccountsProvider).hasValue();
+        if (!linked && !m_notifiedVehicleHandled && live.initialLoadDone && live.lastUpdated && sourcesLoaded) {
+            m_notifiedVehicleHandled = true;
+            QPointer<GpsDashboardScreen> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self)
+                    return;
+                if (MessageHost* host = MessageHost::of(self.data()))
+                    host->showMessage(AppStrings::of(self.data())(kNotifiedVehicleMissing), MessageHost::Tone::floating, std::chrono::seconds(4));
+            });
+        }
+    }
+    if (m_vehicleFocusDone || !wantedKey || wantedKey->isEmpty() || !live.initialLoadDone || live.vehicles.isEmpty())
         return;
-    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, m_arguments.vehicleKey);
+    const std::optional<GpsVehicle> wanted = findGpsVehicleByKey(live.vehicles, wantedKey);
     if (!wanted)
         return;
     m_vehicleFocusDone = true;
@@ -479,6 +659,10 @@ void GpsDashboardScreen::retranslate()
                 .arg(primary.name()));
     }
     m_add->setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 18));
+    m_plannerCard->setText(s(kPlanRouteCard));
+    m_plannerCard->setIcon(materialIconOf(materialIcon::route, theme.scheme.primary, 18));
+    m_plannerCard->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 14px; font-weight: 600; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_more->setToolTip(s(kMore));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
     for (QAction* action : m_more->menu()->actions()) {
@@ -533,8 +717,8 @@ void GpsDashboardScreen::applyLayout()
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);
     m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
-    if (m_layoutApplied && (m_layout == GpsDashboardLayout::wide) == wideNow) {
-        m_layout = wanted;
+    m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
+    if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
         return;
     }
@@ -543,6 +727,8 @@ void GpsDashboardScreen::applyLayout()
     const AppStrings& s = AppStrings::of(this);
     if (wideNow) {
         m_tabs->clear();
+        m_browser->hide();
+        m_browser->setParent(m_content);
         auto* row = static_cast<QHBoxLayout*>(m_wide->layout());
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
@@ -553,10 +739,19 @@ void GpsDashboardScreen::applyLayout()
         m_mapArea->show();
         m_content->setCurrentWidget(m_wide);
     } else {
+        // Below 600 px the vehicles are cards; up to 1200 px the folder panel.
+        const bool compact = wanted == GpsDashboardLayout::compact;
+        const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
+        m_tabs->clear();
         m_panel->setMinimumWidth(0);
         m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        QWidget* vehicles = compact ? static_cast<QWidget*>(m_browser) : static_cast<QWidget*>(m_panel);
+        QWidget* other = compact ? static_cast<QWidget*>(m_panel) : static_cast<QWidget*>(m_browser);
+        other->hide();
+        other->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(vehicles, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
     placeDetails();
@@ -568,6 +763,7 @@ void GpsDashboardScreen::placeDetails()
     m_map->setGeometry(QRect(QPoint(0, 0), area));
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
+    placeMapPlanner(!panelShown);
     if (!panelShown)
         return;
     const GpsDetailsDocking docking = gpsDetailsDocking(area.width(), true, m_detailsCollapsed);
@@ -576,6 +772,15 @@ void GpsDashboardScreen::placeDetails()
     input.dockedBottom = docking.atBottom;
     input.minimized = m_detailsCollapsed;
     input.now = m_account.clock().now();
+    input.fleetLink = selectedFleetTruck();
+    m_selectedTruckId.reset();
+    if (input.fleetLink->truck)
+        m_selectedTruckId = input.fleetLink->truck->id;
+    input.offersOpenTruck = m_selectedTruckId.has_value();
+    input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
+    input.routePlannerOpen = m_plannerOpen;
+    input.distanceCurrentWeekKm = selectedWeekDistance();
+    m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
         const int height = std::min(330, m_details->sizeHint().height());
@@ -586,6 +791,98 @@ void GpsDashboardScreen::placeDetails()
         m_details->setGeometry(area.width() - docking.panelWidth - 12, 16, docking.panelWidth, height);
     }
     m_details->raise();
+}
+
+std::optional<double> GpsDashboardScreen::selectedWeekDistance()
+{
+    if (!m_selectedVehicle) {
+        m_weekDistanceHold.reset();
+        m_weekDistanceKey.reset();
+        return std::nullopt;
+    }
+    // Watched only while its vehicle is selected.
+    const QString key = gpsVehicleKey(*m_selectedVehicle);
+    const auto member = weekDistanceKmProvider(key);
+    if (m_weekDistanceKey != key) {
+        m_weekDistanceKey = key;
+        m_weekDistanceHold = m_account.listen(member, [this] { placeDetails(); });
+    }
+    const std::optional<double>* km = m_account.read(member).valueOrNull();
+    return km ? *km : std::nullopt;
+}
+
+void GpsDashboardScreen::feedBrowser()
+{
+    m_browser->setVehicles(m_shown);
+    m_browser->showVehicle(m_selectedVehicle);
+    const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
+    if (key == m_orderKey)
+        return;
+    // The selected vehicle's running work order, read again while it stays selected.
+    m_orderKey = key;
+    m_orderHold.reset();
+    m_browser->setActiveWorkOrder(std::nullopt);
+    if (!m_selectedVehicle)
+        return;
+    const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
+    const auto show = [this, family] {
+        const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
+        const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
+        m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
+    };
+    m_orderHold = m_account.listen(family, show);
+    show();
+}
+
+FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()
+{
+    if (!m_selectedVehicle)
+        return {};
+    const AsyncValue<QList<Truck>>& fleet = m_account.read(fleetTrucksStreamProvider);
+    const AsyncValue<QList<GpsTruckProviderLink>>& links = m_account.read(truckProviderLinksProvider);
+    const QString key = gpsVehicleKey(*m_selectedVehicle);
+    // While either list is read again the vehicle keeps the truck it had.
+    if ((fleet.isLoading() || links.isLoading()) && m_lastMatch && m_lastMatch->first == key)
+        return m_lastMatch->second;
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = fleet.valueOrNull())
+        for (const Truck& truck : *loaded)
+            if (isTruck(truck))
+                trucks.append(truck);
+    FleetTruckMatch match = m_account.read(fleetGpsLinkResolverProvider).resolveFleetTruck(m_shown, loadedListOrEmpty(links), trucks, *m_selectedVehicle);
+    m_lastMatch = std::pair{key, match};
+    return match;
+}
+
+void GpsDashboardScreen::createTruckForSelected()
+{
+    if (!m_selectedVehicle || m_creatingTruck)
+        return;
+    m_creatingTruck = true;
+    placeDetails();
+    QPointer<GpsDashboardScreen> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+        std::optional<QString> saved;
+        std::exception_ptr failure;
+        try {
+            auto creating = createAndLinkFleetTruck(*account, vehicle);
+            saved = co_await std::move(creating);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        self->m_creatingTruck = false;
+        const AppStrings& s = AppStrings::of(self.data());
+        if (MessageHost* host = MessageHost::of(self.data())) {
+            if (failure)
+                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
+            else
+                host->showMessage(s(kAssignmentSaved) + *saved, MessageHost::Tone::success);
+        }
+        self->placeDetails();
+    });
 }
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)
@@ -603,9 +900,74 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
     m_map->zoomToVehicle(key, docking.focusOffset);
 }
 
+void GpsDashboardScreen::placeMapPlanner(bool noSelection)
+{
+    // Without a selected vehicle the planner stands over the map at the top right: a card that
+    // opens it, or the open planner (a plan of no vehicle).
+    if (!m_planner || !m_plannerCard)
+        return;
+    const QSize area = m_mapArea->size();
+    const bool compact = area.width() < 920;
+    m_plannerCard->setVisible(noSelection && !m_plannerOpen);
+    if (m_plannerCard->isVisible()) {
+        m_plannerCard->adjustSize();
+        m_plannerCard->move(area.width() - m_plannerCard->width() - 64, compact ? 64 : 12);
+        m_plannerCard->raise();
+    }
+    if (noSelection && m_plannerOpen) {
+        if (m_planner->parentWidget() != m_mapArea)
+            m_planner->setParent(m_mapArea);
+        const int width = std::min(400, area.width() - 24);
+        m_planner->layout()->activate();
+        const int wanted = m_planner->hasHeightForWidth() ? m_planner->heightForWidth(width) : m_planner->sizeHint().height();
+        const int height = std::min(std::max(wanted, m_planner->minimumSizeHint().height()), area.height() - (compact ? 100 : 48));
+        m_planner->setGeometry(area.width() - width - 64, compact ? 64 : 12, width, std::max(0, height));
+        m_planner->show();
+        m_planner->raise();
+    } else if (m_planner->parentWidget() == m_mapArea) {
+        m_planner->hide();
+    }
+}
+
+void GpsDashboardScreen::planRoute()
+{
+    if (!m_selectedVehicle)
+        return;
+    if (!m_plannerOpen || m_detailsCollapsed)
+        m_plannerState->useVehicleAsOrigin(gpsVehicleKey(*m_selectedVehicle), *m_selectedVehicle);
+    if (m_detailsCollapsed) {
+        m_detailsCollapsed = false;
+        m_plannerOpen = true;
+    } else {
+        m_plannerOpen = !m_plannerOpen;
+    }
+    placeDetails();
+    showPlannedRoute();
+}
+
+void GpsDashboardScreen::showPlannedRoute()
+{
+    const GpsRoutePlannerState& state = m_plannerState->state();
+    if (!m_plannerOpen || !state.result) {
+        m_map->setQuickPlanRoute(std::nullopt, std::nullopt);
+        return;
+    }
+    QList<LatLng> points;
+    for (const QList<double>& point : state.result->routePoints)
+        if (point.size() >= 2)
+            points.append(LatLng{point[0], point[1]});
+    QList<MapRouteWaypoint> stops;
+    for (const GpsRoutePlannerStop& stop : state.orderedStops())
+        if (stop.hasValidPosition())
+            stops.append(MapRouteWaypoint{stop.position->latitude, stop.position->longitude, std::nullopt, stop.label, false, false});
+    m_map->setQuickPlanRoute(points, stops);
+}
+
 void GpsDashboardScreen::clearSelection()
 {
     m_detailsCollapsed = false;
+    m_plannerOpen = false;
+    showPlannedRoute();
     m_controller->setSelectedVehicle(std::nullopt);
 }
 
@@ -643,9 +1005,18 @@ void GpsDashboardScreen::shareSelectedVehicle()
 
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide && m_selectedKey) {
-        clearSelection();
-        return;
+    if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
+        // The open planner first; then the selection.
+        if (m_plannerOpen) {
+            m_plannerOpen = false;
+            placeDetails();
+            showPlannedRoute();
+            return;
+        }
+        if (m_selectedKey) {
+            clearSelection();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/links/FleetGpsLinkResolver.h"
 #endif
 
 #include <QPoint>
@@ -28,6 +29,9 @@ class QToolButton;
 namespace quorvane {
 
 class GpsLiveController;
+class GpsRoutePlannerController;
+class GpsRoutePlannerPanel;
+class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
 class LiveFleetMapView;
 class SystemOpener;
@@ -95,8 +99,26 @@ private:
     void openVehicleDetails();
     // "Share Location" of the selected vehicle: its tracking-link dialog.
     void shareSelectedVehicle();
+    // The selected vehicle's fleet truck: linked, matched by plate, or none.
+    FleetTruckMatch selectedFleetTruck();
+    // The selected vehicle's kilometres since the start of the week, once read.
+    std::optional<double> selectedWeekDistance();
+    // The compact layout's vehicle cards and the selected vehicle's details with its work order.
+    void feedBrowser();
+    // "Create in Fleet as 40T" of the selected vehicle, linked to it.
+    void createTruckForSelected();
+    // "Plan Route" of the selected vehicle's panel: a plan from the vehicle, the planner shown.
+    void planRoute();
+    // The planner over the map while no vehicle is selected.
+    void placeMapPlanner(bool noSelection);
+    // The planner's route on the map while the planner is open.
+    void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
+    // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
+    // The live vehicle that a stored link ties to the truck.
+    std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
     void retranslate();
@@ -107,6 +129,18 @@ private:
     GpsLiveController* m_controller = nullptr;
     std::unique_ptr<ProviderSubscription> m_liveSubscription;
     std::unique_ptr<ProviderSubscription> m_controllerHold;
+    std::unique_ptr<ProviderSubscription> m_trucksHold;
+    std::unique_ptr<ProviderSubscription> m_linksHold;
+    std::unique_ptr<ProviderSubscription> m_orderHold;
+    std::unique_ptr<ProviderSubscription> m_geofencesHold;
+    std::unique_ptr<ProviderSubscription> m_accountsHold;
+    std::unique_ptr<ProviderSubscription> m_weekDistanceHold;
+    std::optional<QString> m_weekDistanceKey;
+    bool m_notifiedVehicleHandled = false;
+    std::optional<QString> m_orderKey;
+    std::optional<QString> m_selectedTruckId;
+    std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
+    bool m_creatingTruck = false;
     bool m_started = false;
     bool m_redirected = false;
     bool m_vehicleFocusDone = false;
@@ -137,6 +171,13 @@ private:
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
+    GpsVehicleBrowserCard* m_browser = nullptr;
+    GpsRoutePlannerController* m_plannerState = nullptr;
+    GpsRoutePlannerPanel* m_planner = nullptr;
+    QPushButton* m_plannerCard = nullptr;
+    std::unique_ptr<ProviderSubscription> m_plannerHold;
+    int m_plannerListener = 0;
+    bool m_plannerOpen = false;
     GpsVehicleInspector* m_details = nullptr;
 };
 

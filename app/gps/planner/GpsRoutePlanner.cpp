@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/FailureText.h"
 #include "routing/api/CompanyRoutingClient.h"
 
@@ -114,6 +115,176 @@ void GpsRoutePlannerController::selectVehicle(QString vehicleKey, QString truckN
     next.truckName = std::move(truckName);
     next.truckPosition = position;
     publish(std::move(next));
+}
+
+void GpsRoutePlannerController::replaceState(GpsRoutePlannerState state)
+{
+    ++m_generation;
+    state.calculating = false;
+    state.error.reset();
+    state.result.reset();
+    publish(std::move(state));
+}
+
+void GpsRoutePlannerController::useVehicleAsOrigin(const QString& vehicleKey, const GpsVehicle& vehicle)
+{
+    const QString& key = vehicleKey;
+    const std::optional<LatLng> position = vehicle.position.isValid() ? std::optional(vehicle.position) : std::nullopt;
+    const QString address = vehicle.address.value_or(QString()).trimmed();
+    const QString label = address.isEmpty() ? vehicle.name : address;
+    if (m_state.vehicleKey != key) {
+        m_nextWaypoint = 1;
+        GpsRoutePlannerState fresh;
+        fresh.vehicleKey = key;
+        fresh.originMode = GpsRouteOriginMode::truckCurrent;
+        fresh.truckName = label;
+        fresh.truckPosition = position;
+        replaceState(std::move(fresh));
+        return;
+    }
+    if (m_state.truckName == label && m_state.truckPosition == position)
+        return;
+    GpsRoutePlannerState next = m_state;
+    next.truckName = label;
+    next.truckPosition = position;
+    // A custom origin does not use the truck: its plan (and result) stay as they are.
+    if (next.originMode == GpsRouteOriginMode::truckCurrent)
+        replaceState(std::move(next));
+    else
+        publish(std::move(next));
+}
+
+void GpsRoutePlannerController::reset()
+{
+    if (!m_state.vehicleKey)
+        return;
+    m_nextWaypoint = 1;
+    replaceState(GpsRoutePlannerState{});
+}
+
+GpsRoutePlannerStop GpsRoutePlannerController::newWaypoint()
+{
+    return GpsRoutePlannerStop{u"waypoint-"_s + QString::number(m_nextWaypoint++), GpsRouteStopRole::waypoint, {}, std::nullopt, std::nullopt};
+}
+
+void GpsRoutePlannerController::addStop()
+{
+    GpsRoutePlannerState next = m_state;
+    next.waypoints.append(newWaypoint());
+    replaceState(std::move(next));
+}
+
+namespace {
+
+void applyStopText(GpsRoutePlannerStop& stop, std::optional<LatLng> position, const QString& label, std::optional<QString> countryCode)
+{
+    stop.label = label;
+    stop.position = position;
+    stop.countryCode = position ? std::move(countryCode) : std::nullopt;
+}
+
+} // namespace
+
+void GpsRoutePlannerController::updateWaypoint(std::optional<LatLng> position, const QString& stopId, const QString& label,
+    std::optional<QString> countryCode)
+{
+    GpsRoutePlannerState next = m_state;
+    for (GpsRoutePlannerStop& stop : next.waypoints)
+        if (stop.id == stopId)
+            applyStopText(stop, position, label, countryCode);
+    replaceState(std::move(next));
+}
+
+void GpsRoutePlannerController::setCustomOrigin(std::optional<LatLng> position, const QString& label, std::optional<QString> countryCode)
+{
+    GpsRoutePlannerState next = m_state;
+    applyStopText(next.customOrigin, position, label, std::move(countryCode));
+    replaceState(std::move(next));
+}
+
+void GpsRoutePlannerController::setDestination(std::optional<LatLng> position, const QString& label, std::optional<QString> countryCode)
+{
+    GpsRoutePlannerState next = m_state;
+    applyStopText(next.destination, position, label, std::move(countryCode));
+    replaceState(std::move(next));
+}
+
+void GpsRoutePlannerController::removeStop(const QString& stopId)
+{
+    QList<GpsRoutePlannerStop> stops = m_state.waypointsWithDestination();
+    stops.removeIf([&stopId](const GpsRoutePlannerStop& stop) { return stop.id == stopId; });
+    applyStopOrder(stops);
+}
+
+void GpsRoutePlannerController::moveStop(const QString& stopId, int delta)
+{
+    QList<GpsRoutePlannerStop> stops = m_state.waypointsWithDestination();
+    const auto found = std::find_if(stops.cbegin(), stops.cend(), [&stopId](const GpsRoutePlannerStop& stop) { return stop.id == stopId; });
+    if (found == stops.cend())
+        return;
+    const qsizetype from = found - stops.cbegin();
+    const qsizetype to = from + delta;
+    if (to < 0 || to >= stops.size())
+        return;
+    stops.move(from, to);
+    applyStopOrder(stops);
+}
+
+void GpsRoutePlannerController::applyStopOrder(const QList<GpsRoutePlannerStop>& stops)
+{
+    const auto destination = std::find_if(stops.cbegin(), stops.cend(),
+        [](const GpsRoutePlannerStop& stop) { return stop.role == GpsRouteStopRole::destination; });
+    if (destination == stops.cend())
+        return;
+    GpsRoutePlannerState next = m_state;
+    next.destinationIndex = int(destination - stops.cbegin());
+    next.waypoints.clear();
+    for (const GpsRoutePlannerStop& stop : stops)
+        if (stop.role == GpsRouteStopRole::waypoint)
+            next.waypoints.append(stop);
+    replaceState(std::move(next));
+}
+
+void GpsRoutePlannerController::clearRoute()
+{
+    replaceState(m_state);
+}
+
+void GpsRoutePlannerController::reverseRoute()
+{
+    QList<GpsRoutePlannerStop> stops = m_state.orderedStops();
+    if (stops.size() < 2)
+        return;
+    std::reverse(stops.begin(), stops.end());
+    GpsRoutePlannerState next = m_state;
+    const GpsRoutePlannerStop& first = stops.first();
+    const GpsRoutePlannerStop& last = stops.last();
+    next.customOrigin = GpsRoutePlannerStop{u"origin"_s, GpsRouteStopRole::origin, first.label, first.position, first.countryCode};
+    next.destination = GpsRoutePlannerStop{u"destination"_s, GpsRouteStopRole::destination, last.label, last.position, last.countryCode};
+    next.waypoints.clear();
+    for (qsizetype i = 1; i + 1 < stops.size(); ++i) {
+        GpsRoutePlannerStop stop = stops[i];
+        if (stop.role != GpsRouteStopRole::waypoint) {
+            const GpsRoutePlannerStop fresh = newWaypoint();
+            stop.id = fresh.id;
+            stop.role = GpsRouteStopRole::waypoint;
+        }
+        next.waypoints.append(stop);
+    }
+    next.destinationIndex = int(next.waypoints.size());
+    next.originMode = GpsRouteOriginMode::custom;
+    replaceState(std::move(next));
+}
+
+QString routePlannerSignature(const GpsRoutePlannerState& state)
+{
+    QStringList stops;
+    for (const GpsRoutePlannerStop& stop : state.orderedStops()) {
+        const QString lat = stop.position ? QString::number(stop.position->latitude, 'g', 17) : QString();
+        const QString lng = stop.position ? QString::number(stop.position->longitude, 'g', 17) : QString();
+        stops.append(QStringList{stop.id, stop.label, lat, lng, stop.countryCode.value_or(QString())}.join(u':'));
+    }
+    return state.vehicleKey.value_or(QString()) + u'|' + enumName(state.originMode) + u'|' + stops.join(u'|');
 }
 
 QCoro::Task<void> GpsRoutePlannerController::calculate(std::optional<Truck> truck)

@@ -9,6 +9,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsEnums.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "gps/planner/GpsRouteFuel.h"
 
 #include <QList>
@@ -57,6 +58,10 @@ struct GpsRoutePlannerState {
     bool canCalculate() const;
 };
 
+// What decides whether a plan needs a new calculation: the vehicle, the origin mode and every
+// ordered stop's id, label, position and country; busy, error and result do not count.
+QString routePlannerSignature(const GpsRoutePlannerState& state);
+
 // The map markers of the stops that have a position: {"lat", "lng", "address", "type"}, the first
 // "loading", the last "unloading", the others "midpoint"; an empty label is named by the role.
 QList<Json> gpsRouteStopMarkers(const QList<GpsRoutePlannerStop>& stops);
@@ -88,6 +93,31 @@ public:
     void edit(const std::function<void(GpsRoutePlannerState&)>& change);
     // The planner for another vehicle, starting from its current position.
     void selectVehicle(QString vehicleKey, QString truckName, std::optional<LatLng> position);
+    // A plan from the vehicle's current position: a new one for another vehicle (the stop
+    // numbers start again); for the same vehicle only a moved position or a new label is taken.
+    // `vehicleKey` is the vehicle's key (gpsVehicleKey).
+    void useVehicleAsOrigin(const QString& vehicleKey, const GpsVehicle& vehicle);
+    // The empty plan, when the plan belongs to a vehicle.
+    void reset();
+    // Stores `state` without result, error or a running calculation.
+    void replaceState(GpsRoutePlannerState state);
+
+    // The stop operations; each replaces the state (result and error go).
+    // A new empty stop "waypoint-<n>" at the end of the waypoints.
+    void addStop();
+    // The label; the position and country when a position is given, else neither.
+    void updateWaypoint(std::optional<LatLng> position, const QString& stopId, const QString& label, std::optional<QString> countryCode);
+    void setCustomOrigin(std::optional<LatLng> position, const QString& label, std::optional<QString> countryCode);
+    void setDestination(std::optional<LatLng> position, const QString& label, std::optional<QString> countryCode);
+    void removeStop(const QString& stopId);
+    // One place up (-1) or down (+1) among the waypoints and the destination.
+    void moveStop(const QString& stopId, int delta);
+    // The waypoints and the destination in this order; nothing without a destination.
+    void applyStopOrder(const QList<GpsRoutePlannerStop>& stops);
+    // Drops the result and any error; the stops stay.
+    void clearRoute();
+    // The old destination becomes the custom origin, the old origin the destination.
+    void reverseRoute();
 
 private:
     void publish(GpsRoutePlannerState next);
@@ -97,8 +127,11 @@ private:
     GpsRoutePlannerState m_state;
     int m_generation = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    GpsRoutePlannerStop newWaypoint();
+
     QMap<int, std::function<void()>> m_listeners;
     int m_nextListener = 0;
+    int m_nextWaypoint = 1;
 };
 
 // One per signed-in company and user: a switch makes a new planner.

@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/MapOverlays.h"
+#include "core/ui/MapOverlaysSheet.h"
 #include "routing/planning/RouteComparison.h"
 #include "routing/planning/RouteMapModel.h"
 #endif
@@ -54,24 +55,6 @@ class RouteLegend : public QWidget {
 public:
     explicit RouteLegend(QWidget* parent = nullptr);
     void setEntries(const QList<RouteLegendEntry>& entries);
-};
-
-// The sheet of the four thematic layers; each switch inverts its flag in the current state.
-class MapOverlaysSheet : public QWidget {
-    Q_OBJECT
-public:
-    // `liveTraffic`: the company routes through TomTom (live traffic wording).
-    MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffic, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void sync();
-    void retranslate();
-    MapOverlayNotifier& m_overlays;
-    QList<QToolButton*> m_switches;
-    QList<std::pair<QLabel*, TextPair>> m_texts;
 };
 
 class RouteMapView : public QWidget {

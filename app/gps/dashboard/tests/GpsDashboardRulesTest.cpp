@@ -3,7 +3,9 @@
 // vehicle's figures, the sync fingerprint's 15-minute buckets and the update-age texts.
 
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/folders/GpsVehicleOrdering.h"
@@ -151,6 +153,46 @@ TEST(GpsDashboardRules, TheSyncFingerprintChangesWithVehiclesAccountsAndFifteenM
     otherAccount.enabledAccounts[0].username = u"other"_s;
     for (const GpsLiveState& changed : {later, renamed, otherAccount})
         EXPECT_NE(gpsVehicleSyncFingerprint(changed), base);
+}
+
+TEST(GpsDashboardRules, WeekDistanceFromTheFirstAndLastPositiveOdometerReading)
+{
+    const auto points = [](QList<std::optional<double>> readings) {
+        QList<GpsHistoryPoint> list;
+        qint64 at = 1735689600;
+        for (const std::optional<double>& km : readings) {
+            GpsHistoryPoint point;
+            point.happens = Instant::fromUtcMicros((at += 60) * 1000000);
+            point.cbKmmeter = km;
+            list.append(point);
+        }
+        return list;
+    };
+    const struct {
+        QList<std::optional<double>> readings;
+        std::optional<double> km;
+    } cases[] = {
+        {{0.0, 1000.5, 0.0, 1003.0}, 2.5},
+        {{std::nullopt, 500.0, std::nullopt, 512.25}, 12.25},
+        {{1003.0, 1000.5}, std::nullopt},
+        {{1000.5}, std::nullopt},
+        {{0.0, -4.0}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odometerDistanceKm(points(c.readings)), c.km) << c.readings.size();
+    // The time order counts, not the list order.
+    QList<GpsHistoryPoint> shuffled = points({1000.0, 1010.0});
+    std::swap(shuffled[0], shuffled[1]);
+    EXPECT_EQ(odometerDistanceKm(shuffled), 10.0);
+}
+
+TEST(GpsDashboardRules, RouteDurations)
+{
+    EXPECT_EQ(gpsRouteDurationText(0, Language::english), u"0m"_s);
+    EXPECT_EQ(gpsRouteDurationText(29 * 60 + 40, Language::english), u"30m"_s);
+    EXPECT_EQ(gpsRouteDurationText(4 * 3600 + 50 * 60, Language::english), u"4h 50m"_s);
+    EXPECT_EQ(gpsRouteDurationText(4 * 3600 + 50 * 60, Language::bulgarian), u"4 ч 50 мин"_s);
 }
 
 TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)

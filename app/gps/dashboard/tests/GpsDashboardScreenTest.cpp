@@ -15,6 +15,8 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapOverlays.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
@@ -24,17 +26,25 @@
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
+#include "gps/dashboard/LiveFleetMapView.h"
+#include "settings/prefs/LocalPreference.h"
+#include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/GpsRoutePlanner.h"
+#include "gps/planner/GpsTruckImport.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/tests/GpsProviderWorld.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
+#include "routing/api/RoutingServiceSettings.h"
 
 #include <QDialog>
 #include <QDropEvent>
@@ -57,6 +67,9 @@ using namespace Qt::Literals::StringLiterals;
 // RangeGPS account connected when asked.
 struct Owner {
     testing::GpsProviderWorld& providers = testing::GpsProviderWorld::shared();
+    // The planner's routes.
+    testing::FakeHttpServer routing;
+    testing::PtvRoutingFake ptv{routing};
     testing::AccountSeed seed;
     QString company = seed.createCompany(u"GPS dashboard"_s);
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -82,6 +95,10 @@ struct Owner {
         overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
             std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
+        RoutingServiceSettings routes;
+        routes.ptvHost = ptv.host();
+        routes.ptvKey = QString::fromLatin1(testing::PtvRoutingFake::kKey);
+        overrides.push_back(routingServiceSettingsProvider.overrideWithValue(routes));
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
@@ -294,6 +311,350 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     delete page;
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().isTimerRunning(); }));
+}
+
+// The map's controls: the user's default map mode applied once, satellite and Street View with its
+// hint, the layers sheet, refresh and fit without a selection, the zoom to the selected vehicle
+// with a new selection request each time; the compact card below 600 px.
+TEST(GpsDashboardPage, TheMapControlsFollowTheSelectionTheDefaultMapModeAndTheCompactLayout)
+{
+    Owner owner;
+    const QString modeKey = gpsMapModeKey(owner.account->read(storageScopeKeyProvider));
+    owner.preferences.values.insert(modeKey, u"satellite"_s);
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    LiveMapBridge& bridge = live->bridge();
+    auto* satellite = testing::child<QToolButton>(page, "gps-satellite-toggle");
+    ASSERT_TRUE(testing::eventually([&] { return bridge.satelliteView(); })) << "the stored default is satellite";
+    EXPECT_EQ(satellite->toolTip(), u"Map"_s);
+    for (const char* own : {"live-map-fit", "live-map-satellite", "live-map-street-view"})
+        EXPECT_FALSE(testing::child(page, own)->isVisible()) << own;
+    EXPECT_TRUE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_TRUE(testing::child(page, "gpsMapLayerButtons")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-mobile-map-controls")->isVisible());
+    const QList<QLabel*> legend = testing::child(page, "gpsMapLegend")->findChildren<QLabel*>(u"gpsMapLegendName"_s);
+    ASSERT_EQ(legend.size(), 2);
+    EXPECT_EQ(legend[0]->text(), u"RangeGPS"_s);
+    EXPECT_EQ(legend[1]->text(), u"AdvanceGPS"_s);
+
+    // Back to the map: the stored default stays.
+    testing::click(satellite);
+    EXPECT_FALSE(bridge.satelliteView());
+    EXPECT_EQ(satellite->toolTip(), u"Satellite View"_s);
+    EXPECT_EQ(owner.preferences.values.value(modeKey).toString(), u"satellite"_s);
+
+    // Street View: armed with its hint for three seconds; off again without one.
+    auto* streetView = testing::child<QToolButton>(page, "gps-street-view-toggle");
+    testing::click(streetView);
+    EXPECT_TRUE(bridge.streetViewMode());
+    EXPECT_EQ(streetView->toolTip(), u"Cancel Street View"_s);
+    EXPECT_EQ(owner.messages->currentText(), u"Tap the map to open Street View in Google Maps."_s);
+    owner.messages->dismissCurrent();
+    testing::click(streetView);
+    EXPECT_FALSE(bridge.streetViewMode());
+    EXPECT_EQ(streetView->toolTip(), u"Open Street View in Google Maps"_s);
+    EXPECT_TRUE(owner.messages->currentText().isEmpty());
+
+    // The layers sheet turns a thematic layer on for every map.
+    testing::click(testing::child<QToolButton>(page, "gpsMapLayers"));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = owner.window->findChild<QWidget*>(u"mapOverlaysSheet"_s)) && sheet->isVisible(); }));
+    testing::click(testing::child<QToolButton>(testing::child<QWidget>(sheet, "map-overlay-toll"), "mapOverlaySwitch"));
+    EXPECT_TRUE(owner.account->read(mapOverlayProvider).state().toll);
+    testing::closeOpenSurfaces(owner.window.get());
+
+    // No selection: refresh on, no zoom; selected: the other way round.
+    auto* refresh = testing::child<QToolButton>(page, "gpsMapRefresh");
+    auto* zoom = testing::child<QToolButton>(page, "gpsMapZoomSelected");
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_EQ(refresh->toolTip(), u"Refresh vehicles"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-map-controls"_s);
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    ASSERT_TRUE(testing::eventually([&] { return zoom->isVisible(); }));
+    EXPECT_FALSE(refresh->isEnabled());
+    // The selected vehicle's kilometres since Monday, from its odometer in the provider's track.
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->input().distanceCurrentWeekKm.has_value(); }, 20000));
+    EXPECT_GT(*details->input().distanceCurrentWeekKm, 0);
+    const qint64 before = bridge.selectionRequestId();
+    testing::click(zoom);
+    EXPECT_EQ(bridge.selectionRequestId(), before + 1);
+    testing::click(testing::child<QToolButton>(page, "gpsMapFit"));
+    EXPECT_EQ(bridge.selectionRequestId(), before + 1) << "the fit sends the current request";
+    testing::click(zoom);
+    EXPECT_EQ(bridge.selectionRequestId(), before + 2);
+
+    // Compact: one card of controls at the top right, no header card or bottom row.
+    resizeTo(owner, page, 599);
+    EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-mobile-map-controls")->isVisible(); }));
+    EXPECT_FALSE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsMapLayerButtons")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gpsMapLegend")->isVisible());
+    const QWidget* card = testing::child(page, "gps-mobile-map-controls");
+    EXPECT_LE(card->width(), 360);
+    EXPECT_EQ(card->geometry().right(), testing::child(page, "gpsLiveFleetMap")->width() - 64 - 1);
+    EXPECT_TRUE(satellite->isVisible());
+    EXPECT_TRUE(zoom->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-map-controls"_s);
+    resizeTo(owner, page, 600);
+    EXPECT_TRUE(testing::child(page, "gpsMapHeader")->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-mobile-map-controls")->isVisible());
+}
+
+// A selected vehicle without a fleet truck is made one ("Create in Fleet as 40T", linked to it);
+// the linked truck then opens the truck's page, and a notification about the truck selects it.
+TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpens)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString key = first->property("vehicleKey").toString();
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, key);
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-create-fleet-truck-40t"_s) != nullptr; }));
+    EXPECT_EQ(details->findChild<QWidget*>(u"gps-linked-fleet-truck-link"_s), nullptr);
+    // The hand-over of the live vehicles stores the account's login first: the link reuses it.
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == u"2"_s;
+    }, 20000));
+    testing::click(testing::child<QPushButton>(details, "gps-create-fleet-truck-40t"));
+    const QString plate = plateForGpsVehicle(vehicle);
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Fleet assignment saved: "_s + plate; }, 20000))
+        << owner.messages->currentText().toStdString();
+    const std::optional<QString> truckId = owner.seed.value(
+        u"select id::text from public.trucks where company_id = $1 and plate_number = $2"_s, Json::array({owner.company.toStdString(), plate.toStdString()}));
+    ASSERT_TRUE(truckId.has_value());
+    EXPECT_EQ(owner.seed.value(u"select vehicle_profile from public.trucks where id = $1"_s, Json::array({truckId->toStdString()})),
+        u"EUR_TRUCK_40T"_s);
+    EXPECT_EQ(owner.seed.value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+                  Json::array({truckId->toStdString()})),
+        vehicle.id);
+    // Linked now: no second truck is offered, and the truck opens its page.
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QWidget*>(u"gps-linked-fleet-truck-link"_s) != nullptr; }, 20000));
+    EXPECT_EQ(details->findChild<QPushButton*>(u"gps-create-fleet-truck-40t"_s), nullptr);
+    testing::click(testing::child(details, "gps-linked-fleet-truck-link"));
+    ASSERT_FALSE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + *truckId);
+    owner.visited.clear();
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-linked-truck"_s);
+
+    // A notification about the truck selects its linked vehicle; one about a truck without a live
+    // linked vehicle says so.
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
+    page = owner.open(u"/gps/dashboard?truckId="_s + *truckId + u"&notificationRequest=1"_s);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == key; }, 20000));
+    owner.controller().setSelectedVehicle(std::nullopt);
+    delete page;
+    owner.messages->dismissCurrent();
+    page = owner.open(u"/gps/dashboard?truckId=00000000-0000-4000-8000-000000000002&notificationRequest=2"_s);
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.messages->currentText() == u"The notified vehicle is not available in your connected GPS accounts."_s;
+    }, 20000)) << owner.messages->currentText().toStdString();
+    EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+}
+
+// Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,
+// the tab then shows its details, "Import to Fleet" makes its truck, and the way back clears the
+// selection. Up to 1200 px the tab is the folder panel again.
+TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, 599);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
+    EXPECT_TRUE(browser->isVisible());
+    const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
+    const QString cardName = u"gps-vehicle-list-card-"_s + vehicle.id;
+    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(cardName) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-cards"_s);
+    QTest::mouseClick(testing::child(browser, cardName.toStdString().c_str()), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
+    EXPECT_EQ(tabs->currentIndex(), 0) << "a card shows its vehicle on the map";
+
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(u"gpsVehicleBrowserDetail"_s) != nullptr; }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
+    testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
+    QPushButton* run = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        run = owner.window->findChild<QPushButton*>(u"gpsFleetImportRun"_s);
+        return run && run->isVisible() && run->isEnabled();
+    }, 10000));
+    testing::click(run);
+    const QString plate = plateForGpsVehicle(vehicle);
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.trucks where company_id = $1 and plate_number = $2"_s,
+                   Json::array({owner.company.toStdString(), plate.toStdString()})) == u"1"_s;
+    }, 10000));
+    // Every truck made, the dialog closes by itself and the card says so.
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == vehicle.plate + u" imported to Fleet"_s; }, 10000))
+        << owner.messages->currentText().toStdString();
+
+    QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
+    EXPECT_FALSE(browser->isVisible());
+}
+
+// "Plan Route" starts a plan from the selected vehicle; a typed destination is calculated 450 ms
+// after the last edit and drawn on the map; reverse makes the old destination the origin; clear
+// drops the route without a new calculation; a stop that is no coordinate pair stops it.
+TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const QString key = first->property("vehicleKey").toString();
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
+    EXPECT_EQ(planner.state().vehicleKey, key);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    EXPECT_EQ(panel->findChild<QLineEdit*>(u"gps-route-origin"_s), nullptr) << "the truck is the origin: no From";
+    EXPECT_FALSE(testing::child<QToolButton>(panel, "gps-route-reverse")->isEnabled());
+
+    // A stop added and removed again; then the destination typed as coordinates.
+    testing::click(testing::child<QPushButton>(panel, "gps-route-add-stop"));
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLineEdit*>(u"gps-route-waypoint-waypoint-1"_s) != nullptr; }));
+    testing::click(testing::child(panel, "gps-route-stop-controls-waypoint-1")->findChild<QToolButton*>(u"gps-route-stop-remove"_s));
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().waypoints.isEmpty(); }));
+    const qsizetype asked = owner.ptv.requestLog().size();
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-destination"), u"42.5048, 27.4626"_s);
+    ASSERT_TRUE(planner.state().destination.position.has_value());
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked) << "not before 450 ms";
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1) << "one calculation for the whole typed text";
+    auto* result = testing::child<QLabel>(panel, "gps-route-result");
+    ASSERT_TRUE(testing::eventually([&] { return result->isVisible(); }));
+    EXPECT_TRUE(result->text().contains(u" km"_s)) << result->text().toStdString();
+    EXPECT_TRUE(testing::child<QLabel>(panel, "gps-route-default-profile")->isVisible());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner"_s);
+
+    // Clear: no route, and none calculated again by itself.
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(panel, "gps-route-clear")->isVisible(); }));
+    testing::click(testing::child<QToolButton>(panel, "gps-route-clear"));
+    EXPECT_FALSE(planner.state().result.has_value());
+    QTest::qWait(700);
+    EXPECT_FALSE(planner.state().result.has_value());
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 1);
+
+    // Reverse: the old destination is the custom origin ("From" shown), the truck the destination.
+    testing::click(testing::child<QToolButton>(panel, "gps-route-reverse"));
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::custom);
+    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QLineEdit*>(u"gps-route-origin"_s) != nullptr; }));
+    EXPECT_EQ(testing::child<QLineEdit>(panel, "gps-route-origin")->text(), u"42.5048, 27.4626"_s);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000)) << "the reversed route";
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
+
+    // A destination that is no coordinate pair: no position, nothing calculated.
+    QLineEdit* destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Varna port"_s);
+    EXPECT_FALSE(planner.state().destination.position.has_value());
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "gps-route-calculate")->isEnabled());
+    QTest::qWait(700);
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
+
+    // "Create Geofence" of the panel's menu opens the geofences.
+    QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
+    ASSERT_NE(createGeofence, nullptr);
+    createGeofence->trigger();
+    ASSERT_FALSE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.visited.last(), u"/gps/geofences"_s);
+    owner.visited.clear();
+
+    // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
+    // clears the selection.
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(planner.state().destination.label, u"Varna port"_s);
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+}
+
+// The company's active geofences are drawn on the live map; an inactive one is not.
+TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
+{
+    Owner owner;
+    for (const auto& [name, active] : {std::pair{"Sofia depot", true}, std::pair{"Old yard", false}})
+        owner.seed.exec(u"insert into public.geofences (company_id, name, type, coordinates, radius, is_active) "
+                        u"values ($1, $2, 'circle', '[{\"lat\": 42.7, \"lng\": 23.3}]', 500, $3)"_s,
+            Json::array({owner.company.toStdString(), name, active}));
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
+    EXPECT_EQ(bridge.configuration().geofences[0].name, u"Sofia depot"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+}
+
+// Without a selected vehicle the planner opens over the map from its card, with a typed origin.
+TEST(GpsDashboardPage, WithoutASelectionThePlannerCardPlansFromATypedOrigin)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* card = testing::child<QPushButton>(page, "gps-route-planner-card");
+    ASSERT_TRUE(testing::eventually([&] { return card->isVisible(); }));
+    EXPECT_EQ(card->text(), u"Plan Route"_s);
+    testing::click(card);
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_LE(panel->width(), 400);
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-origin"), u"42.6977, 23.3219"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(panel, "gps-route-destination"), u"42.1354, 24.7453"_s);
+    GpsRoutePlannerController& planner = owner.account->read(gpsRoutePlannerProvider);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000));
+    EXPECT_FALSE(planner.state().vehicleKey.has_value());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-card"_s);
+    testing::click(testing::child<QToolButton>(panel, "gps-route-planner-close"));
+    EXPECT_TRUE(testing::eventually([&] { return !panel->isVisible() && card->isVisible(); }));
+}
+
+// Without a tile server the map gives way to a notice; the controls are not shown.
+TEST(GpsDashboardMap, WithoutATileServerANoticeStandsInPlaceOfTheMap)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 600), Language::bulgarian);
+    MapTileSettings settings;
+    settings.host = QUrl();
+    MapTileSource tiles(nullptr, testing::systemClock(), settings);
+    LiveFleetMap::Dependencies deps;
+    deps.tiles = &tiles;
+    deps.clock = &testing::systemClock();
+    auto* view = new LiveFleetMapView(deps, window.get());
+    view->resize(window->size());
+    window->show();
+    QCoreApplication::processEvents();
+    QWidget* notice = testing::child(view, "gpsMapNotAvailable");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(notice, "gpsMapPlaceholderTitle")->text(), u"GPS картата все още не е достъпна на тази платформа."_s);
+    EXPECT_FALSE(testing::child(view, "live-fleet-map")->isVisible());
+    EXPECT_FALSE(testing::child(view, "gpsMapHeader")->isVisible());
+    testing::saveThemedPictures(window.get(), u"gps-dashboard-map-not-available"_s);
 }
 
 TEST(GpsDashboardPage, ACompanyWithoutGpsAccountsIsSentToTheConnectPageOnceTheFirstLoadEnded)

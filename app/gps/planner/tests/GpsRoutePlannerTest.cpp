@@ -95,6 +95,82 @@ TEST(GpsRoutePlannerState, StopMarkers)
     EXPECT_EQ(gpsRouteStopMarkers({plannerStop("destination", GpsRouteStopRole::destination, LatLng{1, 2})}).first()["type"], "loading");
 }
 
+// The stop operations on a planner that never calculates: ids from the counter, moves past the
+// destination, removal, reverse and the signature that decides a new calculation.
+TEST(GpsRoutePlannerStops, IdsMovesReverseAndTheSignature)
+{
+    GpsRoutePlannerController planner{[](TruckVehicleProfile, QList<LatLng>) -> QCoro::Task<RouteResult> { co_return RouteResult{}; },
+        std::shared_ptr<RouteFuelEstimator>()};
+    GpsVehicle truck;
+    truck.id = u"7"_s;
+    truck.name = u"CB 1234 AB"_s;
+    truck.position = LatLng{42.6977, 23.3219};
+    planner.useVehicleAsOrigin(u"rangeGps|a|7"_s, truck);
+    EXPECT_EQ(planner.state().originMode, GpsRouteOriginMode::truckCurrent);
+    EXPECT_EQ(planner.state().truckName, u"CB 1234 AB"_s) << "no address: the name";
+    planner.addStop();
+    planner.addStop();
+    EXPECT_EQ(idsOf(planner.state().waypoints), (QList<QString>{u"waypoint-1"_s, u"waypoint-2"_s}));
+    planner.removeStop(u"waypoint-1"_s);
+    planner.addStop();
+    EXPECT_EQ(idsOf(planner.state().waypoints), (QList<QString>{u"waypoint-2"_s, u"waypoint-3"_s}));
+    // Unknown ids and moves beyond either end change nothing.
+    const QString before = routePlannerSignature(planner.state());
+    planner.moveStop(u"nowhere"_s, 1);
+    planner.moveStop(u"destination"_s, -1);
+    planner.removeStop(u"nowhere"_s);
+    EXPECT_EQ(routePlannerSignature(planner.state()), before);
+    EXPECT_EQ(planner.state().destinationIndex, 0);
+    // Down past the destination: the destination comes first.
+    planner.moveStop(u"destination"_s, 1);
+    EXPECT_EQ(idsOf(planner.state().waypointsWithDestination()), (QList<QString>{u"waypoint-2"_s, u"destination"_s, u"waypoint-3"_s}));
+    planner.moveStop(u"waypoint-3"_s, -1);
+    EXPECT_EQ(idsOf(planner.state().waypointsWithDestination()), (QList<QString>{u"waypoint-2"_s, u"waypoint-3"_s, u"destination"_s}));
+    EXPECT_EQ(planner.state().destinationIndex, 2);
+    planner.applyStopOrder({planner.state().waypoints});
+    EXPECT_EQ(planner.state().destinationIndex, 2) << "an order without a destination is refused";
+
+    // Typed coordinates: the position and the country only with a position.
+    planner.updateWaypoint(LatLng{42.15, 24.75}, u"waypoint-2"_s, u"Plovdiv"_s, u"BG"_s);
+    planner.updateWaypoint(std::nullopt, u"waypoint-3"_s, u"somewhere"_s, u"RO"_s);
+    planner.setDestination(LatLng{43.21, 27.91}, u"Varna"_s, std::nullopt);
+    EXPECT_EQ(planner.state().waypoints[0].countryCode, u"BG"_s);
+    EXPECT_FALSE(planner.state().waypoints[1].countryCode.has_value());
+    EXPECT_FALSE(planner.state().canCalculate()) << "a stop without a position";
+    const QString edited = routePlannerSignature(planner.state());
+    EXPECT_NE(edited, before);
+    GpsRoutePlannerState busy = planner.state();
+    busy.calculating = true;
+    busy.error = GpsRoutePlannerError::calculationFailed;
+    EXPECT_EQ(routePlannerSignature(busy), edited) << "busy and error do not count";
+    planner.removeStop(u"waypoint-3"_s);
+    ASSERT_TRUE(planner.state().canCalculate());
+
+    // Reversed: Varna is the custom origin, the truck the destination, the stop keeps its id.
+    planner.reverseRoute();
+    const GpsRoutePlannerState& reversed = planner.state();
+    EXPECT_EQ(reversed.originMode, GpsRouteOriginMode::custom);
+    EXPECT_EQ(reversed.customOrigin, plannerStop("origin", GpsRouteStopRole::origin, LatLng{43.21, 27.91}, "Varna"));
+    EXPECT_EQ(reversed.destination, plannerStop("destination", GpsRouteStopRole::destination, LatLng{42.6977, 23.3219}, "CB 1234 AB"));
+    EXPECT_EQ(idsOf(reversed.waypoints), QList<QString>{u"waypoint-2"_s});
+    EXPECT_EQ(reversed.destinationIndex, 1);
+
+    // The same vehicle moved: only its position; another vehicle, or a reset: a new plan from 1.
+    truck.position = LatLng{42.70, 23.33};
+    planner.useVehicleAsOrigin(u"rangeGps|a|7"_s, truck);
+    EXPECT_EQ(planner.state().truckPosition, (LatLng{42.70, 23.33}));
+    EXPECT_EQ(idsOf(planner.state().waypoints), QList<QString>{u"waypoint-2"_s});
+    planner.useVehicleAsOrigin(u"rangeGps|a|8"_s, truck);
+    EXPECT_TRUE(planner.state().waypoints.isEmpty());
+    planner.addStop();
+    EXPECT_EQ(idsOf(planner.state().waypoints), QList<QString>{u"waypoint-1"_s});
+    planner.addStop();
+    planner.reset();
+    EXPECT_FALSE(planner.state().vehicleKey.has_value());
+    planner.addStop();
+    EXPECT_EQ(idsOf(planner.state().waypoints), QList<QString>{u"waypoint-1"_s}) << "a reset plan counts from 1";
+}
+
 struct PlannerFixture {
     testing::FakeHttpServer server;
     testing::PtvRoutingFake ptvFake{server};

@@ -1,0 +1,373 @@
+#include "gps/dashboard/GpsRoutePlannerPanel.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
+#include "partners/api/AddressText.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr TextPair kPlanRoute{"Plan Route", "Планирай маршрут"};
+constexpr TextPair kReverse{"Reverse route", "Обърни маршрута"};
+constexpr TextPair kClearRoute{"Clear Route", "Изчисти маршрут"};
+constexpr TextPair kClose{"Close", "Затвори"};
+constexpr TextPair kTruckCurrent{"Truck current location", "Текуща локация на камиона"};
+constexpr TextPair kCustomOrigin{"Custom origin", "Друг старт"};
+constexpr TextPair kFrom{"From", "От"};
+constexpr TextPair kTo{"To", "До"};
+constexpr TextPair kStop{"Stop", "Спирка"};
+constexpr TextPair kAddStop{"Add Stop", "Добави спирка"};
+constexpr TextPair kCalculate{"Calculate", "Изчисли"};
+constexpr TextPair kDefaultProfile{"Default truck profile", "Профил камион по подразбиране"};
+constexpr TextPair kMoveUp{"Move up", "Премести нагоре"};
+constexpr TextPair kMoveDown{"Move down", "Премести надолу"};
+constexpr TextPair kRemove{"Remove", "Премахни"};
+constexpr TextPair kCoordinatesHint{"Coordinates, e.g. 42.6977, 23.3219", "Координати, напр. 42.6977, 23.3219"};
+constexpr TextPair kTolls{"Toll costs", "Пътни такси"};
+constexpr TextPair kHours{"h", "ч"};
+constexpr TextPair kMinutes{"m", "мин"};
+
+constexpr char16_t kSwapGlyph = 0xe8d5;
+constexpr char16_t kCloseGlyph = 0xe5cd;
+constexpr char16_t kClearGlyph = 0xe0b8;
+constexpr char16_t kUpGlyph = 0xe5d8;
+constexpr char16_t kDownGlyph = 0xe5db;
+constexpr char16_t kRemoveGlyph = 0xe872;
+constexpr char16_t kTruckGlyph = 0xe558;
+
+QToolButton* iconButton(const char* name, char16_t glyph, const QString& tip, const QColor& color, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(materialIconOf(glyph, color, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+QString gpsRouteDurationText(qint64 seconds, Language language)
+{
+    const qint64 minutes = (std::max<qint64>(0, seconds) + 30) / 60;
+    const QString m = QString::number(minutes % 60) + (language == Language::bulgarian ? u" "_s : QString()) + kMinutes.pick(language);
+    if (minutes < 60)
+        return m;
+    return QString::number(minutes / 60) + (language == Language::bulgarian ? u" "_s : QString()) + kHours.pick(language) + u' ' + m;
+}
+
+GpsRoutePlannerPanel::GpsRoutePlannerPanel(GpsRoutePlannerController& planner, Clock& clock, QWidget* parent)
+    : QFrame(parent), m_planner(planner), m_clock(clock)
+{
+    setObjectName(u"gpsRoutePlannerPanel"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(12, 10, 12, 12);
+    m_column->setSpacing(8);
+    m_listener = m_planner.addListener([this] { onState(); });
+    rebuild();
+}
+
+GpsRoutePlannerPanel::~GpsRoutePlannerPanel()
+{
+    m_pending.cancel();
+    m_planner.removeListener(m_listener);
+}
+
+void GpsRoutePlannerPanel::setTruck(std::optional<Truck> truck)
+{
+    const bool had = m_truck.has_value();
+    m_truck = std::move(truck);
+    if (had != m_truck.has_value())
+        rebuild();
+}
+
+void GpsRoutePlannerPanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (m_firstFrameDone)
+        return;
+    // After the first frame of a newly shown panel: the plan as it stands may be calculated.
+    m_firstFrameDone = true;
+    QPointer<GpsRoutePlannerPanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->scheduleCalculation();
+    });
+}
+
+void GpsRoutePlannerPanel::onState()
+{
+    const QString signature = routePlannerSignature(m_planner.state());
+    const bool changed = !m_signature || *m_signature != signature;
+    m_signature = signature;
+    if (structureKey() != m_structure)
+        rebuild();
+    else
+        refreshTexts();
+    if (changed)
+        scheduleCalculation();
+}
+
+void GpsRoutePlannerPanel::scheduleCalculation()
+{
+    m_pending.cancel();
+    const GpsRoutePlannerState& state = m_planner.state();
+    if (!state.canCalculate() || state.error || state.result)
+        return;
+    m_pending = m_clock.startTimer(kCalculationDelay, [this] {
+        // A panel closed meanwhile calculates nothing.
+        if (isVisible())
+            calculateNow();
+    });
+}
+
+void GpsRoutePlannerPanel::calculateNow()
+{
+    m_pending.cancel();
+    startOwnedTask(this, u"gpsRoutePlannerCalculate"_s, [planner = &m_planner, truck = m_truck] { return planner->calculate(truck); });
+}
+
+QString GpsRoutePlannerPanel::structureKey() const
+{
+    const GpsRoutePlannerState& state = m_planner.state();
+    QStringList ids;
+    for (const GpsRoutePlannerStop& stop : state.waypointsWithDestination())
+        ids.append(stop.id);
+    return enumName(state.originMode) + u'|' + (state.truckPosition ? u"t"_s : QString()) + u'|' + ids.join(u',') + u'|'
+           + (m_truck ? u"truck"_s : QString());
+}
+
+void GpsRoutePlannerPanel::stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text)
+{
+    // Typed coordinates place the stop; any other text leaves it without a position.
+    const std::optional<TypedPoint> point = parseCoordinatesText(text);
+    const std::optional<LatLng> position = point ? std::optional(LatLng{point->lat, point->lng}) : std::nullopt;
+    switch (role) {
+    case GpsRouteStopRole::origin:
+        m_planner.setCustomOrigin(position, text, std::nullopt);
+        break;
+    case GpsRouteStopRole::destination:
+        m_planner.setDestination(position, text, std::nullopt);
+        break;
+    case GpsRouteStopRole::waypoint:
+        m_planner.updateWaypoint(position, stopId, text, std::nullopt);
+        break;
+    }
+}
+
+QLineEdit* GpsRoutePlannerPanel::stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* field = new QLineEdit(stop.label, parent);
+    field->setObjectName(key);
+    field->setPlaceholderText(s(kCoordinatesHint));
+    field->setClearButtonEnabled(true);
+    connect(field, &QLineEdit::textEdited, this,
+        [this, id = stop.id, role = stop.role](const QString& text) { stopEdited(id, role, text); });
+    m_fields.insert(stop.id, field);
+    return field;
+}
+
+void GpsRoutePlannerPanel::rebuild()
+{
+    // Styling the card sends a palette change of its own: no second rebuild from it.
+    if (m_building)
+        return;
+    m_building = true;
+    m_structure = structureKey();
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const GpsRoutePlannerState& state = m_planner.state();
+    setStyleSheetIfChanged(this, u"QFrame#gpsRoutePlannerPanel { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    // Focus stays in the field being typed in across a rebuild.
+    QString focused;
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        if (it.value()->hasFocus())
+            focused = it.key();
+    m_fields.clear();
+    if (m_body) {
+        // Its buttons may be the ones being pressed: taken out now, deleted after the event.
+        m_body->hide();
+        m_column->removeWidget(m_body);
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    m_column->addWidget(m_body);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    auto* icon = new QLabel(m_body);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setPixmap(materialIconOf(materialIcon::route, theme.scheme.primary, 20).pixmap(20, 20));
+    header->addWidget(icon);
+    QLabel* title = plainTextLabel(s(kPlanRoute), u"gpsRoutePlannerTitle"_s, m_body);
+    title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    header->addWidget(title, 1);
+    m_reverse = iconButton("gps-route-reverse", kSwapGlyph, s(kReverse), theme.scheme.onSurface, m_body);
+    connect(m_reverse, &QToolButton::clicked, this, [this] { m_planner.reverseRoute(); });
+    header->addWidget(m_reverse);
+    m_clear = iconButton("gps-route-clear", kClearGlyph, s(kClearRoute), theme.scheme.onSurface, m_body);
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_planner.clearRoute(); });
+    header->addWidget(m_clear);
+    QToolButton* close = iconButton("gps-route-planner-close", kCloseGlyph, s(kClose), theme.scheme.onSurface, m_body);
+    connect(close, &QToolButton::clicked, this, [this] {
+        m_pending.cancel();
+        emit closeRequested();
+    });
+    header->addWidget(close);
+    body->addLayout(header);
+
+    if (state.truckPosition) {
+        auto* modes = new QHBoxLayout;
+        for (const auto& [mode, text, name] : {std::tuple{GpsRouteOriginMode::truckCurrent, kTruckCurrent, "gps-route-origin-truck"},
+                 std::tuple{GpsRouteOriginMode::custom, kCustomOrigin, "gps-route-origin-custom"}}) {
+            auto* choice = new QPushButton(s(text), m_body);
+            choice->setObjectName(QString::fromLatin1(name));
+            choice->setCheckable(true);
+            choice->setChecked(state.originMode == mode);
+            connect(choice, &QPushButton::clicked, this, [this, mode] {
+                GpsRoutePlannerState next = m_planner.state();
+                next.originMode = mode;
+                m_planner.replaceState(std::move(next));
+            });
+            modes->addWidget(choice);
+        }
+        body->addLayout(modes);
+    }
+    const auto labelled = [&](const QString& label, QWidget* field, QWidget* controls = nullptr) {
+        auto* row = new QHBoxLayout;
+        QLabel* caption = plainTextLabel(label, m_body);
+        caption->setMinimumWidth(64);
+        row->addWidget(caption);
+        row->addWidget(field, 1);
+        if (controls)
+            row->addWidget(controls);
+        body->addLayout(row);
+    };
+    if (state.originMode == GpsRouteOriginMode::custom)
+        labelled(s(kFrom), stopField(state.customOrigin, u"gps-route-origin"_s, m_body));
+    const QList<GpsRoutePlannerStop> stops = state.waypointsWithDestination();
+    int number = 0;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const GpsRoutePlannerStop& stop = stops[i];
+        if (stop.role == GpsRouteStopRole::destination) {
+            labelled(s(kTo), stopField(stop, u"gps-route-destination"_s, m_body));
+            continue;
+        }
+        ++number;
+        auto* controls = new QWidget(m_body);
+        controls->setObjectName(u"gps-route-stop-controls-"_s + stop.id);
+        auto* controlRow = new QHBoxLayout(controls);
+        controlRow->setContentsMargins(0, 0, 0, 0);
+        controlRow->setSpacing(0);
+        QToolButton* up = iconButton("gps-route-stop-up", kUpGlyph, s(kMoveUp), theme.scheme.onSurface, controls);
+        up->setEnabled(i > 0);
+        connect(up, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, -1); });
+        QToolButton* down = iconButton("gps-route-stop-down", kDownGlyph, s(kMoveDown), theme.scheme.onSurface, controls);
+        down->setEnabled(i + 1 < stops.size());
+        connect(down, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.moveStop(id, 1); });
+        QToolButton* remove = iconButton("gps-route-stop-remove", kRemoveGlyph, s(kRemove), theme.scheme.error, controls);
+        connect(remove, &QToolButton::clicked, this, [this, id = stop.id] { m_planner.removeStop(id); });
+        controlRow->addWidget(up);
+        controlRow->addWidget(down);
+        controlRow->addWidget(remove);
+        labelled(s(kStop) + u' ' + QString::number(number), stopField(stop, u"gps-route-waypoint-"_s + stop.id, m_body), controls);
+    }
+
+    auto* actions = new QHBoxLayout;
+    auto* add = new QPushButton(materialIconOf(materialIcon::add, theme.scheme.primary, 18), s(kAddStop), m_body);
+    add->setObjectName(u"gps-route-add-stop"_s);
+    connect(add, &QPushButton::clicked, this, [this] { m_planner.addStop(); });
+    actions->addWidget(add);
+    m_calculate = new QPushButton(s(kCalculate), m_body);
+    m_calculate->setObjectName(u"gps-route-calculate"_s);
+    connect(m_calculate, &QPushButton::clicked, this, &GpsRoutePlannerPanel::calculateNow);
+    actions->addWidget(m_calculate);
+    actions->addStretch(1);
+    body->addLayout(actions);
+    if (!m_truck) {
+        auto* note = new QHBoxLayout;
+        auto* truck = new QLabel(m_body);
+        truck->setTextFormat(Qt::PlainText);
+        truck->setPixmap(materialIconOf(kTruckGlyph, theme.scheme.onSurfaceVariant, 16).pixmap(16, 16));
+        note->addWidget(truck);
+        note->addWidget(plainTextLabel(s(kDefaultProfile), u"gps-route-default-profile"_s, m_body), 1);
+        body->addLayout(note);
+    }
+    m_error = plainTextLabel(QString(), u"gps-route-error"_s, m_body);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(cssColor(theme.scheme.error)));
+    body->addWidget(m_error);
+    m_result = plainTextLabel(QString(), u"gps-route-result"_s, m_body);
+    m_result->setWordWrap(true);
+    m_result->setStyleSheet(u"font-weight: 600;"_s);
+    body->addWidget(m_result);
+    refreshTexts();
+    // Made while the card may already show: shown with it.
+    m_body->show();
+    if (QLineEdit* field = m_fields.value(focused))
+        field->setFocus();
+    m_building = false;
+}
+
+void GpsRoutePlannerPanel::refreshTexts()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const GpsRoutePlannerState& state = m_planner.state();
+    QList<GpsRoutePlannerStop> stops = state.waypointsWithDestination();
+    stops.prepend(state.customOrigin);
+    for (const GpsRoutePlannerStop& stop : stops)
+        if (QLineEdit* field = m_fields.value(stop.id); field && field->text() != stop.label)
+            field->setText(stop.label);
+    m_reverse->setEnabled(state.canCalculate());
+    m_clear->setVisible(state.result.has_value());
+    m_calculate->setEnabled(state.canCalculate());
+    m_calculate->setIcon(state.calculating ? QIcon() : materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
+    m_calculate->setText(state.calculating ? s(kCalculate) + u" …"_s : s(kCalculate));
+    m_error->setVisible(state.error.has_value());
+    if (state.error)
+        setLabelText(m_error, enumLabel(*state.error, s.language()));
+    m_result->setVisible(state.result.has_value());
+    if (state.result) {
+        const GpsRoutePlannerResult& result = *state.result;
+        QStringList parts{formatSpaceGroupedNumber(double(result.distance) / 1000.0, 1) + u" km"_s,
+            gpsRouteDurationText(result.travelTime, s.language())};
+        if (result.tollTotal)
+            parts.append(s(kTolls) + u": "_s + formatSpaceGroupedNumber(*result.tollTotal, 2) + u" EUR"_s);
+        setLabelText(m_result, parts.join(u" · "_s));
+    }
+}
+
+void GpsRoutePlannerPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (m_body && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+        rebuild();
+}
+
+} // namespace quorvane

@@ -1,0 +1,80 @@
+#pragma once
+
+// The quick route planner card of the GPS dashboard: from the selected vehicle's position (or a
+// typed origin) over any stops to a destination. Every field edits the account's planner; the
+// route is calculated 450 ms after the last change of a stop once every stop has a position, or
+// at once by "Calculate". Stops take coordinates typed as text ("42.6977, 23.3219").
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FleetRecords.h"
+#include "gps/planner/GpsRoutePlanner.h"
+#endif
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/TextPair.h"
+
+#include <QFrame>
+#include <QHash>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+// "4h 50m" / "4 ч 50 мин"; minutes alone below an hour.
+QString gpsRouteDurationText(qint64 seconds, Language language);
+
+class GpsRoutePlannerPanel : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kCalculationDelay{450};
+
+    GpsRoutePlannerPanel(GpsRoutePlannerController& planner, Clock& clock, QWidget* parent = nullptr);
+    ~GpsRoutePlannerPanel() override;
+
+    // The fleet truck whose profile the route takes; none: the default truck profile.
+    void setTruck(std::optional<Truck> truck);
+
+signals:
+    void closeRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onState();
+    void scheduleCalculation();
+    void calculateNow();
+    void rebuild();
+    void refreshTexts();
+    QLineEdit* stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent);
+    void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);
+    QString structureKey() const;
+
+    GpsRoutePlannerController& m_planner;
+    Clock& m_clock;
+    int m_listener = 0;
+    std::optional<Truck> m_truck;
+    std::optional<QString> m_signature;
+    QString m_structure;
+    bool m_firstFrameDone = false;
+    bool m_building = false;
+    TimerHandle m_pending;
+
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_body = nullptr;
+    QHash<QString, QLineEdit*> m_fields;
+    QToolButton* m_reverse = nullptr;
+    QToolButton* m_clear = nullptr;
+    QPushButton* m_calculate = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_result = nullptr;
+};
+
+} // namespace quorvane
