@@ -22,12 +22,15 @@
 #include "tariffs/ui/AustrotermTariffsDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "tariffs/ui/BaumitOrderImportDialog.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "tariffs/logic/BaumitTariffTemplate.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffEntries.h"
+#include "tariffs/ui/TariffsUiModule.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -39,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -792,6 +796,53 @@ TEST(TariffPriceCard, ShowsEuroInTheInterfaceLanguageAndTintsAMissingAmount)
         QCoreApplication::processEvents();
         EXPECT_TRUE(row.grab().save(QDir(testing::screenshotDir()).filePath(u"tariff-price-card-"_s + suffix + u".png"_s)));
     });
+}
+
+
+TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Варна", BaumitPlant::yambol, QDate(2026, 1, 1), 18000, 2000);
+    const std::shared_ptr<WorkOrderTariffImports> imports = makeTariffOrderTableImports();
+    ASSERT_TRUE(imports);
+    ASSERT_TRUE(eventually([&] {
+        return !account->read(baumitImportConfigProvider).isLoading() && !account->read(baumitMatcherProvider).isLoading();
+    }, 15000));
+    const QList<WorkOrderTariffImports::Option> options = imports->options(*account);
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_STREQ(options.first().title.en, "Import Baumit table");
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    PageContext context;
+    context.account = account.get();
+    options.first().run(context);
+    BaumitOrderImportDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<BaumitOrderImportDialog*>()) != nullptr; }));
+
+    child<QPlainTextEdit>(dialog, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град;Номер на ТС\n"
+                       "2026-03-04;0457;Строй ООД;ЯМБОЛ;Русе;CB1234AB\n"
+                       "2026-03-04;0457;Мазилки ЕООД;ЯМБОЛ;Варна;CB1234AB\n"
+                       "04.03.2026;0458;Къщи АД;ЯМБОЛ 2;Бургас;\n"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitImportSummary")->text(), u"2 orders · 3 unloading stops"_s);
+    // Two stops to Varna: the tariff's 200.00 EUR and 17.90 EUR for the second stop.
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderPrice_0")->text(), u"Baumit price: 217.90 EUR"_s);
+    EXPECT_EQ(dialog->orders().first().truckPlate, u"CB1234AB"_s);
+    EXPECT_TRUE(dialog->orders().first().isReady());
+    EXPECT_FALSE(dialog->orders().at(1).isReady()) << "the plant does not read";
+    EXPECT_FALSE(shown(dialog, "baumitImportPaste"));
+    saveThemedPictures(dialog, u"baumit-order-import-cards"_s);
+
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportChange"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->orders().isEmpty());
+    child<QPlainTextEdit>(dialog, "baumitImportPaste")->setPlainText(u"1\t2\t3"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitImportError")->text(),
+        u"The table could not be prepared. Check the columns or screenshot and try again."_s);
+    saveThemedPictures(dialog, u"baumit-order-import-error"_s);
 }
 
 } // namespace

@@ -1,0 +1,212 @@
+#include "tariffs/ui/BaumitOrderImportDialog.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/ThemeAccess.h"
+#include "tariffs/data/TariffProviders.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kOrderImportTitle{"Import Baumit table", "Импорт на таблица Баумит"};
+constexpr TextPair kOrderImportIntro{"Paste Baumit rows or upload a screenshot, then review and save the orders.",
+    "Поставете редове от Баумит или качете снимка, прегледайте и запазете заявките."};
+constexpr TextPair kOrderImportHint{"Paste the table or complete rows here. Keep the original columns when copying without headers.",
+    "Поставете таблицата или цели редове тук. При копиране без заглавия запазете оригиналния ред на колоните."};
+constexpr TextPair kOrderImportRead{"Read table", "Прочети таблицата"};
+constexpr TextPair kOrderImportChange{"Change input", "Промени източника"};
+constexpr TextPair kOrderImportCancel{"Cancel", "Отказ"};
+constexpr TextPair kOrderImportPrepareFailed{"The table could not be prepared. Check the columns or screenshot and try again.",
+    "Таблицата не може да бъде подготвена. Проверете колоните или снимката и опитайте отново."};
+constexpr TextPair kOrderImportOrders{" orders · ", " заявки · "};
+constexpr TextPair kOrderImportStops{" unloading stops", " разтоварвания"};
+constexpr TextPair kOrderImportBaumitPrice{"Baumit price: ", "Цена Баумит: "};
+constexpr TextPair kOrderImportNoPrice{"no tariff price", "няма тарифна цена"};
+constexpr TextPair kOrderImportSelected{"Selected", "Избрана"};
+constexpr TextPair kOrderImportDuplicate{"A work order of this group exists: ", "Вече има заявка за тази група: "};
+} // namespace
+
+BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWidget* parent)
+    : QDialog(parent), m_account(account)
+{
+    setObjectName(u"baumitOrderImportDialog"_s);
+    setModal(true);
+    resize(760, 640);
+    auto* layout = new QVBoxLayout(this);
+    m_intro = new QLabel(this);
+    m_intro->setWordWrap(true);
+    layout->addWidget(m_intro);
+    m_paste = new QPlainTextEdit(this);
+    m_paste->setObjectName(u"baumitImportPaste"_s);
+    m_paste->setMaximumHeight(120);
+    layout->addWidget(m_paste);
+    auto* buttons = new QHBoxLayout;
+    m_read = new QPushButton(this);
+    m_read->setObjectName(u"baumitImportRead"_s);
+    m_change = new QPushButton(this);
+    m_change->setObjectName(u"baumitImportChange"_s);
+    buttons->addWidget(m_read);
+    buttons->addWidget(m_change);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(u"baumitImportError"_s);
+    m_errorLabel->setWordWrap(true);
+    layout->addWidget(m_errorLabel);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(u"baumitImportSummary"_s);
+    layout->addWidget(m_summary);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_cards = new QWidget(scroll);
+    m_cards->setObjectName(u"baumitImportCards"_s);
+    m_cardsLayout = new QVBoxLayout(m_cards);
+    m_cardsLayout->addStretch();
+    scroll->setWidget(m_cards);
+    layout->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(u"baumitImportCancel"_s);
+    actions->addWidget(m_cancel);
+    layout->addLayout(actions);
+
+    connect(m_read, &QPushButton::clicked, this, &BaumitOrderImportDialog::readTable);
+    connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    present();
+}
+
+BaumitOrderImportDialog::~BaumitOrderImportDialog() = default;
+
+void BaumitOrderImportDialog::readTable()
+{
+    m_error.clear();
+    try {
+        m_rows = parseBaumitPastedTable(m_paste->toPlainText());
+        m_orders = groupBaumitRowsIntoOrders(m_rows);
+        const AsyncValue<BaumitDestinationMatcher>& matcher = m_account.read(baumitMatcherProvider);
+        if (matcher.hasValue())
+            for (ImportedBaumitOrder& order : m_orders)
+                repriceBaumitOrder(matcher.value(), order);
+    } catch (const AppError& error) {
+        qDebug().noquote() << "Baumit import preparation failed: " + error.message();
+        m_rows.clear();
+        m_orders.clear();
+        m_error = AppStrings::of(this)(kOrderImportPrepareFailed);
+    }
+    present();
+}
+
+void BaumitOrderImportDialog::changeInput()
+{
+    m_rows.clear();
+    m_orders.clear();
+    present();
+}
+
+void BaumitOrderImportDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        present();
+}
+
+QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int number)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* card = new QFrame(m_cards);
+    card->setObjectName(u"baumitOrderCard_%1"_s.arg(number));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    auto* selected = new QCheckBox(s(kOrderImportSelected), card);
+    selected->setObjectName(u"baumitOrderSelected_%1"_s.arg(number));
+    selected->setChecked(order.selected);
+    connect(selected, &QCheckBox::toggled, this, [this, number](bool on) {
+        if (number < m_orders.size())
+            m_orders[number].selected = on;
+    });
+    auto* title = new QLabel(card);
+    title->setObjectName(u"baumitOrderTitle_%1"_s.arg(number));
+    const BaumitSourceRow& first = order.sourceRows.first();
+    title->setText(u"<b>%1</b> · %2 · %3"_s.arg(first.loadingDate.toHtmlEscaped(), first.plant.toHtmlEscaped(),
+        order.goodsDescription().toHtmlEscaped()));
+    head->addWidget(title, 1);
+    head->addWidget(selected);
+    layout->addLayout(head);
+    for (const BaumitSourceRow& row : order.sourceRows) {
+        auto* stop = new QLabel(u"%1 · %2"_s.arg(row.client, row.city), card);
+        stop->setTextFormat(Qt::PlainText);
+        layout->addWidget(stop);
+        for (const BaumitSourceField field : row.problems()) {
+            auto* problem = new QLabel(enumLabel(field, s.language()), card);
+            problem->setTextFormat(Qt::PlainText);
+            problem->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+            layout->addWidget(problem);
+        }
+    }
+    auto* price = new QLabel(card);
+    price->setObjectName(u"baumitOrderPrice_%1"_s.arg(number));
+    price->setText(s(kOrderImportBaumitPrice) + (order.baumitPriceText.isEmpty() ? s(kOrderImportNoPrice) : order.baumitPriceText + u" EUR"_s));
+    layout->addWidget(price);
+    if (order.tariffQuote) {
+        const QString warning = enumLabel(order.tariffQuote->status, s.language());
+        if (!warning.isEmpty()) {
+            auto* quote = new QLabel(warning, card);
+            quote->setWordWrap(true);
+            quote->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+            layout->addWidget(quote);
+        }
+    }
+    for (const ImportDuplicateCandidate& duplicate : order.duplicates)
+        layout->addWidget(new QLabel(s(kOrderImportDuplicate) + duplicate.tripNumber, card));
+    return card;
+}
+
+void BaumitOrderImportDialog::present()
+{
+    const AppStrings& s = AppStrings::of(this);
+    setWindowTitle(s(kOrderImportTitle));
+    m_intro->setText(s(kOrderImportIntro));
+    m_paste->setPlaceholderText(s(kOrderImportHint));
+    m_read->setText(s(kOrderImportRead));
+    m_change->setText(s(kOrderImportChange));
+    m_cancel->setText(s(kOrderImportCancel));
+    const bool reviewing = !m_orders.isEmpty();
+    m_paste->setVisible(!reviewing);
+    m_change->setVisible(reviewing);
+    m_errorLabel->setText(m_error);
+    m_errorLabel->setVisible(!m_error.isEmpty());
+    m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
+    m_summary->setVisible(reviewing);
+    m_summary->setText(QString::number(m_orders.size()) + s(kOrderImportOrders) + QString::number(m_rows.size()) + s(kOrderImportStops));
+
+    while (m_cardsLayout->count() > 1) {
+        QLayoutItem* item = m_cardsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_orders.size(); ++i)
+        m_cardsLayout->insertWidget(i, makeCard(m_orders.at(i), i));
+}
+
+} // namespace quorvane

@@ -1,0 +1,54 @@
+#pragma once
+
+// The Baumit table import: the shipper's pasted rows read into one order a loading day, plant and
+// transport group, priced from the tariff, each shown as a card with its stops, price and the
+// fields that keep it from being saved.
+
+#ifndef Q_MOC_RUN
+#include "tariffs/logic/BaumitImportOrders.h"
+#endif
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+class BaumitOrderImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BaumitOrderImportDialog(ProviderContainer& account, QWidget* parent = nullptr);
+    ~BaumitOrderImportDialog() override;
+
+    const QList<ImportedBaumitOrder>& orders() const { return m_orders; }
+    void readTable();
+    void changeInput();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void present();
+    QWidget* makeCard(const ImportedBaumitOrder& order, int number);
+
+    ProviderContainer& m_account;
+    QList<BaumitSourceRow> m_rows;
+    QList<ImportedBaumitOrder> m_orders;
+    QString m_error;
+    QLabel* m_intro = nullptr;
+    QPlainTextEdit* m_paste = nullptr;
+    QPushButton* m_read = nullptr;
+    QPushButton* m_change = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QLabel* m_summary = nullptr;
+    QWidget* m_cards = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+};
+
+} // namespace quorvane
