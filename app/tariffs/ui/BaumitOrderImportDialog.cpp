@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
 
@@ -49,7 +50,7 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWi
     setModal(true);
     resize(760, 640);
     auto* layout = new QVBoxLayout(this);
-    m_intro = new QLabel(this);
+    m_intro = plainTextLabel(this);
     m_intro->setWordWrap(true);
     layout->addWidget(m_intro);
     m_paste = new QPlainTextEdit(this);
@@ -65,11 +66,11 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWi
     buttons->addWidget(m_change);
     buttons->addStretch();
     layout->addLayout(buttons);
-    m_errorLabel = new QLabel(this);
+    m_errorLabel = plainTextLabel(this);
     m_errorLabel->setObjectName(u"baumitImportError"_s);
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
-    m_summary = new QLabel(this);
+    m_summary = plainTextLabel(this);
     m_summary->setObjectName(u"baumitImportSummary"_s);
     layout->addWidget(m_summary);
     auto* scroll = new QScrollArea(this);
@@ -145,40 +146,39 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         if (number < m_orders.size())
             m_orders[number].selected = on;
     });
-    auto* title = new QLabel(card);
-    title->setObjectName(u"baumitOrderTitle_%1"_s.arg(number));
     const BaumitSourceRow& first = order.sourceRows.first();
-    title->setText(u"<b>%1</b> · %2 · %3"_s.arg(first.loadingDate.toHtmlEscaped(), first.plant.toHtmlEscaped(),
-        order.goodsDescription().toHtmlEscaped()));
+    auto* title = plainTextLabel(
+        u"%1 · %2 · %3"_s.arg(first.loadingDate, first.plant, order.goodsDescription()), u"baumitOrderTitle_%1"_s.arg(number), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
     head->addWidget(title, 1);
     head->addWidget(selected);
     layout->addLayout(head);
     for (const BaumitSourceRow& row : order.sourceRows) {
-        auto* stop = new QLabel(u"%1 · %2"_s.arg(row.client, row.city), card);
-        stop->setTextFormat(Qt::PlainText);
+        auto* stop = plainTextLabel(u"%1 · %2"_s.arg(row.client, row.city), card);
         layout->addWidget(stop);
         for (const BaumitSourceField field : row.problems()) {
-            auto* problem = new QLabel(enumLabel(field, s.language()), card);
-            problem->setTextFormat(Qt::PlainText);
+            auto* problem = plainTextLabel(enumLabel(field, s.language()), card);
             problem->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
             layout->addWidget(problem);
         }
     }
-    auto* price = new QLabel(card);
+    auto* price = plainTextLabel(card);
     price->setObjectName(u"baumitOrderPrice_%1"_s.arg(number));
     price->setText(s(kOrderImportBaumitPrice) + (order.baumitPriceText.isEmpty() ? s(kOrderImportNoPrice) : order.baumitPriceText + u" EUR"_s));
     layout->addWidget(price);
     if (order.tariffQuote) {
         const QString warning = enumLabel(order.tariffQuote->status, s.language());
         if (!warning.isEmpty()) {
-            auto* quote = new QLabel(warning, card);
+            auto* quote = plainTextLabel(warning, card);
             quote->setWordWrap(true);
             quote->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
             layout->addWidget(quote);
         }
     }
     for (const ImportDuplicateCandidate& duplicate : order.duplicates)
-        layout->addWidget(new QLabel(s(kOrderImportDuplicate) + duplicate.tripNumber, card));
+        layout->addWidget(plainTextLabel(s(kOrderImportDuplicate) + duplicate.tripNumber, card));
     return card;
 }
 
