@@ -57,6 +57,9 @@ struct ImportedBaumitOrder {
     QString baumitPriceText;
     QString carrierPriceText;
     std::optional<BaumitDestinationQuote> tariffQuote;
+    // The terms comment (HTML or plain text) and the loading stop's comment.
+    std::optional<QString> additionalComments;
+    std::optional<QString> loadingComment;
     bool commentsLoaded = false;
     bool allowDuplicate = false;
     QList<ImportDuplicateCandidate> duplicates;

@@ -7,6 +7,7 @@
 #include "tariffs/logic/AustrotermSourceRows.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #include "tariffs/logic/BaumitSourceRows.h"
+#include "tariffs/logic/BaumitWorkOrderPayload.h"
 #include "tariffs/logic/PastedTable.h"
 #include "tariffs/tests/TariffTestSupport.h"
 
@@ -411,6 +412,105 @@ TEST(BaumitImportOrders, FindsDuplicatesButNeverTheOrdersOwnEarlierSave)
     assignBaumitDuplicates(orders, candidates);
     EXPECT_EQ(orders.at(0).duplicates, (QList<ImportDuplicateCandidate>{{u"t1"_qs, u"2025-0001"_qs}}));
     EXPECT_EQ(orders.at(1).duplicates, (QList<ImportDuplicateCandidate>{{u"t3"_qs, u"2025-0003"_qs}}));
+}
+
+
+TEST(BaumitWorkOrderPayload, BuildsStopsGoodsPartiesAndPricingOfAnOrder)
+{
+    const auto site = [](const char* text, double lat) {
+        Address address;
+        address.companyId = u"tenant"_qs;
+        address.address = QString::fromUtf8(text);
+        address.lat = lat;
+        address.lng = 26.5;
+        address.placeId = u"place-site"_qs;
+        address.lastUsedComment = u" Рампа 2 "_qs;
+        return address;
+    };
+    BaumitPayloadInputs inputs;
+    inputs.tariffCompanyId = u"tenant"_qs;
+    inputs.configCompanyId = u"tenant"_qs;
+    inputs.baumitCustomerId = u"baumit"_qs;
+    inputs.baumitCustomerName = u"Баумит България"_qs;
+    inputs.elinPelinSite = site("Елин Пелин", 42.66);
+    inputs.yambolSite = site("Ямбол", 42.48);
+    AddressResolution varna;
+    varna.status = SafeAddressResolutionStatus::resolved;
+    varna.lat = 43.2;
+    varna.lng = 27.9;
+    varna.placeId = u"place-varna"_qs;
+    AddressResolution abroad = varna;
+    abroad.countryCode = u"RO"_qs;
+    inputs.resolvedCities.insert(u"Варна, България"_qs, varna);
+    inputs.resolvedCities.insert(u"Русе, България"_qs, abroad);
+    inputs.baumitContact = BaumitPartyContact{u"contact"_qs, u"Мария"_qs, u"0888"_qs, std::nullopt};
+
+    BaumitSourceRow first = baumitRow(3, "0457", "CB1234AB", "Варна");
+    first.loadingDate = u"31.01.2026"_qs;
+    BaumitSourceRow second = baumitRow(4, "0457", "CB1234AB", "Русе");
+    second.loadingDate = first.loadingDate;
+    ImportedBaumitOrder order(QList<BaumitSourceRow>{first, second});
+    order.baumitPriceCents = 23580;
+    order.baumitPriceText = u"235.80"_qs;
+    order.carrierPriceCents = 20000;
+    order.carrierPriceText = u"200.00"_qs;
+    order.carrierId = u"carrier"_qs;
+    order.carrierName = u"Превоз ООД"_qs;
+    order.carrierText = u"Превоз ООД"_qs;
+    order.commentsLoaded = true;
+    order.additionalComments = u"<p>&nbsp;</p>"_qs;
+
+    const PreparedBaumitPayload forwarded = buildBaumitWorkOrderPayload(order, inputs);
+    EXPECT_EQ(forwarded.unresolvedCities, 1) << "a city resolved in another country is not usable";
+    const TripSaveValues& values = forwarded.values;
+    ASSERT_EQ(values.stops.size(), 2);
+    EXPECT_EQ(values.stops.at(0).dateTime, Instant::parseIso(u"2026-01-31T15:00:00"_qs));
+    EXPECT_EQ(values.stops.at(1).dateTime, Instant::parseIso(u"2026-02-01T00:00:00"_qs));
+    EXPECT_EQ(values.stops.at(0).address, u"Ямбол"_qs);
+    EXPECT_EQ(values.stops.at(0).comment, std::nullopt) << "the loaded comment replaces the site's";
+    EXPECT_EQ(values.stops.at(1).driverDocumentRequirement, DriverDocumentRequirement::pod);
+    ASSERT_TRUE(values.activityFormRows);
+    ASSERT_EQ(values.activityFormRows->size(), 3);
+    EXPECT_EQ(values.activityFormRows->at(2).at("address_resolution_state"), "reviewRequired");
+    EXPECT_EQ(values.activityFormRows->at(2).at("address_resolution_issue"), "address-not-validated");
+    ASSERT_TRUE(values.goods);
+    EXPECT_EQ(values.goods->first().id, order.key);
+    EXPECT_EQ(values.goods->first().additionalInfo, u"тр. ед. 0457"_qs);
+    EXPECT_EQ(values.forwarderProfit, 35.80);
+    EXPECT_EQ(Json(*values.forwarderProfit).dump(), "35.8") << "written without the artefact of a double difference";
+    EXPECT_NE(Json(235.80 - 200.00).dump(), "35.8");
+    EXPECT_EQ(values.supplierId, u"baumit"_qs);
+    EXPECT_EQ(values.supplierContractorName, u"Мария"_qs);
+    EXPECT_EQ(values.customerId, u"carrier"_qs);
+    EXPECT_FALSE(values.paymentTermDays);
+    EXPECT_EQ(values.clientPaymentTermDays, 30);
+    ASSERT_TRUE(values.pricingConfiguration);
+    EXPECT_EQ(values.pricingConfiguration->profit, 35.80);
+    EXPECT_FALSE(values.additionalComments) << "a comment of markup only";
+    EXPECT_EQ(buildBaumitWorkOrderPayload(order, inputs).values.stops.at(1).stopId, values.stops.at(1).stopId);
+
+    order.forwarder = false;
+    order.commentsLoaded = false;
+    const TripSaveValues own = buildBaumitWorkOrderPayload(order, inputs).values;
+    EXPECT_EQ(own.customerId, u"baumit"_qs);
+    EXPECT_EQ(own.paymentTermDays, 30);
+    EXPECT_FALSE(own.supplierId);
+    EXPECT_FALSE(own.clientPrice);
+    EXPECT_EQ(own.contractorId, u"contact"_qs);
+    EXPECT_EQ(own.stops.at(0).comment, u"Рампа 2"_qs);
+    EXPECT_EQ(own.pricingConfiguration->clientPrice, 0);
+
+    order.forwarder = true;
+    order.carrierPriceCents.reset();
+    order.carrierPriceText.clear();
+    EXPECT_FALSE(buildBaumitWorkOrderPayload(order, inputs).values.pricingConfiguration)
+        << "forwarding without a carrier price";
+
+    inputs.yambolSite.companyId = u"other"_qs;
+    EXPECT_EQ(tariffFailureOf([&] { buildBaumitWorkOrderPayload(order, inputs); }), u"invalid-baumit-configuration"_qs);
+    order.carrierText = u"typed"_qs;
+    order.carrierId.reset();
+    EXPECT_EQ(tariffFailureOf([&] { buildBaumitWorkOrderPayload(order, inputs); }), u"invalid-baumit-draft"_qs);
 }
 
 } // namespace
