@@ -7,7 +7,15 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "partners/api/PlacesProviders.h"
+#include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/TariffProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -18,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +49,13 @@ constexpr TextPair kOrderImportStops{" unloading stops", " разтоварва�
 constexpr TextPair kOrderImportBaumitPrice{"Baumit price: ", "Цена Баумит: "};
 constexpr TextPair kOrderImportNoPrice{"no tariff price", "няма тарифна цена"};
 constexpr TextPair kOrderImportSelected{"Selected", "Избрана"};
+constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
+constexpr TextPair kOrderImportSaved{"Saved as work order ", "Записана като заявка "};
+constexpr TextPair kOrderImportNotSaved{"Not saved: ", "Не е записана: "};
+constexpr TextPair kOrderImportReview{"Review the order before saving.", "Прегледайте заявката преди запис."};
+constexpr TextPair kOrderImportUnavailable{
+    "Import is temporarily unavailable. Retry after checking the connection and company access.",
+    "Импортът временно не е достъпен. Проверете връзката и достъпа до фирмата и опитайте отново."};
 constexpr TextPair kOrderImportDuplicate{"A work order of this group exists: ", "Вече има заявка за тази група: "};
 } // namespace
 
@@ -87,11 +103,16 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWi
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(u"baumitImportCancel"_s);
     actions->addWidget(m_cancel);
+    m_save = new QPushButton(this);
+    m_save->setObjectName(u"baumitImportSave"_s);
+    m_save->setDefault(true);
+    actions->addWidget(m_save);
     layout->addLayout(actions);
 
     connect(m_read, &QPushButton::clicked, this, &BaumitOrderImportDialog::readTable);
     connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
     present();
 }
 
@@ -114,6 +135,46 @@ void BaumitOrderImportDialog::readTable()
         m_error = AppStrings::of(this)(kOrderImportPrepareFailed);
     }
     present();
+}
+
+void BaumitOrderImportDialog::saveSelected()
+{
+    const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
+    if (m_busy || !config.hasValue() || !config.value())
+        return;
+    if (!m_import)
+        m_import = std::make_unique<BaumitOrderImport>(m_account.read(backendClientProvider),
+            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
+            m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
+    m_busy = true;
+    m_error.clear();
+    present();
+    startOwnedTask(this, u"baumitOrderImportSave"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), import = m_import.get(), orders = m_orders,
+            settings = *config.value()]() -> QCoro::Task<void> {
+            std::optional<QList<ImportedBaumitOrder>> saved;
+            try {
+                auto saving = import->saveSelected(orders, settings, [self](const QList<ImportedBaumitOrder>& progress) {
+                    if (self) {
+                        self->m_orders = progress;
+                        self->present();
+                    }
+                });
+                saved = co_await std::move(saving);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Baumit save failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self)
+                co_return;
+            self->m_busy = false;
+            if (saved) {
+                self->m_orders = *saved;
+                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+            } else {
+                self->m_error = AppStrings::of(self)(kOrderImportUnavailable);
+            }
+            self->present();
+        });
 }
 
 void BaumitOrderImportDialog::changeInput()
@@ -177,6 +238,20 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
             layout->addWidget(quote);
         }
     }
+    if (order.saveOutcome) {
+        QString text;
+        if (order.saveOutcome->workOrderId)
+            text = s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString());
+        else if (order.saveOutcome->error == u"review-required")
+            text = s(kOrderImportReview);
+        else
+            text = s(kOrderImportNotSaved) + order.saveOutcome->error.value_or(QString());
+        auto* outcome = plainTextLabel(text, u"baumitOrderOutcome_%1"_s.arg(number), card);
+        if (!order.saveOutcome->workOrderId)
+            outcome->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+        layout->addWidget(outcome);
+    }
+    selected->setEnabled(!order.isLocked() && !m_busy);
     for (const ImportDuplicateCandidate& duplicate : order.duplicates)
         layout->addWidget(plainTextLabel(s(kOrderImportDuplicate) + duplicate.tripNumber, card));
     return card;
@@ -191,9 +266,15 @@ void BaumitOrderImportDialog::present()
     m_read->setText(s(kOrderImportRead));
     m_change->setText(s(kOrderImportChange));
     m_cancel->setText(s(kOrderImportCancel));
+    m_save->setText(s(kOrderImportSave));
+    const bool pending = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
+    const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
+    m_save->setEnabled(!m_busy && pending);
+    m_read->setEnabled(!m_busy && !locked);
+    m_cancel->setEnabled(!m_busy);
     const bool reviewing = !m_orders.isEmpty();
     m_paste->setVisible(!reviewing);
-    m_change->setVisible(reviewing);
+    m_change->setVisible(reviewing && !locked);
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));

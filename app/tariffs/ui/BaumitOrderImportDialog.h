@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,6 +19,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class BaumitOrderImport;
 class ProviderContainer;
 
 class BaumitOrderImportDialog : public QDialog {
@@ -28,6 +31,9 @@ public:
     const QList<ImportedBaumitOrder>& orders() const { return m_orders; }
     void readTable();
     void changeInput();
+    // Every pending order saved as a work order (each card then shows its number or failure).
+    void saveSelected();
+    bool busy() const { return m_busy; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -45,6 +51,9 @@ private:
     QPushButton* m_read = nullptr;
     QPushButton* m_change = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    std::unique_ptr<BaumitOrderImport> m_import;
+    bool m_busy = false;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_summary = nullptr;
     QWidget* m_cards = nullptr;

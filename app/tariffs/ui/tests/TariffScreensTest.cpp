@@ -836,13 +836,46 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_FALSE(shown(dialog, "baumitImportPaste"));
     saveThemedPictures(dialog, u"baumit-order-import-cards"_s);
 
-    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportChange"), Qt::LeftButton);
-    EXPECT_TRUE(dialog->orders().isEmpty());
-    child<QPlainTextEdit>(dialog, "baumitImportPaste")->setPlainText(u"1\t2\t3"_s);
-    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
-    EXPECT_EQ(child<QLabel>(dialog, "baumitImportError")->text(),
+    // The ready order becomes one work order under its key; the other one waits for review.
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().saveOutcome);
+    ASSERT_TRUE(dialog->orders().first().saveOutcome->workOrderId) << dialog->orders().first().saveOutcome->error.value_or(QString()).toStdString();
+    EXPECT_EQ(dialog->orders().at(1).saveOutcome->error, u"review-required"_s);
+    const QString key = dialog->orders().first().key;
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_request_id = $1::uuid and import_transport_group = '0457'"_s,
+                  Json::array({key.toStdString()})),
+        u"1"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderOutcome_0")->text(),
+        u"Saved as work order "_s + *dialog->orders().first().saveOutcome->tripNumber);
+    EXPECT_FALSE(shown(dialog, "baumitImportChange")) << "a saved order locks the input";
+    EXPECT_FALSE(child<QPushButton>(dialog, "baumitImportRead")->isEnabled());
+    saveThemedPictures(dialog, u"baumit-order-import-saved"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit'"_s), u"1"_s)
+        << "the saved order is not sent again";
+
+    // A new reading of a table brings the same group again: the saved work order is its duplicate.
+    auto* again = new BaumitOrderImportDialog(*account, window.get());
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    again->open();
+    child<QPlainTextEdit>(again, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    ASSERT_EQ(again->orders().size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.size(), 1);
+    EXPECT_EQ(again->orders().first().saveOutcome->error, u"review-required"_s);
+
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportChange"), Qt::LeftButton);
+    EXPECT_TRUE(again->orders().isEmpty());
+    child<QPlainTextEdit>(again, "baumitImportPaste")->setPlainText(u"1\t2\t3"_s);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(again, "baumitImportError")->text(),
         u"The table could not be prepared. Check the columns or screenshot and try again."_s);
-    saveThemedPictures(dialog, u"baumit-order-import-error"_s);
+    saveThemedPictures(again, u"baumit-order-import-error"_s);
 }
 
 } // namespace
