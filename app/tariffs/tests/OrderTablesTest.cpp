@@ -4,6 +4,7 @@
 // duplicates).
 
 #include "core/runtime/AppErrors.h"
+#include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermSourceRows.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #include "tariffs/logic/BaumitSourceRows.h"
@@ -511,6 +512,128 @@ TEST(BaumitWorkOrderPayload, BuildsStopsGoodsPartiesAndPricingOfAnOrder)
     order.carrierText = u"typed"_qs;
     order.carrierId.reset();
     EXPECT_EQ(tariffFailureOf([&] { buildBaumitWorkOrderPayload(order, inputs); }), u"invalid-baumit-draft"_qs);
+}
+
+
+AustrotermSourceRow austrotermRow(int index, const char* number, const char* city = "Варна", const char* street = "",
+    std::optional<double> volume = 10, std::optional<double> pallets = 5)
+{
+    AustrotermSourceRow row;
+    row.index = index;
+    row.orderNumber = QString::fromUtf8(number);
+    row.city = QString::fromUtf8(city);
+    row.street = QString::fromUtf8(street);
+    row.company = u"Строй ООД"_qs;
+    row.volume = volume;
+    row.pallets = pallets;
+    return row;
+}
+
+TEST(AustrotermImportOrders, GroupsChecksDatesPricesAndCombinesOrders)
+{
+    const QList<ImportedAustrotermOrder> orders
+        = groupSourceRowsIntoOrders({austrotermRow(0, "0071"), austrotermRow(1, "71"), austrotermRow(2, "72"),
+            austrotermRow(3, ""), austrotermRow(4, "")});
+    ASSERT_EQ(orders.size(), 4);
+    EXPECT_EQ(orders.at(0).rows.size(), 2);
+    EXPECT_EQ(orderNumbersOf(orders.at(0)), QStringList{u"71"_qs});
+    EXPECT_FALSE(isAustrotermSourceRowValid(orders.at(2).rows.first())) << "no order number";
+
+    struct RowCase {
+        const char* what;
+        AustrotermSourceRow row;
+        bool valid;
+    };
+    AustrotermSourceRow withIssue = austrotermRow(0, "1");
+    withIssue.issues = {u"total-mismatch"_qs};
+    const QList<RowCase> rows{
+        {"clean", austrotermRow(0, "1"), true},
+        {"half a pallet", austrotermRow(0, "1", "Варна", "", 10, 12.5), false},
+        {"no pallets counted", austrotermRow(0, "1", "Варна", "", 10, 0), true},
+        {"no volume", austrotermRow(0, "1", "Варна", "", std::nullopt), false},
+        {"zero volume", austrotermRow(0, "1", "Варна", "", 0), false},
+        {"an issue", withIssue, false},
+    };
+    for (const RowCase& c : rows)
+        EXPECT_EQ(isAustrotermSourceRowValid(c.row), c.valid) << c.what;
+
+    // Delivery dates: a range takes its first day, the year the loading date's; 31.02 is none.
+    AustrotermSourceRow ranged = austrotermRow(0, "1");
+    ranged.deliveryText = u"20/21.10 от 8 до 16 ч."_qs;
+    EXPECT_EQ(parseDeliveryDateFromText(ranged, QDate(2025, 9, 30)), QDate(2025, 10, 20));
+    AustrotermSourceRow impossible = austrotermRow(1, "1");
+    impossible.deliveryText = u"31.02"_qs;
+    ImportedAustrotermOrder dated(QList<AustrotermSourceRow>{ranged, impossible});
+    fillStopDeliveryDates(dated, QDate(2025, 9, 29));
+    EXPECT_EQ(dated.loadingDate, QDate(2025, 9, 29));
+    EXPECT_EQ(dated.rows.at(0).deliveryDate, QDate(2025, 10, 20));
+    EXPECT_EQ(dated.rows.at(1).deliveryDate, QDate(2025, 9, 29));
+
+    // Address stops: the same city, street and day are one stop; rows without a street are not.
+    AustrotermSourceRow a = austrotermRow(0, "1", "Варна", "ул. Липа 3");
+    AustrotermSourceRow b = austrotermRow(1, "2", "ВАРНА", "ул. Липа, 3");
+    a.deliveryDate = b.deliveryDate = QDate(2025, 10, 20);
+    EXPECT_EQ(addressGroupsOf(ImportedAustrotermOrder({a, b})).size(), 1);
+    EXPECT_EQ(addressGroupsOf(ImportedAustrotermOrder({austrotermRow(0, "1"), austrotermRow(1, "2")})).size(), 2);
+
+    // The tariff: 40 m³ below 70, 80 m³ from 70, two addresses, none for three.
+    AustrotermDestination varna;
+    varna.name = u"Варна"_qs;
+    varna.origin = AustrotermOrigin::sofia;
+    varna.versions = {AustrotermTariffVersion{QDate(2025, 1, 1), {41250, 60000, 70000}}};
+    const QList<AustrotermDestination> catalogue{varna};
+    const QDate day(2025, 10, 1);
+    struct TariffCase {
+        int addresses;
+        std::optional<double> volume;
+        AustrotermTariffMatch expected;
+    };
+    const QList<TariffCase> tariffs{
+        {1, 69.99, {u"Варна"_qs, 0, 41250}},
+        {1, 70, {u"Варна"_qs, 1, 60000}},
+        {2, std::nullopt, {u"Варна"_qs, 2, 70000}},
+        {3, 10, {}},
+        {1, std::nullopt, {}},
+    };
+    for (const TariffCase& c : tariffs)
+        EXPECT_EQ(lookupAustrotermTariff(catalogue, c.addresses, u"варна"_qs, day, AustrotermOrigin::sofia, std::nullopt, c.volume),
+            c.expected)
+            << c.addresses << " addresses";
+    EXPECT_EQ(lookupAustrotermTariff(catalogue, 1, u"Варна"_qs, day, AustrotermOrigin::aytos, std::nullopt, 10).destinationName,
+        std::nullopt);
+
+    ImportedAustrotermOrder priced({austrotermRow(0, "5")});
+    priced.factory = AustrotermOrigin::sofia;
+    priced.loadingDate = day;
+    refreshOrderTariff(catalogue, priced);
+    EXPECT_EQ(priced.revenueCents, 41250);
+    EXPECT_EQ(priced.revenueText, u"412.50"_qs);
+    EXPECT_TRUE(isImportedOrderReady(priced));
+    priced.carrierText = u"Превоз"_qs;
+    EXPECT_FALSE(isImportedOrderReady(priced)) << "a typed carrier that was not picked";
+    priced.carrierText.clear();
+    priced.manualPrice = true;
+    priced.revenueCents = 50000;
+    priced.revenueText = u"500,00"_qs;
+    refreshOrderTariff(catalogue, priced);
+    EXPECT_EQ(priced.revenueCents, 50000) << "a typed revenue stays";
+    EXPECT_TRUE(isImportedOrderReady(priced));
+
+    // Combining: one factory and day; the combined order remembers its parts.
+    ImportedAustrotermOrder other({austrotermRow(1, "6", "Бургас")});
+    other.factory = AustrotermOrigin::sofia;
+    other.loadingDate = day;
+    const ImportedAustrotermOrder combined = combineImportedOrders({priced, other});
+    EXPECT_EQ(combined.rows.size(), 2);
+    EXPECT_EQ(combined.combinedFrom.size(), 2);
+    EXPECT_EQ(combined.combinedFrom.first().revenueCents, 50000);
+    EXPECT_FALSE(combined.revenueCents);
+    EXPECT_NE(combined.key, priced.key);
+    other.loadingDate = day.addDays(1);
+    EXPECT_EQ(tariffFailureOf([&] { combineImportedOrders({priced, other}); }), u"incompatible-austroterm-orders"_qs);
+    other.loadingDate = day;
+    other.savedId = u"saved"_qs;
+    EXPECT_EQ(tariffFailureOf([&] { combineImportedOrders({priced, other}); }), u"incompatible-austroterm-orders"_qs);
 }
 
 } // namespace
