@@ -5,6 +5,7 @@
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/AustrotermOrderImportDialog.h"
 #include "tariffs/ui/BaumitOrderImportDialog.h"
 #include "tariffs/ui/TariffEntries.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
@@ -38,6 +39,18 @@ public:
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             }});
+        const AsyncValue<std::optional<AustrotermImportConfig>>& austroterm = account.read(austrotermConfigProvider);
+        if (austroterm.hasValue() && austroterm.value().has_value())
+            offered.append(Option{{"Import Austroterm table", "Импорт на таблица Аустротерм"},
+                {"Paste an email table or upload a screenshot", "Поставете таблица от имейл или качете снимка"},
+                [](const PageContext& context) {
+                    if (context.account == nullptr)
+                        return;
+                    auto* dialog = new AustrotermOrderImportDialog(
+                        *context.account, context.account->clock().now().toLocal().toDateTime().date(), QApplication::activeWindow());
+                    dialog->setAttribute(Qt::WA_DeleteOnClose);
+                    dialog->open();
+                }});
         return offered;
     }
 };

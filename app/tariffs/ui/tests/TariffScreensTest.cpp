@@ -22,6 +22,7 @@
 #include "tariffs/ui/AustrotermTariffsDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "tariffs/ui/AustrotermOrderImportDialog.h"
 #include "tariffs/ui/BaumitOrderImportDialog.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
@@ -876,6 +877,67 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_EQ(child<QLabel>(again, "baumitImportError")->text(),
         u"The table could not be prepared. Check the columns or screenshot and try again."_s);
     saveThemedPictures(again, u"baumit-order-import-error"_s);
+}
+
+
+TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
+{
+    openAs(tenant, "owner");
+    saveAustroterm("Варна", AustrotermOrigin::sofia, QDate(2026, 1, 1), {41250, 60000, 70000});
+    ASSERT_TRUE(eventually([&] {
+        return !account->read(austrotermConfigProvider).isLoading() && !account->read(austrotermCatalogueProvider).isLoading()
+            && !account->read(baumitImportConfigProvider).isLoading();
+    }, 15000));
+    ASSERT_TRUE(account->read(austrotermConfigProvider).hasValue() && account->read(austrotermConfigProvider).value());
+    const QList<WorkOrderTariffImports::Option> options = makeTariffOrderTableImports()->options(*account);
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_STREQ(options.at(1).title.en, "Import Austroterm table");
+
+    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")
+        ->setPlainText(u"<table><tr><th>Град</th><th>Поръчка</th><th>Адрес</th><th>Обем</th><th>Фирма</th><th>Палети</th></tr>"
+                       "<tr><td rowspan=2>Варна</td><td>004711</td><td rowspan=2>Варна, ул. Липа 3, тел. 0888123456, 20.03</td>"
+                       "<td>10,5</td><td rowspan=2>Строй ООД</td><td>6</td></tr>"
+                       "<tr><td>4711</td><td>2</td><td>1</td></tr>"
+                       "<tr><td>Бургас</td><td>4712</td><td>Бургас, склад Север</td><td>20</td><td>XPS плоскости</td><td>8</td></tr>"
+                       "</table>"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(dialog->orders().first().rows.first().volume, 12.5);
+    EXPECT_EQ(dialog->orders().first().rows.first().deliveryDate, QDate(2026, 3, 20));
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTariff_0")->text().left(26), u"No applicable tariff. Sele"_s)
+        << "no factory chosen yet";
+
+    auto* factory = child<QComboBox>(dialog, "austrotermImportFactory");
+    factory->setCurrentIndex(1);
+    emit factory->activated(1);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTariff_0")->text(), u"Варна · 40 m³ (one address, below 70 m³) · 412.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTitle_0")->text(), u"4711"_s);
+    EXPECT_TRUE(isImportedOrderReady(dialog->orders().first()));
+    EXPECT_FALSE(isImportedOrderReady(dialog->orders().at(1))) << "a product as recipient";
+    saveThemedPictures(dialog, u"austroterm-order-import-cards"_s);
+
+    child<QCheckBox>(dialog, "austrotermOrderSelected_1")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportCombine"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"Select at least two unsaved orders with the same loading date and factory."_s);
+    child<QCheckBox>(dialog, "austrotermOrderSelected_1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportCombine"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 1);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTitle_0")->text(), u"4711/4712"_s);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 70000) << "two addresses";
+    saveThemedPictures(dialog, u"austroterm-order-import-combined"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderUndo_0"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
+
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")->setPlainText(u"no orders here"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
 }
 
 } // namespace

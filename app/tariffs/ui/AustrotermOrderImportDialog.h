@@ -1,0 +1,62 @@
+#pragma once
+
+// The Austroterm table import: the e-mail's pasted table (HTML or columns) read into one order an
+// order number, the loading factory and day chosen for all of them, each order priced from the
+// Austroterm tariff and shown as a card with its unloading stops; selected orders can be combined
+// into one work order and split again.
+
+#ifndef Q_MOC_RUN
+#include "tariffs/logic/AustrotermImportOrders.h"
+#endif
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+class AustrotermOrderImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    AustrotermOrderImportDialog(ProviderContainer& account, QDate today, QWidget* parent = nullptr);
+    ~AustrotermOrderImportDialog() override;
+
+    const QList<ImportedAustrotermOrder>& orders() const { return m_orders; }
+    void readTable();
+    void setFactory(std::optional<AustrotermOrigin> factory);
+    void combineSelected();
+    void splitOrder(int index);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void present();
+    void reprice();
+    QWidget* makeCard(int index);
+
+    ProviderContainer& m_account;
+    QDate m_loadingDate;
+    std::optional<AustrotermOrigin> m_factory;
+    QList<ImportedAustrotermOrder> m_orders;
+    QList<AustrotermTariffMatch> m_matches;
+    QString m_error;
+    QLabel* m_intro = nullptr;
+    QPlainTextEdit* m_paste = nullptr;
+    QPushButton* m_read = nullptr;
+    QComboBox* m_factoryBox = nullptr;
+    QLabel* m_date = nullptr;
+    QPushButton* m_combine = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QWidget* m_cards = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+};
+
+} // namespace quorvane
