@@ -40,6 +40,9 @@ struct ImportedAustrotermOrder {
     QString revenueText;
     QString carrierPriceText;
     bool manualPrice = false;
+    // The company's default terms and the factory's last loading comment.
+    std::optional<QString> defaultComment;
+    std::optional<QString> loadingComment;
     std::optional<QString> tariffOverride;
     bool allowDuplicate = false;
     QList<ImportDuplicateCandidate> duplicates;

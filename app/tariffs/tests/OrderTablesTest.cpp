@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermSourceRows.h"
+#include "tariffs/logic/AustrotermWorkOrderPayload.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #include "tariffs/logic/BaumitSourceRows.h"
 #include "tariffs/logic/BaumitWorkOrderPayload.h"
@@ -634,6 +635,72 @@ TEST(AustrotermImportOrders, GroupsChecksDatesPricesAndCombinesOrders)
     other.loadingDate = day;
     other.savedId = u"saved"_qs;
     EXPECT_EQ(tariffFailureOf([&] { combineImportedOrders({priced, other}); }), u"incompatible-austroterm-orders"_qs);
+}
+
+
+TEST(AustrotermWorkOrderPayload, BuildsGoodsAnOrderNumberStopsAnAddressAndTheParties)
+{
+    AustrotermSourceRow first = austrotermRow(0, "004711", "Варна", "ул. Липа 3", 10.5, 6);
+    first.deliveryText = u"до 12 ч."_qs;
+    first.phone = u"0888123456"_qs;
+    AustrotermSourceRow second = austrotermRow(1, "4712", "Варна", "ул. Липа 3", 2, 1);
+    second.company = u"Друг ЕООД"_qs;
+    AustrotermSourceRow third = austrotermRow(2, "4712", "Тулча", "", 1, 1);
+    for (AustrotermSourceRow* row : {&first, &second, &third})
+        row->deliveryDate = QDate(2026, 3, 5);
+    ImportedAustrotermOrder order({first, second, third});
+    order.factory = AustrotermOrigin::sofia;
+    order.loadingDate = QDate(2026, 3, 4);
+    order.revenueCents = 41250;
+    order.revenueText = u"412.50"_qs;
+    order.defaultComment = u"<p>Условия</p>"_qs;
+
+    AustrotermPayloadInputs inputs;
+    inputs.customerId = u"austroterm"_qs;
+    inputs.customerName = u"Аустротерм"_qs;
+    inputs.loadingSite.address = u"Завод Аустротерм, София"_qs;
+    inputs.loadingSite.lat = 42.7;
+    inputs.loadingSite.lng = 23.3;
+    AddressResolution varna;
+    varna.status = SafeAddressResolutionStatus::resolved;
+    varna.lat = 43.2;
+    varna.lng = 27.9;
+    AddressResolution tulcea = varna;
+    tulcea.countryCode = u"RO"_qs;
+    inputs.resolvedAddresses.insert(u"Варна, ул. Липа 3, България"_qs, varna);
+    inputs.resolvedAddresses.insert(u"Тулча, България"_qs, tulcea);
+
+    const PreparedAustrotermPayload prepared = buildAustrotermWorkOrderPayload(order, inputs);
+    const TripSaveValues& values = prepared.values;
+    ASSERT_TRUE(values.goods);
+    ASSERT_EQ(values.goods->size(), 2);
+    EXPECT_EQ(values.goods->at(0).quantity, 6);
+    EXPECT_EQ(values.goods->at(0).additionalInfo, u"004711"_qs);
+    EXPECT_EQ(values.goods->at(1).cbm, 3.0);
+    ASSERT_EQ(values.stops.size(), 2) << "the stop in another country waits for review";
+    EXPECT_EQ(prepared.unresolvedRows, 1);
+    EXPECT_EQ(values.stops.at(1).companyName, u"Строй ООД / Друг ЕООД"_qs);
+    EXPECT_EQ(values.stops.at(1).comment, u"до 12 ч.\n0888123456"_qs);
+    EXPECT_EQ(values.stops.at(1).assignedGoodsIds, (QList<QString>{values.goods->at(0).id, values.goods->at(1).id}));
+    EXPECT_EQ(values.supplierOrderNumber, u"4711/4712"_qs);
+    EXPECT_EQ(values.supplierId, u"austroterm"_qs);
+    EXPECT_FALSE(values.pricingConfiguration) << "forwarding without a carrier price";
+    EXPECT_FALSE(values.clientPrice);
+    EXPECT_FALSE(values.forwarderProfit);
+    EXPECT_EQ(values.additionalComments, order.defaultComment);
+    EXPECT_EQ(buildAustrotermWorkOrderPayload(order, inputs).values.stops.at(1).stopId, values.stops.at(1).stopId);
+
+    order.forwarding = false;
+    const TripSaveValues own = buildAustrotermWorkOrderPayload(order, inputs).values;
+    EXPECT_EQ(own.paymentTermDays, 30);
+    EXPECT_EQ(own.customerId, u"austroterm"_qs);
+    EXPECT_FALSE(own.supplierId);
+    EXPECT_FALSE(own.supplierOrderNumber);
+    ASSERT_TRUE(own.pricingConfiguration);
+    EXPECT_EQ(own.pricingConfiguration->calculatedTotal, 412.5);
+
+    order.revenueText = u"abc"_qs;
+    EXPECT_EQ(tariffFailureOf([&] { buildAustrotermWorkOrderPayload(order, inputs); }), u"invalid-austroterm-draft"_qs);
 }
 
 } // namespace

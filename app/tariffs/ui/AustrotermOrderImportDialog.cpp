@@ -7,7 +7,14 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "partners/api/PlacesProviders.h"
+#include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/TariffProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -59,6 +67,18 @@ constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions",
 constexpr TextPair kAustrotermImportColumns[3]{{"40 m³ (one address, below 70 m³)", "40 м³ (един адрес, под 70 м³)"},
     {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ или повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"}};
+constexpr TextPair kAustrotermImportSave{"Save selected orders", "Запази избраните заявки"};
+constexpr TextPair kAustrotermImportSaved{"Saved", "Записана"};
+constexpr TextPair kAustrotermImportComplete{
+    "Complete the factory, loading date, source values and price. Review any duplicate orders.",
+    "Попълнете завода, датата на товарене, данните от източника и цената. Проверете дублиращите се поръчки."};
+constexpr TextPair kAustrotermImportUnavailable{"Austroterm data could not be loaded or saved. Check your connection and retry.",
+    "Данните за Аустротерм не могат да бъдат заредени или записани. Проверете връзката и опитайте отново."};
+constexpr TextPair kAustrotermImportUncertain{"The save outcome is uncertain. Retry with these same reviewed values.",
+    "Резултатът от записа е неясен. Опитайте отново със същите проверени данни."};
+constexpr TextPair kAustrotermImportExists{"An order already exists for this date, plant and transport group.",
+    "Вече има заявка за тази дата, завод и транспортна група."};
+constexpr TextPair kAustrotermImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
 constexpr TextPair kAustrotermImportSelected{"Selected", "Избрана"};
 
 QString shortestNumber(double value)
@@ -123,11 +143,16 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(ProviderContainer& acco
     m_close = new QPushButton(this);
     m_close->setObjectName(u"austrotermImportClose"_s);
     actions->addWidget(m_close);
+    m_save = new QPushButton(this);
+    m_save->setObjectName(u"austrotermImportSave"_s);
+    m_save->setDefault(true);
+    actions->addWidget(m_save);
     layout->addLayout(actions);
 
     connect(m_read, &QPushButton::clicked, this, &AustrotermOrderImportDialog::readTable);
     connect(m_combine, &QPushButton::clicked, this, &AustrotermOrderImportDialog::combineSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &AustrotermOrderImportDialog::saveSelected);
     connect(m_factoryBox, &QComboBox::activated, this, [this](int index) {
         setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
                 : index == 2  ? std::optional(AustrotermOrigin::aytos)
@@ -140,7 +165,7 @@ AustrotermOrderImportDialog::~AustrotermOrderImportDialog() = default;
 
 void AustrotermOrderImportDialog::readTable()
 {
-    m_error.clear();
+    m_error.reset();
     try {
         m_orders = groupSourceRowsIntoOrders(readPastedAustrotermTable(m_paste->toPlainText()));
         for (ImportedAustrotermOrder& order : m_orders) {
@@ -151,7 +176,7 @@ void AustrotermOrderImportDialog::readTable()
     } catch (const AppError& error) {
         qDebug().noquote() << "Austroterm preparation failed: " + error.message();
         m_orders.clear();
-        m_error = AppStrings::of(this)(kAustrotermImportUnreadable);
+        m_error = kAustrotermImportUnreadable;
     }
     reprice();
     present();
@@ -181,9 +206,9 @@ void AustrotermOrderImportDialog::combineSelected()
         ImportedAustrotermOrder combined = combineImportedOrders(chosen);
         m_orders.removeIf([](const ImportedAustrotermOrder& o) { return o.selected && o.isEditable(); });
         m_orders.insert(at, combined);
-        m_error.clear();
+        m_error.reset();
     } catch (const ArgumentError&) {
-        m_error = AppStrings::of(this)(kAustrotermImportCannotCombine);
+        m_error = kAustrotermImportCannotCombine;
     }
     reprice();
     present();
@@ -199,6 +224,49 @@ void AustrotermOrderImportDialog::splitOrder(int index)
         m_orders.insert(index + i, parts.at(i));
     reprice();
     present();
+}
+
+void AustrotermOrderImportDialog::saveSelected()
+{
+    const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
+    if (m_busy || !config.hasValue() || !config.value())
+        return;
+    if (!m_import)
+        m_import = std::make_unique<AustrotermOrderImport>(m_account.read(backendClientProvider),
+            m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
+            m_account.read(stopAddressValidatorProvider));
+    m_busy = true;
+    m_error.reset();
+    present();
+    startOwnedTask(this, u"austrotermOrderImportSave"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), import = m_import.get(), orders = m_orders,
+            settings = *config.value()]() -> QCoro::Task<void> {
+            std::optional<QList<ImportedAustrotermOrder>> saved;
+            try {
+                auto saving = import->saveOrders(orders, settings, [self](const QList<ImportedAustrotermOrder>& progress) {
+                    if (self) {
+                        self->m_orders = progress;
+                        self->present();
+                    }
+                });
+                saved = co_await std::move(saving);
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Austroterm batch failed: " + QString::fromUtf8(error.what());
+            }
+            if (!self)
+                co_return;
+            self->m_busy = false;
+            if (saved) {
+                self->m_orders = *saved;
+                self->m_account.read(tripsRepositoryProvider).clearPageCaches();
+                if (std::any_of(self->m_orders.cbegin(), self->m_orders.cend(),
+                        [](const ImportedAustrotermOrder& o) { return o.selected && !o.savedId; }))
+                    self->m_error = kAustrotermImportComplete;
+            } else {
+                self->m_error = kAustrotermImportUnavailable;
+            }
+            self->present();
+        });
 }
 
 void AustrotermOrderImportDialog::reprice()
@@ -242,6 +310,23 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
     });
     head->addWidget(selected);
     layout->addLayout(head);
+    if (order.saveUncertain && !order.savedId)
+        layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card));
+    if (!order.duplicates.isEmpty()) {
+        QStringList numbers;
+        for (const ImportDuplicateCandidate& duplicate : order.duplicates)
+            numbers.append(duplicate.tripNumber);
+        layout->addWidget(plainTextLabel(s(kAustrotermImportExists) + u" "_s + numbers.join(u", "_s), card));
+        auto* another = new QCheckBox(s(kAustrotermImportAnother), card);
+        another->setObjectName(u"austrotermOrderAllowDuplicate_%1"_s.arg(index));
+        another->setChecked(order.allowDuplicate);
+        another->setEnabled(order.isEditable());
+        connect(another, &QCheckBox::toggled, this, [this, index](bool on) {
+            if (index < m_orders.size())
+                m_orders[index].allowDuplicate = on;
+        });
+        layout->addWidget(another);
+    }
 
     const auto groups = addressGroupsOf(order);
     const QString firstCity = groups.isEmpty() ? QString() : groups.first().second.first().city;
@@ -249,6 +334,10 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         + firstCity;
     if (order.revenueCents)
         summary += u"\n"_s + order.revenueText + u" EUR"_s;
+    if (order.savedId)
+        summary += u"\n"_s + s(kAustrotermImportSaved) + u": "_s + order.savedNumber.value_or(QString());
+    if (order.reviewIssue)
+        summary += u"\n"_s + s(kAustrotermImportComplete);
     layout->addWidget(plainTextLabel(summary, u"austrotermOrderSummary_%1"_s.arg(index), card));
 
     for (const AustrotermSourceRow& row : order.rows) {
@@ -297,6 +386,13 @@ void AustrotermOrderImportDialog::present()
     m_read->setText(s(kAustrotermImportRead));
     m_combine->setText(s(kAustrotermImportCombine));
     m_close->setText(s(kAustrotermImportClose));
+    m_save->setText(s(kAustrotermImportSave));
+    m_save->setVisible(!m_orders.isEmpty());
+    m_save->setEnabled(!m_busy && std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedAustrotermOrder& o) {
+        return o.selected && !o.savedId;
+    }));
+    m_close->setEnabled(!m_busy);
+    m_read->setEnabled(!m_busy);
     m_date->setText(m_loadingDate.toString(u"dd.MM.yyyy"_s));
     m_factoryBox->clear();
     m_factoryBox->addItems({s(kAustrotermImportFactory), s(kAustrotermImportSofia), s(kAustrotermImportAytos)});
@@ -305,8 +401,8 @@ void AustrotermOrderImportDialog::present()
     m_factoryBox->setVisible(reviewing);
     m_date->setVisible(reviewing);
     m_combine->setVisible(reviewing);
-    m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
+    m_errorLabel->setText(m_error ? s(*m_error) : QString());
+    m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
     while (m_cardsLayout->count() > 1) {
         QLayoutItem* item = m_cardsLayout->takeAt(0);

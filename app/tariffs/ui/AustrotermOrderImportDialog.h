@@ -9,7 +9,11 @@
 #include "tariffs/logic/AustrotermImportOrders.h"
 #endif
 
+#include "core/runtime/TextPair.h"
+
 #include <QDialog>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -19,6 +23,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AustrotermOrderImport;
 class ProviderContainer;
 
 class AustrotermOrderImportDialog : public QDialog {
@@ -32,6 +37,9 @@ public:
     void setFactory(std::optional<AustrotermOrigin> factory);
     void combineSelected();
     void splitOrder(int index);
+    // Every selected unsaved order saved as a work order; each card shows its number or issue.
+    void saveSelected();
+    bool busy() const { return m_busy; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -46,7 +54,7 @@ private:
     std::optional<AustrotermOrigin> m_factory;
     QList<ImportedAustrotermOrder> m_orders;
     QList<AustrotermTariffMatch> m_matches;
-    QString m_error;
+    std::optional<TextPair> m_error;
     QLabel* m_intro = nullptr;
     QPlainTextEdit* m_paste = nullptr;
     QPushButton* m_read = nullptr;
@@ -54,6 +62,9 @@ private:
     QLabel* m_date = nullptr;
     QPushButton* m_combine = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_save = nullptr;
+    std::unique_ptr<AustrotermOrderImport> m_import;
+    bool m_busy = false;
     QLabel* m_errorLabel = nullptr;
     QWidget* m_cards = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;

@@ -120,7 +120,7 @@ BaumitOrderImportDialog::~BaumitOrderImportDialog() = default;
 
 void BaumitOrderImportDialog::readTable()
 {
-    m_error.clear();
+    m_error.reset();
     try {
         m_rows = parseBaumitPastedTable(m_paste->toPlainText());
         m_orders = groupBaumitRowsIntoOrders(m_rows);
@@ -132,7 +132,7 @@ void BaumitOrderImportDialog::readTable()
         qDebug().noquote() << "Baumit import preparation failed: " + error.message();
         m_rows.clear();
         m_orders.clear();
-        m_error = AppStrings::of(this)(kOrderImportPrepareFailed);
+        m_error = kOrderImportPrepareFailed;
     }
     present();
 }
@@ -147,7 +147,7 @@ void BaumitOrderImportDialog::saveSelected()
             m_account.read(fieldEncryptionProvider), m_account.read(tripsRepositoryProvider),
             m_account.read(stopAddressValidatorProvider), m_account.read(tariffSettingsProvider).tariffCompanyId);
     m_busy = true;
-    m_error.clear();
+    m_error.reset();
     present();
     startOwnedTask(this, u"baumitOrderImportSave"_s,
         [self = QPointer<BaumitOrderImportDialog>(this), import = m_import.get(), orders = m_orders,
@@ -171,7 +171,7 @@ void BaumitOrderImportDialog::saveSelected()
                 self->m_orders = *saved;
                 self->m_account.read(tripsRepositoryProvider).clearPageCaches();
             } else {
-                self->m_error = AppStrings::of(self)(kOrderImportUnavailable);
+                self->m_error = kOrderImportUnavailable;
             }
             self->present();
         });
@@ -275,8 +275,8 @@ void BaumitOrderImportDialog::present()
     const bool reviewing = !m_orders.isEmpty();
     m_paste->setVisible(!reviewing);
     m_change->setVisible(reviewing && !locked);
-    m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
+    m_errorLabel->setText(m_error ? s(*m_error) : QString());
+    m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(themeOf(this).scheme.error.name()));
     m_summary->setVisible(reviewing);
     m_summary->setText(QString::number(m_orders.size()) + s(kOrderImportOrders) + QString::number(m_rows.size()) + s(kOrderImportStops));

@@ -8,6 +8,8 @@
 #include "tariffs/logic/BaumitImportOrders.h"
 #endif
 
+#include "core/runtime/TextPair.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -45,7 +47,7 @@ private:
     ProviderContainer& m_account;
     QList<BaumitSourceRow> m_rows;
     QList<ImportedBaumitOrder> m_orders;
-    QString m_error;
+    std::optional<TextPair> m_error;
     QLabel* m_intro = nullptr;
     QPlainTextEdit* m_paste = nullptr;
     QPushButton* m_read = nullptr;

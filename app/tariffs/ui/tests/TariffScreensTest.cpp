@@ -934,6 +934,40 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     ASSERT_EQ(dialog->orders().size(), 2);
     EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
 
+    // The ready order becomes a work order; the other waits for review.
+    const QString table = child<QPlainTextEdit>(dialog, "austrotermImportPaste")->toPlainText();
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().savedId) << dialog->orders().first().reviewIssue.value_or(QString()).toStdString();
+    EXPECT_EQ(dialog->orders().at(1).reviewIssue, u"review-required"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"Complete the factory, loading date, source values and price. Review any duplicate orders."_s);
+    EXPECT_EQ(seed.value(u"select import_order_references::text from public.trips where import_request_id = $1::uuid"_s,
+                  Json::array({dialog->orders().first().key.toStdString()})),
+        u"{4711}"_s);
+    saveThemedPictures(dialog, u"austroterm-order-import-saved"_s);
+
+    // The same table read again: the saved work order is a duplicate until another one is asked for.
+    auto* again = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), window.get());
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    again->open();
+    child<QPlainTextEdit>(again, "austrotermImportPaste")->setPlainText(table);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportRead"), Qt::LeftButton);
+    again->setFactory(AustrotermOrigin::sofia);
+    child<QCheckBox>(again, "austrotermOrderSelected_1")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    ASSERT_EQ(again->orders().first().duplicates.size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.first().tripNumber, *dialog->orders().first().savedNumber);
+    EXPECT_FALSE(again->orders().first().savedId);
+    saveThemedPictures(again, u"austroterm-order-import-duplicate"_s);
+    child<QCheckBox>(again, "austrotermOrderAllowDuplicate_0")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    EXPECT_TRUE(again->orders().first().savedId);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'austroterm'"_s), u"2"_s);
+    again->close();
+
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")->setPlainText(u"no orders here"_s);
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
