@@ -59,6 +59,22 @@ bool isInvoiceSchema(const Json& body)
     return schema.is_object() && schema.contains("properties") && schema["properties"].contains("sellerName");
 }
 
+// The order-table schemas of the tariff imports: an Austroterm table has note annotations, a
+// Baumit list transport groups.
+QString orderTableFixture(const Json& body)
+{
+    const Json& schema = body["generationConfig"]["responseSchema"];
+    if (!schema.is_object() || !schema.contains("properties"))
+        return {};
+    const Json& properties = schema["properties"];
+    if (properties.contains("annotations"))
+        return QStringLiteral("austroterm-table.json");
+    if (properties.contains("rows") && properties["rows"].contains("items")
+        && properties["rows"]["items"]["properties"].contains("transportGroup"))
+        return QStringLiteral("baumit-table.json");
+    return {};
+}
+
 } // namespace
 
 struct GeminiFake::State {
@@ -120,6 +136,8 @@ struct GeminiFake::State {
         }
         if (!answers.isEmpty())
             return modelAnswer(answers.takeFirst());
+        if (const QString table = orderTableFixture(body); !table.isEmpty())
+            return modelAnswer(Answer{fixture(table)});
         return modelAnswer(Answer{fixture(isInvoiceSchema(body) ? QStringLiteral("invoice-outgoing.json")
                                                                  : QStringLiteral("order-english.json"))});
     }
