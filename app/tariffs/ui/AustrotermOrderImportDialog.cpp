@@ -12,6 +12,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
+#include "tariffs/data/TableScreenshotReaders.h"
+#include "tariffs/ui/ScreenshotFiles.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -67,6 +69,7 @@ constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions",
 constexpr TextPair kAustrotermImportColumns[3]{{"40 m³ (one address, below 70 m³)", "40 м³ (един адрес, под 70 м³)"},
     {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ или повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"}};
+constexpr TextPair kAustrotermImportScreenshot{"Upload screenshot", "Качи снимка"};
 constexpr TextPair kAustrotermImportSave{"Save selected orders", "Запази избраните заявки"};
 constexpr TextPair kAustrotermImportSaved{"Saved", "Записана"};
 constexpr TextPair kAustrotermImportComplete{
@@ -97,8 +100,9 @@ QString shortestNumber(double value)
 }
 } // namespace
 
-AustrotermOrderImportDialog::AustrotermOrderImportDialog(ProviderContainer& account, QDate today, QWidget* parent)
-    : QDialog(parent), m_account(account), m_loadingDate(today)
+AustrotermOrderImportDialog::AustrotermOrderImportDialog(
+    ProviderContainer& account, QDate today, AttachmentChooser chooser, QWidget* parent)
+    : QDialog(parent), m_account(account), m_chooser(std::move(chooser)), m_loadingDate(today)
 {
     setObjectName(u"austrotermOrderImportDialog"_s);
     setModal(true);
@@ -115,6 +119,9 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(ProviderContainer& acco
     m_read = new QPushButton(this);
     m_read->setObjectName(u"austrotermImportRead"_s);
     buttons->addWidget(m_read);
+    m_screenshot = new QPushButton(this);
+    m_screenshot->setObjectName(u"austrotermImportScreenshot"_s);
+    buttons->addWidget(m_screenshot);
     m_factoryBox = new QComboBox(this);
     m_factoryBox->setObjectName(u"austrotermImportFactory"_s);
     m_factoryBox->setMinimumWidth(260);
@@ -150,6 +157,7 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(ProviderContainer& acco
     layout->addLayout(actions);
 
     connect(m_read, &QPushButton::clicked, this, &AustrotermOrderImportDialog::readTable);
+    connect(m_screenshot, &QPushButton::clicked, this, &AustrotermOrderImportDialog::uploadScreenshot);
     connect(m_combine, &QPushButton::clicked, this, &AustrotermOrderImportDialog::combineSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &AustrotermOrderImportDialog::saveSelected);
@@ -167,19 +175,63 @@ void AustrotermOrderImportDialog::readTable()
 {
     m_error.reset();
     try {
-        m_orders = groupSourceRowsIntoOrders(readPastedAustrotermTable(m_paste->toPlainText()));
-        for (ImportedAustrotermOrder& order : m_orders) {
-            order.factory = m_factory;
-            order.loadingDate = m_loadingDate;
-            fillStopDeliveryDates(order, m_loadingDate);
-        }
+        useRows(readPastedAustrotermTable(m_paste->toPlainText()));
     } catch (const AppError& error) {
         qDebug().noquote() << "Austroterm preparation failed: " + error.message();
-        m_orders.clear();
+        useRows({});
         m_error = kAustrotermImportUnreadable;
     }
-    reprice();
     present();
+}
+
+void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows)
+{
+    m_orders = groupSourceRowsIntoOrders(rows);
+    for (ImportedAustrotermOrder& order : m_orders) {
+        order.factory = m_factory;
+        order.loadingDate = m_loadingDate;
+        fillStopDeliveryDates(order, m_loadingDate);
+    }
+    reprice();
+}
+
+void AustrotermOrderImportDialog::uploadScreenshot()
+{
+    if (m_busy || !m_chooser)
+        return;
+    m_busy = true;
+    m_error.reset();
+    present();
+    startOwnedTask(this, u"austrotermOrderScreenshot"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), chooser = m_chooser,
+            settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
+            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
+            const QStringList paths = co_await std::move(picking);
+            std::optional<QList<AustrotermSourceRow>> rows;
+            bool failed = false;
+            if (!paths.isEmpty()) {
+                const QByteArray bytes = readScreenshotFile(paths.first());
+                failed = bytes.isEmpty();
+                if (!failed) {
+                    try {
+                        GeminiOcrClient model(settings, clock);
+                        auto reading = readAustrotermScreenshot(model, bytes);
+                        rows = co_await std::move(reading);
+                    } catch (const AppError& error) {
+                        qDebug().noquote() << "Austroterm preparation failed: " + error.message();
+                        failed = true;
+                    }
+                }
+            }
+            if (!self)
+                co_return;
+            self->m_busy = false;
+            if (rows)
+                self->useRows(*rows);
+            if (failed)
+                self->m_error = kAustrotermImportUnreadable;
+            self->present();
+        });
 }
 
 void AustrotermOrderImportDialog::setFactory(std::optional<AustrotermOrigin> factory)
@@ -384,6 +436,7 @@ void AustrotermOrderImportDialog::present()
     setWindowTitle(s(kAustrotermImportTitle));
     m_intro->setText(s(kAustrotermImportIntro));
     m_read->setText(s(kAustrotermImportRead));
+    m_screenshot->setText(s(kAustrotermImportScreenshot));
     m_combine->setText(s(kAustrotermImportCombine));
     m_close->setText(s(kAustrotermImportClose));
     m_save->setText(s(kAustrotermImportSave));
@@ -393,6 +446,7 @@ void AustrotermOrderImportDialog::present()
     }));
     m_close->setEnabled(!m_busy);
     m_read->setEnabled(!m_busy);
+    m_screenshot->setEnabled(!m_busy && bool(m_chooser));
     m_date->setText(m_loadingDate.toString(u"dd.MM.yyyy"_s));
     m_factoryBox->clear();
     m_factoryBox->addItems({s(kAustrotermImportFactory), s(kAustrotermImportSofia), s(kAustrotermImportAytos)});

@@ -10,6 +10,7 @@
 #endif
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/AttachmentChooser.h"
 
 #include <QDialog>
 
@@ -29,11 +30,13 @@ class ProviderContainer;
 class AustrotermOrderImportDialog : public QDialog {
     Q_OBJECT
 public:
-    AustrotermOrderImportDialog(ProviderContainer& account, QDate today, QWidget* parent = nullptr);
+    AustrotermOrderImportDialog(ProviderContainer& account, QDate today, AttachmentChooser chooser, QWidget* parent = nullptr);
     ~AustrotermOrderImportDialog() override;
 
     const QList<ImportedAustrotermOrder>& orders() const { return m_orders; }
     void readTable();
+    // The picked PNG or JPEG screenshot read by the hosted model.
+    void uploadScreenshot();
     void setFactory(std::optional<AustrotermOrigin> factory);
     void combineSelected();
     void splitOrder(int index);
@@ -46,10 +49,13 @@ protected:
 
 private:
     void present();
+    void useRows(const QList<AustrotermSourceRow>& rows);
     void reprice();
     QWidget* makeCard(int index);
 
     ProviderContainer& m_account;
+    AttachmentChooser m_chooser;
+    QPushButton* m_screenshot = nullptr;
     QDate m_loadingDate;
     std::optional<AustrotermOrigin> m_factory;
     QList<ImportedAustrotermOrder> m_orders;

@@ -13,6 +13,8 @@
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/BaumitOrderImport.h"
+#include "tariffs/data/TableScreenshotReaders.h"
+#include "tariffs/ui/ScreenshotFiles.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -49,6 +51,9 @@ constexpr TextPair kOrderImportStops{" unloading stops", " разтоварва�
 constexpr TextPair kOrderImportBaumitPrice{"Baumit price: ", "Цена Баумит: "};
 constexpr TextPair kOrderImportNoPrice{"no tariff price", "няма тарифна цена"};
 constexpr TextPair kOrderImportSelected{"Selected", "Избрана"};
+constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи снимка"};
+constexpr TextPair kOrderImportNoPicture{"The screenshot could not be read. Choose a PNG or JPG image.",
+    "Снимката не може да бъде прочетена. Изберете PNG или JPG изображение."};
 constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
 constexpr TextPair kOrderImportSaved{"Saved as work order ", "Записана като заявка "};
 constexpr TextPair kOrderImportNotSaved{"Not saved: ", "Не е записана: "};
@@ -59,8 +64,8 @@ constexpr TextPair kOrderImportUnavailable{
 constexpr TextPair kOrderImportDuplicate{"A work order of this group exists: ", "Вече има заявка за тази група: "};
 } // namespace
 
-BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWidget* parent)
-    : QDialog(parent), m_account(account)
+BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
+    : QDialog(parent), m_account(account), m_chooser(std::move(chooser))
 {
     setObjectName(u"baumitOrderImportDialog"_s);
     setModal(true);
@@ -79,6 +84,9 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWi
     m_change = new QPushButton(this);
     m_change->setObjectName(u"baumitImportChange"_s);
     buttons->addWidget(m_read);
+    m_screenshot = new QPushButton(this);
+    m_screenshot->setObjectName(u"baumitImportScreenshot"_s);
+    buttons->addWidget(m_screenshot);
     buttons->addWidget(m_change);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -110,6 +118,7 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, QWi
     layout->addLayout(actions);
 
     connect(m_read, &QPushButton::clicked, this, &BaumitOrderImportDialog::readTable);
+    connect(m_screenshot, &QPushButton::clicked, this, &BaumitOrderImportDialog::uploadScreenshot);
     connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
@@ -122,19 +131,62 @@ void BaumitOrderImportDialog::readTable()
 {
     m_error.reset();
     try {
-        m_rows = parseBaumitPastedTable(m_paste->toPlainText());
-        m_orders = groupBaumitRowsIntoOrders(m_rows);
-        const AsyncValue<BaumitDestinationMatcher>& matcher = m_account.read(baumitMatcherProvider);
-        if (matcher.hasValue())
-            for (ImportedBaumitOrder& order : m_orders)
-                repriceBaumitOrder(matcher.value(), order);
+        useRows(parseBaumitPastedTable(m_paste->toPlainText()));
     } catch (const AppError& error) {
         qDebug().noquote() << "Baumit import preparation failed: " + error.message();
-        m_rows.clear();
-        m_orders.clear();
+        useRows({});
         m_error = kOrderImportPrepareFailed;
     }
     present();
+}
+
+void BaumitOrderImportDialog::useRows(QList<BaumitSourceRow> rows)
+{
+    m_rows = std::move(rows);
+    m_orders = groupBaumitRowsIntoOrders(m_rows);
+    const AsyncValue<BaumitDestinationMatcher>& matcher = m_account.read(baumitMatcherProvider);
+    if (matcher.hasValue())
+        for (ImportedBaumitOrder& order : m_orders)
+            repriceBaumitOrder(matcher.value(), order);
+}
+
+void BaumitOrderImportDialog::uploadScreenshot()
+{
+    if (m_busy || !m_chooser)
+        return;
+    m_busy = true;
+    m_error.reset();
+    present();
+    startOwnedTask(this, u"baumitOrderScreenshot"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), chooser = m_chooser,
+            settings = m_account.read(orderTableModelSettingsProvider), &clock = m_account.clock()]() -> QCoro::Task<void> {
+            auto picking = chooser({u"png"_s, u"jpg"_s, u"jpeg"_s}, false);
+            const QStringList paths = co_await std::move(picking);
+            std::optional<QList<BaumitSourceRow>> rows;
+            std::optional<TextPair> failure;
+            if (!paths.isEmpty()) {
+                const QByteArray bytes = readScreenshotFile(paths.first());
+                if (bytes.isEmpty()) {
+                    failure = kOrderImportNoPicture;
+                } else {
+                    try {
+                        GeminiOcrClient model(settings, clock);
+                        auto reading = readBaumitScreenshot(model, bytes);
+                        rows = co_await std::move(reading);
+                    } catch (const AppError& error) {
+                        qDebug().noquote() << "Baumit import preparation failed: " + error.message();
+                        failure = kOrderImportPrepareFailed;
+                    }
+                }
+            }
+            if (!self)
+                co_return;
+            self->m_busy = false;
+            if (rows)
+                self->useRows(*rows);
+            self->m_error = failure;
+            self->present();
+        });
 }
 
 void BaumitOrderImportDialog::saveSelected()
@@ -264,6 +316,7 @@ void BaumitOrderImportDialog::present()
     m_intro->setText(s(kOrderImportIntro));
     m_paste->setPlaceholderText(s(kOrderImportHint));
     m_read->setText(s(kOrderImportRead));
+    m_screenshot->setText(s(kOrderImportScreenshot));
     m_change->setText(s(kOrderImportChange));
     m_cancel->setText(s(kOrderImportCancel));
     m_save->setText(s(kOrderImportSave));
@@ -271,6 +324,7 @@ void BaumitOrderImportDialog::present()
     const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
     m_save->setEnabled(!m_busy && pending);
     m_read->setEnabled(!m_busy && !locked);
+    m_screenshot->setEnabled(!m_busy && !locked && bool(m_chooser));
     m_cancel->setEnabled(!m_busy);
     const bool reviewing = !m_orders.isEmpty();
     m_paste->setVisible(!reviewing);

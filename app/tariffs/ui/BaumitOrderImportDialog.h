@@ -9,6 +9,7 @@
 #endif
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/AttachmentChooser.h"
 
 #include <QDialog>
 
@@ -27,11 +28,13 @@ class ProviderContainer;
 class BaumitOrderImportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BaumitOrderImportDialog(ProviderContainer& account, QWidget* parent = nullptr);
+    BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
     ~BaumitOrderImportDialog() override;
 
     const QList<ImportedBaumitOrder>& orders() const { return m_orders; }
     void readTable();
+    // The picked PNG or JPEG screenshot read by the hosted model.
+    void uploadScreenshot();
     void changeInput();
     // Every pending order saved as a work order (each card then shows its number or failure).
     void saveSelected();
@@ -42,9 +45,12 @@ protected:
 
 private:
     void present();
+    void useRows(QList<BaumitSourceRow> rows);
     QWidget* makeCard(const ImportedBaumitOrder& order, int number);
 
     ProviderContainer& m_account;
+    AttachmentChooser m_chooser;
+    QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
     QList<ImportedBaumitOrder> m_orders;
     std::optional<TextPair> m_error;

@@ -35,7 +35,7 @@ public:
                 {"Paste the shipper's order table", "Поставете таблицата с поръчки"}, [](const PageContext& context) {
                 if (context.account == nullptr)
                     return;
-                auto* dialog = new BaumitOrderImportDialog(*context.account, QApplication::activeWindow());
+                auto* dialog = new BaumitOrderImportDialog(*context.account, context.chooser, QApplication::activeWindow());
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             }});
@@ -47,7 +47,8 @@ public:
                     if (context.account == nullptr)
                         return;
                     auto* dialog = new AustrotermOrderImportDialog(
-                        *context.account, context.account->clock().now().toLocal().toDateTime().date(), QApplication::activeWindow());
+                        *context.account, context.account->clock().now().toLocal().toDateTime().date(), context.chooser,
+                        QApplication::activeWindow());
                     dialog->setAttribute(Qt::WA_DeleteOnClose);
                     dialog->open();
                 }});

@@ -17,6 +17,10 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/TableScreenshotReaders.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GeminiFake.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
@@ -39,6 +43,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +120,8 @@ protected:
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()}));
+        if (modelSettings)
+            list.push_back(orderTableModelSettingsProvider.overrideWithValue(*modelSettings));
         app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
@@ -172,6 +180,7 @@ protected:
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
+    std::optional<GeminiSettings> modelSettings;
     QString tenant;
     QString userId;
 };
@@ -858,7 +867,7 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
         << "the saved order is not sent again";
 
     // A new reading of a table brings the same group again: the saved work order is its duplicate.
-    auto* again = new BaumitOrderImportDialog(*account, window.get());
+    auto* again = new BaumitOrderImportDialog(*account, {}, window.get());
     again->setAttribute(Qt::WA_DeleteOnClose);
     again->open();
     child<QPlainTextEdit>(again, "baumitImportPaste")
@@ -893,7 +902,7 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     ASSERT_EQ(options.size(), 2);
     EXPECT_STREQ(options.at(1).title.en, "Import Austroterm table");
 
-    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), window.get());
+    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     child<QPlainTextEdit>(dialog, "austrotermImportPaste")
@@ -948,7 +957,7 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     saveThemedPictures(dialog, u"austroterm-order-import-saved"_s);
 
     // The same table read again: the saved work order is a duplicate until another one is asked for.
-    auto* again = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), window.get());
+    auto* again = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
     again->setAttribute(Qt::WA_DeleteOnClose);
     again->open();
     child<QPlainTextEdit>(again, "austrotermImportPaste")->setPlainText(table);
@@ -972,6 +981,78 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
         u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
+}
+
+
+TEST_F(TariffScreensTest, TheTableImportsReadScreenshotsThroughTheModel)
+{
+    FakeHttpServer server{[] {
+        FakeServerOptions options;
+        options.tls = fakeServerTls();
+        return options;
+    }()};
+    GeminiFake fake{server};
+    GeminiSettings settings;
+    settings.host = server.baseUrl();
+    settings.trustedRootsPem = fakeCaPem();
+    settings.apiKey = QString::fromLatin1(GeminiFake::kKey);
+    modelSettings = settings;
+    openAs(tenant, "owner");
+
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(u"table.png"_s);
+    QImage image(QSize(300, 200), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString empty = folder.filePath(u"empty.png"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    QString chosen = picture;
+    const AttachmentChooser chooser = [&chosen](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        EXPECT_EQ(extensions, (QStringList{u"png"_s, u"jpg"_s, u"jpeg"_s}));
+        EXPECT_FALSE(multiple);
+        co_return QStringList{chosen};
+    };
+
+    auto* baumit = new BaumitOrderImportDialog(*account, chooser, window.get());
+    baumit->setAttribute(Qt::WA_DeleteOnClose);
+    baumit->open();
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    ASSERT_EQ(baumit->orders().size(), 2);
+    EXPECT_EQ(baumit->orders().first().sourceRows.size(), 2);
+    EXPECT_EQ(baumit->orders().first().sourceRows.first().city, u"Русе"_s);
+    EXPECT_EQ(baumit->orders().first().driverName, u"Иван Петров"_s);
+    saveThemedPictures(baumit, u"baumit-order-import-screenshot"_s);
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportChange"), Qt::LeftButton);
+    fake.queue(GeminiFake::Answer{GeminiFake::fixture(u"baumit-table.json"_s), u"MAX_TOKENS"_s});
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    EXPECT_TRUE(baumit->orders().isEmpty()) << "a cut-off reply is refused";
+    EXPECT_EQ(child<QLabel>(baumit, "baumitImportError")->text(),
+        u"The table could not be prepared. Check the columns or screenshot and try again."_s);
+    chosen = empty;
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    EXPECT_EQ(child<QLabel>(baumit, "baumitImportError")->text(),
+        u"The screenshot could not be read. Choose a PNG or JPG image."_s);
+    baumit->close();
+
+    chosen = picture;
+    auto* austroterm = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), chooser, window.get());
+    austroterm->setAttribute(Qt::WA_DeleteOnClose);
+    austroterm->open();
+    QTest::mouseClick(child<QPushButton>(austroterm, "austrotermImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !austroterm->busy(); }, 30000));
+    ASSERT_EQ(austroterm->orders().size(), 2);
+    EXPECT_EQ(austroterm->orders().first().rows.first().volume, 12.5);
+    EXPECT_EQ(austroterm->orders().first().rows.first().phone, u"0888123456"_s);
+    fake.queue(GeminiFake::Answer{u"[]"_s});
+    QTest::mouseClick(child<QPushButton>(austroterm, "austrotermImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !austroterm->busy(); }, 30000));
+    EXPECT_EQ(austroterm->orders().size(), 2) << "a failed reading keeps the orders";
+    EXPECT_EQ(child<QLabel>(austroterm, "austrotermImportError")->text(),
+        u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
+    austroterm->close();
 }
 
 } // namespace
