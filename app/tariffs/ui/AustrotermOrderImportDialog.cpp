@@ -14,6 +14,7 @@
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ScreenshotFiles.h"
+#include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -70,6 +71,8 @@ constexpr TextPair kAustrotermImportColumns[3]{{"40 m³ (one address, below 70 m
     {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ или повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"}};
 constexpr TextPair kAustrotermImportScreenshot{"Upload screenshot", "Качи снимка"};
+constexpr TextPair kAustrotermImportAccountChanged{"The signed-in account changed. Close and reopen this dialog.",
+    "Потребителският профил е променен. Затворете и отворете отново този прозорец."};
 constexpr TextPair kAustrotermImportSave{"Save selected orders", "Запази избраните заявки"};
 constexpr TextPair kAustrotermImportSaved{"Saved", "Записана"};
 constexpr TextPair kAustrotermImportComplete{
@@ -161,6 +164,14 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
     connect(m_combine, &QPushButton::clicked, this, &AustrotermOrderImportDialog::combineSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &AustrotermOrderImportDialog::saveSelected);
+    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] {
+        m_locked = true;
+        m_orders.clear();
+        m_matches.clear();
+        m_paste->clear();
+        m_error = kAustrotermImportAccountChanged;
+        present();
+    });
     connect(m_factoryBox, &QComboBox::activated, this, [this](int index) {
         setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
                 : index == 2  ? std::optional(AustrotermOrigin::aytos)
@@ -173,6 +184,8 @@ AustrotermOrderImportDialog::~AustrotermOrderImportDialog() = default;
 
 void AustrotermOrderImportDialog::readTable()
 {
+    if (m_locked)
+        return;
     m_error.reset();
     try {
         useRows(readPastedAustrotermTable(m_paste->toPlainText()));
@@ -197,7 +210,7 @@ void AustrotermOrderImportDialog::useRows(const QList<AustrotermSourceRow>& rows
 
 void AustrotermOrderImportDialog::uploadScreenshot()
 {
-    if (m_busy || !m_chooser)
+    if (m_busy || !m_chooser || m_locked)
         return;
     m_busy = true;
     m_error.reset();
@@ -226,6 +239,10 @@ void AustrotermOrderImportDialog::uploadScreenshot()
             if (!self)
                 co_return;
             self->m_busy = false;
+            if (self->m_locked) {
+                self->present();
+                co_return;
+            }
             if (rows)
                 self->useRows(*rows);
             if (failed)
@@ -280,6 +297,8 @@ void AustrotermOrderImportDialog::splitOrder(int index)
 
 void AustrotermOrderImportDialog::saveSelected()
 {
+    if (m_locked)
+        return;
     const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
     if (m_busy || !config.hasValue() || !config.value())
         return;
@@ -308,6 +327,10 @@ void AustrotermOrderImportDialog::saveSelected()
             if (!self)
                 co_return;
             self->m_busy = false;
+            if (self->m_locked) {
+                self->present();
+                co_return;
+            }
             if (saved) {
                 self->m_orders = *saved;
                 self->m_account.read(tripsRepositoryProvider).clearPageCaches();
@@ -445,8 +468,9 @@ void AustrotermOrderImportDialog::present()
         return o.selected && !o.savedId;
     }));
     m_close->setEnabled(!m_busy);
-    m_read->setEnabled(!m_busy);
-    m_screenshot->setEnabled(!m_busy && bool(m_chooser));
+    m_read->setEnabled(!m_busy && !m_locked);
+    m_screenshot->setEnabled(!m_busy && !m_locked && bool(m_chooser));
+    m_paste->setEnabled(!m_locked);
     m_date->setText(m_loadingDate.toString(u"dd.MM.yyyy"_s));
     m_factoryBox->clear();
     m_factoryBox->addItems({s(kAustrotermImportFactory), s(kAustrotermImportSofia), s(kAustrotermImportAytos)});

@@ -26,6 +26,7 @@ namespace quorvane {
 
 class AustrotermOrderImport;
 class ProviderContainer;
+class ProviderSubscription;
 
 class AustrotermOrderImportDialog : public QDialog {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     // Every selected unsaved order saved as a work order; each card shows its number or issue.
     void saveSelected();
     bool busy() const { return m_busy; }
+    // Another sign-in empties the dialog for good.
+    bool isLocked() const { return m_locked; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,6 +57,7 @@ private:
     QWidget* makeCard(int index);
 
     ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_accountWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QDate m_loadingDate;
@@ -71,6 +75,7 @@ private:
     QPushButton* m_save = nullptr;
     std::unique_ptr<AustrotermOrderImport> m_import;
     bool m_busy = false;
+    bool m_locked = false;
     QLabel* m_errorLabel = nullptr;
     QWidget* m_cards = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;

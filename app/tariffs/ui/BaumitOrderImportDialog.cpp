@@ -15,6 +15,7 @@
 #include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/TableScreenshotReaders.h"
 #include "tariffs/ui/ScreenshotFiles.h"
+#include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -122,6 +123,8 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     connect(m_change, &QPushButton::clicked, this, &BaumitOrderImportDialog::changeInput);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
+    // Another sign-in closes the import: its orders belong to the account that read them.
+    m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { reject(); });
     present();
 }
 

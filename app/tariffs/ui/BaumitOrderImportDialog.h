@@ -24,6 +24,7 @@ namespace quorvane {
 
 class BaumitOrderImport;
 class ProviderContainer;
+class ProviderSubscription;
 
 class BaumitOrderImportDialog : public QDialog {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     QWidget* makeCard(const ImportedBaumitOrder& order, int number);
 
     ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_accountWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;

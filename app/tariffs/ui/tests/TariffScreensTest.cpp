@@ -981,6 +981,19 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
         u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
+
+    // Another sign-in empties the Austroterm dialog for good and closes a Baumit one.
+    QPointer<BaumitOrderImportDialog> baumit = new BaumitOrderImportDialog(*account, {}, window.get());
+    baumit->open();
+    signInSomeoneElse();
+    ASSERT_TRUE(eventually([&] { return dialog->isLocked(); }));
+    EXPECT_TRUE(dialog->orders().isEmpty());
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"The signed-in account changed. Close and reopen this dialog."_s);
+    EXPECT_FALSE(child<QPushButton>(dialog, "austrotermImportRead")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(dialog, "austrotermImportClose")->isEnabled());
+    EXPECT_TRUE(eventually([&] { return baumit.isNull() || !baumit->isVisible(); }));
+    saveThemedPictures(dialog, u"austroterm-order-import-account-changed"_s);
 }
 
 
