@@ -143,7 +143,16 @@ void fillStopDeliveryDates(ImportedAustrotermOrder& order, const QDate& today)
             row.deliveryDate = parseDeliveryDateFromText(row, *order.loadingDate).value_or(today);
 }
 
-AustrotermTariffMatch lookupAustrotermTariff(const QList<AustrotermDestination>& catalogue, int addressCount,
+AustrotermTariffIndex buildAustrotermTariffIndex(QList<AustrotermDestination> catalogue)
+{
+    AustrotermTariffIndex index;
+    index.destinations = std::move(catalogue);
+    for (qsizetype i = 0; i < index.destinations.size(); ++i)
+        index.byKey[baumitDestinationKey(index.destinations.at(i).name)].append(i);
+    return index;
+}
+
+AustrotermTariffMatch lookupAustrotermTariff(const AustrotermTariffIndex& catalogue, int addressCount,
     const QString& placeName, const std::optional<QDate>& loadingDate, std::optional<AustrotermOrigin> factory,
     const std::optional<QString>& tariffOverride, std::optional<double> totalVolume)
 {
@@ -159,8 +168,9 @@ AustrotermTariffMatch lookupAustrotermTariff(const QList<AustrotermDestination>&
     }
     const QString key = baumitDestinationKey(tariffOverride.value_or(placeName));
     const AustrotermDestination* found = nullptr;
-    for (const AustrotermDestination& destination : catalogue) {
-        if (destination.origin != *factory || baumitDestinationKey(destination.name) != key)
+    for (const qsizetype at : catalogue.byKey.value(key)) {
+        const AustrotermDestination& destination = catalogue.destinations.at(at);
+        if (destination.origin != *factory)
             continue;
         if (found != nullptr)
             return match;
@@ -174,7 +184,7 @@ AustrotermTariffMatch lookupAustrotermTariff(const QList<AustrotermDestination>&
     return match;
 }
 
-AustrotermTariffMatch refreshOrderTariff(const QList<AustrotermDestination>& catalogue, ImportedAustrotermOrder& order)
+AustrotermTariffMatch refreshOrderTariff(const AustrotermTariffIndex& catalogue, ImportedAustrotermOrder& order)
 {
     const auto groups = addressGroupsOf(order);
     const QString place = groups.isEmpty() ? QString() : groups.first().second.first().city;

@@ -9,6 +9,7 @@
 #include "tariffs/logic/BaumitImportOrders.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -76,11 +77,18 @@ std::optional<QDate> parseDeliveryDateFromText(const AustrotermSourceRow& row, c
 // A missing loading date becomes `today`; each row without a delivery date takes the one its
 // text names, else `today`. Saved or uncertain orders are left alone.
 void fillStopDeliveryDates(ImportedAustrotermOrder& order, const QDate& today);
-AustrotermTariffMatch lookupAustrotermTariff(const QList<AustrotermDestination>& catalogue, int addressCount,
+// The catalogue with the destinations of each name key, built once for many look-ups.
+struct AustrotermTariffIndex {
+    QList<AustrotermDestination> destinations;
+    QHash<QString, QList<qsizetype>> byKey;
+};
+AustrotermTariffIndex buildAustrotermTariffIndex(QList<AustrotermDestination> catalogue);
+
+AustrotermTariffMatch lookupAustrotermTariff(const AustrotermTariffIndex& catalogue, int addressCount,
     const QString& placeName, const std::optional<QDate>& loadingDate, std::optional<AustrotermOrigin> factory,
     const std::optional<QString>& tariffOverride, std::optional<double> totalVolume);
 // The tariff of the order; unless typed by hand, it becomes the order's revenue.
-AustrotermTariffMatch refreshOrderTariff(const QList<AustrotermDestination>& catalogue, ImportedAustrotermOrder& order);
+AustrotermTariffMatch refreshOrderTariff(const AustrotermTariffIndex& catalogue, ImportedAustrotermOrder& order);
 // ArgumentError "incompatible-austroterm-orders" unless two or more editable orders of one factory
 // and loading day.
 ImportedAustrotermOrder combineImportedOrders(const QList<ImportedAustrotermOrder>& orders);

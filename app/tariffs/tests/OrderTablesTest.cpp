@@ -582,7 +582,7 @@ TEST(AustrotermImportOrders, GroupsChecksDatesPricesAndCombinesOrders)
     varna.name = u"Варна"_qs;
     varna.origin = AustrotermOrigin::sofia;
     varna.versions = {AustrotermTariffVersion{QDate(2025, 1, 1), {41250, 60000, 70000}}};
-    const QList<AustrotermDestination> catalogue{varna};
+    const AustrotermTariffIndex catalogue = buildAustrotermTariffIndex({varna});
     const QDate day(2025, 10, 1);
     struct TariffCase {
         int addresses;

@@ -347,7 +347,8 @@ void AustrotermOrderImportDialog::saveSelected()
 void AustrotermOrderImportDialog::reprice()
 {
     const AsyncValue<QList<AustrotermDestination>>& catalogue = m_account.read(austrotermCatalogueProvider);
-    const QList<AustrotermDestination> destinations = catalogue.hasValue() ? catalogue.value() : QList<AustrotermDestination>{};
+    const AustrotermTariffIndex destinations
+        = buildAustrotermTariffIndex(catalogue.hasValue() ? catalogue.value() : QList<AustrotermDestination>{});
     m_matches.clear();
     for (ImportedAustrotermOrder& order : m_orders)
         m_matches.append(refreshOrderTariff(destinations, order));
