@@ -22,6 +22,8 @@ packages=(
   libpoppler-qt6-dev
   # crash reports: the stack's frames as files and lines, at the start after a crash
   libdw-dev
+  # pasted HTML tables of the order imports
+  libgumbo-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # scripts/fuzz-tachograph.sh: clang's libFuzzer and sanitizers

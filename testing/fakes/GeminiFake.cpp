@@ -65,6 +65,22 @@ bool isWorkOrderSchema(const Json& body)
     return schema.is_object() && schema.contains("properties") && schema["properties"].contains("supplierIssuerParty");
 }
 
+// The order-table schemas of the tariff imports: an Austroterm table has note annotations, a
+// Baumit list transport groups.
+QString orderTableFixture(const Json& body)
+{
+    const Json& schema = body["generationConfig"]["responseSchema"];
+    if (!schema.is_object() || !schema.contains("properties"))
+        return {};
+    const Json& properties = schema["properties"];
+    if (properties.contains("annotations"))
+        return QStringLiteral("austroterm-table.json");
+    if (properties.contains("rows") && properties["rows"].contains("items")
+        && properties["rows"]["items"]["properties"].contains("transportGroup"))
+        return QStringLiteral("baumit-table.json");
+    return {};
+}
+
 } // namespace
 
 struct GeminiFake::State {
@@ -126,6 +142,8 @@ struct GeminiFake::State {
         }
         if (!answers.isEmpty())
             return modelAnswer(answers.takeFirst());
+        if (const QString table = orderTableFixture(body); !table.isEmpty())
+            return modelAnswer(Answer{fixture(table)});
         if (isInvoiceSchema(body))
             return modelAnswer(Answer{fixture(QStringLiteral("invoice-outgoing.json"))});
         return modelAnswer(Answer{fixture(isWorkOrderSchema(body) ? QStringLiteral("trip-english.json")

@@ -14,8 +14,9 @@ namespace quorvane::testing {
 // with the x-goog-api-key header. It checks the key (400 without the right one) and the request
 // layout (400 "Invalid request layout: ..." naming what is wrong), and answers the model text of
 // the next queued answer, else the default answer of the request's schema (an invoice schema gets
-// the sample outgoing invoice, a work-order schema the English transport order, any other the
-// sample order). Answer texts come from the fixture files under gemini/ (fixture()).
+// the sample outgoing invoice, a work-order schema the English transport order, an Austroterm or
+// Baumit order-table schema its sample table, any other the sample order). Answer texts come from
+// the fixture files under gemini/ (fixture()).
 //
 // On demand, before the answers: a status 429, 500, 502, 503 or 504 n times, a 400 whose body
 // echoes the key, a 200 without candidates or with empty parts, a body that is not JSON, a stall

@@ -377,9 +377,9 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
         {"photo scanner (work orders)", offered(workOrderPhotoScannerPoint)},
         {"driver views (people)", offered(workOrderDriverViewsPoint)},
         {"attach files dialog (documents ui)", offered(attachFilesDialogsPoint)},
+        {"order-table imports (tariffs ui)", offered(workOrderTariffImportsPoint)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.point;
     EXPECT_FALSE(offered(workOrderBulkImportPoint));
-    EXPECT_FALSE(offered(workOrderTariffImportsPoint));
 }

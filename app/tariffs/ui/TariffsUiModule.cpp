@@ -2,7 +2,15 @@
 
 #include "core/shell/AppModules.h"
 #include "finance/api/InvoiceListEntries.h"
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+#include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/AustrotermOrderImportDialog.h"
+#include "tariffs/ui/BaumitOrderImportDialog.h"
 #include "tariffs/ui/TariffEntries.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
+
+#include <QApplication>
 
 namespace quorvane {
 
@@ -14,10 +22,49 @@ public:
         return makeTariffEntries(account, compact, parent);
     }
 };
+
+// The new-work-order options of the tariff company: its shippers' order tables.
+class TariffOrderTableImports final : public WorkOrderTariffImports {
+public:
+    QList<Option> options(ProviderContainer& account) const override
+    {
+        QList<Option> offered;
+        const AsyncValue<std::optional<BaumitImportConfig>>& baumit = account.read(baumitImportConfigProvider);
+        if (baumit.hasValue() && baumit.value().has_value())
+            offered.append(Option{{"Import Baumit table", "Импорт на таблица Баумит"},
+                {"Paste the shipper's order table", "Поставете таблицата с поръчки"}, [](const PageContext& context) {
+                if (context.account == nullptr)
+                    return;
+                auto* dialog = new BaumitOrderImportDialog(*context.account, context.chooser, QApplication::activeWindow());
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            }});
+        const AsyncValue<std::optional<AustrotermImportConfig>>& austroterm = account.read(austrotermConfigProvider);
+        if (austroterm.hasValue() && austroterm.value().has_value())
+            offered.append(Option{{"Import Austroterm table", "Импорт на таблица Аустротерм"},
+                {"Paste an email table or upload a screenshot", "Поставете таблица от имейл или качете снимка"},
+                [](const PageContext& context) {
+                    if (context.account == nullptr)
+                        return;
+                    auto* dialog = new AustrotermOrderImportDialog(
+                        *context.account, context.account->clock().now().toLocal().toDateTime().date(), context.chooser,
+                        QApplication::activeWindow());
+                    dialog->setAttribute(Qt::WA_DeleteOnClose);
+                    dialog->open();
+                }});
+        return offered;
+    }
+};
 } // namespace
+
+std::shared_ptr<WorkOrderTariffImports> makeTariffOrderTableImports()
+{
+    return std::make_shared<TariffOrderTableImports>();
+}
 
 void registerTariffsUiModule(AppModules& modules)
 {
+    modules.implement(workOrderTariffImportsPoint, [](Ref&) { return makeTariffOrderTableImports(); });
     modules.implement(invoiceListEntriesPoint, [](Ref&) { return std::make_shared<TariffInvoiceListEntries>(); });
 }
 

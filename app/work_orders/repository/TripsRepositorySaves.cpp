@@ -240,6 +240,31 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     co_return trip;
 }
 
+QCoro::Task<Trip> TripsRepository::createTripThroughProcedure(QString procedure, Json arguments, TripSaveValues values)
+{
+    co_await ensureEncryptionReady();
+    QString plate = values.typedTruckPlate.value_or(QString());
+    if (values.truckId && !values.truckId->isEmpty())
+        plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
+    const RouteTotals totals = sumRouteTotals(values.stops);
+    Json activities = Json::array();
+    for (const TripActivity& stop : tripActivitiesForSave(values.stops))
+        activities.push_back(tripActivityToJson(stop));
+    Json payload = buildTripRowPayload(values, activities, std::nullopt, plate, totals);
+    arguments["p_payload"] = co_await encryptRow(std::move(payload));
+    const Json stored = co_await m_client.rpc(procedure, std::move(arguments)).execute();
+    if (!stored.is_object())
+        throw StateError(QStringLiteral("invalid-import-save-response"));
+    Json plain = co_await decryptTripRow(m_encryption, stored);
+    QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+    co_await std::move(remembering);
+    const Trip trip = tripFromRow(std::move(plain));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    m_afterSave(trip);
+    co_return trip;
+}
+
 QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
 {
     // The server draws the number under a lock, so drawn numbers never clash with each other; a

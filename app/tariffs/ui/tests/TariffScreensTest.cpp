@@ -17,17 +17,25 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/api/TariffSettings.h"
+#include "tariffs/data/TableScreenshotReaders.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GeminiFake.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "tariffs/ui/AustrotermOrderImportDialog.h"
+#include "tariffs/ui/BaumitOrderImportDialog.h"
+#include "work_orders/api/WorkOrderCreateWays.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "tariffs/logic/BaumitTariffTemplate.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
 #include "tariffs/ui/TariffEntries.h"
+#include "tariffs/ui/TariffsUiModule.h"
 #include "tariffs/ui/TariffPriceCard.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -35,10 +43,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -109,6 +120,8 @@ protected:
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()}));
+        if (modelSettings)
+            list.push_back(orderTableModelSettingsProvider.overrideWithValue(*modelSettings));
         app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
@@ -167,6 +180,7 @@ protected:
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
+    std::optional<GeminiSettings> modelSettings;
     QString tenant;
     QString userId;
 };
@@ -792,6 +806,266 @@ TEST(TariffPriceCard, ShowsEuroInTheInterfaceLanguageAndTintsAMissingAmount)
         QCoreApplication::processEvents();
         EXPECT_TRUE(row.grab().save(QDir(testing::screenshotDir()).filePath(u"tariff-price-card-"_s + suffix + u".png"_s)));
     });
+}
+
+
+TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Варна", BaumitPlant::yambol, QDate(2026, 1, 1), 18000, 2000);
+    const std::shared_ptr<WorkOrderTariffImports> imports = makeTariffOrderTableImports();
+    ASSERT_TRUE(imports);
+    ASSERT_TRUE(eventually([&] {
+        return !account->read(baumitImportConfigProvider).isLoading() && !account->read(baumitMatcherProvider).isLoading();
+    }, 15000));
+    const QList<WorkOrderTariffImports::Option> options = imports->options(*account);
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_STREQ(options.first().title.en, "Import Baumit table");
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    PageContext context;
+    context.account = account.get();
+    options.first().run(context);
+    BaumitOrderImportDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<BaumitOrderImportDialog*>()) != nullptr; }));
+
+    child<QPlainTextEdit>(dialog, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град;Номер на ТС\n"
+                       "2026-03-04;0457;Строй ООД;ЯМБОЛ;Русе;CB1234AB\n"
+                       "2026-03-04;0457;Мазилки ЕООД;ЯМБОЛ;Варна;CB1234AB\n"
+                       "04.03.2026;0458;Къщи АД;ЯМБОЛ 2;Бургас;\n"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitImportSummary")->text(), u"2 orders · 3 unloading stops"_s);
+    // Two stops to Varna: the tariff's 200.00 EUR and 17.90 EUR for the second stop.
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderPrice_0")->text(), u"Baumit price: 217.90 EUR"_s);
+    EXPECT_EQ(dialog->orders().first().truckPlate, u"CB1234AB"_s);
+    EXPECT_TRUE(dialog->orders().first().isReady());
+    EXPECT_FALSE(dialog->orders().at(1).isReady()) << "the plant does not read";
+    EXPECT_FALSE(shown(dialog, "baumitImportPaste"));
+    saveThemedPictures(dialog, u"baumit-order-import-cards"_s);
+
+    // The ready order becomes one work order under its key; the other one waits for review.
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().saveOutcome);
+    ASSERT_TRUE(dialog->orders().first().saveOutcome->workOrderId) << dialog->orders().first().saveOutcome->error.value_or(QString()).toStdString();
+    EXPECT_EQ(dialog->orders().at(1).saveOutcome->error, u"review-required"_s);
+    const QString key = dialog->orders().first().key;
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_request_id = $1::uuid and import_transport_group = '0457'"_s,
+                  Json::array({key.toStdString()})),
+        u"1"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderOutcome_0")->text(),
+        u"Saved as work order "_s + *dialog->orders().first().saveOutcome->tripNumber);
+    EXPECT_FALSE(shown(dialog, "baumitImportChange")) << "a saved order locks the input";
+    EXPECT_FALSE(child<QPushButton>(dialog, "baumitImportRead")->isEnabled());
+    saveThemedPictures(dialog, u"baumit-order-import-saved"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'baumit'"_s), u"1"_s)
+        << "the saved order is not sent again";
+
+    // A new reading of a table brings the same group again: the saved work order is its duplicate.
+    auto* again = new BaumitOrderImportDialog(*account, {}, window.get());
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    again->open();
+    child<QPlainTextEdit>(again, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град\n2026-03-04;0457;Строй ООД;ЯМБОЛ;Варна\n"_s);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    ASSERT_EQ(again->orders().size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.size(), 1);
+    EXPECT_EQ(again->orders().first().saveOutcome->error, u"review-required"_s);
+
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportChange"), Qt::LeftButton);
+    EXPECT_TRUE(again->orders().isEmpty());
+    child<QPlainTextEdit>(again, "baumitImportPaste")->setPlainText(u"1\t2\t3"_s);
+    QTest::mouseClick(child<QPushButton>(again, "baumitImportRead"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(again, "baumitImportError")->text(),
+        u"The table could not be prepared. Check the columns or screenshot and try again."_s);
+    saveThemedPictures(again, u"baumit-order-import-error"_s);
+}
+
+
+TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
+{
+    openAs(tenant, "owner");
+    saveAustroterm("Варна", AustrotermOrigin::sofia, QDate(2026, 1, 1), {41250, 60000, 70000});
+    ASSERT_TRUE(eventually([&] {
+        return !account->read(austrotermConfigProvider).isLoading() && !account->read(austrotermCatalogueProvider).isLoading()
+            && !account->read(baumitImportConfigProvider).isLoading();
+    }, 15000));
+    ASSERT_TRUE(account->read(austrotermConfigProvider).hasValue() && account->read(austrotermConfigProvider).value());
+    const QList<WorkOrderTariffImports::Option> options = makeTariffOrderTableImports()->options(*account);
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_STREQ(options.at(1).title.en, "Import Austroterm table");
+
+    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")
+        ->setPlainText(u"<table><tr><th>Град</th><th>Поръчка</th><th>Адрес</th><th>Обем</th><th>Фирма</th><th>Палети</th></tr>"
+                       "<tr><td rowspan=2>Варна</td><td>004711</td><td rowspan=2>Варна, ул. Липа 3, тел. 0888123456, 20.03</td>"
+                       "<td>10,5</td><td rowspan=2>Строй ООД</td><td>6</td></tr>"
+                       "<tr><td>4711</td><td>2</td><td>1</td></tr>"
+                       "<tr><td>Бургас</td><td>4712</td><td>Бургас, склад Север</td><td>20</td><td>XPS плоскости</td><td>8</td></tr>"
+                       "</table>"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(dialog->orders().first().rows.first().volume, 12.5);
+    EXPECT_EQ(dialog->orders().first().rows.first().deliveryDate, QDate(2026, 3, 20));
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTariff_0")->text().left(26), u"No applicable tariff. Sele"_s)
+        << "no factory chosen yet";
+
+    auto* factory = child<QComboBox>(dialog, "austrotermImportFactory");
+    factory->setCurrentIndex(1);
+    emit factory->activated(1);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTariff_0")->text(), u"Варна · 40 m³ (one address, below 70 m³) · 412.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTitle_0")->text(), u"4711"_s);
+    EXPECT_TRUE(isImportedOrderReady(dialog->orders().first()));
+    EXPECT_FALSE(isImportedOrderReady(dialog->orders().at(1))) << "a product as recipient";
+    saveThemedPictures(dialog, u"austroterm-order-import-cards"_s);
+
+    child<QCheckBox>(dialog, "austrotermOrderSelected_1")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportCombine"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"Select at least two unsaved orders with the same loading date and factory."_s);
+    child<QCheckBox>(dialog, "austrotermOrderSelected_1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportCombine"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 1);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermOrderTitle_0")->text(), u"4711/4712"_s);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 70000) << "two addresses";
+    saveThemedPictures(dialog, u"austroterm-order-import-combined"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderUndo_0"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(dialog->orders().first().revenueCents, 41250);
+
+    // The ready order becomes a work order; the other waits for review.
+    const QString table = child<QPlainTextEdit>(dialog, "austrotermImportPaste")->toPlainText();
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().savedId) << dialog->orders().first().reviewIssue.value_or(QString()).toStdString();
+    EXPECT_EQ(dialog->orders().at(1).reviewIssue, u"review-required"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"Complete the factory, loading date, source values and price. Review any duplicate orders."_s);
+    EXPECT_EQ(seed.value(u"select import_order_references::text from public.trips where import_request_id = $1::uuid"_s,
+                  Json::array({dialog->orders().first().key.toStdString()})),
+        u"{4711}"_s);
+    saveThemedPictures(dialog, u"austroterm-order-import-saved"_s);
+
+    // The same table read again: the saved work order is a duplicate until another one is asked for.
+    auto* again = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    again->open();
+    child<QPlainTextEdit>(again, "austrotermImportPaste")->setPlainText(table);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportRead"), Qt::LeftButton);
+    again->setFactory(AustrotermOrigin::sofia);
+    child<QCheckBox>(again, "austrotermOrderSelected_1")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    ASSERT_EQ(again->orders().first().duplicates.size(), 1);
+    EXPECT_EQ(again->orders().first().duplicates.first().tripNumber, *dialog->orders().first().savedNumber);
+    EXPECT_FALSE(again->orders().first().savedId);
+    saveThemedPictures(again, u"austroterm-order-import-duplicate"_s);
+    child<QCheckBox>(again, "austrotermOrderAllowDuplicate_0")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(again, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !again->busy(); }, 30000));
+    EXPECT_TRUE(again->orders().first().savedId);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_kind = 'austroterm'"_s), u"2"_s);
+    again->close();
+
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")->setPlainText(u"no orders here"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
+
+    // Another sign-in empties the Austroterm dialog for good and closes a Baumit one.
+    QPointer<BaumitOrderImportDialog> baumit = new BaumitOrderImportDialog(*account, {}, window.get());
+    baumit->open();
+    signInSomeoneElse();
+    ASSERT_TRUE(eventually([&] { return dialog->isLocked(); }));
+    EXPECT_TRUE(dialog->orders().isEmpty());
+    EXPECT_EQ(child<QLabel>(dialog, "austrotermImportError")->text(),
+        u"The signed-in account changed. Close and reopen this dialog."_s);
+    EXPECT_FALSE(child<QPushButton>(dialog, "austrotermImportRead")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(dialog, "austrotermImportClose")->isEnabled());
+    EXPECT_TRUE(eventually([&] { return baumit.isNull() || !baumit->isVisible(); }));
+    saveThemedPictures(dialog, u"austroterm-order-import-account-changed"_s);
+}
+
+
+TEST_F(TariffScreensTest, TheTableImportsReadScreenshotsThroughTheModel)
+{
+    FakeHttpServer server{[] {
+        FakeServerOptions options;
+        options.tls = fakeServerTls();
+        return options;
+    }()};
+    GeminiFake fake{server};
+    GeminiSettings settings;
+    settings.host = server.baseUrl();
+    settings.trustedRootsPem = fakeCaPem();
+    settings.apiKey = QString::fromLatin1(GeminiFake::kKey);
+    modelSettings = settings;
+    openAs(tenant, "owner");
+
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(u"table.png"_s);
+    QImage image(QSize(300, 200), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString empty = folder.filePath(u"empty.png"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    QString chosen = picture;
+    const AttachmentChooser chooser = [&chosen](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        EXPECT_EQ(extensions, (QStringList{u"png"_s, u"jpg"_s, u"jpeg"_s}));
+        EXPECT_FALSE(multiple);
+        co_return QStringList{chosen};
+    };
+
+    auto* baumit = new BaumitOrderImportDialog(*account, chooser, window.get());
+    baumit->setAttribute(Qt::WA_DeleteOnClose);
+    baumit->open();
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    ASSERT_EQ(baumit->orders().size(), 2);
+    EXPECT_EQ(baumit->orders().first().sourceRows.size(), 2);
+    EXPECT_EQ(baumit->orders().first().sourceRows.first().city, u"Русе"_s);
+    EXPECT_EQ(baumit->orders().first().driverName, u"Иван Петров"_s);
+    saveThemedPictures(baumit, u"baumit-order-import-screenshot"_s);
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportChange"), Qt::LeftButton);
+    fake.queue(GeminiFake::Answer{GeminiFake::fixture(u"baumit-table.json"_s), u"MAX_TOKENS"_s});
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    EXPECT_TRUE(baumit->orders().isEmpty()) << "a cut-off reply is refused";
+    EXPECT_EQ(child<QLabel>(baumit, "baumitImportError")->text(),
+        u"The table could not be prepared. Check the columns or screenshot and try again."_s);
+    chosen = empty;
+    QTest::mouseClick(child<QPushButton>(baumit, "baumitImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !baumit->busy(); }, 30000));
+    EXPECT_EQ(child<QLabel>(baumit, "baumitImportError")->text(),
+        u"The screenshot could not be read. Choose a PNG or JPG image."_s);
+    baumit->close();
+
+    chosen = picture;
+    auto* austroterm = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), chooser, window.get());
+    austroterm->setAttribute(Qt::WA_DeleteOnClose);
+    austroterm->open();
+    QTest::mouseClick(child<QPushButton>(austroterm, "austrotermImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !austroterm->busy(); }, 30000));
+    ASSERT_EQ(austroterm->orders().size(), 2);
+    EXPECT_EQ(austroterm->orders().first().rows.first().volume, 12.5);
+    EXPECT_EQ(austroterm->orders().first().rows.first().phone, u"0888123456"_s);
+    fake.queue(GeminiFake::Answer{u"[]"_s});
+    QTest::mouseClick(child<QPushButton>(austroterm, "austrotermImportScreenshot"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !austroterm->busy(); }, 30000));
+    EXPECT_EQ(austroterm->orders().size(), 2) << "a failed reading keeps the orders";
+    EXPECT_EQ(child<QLabel>(austroterm, "austrotermImportError")->text(),
+        u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
+    austroterm->close();
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#include "tariffs/data/AustrotermOrderImport.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/EcmaRegex.h"
+#include "partners/api/StopAddressValidator.h"
+#include "tariffs/logic/PlaceNames.h"
+#include "work_orders/api/TripsRepository.h"
+
+#include <QDebug>
+#include <QSet>
+
+namespace quorvane {
+
+namespace {
+
+QString austrotermCandidateText(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+} // namespace
+
+std::optional<AustrotermOrigin> austrotermOriginFromAddress(const QString& address)
+{
+    static const QRegularExpression aytos = ecmaRegex(QStringLiteral("\\b(aytos|aitos)\\b"));
+    static const QRegularExpression sofia = ecmaRegex(QStringLiteral("\\b(sofiya|sofia|kazichene)\\b"));
+    const QString place = canonicalPlaceName(address);
+    if (aytos.match(place).hasMatch())
+        return AustrotermOrigin::aytos;
+    if (sofia.match(place).hasMatch())
+        return AustrotermOrigin::sofia;
+    return std::nullopt;
+}
+
+QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::findDuplicates(QList<ImportedAustrotermOrder> orders)
+{
+    QStringList days;
+    for (ImportedAustrotermOrder& order : orders) {
+        order.duplicates.clear();
+        if (order.loadingDate)
+            if (const QString day = order.loadingDate->toString(QStringLiteral("yyyy-MM-dd")); !days.contains(day))
+                days.append(day);
+    }
+    if (days.isEmpty())
+        co_return orders;
+    Json dates = Json::array();
+    for (const QString& day : std::as_const(days))
+        dates.push_back(day.toStdString());
+    Json arguments = Json::object();
+    arguments["p_loading_dates"] = std::move(dates);
+    const QString procedure = QStringLiteral("get_austroterm_import_candidates");
+    auto reading = m_client.rpc(procedure, std::move(arguments)).execute();
+    const Json answer = co_await std::move(reading);
+    if (!answer.is_array())
+        throw StateError(QStringLiteral("invalid-austroterm-candidates"));
+    for (const Json& candidate : answer) {
+        if (!candidate.is_object())
+            throw StateError(QStringLiteral("invalid-austroterm-candidate"));
+        QSet<QString> references;
+        if (const auto listed = candidate.find("order_references"); listed != candidate.end() && listed->is_array())
+            for (const Json& reference : *listed)
+                if (reference.is_string())
+                    references.insert(normalizeOrderNumber(QString::fromStdString(reference.get<std::string>())));
+        for (const QString& number : austrotermOrderNumbers(austrotermCandidateText(candidate, "supplier_order_number")))
+            references.insert(number);
+        if (const auto descriptions = candidate.find("descriptions"); descriptions != candidate.end() && descriptions->is_array())
+            for (const Json& text : *descriptions)
+                if (text.is_string()) {
+                    const QString stored = QString::fromStdString(text.get<std::string>());
+                    const QString plain = m_encryption.decryptValueNow(stored);
+                    for (const QString& number : austrotermOrderNumbers(plain.isEmpty() ? stored : plain))
+                        references.insert(number);
+                }
+        const std::optional<AustrotermOrigin> origin
+            = austrotermOriginFromAddress(austrotermCandidateText(candidate, "loading_address"));
+        const QString requestId = austrotermCandidateText(candidate, "request_id");
+        const QString day = austrotermCandidateText(candidate, "loading_date");
+        const ImportDuplicateCandidate duplicate{
+            austrotermCandidateText(candidate, "id"), austrotermCandidateText(candidate, "trip_number")};
+        for (ImportedAustrotermOrder& order : orders) {
+            if (requestId == order.key || !order.loadingDate || origin != order.factory
+                || day != order.loadingDate->toString(QStringLiteral("yyyy-MM-dd")))
+                continue;
+            const QStringList numbers = orderNumbersOf(order);
+            if (std::any_of(numbers.cbegin(), numbers.cend(), [&](const QString& n) { return references.contains(n); })
+                && !order.duplicates.contains(duplicate))
+                order.duplicates.append(duplicate);
+        }
+    }
+    co_return orders;
+}
+
+QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QList<ImportedAustrotermOrder> orders,
+    AustrotermImportConfig config, std::function<void(const QList<ImportedAustrotermOrder>&)> progress)
+{
+    orders = co_await findDuplicates(std::move(orders));
+    QHash<QString, AddressResolution> resolved;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        if (!orders[i].selected || orders[i].savedId)
+            continue;
+        if (!isImportedOrderReady(orders[i]) || (!orders[i].duplicates.isEmpty() && !orders[i].allowDuplicate)) {
+            orders[i].reviewIssue = QStringLiteral("review-required");
+            if (progress)
+                progress(orders);
+            continue;
+        }
+        const QString key = orders[i].key;
+        std::exception_ptr failure;
+        try {
+            if (!m_payloads.contains(key)) {
+                for (const auto& group : addressGroupsOf(orders[i])) {
+                    const QString label = austrotermStopAddressLabel(group.second.first());
+                    if (resolved.contains(label))
+                        continue;
+                    auto validating = m_addresses.validateStopAddress(label);
+                    AddressResolution resolution = co_await std::move(validating);
+                    resolved.insert(label, resolution);
+                }
+                AustrotermPayloadInputs inputs;
+                inputs.customerId = config.customerId;
+                inputs.customerName = config.customerName;
+                inputs.loadingSite = *orders[i].factory == AustrotermOrigin::sofia ? config.sofiaAddress : config.aytosAddress;
+                inputs.resolvedAddresses = resolved;
+                m_payloads.insert(key, buildAustrotermWorkOrderPayload(orders[i], inputs));
+            }
+            orders[i].saveUncertain = true;
+            Json references = Json::array();
+            for (const QString& number : orderNumbersOf(orders[i]))
+                references.push_back(number.toStdString());
+            Json arguments{{"p_request_id", key.toStdString()},
+                {"p_loading_date", orders[i].loadingDate->toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+                {"p_origin", enumName(*orders[i].factory).toStdString()}, {"p_order_references", references},
+                {"p_allow_duplicate", orders[i].allowDuplicate}};
+            const QString procedure = QStringLiteral("create_austroterm_import_work_order");
+            auto creating = m_trips.createTripThroughProcedure(procedure, std::move(arguments), m_payloads.value(key).values);
+            const Trip trip = co_await std::move(creating);
+            orders[i].savedId = trip.id;
+            orders[i].savedNumber = trip.tripNumber;
+            orders[i].reviewIssue.reset();
+            m_payloads.remove(key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const BackendException& error) {
+                if (error.code() == u"22023" || error.code() == u"23505" || error.code() == u"42501") {
+                    orders[i].saveUncertain = false;
+                    m_payloads.remove(key);
+                }
+                orders[i].reviewIssue = error.code();
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Austroterm import failed: " + QString::fromUtf8(error.what());
+                orders[i].reviewIssue = QStringLiteral("save-failed");
+            }
+        }
+        if (progress)
+            progress(orders);
+    }
+    co_return orders;
+}
+
+} // namespace quorvane

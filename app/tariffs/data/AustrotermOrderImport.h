@@ -1,0 +1,52 @@
+#pragma once
+
+// Saving the orders of an Austroterm table import: the day's look-alike work orders read, the
+// unloading addresses resolved, and one work order created a ready order through the backend
+// procedure under the order's key as request id. After a lost answer the order stays uncertain
+// and a retry sends the same payload under the same request id.
+
+#ifndef Q_MOC_RUN
+#include "tariffs/data/AustrotermTariffRepository.h"
+#include "tariffs/logic/AustrotermImportOrders.h"
+#include "tariffs/logic/AustrotermWorkOrderPayload.h"
+#endif
+
+#include <QHash>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class FieldEncryption;
+class StopAddressValidator;
+class TripsRepository;
+
+// The factory a candidate's loading address names (aytos or aitos, else sofiya, sofia or
+// kazichene, as words); none otherwise.
+std::optional<AustrotermOrigin> austrotermOriginFromAddress(const QString& address);
+
+class AustrotermOrderImport {
+public:
+    AustrotermOrderImport(BackendClient& client, FieldEncryption& encryption, TripsRepository& trips,
+        StopAddressValidator& addresses)
+        : m_client(client), m_encryption(encryption), m_trips(trips), m_addresses(addresses)
+    {
+    }
+
+    QCoro::Task<QList<ImportedAustrotermOrder>> findDuplicates(QList<ImportedAustrotermOrder> orders);
+    // Every selected unsaved order in turn; `progress` runs after each.
+    QCoro::Task<QList<ImportedAustrotermOrder>> saveOrders(QList<ImportedAustrotermOrder> orders,
+        AustrotermImportConfig config, std::function<void(const QList<ImportedAustrotermOrder>&)> progress = {});
+
+private:
+    BackendClient& m_client;
+    FieldEncryption& m_encryption;
+    TripsRepository& m_trips;
+    StopAddressValidator& m_addresses;
+    QHash<QString, PreparedAustrotermPayload> m_payloads;
+};
+
+} // namespace quorvane

@@ -1,0 +1,96 @@
+#pragma once
+
+// The work orders to be created from an Austroterm order table: source rows grouped by order
+// number, unloading stops by address, readiness, delivery dates read from the delivery texts,
+// the price suggested by the Austroterm tariff, and orders combined and split again.
+
+#include "tariffs/logic/AustrotermSourceRows.h"
+#include "tariffs/logic/AustrotermTariffs.h"
+#include "tariffs/logic/BaumitImportOrders.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+struct ImportedAustrotermOrder {
+    explicit ImportedAustrotermOrder(QList<AustrotermSourceRow> rows = {});
+
+    QString key;
+    QList<AustrotermSourceRow> rows;
+    QList<ImportedAustrotermOrder> combinedFrom;
+    bool selected = true;
+    std::optional<AustrotermOrigin> factory;
+    std::optional<QDate> loadingDate;
+    bool forwarding = true;
+    std::optional<QString> carrierId;
+    QString carrierName;
+    QString carrierText;
+    QString truckPlate;
+    QString trailerPlate;
+    QString driverName;
+    QString driverPhone;
+    // Euro cents, so that sums and differences are exact.
+    std::optional<qint64> revenueCents;
+    std::optional<qint64> carrierPriceCents;
+    QString revenueText;
+    QString carrierPriceText;
+    bool manualPrice = false;
+    // The company's default terms and the factory's last loading comment.
+    std::optional<QString> defaultComment;
+    std::optional<QString> loadingComment;
+    std::optional<QString> tariffOverride;
+    bool allowDuplicate = false;
+    QList<ImportDuplicateCandidate> duplicates;
+    bool saveUncertain = false;
+    std::optional<QString> savedId;
+    std::optional<QString> savedNumber;
+    std::optional<QString> reviewIssue;
+
+    bool isEditable() const { return !savedId && !saveUncertain; }
+};
+
+struct AustrotermTariffMatch {
+    std::optional<QString> destinationName;
+    // 0: 40 m³ below 70 m³, 1: 80 m³ from 70 m³, 2: two addresses.
+    std::optional<int> column;
+    std::optional<qint64> priceCents;
+    friend bool operator==(const AustrotermTariffMatch&, const AustrotermTariffMatch&) = default;
+};
+
+// One order an order number (normalised), in the order the numbers first appear; a row without
+// a number is an order of its own.
+QList<ImportedAustrotermOrder> groupSourceRowsIntoOrders(const QList<AustrotermSourceRow>& rows);
+QStringList orderNumbersOf(const ImportedAustrotermOrder& order);
+double totalVolumeOf(const ImportedAustrotermOrder& order);
+QString austrotermAddressKey(const AustrotermSourceRow& row);
+// The unloading stops: rows of one address key, in first-appearance order.
+QList<std::pair<QString, QList<AustrotermSourceRow>>> addressGroupsOf(const ImportedAustrotermOrder& order);
+bool isAustrotermSourceRowValid(const AustrotermSourceRow& row);
+bool isImportedOrderReady(const ImportedAustrotermOrder& order);
+std::optional<QDate> parseDeliveryDateFromText(const AustrotermSourceRow& row, const QDate& loadingDate);
+// A missing loading date becomes `today`; each row without a delivery date takes the one its
+// text names, else `today`. Saved or uncertain orders are left alone.
+void fillStopDeliveryDates(ImportedAustrotermOrder& order, const QDate& today);
+// The catalogue with the destinations of each name key, built once for many look-ups.
+struct AustrotermTariffIndex {
+    QList<AustrotermDestination> destinations;
+    QHash<QString, QList<qsizetype>> byKey;
+};
+AustrotermTariffIndex buildAustrotermTariffIndex(QList<AustrotermDestination> catalogue);
+
+AustrotermTariffMatch lookupAustrotermTariff(const AustrotermTariffIndex& catalogue, int addressCount,
+    const QString& placeName, const std::optional<QDate>& loadingDate, std::optional<AustrotermOrigin> factory,
+    const std::optional<QString>& tariffOverride, std::optional<double> totalVolume);
+// The tariff of the order; unless typed by hand, it becomes the order's revenue.
+AustrotermTariffMatch refreshOrderTariff(const AustrotermTariffIndex& catalogue, ImportedAustrotermOrder& order);
+// ArgumentError "incompatible-austroterm-orders" unless two or more editable orders of one factory
+// and loading day.
+ImportedAustrotermOrder combineImportedOrders(const QList<ImportedAustrotermOrder>& orders);
+
+} // namespace quorvane

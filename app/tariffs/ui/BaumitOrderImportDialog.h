@@ -1,0 +1,73 @@
+#pragma once
+
+// The Baumit table import: the shipper's pasted rows read into one order a loading day, plant and
+// transport group, priced from the tariff, each shown as a card with its stops, price and the
+// fields that keep it from being saved.
+
+#ifndef Q_MOC_RUN
+#include "tariffs/logic/BaumitImportOrders.h"
+#endif
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AttachmentChooser.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class BaumitOrderImport;
+class ProviderContainer;
+class ProviderSubscription;
+
+class BaumitOrderImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent = nullptr);
+    ~BaumitOrderImportDialog() override;
+
+    const QList<ImportedBaumitOrder>& orders() const { return m_orders; }
+    void readTable();
+    // The picked PNG or JPEG screenshot read by the hosted model.
+    void uploadScreenshot();
+    void changeInput();
+    // Every pending order saved as a work order (each card then shows its number or failure).
+    void saveSelected();
+    bool busy() const { return m_busy; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void present();
+    void useRows(QList<BaumitSourceRow> rows);
+    QWidget* makeCard(const ImportedBaumitOrder& order, int number);
+
+    ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_accountWatch;
+    AttachmentChooser m_chooser;
+    QPushButton* m_screenshot = nullptr;
+    QList<BaumitSourceRow> m_rows;
+    QList<ImportedBaumitOrder> m_orders;
+    std::optional<TextPair> m_error;
+    QLabel* m_intro = nullptr;
+    QPlainTextEdit* m_paste = nullptr;
+    QPushButton* m_read = nullptr;
+    QPushButton* m_change = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    std::unique_ptr<BaumitOrderImport> m_import;
+    bool m_busy = false;
+    QLabel* m_errorLabel = nullptr;
+    QLabel* m_summary = nullptr;
+    QWidget* m_cards = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+};
+
+} // namespace quorvane
