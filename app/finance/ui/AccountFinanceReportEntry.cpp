@@ -125,15 +125,21 @@ public:
             auto allocating = scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, std::move(relevant));
             data.scopedDocuments = co_await std::move(allocating);
         }
+        auto profileRead = companyProfile(account);
+        const CompanyProfile profile = co_await std::move(profileRead);
+        data.companyName = profile.companyName;
+        data.logoUrl = profile.logoUrl.value_or(QString());
+        co_return data;
+    }
+
+    QCoro::Task<CompanyProfile> companyProfile(ProviderContainer& account) const override
+    {
         const auto fetchProfile = account.read(financeCompanyProfileProvider);
         // The placeholder asks for the stored profile.
         CompanyProfile placeholder;
         placeholder.id = u"temp"_s;
         auto profileRead = loadCompanyProfileForDocuments(placeholder, fetchProfile);
-        const CompanyProfile profile = co_await std::move(profileRead);
-        data.companyName = profile.companyName;
-        data.logoUrl = profile.logoUrl.value_or(QString());
-        co_return data;
+        co_return co_await std::move(profileRead);
     }
 
     QCoro::Task<QList<VehicleReportRow>> scopeToTruck(ProviderContainer& account, FinanceReportRequest request,

@@ -13,9 +13,11 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/TransportReports.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
@@ -514,9 +516,16 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         if (m_context.navigate)
             m_context.navigate(u"/transport/fleet"_s, true);
     });
-    // The transport report flow has no screen yet.
-    reportsCard->setEnabled(false);
-    reportsCard->setToolTip(strings(navigationTexts::notAvailable));
+    // The reports of the shown period, where the insights area offers them.
+    if (const std::shared_ptr<TransportReports> reports = m_context.app ? m_context.app->read(transportReportsPoint) : nullptr) {
+        connect(reportsCard, &TransportSectionCard::activated, this, [this, reports] {
+            const DateTimeRange range = period().range;
+            reports->open(this, m_context, sofiaCalendarDay(range.start), sofiaCalendarDay(range.end));
+        });
+    } else {
+        reportsCard->setEnabled(false);
+        reportsCard->setToolTip(strings(navigationTexts::notAvailable));
+    }
     if (!compact) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
