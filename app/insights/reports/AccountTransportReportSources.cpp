@@ -36,10 +36,14 @@ DateTimeRange periodRange(const ReportPeriod& period)
 class AccountTransportReportSources final : public TransportReportSources {
 public:
     AccountTransportReportSources(ProviderContainer& account, const FinanceReportEntry& finance, ReportPeriod period,
-        QString currency)
-        : m_account(account), m_finance(finance), m_period(period), m_currency(std::move(currency))
+        QString currency, std::shared_ptr<ReportDieselPrices> dieselPrices)
+        : m_account(account), m_finance(finance), m_period(period), m_currency(std::move(currency)),
+          m_dieselPrices(std::move(dieselPrices)),
+          m_estimator([this](QStringList codes, QString in) { return m_dieselPrices->latest(m_account, std::move(codes), std::move(in)); })
     {
     }
+
+    TransportFuelCostEstimator* fuelEstimator() override { return m_dieselPrices ? &m_estimator : nullptr; }
 
     QCoro::Task<QList<Trip>> workOrders() override
     {
@@ -134,6 +138,8 @@ private:
     const FinanceReportEntry& m_finance;
     ReportPeriod m_period;
     QString m_currency;
+    std::shared_ptr<ReportDieselPrices> m_dieselPrices;
+    TransportFuelCostEstimator m_estimator;
 };
 
 } // namespace
@@ -146,9 +152,11 @@ QList<Trip> workOrdersNearPeriod(QList<Trip> trips, const ReportPeriod& period)
 }
 
 std::unique_ptr<TransportReportSources> makeAccountTransportReportSources(ProviderContainer& account,
-    const FinanceReportEntry& finance, ReportPeriod period, QString reportingCurrency)
+    const FinanceReportEntry& finance, ReportPeriod period, QString reportingCurrency,
+    std::shared_ptr<ReportDieselPrices> dieselPrices)
 {
-    return std::make_unique<AccountTransportReportSources>(account, finance, period, std::move(reportingCurrency));
+    return std::make_unique<AccountTransportReportSources>(account, finance, period, std::move(reportingCurrency),
+        std::move(dieselPrices));
 }
 
 } // namespace quorvane

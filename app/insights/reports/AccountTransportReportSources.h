@@ -2,9 +2,11 @@
 
 // The transport report's reads over the signed-in account: the work orders whose report date can
 // fall in the period (a bounded read, never the whole list), the finance ledger and the operating
-// expenses of the period, the excluded invoices of the period in the truck's scope, and the GPS
-// results of the trip tracks. Each read is made when the assembly asks for it.
+// expenses of the period, the excluded invoices of the period in the truck's scope, the GPS
+// results of the trip tracks and the saved diesel prices. Each read is made when the assembly
+// asks for it.
 
+#include "insights/api/ReportDieselPrices.h"
 #include "insights/reports/TransportReportAssembly.h"
 
 #include <memory>
@@ -14,9 +16,11 @@ namespace quorvane {
 class FinanceReportEntry;
 class ProviderContainer;
 
-// `finance` scopes the excluded invoices to a truck; both must outlive the sources.
+// `finance` scopes the excluded invoices to a truck; both must outlive the sources. Without
+// `dieselPrices` no fuel cost is estimated.
 std::unique_ptr<TransportReportSources> makeAccountTransportReportSources(ProviderContainer& account,
-    const FinanceReportEntry& finance, ReportPeriod period, QString reportingCurrency);
+    const FinanceReportEntry& finance, ReportPeriod period, QString reportingCurrency,
+    std::shared_ptr<ReportDieselPrices> dieselPrices = nullptr);
 
 // The work orders of `trips` whose report date lies in `period` widened by a day each side (the
 // stop times' zones); the assembly applies the exact rule.

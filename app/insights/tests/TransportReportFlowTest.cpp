@@ -14,6 +14,7 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "finance/ui/FinanceReportActions.h"
+#include "gps/planner/GpsRouteFuel.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/tests/ReportReadBack.h"
 #include "insights/ui/ReportFiles.h"
@@ -83,6 +84,7 @@ protected:
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
         app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
+        app.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
         app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
         app.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
@@ -269,6 +271,27 @@ TEST_F(TransportReportFlowTest, EachKindFromTheHubEndsInAnOpenedPdfOfTheCompanyA
                   | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
         QFileDevice::Permissions());
     EXPECT_EQ(reportedTransportReports(), 0);
+}
+
+TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedDieselPrices)
+{
+    // W-2 runs 100 km through Bulgaria, whose diesel costs 2.00 EUR: 30 litres at 2.00 (not the
+    // default 1.50) come off its 500 EUR.
+    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
+              "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
+              "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    owner->account->read(tripsRepositoryProvider).invalidateAll();
+    QDialog* options = chooseKind(3);
+    ASSERT_NE(options, nullptr);
+    choose(options, u"transportReportCustomer"_qs, u"Beta Cargo"_qs);
+    testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 30000));
+    const QString text = readBack(opener.opened.first());
+    EXPECT_TRUE(text.contains(u"W-2"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"440.00"_qs)) << text.toStdString();
 }
 
 TEST_F(TransportReportFlowTest, EachKindShowsItsPickersAndReturnsOnlyWhatWasChosen)

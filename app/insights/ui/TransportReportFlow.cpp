@@ -14,6 +14,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceReportEntry.h"
+#include "insights/api/ReportDieselPrices.h"
 #include "insights/reports/AccountTransportReportSources.h"
 #include "insights/reports/FinanceReportLines.h"
 #include "insights/reports/TransportReport.h"
@@ -261,8 +262,9 @@ QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext fl
     const ReportFlowTexts texts{kGenerating, kReady, kFailed, u"transport_reports"_s, u"generate_transport_report"_s,
         u"open_transport_report"_s};
     const FinanceReportEntry* entry = &finance;
+    std::shared_ptr<ReportDieselPrices> dieselPrices = flow.page.app ? flow.page.app->read(reportDieselPricesPoint) : nullptr;
     auto running = runReportFlow(context, std::move(flow), texts,
-        [entry, options](ProviderContainer& account) -> QCoro::Task<MadeReport> {
+        [entry, options, dieselPrices](ProviderContainer& account) -> QCoro::Task<MadeReport> {
             auto currencyRead = reportingCurrencyOf(account);
             const QString currency = co_await std::move(currencyRead);
             TransportReportRequest request;
@@ -283,7 +285,7 @@ QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext fl
             for (const TransportReportTruck& truck : transportReportTrucks(co_await std::move(fleetRead)))
                 request.fleetTrucks.append({truck.id, truck.plate});
             const std::unique_ptr<TransportReportSources> sources =
-                makeAccountTransportReportSources(account, *entry, options.period, currency);
+                makeAccountTransportReportSources(account, *entry, options.period, currency, dieselPrices);
             auto assembling = assembleTransportReport(*sources, request, options.kind, currency);
             TransportReportDataset dataset = co_await std::move(assembling);
             auto profileRead = entry->companyProfile(account);
