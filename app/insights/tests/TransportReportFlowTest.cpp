@@ -3,6 +3,7 @@
 // user's private report folder and handed to the viewer; the choices' rules, cancelling, the
 // failing steps; pictures of the hub, both pickers, every options dialog and the progress.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -358,6 +359,33 @@ TEST_F(TransportReportFlowTest, EachKindShowsItsPickersAndReturnsOnlyWhatWasChos
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder()));
     EXPECT_EQ(message(), QString());
+}
+
+TEST_F(TransportReportFlowTest, AReportMadeWhileAnotherAccountOpensIsDroppedNotWrittenOrOpened)
+{
+    AccountSession session(*owner->app);
+    session.follow(owner->userId);
+    PageContext page = context();
+    page.account = session.container();
+    page.session = &session;
+    const ReportFlowTexts texts{{"Making", "Making"}, {"Ready", "Ready"}, {"Failed: ", "Failed: "}, u"transport_reports"_qs,
+        u"make"_qs, u"open"_qs};
+    // The new account's container may take the address of the one it replaces: still dropped.
+    bool made = false;
+    runTask(runReportFlow(hub, ReportFlowContext{page, temp.path()}, texts,
+        [&](ProviderContainer&) -> QCoro::Task<MadeReport> {
+            session.restart();
+            made = true;
+            co_return MadeReport{u"work_order_register_20260301_20260331.pdf"_qs, QByteArray("%PDF-1.4")};
+        }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_FALSE(loadingShown()) << "the progress dialog closed once";
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(reportedTransportReports(), 0);
 }
 
 TEST(TransportReportChoices, DriversAndCustomersByNameInAnyCaseTheFirstIdKept)

@@ -86,13 +86,14 @@ QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, c
     ProviderContainer* account = flow.page.account;
     if (!account || !screen)
         co_return;
+    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     auto picking = pickFinanceReportKind(context);
     const std::optional<FinanceReportType> kind = co_await std::move(picking);
-    if (!kind || !screen || !isSameReportAccount(flow, account))
+    if (!kind || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     auto asking = entry.askOptions(screen.data(), *account, period, *kind);
     const std::optional<FinanceReportRequest> request = co_await std::move(asking);
-    if (!request || !screen || !isSameReportAccount(flow, account))
+    if (!request || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     auto generating = generateFinanceReport(screen.data(), std::move(flow), entry, *request);
     co_await std::move(generating);
@@ -106,13 +107,16 @@ QCoro::Task<void> generateFinanceReport(QWidget* context, ReportFlowContext flow
     const FinanceReportEntry* finance = &entry;
     auto running = runReportFlow(context, std::move(flow), texts,
         [finance, request](ProviderContainer& account) -> QCoro::Task<MadeReport> {
+            const AsyncGuard::Ticket lifetime = account.lifetimeTicket();
             auto reading = finance->read(account, request);
             FinanceReportData data = co_await std::move(reading);
+            ensureReportAccountOpen(lifetime);
             const QList<FinanceAnalyticsDocument> excluded = financeReportExcludedDocuments(data.documents, data.invoices);
             QList<VehicleReportRow> scopedExcluded;
             if (request.truckAllocation) {
                 auto scoping = finance->scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, excluded);
                 scopedExcluded = co_await std::move(scoping);
+                ensureReportAccountOpen(lifetime);
             }
             FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, data.documents, data.invoices,
                 data.reportingCurrency, data.scopedDocuments, scopedExcluded};

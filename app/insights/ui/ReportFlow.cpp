@@ -24,9 +24,15 @@ constexpr TextPair kNoViewer{"No application is set to open PDF files", "Ням�
 
 } // namespace
 
-bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account)
+bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account, const AsyncGuard::Ticket& lifetime)
 {
-    return !flow.page.session || flow.page.session->container() == account;
+    return lifetime.isValid() && (!flow.page.session || flow.page.session->container() == account);
+}
+
+void ensureReportAccountOpen(const AsyncGuard::Ticket& lifetime)
+{
+    if (!lifetime.isValid())
+        throw StateError(u"The account was closed"_s);
 }
 
 QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, ReportFlowTexts texts,
@@ -36,6 +42,7 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
     ProviderContainer* account = flow.page.account;
     if (!account)
         co_return;
+    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     const Language language = context ? AppStrings::of(context).language() : Language::english;
     AppErrorReporter* reporter = &account->read(appErrorReporterProvider);
     std::shared_ptr<LoadingDialogHandle> progress = showLoadingDialog(context, texts.generating.pick(language));
@@ -44,14 +51,14 @@ QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, Report
     try {
         auto making = make(*account);
         const MadeReport report = co_await std::move(making);
-        if (isSameReportAccount(flow, account)) {
+        if (isSameReportAccount(flow, account, lifetime)) {
             const QString folder = privateReportFolder(flow.tempRoot, language);
             path = writeReportFile(folder, report.fileName, report.pdf, language);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isSameReportAccount(flow, account)) {
+    if (!isSameReportAccount(flow, account, lifetime)) {
         // Another account is open now: what the earlier one made is neither written nor shown.
         closeLoadingDialogOf(progress);
         co_return;

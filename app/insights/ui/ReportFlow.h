@@ -4,6 +4,7 @@
 // report under its progress dialog (made, written into the user's private report folder, handed
 // to the system's viewer, then one message).
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
 
@@ -51,7 +52,10 @@ struct ReportFlowTexts {
 QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, ReportFlowTexts texts,
     std::function<QCoro::Task<MadeReport>(ProviderContainer& account)> make);
 
-// The account the flow began in is still the open one.
-bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account);
+// The account the flow began in (its container and that container's lifetime, since a new
+// account's container can take the address of the one it replaced) is still the open one.
+bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account, const AsyncGuard::Ticket& lifetime);
+// Throws when the account's container ended (its report is then dropped, not said).
+void ensureReportAccountOpen(const AsyncGuard::Ticket& lifetime);
 
 } // namespace quorvane

@@ -195,12 +195,15 @@ QCoro::Task<std::optional<TransportReportOptions>> openTransportReportOptions(QW
     ProviderContainer* account = flow.page.account;
     if (!account || !screen)
         co_return std::nullopt;
+    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     TransportReportDialogInputs inputs;
     inputs.kind = kind;
     inputs.initialPeriod = period;
     inputs.language = languageOf(context) == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english;
     auto fleetRead = fleetOf(*account);
     inputs.trucks = transportReportTrucks(co_await std::move(fleetRead));
+    if (!isSameReportAccount(flow, account, lifetime))
+        co_return std::nullopt;
     const TransportReportScopes scopes = transportReportScopesOf(kind);
     if (scopes.driver || scopes.customer) {
         const ReportPeriod around{period.start.addDays(-kOptionLookBackDays), period.end};
@@ -211,7 +214,7 @@ QCoro::Task<std::optional<TransportReportOptions>> openTransportReportOptions(QW
         inputs.drivers = transportReportDriverOptions(orders);
         inputs.customers = transportReportCustomerOptions(orders);
     }
-    if (!screen || !isSameReportAccount(flow, account))
+    if (!screen || !isSameReportAccount(flow, account, lifetime))
         co_return std::nullopt;
     const Clock* clock = &account->clock();
     inputs.pickRange = [clock](QWidget* over, ReportPeriod current) { return pickTransportReportRange(over, *clock, current); };
@@ -226,9 +229,10 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
     ProviderContainer* account = flow.page.account;
     if (!account || !screen)
         co_return;
+    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     auto picking = pickTransportReportKind(context);
     const std::optional<TransportReportType> kind = co_await std::move(picking);
-    if (!kind || !screen || !isSameReportAccount(flow, account))
+    if (!kind || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     std::optional<TransportReportOptions> options;
     std::exception_ptr failure;
@@ -250,7 +254,7 @@ QCoro::Task<void> openTransportReports(QWidget* context, ReportFlowContext flow,
         co_await std::move(failing);
         co_return;
     }
-    if (!options || !screen || !isSameReportAccount(flow, account))
+    if (!options || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     auto generating = generateTransportReport(screen.data(), std::move(flow), finance, *options);
     co_await std::move(generating);
@@ -265,8 +269,10 @@ QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext fl
     std::shared_ptr<ReportDieselPrices> dieselPrices = flow.page.app ? flow.page.app->read(reportDieselPricesPoint) : nullptr;
     auto running = runReportFlow(context, std::move(flow), texts,
         [entry, options, dieselPrices](ProviderContainer& account) -> QCoro::Task<MadeReport> {
+            const AsyncGuard::Ticket lifetime = account.lifetimeTicket();
             auto currencyRead = reportingCurrencyOf(account);
             const QString currency = co_await std::move(currencyRead);
+            ensureReportAccountOpen(lifetime);
             TransportReportRequest request;
             request.period = options.period;
             if (options.truck) {
@@ -284,12 +290,15 @@ QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext fl
             auto fleetRead = fleetOf(account);
             for (const TransportReportTruck& truck : transportReportTrucks(co_await std::move(fleetRead)))
                 request.fleetTrucks.append({truck.id, truck.plate});
+            ensureReportAccountOpen(lifetime);
             const std::unique_ptr<TransportReportSources> sources =
                 makeAccountTransportReportSources(account, *entry, options.period, currency, dieselPrices);
             auto assembling = assembleTransportReport(*sources, request, options.kind, currency);
             TransportReportDataset dataset = co_await std::move(assembling);
+            ensureReportAccountOpen(lifetime);
             auto profileRead = entry->companyProfile(account);
             const CompanyProfile profile = co_await std::move(profileRead);
+            ensureReportAccountOpen(lifetime);
             TransportReportInput input;
             input.company = ReportCompany{profile.companyName, profile.logoUrl.value_or(QString())};
             input.kind = options.kind;
