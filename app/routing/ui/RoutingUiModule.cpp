@@ -11,6 +11,7 @@
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "routing/ui/WorkOrderRoutePageDialog.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 
 #include <QPointer>
@@ -158,10 +159,25 @@ public:
     }
 };
 
+class RoutePage final : public WorkOrderRoutePage {
+public:
+    QDialog* open(const PageContext& context, QWidget* parent, const Trip& workOrder,
+        const std::optional<TripActualDistanceResult>& gps, bool openOnVariance) const override
+    {
+        if (!context.account)
+            return nullptr;
+        auto* page = new WorkOrderRoutePageDialog(context, workOrder, gps, openOnVariance, parent);
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->open();
+        return page;
+    }
+};
+
 } // namespace
 
 void registerRoutingUiModule(AppModules& modules)
 {
+    modules.implement(workOrderRoutePagePoint, [](Ref&) { return std::make_unique<RoutePage>(); });
     modules.addRoute(pageRoute(QStringLiteral("/traffic-bans"), QStringLiteral("trafficBans"), RouteAccess::signedIn));
     modules.navigation().add(NavigationPlace::side, 40, {"sideNavTrafficBans", {"Traffic bans", "Забрани за движение"},
         materialIcon::warning, materialIcon::warning, QStringLiteral("/traffic-bans")});
