@@ -98,7 +98,6 @@ TEST_F(WorkOrderRoutePageTest, AnOrderInProgressShowsItsPlannedRouteWithoutTheCh
     EXPECT_EQ(testing::child<QLabel>(page, "workOrderRouteTitle")->text(), u"Work Order WO-5"_s);
     EXPECT_EQ(page->findChild<QToolButton*>(u"workOrderRoutePlanned"_s), nullptr);
     EXPECT_EQ(page->findChild<QToolButton*>(u"workOrderRouteVariance"_s), nullptr);
-    EXPECT_FALSE(page->showsVariance()) << "only a completed order has a variance";
     auto* planned = page->findChild<SavedRouteMapView*>(u"workOrderRoutePlannedView"_s);
     ASSERT_NE(planned, nullptr);
     EXPECT_TRUE(planned->isVisible());
@@ -115,7 +114,6 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
     auto* variance = page->findChild<QToolButton*>(u"workOrderRouteVariance"_s);
     ASSERT_NE(planned, nullptr);
     ASSERT_NE(variance, nullptr);
-    EXPECT_TRUE(page->showsVariance());
     EXPECT_TRUE(variance->isChecked());
     EXPECT_FALSE(planned->isChecked());
     auto* card = page->findChild<RouteComparisonCard*>(u"workOrderRouteVarianceView"_s);
@@ -125,8 +123,8 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
     testing::saveThemedPictures(page, u"work-order-route-page-variance"_s);
 
     testing::click(planned);
-    EXPECT_FALSE(page->showsVariance());
     EXPECT_TRUE(planned->isChecked());
+    EXPECT_FALSE(card->isVisible());
     EXPECT_FALSE(variance->isChecked()) << "exactly one segment is chosen";
     EXPECT_TRUE(page->findChild<SavedRouteMapView*>(u"workOrderRoutePlannedView"_s)->isVisible());
     testing::click(planned);
@@ -134,8 +132,8 @@ TEST_F(WorkOrderRoutePageTest, ACompletedOrderOpensOnItsVarianceAndSwitchesBack)
 
     // Opened without the variance asked for, a completed order starts on its planned route.
     WorkOrderRoutePageDialog* second = open(stored("WO-7", "completed"), false);
-    EXPECT_FALSE(second->showsVariance());
     EXPECT_TRUE(second->findChild<QToolButton*>(u"workOrderRoutePlanned"_s)->isChecked());
+    EXPECT_EQ(second->findChild<RouteComparisonCard*>(), nullptr) << "the variance is made when first chosen";
 }
 
 } // namespace

@@ -28,7 +28,6 @@ public:
     WorkOrderRoutePageDialog(const PageContext& context, Trip workOrder, std::optional<TripActualDistanceResult> gps,
         bool openOnVariance, QWidget* parent);
 
-    bool showsVariance() const { return m_showVariance; }
     void setShowVariance(bool variance);
 
 protected:
