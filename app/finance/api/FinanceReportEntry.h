@@ -43,6 +43,8 @@ public:
     // The documents, invoices, currency and truck scope of `request`; throws the first failing
     // read's error. A missing company profile fails with its message.
     virtual QCoro::Task<FinanceReportData> read(ProviderContainer& account, FinanceReportRequest request) const = 0;
+    // The company's currency, "EUR" whenever it cannot be read.
+    virtual QCoro::Task<QString> reportingCurrency(ProviderContainer& account) const = 0;
     // The company profile the documents show; a missing profile fails with its message.
     virtual QCoro::Task<CompanyProfile> companyProfile(ProviderContainer& account) const = 0;
     // The parts of `documents` that fall to the request's truck in its period.

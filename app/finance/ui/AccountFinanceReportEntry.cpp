@@ -74,21 +74,6 @@ QCoro::Task<std::optional<QString>> plateOfTruck(ProviderContainer& account, QSt
     co_return std::nullopt;
 }
 
-// The company's currency; "EUR" whenever it cannot be read, as the finance figures have it.
-QCoro::Task<QString> companyReportingCurrency(ProviderContainer& account)
-{
-    QString currency;
-    try {
-        auto reading = readFuture(account, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (...) {
-        currency.clear();
-    }
-    if (currency.isEmpty())
-        currency = u"EUR"_s;
-    co_return currency;
-}
-
 class AccountFinanceReportEntry final : public FinanceReportEntry {
 public:
     QCoro::Task<std::optional<FinanceReportRequest>> askOptions(QWidget* context, ProviderContainer& account,
@@ -110,7 +95,7 @@ public:
         data.documents = co_await std::move(loading);
         auto invoicesRead = account.read(invoiceRepositoryProvider).getInvoices();
         data.invoices = co_await std::move(invoicesRead);
-        auto currencyRead = companyReportingCurrency(account);
+        auto currencyRead = reportingCurrency(account);
         data.reportingCurrency = co_await std::move(currencyRead);
         const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
         if (!truckId.isEmpty()) {
@@ -130,6 +115,21 @@ public:
         data.companyName = profile.companyName;
         data.logoUrl = profile.logoUrl.value_or(QString());
         co_return data;
+    }
+
+    // As the finance figures have it.
+    QCoro::Task<QString> reportingCurrency(ProviderContainer& account) const override
+    {
+        QString currency;
+        try {
+            auto reading = readFuture(account, companyCurrencyProvider);
+            currency = (co_await std::move(reading)).trimmed();
+        } catch (...) {
+            currency.clear();
+        }
+        if (currency.isEmpty())
+            currency = u"EUR"_s;
+        co_return currency;
     }
 
     QCoro::Task<CompanyProfile> companyProfile(ProviderContainer& account) const override

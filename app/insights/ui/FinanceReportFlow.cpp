@@ -26,7 +26,6 @@ constexpr TextPair kPickerTitle{"Finance reports", "Финансови отче�
 constexpr TextPair kPickerNotice{
     "Finance reports use invoices, debit notes, and credit notes. They do not use work-order revenue.",
     "Финансовите отчети използват фактури, дебитни и кредитни известия. Не използват приходи от работни поръчки."};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kGenerating{"Generating financial report...", "Генериране на финансов отчет..."};
 constexpr TextPair kReady{"Financial report is ready", "Финансовият отчет е готов"};
 constexpr TextPair kFailed{"Failed to generate financial report: ", "Неуспешно генериране на финансов отчет: "};
@@ -70,13 +69,12 @@ QList<PickerOption> financeReportKindOptions(Language language)
 
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context)
 {
-    const Language language = languageOf(context);
-    auto asking = showOptionPickerDialog(context, kPickerTitle.pick(language), kPickerNotice.pick(language),
-        materialIcon::receiptLong, kCancel.pick(language), financeReportKindOptions(language));
-    const std::optional<QVariant> picked = co_await std::move(asking);
+    auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong,
+        financeReportKindOptions(languageOf(context)));
+    const std::optional<int> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
-    co_return static_cast<FinanceReportType>(picked->toInt());
+    co_return static_cast<FinanceReportType>(*picked);
 }
 
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,

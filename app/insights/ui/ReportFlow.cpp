@@ -20,9 +20,22 @@ namespace quorvane {
 
 namespace {
 
+constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kNoViewer{"No application is set to open PDF files", "Няма приложение за отваряне на PDF файлове"};
 
 } // namespace
+
+QCoro::Task<std::optional<int>> pickReportKind(QWidget* context, TextPair title, TextPair notice, char16_t noticeIcon,
+    QList<PickerOption> options)
+{
+    const Language language = context ? AppStrings::of(context).language() : Language::english;
+    auto asking = showOptionPickerDialog(context, title.pick(language), notice.pick(language), noticeIcon,
+        kCancel.pick(language), std::move(options));
+    const std::optional<QVariant> picked = co_await std::move(asking);
+    if (!picked)
+        co_return std::nullopt;
+    co_return picked->toInt();
+}
 
 bool isSameReportAccount(const ReportFlowContext& flow, const ProviderContainer* account, const AsyncGuard::Ticket& lifetime)
 {

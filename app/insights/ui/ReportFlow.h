@@ -7,11 +7,13 @@
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/CompactBlocks.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,6 +53,11 @@ struct ReportFlowTexts {
 // account switch the report is dropped. Never fails.
 QCoro::Task<void> runReportFlow(QWidget* context, ReportFlowContext flow, ReportFlowTexts texts,
     std::function<QCoro::Task<MadeReport>(ProviderContainer& account)> make);
+
+// The kind picked among `options` (each valued by its kind as an int), under `title` and
+// `notice`, with "Cancel"; none when cancelled or closed.
+QCoro::Task<std::optional<int>> pickReportKind(QWidget* context, TextPair title, TextPair notice, char16_t noticeIcon,
+    QList<PickerOption> options);
 
 // The account the flow began in (its container and that container's lifetime, since a new
 // account's container can take the address of the one it replaced) is still the open one.

@@ -3,7 +3,6 @@
 #include "core/pdf/PdfProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
@@ -12,7 +11,6 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
-#include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/api/ReportDieselPrices.h"
 #include "insights/reports/AccountTransportReportSources.h"
@@ -39,7 +37,6 @@ constexpr TextPair kPickerNotice{
     "Finance expenses and note adjustments.",
     "Транспортните отчети използват работни поръчки и свързани оперативни разходи. Дневникът за приходи и разходи по "
     "камион включва и разходите от „Финанси“ и корекциите с известия."};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kGenerating{"Generating transport report...", "Генериране на транспортен отчет..."};
 constexpr TextPair kReady{"Transport report is ready.", "Транспортният отчет е готов."};
 constexpr TextPair kFailed{"Failed to generate transport report: ", "Транспортният отчет не може да бъде генериран: "};
@@ -116,18 +113,6 @@ QCoro::Task<QList<Truck>> fleetOf(ProviderContainer& account)
     co_return trucks.trucks();
 }
 
-QCoro::Task<QString> reportingCurrencyOf(ProviderContainer& account)
-{
-    QString currency;
-    try {
-        auto reading = readFuture(account, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (...) {
-        currency.clear();
-    }
-    co_return currency.isEmpty() ? u"EUR"_s : currency;
-}
-
 } // namespace
 
 QList<PickerOption> transportReportKindOptions(Language language)
@@ -143,13 +128,12 @@ QList<PickerOption> transportReportKindOptions(Language language)
 
 QCoro::Task<std::optional<TransportReportType>> pickTransportReportKind(QWidget* context)
 {
-    const Language language = languageOf(context);
-    auto asking = showOptionPickerDialog(context, kPickerTitle.pick(language), kPickerNotice.pick(language),
-        materialIcon::route, kCancel.pick(language), transportReportKindOptions(language));
-    const std::optional<QVariant> picked = co_await std::move(asking);
+    auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::route,
+        transportReportKindOptions(languageOf(context)));
+    const std::optional<int> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
-    co_return static_cast<TransportReportType>(picked->toInt());
+    co_return static_cast<TransportReportType>(*picked);
 }
 
 QCoro::Task<std::optional<ReportPeriod>> pickTransportReportRange(QWidget* context, const Clock& clock, ReportPeriod current)
@@ -270,7 +254,7 @@ QCoro::Task<void> generateTransportReport(QWidget* context, ReportFlowContext fl
     auto running = runReportFlow(context, std::move(flow), texts,
         [entry, options, dieselPrices](ProviderContainer& account) -> QCoro::Task<MadeReport> {
             const AsyncGuard::Ticket lifetime = account.lifetimeTicket();
-            auto currencyRead = reportingCurrencyOf(account);
+            auto currencyRead = entry->reportingCurrency(account);
             const QString currency = co_await std::move(currencyRead);
             ensureReportAccountOpen(lifetime);
             TransportReportRequest request;

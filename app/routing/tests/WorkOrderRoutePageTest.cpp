@@ -3,6 +3,7 @@
 // completed order opened on its variance and switched back, and pictures of both.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
