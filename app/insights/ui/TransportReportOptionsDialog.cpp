@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -108,17 +107,8 @@ TransportReportOptionsDialog::TransportReportOptionsDialog(TransportReportDialog
         strings.language() == Language::bulgarian ? ReportLanguage::bulgarian : ReportLanguage::english);
     setObjectName(u"transportReportOptionsDialog"_s);
     setWindowTitle(title);
-    const bool wide = !parent || parent->window()->width() >= wideFrom;
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    if (!wide) {
-        auto* close = new QToolButton(this);
-        close->setObjectName(u"transportReportClose"_s);
-        close->setText(QString(QChar(materialIcon::close)));
-        close->setFont(materialIconFont(20));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        top->addWidget(close);
-    }
     QLabel* heading = plainTextLabel(title, u"transportReportTitle"_s, this);
     heading->setWordWrap(true);
     QFont font = heading->font();
@@ -138,13 +128,8 @@ TransportReportOptionsDialog::TransportReportOptionsDialog(TransportReportDialog
         strings(optionTexts::generate));
     findChild<QPushButton*>(u"transportReportGenerate"_s)
         ->setIcon(materialIconOf(materialIcon::pictureAsPdf, themeOf(this).scheme.onPrimary, 18));
-    if (wide) {
-        setMaximumWidth(kContentWidth + 48);
+    if (!fullScreenReportDialog(this, top, u"transportReportClose"_s, kContentWidth + 48))
         resize(kContentWidth + 48, 560);
-    } else if (parent) {
-        column->setContentsMargins(16, 16, 16, 16);
-        resize(parent->window()->size());
-    }
     follow();
 }
 

@@ -76,7 +76,6 @@ struct TransportReportDialogInputs {
 class TransportReportOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int wideFrom = 600;
     TransportReportOptionsDialog(TransportReportDialogInputs inputs, QWidget* parent);
     // The kind and the current choices.
     TransportReportOptions options() const;
