@@ -12,6 +12,7 @@
 #include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/planner/GpsRouteFuel.h"
 #include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsVehiclePicker.h"
@@ -103,6 +104,8 @@ void registerGpsModule(AppModules& modules)
     modules.implement(truckGpsLinkActionsPoint,
         [](Ref& ref) { return std::make_unique<GpsTruckPageLinkActions>(ref.container()); });
     modules.implement(gpsVehicleActiveTripsPoint, [](Ref&) { return std::make_unique<GpsActiveTripsOfVehicles>(); });
+    // The transport reports price their fuel estimates with the saved diesel prices.
+    modules.implement(reportDieselPricesPoint, [](Ref&) { return makeReportDieselPrices(); });
     // Every live vehicle list feeds the company's live tracking links.
     modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });
     // The arrival geofences of the company's work orders, built at each save and switched off

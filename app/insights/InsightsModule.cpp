@@ -10,9 +10,11 @@
 #include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/TransportReports.h"
 #include "insights/ui/FinanceScreen.h"
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/ui/HomeQueueListPage.h"
+#include "insights/ui/TransportReportFlow.h"
 
 #include <QPointer>
 
@@ -31,6 +33,7 @@ void registerInsightsModule(AppModules& modules)
 {
     // The transport statistics are dropped with the other dashboards whenever work orders change.
     modules.implement(transportStatisticsRefreshPoint, [](Ref&) { return std::make_unique<StatisticsRefresh>(); });
+    modules.implement(transportReportsPoint, [](Ref&) { return makeTransportReports(); });
     modules.addRoute(pageRoute(QStringLiteral("/dashboard"), QStringLiteral("dashboard"), RouteAccess::signedIn));
     modules.addRoute(pageRoute(QStringLiteral("/dashboard/queue/:category"), QStringLiteral("homeQueue"), RouteAccess::signedIn));
     NavigationEntries& navigation = modules.navigation();

@@ -178,6 +178,26 @@ void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelN
     QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
+bool fullScreenReportDialog(QDialog* dialog, QBoxLayout* top, const QString& closeName, int wideWidth)
+{
+    constexpr int kFillsBelow = 600;
+    const QWidget* parent = dialog->parentWidget();
+    if (!parent || parent->window()->width() >= kFillsBelow) {
+        dialog->setMaximumWidth(wideWidth);
+        return false;
+    }
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(closeName);
+    close->setText(QString(QChar(materialIcon::close)));
+    close->setFont(materialIconFont(20));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    top->insertWidget(0, close);
+    if (QLayout* layout = dialog->layout())
+        layout->setContentsMargins(16, 16, 16, 16);
+    dialog->resize(parent->window()->size());
+    return true;
+}
+
 void growToShowMessages(QWidget* inside)
 {
     QWidget* window = inside->window();

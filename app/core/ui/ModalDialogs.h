@@ -39,6 +39,12 @@ void growToShowMessages(QWidget* inside);
 void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelName, const QString& cancelText,
                      const QString& acceptName, const QString& acceptText);
 
+// The frame of a report's options dialog: from 600 px (or without a window) a dialog at most
+// `wideWidth` wide; narrower, it fills the window, with 16 px around its content and a close button
+// (named `closeName`, rejecting) first in `top`, the row of its title. Called once the content is
+// in place; true when the dialog fills the window.
+bool fullScreenReportDialog(QDialog* dialog, QBoxLayout* top, const QString& closeName, int wideWidth);
+
 // Asks with a sheet of two buttons, "Cancel" (false) and the confirm label in the error colour
 // (true). Closing the sheet any other way gives none: callers go on only on true. The message is
 // drawn as plain text; markup only as a RichText.

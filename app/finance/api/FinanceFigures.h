@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -34,11 +35,13 @@ struct FinanceScope {
 };
 
 // A ledger's scope with the label its rows carry where they name no truck (the chosen truck's
-// plate, else kLedgerAllTrucks in the screen's language).
+// plate, else kLedgerAllTrucks in the screen's language) and, for a split over the fleet, its
+// trucks (key -> plate, in order; empty: no split).
 struct FinanceLedgerKey {
     QUORVANE_RECORD(FinanceLedgerKey,
         (FinanceScope) scope,
-        (QString) scopeLabel)
+        (QString) scopeLabel,
+        (QList<std::pair<QString, QString>>) fleetPlates)
 };
 
 // The operating expenses whose date lies in the period's days, newest first, the supplier name

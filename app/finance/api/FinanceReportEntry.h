@@ -3,6 +3,7 @@
 // What the finance report screens take from the finance area: the options dialog of a report kind
 // with its defaults, and the fresh reads one report is built from. Offered by the finance module.
 
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/MeetingPoint.h"
 #include "core/runtime/ProviderContainer.h"
 #include "finance/api/FinanceDocuments.h"
@@ -42,6 +43,10 @@ public:
     // The documents, invoices, currency and truck scope of `request`; throws the first failing
     // read's error. A missing company profile fails with its message.
     virtual QCoro::Task<FinanceReportData> read(ProviderContainer& account, FinanceReportRequest request) const = 0;
+    // The company's currency, "EUR" whenever it cannot be read.
+    virtual QCoro::Task<QString> reportingCurrency(ProviderContainer& account) const = 0;
+    // The company profile the documents show; a missing profile fails with its message.
+    virtual QCoro::Task<CompanyProfile> companyProfile(ProviderContainer& account) const = 0;
     // The parts of `documents` that fall to the request's truck in its period.
     virtual QCoro::Task<QList<VehicleReportRow>> scopeToTruck(ProviderContainer& account, FinanceReportRequest request,
         std::optional<QString> plate, QString reportingCurrency, QList<FinanceAnalyticsDocument> documents) const = 0;

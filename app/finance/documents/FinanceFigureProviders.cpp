@@ -274,6 +274,7 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
     sources.invoicedTripIds = index.invoicedTripIds;
     sources.expenses = co_await std::move(expensesRead);
     sources.currency = co_await std::move(currencyRead);
+    sources.fleetPlates = key.fleetPlates;
     QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, scope.range);
     sources.workOrders = co_await std::move(ordersRead);
     auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();

@@ -74,21 +74,6 @@ QCoro::Task<std::optional<QString>> plateOfTruck(ProviderContainer& account, QSt
     co_return std::nullopt;
 }
 
-// The company's currency; "EUR" whenever it cannot be read, as the finance figures have it.
-QCoro::Task<QString> companyReportingCurrency(ProviderContainer& account)
-{
-    QString currency;
-    try {
-        auto reading = readFuture(account, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (...) {
-        currency.clear();
-    }
-    if (currency.isEmpty())
-        currency = u"EUR"_s;
-    co_return currency;
-}
-
 class AccountFinanceReportEntry final : public FinanceReportEntry {
 public:
     QCoro::Task<std::optional<FinanceReportRequest>> askOptions(QWidget* context, ProviderContainer& account,
@@ -110,7 +95,7 @@ public:
         data.documents = co_await std::move(loading);
         auto invoicesRead = account.read(invoiceRepositoryProvider).getInvoices();
         data.invoices = co_await std::move(invoicesRead);
-        auto currencyRead = companyReportingCurrency(account);
+        auto currencyRead = reportingCurrency(account);
         data.reportingCurrency = co_await std::move(currencyRead);
         const QString truckId = request.truckAllocation.value_or(QString()).trimmed();
         if (!truckId.isEmpty()) {
@@ -125,15 +110,36 @@ public:
             auto allocating = scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, std::move(relevant));
             data.scopedDocuments = co_await std::move(allocating);
         }
+        auto profileRead = companyProfile(account);
+        const CompanyProfile profile = co_await std::move(profileRead);
+        data.companyName = profile.companyName;
+        data.logoUrl = profile.logoUrl.value_or(QString());
+        co_return data;
+    }
+
+    // As the finance figures have it.
+    QCoro::Task<QString> reportingCurrency(ProviderContainer& account) const override
+    {
+        QString currency;
+        try {
+            auto reading = readFuture(account, companyCurrencyProvider);
+            currency = (co_await std::move(reading)).trimmed();
+        } catch (...) {
+            currency.clear();
+        }
+        if (currency.isEmpty())
+            currency = u"EUR"_s;
+        co_return currency;
+    }
+
+    QCoro::Task<CompanyProfile> companyProfile(ProviderContainer& account) const override
+    {
         const auto fetchProfile = account.read(financeCompanyProfileProvider);
         // The placeholder asks for the stored profile.
         CompanyProfile placeholder;
         placeholder.id = u"temp"_s;
         auto profileRead = loadCompanyProfileForDocuments(placeholder, fetchProfile);
-        const CompanyProfile profile = co_await std::move(profileRead);
-        data.companyName = profile.companyName;
-        data.logoUrl = profile.logoUrl.value_or(QString());
-        co_return data;
+        co_return co_await std::move(profileRead);
     }
 
     QCoro::Task<QList<VehicleReportRow>> scopeToTruck(ProviderContainer& account, FinanceReportRequest request,

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 namespace quorvane {
 
@@ -39,7 +38,6 @@ constexpr TextPair generate{"Generate PDF", "Генерирай PDF"};
 constexpr char16_t reportReceiptIcon = 0xe8b0;
 constexpr char16_t reportRangeIcon = 0xe916;
 constexpr char16_t reportPdfIcon = 0xe415;
-constexpr char16_t reportCloseIcon = 0xe5cd;
 } // namespace
 
 FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initial, QList<TruckAllocationOption> options,
@@ -51,17 +49,8 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     const QString title = enumLabel(m_request.type, strings.language());
     setObjectName(u"financeReportFilterDialog"_s);
     setWindowTitle(title);
-    const bool wide = !parent || parent->window()->width() >= 600;
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    if (!wide) {
-        auto* close = new QToolButton(this);
-        close->setObjectName(u"financeReportClose"_s);
-        close->setText(QString(QChar(reportCloseIcon)));
-        close->setFont(materialIconFont(20));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        top->addWidget(close);
-    }
     QLabel* heading = financeLabel(title, this, "financeReportTitle");
     QFont font = heading->font();
     font.setPointSizeF(14);
@@ -123,9 +112,7 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
     addDialogFooter(this, column, u"financeReportCancel"_s, strings(reportTexts::cancel), u"financeReportGenerate"_s,
         strings(reportTexts::generate));
     findChild<QPushButton*>(u"financeReportGenerate"_s)->setIcon(materialIconOf(reportPdfIcon, theme.scheme.onPrimary, 18));
-    setMaximumWidth(wide ? 520 : QWIDGETSIZE_MAX);
-    if (!wide && parent)
-        resize(parent->window()->size());
+    fullScreenReportDialog(this, top, u"financeReportClose"_s, 520);
     follow();
 }
 

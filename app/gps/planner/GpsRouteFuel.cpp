@@ -128,6 +128,27 @@ QCoro::Task<QMap<QString, double>> FuelPriceRepository::dieselPricesInEur(QStrin
     co_return prices;
 }
 
+namespace {
+
+class RepositoryDieselPrices final : public ReportDieselPrices {
+public:
+    QCoro::Task<QMap<QString, double>> latest(ProviderContainer& account, QStringList countryCodes,
+        QString currency) const override
+    {
+        FuelPriceRepository& prices = account.read(fuelPriceRepositoryProvider);
+        QCoro::Task<QMap<QString, double>> reading =
+            prices.dieselPricesInEur(std::move(countryCodes), account.clock().now(), std::move(currency));
+        co_return co_await std::move(reading);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ReportDieselPrices> makeReportDieselPrices()
+{
+    return std::make_unique<RepositoryDieselPrices>();
+}
+
 const Provider<FuelPriceRepository> fuelPriceRepositoryProvider{"fuelPriceRepository", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<FuelPriceRepository>(ref.watch(backendClientProvider)); }};
 

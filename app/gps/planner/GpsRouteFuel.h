@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
+#include "insights/api/ReportDieselPrices.h"
 #include "routing/api/RouteResult.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -76,6 +78,9 @@ private:
 };
 
 extern const Provider<FuelPriceRepository> fuelPriceRepositoryProvider;
+
+// The transport reports' diesel prices over the account's price repository, in effect now.
+std::unique_ptr<ReportDieselPrices> makeReportDieselPrices();
 
 inline constexpr double kDefaultDieselPriceEur = 1.5;
 

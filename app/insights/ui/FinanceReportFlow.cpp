@@ -1,24 +1,16 @@
 #include "insights/ui/FinanceReportFlow.h"
 
-#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"
 #include "core/pdf/PdfProviders.h"
-#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
-#include "core/shell/ExternalOpening.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/MessageHost.h"
-#include "core/ui/ModalDialogs.h"
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceReportEntry.h"
 #include "insights/reports/FinanceReport.h"
 #include "insights/reports/FinanceReportLines.h"
-#include "insights/ui/ReportFiles.h"
 
 #include <QPointer>
 
@@ -34,11 +26,9 @@ constexpr TextPair kPickerTitle{"Finance reports", "Финансови отче�
 constexpr TextPair kPickerNotice{
     "Finance reports use invoices, debit notes, and credit notes. They do not use work-order revenue.",
     "Финансовите отчети използват фактури, дебитни и кредитни известия. Не използват приходи от работни поръчки."};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kGenerating{"Generating financial report...", "Генериране на финансов отчет..."};
 constexpr TextPair kReady{"Financial report is ready", "Финансовият отчет е готов"};
 constexpr TextPair kFailed{"Failed to generate financial report: ", "Неуспешно генериране на финансов отчет: "};
-constexpr TextPair kNoViewer{"No application is set to open PDF files", "Няма приложение за отваряне на PDF файлове"};
 
 constexpr char16_t kAssessmentIcon = 0xe85c;
 constexpr char16_t kHourglassIcon = 0xe88b;
@@ -63,11 +53,6 @@ Language languageOf(QWidget* context)
     return context ? AppStrings::of(context).language() : Language::english;
 }
 
-// The account the flow began in is still the open one; after a switch its results are dropped.
-bool sameAccount(const ReportFlowContext& flow, const ProviderContainer* account)
-{
-    return !flow.page.session || flow.page.session->container() == account;
-}
 
 } // namespace
 
@@ -84,13 +69,12 @@ QList<PickerOption> financeReportKindOptions(Language language)
 
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context)
 {
-    const Language language = languageOf(context);
-    auto asking = showOptionPickerDialog(context, kPickerTitle.pick(language), kPickerNotice.pick(language),
-        materialIcon::receiptLong, kCancel.pick(language), financeReportKindOptions(language));
-    const std::optional<QVariant> picked = co_await std::move(asking);
+    auto asking = pickReportKind(context, kPickerTitle, kPickerNotice, materialIcon::receiptLong,
+        financeReportKindOptions(languageOf(context)));
+    const std::optional<int> picked = co_await std::move(asking);
     if (!picked)
         co_return std::nullopt;
-    co_return static_cast<FinanceReportType>(picked->toInt());
+    co_return static_cast<FinanceReportType>(*picked);
 }
 
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,
@@ -100,13 +84,14 @@ QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, c
     ProviderContainer* account = flow.page.account;
     if (!account || !screen)
         co_return;
+    const AsyncGuard::Ticket lifetime = account->lifetimeTicket();
     auto picking = pickFinanceReportKind(context);
     const std::optional<FinanceReportType> kind = co_await std::move(picking);
-    if (!kind || !screen || !sameAccount(flow, account))
+    if (!kind || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     auto asking = entry.askOptions(screen.data(), *account, period, *kind);
     const std::optional<FinanceReportRequest> request = co_await std::move(asking);
-    if (!request || !screen || !sameAccount(flow, account))
+    if (!request || !screen || !isSameReportAccount(flow, account, lifetime))
         co_return;
     auto generating = generateFinanceReport(screen.data(), std::move(flow), entry, *request);
     co_await std::move(generating);
@@ -115,66 +100,32 @@ QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, c
 QCoro::Task<void> generateFinanceReport(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,
     FinanceReportRequest request)
 {
-    const QPointer<QWidget> screen(context);
-    ProviderContainer* account = flow.page.account;
-    if (!account)
-        co_return;
-    const Language language = languageOf(context);
-    AppErrorReporter* reporter = &account->read(appErrorReporterProvider);
-    std::shared_ptr<LoadingDialogHandle> progress = showLoadingDialog(context, kGenerating.pick(language));
-    std::exception_ptr failure;
-    QString path;
-    try {
-        auto reading = entry.read(*account, request);
-        FinanceReportData data = co_await std::move(reading);
-        if (!sameAccount(flow, account)) {
-            closeLoadingDialogOf(progress);
-            co_return;
-        }
-        const QList<FinanceAnalyticsDocument> excluded = financeReportExcludedDocuments(data.documents, data.invoices);
-        QList<VehicleReportRow> scopedExcluded;
-        if (request.truckAllocation) {
-            auto scoping = entry.scopeToTruck(*account, request, data.truckPlate, data.reportingCurrency, excluded);
-            scopedExcluded = co_await std::move(scoping);
-        }
-        FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, data.documents, data.invoices,
-            data.reportingCurrency, data.scopedDocuments, scopedExcluded};
-        const FinanceReportInput input = assembleFinanceReportInput(request, data.truckPlate, std::move(reads));
-        const ReportDocument document = buildFinanceReportDocument(input);
-        const QDate today = sofiaCalendarDay(account->clock().now());
-        auto rendering = buildReportPdf(document, account->read(pdfResourcesProvider), today);
-        const QByteArray bytes = co_await std::move(rendering);
-        const QString folder = privateReportFolder(flow.tempRoot, language);
-        path = writeReportFile(folder, reportFileName(document.key, request.period), bytes, language);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!sameAccount(flow, account)) {
-        closeLoadingDialogOf(progress);
-        co_return;
-    }
-    if (failure) {
-        auto reporting = reportAppError(*reporter, failure, u"finance_reports"_s, u"generate_finance_report"_s,
-            ErrorSeverity::error);
-        co_await std::move(reporting);
-        closeLoadingDialogOf(progress);
-        showErrorSnackMessage(screen, kFailed.pick(language) + failureText(failure));
-        co_return;
-    }
-    closeLoadingDialogOf(progress);
-    SystemOpener::Result opened(false, QString(), kNoViewer);
-    if (flow.page.opener && path.endsWith(u".pdf"_s))
-        opened = flow.page.opener->openFile(path);
-    if (!opened.success) {
-        // The file stays where it was written; the refusal is said and reported, nothing is ready.
-        const QString reason = opened.messageIn(language);
-        auto reporting = reportAppError(*reporter, std::make_exception_ptr(StateError(reason)), u"finance_reports"_s,
-            u"open_finance_report"_s, ErrorSeverity::error);
-        co_await std::move(reporting);
-        showErrorSnackMessage(screen, kErrorOpeningDocument.pick(language) + reason);
-        co_return;
-    }
-    showSnackMessage(screen, kReady.pick(language));
+    const ReportFlowTexts texts{kGenerating, kReady, kFailed, u"finance_reports"_s, u"generate_finance_report"_s,
+        u"open_finance_report"_s};
+    const FinanceReportEntry* finance = &entry;
+    auto running = runReportFlow(context, std::move(flow), texts,
+        [finance, request](ProviderContainer& account) -> QCoro::Task<MadeReport> {
+            const AsyncGuard::Ticket lifetime = account.lifetimeTicket();
+            auto reading = finance->read(account, request);
+            FinanceReportData data = co_await std::move(reading);
+            ensureReportAccountOpen(lifetime);
+            const QList<FinanceAnalyticsDocument> excluded = financeReportExcludedDocuments(data.documents, data.invoices);
+            QList<VehicleReportRow> scopedExcluded;
+            if (request.truckAllocation) {
+                auto scoping = finance->scopeToTruck(account, request, data.truckPlate, data.reportingCurrency, excluded);
+                scopedExcluded = co_await std::move(scoping);
+                ensureReportAccountOpen(lifetime);
+            }
+            FinanceReportReads reads{ReportCompany{data.companyName, data.logoUrl}, data.documents, data.invoices,
+                data.reportingCurrency, data.scopedDocuments, scopedExcluded};
+            const FinanceReportInput input = assembleFinanceReportInput(request, data.truckPlate, std::move(reads));
+            const ReportDocument document = buildFinanceReportDocument(input);
+            const QDate today = sofiaCalendarDay(account.clock().now());
+            auto rendering = buildReportPdf(document, account.read(pdfResourcesProvider), today);
+            QByteArray bytes = co_await std::move(rendering);
+            co_return MadeReport{reportFileName(document.key, request.period), std::move(bytes)};
+        });
+    co_await std::move(running);
 }
 
 } // namespace quorvane

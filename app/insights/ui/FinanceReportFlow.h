@@ -8,7 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "finance/api/FinanceReportRequest.h"
 #endif
-#include "core/shell/PageContext.h"
+#include "insights/ui/ReportFlow.h"
 #include "core/ui/CompactBlocks.h"
 
 #include <QList>
@@ -29,13 +29,6 @@ QList<PickerOption> financeReportKindOptions(Language language);
 // The kind chosen in the picker; none when it was cancelled or closed.
 QCoro::Task<std::optional<FinanceReportType>> pickFinanceReportKind(QWidget* context);
 
-// What the flows need besides the screen: the account's container (and the session that may
-// replace it), the system opener and where the private report folder goes.
-struct ReportFlowContext {
-    PageContext page;
-    // The temporary location the private report folder is made under.
-    QString tempRoot;
-};
 
 // The kind picker, the options over `period`, then generateFinanceReport. Never fails.
 QCoro::Task<void> openFinanceReports(QWidget* context, ReportFlowContext flow, const FinanceReportEntry& entry,

@@ -2,7 +2,9 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TimeLimit.h"
+#include "domain/gps/TripGpsActualsRules.h"
 #include "routing/planning/TripGpsRepository.h"
+#include "work_orders/api/TripRevenue.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
@@ -129,6 +131,16 @@ private:
     AsyncGuard::Ticket m_alive;
 };
 } // namespace
+
+RouteComparisonFetchPolicy varianceComparisonFetchPolicy(const Trip& trip, const std::optional<TripActualDistanceResult>& gps)
+{
+    if (!isOnOrAfterActualsCutover(trip))
+        return RouteComparisonFetchPolicy::cachedOnly;
+    if (parseTripStatus(trip.status) == TripStatusEnum::completed)
+        return RouteComparisonFetchPolicy::allowBackfill;
+    const bool windowKnown = gps && gps->status == TripActualDistanceStatus::available && gps->query_start_at && gps->query_end_at;
+    return windowKnown ? RouteComparisonFetchPolicy::allowBackfill : RouteComparisonFetchPolicy::cachedOnly;
+}
 
 std::shared_ptr<RouteComparisonSource> routeComparisonLoader(ProviderContainer& account, RouteComparisonFetchPolicy policy)
 {

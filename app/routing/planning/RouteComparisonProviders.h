@@ -10,6 +10,7 @@
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/planning/RouteComparison.h"
+#include "work_orders/api/TripActualDistanceResult.h"
 
 #include <QHashFunctions>
 
@@ -98,6 +99,12 @@ public:
     virtual QCoro::Task<std::optional<RouteComparison>> compare(Trip trip, std::optional<Instant> windowStart,
         std::optional<Instant> windowEnd, bool refresh) = 0;
 };
+
+// How the distance explorer's comparison of `trip` may load: asking the GPS provider and the
+// routing engine for what is missing (allowBackfill) only for an order measured by the stop probe
+// (starting on or after the cut-over) that is completed, or whose GPS result is available with
+// both ends of its window; stored data only otherwise.
+RouteComparisonFetchPolicy varianceComparisonFetchPolicy(const Trip& trip, const std::optional<TripActualDistanceResult>& gps);
 
 // The comparison card's loader over the two providers of `account` (the signed-in account's
 // container): `refresh` stores a new marker first; a member that failed is loaded again.

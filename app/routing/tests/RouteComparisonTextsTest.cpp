@@ -1,6 +1,8 @@
 // The words of the planned-versus-driven comparison: the note by what is there, the sections'
-// label, their period and duration texts in both languages, and the severity limit.
+// label, their period and duration texts in both languages, and the severity limit; and when the
+// distance explorer's comparison may fetch what is missing.
 
+#include "routing/planning/RouteComparisonProviders.h"
 #include "routing/planning/RouteComparisonTexts.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,44 @@ TEST(RouteComparisonTexts, SevereFromMoreThanFiveKilometres)
         OffRouteSection section;
         section.worstGapKm = gap;
         EXPECT_EQ(isSevereOffRouteSection(section), severe) << gap;
+    }
+}
+
+TEST(VarianceComparisonFetchPolicy, BackfillOnlyFromTheCutOverForCompletedOrWindowedOrders)
+{
+    const auto order = [](const char* start, const char* status) {
+        Trip trip;
+        trip.status = QString::fromLatin1(status);
+        TripActivity stop;
+        stop.dateTime = utc(start);
+        trip.activities = {stop};
+        return trip;
+    };
+    TripActualDistanceResult windowed;
+    windowed.status = TripActualDistanceStatus::available;
+    windowed.query_start_at = utc("2026-11-02T06:00:00Z");
+    windowed.query_end_at = utc("2026-11-03T18:00:00Z");
+    TripActualDistanceResult openEnded = windowed;
+    openEnded.query_end_at.reset();
+    TripActualDistanceResult unlinked = windowed;
+    unlinked.status = TripActualDistanceStatus::unlinked;
+    struct Case {
+        const char* start;
+        const char* status;
+        std::optional<TripActualDistanceResult> gps;
+        RouteComparisonFetchPolicy policy;
+    };
+    using enum RouteComparisonFetchPolicy;
+    const Case cases[] = {
+        {"2026-10-31T21:59:00Z", "completed", windowed, cachedOnly},  // 23:59 on 31 October in Sofia
+        {"2026-10-31T22:00:00Z", "completed", std::nullopt, allowBackfill},  // midnight of 1 November in Sofia
+        {"2026-11-02T06:00:00Z", "in_progress", windowed, allowBackfill},
+        {"2026-11-02T06:00:00Z", "in_progress", openEnded, cachedOnly},
+        {"2026-11-02T06:00:00Z", "in_progress", unlinked, cachedOnly},
+        {"2026-11-02T06:00:00Z", "active", std::nullopt, cachedOnly},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(varianceComparisonFetchPolicy(order(c.start, c.status), c.gps), c.policy) << c.start << " " << c.status;
     }
 }
 

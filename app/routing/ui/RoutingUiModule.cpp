@@ -11,6 +11,7 @@
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "routing/ui/WorkOrderRoutePageDialog.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 
 #include <QPointer>
@@ -79,18 +80,46 @@ public:
     }
 };
 
+// The comparison loaded by the policy of the order it was last given.
+class PolicyComparisonSource final : public RouteComparisonSource {
+public:
+    explicit PolicyComparisonSource(ProviderContainer& account)
+        : m_cached(routeComparisonLoader(account, RouteComparisonFetchPolicy::cachedOnly)),
+          m_backfill(routeComparisonLoader(account, RouteComparisonFetchPolicy::allowBackfill))
+    {
+    }
+    void setPolicy(RouteComparisonFetchPolicy policy) { m_policy = policy; }
+    QCoro::Task<std::optional<RouteComparison>> compare(Trip trip, std::optional<Instant> windowStart,
+        std::optional<Instant> windowEnd, bool refresh) override
+    {
+        const std::shared_ptr<RouteComparisonSource> source =
+            m_policy == RouteComparisonFetchPolicy::allowBackfill ? m_backfill : m_cached;
+        co_return co_await source->compare(std::move(trip), windowStart, windowEnd, refresh);
+    }
+
+private:
+    std::shared_ptr<RouteComparisonSource> m_cached;
+    std::shared_ptr<RouteComparisonSource> m_backfill;
+    RouteComparisonFetchPolicy m_policy = RouteComparisonFetchPolicy::cachedOnly;
+};
+
 class ComparisonCardEmbed : public RouteComparisonEmbed {
 public:
-    explicit ComparisonCardEmbed(RouteComparisonCard* card) : m_card(card) {}
+    ComparisonCardEmbed(RouteComparisonCard* card, std::shared_ptr<PolicyComparisonSource> source)
+        : m_card(card), m_source(std::move(source))
+    {
+    }
     QWidget* card() const override { return m_card; }
     void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps) override
     {
+        m_source->setPolicy(varianceComparisonFetchPolicy(workOrder, gps));
         if (m_card)
             m_card->setInputs(workOrder, gps);
     }
 
 private:
     QPointer<RouteComparisonCard> m_card;
+    std::shared_ptr<PolicyComparisonSource> m_source;
 };
 
 class HubRouteViews : public TransportHubRouteViews {
@@ -118,14 +147,29 @@ public:
         account.invalidate(trafficBanCalendarProvider);
         account.invalidate(trafficBanTripAlertsProvider);
     }
-    // Stored data only: the detail opens without asking the telematics provider or the routing
-    // engine; "Refresh from GPS" fetches.
+    // Stored data only unless the order is measured by the stop probe and complete or measured
+    // over a known window: then what is missing is fetched; "Refresh from GPS" always fetches.
     std::unique_ptr<RouteComparisonEmbed> routeComparison(ProviderContainer& account, QWidget* parent) const override
     {
+        auto source = std::make_shared<PolicyComparisonSource>(account);
         RouteComparisonCard::Dependencies deps;
         deps.map = routeMapDependencies(account, nullptr);
-        deps.compare = routeComparisonLoader(account, RouteComparisonFetchPolicy::cachedOnly);
-        return std::make_unique<ComparisonCardEmbed>(new RouteComparisonCard(std::move(deps), parent));
+        deps.compare = source;
+        return std::make_unique<ComparisonCardEmbed>(new RouteComparisonCard(std::move(deps), parent), std::move(source));
+    }
+};
+
+class RoutePage final : public WorkOrderRoutePage {
+public:
+    QDialog* open(const PageContext& context, QWidget* parent, const Trip& workOrder,
+        const std::optional<TripActualDistanceResult>& gps, bool openOnVariance) const override
+    {
+        if (!context.account)
+            return nullptr;
+        auto* page = new WorkOrderRoutePageDialog(context, workOrder, gps, openOnVariance, parent);
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->open();
+        return page;
     }
 };
 
@@ -133,6 +177,7 @@ public:
 
 void registerRoutingUiModule(AppModules& modules)
 {
+    modules.implement(workOrderRoutePagePoint, [](Ref&) { return std::make_unique<RoutePage>(); });
     modules.addRoute(pageRoute(QStringLiteral("/traffic-bans"), QStringLiteral("trafficBans"), RouteAccess::signedIn));
     modules.navigation().add(NavigationPlace::side, 40, {"sideNavTrafficBans", {"Traffic bans", "Забрани за движение"},
         materialIcon::warning, materialIcon::warning, QStringLiteral("/traffic-bans")});

@@ -46,6 +46,9 @@ constexpr TextPair close{"Close", "Затвори"};
 
 namespace {
 
+// The line saying that nothing is ahead.
+constexpr char16_t kCheckCircleOutline = 0xe92d;
+
 
 void outlineCard(QFrame* frame)
 {
@@ -232,8 +235,10 @@ TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWi
         none->setObjectName(QStringLiteral("dashboardInfoRow"));
         auto* row = new QHBoxLayout(none);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new MaterialIconLabel(materialIcon::infoOutline, 18, none);
-        icon->setColor(p.neutral500);
+        row->setSpacing(8);
+        auto* icon = new MaterialIconLabel(kCheckCircleOutline, 20, none);
+        icon->setObjectName(QStringLiteral("trafficBanOutlookNoUpcomingIcon"));
+        icon->setColor(p.success);
         row->addWidget(icon);
         row->addWidget(trafficBanLabel(s(trafficBanOutlookTexts::noUpcoming), QStringLiteral("trafficBanOutlookNoUpcoming"), none), 1);
         column->addWidget(none);

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QWidget;
 
 namespace quorvane {
@@ -89,5 +90,18 @@ public:
 };
 
 inline const OptionalPoint<TransportHubRouteViews> transportHubRouteViewsPoint{"transportHubRouteViews"};
+
+// The route page a work order's detail opens: its planned route and, for a completed order, the
+// planned route against the driven one.
+class WorkOrderRoutePage {
+public:
+    virtual ~WorkOrderRoutePage() = default;
+    // Opened over `parent`'s window (the caller does not wait); `openOnVariance` starts a completed
+    // order on its variance.
+    virtual QDialog* open(const PageContext& context, QWidget* parent, const Trip& workOrder,
+        const std::optional<TripActualDistanceResult>& gps, bool openOnVariance) const = 0;
+};
+
+inline const OptionalPoint<WorkOrderRoutePage> workOrderRoutePagePoint{"workOrderRoutePage"};
 
 } // namespace quorvane

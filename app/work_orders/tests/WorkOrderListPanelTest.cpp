@@ -20,6 +20,7 @@
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
+#include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/tests/HeldInvoiceNumbers.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
@@ -1095,6 +1096,50 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
     EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
     account->read(workOrderDriverRoutePoint) = kept;
+}
+
+// The route page as the work orders it was asked to open, and on what.
+class RecordingRoutePage final : public WorkOrderRoutePage {
+public:
+    explicit RecordingRoutePage(QList<std::pair<QString, bool>>& opened) : m_opened(opened) {}
+    QDialog* open(const PageContext&, QWidget*, const Trip& workOrder, const std::optional<TripActualDistanceResult>&,
+        bool openOnVariance) const override
+    {
+        m_opened.append({workOrder.tripNumber, openOnVariance});
+        return nullptr;
+    }
+
+private:
+    QList<std::pair<QString, bool>>& m_opened;
+};
+
+// Where the routing area offers the route page, the detail's route and the completed order's
+// variance open it.
+TEST_F(WorkOrderListBodyTest, TheDetailsRouteAndVarianceOpenTheRoutePage)
+{
+    const std::shared_ptr<WorkOrderRoutePage> kept = account->read(workOrderRoutePagePoint);
+    QList<std::pair<QString, bool>> opened;
+    account->read(workOrderRoutePagePoint) = std::make_shared<RecordingRoutePage>(opened);
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
+    // W-2 is the completed one.
+    for (int row = 0; row < 4; ++row) {
+        account->read(tripTableStateProvider).openDetail(idOfRow(row));
+        ASSERT_TRUE(waitUntil([&] { return detail() && detail()->setup().trip.id == idOfRow(row); }));
+        if (detail()->setup().trip.tripNumber == u"W-2"_qs)
+            break;
+    }
+    ASSERT_EQ(detail()->setup().trip.tripNumber, u"W-2"_qs);
+    ASSERT_TRUE(detail()->setup().offers.testFlag(TripDetailAction::showRoute));
+    ASSERT_TRUE(waitUntil([&] { return detail()->findChild<QPushButton*>(u"detailViewRoute"_qs) != nullptr; }));
+    click(detail()->findChild<QPushButton*>(u"detailViewRoute"_qs));
+    ASSERT_EQ(opened, (QList<std::pair<QString, bool>>{{u"W-2"_qs, false}}));
+    auto* variance = detail()->findChild<QToolButton*>(u"open-order-variance"_qs);
+    ASSERT_NE(variance, nullptr) << "a completed order's comparison opens its variance";
+    click(variance);
+    EXPECT_EQ(opened.last(), (std::pair<QString, bool>{u"W-2"_qs, true}));
+    account->read(workOrderRoutePagePoint) = kept;
 }
 
 const Provider<int> listInvoiceNumbersReloads{"testListInvoiceNumbersReloads", [](Ref&) { return 0; }};

@@ -13,9 +13,11 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TransportHubParts.h"
+#include "work_orders/api/TransportReports.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
@@ -89,29 +91,30 @@ TransportSectionCard::TransportSectionCard(const TextPair& title, const TextPair
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(compact ? 60 : 96);
+    setMinimumHeight(compact ? 60 : 92);
     setStyleSheet(u"quorvane--TransportSectionCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(cssColor(theme.scheme.outline)));
-    auto* column = new QVBoxLayout(this);
+    // One row: the icon on its tinted square, the title over the subtitle, a forward arrow.
+    auto* row = new QHBoxLayout(this);
     const int padding = compact ? 12 : 16;
-    column->setContentsMargins(padding, padding, padding, padding);
-    auto* top = new QHBoxLayout;
-    const int radius = compact ? 18 : 22;
-    auto* circle = plainTextLabel(this);
-    circle->setFixedSize(radius * 2, radius * 2);
-    circle->setAlignment(Qt::AlignCenter);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(0);
+    const int square = compact ? 40 : 48;
+    auto* tile = plainTextLabel(this);
+    tile->setObjectName(u"transportSectionIcon"_s);
+    tile->setFixedSize(square, square);
+    tile->setAlignment(Qt::AlignCenter);
     QColor tint = colour;
-    tint.setAlphaF(0.15);
-    circle->setStyleSheet(u"background: %1; border-radius: %2px;"_s.arg(cssColor(tint)).arg(radius));
-    circle->setPixmap(materialIconOf(glyph, colour, compact ? 20 : 24).pixmap(compact ? 20 : 24));
-    top->addWidget(circle);
-    top->addStretch(1);
-    auto* chevron = plainTextLabel(this);
-    chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20));
-    top->addWidget(chevron);
-    column->addLayout(top);
+    tint.setAlphaF(0.12);
+    tile->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(cssColor(tint)));
+    const int iconSize = compact ? 20 : 24;
+    tile->setPixmap(materialIconOf(glyph, colour, iconSize).pixmap(iconSize));
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    row->addSpacing(16);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
     QLabel* heading = hubLabel(strings(title), u"transportSectionTitle"_s, this);
     QFont font = heading->font();
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(QFont::Bold);
     heading->setFont(font);
     column->addWidget(heading);
     QLabel* detail = hubLabel(strings(subtitle), u"transportSectionSubtitle"_s, this);
@@ -120,6 +123,12 @@ TransportSectionCard::TransportSectionCard(const TextPair& title, const TextPair
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 4);
     detail->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(detail);
+    row->addLayout(column, 1);
+    row->addSpacing(12);
+    auto* arrow = plainTextLabel(this);
+    arrow->setObjectName(u"transportSectionArrow"_s);
+    arrow->setPixmap(materialIconOf(materialIcon::arrowForward, colour, 18).pixmap(18));
+    row->addWidget(arrow, 0, Qt::AlignVCenter);
 }
 
 void TransportSectionCard::mouseReleaseEvent(QMouseEvent* event)
@@ -514,9 +523,16 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         if (m_context.navigate)
             m_context.navigate(u"/transport/fleet"_s, true);
     });
-    // The transport report flow has no screen yet.
-    reportsCard->setEnabled(false);
-    reportsCard->setToolTip(strings(navigationTexts::notAvailable));
+    // The reports of the shown period, where the insights area offers them.
+    if (const std::shared_ptr<TransportReports> reports = m_context.app ? m_context.app->read(transportReportsPoint) : nullptr) {
+        connect(reportsCard, &TransportSectionCard::activated, this, [this, reports] {
+            const DateTimeRange range = period().range;
+            reports->open(this, m_context, sofiaCalendarDay(range.start), sofiaCalendarDay(range.end));
+        });
+    } else {
+        reportsCard->setEnabled(false);
+        reportsCard->setToolTip(strings(navigationTexts::notAvailable));
+    }
     if (!compact) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);

@@ -32,8 +32,8 @@ class ProviderSubscription;
 class RevenuePerTruckCard;
 struct TextPair;
 
-// A section of the transport area: its icon in a tinted circle, a chevron, the title and up to
-// four lines of subtitle; the compact form is lower.
+// A section of the transport area: its icon on a tinted square, the title over up to four lines
+// of subtitle, and a forward arrow in the section's colour; the compact form is lower.
 class TransportSectionCard : public QFrame {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "work_orders/ui/WorkOrderListPanel.h"
 
+#include "work_orders/api/WorkOrderRouteViews.h"
+
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -801,6 +803,8 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown)
         setup.offers |= TripDetailAction::openPdf;
     if (m_context.chooser)
         setup.offers |= TripDetailAction::attachDocuments;
+    if (m_account.read(workOrderRoutePagePoint))
+        setup.offers |= TripDetailAction::showRoute;
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
     setup.showAttachments = true;
@@ -822,6 +826,11 @@ void WorkOrderListPanel::connectDetailActions(TripDetailPanel* panel)
             m_context.navigate(u"/transport/work-orders/edit-trip/"_s + shown().id, false);
     });
     connect(panel, &TripDetailPanel::deleteRequested, this, [this, shown] { confirmDeleteOne(shown()); });
+    connect(panel, &TripDetailPanel::routeRequested, this,
+        [this](const Trip& trip, const std::optional<TripActualDistanceResult>& gps, bool openOnVariance) {
+            if (const std::shared_ptr<WorkOrderRoutePage> page = m_account.read(workOrderRoutePagePoint))
+                page->open(m_context, this, trip, gps, openOnVariance);
+        });
     connect(panel, &TripDetailPanel::invoiceRequested, this, [this, shown] { invoiceTrips({shown()}); });
     connect(panel, &TripDetailPanel::markCompletedRequested, this, [this, shown] { markCompleted(shown().id); });
     connect(panel, &TripDetailPanel::sendToDriverRequested, this, [this, shown] { sendToDriverApp(shown().id); });

@@ -1,0 +1,525 @@
+// The transport reports from the transport hub's Reports card against the real local backend:
+// the kind picker, the options dialog with its pickers by kind, and the PDF written into the
+// user's private report folder and handed to the viewer; the choices' rules, cancelling, the
+// failing steps; pictures of the hub, both pickers, every options dialog and the progress.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/FinanceReportEntry.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "finance/ui/FinanceReportActions.h"
+#include "gps/planner/GpsRouteFuel.h"
+#include "insights/reports/AccountTransportReportSources.h"
+#include "insights/tests/ReportReadBack.h"
+#include "insights/ui/ReportFiles.h"
+#include "insights/ui/TransportReportFlow.h"
+#include "testing/ManualClock.h"
+#include "testing/RecordingOpener.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+#include "testing/TestSupport.h"
+#include "work_orders/api/TransportReports.h"
+#include "work_orders/api/TripSavePayload.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/TransportHubScreen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+using testing::runTask;
+
+TripSaveValues order(const char* customer, const char* loading, std::optional<QString> truckId, const char* plate,
+    std::optional<QString> driver, std::optional<QString> driverId, double price)
+{
+    TripSaveValues values = testing::valuesFor(customer, loading, plate);
+    values.truckId = std::move(truckId);
+    values.driverName = std::move(driver);
+    values.driverId = std::move(driverId);
+    PricingConfiguration pricing;
+    pricing.clientPrice = price;
+    pricing.currency = u"EUR"_qs;
+    values.pricingConfiguration = pricing;
+    return values;
+}
+
+class TransportReportFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        // Another company's work order must never reach this company's reports.
+        const QString otherId = seed.createCompany(u"Other Freight"_qs);
+        testing::FinanceTestMember other(seed, otherId, u"owner"_qs, clock);
+        runTask(other.account->read(tripsRepositoryProvider)
+                    .createTripWithNumber(order("Foreign Client", "2026-03-10T08:00:00", std::nullopt, "PB 9999 XX",
+                                              u"Foreign Driver"_qs, std::nullopt, 4444),
+                        u"X-1"_qs));
+
+        companyId = seed.createCompany(u"Report Freight"_qs);
+        truckId = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), "CB 1000 AA"}));
+        std::vector<ProviderOverride> app;
+        app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        app.push_back(financeReportEntryPoint.overrideWith([](Ref&) { return makeFinanceReportEntry(); }));
+        app.push_back(reportDieselPricesPoint.overrideWith([](Ref&) { return std::shared_ptr<ReportDieselPrices>(makeReportDieselPrices()); }));
+        app.push_back(transportReportsPoint.overrideWith([](Ref&) { return std::shared_ptr<TransportReports>(makeTransportReports()); }));
+        app.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        std::vector<ProviderOverride> account;
+        account.push_back(financeCompanyProfileProvider.overrideWithValue(
+            std::function<QCoro::Task<std::optional<CompanyProfile>>()>([this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                co_return profile;
+            })));
+        owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock, std::move(account),
+            std::move(app));
+        TripsRepository& trips = owner->account->read(tripsRepositoryProvider);
+        runTask(trips.createTripWithNumber(
+            order("Alpha Client", "2026-03-05T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 1000), u"W-1"_qs));
+        runTask(trips.createTripWithNumber(
+            order("Beta Cargo", "2026-03-12T08:00:00", std::nullopt, "", u"Maria Ivanova"_qs, std::nullopt, 500), u"W-2"_qs));
+        runTask(trips.createTripWithNumber(
+            order("Gamma Trade", "2026-04-20T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 700), u"W-3"_qs));
+        trips.invalidateAll();
+
+        host = new MessageHost(&window, clock);
+        (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        hub = new TransportHubScreen(context(), &window);
+        window.layout()->addWidget(hub);
+        window.resize(1280, 900);
+        window.show();
+        const DateTimeRange march{*Instant::parseIso(u"2026-03-01T00:00:00"_qs), *Instant::parseIso(u"2026-03-31T00:00:00"_qs)};
+        hub->setPeriod(march, DateRangePreset::custom);
+        ASSERT_TRUE(eventually([&] { return reportsCard() && reportsCard()->isVisible(); }));
+    }
+
+    void TearDown() override
+    {
+        testing::closeOpenSurfaces(&window);
+        qputenv("TMPDIR", previousTemp);
+    }
+
+    PageContext context()
+    {
+        PageContext c;
+        c.account = owner->account.get();
+        c.app = owner->app.get();
+        c.clock = &clock;
+        c.opener = &opener;
+        return c;
+    }
+
+    QWidget* reportsCard() { return window.findChild<QWidget*>(u"transportHubReports"_qs); }
+
+    QString folder() const { return QDir(temp.path()).filePath(privateReportFolderName()); }
+
+    QDialog* dialog(const QString& name)
+    {
+        QDialog* found = nullptr;
+        eventually([&] { return (found = window.findChild<QDialog*>(name)) != nullptr && found->isVisible(); }, 20000);
+        return found;
+    }
+
+    // The Reports card tapped and the kind at `index` of the picker chosen; the options dialog.
+    QDialog* chooseKind(int index)
+    {
+        testing::click(reportsCard());
+        QDialog* picker = dialog(u"optionPickerDialog"_qs);
+        if (!picker)
+            return nullptr;
+        testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(index)));
+        return dialog(u"transportReportOptionsDialog"_qs);
+    }
+
+    static void choose(QDialog* options, const QString& comboName, const QString& text)
+    {
+        auto* combo = options->findChild<QComboBox*>(comboName);
+        ASSERT_NE(combo, nullptr) << comboName.toStdString();
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    QString message()
+    {
+        auto* label = window.findChild<QLabel*>(u"snackMessageText"_qs);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    template<typename Accept>
+    bool messageShown(Accept accept, int timeout = 20000)
+    {
+        return eventually([&] {
+            if (accept(message()))
+                return true;
+            clock.advance(std::chrono::milliseconds(500));
+            return false;
+        }, timeout);
+    }
+
+    bool loadingShown()
+    {
+        auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
+        return loading && loading->isVisible();
+    }
+
+    qsizetype reportedTransportReports()
+    {
+        qsizetype count = 0;
+        for (const Json& event : reporter.recentEvents())
+            count += event.value("feature", std::string()) == "transport_reports";
+        return count;
+    }
+
+    QString readBack(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return testing::squeezed(testing::reportPdfPages(file.readAll()).join(u' '));
+    }
+
+    testing::TempDir temp;
+    QByteArray previousTemp;
+    testing::AccountSeed seed;
+    testing::ManualClock clock{*Instant::parseIso(u"2026-04-10T09:00:00Z"_qs)};
+    AppErrorReporter reporter{clock};
+    QString companyId;
+    QString truckId;
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs,
+        .companyName = u"Report Freight"_qs};
+    std::unique_ptr<testing::FinanceTestMember> owner;
+    testing::RecordingOpener opener;
+    QWidget window;
+    TransportHubScreen* hub = nullptr;
+    MessageHost* host = nullptr;
+};
+
+TEST_F(TransportReportFlowTest, EachKindFromTheHubEndsInAnOpenedPdfOfTheCompanyAlone)
+{
+    struct Case {
+        int option;
+        const char* truck;
+        const char* driver;
+        const char* customer;
+        const char* file;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {0, "CB 1000 AA", nullptr, nullptr, "truck_work_order_ledger_20260301_20260331.pdf", {u"CB1000AA"_qs, u"W-1"_qs},
+            {u"W-2"_qs}},
+        {0, nullptr, nullptr, nullptr, "fleet_income_cost_overview_20260301_20260331.pdf", {u"CB1000AA"_qs}, {}},
+        {1, nullptr, nullptr, nullptr, "fleet_distance_work_order_activity_20260301_20260331.pdf", {u"CB1000AA"_qs}, {}},
+        {2, nullptr, "Maria Ivanova", nullptr, "driver_work_order_activity_20260301_20260331.pdf", {u"MariaIvanova"_qs},
+            {u"IvanPetrov"_qs}},
+        {3, nullptr, nullptr, "Alpha Client", "work_order_profitability_20260301_20260331.pdf", {u"W-1"_qs}, {u"W-2"_qs}},
+        {4, nullptr, nullptr, nullptr, "work_order_register_20260301_20260331.pdf", {u"W-1"_qs, u"W-2"_qs, u"AlphaClient"_qs},
+            {u"W-3"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(messageShown([](const QString& m) { return m.isEmpty(); })) << "the last message ran out";
+        QDialog* options = chooseKind(c.option);
+        ASSERT_NE(options, nullptr);
+        if (c.truck)
+            choose(options, u"transportReportTruck"_qs, QString::fromLatin1(c.truck));
+        if (c.driver)
+            choose(options, u"transportReportDriver"_qs, QString::fromLatin1(c.driver));
+        if (c.customer)
+            choose(options, u"transportReportCustomer"_qs, QString::fromLatin1(c.customer));
+        const qsizetype before = opener.opened.size();
+        testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+        ASSERT_TRUE(eventually([&] { return opener.opened.size() == before + 1; }, 30000));
+        const QString path = opener.opened.last();
+        EXPECT_EQ(path, QDir(folder()).filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(messageShown([](const QString& m) { return m == u"Transport report is ready."_qs; }));
+        EXPECT_FALSE(loadingShown()) << "the progress dialog is closed";
+        const QString text = readBack(path);
+        EXPECT_TRUE(text.contains(u"ReportFreight"_qs)) << text.toStdString();
+        for (const QString& shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+        for (const QString& hidden : c.hidden)
+            EXPECT_FALSE(text.contains(hidden)) << hidden.toStdString() << " in " << text.toStdString();
+        EXPECT_FALSE(text.contains(u"ForeignClient"_qs)) << "another company's work order";
+        EXPECT_FALSE(text.contains(u"X-1"_qs)) << "another company's work order";
+    }
+    EXPECT_EQ(QFileInfo(folder()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                  | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+        QFileDevice::Permissions());
+    EXPECT_EQ(reportedTransportReports(), 0);
+}
+
+TEST_F(TransportReportFlowTest, ProfitabilityPricesTheFuelOfAnOrderWithTheSavedDieselPrices)
+{
+    // W-2 runs 100 km through Bulgaria, whose diesel costs 2.00 EUR: 30 litres at 2.00 (not the
+    // default 1.50) come off its 500 EUR.
+    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) "
+              "values ($1, 'BG', 2.00, 'EUR', 'diesel', '2026-03-01')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"update public.trips set total_distance = 100000, activities = jsonb_set(activities, '{0,tolls_by_country}', "
+              "'{\"BG\": 12}') where company_id = $1 and trip_number = 'W-2'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    owner->account->read(tripsRepositoryProvider).invalidateAll();
+    QDialog* options = chooseKind(3);
+    ASSERT_NE(options, nullptr);
+    choose(options, u"transportReportCustomer"_qs, u"Beta Cargo"_qs);
+    testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+    ASSERT_TRUE(eventually([&] { return opener.opened.size() == 1; }, 30000));
+    const QString text = readBack(opener.opened.first());
+    EXPECT_TRUE(text.contains(u"W-2"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"440.00"_qs)) << text.toStdString();
+}
+
+TEST_F(TransportReportFlowTest, EachKindShowsItsPickersAndReturnsOnlyWhatWasChosen)
+{
+    struct Case {
+        int option;
+        bool truck;
+        bool driver;
+        bool customer;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, true, false, false}, {2, false, true, false}, {3, true, true, true},
+        {4, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const auto kind = static_cast<TransportReportType>(transportReportKindOptions(Language::english)[c.option].value.toInt());
+        EXPECT_EQ(transportReportScopesOf(kind), (TransportReportScopes{c.truck, c.driver, c.customer}));
+        QDialog* options = chooseKind(c.option);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->findChild<QComboBox*>(u"transportReportTruck"_qs) != nullptr, c.truck);
+        EXPECT_EQ(options->findChild<QComboBox*>(u"transportReportDriver"_qs) != nullptr, c.driver);
+        EXPECT_EQ(options->findChild<QComboBox*>(u"transportReportCustomer"_qs) != nullptr, c.customer);
+        EXPECT_EQ(options->findChild<QPushButton*>(u"transportReportPeriod"_qs)->text(), u"01.03.2026 - 31.03.2026"_qs);
+        if (c.option == 0) {
+            // The overview note goes with a chosen truck and comes back with "All trucks".
+            auto* note = options->findChild<QLabel*>(u"transportReportOverviewNote"_qs);
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisible());
+            choose(options, u"transportReportTruck"_qs, u"CB 1000 AA"_qs);
+            EXPECT_FALSE(note->isVisible());
+            choose(options, u"transportReportTruck"_qs, u"All trucks"_qs);
+            EXPECT_TRUE(note->isVisible());
+        }
+        if (c.option == 4) {
+            // The drivers and customers of the work orders, by label, the other company's left out.
+            auto* drivers = options->findChild<QComboBox*>(u"transportReportDriver"_qs);
+            QStringList labels;
+            for (int i = 0; i < drivers->count(); ++i)
+                labels.append(drivers->itemText(i));
+            EXPECT_EQ(labels, (QStringList{u"All drivers"_qs, u"Ivan Petrov"_qs, u"Maria Ivanova"_qs}));
+            choose(options, u"transportReportDriver"_qs, u"Maria Ivanova"_qs);
+            const TransportReportOptions chosen = static_cast<TransportReportOptionsDialog*>(options)->options();
+            EXPECT_FALSE(chosen.truck);
+            EXPECT_FALSE(chosen.customer);
+            ASSERT_TRUE(chosen.driver);
+            EXPECT_EQ(chosen.driver->label, u"Maria Ivanova"_qs);
+            EXPECT_EQ(chosen.language, ReportLanguage::english);
+            // Exactly one language at any time.
+            testing::click(options->findChild<QWidget*>(u"transportReportBulgarian"_qs));
+            testing::click(options->findChild<QWidget*>(u"transportReportBulgarian"_qs));
+            EXPECT_EQ(static_cast<TransportReportOptionsDialog*>(options)->options().language, ReportLanguage::bulgarian);
+        }
+        testing::click(options->findChild<QPushButton*>(u"transportReportCancel"_qs));
+        ASSERT_TRUE(eventually([&] { return !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)
+                                         || !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)->isVisible(); }));
+    }
+    // Cancelling the picker or the options writes nothing.
+    testing::click(reportsCard());
+    QDialog* picker = dialog(u"optionPickerDialog"_qs);
+    ASSERT_NE(picker, nullptr);
+    testing::click(picker->findChild<QWidget*>(u"optionPickerCancel"_qs));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_EQ(message(), QString());
+}
+
+TEST_F(TransportReportFlowTest, AReportMadeWhileAnotherAccountOpensIsDroppedNotWrittenOrOpened)
+{
+    AccountSession session(*owner->app);
+    session.follow(owner->userId);
+    PageContext page = context();
+    page.account = session.container();
+    page.session = &session;
+    const ReportFlowTexts texts{{"Making", "Making"}, {"Ready", "Ready"}, {"Failed: ", "Failed: "}, u"transport_reports"_qs,
+        u"make"_qs, u"open"_qs};
+    // The new account's container may take the address of the one it replaces: still dropped.
+    bool made = false;
+    runTask(runReportFlow(hub, ReportFlowContext{page, temp.path()}, texts,
+        [&](ProviderContainer&) -> QCoro::Task<MadeReport> {
+            session.restart();
+            made = true;
+            co_return MadeReport{u"work_order_register_20260301_20260331.pdf"_qs, QByteArray("%PDF-1.4")};
+        }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_FALSE(loadingShown()) << "the progress dialog closed once";
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(reportedTransportReports(), 0);
+}
+
+TEST(TransportReportChoices, DriversAndCustomersByNameInAnyCaseTheFirstIdKept)
+{
+    const auto trip = [](const char* driver, const char* driverId, const char* customer, const char* customerId) {
+        Trip t;
+        t.driverName = driver ? std::optional<QString>(QString::fromUtf8(driver)) : std::nullopt;
+        t.driverId = driverId ? std::optional<QString>(QString::fromUtf8(driverId)) : std::nullopt;
+        t.customerName = customer ? std::optional<QString>(QString::fromUtf8(customer)) : std::nullopt;
+        t.customerId = customerId ? std::optional<QString>(QString::fromUtf8(customerId)) : std::nullopt;
+        return t;
+    };
+    const QList<Trip> trips{trip(" Ivan Petrov ", nullptr, "Zeta", " "), trip("IVAN PETROV", "d-1", "zeta", "c-9"),
+        trip("ivan petrov", "d-7", "Alpha", nullptr), trip("  ", "d-3", nullptr, "c-1"), trip("Boris", " ", "Бета", "c-2")};
+    EXPECT_EQ(transportReportDriverOptions(trips),
+        (QList<TransportReportOption>{{std::nullopt, u"Boris"_qs}, {u"d-1"_qs, u"IVAN PETROV"_qs}}))
+        << "one option per name in any case; a later id replaces none, with its spelling; blank names and ids skipped";
+    EXPECT_EQ(transportReportCustomerOptions(trips),
+        (QList<TransportReportOption>{{std::nullopt, u"Alpha"_qs}, {u"c-9"_qs, u"zeta"_qs}, {u"c-2"_qs, u"Бета"_qs}}));
+
+    Truck trailer;
+    trailer.id = u"t3"_qs;
+    trailer.plateNumber = u"A 0001 TT"_qs;
+    trailer.vehicleType = u"trailer"_qs;
+    Truck second{.id = u"t2"_qs, .plateNumber = u"CB 2000 BB"_qs};
+    Truck first{.id = u"t1"_qs, .plateNumber = u"CB 1000 AA"_qs};
+    EXPECT_EQ(transportReportTrucks({second, trailer, first}),
+        (QList<TransportReportTruck>{{u"t1"_qs, u"CB 1000 AA"_qs}, {u"t2"_qs, u"CB 2000 BB"_qs}}))
+        << "trucks only, by plate";
+}
+
+TEST(TransportReportChoices, ThePeriodPickerOffersFrom2000ToFiveYearsAhead)
+{
+    struct Case {
+        QDate today;
+        QDate last;
+    };
+    for (const Case& c : {Case{QDate(2026, 4, 10), QDate(2031, 12, 31)}, Case{QDate(2026, 12, 31), QDate(2031, 12, 31)},
+             Case{QDate(2027, 1, 1), QDate(2032, 12, 31)}}) {
+        const auto [first, last] = transportReportRangeBounds(c.today);
+        EXPECT_EQ(first, QDate(2000, 1, 1));
+        EXPECT_EQ(last, c.last) << c.today.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(TransportReportFlowTest, AFailingStepIsSaidAndReportedOnce)
+{
+    // No company profile: nothing written, the reason said after the prefix, one report.
+    profile.reset();
+    QDialog* options = chooseKind(4);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+    ASSERT_TRUE(messageShown([](const QString& m) {
+        return m == u"Failed to generate transport report: Company profile not found. Please set up your profile first."_qs;
+    }));
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(reportedTransportReports(), 1);
+
+    // A refusing viewer: the file is kept, the refusal said, no ready message.
+    profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Report Freight"_qs};
+    opener.refusal = u"no viewer"_qs;
+    ASSERT_TRUE(messageShown([](const QString& m) { return m.isEmpty(); }));
+    options = chooseKind(4);
+    ASSERT_NE(options, nullptr);
+    testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+    ASSERT_TRUE(messageShown([](const QString& m) { return m.startsWith(u"Error opening document: "_qs); }));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(opener.opened.first()));
+    EXPECT_EQ(reportedTransportReports(), 2);
+}
+
+TEST_F(TransportReportFlowTest, ThePickerAndTheOptionsFillTheWindowBelow600Pixels)
+{
+    struct Case {
+        int width;
+        bool fills;
+    };
+    for (const Case c : {Case{600, false}, Case{599, true}}) {
+        SCOPED_TRACE(c.width);
+        window.resize(c.width, 900);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(eventually([&] { return reportsCard() && reportsCard()->isVisible(); }));
+        QDialog* options = chooseKind(4);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->findChild<QToolButton*>(u"transportReportClose"_qs) != nullptr, c.fills);
+        EXPECT_EQ(options->width() >= c.width, c.fills) << options->width();
+        testing::click(options->findChild<QPushButton*>(u"transportReportCancel"_qs));
+        ASSERT_TRUE(eventually([&] { return !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)
+                                         || !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)->isVisible(); }));
+    }
+}
+
+TEST_F(TransportReportFlowTest, PicturesOfTheHubThePickerEachOptionsDialogAndTheProgress)
+{
+    const QString dir = testing::screenshotDir();
+    testing::saveThemedPictures(&window, u"transport-report-hub"_qs);
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        for (int option = 0; option < 5; ++option) {
+            testing::click(reportsCard());
+            QDialog* picker = dialog(u"optionPickerDialog"_qs);
+            ASSERT_NE(picker, nullptr);
+            if (option == 0) {
+                const bool bulgarian = suffix.endsWith(u"bg"_qs);
+                EXPECT_EQ(picker->findChild<QLabel*>(u"optionPickerTitle"_qs)->text(),
+                    bulgarian ? u"Транспортни отчети"_qs : u"Transport reports"_qs);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(picker->grab().save(QDir(dir).filePath(u"transport-report-kinds-"_qs + suffix + u".png"_qs)));
+            }
+            testing::click(picker->findChild<QWidget*>(u"pickerOption%1"_qs.arg(option)));
+            QDialog* options = dialog(u"transportReportOptionsDialog"_qs);
+            ASSERT_NE(options, nullptr);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(options->grab().save(
+                QDir(dir).filePath(u"transport-report-options-%1-"_qs.arg(option) + suffix + u".png"_qs)));
+            testing::click(options->findChild<QPushButton*>(u"transportReportCancel"_qs));
+            ASSERT_TRUE(eventually([&] { return !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)
+                                             || !window.findChild<QDialog*>(u"transportReportOptionsDialog"_qs)->isVisible(); }));
+        }
+    });
+    // The progress while a report is made, in each theme and language.
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        ASSERT_TRUE(messageShown([](const QString& m) { return m.isEmpty(); }));
+        QDialog* options = chooseKind(4);
+        ASSERT_NE(options, nullptr);
+        const qsizetype before = opener.opened.size();
+        testing::click(options->findChild<QPushButton*>(u"transportReportGenerate"_qs));
+        auto* loading = window.findChild<QDialog*>(u"loadingDialog"_qs);
+        if (loading && loading->isVisible())
+            EXPECT_TRUE(loading->grab().save(QDir(dir).filePath(u"transport-report-progress-"_qs + suffix + u".png"_qs)));
+        ASSERT_TRUE(eventually([&] { return opener.opened.size() == before + 1; }, 30000));
+    });
+}
+
+} // namespace
+} // namespace quorvane
