@@ -1,5 +1,7 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 
+#include "gps/history/screen/GpsDaySummary.h"
+
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -816,6 +818,7 @@ void GpsDashboardScreen::feedBrowser()
     m_browser->setVehicles(m_shown);
     m_browser->showVehicle(m_selectedVehicle);
     const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
+    feedDaySummary(key);
     if (key == m_orderKey)
         return;
     // The selected vehicle's running work order, read again while it stays selected.
@@ -831,6 +834,30 @@ void GpsDashboardScreen::feedBrowser()
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
     };
     m_orderHold = m_account.listen(family, show);
+    show();
+}
+
+void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
+{
+    if (key == m_daySummaryKey)
+        return;
+    m_daySummaryKey = key;
+    m_daySummary.reset();
+    m_browser->setDaySummary(std::nullopt, std::nullopt);
+    if (!key)
+        return;
+    VehicleDaySummaryNotifier::Sources sources;
+    sources.vehicle = [this](const QString& vehicleKey) { return findGpsVehicleByKey(m_shown, vehicleKey); };
+    GpsAccountRegistry* registry = &m_account.read(gpsAccountRegistryProvider);
+    sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId); };
+    m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
+        m_account.clock());
+    const auto show = [this] {
+        const VehicleDaySummary& today = m_daySummary->summary();
+        m_browser->setDaySummary(today.drivingMinutes ? std::optional<qint64>(*today.drivingMinutes) : std::nullopt,
+            today.workPeriodStart);
+    };
+    m_daySummary->onChanged = show;
     show();
 }
 

@@ -28,6 +28,8 @@ class QToolButton;
 
 namespace quorvane {
 
+class VehicleDaySummaryNotifier;
+
 class GpsLiveController;
 class GpsRoutePlannerController;
 class GpsRoutePlannerPanel;
@@ -121,6 +123,7 @@ private:
     std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
+    void feedDaySummary(const std::optional<QString>& key);
     void retranslate();
 
     Dependencies m_deps;
@@ -138,6 +141,10 @@ private:
     std::optional<QString> m_weekDistanceKey;
     bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
+    // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
+    // selected.
+    std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
+    std::optional<QString> m_daySummaryKey;
     std::optional<QString> m_selectedTruckId;
     std::optional<std::pair<QString, FleetTruckMatch>> m_lastMatch;
     bool m_creatingTruck = false;

@@ -27,6 +27,7 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleInspector.h"
@@ -480,6 +481,8 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-cards"_s);
     QTest::mouseClick(testing::child(browser, cardName.toStdString().c_str()), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
+    // Today's figures of the selected vehicle are read from its provider for the card.
+    ASSERT_TRUE(testing::eventually([&] { return owner.account->read(gpsDayCacheProvider).find(gpsVehicleKey(vehicle)) != nullptr; }, 20000));
     EXPECT_EQ(tabs->currentIndex(), 0) << "a card shows its vehicle on the map";
 
     tabs->setCurrentIndex(1);
