@@ -206,7 +206,7 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
     if (ids.isEmpty())
         co_return evidence;
     const Json rows = co_await m_client.from(u"tacho_effective_distance_records"_qs)
-                          .select()
+                          .select(u"record_date, distance_km, source_type, coverage_status:distance_coverage_status"_qs)
                           .in(u"subject_id"_qs, ids)
                           .gte(u"record_date"_qs, formatIsoDate(periodStart))
                           .lte(u"record_date"_qs, formatIsoDate(periodEnd))
@@ -223,8 +223,8 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
         const QString label = tachoSourceLabel(QString::fromStdString(row.value("source_type", std::string())));
         if (!evidence.sourceLabels.contains(label))
             evidence.sourceLabels.append(label);
-        // A store without the day's coverage never counts as complete.
-        const Json coverage = row.value("distance_coverage_status", Json());
+        // A day whose distance is known only in part keeps the whole period from being complete.
+        const Json coverage = row.value("coverage_status", Json());
         allComplete = allComplete && coverage.is_string() && coverage.get<std::string>() == "complete";
     }
     evidence.coveredDays = days.size();

@@ -575,6 +575,40 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
         u"client: Bonus currency must match the EUR pay period"_qs);
 }
 
+// A period is complete only when every tachograph day of it knows its whole distance.
+TEST_F(PayrollCalculatorTest, ATachographPeriodIsCompleteOnlyOverCompleteDays)
+{
+    const QString subject = seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, worker_id) "
+                                       "values ($1, 'driver', 'Ivan', 'CARD-2', $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), workerId.toStdString()})).value_or(QString());
+    const auto day = [&](const char* date, const char* coverage) {
+        seed.exec(u"insert into public.tacho_daily_records (company_id, subject_id, record_date, distance_km, source_type, "
+                  "source_priority, distance_coverage_status) values ($1, $2, $3::date, 150, 'ddd', 100, $4)"_qs,
+            nlohmann::json::array({companyId.toStdString(), subject.toStdString(), date, coverage}));
+    };
+    day("2025-05-01", "complete");
+    day("2025-05-02", "complete");
+    day("2025-05-03", "missing");
+    const auto run = [&](int lastDay) {
+        return runTask(calculator().calculate(
+            {worker(), PayrollKilometerSource::tachograph, QDate(2025, 5, 1), QDate(2025, 5, lastDay), {}, {}}));
+    };
+    const struct {
+        int lastDay;
+        bool complete;
+        const char* status;
+    } cases[] = {{2, true, "complete"}, {3, false, "partial"}, {4, false, "partial"}};
+    for (const auto& c : cases) {
+        const PayrollCalculation result = run(c.lastDay);
+        EXPECT_EQ(result.hasCompleteCoverage, c.complete) << c.lastDay;
+        EXPECT_EQ(result.snapshot["coverage_status"], c.status) << c.lastDay;
+        EXPECT_EQ(result.snapshot["has_complete_coverage"], c.complete) << c.lastDay;
+    }
+    const PayrollCalculation whole = run(2);
+    EXPECT_EQ(whole.coveredDays, 2);
+    EXPECT_EQ(whole.totalDistance, 300);
+}
+
 TEST_F(PayrollCalculatorTest, GpsSegmentsSayWhyTheyGiveNoDistance)
 {
     const auto segments = [&](std::optional<QString> truck = {}, std::optional<QString> reason = {}) {
