@@ -354,6 +354,48 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
     co_return evidence;
 }
 
+QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QString truckId, QDate periodStart,
+                                                                            QDate periodEnd)
+{
+    requirePeriodOrder(periodStart, periodEnd);
+    const Json trucks = co_await m_client.from(u"trucks"_qs).select(u"id, plate_number"_qs).eq(u"id"_qs, truckId).execute();
+    if (!trucks.is_array() || trucks.empty())
+        co_return VehicleMovementDays{std::nullopt, {"Truck not found", "Камионът не е намерен"}, {}};
+    const Json plate = trucks[0].value("plate_number", Json());
+    const QString plateText = plate.is_string() ? QString::fromStdString(plate.get<std::string>()) : QString();
+
+    QList<GpsTruckProviderLink> truckLinks;
+    for (const GpsTruckProviderLink& link : co_await m_links.fetchTruckProviderLinks()) {
+        if (link.isActive && link.truckId == truckId)
+            truckLinks.append(link);
+    }
+    if (truckLinks.size() != 1)
+        co_return VehicleMovementDays{std::nullopt,
+            {"No GPS vehicle matches truck plate: ", "Няма GPS превозно средство, съответстващо на рег. номер: "}, plateText};
+    const GpsTruckProviderLink link = truckLinks.first();
+    if (!m_registry.hasClientForAccount(link.accountId))
+        co_await m_registry.signInRememberedAccounts();
+    GpsProviderClient* client = m_registry.clientForAccount(link.accountId);
+    if (!client)
+        co_return VehicleMovementDays{std::nullopt,
+            {"No GPS vehicles available. Please log in to GPS.", "Няма налични GPS превозни средства. Моля, влезте в GPS."}, {}};
+    if (client->provider() != GpsProvider::advanceGps)
+        co_return VehicleMovementDays{std::nullopt,
+            {"GPS service does not support work days", "GPS услугата не поддържа работни дни"}, {}};
+
+    GpsHistoryQuery query;
+    query.vehicleId = link.vehicleId;
+    query.from = sofiaMidnightUtc(periodStart);
+    query.to = sofiaMidnightUtc(periodEnd.addDays(1)).addMicros(-1);
+    const QList<GpsHistoryPoint> points = co_await client->historyPoints(std::move(query));
+    QSet<QDate> moving;
+    for (const GpsHistoryPoint& point : points) {
+        if (point.hasSpeed && std::isfinite(point.speed) && point.speed > 0)
+            moving.insert(sofiaDay(point.happens));
+    }
+    co_return VehicleMovementDays{qint64(moving.size()), {}, {}};
+}
+
 QCoro::Task<PayrollCalculation> PayrollCalculator::calculate(PayrollCalculationRequest request)
 {
     requirePeriodOrder(request.periodStart, request.periodEnd);

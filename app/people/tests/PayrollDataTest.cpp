@@ -20,7 +20,9 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/providers/AdvanceGpsClient.h"
 #include "gps/providers/RangeGpsClient.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
@@ -737,10 +739,10 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
     EXPECT_FALSE(form.canSavePayroll());
 }
 
-// One signed-in RangeGPS account, served by the local fake on 127.0.0.1.
-class OneRangeAccount final : public GpsAccountRegistry {
+// One signed-in account "acc-r" (RangeGPS or AdvanceGPS), served by the local fakes on 127.0.0.1.
+class OneSignedInAccount final : public GpsAccountRegistry {
 public:
-    explicit OneRangeAccount(GpsProviderClient& client) : m_client(client) {}
+    explicit OneSignedInAccount(GpsProviderClient& client) : m_client(client) {}
     bool hasClientForAccount(const QString& id) const override { return id == u"acc-r"; }
     GpsProviderClient* clientForAccount(const QString& id) const override { return hasClientForAccount(id) ? &m_client : nullptr; }
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
@@ -757,7 +759,7 @@ TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
     RangeGpsClient range{makeGpsServiceClient(fake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
     range.bindAccount(u"acc-r"_qs, u"Range"_qs);
     ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
-    OneRangeAccount accounts(range);
+    OneSignedInAccount accounts(range);
     PayrollCalculator gps(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); }, links,
         accounts, testing::systemClock());
 
@@ -793,6 +795,85 @@ TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
     const PayrollCalculation late = run(*Instant::parseIso(u"2025-03-05T00:00:00Z"));
     EXPECT_EQ(late.snapshot["distance_segments"][0]["reason"], "gps_link_not_historically_verified");
     EXPECT_EQ(late.snapshot["coverage_status"], "missing");
+}
+
+// Movement days: the distinct Sofia days with a moving AdvanceGPS sample of the truck's one
+// active link; every shortfall is a message and stores nothing.
+TEST_F(PayrollCalculatorTest, VehicleMovementDaysCountTheDaysTheTruckMoved)
+{
+    testing::FakeHttpServer server;
+    testing::AdvanceGpsFake advanceFake{server};
+    testing::RangeGpsFake rangeFake{server};
+    AdvanceGpsClient advance{makeGpsServiceClient(advanceFake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    advance.bindAccount(u"acc-r"_qs, u"Advance"_qs);
+    ASSERT_TRUE(runTask(advance.login(QString::fromLatin1(testing::AdvanceGpsFake::kUser),
+        QString::fromLatin1(testing::AdvanceGpsFake::kPassword))));
+    RangeGpsClient range{makeGpsServiceClient(rangeFake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    range.bindAccount(u"acc-r"_qs, u"Range"_qs);
+    ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
+    OneSignedInAccount advanceAccount(advance);
+    OneSignedInAccount rangeAccount(range);
+    const auto calculatorWith = [&](GpsAccountRegistry& accounts) {
+        return PayrollCalculator(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); },
+            links, accounts, testing::systemClock());
+    };
+    PayrollCalculator withAdvance = calculatorWith(advanceAccount);
+    PayrollCalculator withRange = calculatorWith(rangeAccount);
+    PayrollCalculator signedOut = calculatorWith(noAccounts);
+
+    const QString truck = newTruck("CA1111AA");
+    const GpsTruckProviderLink link{truck, u"acc-r"_qs, u"V-1"_qs, true, std::nullopt, std::nullopt};
+    const struct {
+        const char* why;
+        PayrollCalculator* calculator;
+        QString truck;
+        QList<GpsTruckProviderLink> links;
+        QString message;
+    } refusals[] = {
+        {"no truck row", &withAdvance, u"00000000-0000-0000-0000-000000000000"_qs, {link}, u"Truck not found"_qs},
+        {"no link", &withAdvance, truck, {}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
+        {"two links", &withAdvance, truck, {link, link}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
+        {"signed out", &signedOut, truck, {link}, u"No GPS vehicles available. Please log in to GPS."_qs},
+        {"not AdvanceGPS", &withRange, truck, {link}, u"GPS service does not support work days"_qs},
+    };
+    for (const auto& c : refusals) {
+        links.links = c.links;
+        const VehicleMovementDays counted = runTask(c.calculator->countVehicleMovementDays(c.truck, QDate(2025, 3, 1), QDate(2025, 3, 3)));
+        EXPECT_FALSE(counted.days) << c.why;
+        EXPECT_EQ(counted.failure.english() + counted.detail, c.message) << c.why;
+    }
+
+    // Through the form: the fake's vehicle moves every hour of every day.
+    links.links = {link};
+    PdfResources resources{PdfResourceSettings::defaults(), testing::systemClock()};
+    PayslipDocumentService documents(resources, []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; },
+        testing::systemClock());
+    struct Host final : PayrollFormHost {
+        QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<std::pair<QString, QString>>> reviewTruck() override { co_return std::nullopt; }
+        bool openFile(const QString&) override { return false; }
+        void showMessage(TextPair text, QString detail) override { messages << text.english() + detail; }
+        void saved() override {}
+        QString documentsFolder() const override { return {}; }
+        QStringList messages;
+    } host;
+    PayrollPeriodForm form(withAdvance, documents, *owner->storage, *owner->payroll, testing::systemClock(), host, u"en"_qs);
+    runTask(form.loadVehicleMovementDays());
+    EXPECT_EQ(host.messages, QStringList{u"Worker has no assigned truck"_qs}) << "no worker chosen";
+    Worker driver = worker();
+    driver.truckId = truck;
+    form.selectWorker(driver);
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 3));
+    runTask(form.loadVehicleMovementDays());
+    EXPECT_EQ(host.messages.size(), 1) << host.messages.join(u'|').toStdString();
+    EXPECT_EQ(form.inputs.vehicleMovementDays, 3);
+    EXPECT_FALSE(form.loadingMovementDays());
+    const QList<QUrlQuery> windows = advanceFake.requestsOf(u"api_get_detailed_history"_qs);
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_EQ(windows.first().queryItemValue(u"start_date"_qs, QUrl::FullyDecoded), u"2025-02-28 23:00:00"_qs)
+        << "from the first Sofia midnight, on the provider's Central European clock";
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 4));
+    EXPECT_FALSE(form.inputs.vehicleMovementDays) << "a new period forgets the count";
 }
 
 } // namespace

@@ -87,6 +87,8 @@ private:
     QPushButton* m_gpsChip = nullptr;
     QLabel* m_sourceText = nullptr;
     QPushButton* m_calculate = nullptr;
+    QPushButton* m_movementDays = nullptr;
+    QLabel* m_movement = nullptr;
     QLabel* m_sourceInfo = nullptr;
     QLabel* m_notice = nullptr;
     QWidget* m_review = nullptr;
