@@ -496,6 +496,23 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs);
     EXPECT_EQ(child<QLabel>(dialog, "payrollDaysTotal")->text(), u"= 1,240.00 EUR"_qs);
 
+    // Movement days need the worker's truck; a count is movement evidence only.
+    auto* movement = child<QPushButton>(dialog, "createPayrollMovementDays");
+    EXPECT_EQ(movement->text(), u"Vehicle movement days"_qs);
+    ASSERT_TRUE(movement->isEnabled());
+    click(movement);
+    ASSERT_TRUE(eventually([&] { return message() == u"Worker has no assigned truck"_qs; }));
+    MessageHost::of(window.get())->dismissCurrent();
+    EXPECT_FALSE(child<QLabel>(dialog, "createPayrollMovement")->isVisible());
+    dialog->form().inputs.vehicleMovementDays = 12;
+    dialog->refresh();
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollMovement")->text(),
+        u"Vehicle moved on 12 days. This is movement evidence for the current vehicle, not driver attendance; payable days "
+        "remain unchanged."_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs) << "the payable days stay";
+    QCoreApplication::processEvents();
+    dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-create-movement-light-en.png"_qs));
+
     // Typed kilometres are an adjustment: Create waits for a reason.
     auto* km = child<QLineEdit>(dialog, "payrollKmQuantity");
     km->setFocus();

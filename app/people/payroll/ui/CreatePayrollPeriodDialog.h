@@ -39,6 +39,8 @@ public:
     ~CreatePayrollPeriodDialog() override;
 
     PayrollPeriodForm& form() { return *m_form; }
+    // Redraws every part from the form's state.
+    void refresh();
     // Refused while saving.
     void reject() override;
 
@@ -56,7 +58,6 @@ protected:
 
 private:
     void build();
-    void refresh();
     void refreshWorkers();
     void syncBreakdown();
     void breakdownEdited();
