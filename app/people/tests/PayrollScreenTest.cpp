@@ -18,6 +18,7 @@
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/PayslipStorage.h"
+#include "domain/common/DomainRevisions.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
 #include "people/payroll/ui/PayrollScreen.h"
 #include "people/payroll/ui/PayrollWidgets.h"
@@ -512,6 +513,18 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs) << "the payable days stay";
     QCoreApplication::processEvents();
     dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-create-movement-light-en.png"_qs));
+
+    // A changed tachograph link makes the tachograph calculation stale.
+    EXPECT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Calculate"_qs);
+    bumpRevision(*account, tachoLinkRevisionProvider);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Recalculate"_qs);
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollNotice")->text(),
+        u"Calculation inputs or tachograph links changed. Recalculate salary before creating this payroll."_qs);
+    EXPECT_FALSE(dialog->form().inputs.vehicleMovementDays) << "the count belonged to the earlier inputs";
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return !dialog->form().needsRecalculation() && !dialog->form().busy(); }, 15000));
+    QCoreApplication::processEvents();
 
     // Typed kilometres are an adjustment: Create waits for a reason.
     auto* km = child<QLineEdit>(dialog, "payrollKmQuantity");

@@ -15,6 +15,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/payroll/PayrollProviders.h"
@@ -127,6 +128,19 @@ CreatePayrollPeriodDialog::CreatePayrollPeriodDialog(ProviderContainer& account,
     m_form->setDates(today.addDays(-30), today);
     build();
     m_workers = m_account.listen(workersListProvider, [this] { refreshWorkers(); });
+    // Tachograph kilometres follow the worker links of the imports: a changed link makes a
+    // tachograph calculation stale.
+    m_tachoLinkRevision = m_account.read(tachoLinkRevisionProvider);
+    m_tachoLinks = m_account.listen(tachoLinkRevisionProvider, [this] {
+        const qint64 revision = m_account.read(tachoLinkRevisionProvider);
+        if (revision == m_tachoLinkRevision)
+            return;
+        m_tachoLinkRevision = revision;
+        if (m_form->kilometerSource() != KilometerSource::tachograph)
+            return;
+        m_form->invalidateCalculation();
+        refresh();
+    });
     refreshWorkers();
     refresh();
 }

@@ -72,6 +72,8 @@ private:
     QString m_documentsFolder;
     std::unique_ptr<PayrollPeriodForm> m_form;
     std::unique_ptr<ProviderSubscription> m_workers;
+    std::unique_ptr<ProviderSubscription> m_tachoLinks;
+    qint64 m_tachoLinkRevision = 0;
     QList<Worker> m_workerList;
     double m_shownBonus = -1;
 
