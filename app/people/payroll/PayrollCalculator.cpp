@@ -323,7 +323,8 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
             continue;
         }
         total = total.value_or(0.0) + summary->distanceKm;
-        const QString source = odometerSourceLabel(provider->provider());
+        // The provider of the link's stored login names the source; the serving client's otherwise.
+        const QString source = odometerSourceLabel(link.provider.value_or(provider->provider()));
         if (!evidence.sourceLabels.contains(source))
             evidence.sourceLabels.append(source);
         segment["source"] = source.toStdString();

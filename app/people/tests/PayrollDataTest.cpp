@@ -20,6 +20,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/links/GpsFleetLinkRepository.h"
 #include "gps/providers/AdvanceGpsClient.h"
 #include "gps/providers/RangeGpsClient.h"
 #include "testing/fakes/AdvanceGpsFake.h"
@@ -742,14 +743,15 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
 // One signed-in account "acc-r" (RangeGPS or AdvanceGPS), served by the local fakes on 127.0.0.1.
 class OneSignedInAccount final : public GpsAccountRegistry {
 public:
-    explicit OneSignedInAccount(GpsProviderClient& client) : m_client(client) {}
-    bool hasClientForAccount(const QString& id) const override { return id == u"acc-r"; }
+    explicit OneSignedInAccount(GpsProviderClient& client, QString id = u"acc-r"_qs) : m_client(client), m_id(std::move(id)) {}
+    bool hasClientForAccount(const QString& id) const override { return id == m_id; }
     GpsProviderClient* clientForAccount(const QString& id) const override { return hasClientForAccount(id) ? &m_client : nullptr; }
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
 
 private:
     GpsProviderClient& m_client;
+    QString m_id;
 };
 
 TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
@@ -874,6 +876,56 @@ TEST_F(PayrollCalculatorTest, VehicleMovementDaysCountTheDaysTheTruckMoved)
         << "from the first Sofia midnight, on the provider's Central European clock";
     form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 4));
     EXPECT_FALSE(form.inputs.vehicleMovementDays) << "a new period forgets the count";
+}
+
+// The company's stored GPS login and truck link, read through the GPS area's own repository: a
+// linked truck's month is paid from its provider's odometer, and an unlinked one says why not.
+TEST_F(PayrollCalculatorTest, StoredGpsLinksGiveTheTrucksOdometerDistance)
+{
+    const QString login = seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) "
+                                     "values ($1, 'range_gps', 'Range main', 'fleet') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    const QString linked = newTruck("CA1234AB");
+    const QString unlinked = newTruck("CA9999AB");
+    seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, geofence_account_id, "
+              "provider_vehicle_id, created_at) values ($1, $2, $3, $4::uuid, '1001', '2025-01-10T00:00:00Z')"_qs,
+        nlohmann::json::array({companyId.toStdString(), linked.toStdString(), login.toStdString(), login.toStdString()}));
+    assign(linked, "2025-02-01T00:00:00Z", "2025-03-02T10:00:00Z");
+    assign(unlinked, "2025-03-02T10:00:00Z", nullptr);
+
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake fake{server};
+    RangeGpsClient range{makeGpsServiceClient(fake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    range.bindAccount(login, u"Range main"_qs);
+    ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
+    OneSignedInAccount accounts(range, login);
+    BackendGpsFleetLinkRepository stored(*owner->client);
+    PayrollCalculator gps(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); }, stored,
+        accounts, testing::systemClock());
+
+    const PayrollCalculation result =
+        runTask(gps.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 3), {}, {}}));
+    const Json segments = result.snapshot["distance_segments"];
+    ASSERT_EQ(segments.size(), 2u) << segments.dump();
+    EXPECT_EQ(segments[0]["truck_id"], linked.toStdString());
+    EXPECT_FALSE(segments[0].contains("reason")) << segments[0].dump();
+    EXPECT_EQ(segments[0]["source"], "RangeGPS odometer");
+    EXPECT_EQ(segments[0]["provider_account_id"], login.toStdString());
+    EXPECT_EQ(segments[0]["provider_vehicle_id"], "1001");
+    EXPECT_EQ(segments[1]["truck_id"], unlinked.toStdString());
+    EXPECT_EQ(segments[1]["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_TRUE(result.hasDistanceEvidence);
+    EXPECT_EQ(result.totalDistance, segments[0]["distance_km"].get<double>());
+    EXPECT_EQ(result.snapshot["coverage_status"], "partial") << "the second truck gives no distance";
+
+    // The login signed out: the link's account is not connected.
+    OneSignedInAccount elsewhere(range, u"another-login"_qs);
+    PayrollCalculator signedOut(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); },
+        stored, elsewhere, testing::systemClock());
+    const PayrollCalculation none =
+        runTask(signedOut.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 3), {}, {}}));
+    EXPECT_EQ(none.snapshot["distance_segments"][0]["reason"], "gps_account_not_connected");
+    EXPECT_EQ(none.snapshot["coverage_status"], "missing");
 }
 
 } // namespace
