@@ -393,6 +393,20 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
     pick("advancePaidOut", QDate(2025, 2, 3));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs)
         << "a month chosen by hand stays";
+
+    // One entry's month: only that entry moves, its amount stays; the first one is the first month.
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"April 2025"_qs);
+    pick("advanceEntryMonth1", QDate(2025, 6, 20));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs);
+    EXPECT_EQ(child<QLabel>(editor, "advanceEntryDeadline1")->text(), u"Payment by: 05.07.2025"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"617.25"_qs);
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth0")->text(), u"March 2025"_qs);
+    pick("advanceEntryMonth0", QDate(2025, 5, 2));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: May 2025"_qs);
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs) << "nothing is rebuilt";
+    editor->resize(560, 900);
+    QCoreApplication::processEvents();
+    editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-entry-months-light-en.png"_qs));
     editor->reject();
 }
 
