@@ -263,6 +263,8 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     click(reverse);
     QDialog* ask = nullptr;
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
+        u"Reverse this deduction? The balance will be restored. The original entry will remain in history."_qs);
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€1,250.00"_qs; }, 10000));
     const auto struckRows = [&] {
@@ -284,6 +286,8 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
     click(child<QPushButton>(detail, "advanceDetailVoid"));
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
+        u"Void this advance? It will remain in history. Any deductions must be reversed first."_qs);
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return struckRows() == 3; }, 10000)) << "and the voided payout";
     pictures(u"advances-history"_qs, window.get(), [&] { return shown<QTableWidget>("advancesHistory") != nullptr; });

@@ -7,6 +7,8 @@
 
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "core/shell/AppRouter.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PayrollSummaryTile.h"
@@ -20,12 +22,14 @@
 #include "people/payroll/PayslipStorage.h"
 #include "domain/common/DomainRevisions.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
+#include "people/advances/ui/AdvancesScreen.h"
 #include "people/payroll/ui/PayrollScreen.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"
 #include "core/shell/ExternalOpening.h"
+#include "testing/AppComposition.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 
@@ -225,7 +229,7 @@ protected:
         runTask(account->read(payrollRepositoryProvider).transitionPayrollStatus(p.id, status));
     }
 
-    PayrollScreen* showScreen(QSize size = QSize(1024, 900))
+    PayrollScreen* showScreen(QSize size = QSize(1024, 900), AppRouter* router = nullptr)
     {
         window = testing::makeWindow(size);
         auto* layout = new QVBoxLayout(window.get());
@@ -233,6 +237,7 @@ protected:
         PageContext context;
         context.account = account.get();
         context.opener = &opener;
+        context.router = router;
         auto* screen = new PayrollScreen(context, window.get());
         layout->addWidget(screen);
         new MessageHost(window.get(), testing::systemClock());
@@ -385,6 +390,33 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
         d->show();
         return d;
     });
+}
+
+// Opened over another page, the payroll and advances screens lead with the back arrow to it.
+TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
+{
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
+    router.go(u"/people/payroll"_qs);
+    PayrollScreen* first = showScreen(QSize(1024, 900), &router);
+    EXPECT_EQ(first->findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr) << "nothing to go back to";
+
+    router.go(u"/people"_qs);
+    router.push(u"/people/payroll"_qs);
+    PayrollScreen* pushed = showScreen(QSize(1024, 900), &router);
+    QToolButton* back = nullptr;
+    ASSERT_TRUE(eventually([&] { return (back = pushed->findChild<QToolButton*>(u"route-pop-back-button"_qs)) != nullptr; }));
+    EXPECT_EQ(back->toolTip(), u"Back"_qs);
+    PageContext context;
+    context.account = account.get();
+    context.router = &router;
+    auto* advances = new AdvancesScreen(context, window.get());
+    window->layout()->addWidget(advances);
+    EXPECT_TRUE(eventually([&] { return advances->findChild<QToolButton*>(u"route-pop-back-button"_qs) != nullptr; }));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/people"_qs);
+    EXPECT_FALSE(router.canPop());
 }
 
 TEST_F(PayrollScreenTest, NarrowTilesAndCardsStack)
