@@ -284,6 +284,7 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
             petars = a;
     screen->openAdvanceDetail(petars);
     ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+    EXPECT_EQ(child<QPushButton>(detail, "advanceDetailRepay")->text(), u"Record early repayment"_qs);
     click(child<QPushButton>(detail, "advanceDetailVoid"));
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
     EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
@@ -303,6 +304,10 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     shown<QLineEdit>("advancesSearch")->setText(u"nobody"_qs);
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesEmptyTitle") != nullptr; }));
     EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No matching advances"_qs);
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesHistoryEmpty") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("advancesHistoryEmpty")->text(), u"No transactions yet."_qs);
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(0);
     shown<QLineEdit>("advancesSearch")->clear();
 
     loaded = workspace();

@@ -82,6 +82,8 @@ constexpr TextPair edit{"Edit remaining schedule", "Промени остава�
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair failed{"Could not complete the operation. Your changes are retained. Try again.",
     "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
+constexpr TextPair earlyRepayment{"Record early repayment", "Запиши предсрочно погасяване"};
+constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
 constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
 } // namespace advancesScreenTexts
 
@@ -542,6 +544,8 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
     for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace))
         if (shownAdvances.contains(row.advance.id))
             rows << row;
+    if (rows.isEmpty())
+        return plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advancesHistoryEmpty"), parent);
     auto* table = new QTableWidget(int(rows.size()), 6, parent);
     table->setObjectName(QStringLiteral("advancesHistory"));
     table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::status),
@@ -676,7 +680,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             editor->open();
         });
         buttons->addWidget(editButton);
-        auto* repay = new QPushButton(s(advancesScreenTexts::recordDeduction), dialog);
+        auto* repay = new QPushButton(s(advancesScreenTexts::earlyRepayment), dialog);
         repay->setObjectName(QStringLiteral("advanceDetailRepay"));
         repay->setEnabled(!m_busy);
         connect(repay, &QPushButton::clicked, dialog, [self, dialog, advance] {
