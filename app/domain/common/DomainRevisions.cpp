@@ -25,6 +25,9 @@ const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", Provid
 const Provider<qint64> customersRevisionProvider{"customersRevision", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 
+const Provider<qint64> tachoLinkRevisionProvider{"tachoLinkRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
 const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 

@@ -14,6 +14,9 @@ extern const Provider<qint64> tripsRevisionProvider;
 extern const Provider<qint64> maintenanceRevisionProvider;
 // Counts customers created or changed through the customer actions; the customer count watches it.
 extern const Provider<qint64> customersRevisionProvider;
+// Counts changes of the worker links of tachograph imports; a payroll period being calculated from
+// the tachograph asks for a new calculation when it rises.
+extern const Provider<qint64> tachoLinkRevisionProvider;
 
 inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& revision)
 {

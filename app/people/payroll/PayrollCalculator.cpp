@@ -206,7 +206,7 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
     if (ids.isEmpty())
         co_return evidence;
     const Json rows = co_await m_client.from(u"tacho_effective_distance_records"_qs)
-                          .select()
+                          .select(u"record_date, distance_km, source_type, coverage_status:distance_coverage_status"_qs)
                           .in(u"subject_id"_qs, ids)
                           .gte(u"record_date"_qs, formatIsoDate(periodStart))
                           .lte(u"record_date"_qs, formatIsoDate(periodEnd))
@@ -223,8 +223,8 @@ QCoro::Task<TachoDistanceEvidence> PayrollCalculator::loadTachoDistances(QDate p
         const QString label = tachoSourceLabel(QString::fromStdString(row.value("source_type", std::string())));
         if (!evidence.sourceLabels.contains(label))
             evidence.sourceLabels.append(label);
-        // A store without the day's coverage never counts as complete.
-        const Json coverage = row.value("distance_coverage_status", Json());
+        // A day whose distance is known only in part keeps the whole period from being complete.
+        const Json coverage = row.value("coverage_status", Json());
         allComplete = allComplete && coverage.is_string() && coverage.get<std::string>() == "complete";
     }
     evidence.coveredDays = days.size();
@@ -323,7 +323,8 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
             continue;
         }
         total = total.value_or(0.0) + summary->distanceKm;
-        const QString source = odometerSourceLabel(provider->provider());
+        // The provider of the link's stored login names the source; the serving client's otherwise.
+        const QString source = odometerSourceLabel(link.provider.value_or(provider->provider()));
         if (!evidence.sourceLabels.contains(source))
             evidence.sourceLabels.append(source);
         segment["source"] = source.toStdString();
@@ -352,6 +353,48 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
     else
         evidence.status = overall ? PayrollDistanceCoverage::complete : PayrollDistanceCoverage::partial;
     co_return evidence;
+}
+
+QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QString truckId, QDate periodStart,
+                                                                            QDate periodEnd)
+{
+    requirePeriodOrder(periodStart, periodEnd);
+    const Json trucks = co_await m_client.from(u"trucks"_qs).select(u"id, plate_number"_qs).eq(u"id"_qs, truckId).execute();
+    if (!trucks.is_array() || trucks.empty())
+        co_return VehicleMovementDays{std::nullopt, {"Truck not found", "Камионът не е намерен"}, {}};
+    const Json plate = trucks[0].value("plate_number", Json());
+    const QString plateText = plate.is_string() ? QString::fromStdString(plate.get<std::string>()) : QString();
+
+    QList<GpsTruckProviderLink> truckLinks;
+    for (const GpsTruckProviderLink& link : co_await m_links.fetchTruckProviderLinks()) {
+        if (link.isActive && link.truckId == truckId)
+            truckLinks.append(link);
+    }
+    if (truckLinks.size() != 1)
+        co_return VehicleMovementDays{std::nullopt,
+            {"No GPS vehicle matches truck plate: ", "Няма GPS превозно средство, съответстващо на рег. номер: "}, plateText};
+    const GpsTruckProviderLink link = truckLinks.first();
+    if (!m_registry.hasClientForAccount(link.accountId))
+        co_await m_registry.signInRememberedAccounts();
+    GpsProviderClient* client = m_registry.clientForAccount(link.accountId);
+    if (!client)
+        co_return VehicleMovementDays{std::nullopt,
+            {"No GPS vehicles available. Please log in to GPS.", "Няма налични GPS превозни средства. Моля, влезте в GPS."}, {}};
+    if (client->provider() != GpsProvider::advanceGps)
+        co_return VehicleMovementDays{std::nullopt,
+            {"GPS service does not support work days", "GPS услугата не поддържа работни дни"}, {}};
+
+    GpsHistoryQuery query;
+    query.vehicleId = link.vehicleId;
+    query.from = sofiaMidnightUtc(periodStart);
+    query.to = sofiaMidnightUtc(periodEnd.addDays(1)).addMicros(-1);
+    const QList<GpsHistoryPoint> points = co_await client->historyPoints(std::move(query));
+    QSet<QDate> moving;
+    for (const GpsHistoryPoint& point : points) {
+        if (point.hasSpeed && std::isfinite(point.speed) && point.speed > 0)
+            moving.insert(sofiaDay(point.happens));
+    }
+    co_return VehicleMovementDays{qint64(moving.size()), {}, {}};
 }
 
 QCoro::Task<PayrollCalculation> PayrollCalculator::calculate(PayrollCalculationRequest request)

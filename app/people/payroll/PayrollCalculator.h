@@ -9,6 +9,7 @@
 // coverage); backend and provider failures end the calculation.
 
 #include "core/runtime/Instant.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/PayrollRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/gps/GpsProviderClient.h"
@@ -84,6 +85,14 @@ struct GpsDistanceEvidence {
     Json segments = Json::array();
 };
 
+// The days of a period on which a truck's GPS saw it move, or why they cannot be counted (the
+// message, and the plate that follows it where the message names one).
+struct VehicleMovementDays {
+    std::optional<qint64> days;
+    TextPair failure;
+    QString detail;
+};
+
 struct PayrollCalculationRequest {
     Worker worker;
     PayrollKilometerSource source = PayrollKilometerSource::tachograph;
@@ -106,6 +115,11 @@ public:
     QCoro::Task<TachoDistanceEvidence> loadTachoDistances(QDate periodStart, QDate periodEnd, QString workerId);
     QCoro::Task<GpsDistanceEvidence> resolveTruckDistance(QDate periodStart, QDate periodEnd, std::optional<QString> reviewReason,
                                                           std::optional<QString> reviewedTruckId, QString workerId);
+
+    // The distinct Sofia days of the period with a moving sample (finite speed above 0) in the
+    // AdvanceGPS history of the truck's one active GPS link. Information only: it pays nothing.
+    // Backend and provider failures pass through.
+    QCoro::Task<VehicleMovementDays> countVehicleMovementDays(QString truckId, QDate periodStart, QDate periodEnd);
 
 private:
     BackendClient& m_client;

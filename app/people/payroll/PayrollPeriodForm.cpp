@@ -13,6 +13,8 @@ namespace {
 constexpr TextPair kInvalidDate{"Please enter a valid date", "Моля въведете валидна дата"};
 constexpr TextPair kCalculationFailed{"Error calculating: ", "Грешка при изчисление: "};
 constexpr TextPair kTruckListFailed{"Error loading trucks", "Грешка при зареждане на камиони"};
+constexpr TextPair kNoTruck{"Worker has no assigned truck", "Служителят няма назначен камион"};
+constexpr TextPair kMovementDaysFailed{"Error fetching GPS days: ", "Грешка при извличане на GPS дни: "};
 constexpr TextPair kExported{"PDF exported successfully", "PDF е експортиран успешно"};
 constexpr TextPair kExportFailed{"Error exporting PDF: ", "Грешка при експортиране на PDF: "};
 
@@ -110,6 +112,38 @@ QCoro::Task<void> PayrollPeriodForm::runPayrollCalculation(PayrollKilometerSourc
     }
     if (*alive)
         m_calculating = false;
+}
+
+QCoro::Task<void> PayrollPeriodForm::loadVehicleMovementDays()
+{
+    if (busy())
+        co_return;
+    if (!m_worker || !m_worker->truckId || m_worker->truckId->isEmpty()) {
+        m_host.showMessage(kNoTruck, {});
+        co_return;
+    }
+    if (!m_start.isValid() || !m_end.isValid() || m_end < m_start) {
+        m_host.showMessage(kInvalidDate, {});
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 token = m_token;
+    m_loadingMovementDays = true;
+    try {
+        QCoro::Task<VehicleMovementDays> counting = m_calculator.countVehicleMovementDays(*m_worker->truckId, m_start, m_end);
+        const VehicleMovementDays counted = co_await std::move(counting);
+        if (*alive && token == m_token) {
+            if (counted.days)
+                inputs.vehicleMovementDays = *counted.days;
+            else
+                m_host.showMessage(counted.failure, counted.detail);
+        }
+    } catch (...) {
+        if (*alive && token == m_token)
+            m_host.showMessage(kMovementDaysFailed, failureText(std::current_exception()));
+    }
+    if (*alive)
+        m_loadingMovementDays = false;
 }
 
 QCoro::Task<void> PayrollPeriodForm::reviewTruckForPeriod()

@@ -57,10 +57,13 @@ public:
     bool saving() const { return m_saving; }
     bool exporting() const { return m_exporting; }
     bool calculating() const { return m_calculating; }
+    bool loadingMovementDays() const { return m_loadingMovementDays; }
     // Any input change after a calculation asks for a new one.
     void invalidateCalculation();
 
     QCoro::Task<void> runPayrollCalculation(PayrollKilometerSource source);
+    // Counts the days the worker's truck moved in the period (GPS), kept as movement evidence.
+    QCoro::Task<void> loadVehicleMovementDays();
     QCoro::Task<void> reviewTruckForPeriod();
     QCoro::Task<void> pickPayrollDate(bool isStart);
     QCoro::Task<void> createPayrollPeriod();
@@ -69,7 +72,7 @@ public:
     // A current calculation of the selected worker, nothing pending or busy, valid inputs, and a
     // reason when the figures were adjusted.
     bool canSavePayroll() const;
-    bool busy() const { return m_calculating || m_saving || m_exporting; }
+    bool busy() const { return m_calculating || m_saving || m_exporting || m_loadingMovementDays; }
 
     PayrollBreakdownInputs inputs;
     const std::optional<PayrollCalculation>& calculation() const { return m_calculation; }
@@ -99,6 +102,7 @@ private:
     bool m_calculating = false;
     bool m_saving = false;
     bool m_exporting = false;
+    bool m_loadingMovementDays = false;
     quint64 m_token = 0;
     // Cleared when the form goes, so that late answers touch nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -263,6 +263,8 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     click(reverse);
     QDialog* ask = nullptr;
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
+        u"Reverse this deduction? The balance will be restored. The original entry will remain in history."_qs);
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€1,250.00"_qs; }, 10000));
     const auto struckRows = [&] {
@@ -282,8 +284,11 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
             petars = a;
     screen->openAdvanceDetail(petars);
     ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+    EXPECT_EQ(child<QPushButton>(detail, "advanceDetailRepay")->text(), u"Record early repayment"_qs);
     click(child<QPushButton>(detail, "advanceDetailVoid"));
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
+        u"Void this advance? It will remain in history. Any deductions must be reversed first."_qs);
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return struckRows() == 3; }, 10000)) << "and the voided payout";
     pictures(u"advances-history"_qs, window.get(), [&] { return shown<QTableWidget>("advancesHistory") != nullptr; });
@@ -299,6 +304,10 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     shown<QLineEdit>("advancesSearch")->setText(u"nobody"_qs);
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesEmptyTitle") != nullptr; }));
     EXPECT_EQ(shown<QLabel>("advancesEmptyTitle")->text(), u"No matching advances"_qs);
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesHistoryEmpty") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("advancesHistoryEmpty")->text(), u"No transactions yet."_qs);
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(0);
     shown<QLineEdit>("advancesSearch")->clear();
 
     loaded = workspace();
@@ -393,6 +402,20 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
     pick("advancePaidOut", QDate(2025, 2, 3));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs)
         << "a month chosen by hand stays";
+
+    // One entry's month: only that entry moves, its amount stays; the first one is the first month.
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"April 2025"_qs);
+    pick("advanceEntryMonth1", QDate(2025, 6, 20));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs);
+    EXPECT_EQ(child<QLabel>(editor, "advanceEntryDeadline1")->text(), u"Payment by: 05.07.2025"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"617.25"_qs);
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth0")->text(), u"March 2025"_qs);
+    pick("advanceEntryMonth0", QDate(2025, 5, 2));
+    EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: May 2025"_qs);
+    EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs) << "nothing is rebuilt";
+    editor->resize(560, 900);
+    QCoreApplication::processEvents();
+    editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-entry-months-light-en.png"_qs));
     editor->reject();
 }
 

@@ -20,7 +20,10 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "gps/providers/GpsServiceSettings.h"
+#include "gps/links/GpsFleetLinkRepository.h"
+#include "gps/providers/AdvanceGpsClient.h"
 #include "gps/providers/RangeGpsClient.h"
+#include "testing/fakes/AdvanceGpsFake.h"
 #include "people/payroll/PayrollRepository.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipStorage.h"
@@ -575,6 +578,40 @@ TEST_F(PayrollCalculatorTest, AMonthFromTheTachographIsPaidToTheCent)
         u"client: Bonus currency must match the EUR pay period"_qs);
 }
 
+// A period is complete only when every tachograph day of it knows its whole distance.
+TEST_F(PayrollCalculatorTest, ATachographPeriodIsCompleteOnlyOverCompleteDays)
+{
+    const QString subject = seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, worker_id) "
+                                       "values ($1, 'driver', 'Ivan', 'CARD-2', $2) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString(), workerId.toStdString()})).value_or(QString());
+    const auto day = [&](const char* date, const char* coverage) {
+        seed.exec(u"insert into public.tacho_daily_records (company_id, subject_id, record_date, distance_km, source_type, "
+                  "source_priority, distance_coverage_status) values ($1, $2, $3::date, 150, 'ddd', 100, $4)"_qs,
+            nlohmann::json::array({companyId.toStdString(), subject.toStdString(), date, coverage}));
+    };
+    day("2025-05-01", "complete");
+    day("2025-05-02", "complete");
+    day("2025-05-03", "missing");
+    const auto run = [&](int lastDay) {
+        return runTask(calculator().calculate(
+            {worker(), PayrollKilometerSource::tachograph, QDate(2025, 5, 1), QDate(2025, 5, lastDay), {}, {}}));
+    };
+    const struct {
+        int lastDay;
+        bool complete;
+        const char* status;
+    } cases[] = {{2, true, "complete"}, {3, false, "partial"}, {4, false, "partial"}};
+    for (const auto& c : cases) {
+        const PayrollCalculation result = run(c.lastDay);
+        EXPECT_EQ(result.hasCompleteCoverage, c.complete) << c.lastDay;
+        EXPECT_EQ(result.snapshot["coverage_status"], c.status) << c.lastDay;
+        EXPECT_EQ(result.snapshot["has_complete_coverage"], c.complete) << c.lastDay;
+    }
+    const PayrollCalculation whole = run(2);
+    EXPECT_EQ(whole.coveredDays, 2);
+    EXPECT_EQ(whole.totalDistance, 300);
+}
+
 TEST_F(PayrollCalculatorTest, GpsSegmentsSayWhyTheyGiveNoDistance)
 {
     const auto segments = [&](std::optional<QString> truck = {}, std::optional<QString> reason = {}) {
@@ -703,17 +740,18 @@ TEST_F(PayrollCalculatorTest, TheFormCalculatesExportsAndSaves)
     EXPECT_FALSE(form.canSavePayroll());
 }
 
-// One signed-in RangeGPS account, served by the local fake on 127.0.0.1.
-class OneRangeAccount final : public GpsAccountRegistry {
+// One signed-in account "acc-r" (RangeGPS or AdvanceGPS), served by the local fakes on 127.0.0.1.
+class OneSignedInAccount final : public GpsAccountRegistry {
 public:
-    explicit OneRangeAccount(GpsProviderClient& client) : m_client(client) {}
-    bool hasClientForAccount(const QString& id) const override { return id == u"acc-r"; }
+    explicit OneSignedInAccount(GpsProviderClient& client, QString id = u"acc-r"_qs) : m_client(client), m_id(std::move(id)) {}
+    bool hasClientForAccount(const QString& id) const override { return id == m_id; }
     GpsProviderClient* clientForAccount(const QString& id) const override { return hasClientForAccount(id) ? &m_client : nullptr; }
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
 
 private:
     GpsProviderClient& m_client;
+    QString m_id;
 };
 
 TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
@@ -723,7 +761,7 @@ TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
     RangeGpsClient range{makeGpsServiceClient(fake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
     range.bindAccount(u"acc-r"_qs, u"Range"_qs);
     ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
-    OneRangeAccount accounts(range);
+    OneSignedInAccount accounts(range);
     PayrollCalculator gps(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); }, links,
         accounts, testing::systemClock());
 
@@ -759,6 +797,135 @@ TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
     const PayrollCalculation late = run(*Instant::parseIso(u"2025-03-05T00:00:00Z"));
     EXPECT_EQ(late.snapshot["distance_segments"][0]["reason"], "gps_link_not_historically_verified");
     EXPECT_EQ(late.snapshot["coverage_status"], "missing");
+}
+
+// Movement days: the distinct Sofia days with a moving AdvanceGPS sample of the truck's one
+// active link; every shortfall is a message and stores nothing.
+TEST_F(PayrollCalculatorTest, VehicleMovementDaysCountTheDaysTheTruckMoved)
+{
+    testing::FakeHttpServer server;
+    testing::AdvanceGpsFake advanceFake{server};
+    testing::RangeGpsFake rangeFake{server};
+    AdvanceGpsClient advance{makeGpsServiceClient(advanceFake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    advance.bindAccount(u"acc-r"_qs, u"Advance"_qs);
+    ASSERT_TRUE(runTask(advance.login(QString::fromLatin1(testing::AdvanceGpsFake::kUser),
+        QString::fromLatin1(testing::AdvanceGpsFake::kPassword))));
+    RangeGpsClient range{makeGpsServiceClient(rangeFake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    range.bindAccount(u"acc-r"_qs, u"Range"_qs);
+    ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
+    OneSignedInAccount advanceAccount(advance);
+    OneSignedInAccount rangeAccount(range);
+    const auto calculatorWith = [&](GpsAccountRegistry& accounts) {
+        return PayrollCalculator(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); },
+            links, accounts, testing::systemClock());
+    };
+    PayrollCalculator withAdvance = calculatorWith(advanceAccount);
+    PayrollCalculator withRange = calculatorWith(rangeAccount);
+    PayrollCalculator signedOut = calculatorWith(noAccounts);
+
+    const QString truck = newTruck("CA1111AA");
+    const GpsTruckProviderLink link{truck, u"acc-r"_qs, u"V-1"_qs, true, std::nullopt, std::nullopt};
+    const struct {
+        const char* why;
+        PayrollCalculator* calculator;
+        QString truck;
+        QList<GpsTruckProviderLink> links;
+        QString message;
+    } refusals[] = {
+        {"no truck row", &withAdvance, u"00000000-0000-0000-0000-000000000000"_qs, {link}, u"Truck not found"_qs},
+        {"no link", &withAdvance, truck, {}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
+        {"two links", &withAdvance, truck, {link, link}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
+        {"signed out", &signedOut, truck, {link}, u"No GPS vehicles available. Please log in to GPS."_qs},
+        {"not AdvanceGPS", &withRange, truck, {link}, u"GPS service does not support work days"_qs},
+    };
+    for (const auto& c : refusals) {
+        links.links = c.links;
+        const VehicleMovementDays counted = runTask(c.calculator->countVehicleMovementDays(c.truck, QDate(2025, 3, 1), QDate(2025, 3, 3)));
+        EXPECT_FALSE(counted.days) << c.why;
+        EXPECT_EQ(counted.failure.english() + counted.detail, c.message) << c.why;
+    }
+
+    // Through the form: the fake's vehicle moves every hour of every day.
+    links.links = {link};
+    PdfResources resources{PdfResourceSettings::defaults(), testing::systemClock()};
+    PayslipDocumentService documents(resources, []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; },
+        testing::systemClock());
+    struct Host final : PayrollFormHost {
+        QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<std::pair<QString, QString>>> reviewTruck() override { co_return std::nullopt; }
+        bool openFile(const QString&) override { return false; }
+        void showMessage(TextPair text, QString detail) override { messages << text.english() + detail; }
+        void saved() override {}
+        QString documentsFolder() const override { return {}; }
+        QStringList messages;
+    } host;
+    PayrollPeriodForm form(withAdvance, documents, *owner->storage, *owner->payroll, testing::systemClock(), host, u"en"_qs);
+    runTask(form.loadVehicleMovementDays());
+    EXPECT_EQ(host.messages, QStringList{u"Worker has no assigned truck"_qs}) << "no worker chosen";
+    Worker driver = worker();
+    driver.truckId = truck;
+    form.selectWorker(driver);
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 3));
+    runTask(form.loadVehicleMovementDays());
+    EXPECT_EQ(host.messages.size(), 1) << host.messages.join(u'|').toStdString();
+    EXPECT_EQ(form.inputs.vehicleMovementDays, 3);
+    EXPECT_FALSE(form.loadingMovementDays());
+    const QList<QUrlQuery> windows = advanceFake.requestsOf(u"api_get_detailed_history"_qs);
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_EQ(windows.first().queryItemValue(u"start_date"_qs, QUrl::FullyDecoded), u"2025-02-28 23:00:00"_qs)
+        << "from the first Sofia midnight, on the provider's Central European clock";
+    form.setDates(QDate(2025, 3, 1), QDate(2025, 3, 4));
+    EXPECT_FALSE(form.inputs.vehicleMovementDays) << "a new period forgets the count";
+}
+
+// The company's stored GPS login and truck link, read through the GPS area's own repository: a
+// linked truck's month is paid from its provider's odometer, and an unlinked one says why not.
+TEST_F(PayrollCalculatorTest, StoredGpsLinksGiveTheTrucksOdometerDistance)
+{
+    const QString login = seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) "
+                                     "values ($1, 'range_gps', 'Range main', 'fleet') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    const QString linked = newTruck("CA1234AB");
+    const QString unlinked = newTruck("CA9999AB");
+    seed.exec(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, geofence_account_id, "
+              "provider_vehicle_id, created_at) values ($1, $2, $3, $4::uuid, '1001', '2025-01-10T00:00:00Z')"_qs,
+        nlohmann::json::array({companyId.toStdString(), linked.toStdString(), login.toStdString(), login.toStdString()}));
+    assign(linked, "2025-02-01T00:00:00Z", "2025-03-02T10:00:00Z");
+    assign(unlinked, "2025-03-02T10:00:00Z", nullptr);
+
+    testing::FakeHttpServer server;
+    testing::RangeGpsFake fake{server};
+    RangeGpsClient range{makeGpsServiceClient(fake.host(), std::nullopt, testing::systemClock()), testing::systemClock()};
+    range.bindAccount(login, u"Range main"_qs);
+    ASSERT_TRUE(runTask(range.login(QString::fromLatin1(testing::RangeGpsFake::kUser), QString::fromLatin1(testing::RangeGpsFake::kPassword))));
+    OneSignedInAccount accounts(range, login);
+    BackendGpsFleetLinkRepository stored(*owner->client);
+    PayrollCalculator gps(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); }, stored,
+        accounts, testing::systemClock());
+
+    const PayrollCalculation result =
+        runTask(gps.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 3), {}, {}}));
+    const Json segments = result.snapshot["distance_segments"];
+    ASSERT_EQ(segments.size(), 2u) << segments.dump();
+    EXPECT_EQ(segments[0]["truck_id"], linked.toStdString());
+    EXPECT_FALSE(segments[0].contains("reason")) << segments[0].dump();
+    EXPECT_EQ(segments[0]["source"], "RangeGPS odometer");
+    EXPECT_EQ(segments[0]["provider_account_id"], login.toStdString());
+    EXPECT_EQ(segments[0]["provider_vehicle_id"], "1001");
+    EXPECT_EQ(segments[1]["truck_id"], unlinked.toStdString());
+    EXPECT_EQ(segments[1]["reason"], "missing_or_ambiguous_gps_link");
+    EXPECT_TRUE(result.hasDistanceEvidence);
+    EXPECT_EQ(result.totalDistance, segments[0]["distance_km"].get<double>());
+    EXPECT_EQ(result.snapshot["coverage_status"], "partial") << "the second truck gives no distance";
+
+    // The login signed out: the link's account is not connected.
+    OneSignedInAccount elsewhere(range, u"another-login"_qs);
+    PayrollCalculator signedOut(*owner->client, *owner->payroll, [this](QString w, QDate a, QDate b) { return givenTrips(w, a, b); },
+        stored, elsewhere, testing::systemClock());
+    const PayrollCalculation none =
+        runTask(signedOut.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 3), {}, {}}));
+    EXPECT_EQ(none.snapshot["distance_segments"][0]["reason"], "gps_account_not_connected");
+    EXPECT_EQ(none.snapshot["coverage_status"], "missing");
 }
 
 } // namespace

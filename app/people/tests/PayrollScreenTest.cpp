@@ -7,6 +7,8 @@
 
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "core/shell/AppRouter.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PayrollSummaryTile.h"
@@ -18,13 +20,16 @@
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayrollViews.h"
 #include "people/payroll/PayslipStorage.h"
+#include "domain/common/DomainRevisions.h"
 #include "people/payroll/ui/CreatePayrollPeriodDialog.h"
+#include "people/advances/ui/AdvancesScreen.h"
 #include "people/payroll/ui/PayrollScreen.h"
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/tests/ScreenPictures.h"
 #include "core/shell/ExternalOpening.h"
+#include "testing/AppComposition.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 
@@ -224,7 +229,7 @@ protected:
         runTask(account->read(payrollRepositoryProvider).transitionPayrollStatus(p.id, status));
     }
 
-    PayrollScreen* showScreen(QSize size = QSize(1024, 900))
+    PayrollScreen* showScreen(QSize size = QSize(1024, 900), AppRouter* router = nullptr)
     {
         window = testing::makeWindow(size);
         auto* layout = new QVBoxLayout(window.get());
@@ -232,6 +237,7 @@ protected:
         PageContext context;
         context.account = account.get();
         context.opener = &opener;
+        context.router = router;
         auto* screen = new PayrollScreen(context, window.get());
         layout->addWidget(screen);
         new MessageHost(window.get(), testing::systemClock());
@@ -386,6 +392,33 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     });
 }
 
+// Opened over another page, the payroll and advances screens lead with the back arrow to it.
+TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
+{
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
+    router.go(u"/people/payroll"_qs);
+    PayrollScreen* first = showScreen(QSize(1024, 900), &router);
+    EXPECT_EQ(first->findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr) << "nothing to go back to";
+
+    router.go(u"/people"_qs);
+    router.push(u"/people/payroll"_qs);
+    PayrollScreen* pushed = showScreen(QSize(1024, 900), &router);
+    QToolButton* back = nullptr;
+    ASSERT_TRUE(eventually([&] { return (back = pushed->findChild<QToolButton*>(u"route-pop-back-button"_qs)) != nullptr; }));
+    EXPECT_EQ(back->toolTip(), u"Back"_qs);
+    PageContext context;
+    context.account = account.get();
+    context.router = &router;
+    auto* advances = new AdvancesScreen(context, window.get());
+    window->layout()->addWidget(advances);
+    EXPECT_TRUE(eventually([&] { return advances->findChild<QToolButton*>(u"route-pop-back-button"_qs) != nullptr; }));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/people"_qs);
+    EXPECT_FALSE(router.canPop());
+}
+
 TEST_F(PayrollScreenTest, NarrowTilesAndCardsStack)
 {
     save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);
@@ -495,6 +528,35 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     EXPECT_FALSE(child<QPushButton>(dialog, "createPayrollCreate")->isEnabled()) << "no kilometres yet";
     EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs);
     EXPECT_EQ(child<QLabel>(dialog, "payrollDaysTotal")->text(), u"= 1,240.00 EUR"_qs);
+
+    // Movement days need the worker's truck; a count is movement evidence only.
+    auto* movement = child<QPushButton>(dialog, "createPayrollMovementDays");
+    EXPECT_EQ(movement->text(), u"Vehicle movement days"_qs);
+    ASSERT_TRUE(movement->isEnabled());
+    click(movement);
+    ASSERT_TRUE(eventually([&] { return message() == u"Worker has no assigned truck"_qs; }));
+    MessageHost::of(window.get())->dismissCurrent();
+    EXPECT_FALSE(child<QLabel>(dialog, "createPayrollMovement")->isVisible());
+    dialog->form().inputs.vehicleMovementDays = 12;
+    dialog->refresh();
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollMovement")->text(),
+        u"Vehicle moved on 12 days. This is movement evidence for the current vehicle, not driver attendance; payable days "
+        "remain unchanged."_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog, "payrollDaysQuantity")->text(), u"31"_qs) << "the payable days stay";
+    QCoreApplication::processEvents();
+    dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"payroll-create-movement-light-en.png"_qs));
+
+    // A changed tachograph link makes the tachograph calculation stale.
+    EXPECT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Calculate"_qs);
+    bumpRevision(*account, tachoLinkRevisionProvider);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QPushButton>(dialog, "createPayrollCalculate")->text(), u"Recalculate"_qs);
+    EXPECT_EQ(child<QLabel>(dialog, "createPayrollNotice")->text(),
+        u"Calculation inputs or tachograph links changed. Recalculate salary before creating this payroll."_qs);
+    EXPECT_FALSE(dialog->form().inputs.vehicleMovementDays) << "the count belonged to the earlier inputs";
+    click(child<QPushButton>(dialog, "createPayrollCalculate"));
+    ASSERT_TRUE(eventually([&] { return !dialog->form().needsRecalculation() && !dialog->form().busy(); }, 15000));
+    QCoreApplication::processEvents();
 
     // Typed kilometres are an adjustment: Create waits for a reason.
     auto* km = child<QLineEdit>(dialog, "payrollKmQuantity");

@@ -406,9 +406,17 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
         auto* row = new QWidget(m_schedule);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()), row));
+        const int at = index;
+        auto* month = new QPushButton(formatSalaryMonth(entry.salaryMonth, s.language()), row);
+        month->setObjectName(QStringLiteral("advanceEntryMonth%1").arg(at));
+        month->setProperty("variant", "text");
+        connect(month, &QPushButton::clicked, this, [this, at] {
+            if (!m_saving)
+                startOwnedTask(this, QStringLiteral("advanceEntryMonth"), [this, at] { return pickEntryMonth(at); });
+        });
+        line->addWidget(month);
         line->addWidget(plainTextLabel(s(advanceDialogsTexts::paymentBy) + QStringLiteral(": ")
-                + formatDateOrDash(salaryPaymentDeadline(entry.salaryMonth)), row), 1);
+                + formatDateOrDash(salaryPaymentDeadline(entry.salaryMonth)), QStringLiteral("advanceEntryDeadline%1").arg(at), row), 1);
         QLineEdit* amount = amountField(formatCentsPlain(entry.amountCents), QStringLiteral("advanceInstallment%1").arg(index++), row);
         amount->setPlaceholderText(s(advanceDialogsTexts::amountEur));
         connect(amount, &QLineEdit::textEdited, this, [this] { refreshTotal(); });
@@ -418,10 +426,41 @@ void AdvanceEditorDialog::showSchedule(const QList<ScheduleEntry>& schedule)
     }
     if (!schedule.isEmpty())
         m_firstMonth = schedule.first().salaryMonth;
+    showFirstMonth();
+    refreshTotal();
+}
+
+void AdvanceEditorDialog::showFirstMonth()
+{
+    const AppStrings& s = AppStrings::of(parentWidget());
     m_firstMonthButton->setText(s(advanceDialogsTexts::firstMonth) + QStringLiteral(": ") + formatSalaryMonth(m_firstMonth, s.language()));
     m_firstMonthText->setText(s(advanceDialogsTexts::salaryFor) + formatSalaryMonth(m_firstMonth, s.language()) + s(advanceDialogsTexts::paidBy)
         + formatDateOrDash(salaryPaymentDeadline(m_firstMonth)) + s(advanceDialogsTexts::startLater));
-    refreshTotal();
+}
+
+QCoro::Task<void> AdvanceEditorDialog::pickEntryMonth(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        co_return;
+    QPointer<QLineEdit> field = m_entries[index].second;
+    QCoro::Task<std::optional<QDate>> picking = pickDayIn(this, m_account.clock(), advanceDialogsTexts::salaryMonth,
+        m_entries[index].first, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    // The schedule may have been rebuilt meanwhile: the entry must still be the one asked for.
+    if (!picked || m_saving || !field || index >= m_entries.size() || m_entries[index].second != field)
+        co_return;
+    const AppStrings& s = AppStrings::of(parentWidget());
+    m_entries[index].first = firstOfMonth(*picked);
+    m_monthsByHand = true;
+    if (auto* button = m_schedule->findChild<QPushButton*>(QStringLiteral("advanceEntryMonth%1").arg(index)))
+        button->setText(formatSalaryMonth(m_entries[index].first, s.language()));
+    if (auto* deadline = m_schedule->findChild<QLabel*>(QStringLiteral("advanceEntryDeadline%1").arg(index)))
+        deadline->setText(s(advanceDialogsTexts::paymentBy) + QStringLiteral(": ")
+            + formatDateOrDash(salaryPaymentDeadline(m_entries[index].first)));
+    if (index == 0) {
+        m_firstMonth = m_entries[0].first;
+        showFirstMonth();
+    }
 }
 
 void AdvanceEditorDialog::refreshTotal()

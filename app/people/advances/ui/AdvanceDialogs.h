@@ -69,6 +69,9 @@ private:
     void showPaidOut();
     QCoro::Task<void> pickPaidOut();
     QCoro::Task<void> pickFirstMonth();
+    // Another salary month for one schedule entry; the amounts stay as they are.
+    QCoro::Task<void> pickEntryMonth(int index);
+    void showFirstMonth();
     QCoro::Task<void> save();
 
     ProviderContainer& m_account;

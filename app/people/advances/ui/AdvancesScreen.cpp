@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -64,22 +65,25 @@ constexpr TextPair months{" months", " месеца"};
 constexpr TextPair salaryMonth{"Salary month", "Месец на заплата"};
 constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
 constexpr TextPair carried{"Carried forward", "Прехвърлена"};
-constexpr TextPair nothingDue{"Nothing is due in this salary month.", "Няма дължими удръжки за този месец."};
+constexpr TextPair nothingDue{"No outstanding deductions for this salary month.", "Няма оставащи удръжки за този месец на заплата."};
 constexpr TextPair payout{"Advance paid out", "Изплатен аванс"};
 constexpr TextPair deduction{"Deduction", "Удръжка"};
 constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
 constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
 constexpr TextPair reverse{"Reverse deduction", "Сторнирай удръжката"};
-constexpr TextPair reverseAsk{"Reverse this deduction? Its amount returns to the open installments.",
-    "Да се сторнира ли удръжката? Сумата ѝ се връща към откритите вноски."};
+constexpr TextPair reverseAsk{"Reverse this deduction? The balance will be restored. The original entry will remain in history.",
+    "Да се анулира ли тази удръжка? Остатъкът ще бъде възстановен. Записът ще остане в историята."};
 constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
-constexpr TextPair voidAsk{"Void this advance? It stays in history, struck through.", "Да се анулира ли авансът? Остава в историята, задраскан."};
+constexpr TextPair voidAsk{"Void this advance? It will remain in history. Any deductions must be reversed first.",
+    "Да се анулира ли този аванс? Той ще остане в историята. Първо трябва да анулирате записаните удръжки."};
 constexpr TextPair confirm{"Confirm", "Потвърди"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair edit{"Edit remaining schedule", "Промени оставащия план"};
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair failed{"Could not complete the operation. Your changes are retained. Try again.",
     "Операцията не бе завършена. Промените са запазени във формата. Опитайте отново."};
+constexpr TextPair earlyRepayment{"Record early repayment", "Запиши предсрочно погасяване"};
+constexpr TextPair noTransactions{"No transactions yet.", "Все още няма операции."};
 constexpr TextPair balanceAfter{"Balance after", "Остатък след"};
 } // namespace advancesScreenTexts
 
@@ -197,6 +201,8 @@ void AdvancesScreen::build()
         column->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(16, 8, 8, 8);
+        if (QToolButton* back = leadingBackButton(m_context.router, m_body))
+            bar->addWidget(back);
         QLabel* title = plainTextLabel(s(advancesScreenTexts::title), QStringLiteral("advancesTitle"), m_body);
         title->setFont(theme.font(TextStyleRole::titleLarge));
         bar->addWidget(title, 1);
@@ -538,6 +544,8 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
     for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace))
         if (shownAdvances.contains(row.advance.id))
             rows << row;
+    if (rows.isEmpty())
+        return plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advancesHistoryEmpty"), parent);
     auto* table = new QTableWidget(int(rows.size()), 6, parent);
     table->setObjectName(QStringLiteral("advancesHistory"));
     table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::status),
@@ -672,7 +680,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             editor->open();
         });
         buttons->addWidget(editButton);
-        auto* repay = new QPushButton(s(advancesScreenTexts::recordDeduction), dialog);
+        auto* repay = new QPushButton(s(advancesScreenTexts::earlyRepayment), dialog);
         repay->setObjectName(QStringLiteral("advanceDetailRepay"));
         repay->setEnabled(!m_busy);
         connect(repay, &QPushButton::clicked, dialog, [self, dialog, advance] {
@@ -718,7 +726,7 @@ QCoro::Task<void> AdvancesScreen::confirmAndRunNow(QString message, std::functio
     QPointer<QDialog> ask = new QDialog(this);
     ask->setObjectName(QStringLiteral("advanceConfirmDialog"));
     auto* layout = new QVBoxLayout(ask);
-    QLabel* text = plainTextLabel(message, ask);
+    QLabel* text = plainTextLabel(message, QStringLiteral("advanceConfirmText"), ask);
     text->setWordWrap(true);
     layout->addWidget(text);
     addDialogFooter(ask, layout, QStringLiteral("advanceConfirmCancel"), s(advancesScreenTexts::cancel),

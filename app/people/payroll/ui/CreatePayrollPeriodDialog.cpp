@@ -15,6 +15,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/payroll/PayrollProviders.h"
@@ -61,6 +62,11 @@ constexpr TextPair gpsHelp{"All actual kilometres, including empty travel, for t
     "неизвестни; заявките се показват за сравнение."};
 constexpr TextPair calculate{"Calculate", "Изчисли"};
 constexpr TextPair recalculate{"Recalculate", "Преизчисли"};
+constexpr TextPair movementDays{"Vehicle movement days", "Дни с движение на автомобила"};
+constexpr TextPair movedA{"Vehicle moved on ", "Автомобилът се е движил през "};
+constexpr TextPair movedB{" days. This is movement evidence for the current vehicle, not driver attendance; payable days "
+                          "remain unchanged.",
+    " дни. Това е информация за текущия автомобил, а не присъствие на водача; платимите дни не се променят."};
 constexpr TextPair stale{"Calculation inputs or tachograph links changed. Recalculate salary before creating this payroll.",
     "Данните за изчисление или връзките с тахографи са променени. Преизчислете заплатата, преди да създадете фиша."};
 constexpr TextPair noCalculation{"Select a worker and calculate earnings before saving payroll.",
@@ -122,6 +128,19 @@ CreatePayrollPeriodDialog::CreatePayrollPeriodDialog(ProviderContainer& account,
     m_form->setDates(today.addDays(-30), today);
     build();
     m_workers = m_account.listen(workersListProvider, [this] { refreshWorkers(); });
+    // Tachograph kilometres follow the worker links of the imports: a changed link makes a
+    // tachograph calculation stale.
+    m_tachoLinkRevision = m_account.read(tachoLinkRevisionProvider);
+    m_tachoLinks = m_account.listen(tachoLinkRevisionProvider, [this] {
+        const qint64 revision = m_account.read(tachoLinkRevisionProvider);
+        if (revision == m_tachoLinkRevision)
+            return;
+        m_tachoLinkRevision = revision;
+        if (m_form->kilometerSource() != KilometerSource::tachograph)
+            return;
+        m_form->invalidateCalculation();
+        refresh();
+    });
     refreshWorkers();
     refresh();
 }
@@ -247,6 +266,13 @@ void CreatePayrollPeriodDialog::build()
         run("payrollCalculate", [this, source] { return m_form->runPayrollCalculation(source); });
     });
     actions->addWidget(m_calculate);
+    m_movementDays = new QPushButton(s(createPayrollTexts::movementDays), content);
+    m_movementDays->setObjectName(QStringLiteral("createPayrollMovementDays"));
+    m_movementDays->setProperty("variant", "outlined");
+    connect(m_movementDays, &QPushButton::clicked, this, [this] {
+        run("payrollMovementDays", [this] { return m_form->loadVehicleMovementDays(); });
+    });
+    actions->addWidget(m_movementDays);
     m_sourceInfo = plainTextLabel(QString(), QStringLiteral("createPayrollSourceInfo"), content);
     m_sourceInfo->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 8px;")
                                     .arg(cssColor(theme.scheme.outlineVariant)));
@@ -289,6 +315,8 @@ void CreatePayrollPeriodDialog::build()
     box->setStyleSheet(QStringLiteral("QFrame#createPayrollBreakdown { border: 1px solid %1; border-radius: 8px; }")
                            .arg(cssColor(theme.scheme.outlineVariant)));
     auto* lines = new QVBoxLayout(box);
+    m_movement = wrappedNotice(QStringLiteral("createPayrollMovement"), box);
+    lines->addWidget(m_movement);
     const auto edited = [this](QString PayrollBreakdownInputs::*quantity, QString PayrollBreakdownInputs::*rate) {
         return [this, quantity, rate](const QString& q, const QString& r) {
             m_form->inputs.*quantity = q;
@@ -465,6 +493,8 @@ void CreatePayrollPeriodDialog::refresh()
     m_calculate->setText(s(form.needsRecalculation() ? createPayrollTexts::recalculate : createPayrollTexts::calculate));
     m_calculate->setEnabled(worker.has_value() && idle);
     m_calculate->setProperty("busy", form.calculating());
+    m_movementDays->setEnabled(worker.has_value() && idle);
+    m_movementDays->setProperty("busy", form.loadingMovementDays());
     m_sourceInfo->setVisible(worker.has_value());
     m_sourceInfo->setText(s(tacho ? createPayrollTexts::tachograph : createPayrollTexts::gps));
 
@@ -488,6 +518,10 @@ void CreatePayrollPeriodDialog::refresh()
             m_mismatch->setText(s(createPayrollTexts::mismatchA) + groupThousands(formatFixed(calculation->totalDistance, 1))
                 + s(createPayrollTexts::mismatchB) + groupThousands(formatFixed(calculation->comparisonDistance, 1))
                 + s(createPayrollTexts::mismatchC));
+        const std::optional<qint64> moved = form.inputs.vehicleMovementDays;
+        m_movement->setVisible(moved.has_value());
+        if (moved)
+            m_movement->setText(s(createPayrollTexts::movedA) + QString::number(*moved) + s(createPayrollTexts::movedB));
         for (PayLineEditor* line : {m_days, m_km, m_dropoffs})
             line->setInputEnabled(idle);
         const bool adjusted = breakdownAdjusted(form.inputs, *calculation, *worker);

@@ -39,6 +39,8 @@ public:
     ~CreatePayrollPeriodDialog() override;
 
     PayrollPeriodForm& form() { return *m_form; }
+    // Redraws every part from the form's state.
+    void refresh();
     // Refused while saving.
     void reject() override;
 
@@ -56,7 +58,6 @@ protected:
 
 private:
     void build();
-    void refresh();
     void refreshWorkers();
     void syncBreakdown();
     void breakdownEdited();
@@ -71,6 +72,8 @@ private:
     QString m_documentsFolder;
     std::unique_ptr<PayrollPeriodForm> m_form;
     std::unique_ptr<ProviderSubscription> m_workers;
+    std::unique_ptr<ProviderSubscription> m_tachoLinks;
+    qint64 m_tachoLinkRevision = 0;
     QList<Worker> m_workerList;
     double m_shownBonus = -1;
 
@@ -87,6 +90,8 @@ private:
     QPushButton* m_gpsChip = nullptr;
     QLabel* m_sourceText = nullptr;
     QPushButton* m_calculate = nullptr;
+    QPushButton* m_movementDays = nullptr;
+    QLabel* m_movement = nullptr;
     QLabel* m_sourceInfo = nullptr;
     QLabel* m_notice = nullptr;
     QWidget* m_review = nullptr;
