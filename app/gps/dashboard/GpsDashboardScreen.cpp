@@ -849,7 +849,7 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
     VehicleDaySummaryNotifier::Sources sources;
     sources.vehicle = [this](const QString& vehicleKey) { return findGpsVehicleByKey(m_shown, vehicleKey); };
     GpsAccountRegistry* registry = &m_account.read(gpsAccountRegistryProvider);
-    sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId); };
+    sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId.value_or(QString())); };
     m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
         m_account.clock());
     const auto show = [this] {
