@@ -174,7 +174,7 @@ void TruckPageSection::setMobile(MobileTruckDetailsTab tab)
 
 QList<TruckDetailsTab> offeredTruckSections()
 {
-    return {TruckDetailsTab::overview, TruckDetailsTab::history, TruckDetailsTab::documents};
+    return {TruckDetailsTab::overview, TruckDetailsTab::history, TruckDetailsTab::model, TruckDetailsTab::documents};
 }
 
 QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)

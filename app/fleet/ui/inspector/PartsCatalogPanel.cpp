@@ -152,8 +152,7 @@ PartsCatalogPanel::PartsCatalogPanel(PartsCatalogPanelInputs inputs, QWidget* pa
     connect(m_view, &VehicleModelView::targetsTapped, this, &PartsCatalogPanel::pickByTargets);
     auto* card = new QFrame(m_viewColumn);
     card->setObjectName(u"inspectorSelectionCard"_s);
-    card->setStyleSheet(u"QFrame#inspectorSelectionCard { border-radius: 12px; background: %1; }"_s.arg(
-        cssColor(themeOf(this).scheme.surfaceVariant)));
+    m_card = card;
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 14, 14, 14);
     cardColumn->setSpacing(12);
@@ -318,6 +317,12 @@ void PartsCatalogPanel::refreshSelection()
 
 void PartsCatalogPanel::retranslate()
 {
+    // The theme of the window around is read again here: a language change also follows a move
+    // into another scope.
+    const ColorScheme& scheme = themeOf(this).scheme;
+    setStyleSheetIfChanged(m_card,
+        u"QFrame#inspectorSelectionCard { border-radius: 12px; background: %1; }"_s.arg(cssColor(scheme.surfaceVariant)));
+    m_selectionIcon->setStyleSheet(u"color: %1;"_s.arg(cssColor(scheme.primary)));
     m_catalogTitle->setText(panelText(this, u"Parts & services"_s));
     m_searchField->setPlaceholderText(panelText(this, u"Find a part or service"_s));
     m_systemLabel->setText(panelText(this, u"System"_s));

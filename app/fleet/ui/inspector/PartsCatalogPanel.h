@@ -92,6 +92,7 @@ private:
     QLabel* m_empty = nullptr;
     QPushButton* m_add = nullptr;
     VehicleModelView* m_view = nullptr;
+    QWidget* m_card = nullptr;
     QLabel* m_selectionIcon = nullptr;
     QLabel* m_selectionTitle = nullptr;
     QLabel* m_selectionHint = nullptr;

@@ -270,8 +270,10 @@ void VehicleInspector::refresh()
 void VehicleInspector::refreshReports()
 {
     while (QLayoutItem* item = m_reportCards->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const Language language = reportsLanguage(this);

@@ -103,8 +103,16 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         grabGesture(Qt::PinchGesture);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
+
+    // 0.62 of the width, within 260 and 540.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::clamp(int(std::lround(width * 0.62)), 260, 540); }
+    QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+    QSize minimumSizeHint() const override { return {200, 260}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -193,7 +201,6 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     connect(m_panChip, &QPushButton::clicked, this, [this](bool on) { setPanMode(on); });
 
     m_canvas = new VehicleCanvas(this);
-    m_canvas->setMinimumHeight(260);
     column->addWidget(m_canvas);
 
     auto* orbitRow = new QHBoxLayout;
@@ -333,7 +340,10 @@ void VehicleModelView::changeEvent(QEvent* event)
 void VehicleModelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_canvas->setFixedHeight(std::clamp(int(std::lround(width() * 0.62)), 260, 540));
+    // The canvas keeps 0.62 of the width also where the layout above does not ask for it.
+    const int height = m_canvas->heightForWidth(width());
+    if (m_canvas->minimumHeight() != height)
+        m_canvas->setMinimumHeight(height);
 }
 
 void VehicleModelView::pressed(QMouseEvent* event)

@@ -168,7 +168,8 @@ void VehicleSystemsPanel::refresh()
     for (qsizetype i = 0; i < m_chipButtons.size(); ++i) {
         const VehicleServiceSystem system = enumValues<VehicleServiceSystem>()[std::size_t(i)];
         QPushButton* chip = m_chipButtons[i];
-        chip->setText(enumLabel(system, language));
+        // "&" is a label's own character, not a shortcut mark.
+        chip->setText(enumLabel(system, language).replace(u'&', u"&&"_s));
         chip->setChecked(system == m_filter);
         chip->setVisible(offered.contains(system));
     }
@@ -181,8 +182,10 @@ void VehicleSystemsPanel::refresh()
 void VehicleSystemsPanel::refreshRecords()
 {
     while (QLayoutItem* item = m_recordsColumn->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const Language language = AppStrings::of(this).language();
