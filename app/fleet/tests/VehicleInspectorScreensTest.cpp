@@ -137,10 +137,14 @@ QMouseEvent mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::Mou
     return QMouseEvent(type, at, at, button, buttons, Qt::NoModifier);
 }
 
-// The point of the nearest face that carries `target` and is what a tap there hits.
+// The point of the nearest face that carries `target` and is what a tap there hits, from the
+// view's camera and canvas.
 std::optional<QPointF> tapPointOf(const VehicleModelView& view, const QString& target)
 {
-    const QList<ProjectedFace>& faces = view.projectedFaces();
+    static const VehicleMesh truck = VehicleMesh::build(false);
+    static const VehicleMesh trailer = VehicleMesh::build(true);
+    const QList<ProjectedFace> faces =
+        projectMesh(view.isTrailer() ? trailer : truck, view.camera(), QSizeF(view.canvas()->size()));
     for (auto it = faces.crbegin(); it != faces.crend(); ++it) {
         if (!it->face->targets->contains(target))
             continue;
@@ -164,6 +168,18 @@ W* firstShown(QWidget* page, const char* name)
     ADD_FAILURE() << "nothing shown named " << name;
     static W none;
     return &none;
+}
+
+bool chipChecked(QWidget* page, const char* system)
+{
+    auto* chip = page->findChild<QPushButton*>(u"systemChip-"_s + QString::fromLatin1(system));
+    return chip && chip->isChecked();
+}
+
+QString selectionTitle(QWidget* page)
+{
+    auto* title = page->findChild<QLabel*>(u"inspectorSelectionTitle"_s);
+    return title ? title->text() : QString();
 }
 
 int shownCount(QWidget* page, const char* name)
@@ -214,9 +230,8 @@ TEST_F(VehicleInspectorScreensTest, TheViewOrbitsZoomsPansAndPicksByTap)
 {
     auto* view = show(new VehicleModelView(false), false, Language::english, QSize(900, 800));
     QWidget* canvas = view->canvas();
-    ASSERT_TRUE(eventually([&] { return canvas->height() >= 260 && !view->projectedFaces().isEmpty(); }));
+    ASSERT_TRUE(eventually([&] { return canvas->height() >= 260; }));
     EXPECT_EQ(canvas->height(), std::clamp(int(std::lround(view->width() * 0.62)), 260, 540));
-    EXPECT_EQ(view->projectedFaces().size(), 4052);
 
     // The zoom buttons stay at their limits.
     auto* zoomIn = child<QToolButton>(view, "vehicleZoomIn");
@@ -307,7 +322,7 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     VehicleSystemsPanel* systems = nullptr;
     ASSERT_TRUE(eventually([&] {
         systems = page->findChild<VehicleSystemsPanel*>();
-        return systems && !systems->inspector()->isLoading() && systems->inspector()->defectReports().size() == 3;
+        return systems && !systems->inspector()->isLoading() && shownCount(systems, "inspectorReportCard") == 3;
     }));
     VehicleInspector* inspector = systems->inspector();
     // Newest first; unknown codes read as minor and open; texts from data stay plain.
@@ -317,7 +332,8 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     EXPECT_TRUE(child<QWidget>(page, "inspectorLoadFailed")->isHidden());
 
     // The company's entry is listed for the truck, with its stored name.
-    PartsCatalogPanel* panel = inspector->catalogPanel();
+    auto* panel = inspector->findChild<PartsCatalogPanel*>();
+    ASSERT_TRUE(panel);
     const QList<VehicleComponentCatalogEntry> visible = panel->visibleEntries();
     ASSERT_EQ(visible.size(), 39);
     EXPECT_EQ(visible.last().nameEn, u"Tail lift <i>A</i>"_s);
@@ -333,7 +349,7 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     EXPECT_EQ(child<QListWidget>(panel, "inspectorCatalogList")->count(), 3);
 
     // Records: all shows the full service first; engine the four newest oil changes with their parts.
-    EXPECT_EQ(systems->systemFilter(), VehicleServiceSystem::all);
+    EXPECT_TRUE(chipChecked(page, "all"));
     ASSERT_TRUE(eventually([&] { return shownCount(page, "recordedPartsRow") > 0; }));
     EXPECT_EQ(shownCount(page, "recordedPartsRow"), 4);
     EXPECT_EQ(firstShown<QLabel>(page, "recordedPartsType")->text(), u"Full Service"_s);
@@ -341,27 +357,26 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     // A list row selects; the systems follow; the model highlights the entry and ghosts the shell.
     auto* list = child<QListWidget>(panel, "inspectorCatalogList");
     emit list->itemClicked(list->item(0));
-    EXPECT_EQ(panel->selectedEntry()->id, u"gearbox"_s);
-    EXPECT_EQ(systems->systemFilter(), VehicleServiceSystem::driveline);
-    EXPECT_TRUE(panel->modelView()->cutaway());
+    EXPECT_EQ(selectionTitle(page), u"Gearbox & clutch"_s);
+    EXPECT_TRUE(chipChecked(page, "driveline"));
+    auto* view = panel->findChild<VehicleModelView*>();
+    EXPECT_TRUE(view->cutaway());
     EXPECT_EQ(firstShown<QLabel>(page, "recordedPartsEmpty")->text(), u"No recorded service for this system."_s);
     system->setCurrentIndex(0);
     emit system->activated(0);
     emit list->itemClicked(list->item(list->count() - 1));
     EXPECT_EQ(child<QLabel>(page, "inspectorSelectionHint")->text(),
         u"This item has no model geometry. You can still use it in a report or service record."_s);
-    EXPECT_EQ(systems->systemFilter(), VehicleServiceSystem::all);
+    EXPECT_TRUE(chipChecked(page, "all"));
 
     // A tap on the model's front left wheel selects that tyre position and the tyres system; the
     // selected part is painted amber.
-    VehicleModelView* view = panel->modelView();
     child<QToolButton>(view, "vehicleResetView")->click();
     const std::optional<QPointF> wheelAt = tapPointOf(*view, u"wheel_front_left"_s);
     ASSERT_TRUE(wheelAt);
     QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, wheelAt->toPoint());
-    ASSERT_TRUE(panel->selectedEntry());
-    EXPECT_EQ(panel->selectedEntry()->id, u"tyre_front_left"_s);
-    EXPECT_EQ(systems->systemFilter(), VehicleServiceSystem::tyres);
+    EXPECT_EQ(selectionTitle(page), u"Front axle · left"_s);
+    EXPECT_TRUE(chipChecked(page, "tyres"));
     const QImage painted = view->canvas()->grab().toImage();
     const QColor pixel = painted.pixelColor(wheelAt->toPoint() * painted.devicePixelRatio());
     EXPECT_GT(pixel.red(), pixel.blue() + 40) << pixel.name().toStdString();
@@ -380,9 +395,10 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     EXPECT_EQ(firstShown<QLabel>(page, "recordedPartsHeading")->text(), u"Recorded parts · Engine & cooling"_s);
 
     // A status from the menu is written, then the list reloads.
+    const QString hornId = *seed.value(u"select id::text from public.vehicle_defect_reports where component_name = 'Horn'"_s);
     QWidget* hornCard = nullptr;
     for (QWidget* card : page->findChildren<QWidget*>(u"inspectorReportCard"_s)) {
-        if (!card->isHidden() && inspector->defectReports()[1].id == card->property("reportId").toString())
+        if (!card->isHidden() && card->property("reportId").toString() == hornId)
             hornCard = card;
     }
     ASSERT_TRUE(hornCard);
@@ -400,13 +416,13 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
         editor = window->findChild<MaintenanceRecordEditorDialog*>(u"maintenanceRecordEditor"_s);
         return editor && editor->isVisible();
     }));
-    EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordCustomName")->text(), panel->selectedEntry()->nameEn);
+    EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordCustomName")->text(), u"Front axle · left"_s);
     QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogCancel"), Qt::LeftButton);
 
     picture(u"truck-inspector"_s, [&] { return new TruckDetailsScreen(context(), truck.id, u"model"_s); },
         [](QWidget* p) {
             auto* s = p->findChild<VehicleSystemsPanel*>();
-            return s && !s->inspector()->isLoading() && s->inspector()->defectReports().size() == 3
+            return s && !s->inspector()->isLoading() && shownCount(s, "inspectorReportCard") == 3
                 && shownCount(p, "recordedPartsRow") > 0;
         },
         QSize(1280, 1800));
@@ -415,7 +431,7 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
         [](QWidget* p) {
             auto* s = p->findChild<VehicleSystemsPanel*>();
             return p->findChild<QWidget*>(u"mobileTruckDetailsPage"_s) && s && !s->inspector()->isLoading()
-                && s->inspector()->defectReports().size() == 3 && !s->findChild<QWidget*>(u"inspectorRecordService"_s)->isVisible();
+                && shownCount(s, "inspectorReportCard") == 3 && !s->findChild<QWidget*>(u"inspectorRecordService"_s)->isVisible();
         },
         QSize(420, 900));
 }
@@ -429,7 +445,7 @@ TEST_F(VehicleInspectorScreensTest, CompanyEntriesAreAddedOnceAndATruckWithoutCo
     EXPECT_TRUE(child<QPushButton>(systems, "systemChip-engine")->isHidden());
     EXPECT_FALSE(child<QPushButton>(systems, "systemChip-brakes")->isHidden());
     EXPECT_EQ(child<QLabel>(systems, "recordedPartsDescription")->text(), u"Chassis · landing gear · air suspension · axles"_s);
-    EXPECT_EQ(systems->inspector()->catalogPanel()->visibleEntries().size(), 21);
+    EXPECT_EQ(systems->findChild<PartsCatalogPanel*>()->visibleEntries().size(), 21);
     EXPECT_FALSE(child<QWidget>(systems, "inspectorNoReports")->isHidden());
     EXPECT_TRUE(child<QPushButton>(systems, "inspectorRecordService")->isHidden()) << "no record action was given";
 

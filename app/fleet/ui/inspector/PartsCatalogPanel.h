@@ -49,7 +49,6 @@ public:
 
     // New inputs keep the selection while its entry is still listed; another kind clears it.
     void setInputs(PartsCatalogPanelInputs inputs);
-    const std::optional<VehicleComponentCatalogEntry>& selectedEntry() const { return m_selected; }
     // Selects (or clears) and tells the host; in the narrow layout the view scrolls into sight.
     void selectEntry(const std::optional<VehicleComponentCatalogEntry>& entry, bool scrollIntoView = false);
     // A tap on the model: the matching built-in part, a tyre position first; else nothing changes.
@@ -57,7 +56,6 @@ public:
     QList<VehicleComponentCatalogEntry> visibleEntries() const;
     QList<VehicleComponentCatalogEntry> listedEntries() const;
     bool isNarrow() const { return m_narrow; }
-    VehicleModelView* modelView() const { return m_view; }
 
 protected:
     void changeEvent(QEvent* event) override;

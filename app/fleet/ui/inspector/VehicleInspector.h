@@ -39,9 +39,7 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool loadFailed() const { return m_failed; }
-    const QList<VehicleDefectReport>& defectReports() const { return m_reports; }
     const QList<VehicleComponentCatalogEntry>& companyEntries() const { return m_company; }
-    PartsCatalogPanel* catalogPanel() const { return m_panel; }
 
 protected:
     void changeEvent(QEvent* event) override;

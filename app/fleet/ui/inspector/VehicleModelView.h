@@ -50,11 +50,8 @@ public:
     void setCamera(const InspectorCamera& camera);
     bool cutaway() const { return m_cutaway; }
     void setCutaway(bool on);
-    bool panMode() const { return m_panMode; }
     void setPanMode(bool on);
     const VehicleMesh& mesh() const { return m_mesh; }
-    const QList<ProjectedFace>& projectedFaces() const { return m_faces; }
-    const QSet<QString>& highlightedTargets() const { return m_highlighted; }
     QWidget* canvas() const;
 
 signals:

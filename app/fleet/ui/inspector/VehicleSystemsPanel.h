@@ -34,7 +34,6 @@ public:
     ~VehicleSystemsPanel() override;
 
     void setTruck(const Truck& truck);
-    VehicleServiceSystem systemFilter() const { return m_filter; }
     void setSystemFilter(VehicleServiceSystem filter);
     VehicleInspector* inspector() const { return m_inspector; }
 
