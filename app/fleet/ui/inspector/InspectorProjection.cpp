@@ -102,6 +102,20 @@ QColor faceFillColour(const MeshFace& face, bool highlighted, bool ghost)
     return fill;
 }
 
+QColor faceEdgeColour(bool highlighted, bool ghost, const QColor& outline)
+{
+    QColor edge = highlighted ? QColor(0xFF, 0xD9, 0x99) : ghost ? outline : QColor(0x13, 0x23, 0x2E);
+    edge.setAlphaF(highlighted ? 0.85f : ghost ? 0.12f : 0.36f);
+    return edge;
+}
+
+QColor inspectorCanvasColour(const QColor& surface, const QColor& primary)
+{
+    constexpr double a = 0.035;
+    return QColor::fromRgbF(float(surface.redF() * (1 - a) + primary.redF() * a),
+        float(surface.greenF() * (1 - a) + primary.greenF() * a), float(surface.blueF() * (1 - a) + primary.blueF() * a));
+}
+
 void paintVehicleMesh(QPainter& painter, const QList<ProjectedFace>& faces, const InspectorCamera& camera, QSizeF canvas,
     const MeshPaintOptions& options)
 {
@@ -115,18 +129,12 @@ void paintVehicleMesh(QPainter& painter, const QList<ProjectedFace>& faces, cons
         painter.drawLine(project({double(i), -0.04, -5}), project({double(i), -0.04, 5}));
         painter.drawLine(project({-8, -0.04, double(i)}), project({8, -0.04, double(i)}));
     }
-    QColor highlightEdge(0xFF, 0xD9, 0x99);
-    highlightEdge.setAlphaF(0.85f);
-    QColor ghostEdge = options.outline;
-    ghostEdge.setAlphaF(0.12f);
-    QColor edge(0x13, 0x23, 0x2E);
-    edge.setAlphaF(0.36f);
     for (const ProjectedFace& projected : faces) {
         const MeshFace& face = *projected.face;
         const bool highlighted = isFaceHighlighted(face, options.highlighted);
         const bool ghost = options.cutaway && face.shell && !highlighted;
         painter.setBrush(faceFillColour(face, highlighted, ghost));
-        painter.setPen(QPen(highlighted ? highlightEdge : ghost ? ghostEdge : edge, 0.45));
+        painter.setPen(QPen(faceEdgeColour(highlighted, ghost, options.outline), 0.45));
         painter.drawPolygon(projected.path);
     }
     painter.restore();

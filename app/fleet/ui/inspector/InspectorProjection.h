@@ -47,6 +47,11 @@ Vec3 faceNormal(const MeshFace& face);
 // transparent for a ghosted shell panel.
 QColor faceFillColour(const MeshFace& face, bool highlighted, bool ghost);
 bool isFaceHighlighted(const MeshFace& face, const QSet<QString>& highlighted);
+// The edge of a face: light amber when highlighted, the theme's faint outline when ghosted, else
+// a dark line.
+QColor faceEdgeColour(bool highlighted, bool ghost, const QColor& outline);
+// The canvas ground: the theme's primary at 3.5 % over its lowest surface.
+QColor inspectorCanvasColour(const QColor& surface, const QColor& primary);
 
 struct MeshPaintOptions {
     bool isTrailer = false;

@@ -7,6 +7,17 @@
 #include "fleet/inspector/InspectorTexts.h"
 
 #include <QGestureEvent>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +33,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 namespace quorvane {
 
@@ -94,18 +109,39 @@ double wheelZoomFactor(double verticalDelta)
     return std::exp(-0.0015 * verticalDelta);
 }
 
-// The painted area: the faces of the last projection over a faintly tinted rounded ground.
-class VehicleCanvas : public QWidget {
+// Whether the inspector draws through OpenGL: not on the offscreen and minimal platforms, not when
+// QUORVANE_INSPECTOR_RENDERER is "software", and only where a context can be made and made current.
+static bool inspectorUsesOpenGl()
+{
+    static const bool usable = [] {
+        if (qEnvironmentVariable("QUORVANE_INSPECTOR_RENDERER").compare(u"software", Qt::CaseInsensitive) == 0)
+            return false;
+        const QString platform = QGuiApplication::platformName();
+        if (platform == u"offscreen" || platform == u"minimal")
+            return false;
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        return surface.isValid() && context.makeCurrent(&surface);
+    }();
+    return usable;
+}
+
+// The canvas's input, shared by both renderers: everything goes to the view.
+template <typename Base>
+class VehicleCanvasEvents : public Base {
 public:
-    explicit VehicleCanvas(VehicleModelView* view) : QWidget(view), m_view(view)
+    explicit VehicleCanvasEvents(VehicleModelView* view) : Base(view), m_view(view)
     {
-        setObjectName(u"vehicle-3d-canvas"_s);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        grabGesture(Qt::PinchGesture);
+        this->setObjectName(u"vehicle-3d-canvas"_s);
+        this->setFocusPolicy(Qt::StrongFocus);
+        this->grabGesture(Qt::PinchGesture);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        this->setSizePolicy(policy);
     }
 
     // 0.62 of the width, within 260 and 540.
@@ -115,27 +151,9 @@ public:
     QSize minimumSizeHint() const override { return {200, 260}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme& scheme = themeOf(this).scheme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.setClipPath(clip);
-        painter.fillRect(rect(), scheme.surface);
-        painter.fillRect(rect(), withAlpha(scheme.primary, 0.035));
-        MeshPaintOptions options;
-        options.isTrailer = m_view->m_mesh.isTrailer;
-        options.cutaway = m_view->m_cutaway;
-        options.highlighted = m_view->m_highlighted;
-        options.outline = scheme.outline;
-        options.outlineVariant = scheme.outlineVariant;
-        paintVehicleMesh(painter, m_view->m_faces, m_view->m_camera, QSizeF(size()), options);
-    }
     void resizeEvent(QResizeEvent* event) override
     {
-        QWidget::resizeEvent(event);
+        Base::resizeEvent(event);
         m_view->reproject();
     }
     void mousePressEvent(QMouseEvent* event) override { m_view->pressed(event); }
@@ -152,17 +170,179 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (!m_view->key(event))
-            QWidget::keyPressEvent(event);
+            Base::keyPressEvent(event);
     }
     bool event(QEvent* event) override
     {
         if ((event->type() == QEvent::Gesture || event->type() == QEvent::NativeGesture) && m_view->gesture(event))
             return true;
-        return QWidget::event(event);
+        return Base::event(event);
+    }
+
+    VehicleModelView* m_view;
+};
+
+// The painter's algorithm over a rounded, faintly tinted ground.
+class VehicleCanvas : public VehicleCanvasEvents<QWidget> {
+public:
+    using VehicleCanvasEvents::VehicleCanvasEvents;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_view->paintSoftware(painter, QSizeF(size()));
+    }
+};
+
+struct GlVertex {
+    float x, y, z;
+    float r, g, b, a;
+};
+
+// The same projected faces through OpenGL: a depth buffer orders the opaque faces, the ghosted
+// shell panels are blended after them back to front, and the edges and the ground grid are lines.
+class VehicleGlCanvas : public VehicleCanvasEvents<QOpenGLWidget> {
+public:
+    explicit VehicleGlCanvas(VehicleModelView* view) : VehicleCanvasEvents(view)
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setDepthBufferSize(24);
+        format.setSamples(4);
+        setFormat(format);
+    }
+    ~VehicleGlCanvas() override
+    {
+        if (!context())
+            return;
+        makeCurrent();
+        m_buffer.destroy();
+        m_program.reset();
+        doneCurrent();
+    }
+
+protected:
+    void initializeGL() override
+    {
+        if (!context() || !context()->isValid()) {
+            fallBack();
+            return;
+        }
+        m_program = std::make_unique<QOpenGLShaderProgram>();
+        const bool built =
+            m_program->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                "attribute vec3 position;\nattribute vec4 colour;\nvarying vec4 shade;\n"
+                "void main() { shade = colour; gl_Position = vec4(position, 1.0); }\n")
+            && m_program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                "#ifdef GL_ES\nprecision mediump float;\n#endif\nvarying vec4 shade;\n"
+                "void main() { gl_FragColor = shade; }\n")
+            && m_program->link();
+        m_position = built ? m_program->attributeLocation("position") : -1;
+        m_colour = built ? m_program->attributeLocation("colour") : -1;
+        if (!built || m_position < 0 || m_colour < 0 || !m_buffer.create()) {
+            qWarning().noquote() << "Vehicle inspector: OpenGL set-up failed; painting instead";
+            fallBack();
+        }
+    }
+
+    void paintGL() override
+    {
+        if (!m_program || !m_program->isLinked())
+            return;
+        QOpenGLFunctions* gl = context()->functions();
+        const ColorScheme& scheme = themeOf(this).scheme;
+        const QColor ground = inspectorCanvasColour(scheme.surface, scheme.primary);
+        gl->glClearColor(ground.redF(), ground.greenF(), ground.blueF(), 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        const QSizeF canvas(size());
+        const InspectorCamera& camera = m_view->m_camera;
+        const bool trailer = m_view->m_mesh.isTrailer;
+        const auto toGl = [&](QPointF p, double viewZ) {
+            return std::array<float, 3>{float(2 * p.x() / canvas.width() - 1), float(1 - 2 * p.y() / canvas.height()),
+                float(std::clamp(-viewZ / 12.0, -1.0, 1.0))};
+        };
+        const auto push = [](std::vector<GlVertex>& out, const std::array<float, 3>& at, const QColor& c) {
+            out.push_back({at[0], at[1], at[2], c.redF(), c.greenF(), c.blueF(), c.alphaF()});
+        };
+
+        std::vector<GlVertex> grid;
+        QColor gridColour = scheme.outlineVariant;
+        gridColour.setAlphaF(0.24f);
+        for (int i = -8; i <= 8; ++i) {
+            const Vec3 ends[4] = {{double(i), -0.04, -5}, {double(i), -0.04, 5}, {-8, -0.04, double(i)}, {8, -0.04, double(i)}};
+            for (const Vec3& end : ends)
+                push(grid, toGl(projectPoint(camera, end, canvas, trailer), 0), gridColour);
+        }
+        std::vector<GlVertex> opaque;
+        std::vector<GlVertex> ghosts;
+        std::vector<GlVertex> edges;
+        for (const ProjectedFace& projected : m_view->m_faces) {
+            const MeshFace& face = *projected.face;
+            const bool highlighted = isFaceHighlighted(face, m_view->m_highlighted);
+            const bool ghost = m_view->m_cutaway && face.shell && !highlighted;
+            const QColor fill = faceFillColour(face, highlighted, ghost);
+            const QColor edge = faceEdgeColour(highlighted, ghost, scheme.outline);
+            std::vector<std::array<float, 3>> points;
+            points.reserve(face.vertices.size());
+            for (qsizetype i = 0; i < face.vertices.size(); ++i)
+                points.push_back(toGl(projected.path[i], rotateToView(camera, face.vertices[i]).z));
+            std::vector<GlVertex>& fills = ghost ? ghosts : opaque;
+            for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+                push(fills, points[0], fill);
+                push(fills, points[i], fill);
+                push(fills, points[i + 1], fill);
+            }
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                push(edges, points[i], edge);
+                push(edges, points[(i + 1) % points.size()], edge);
+            }
+        }
+
+        m_program->bind();
+        m_buffer.bind();
+        const auto draw = [&](const std::vector<GlVertex>& vertices, GLenum mode) {
+            if (vertices.empty())
+                return;
+            m_buffer.allocate(vertices.data(), int(vertices.size() * sizeof(GlVertex)));
+            m_program->enableAttributeArray(m_position);
+            m_program->enableAttributeArray(m_colour);
+            m_program->setAttributeBuffer(m_position, GL_FLOAT, offsetof(GlVertex, x), 3, sizeof(GlVertex));
+            m_program->setAttributeBuffer(m_colour, GL_FLOAT, offsetof(GlVertex, r), 4, sizeof(GlVertex));
+            gl->glDrawArrays(mode, 0, GLsizei(vertices.size()));
+        };
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl->glDisable(GL_DEPTH_TEST);
+        draw(grid, GL_LINES);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glDepthMask(GL_TRUE);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(1.0f, 1.0f);
+        draw(opaque, GL_TRIANGLES);
+        gl->glDepthMask(GL_FALSE);
+        draw(ghosts, GL_TRIANGLES);
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        draw(edges, GL_LINES);
+        gl->glDepthMask(GL_TRUE);
+        m_buffer.release();
+        m_program->release();
     }
 
 private:
-    VehicleModelView* m_view;
+    void fallBack()
+    {
+        QTimer::singleShot(0, m_view, [view = QPointer<VehicleModelView>(m_view)] {
+            if (view)
+                view->installCanvas(false);
+        });
+    }
+
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    QOpenGLBuffer m_buffer{QOpenGLBuffer::VertexBuffer};
+    int m_position = -1;
+    int m_colour = -1;
 };
 
 VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(parent), m_mesh(VehicleMesh::build(isTrailer))
@@ -200,8 +380,10 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     connect(m_cutawayChip, &QPushButton::clicked, this, [this](bool on) { setCutaway(on); });
     connect(m_panChip, &QPushButton::clicked, this, [this](bool on) { setPanMode(on); });
 
-    m_canvas = new VehicleCanvas(this);
-    column->addWidget(m_canvas);
+    m_canvasSlot = new QVBoxLayout;
+    m_canvasSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_canvasSlot);
+    installCanvas(inspectorUsesOpenGl());
 
     auto* orbitRow = new QHBoxLayout;
     orbitRow->setSpacing(8);
@@ -247,6 +429,42 @@ VehicleModelView::~VehicleModelView() = default;
 QWidget* VehicleModelView::canvas() const
 {
     return m_canvas;
+}
+
+void VehicleModelView::installCanvas(bool openGl)
+{
+    if (m_canvas) {
+        m_canvasSlot->removeWidget(m_canvas);
+        m_canvas->hide();
+        m_canvas->deleteLater();
+    }
+    if (openGl)
+        m_canvas = new VehicleGlCanvas(this);
+    else
+        m_canvas = new VehicleCanvas(this);
+    m_canvas->setAccessibleName(inspectorText(AppStrings::of(this).language(),
+        u"3D vehicle. Drag to rotate, pinch or scroll to zoom. Use the parts list to select components."_s));
+    m_canvasSlot->addWidget(m_canvas);
+    if (width() > 0)
+        m_canvas->setMinimumHeight(std::clamp(int(std::lround(width() * 0.62)), 260, 540));
+    reproject();
+}
+
+void VehicleModelView::paintSoftware(QPainter& painter, QSizeF size) const
+{
+    const ColorScheme& scheme = themeOf(this).scheme;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(), size), 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(QRectF(QPointF(), size), inspectorCanvasColour(scheme.surface, scheme.primary));
+    MeshPaintOptions options;
+    options.isTrailer = m_mesh.isTrailer;
+    options.cutaway = m_cutaway;
+    options.highlighted = m_highlighted;
+    options.outline = scheme.outline;
+    options.outlineVariant = scheme.outlineVariant;
+    paintVehicleMesh(painter, m_faces, m_camera, size, options);
 }
 
 void VehicleModelView::setTrailer(bool isTrailer)
@@ -341,7 +559,7 @@ void VehicleModelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The canvas keeps 0.62 of the width also where the layout above does not ask for it.
-    const int height = m_canvas->heightForWidth(width());
+    const int height = std::clamp(int(std::lround(width() * 0.62)), 260, 540);
     if (m_canvas->minimumHeight() != height)
         m_canvas->setMinimumHeight(height);
 }

@@ -11,9 +11,11 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace quorvane {
 
@@ -31,7 +33,10 @@ int orbitBearingDegrees(double yaw);
 // The wheel's zoom factor: scrolling down (positive delta) zooms out.
 double wheelZoomFactor(double verticalDelta);
 
+template <typename Base>
+class VehicleCanvasEvents;
 class VehicleCanvas;
+class VehicleGlCanvas;
 
 class VehicleModelView : public QWidget {
     Q_OBJECT
@@ -62,7 +67,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    template <typename Base>
+    friend class VehicleCanvasEvents;
     friend class VehicleCanvas;
+    friend class VehicleGlCanvas;
+    // The OpenGL canvas where a context can be made, else (or once it failed) the painted one.
+    void installCanvas(bool openGl);
+    void paintSoftware(QPainter& painter, QSizeF size) const;
     void retranslate();
     void updateControls();
     void reproject();
@@ -94,7 +105,8 @@ private:
     QToolButton* m_reset = nullptr;
     QPushButton* m_cutawayChip = nullptr;
     QPushButton* m_panChip = nullptr;
-    VehicleCanvas* m_canvas = nullptr;
+    QWidget* m_canvas = nullptr;
+    QVBoxLayout* m_canvasSlot = nullptr;
     QLabel* m_orbitIcon = nullptr;
     QSlider* m_orbit = nullptr;
     QLabel* m_bearing = nullptr;
