@@ -100,6 +100,21 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
     EXPECT_EQ(refuellingSummary({fuelLine(40, std::nullopt, 60, u"USD"_qs)})[0].weightedPrice, u"— USD/L"_qs);
 }
 
+TEST(MaintenanceHistoryViewTest, RowIconsFollowTheCategoryFirstMatchFirst)
+{
+    struct Case {
+        std::optional<QString> category;
+        HistoryCategoryIcon icon;
+    };
+    const Case cases[] = {{u"full_service"_qs, HistoryCategoryIcon::service}, {u"Fuel"_qs, HistoryCategoryIcon::fuel},
+        {u"ROAD_TAX"_qs, HistoryCategoryIcon::toll}, {u"Tolls"_qs, HistoryCategoryIcon::toll},
+        {u"AdBlue"_qs, HistoryCategoryIcon::drop}, {u"tire_rotation"_qs, HistoryCategoryIcon::tyre},
+        {u"brake_inspection"_qs, HistoryCategoryIcon::brake}, {u"tire service"_qs, HistoryCategoryIcon::service},
+        {u"Parking"_qs, HistoryCategoryIcon::handyman}, {std::nullopt, HistoryCategoryIcon::handyman}};
+    for (const Case& c : cases)
+        EXPECT_EQ(maintenanceHistoryCategoryIcon(c.category), c.icon) << c.category.value_or(u"none"_qs).toStdString();
+}
+
 class TruckMaintenanceScreensTest : public FleetScreensTest {
 protected:
     Truck seedTruck(const QString& plate, double mileage)
@@ -706,6 +721,34 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         history(p)->selectCategory(u"Fuel"_qs);
         return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
     }, QSize(1100, 900));
+}
+
+TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAndOffersTryAgain)
+{
+    // A vehicle id the backend refuses to read fails both lists.
+    Truck broken;
+    broken.id = u"not-a-vehicle-id"_qs;
+    broken.plateNumber = u"CB 0000 XX"_qs;
+    struct Case {
+        FleetOperation operation;
+        const char* list;
+        const char* retry;
+        const char* other;
+    };
+    const Case cases[] = {
+        {FleetOperation::plan, "fleet-operation-schedule", "fleetOperationSchedulesRetry", "fleet-operation-description"},
+        {FleetOperation::complete, "fleet-operation-booked-expense", "fleetOperationBookedRetry", "fleet-operation-reason"},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = show(new FleetOperationDialog(account(), broken, FleetOperationsSnapshot{}, c.operation, std::nullopt,
+            std::nullopt, nullptr));
+        auto* retry = child<QPushButton>(dialog, c.retry);
+        ASSERT_TRUE(eventually([&] { return retry->isVisibleTo(dialog); })) << c.retry;
+        EXPECT_FALSE(child<QComboBox>(dialog, c.list)->isEnabled());
+        EXPECT_TRUE(child<QWidget>(dialog, c.other)->isEnabled()) << "the rest of the dialog works";
+        QTest::mouseClick(retry, Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return retry->isVisibleTo(dialog); })) << "read again, and failed again";
+    }
 }
 
 } // namespace

@@ -395,7 +395,9 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     EXPECT_EQ(firstShown<QLabel>(page, "recordedPartsHeading")->text(), u"Recorded parts · Engine & cooling"_s);
 
     // A status from the menu is written, then the list reloads.
-    const QString hornId = *seed.value(u"select id::text from public.vehicle_defect_reports where component_name = 'Horn'"_s);
+    const QString hornId = *seed.value(
+        u"select id::text from public.vehicle_defect_reports where component_name = 'Horn' and truck_id = $1"_s,
+        nlohmann::json::array({truck.id.toStdString()}));
     QWidget* hornCard = nullptr;
     for (QWidget* card : page->findChildren<QWidget*>(u"inspectorReportCard"_s)) {
         if (!card->isHidden() && card->property("reportId").toString() == hornId)
@@ -406,7 +408,9 @@ TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTh
     ASSERT_EQ(menu->actions().size(), 3);
     menu->findChild<QAction*>(u"status-resolved"_s)->trigger();
     ASSERT_TRUE(eventually([&] { return reportLabels(page).value(1) == u"Major · Resolved"_s; }));
-    EXPECT_EQ(seed.value(u"select status from public.vehicle_defect_reports where component_name = 'Horn'"_s), u"resolved"_s);
+    EXPECT_EQ(seed.value(u"select status from public.vehicle_defect_reports where id = $1"_s,
+                  nlohmann::json::array({hornId.toStdString()})),
+        u"resolved"_s);
 
     // Record service opens the record editor with the entry's kind and name.
     emit list->itemClicked(list->item(0));

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/inspector/InspectorCatalog.h"
 #include "fleet/inspector/InspectorTexts.h"
@@ -39,8 +40,8 @@ constexpr int kNarrowBelow = 800;
 constexpr char16_t kWrench = 0xe869;
 constexpr char16_t kPuzzle = 0xe87b;
 constexpr char16_t kCog = 0xe8b8;
-constexpr char16_t kHand = 0xe936;
-constexpr char16_t kTask = 0xe8f9;
+constexpr char16_t kHand = 0xe913;
+constexpr char16_t kTask = 0xe2e6;
 
 Language panelLanguage(const QWidget* widget)
 {
@@ -54,7 +55,7 @@ QString panelText(const QWidget* widget, const QString& english)
 
 QLabel* catalogMutedLabel(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -95,7 +96,7 @@ PartsCatalogPanel::PartsCatalogPanel(PartsCatalogPanelInputs inputs, QWidget* pa
     auto* catalog = new QVBoxLayout(m_catalogColumn);
     catalog->setContentsMargins(0, 0, 0, 0);
     catalog->setSpacing(8);
-    m_catalogTitle = new QLabel(m_catalogColumn);
+    m_catalogTitle = plainTextLabel(m_catalogColumn);
     m_catalogTitle->setProperty("textRole", u"title"_s);
     catalog->addWidget(m_catalogTitle);
     m_searchField = new QLineEdit(m_catalogColumn);
@@ -107,7 +108,7 @@ PartsCatalogPanel::PartsCatalogPanel(PartsCatalogPanelInputs inputs, QWidget* pa
         m_search = value.trimmed().toLower();
         refreshList();
     });
-    m_systemLabel = new QLabel(m_catalogColumn);
+    m_systemLabel = plainTextLabel(m_catalogColumn);
     catalog->addWidget(m_systemLabel);
     m_system = new QComboBox(m_catalogColumn);
     m_system->setObjectName(u"inspectorSystem"_s);
@@ -158,12 +159,12 @@ PartsCatalogPanel::PartsCatalogPanel(PartsCatalogPanelInputs inputs, QWidget* pa
     cardColumn->setSpacing(12);
     auto* cardRow = new QHBoxLayout;
     cardRow->setSpacing(10);
-    m_selectionIcon = new QLabel(card);
+    m_selectionIcon = plainTextLabel(card);
     m_selectionIcon->setFont(materialIconFont(22));
     cardRow->addWidget(m_selectionIcon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_selectionTitle = new QLabel(card);
+    m_selectionTitle = plainTextLabel(card);
     m_selectionTitle->setObjectName(u"inspectorSelectionTitle"_s);
     m_selectionTitle->setTextFormat(Qt::PlainText);
     m_selectionTitle->setWordWrap(true);
@@ -389,7 +390,7 @@ void PartsCatalogPanel::openFullScreen()
     bar->setContentsMargins(8, 8, 8, 0);
     auto* close = iconToolButton(u"inspectorFullScreenClose"_s, materialIcon::close, themeOf(this).scheme.onSurface,
         QString(), dialog);
-    auto* title = new QLabel(panelText(this, u"Vehicle inspector"_s), dialog);
+    auto* title = plainTextLabel(panelText(this, u"Vehicle inspector"_s), dialog);
     title->setProperty("textRole", u"title"_s);
     bar->addWidget(close);
     bar->addWidget(title, 1);
@@ -437,7 +438,7 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     setWindowTitle(t(u"Add part or service"_s));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
-    auto* title = new QLabel(t(u"Add part or service"_s), this);
+    auto* title = plainTextLabel(t(u"Add part or service"_s), this);
     title->setProperty("textRole", u"title"_s);
     column->addWidget(title);
     auto* intro = catalogMutedLabel(u"catalogEntryIntro"_s, this);
@@ -448,7 +449,7 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     m_name->setPlaceholderText(t(u"Name"_s));
     m_name->setMaxLength(120);
     column->addWidget(m_name);
-    m_nameError = new QLabel(t(u"Enter a name"_s), this);
+    m_nameError = plainTextLabel(t(u"Enter a name"_s), this);
     m_nameError->setObjectName(u"catalogEntryNameError"_s);
     m_nameError->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));
     m_nameError->hide();
@@ -456,7 +457,7 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     m_service = new QCheckBox(t(u"Service / inspection"_s), this);
     m_service->setObjectName(u"catalogEntryService"_s);
     column->addWidget(m_service);
-    column->addWidget(new QLabel(t(u"Vehicle type"_s), this));
+    column->addWidget(plainTextLabel(t(u"Vehicle type"_s), this));
     m_kind = new QComboBox(this);
     m_kind->setObjectName(u"catalogEntryKind"_s);
     m_kind->addItem(t(u"Truck & trailer"_s), u"both"_s);
@@ -464,11 +465,11 @@ CatalogEntryDialog::CatalogEntryDialog(VehicleInspectionRepository& repository, 
     m_kind->addItem(t(u"Trailer"_s), u"trailer"_s);
     column->addWidget(m_kind);
     connect(m_kind, &QComboBox::activated, this, [this] { refreshAssemblies(); });
-    column->addWidget(new QLabel(t(u"Optional model assembly"_s), this));
+    column->addWidget(plainTextLabel(t(u"Optional model assembly"_s), this));
     m_assembly = new QComboBox(this);
     m_assembly->setObjectName(u"catalogEntryAssembly"_s);
     column->addWidget(m_assembly);
-    m_failed = new QLabel(t(u"Could not save. Check your connection and try again."_s), this);
+    m_failed = plainTextLabel(t(u"Could not save. Check your connection and try again."_s), this);
     m_failed->setObjectName(u"catalogEntryFailed"_s);
     m_failed->setWordWrap(true);
     m_failed->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.error)));

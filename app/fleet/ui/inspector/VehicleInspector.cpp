@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/inspector/InspectorTexts.h"
 
@@ -84,7 +85,7 @@ VehicleInspector::VehicleInspector(InspectedVehicle vehicle, std::shared_ptr<Veh
     m_failure->setObjectName(u"inspectorLoadFailed"_s);
     auto* failure = new FlowLayout(m_failure, 8);
     failure->setContentsMargins(0, 0, 0, 12);
-    m_failureText = new QLabel(m_failure);
+    m_failureText = plainTextLabel(m_failure);
     m_retry = variantButton(u"inspectorRetry"_s, QString(), "text", m_failure);
     failure->addWidget(m_failureText);
     failure->addWidget(m_retry);
@@ -105,7 +106,7 @@ VehicleInspector::VehicleInspector(InspectedVehicle vehicle, std::shared_ptr<Veh
     reports->addWidget(divider);
     reports->addSpacing(4);
     auto* heading = new QHBoxLayout;
-    m_reportsTitle = new QLabel(m_reportsSection);
+    m_reportsTitle = plainTextLabel(m_reportsSection);
     m_reportsTitle->setProperty("textRole", u"title"_s);
     heading->addWidget(m_reportsTitle, 1);
     m_refresh = iconToolButton(u"inspectorRefreshReports"_s, materialIcon::refresh, themeOf(this).scheme.primary,
@@ -113,11 +114,11 @@ VehicleInspector::VehicleInspector(InspectedVehicle vehicle, std::shared_ptr<Veh
     heading->addWidget(m_refresh);
     reports->addLayout(heading);
     connect(m_refresh, &QToolButton::clicked, this, &VehicleInspector::startLoad);
-    m_reportsNote = new QLabel(m_reportsSection);
+    m_reportsNote = plainTextLabel(m_reportsSection);
     m_reportsNote->setWordWrap(true);
     m_reportsNote->setProperty("textRole", u"muted"_s);
     reports->addWidget(m_reportsNote);
-    m_noReports = new QLabel(m_reportsSection);
+    m_noReports = plainTextLabel(m_reportsSection);
     m_noReports->setObjectName(u"inspectorNoReports"_s);
     m_noReports->setContentsMargins(0, 20, 0, 20);
     reports->addWidget(m_noReports);
@@ -292,22 +293,22 @@ void VehicleInspector::refreshReports()
         auto* flow = new FlowLayout(header, 10);
         flow->setContentsMargins(0, 0, 0, 0);
         const bool unsafe = report.severity == u"unsafe";
-        auto* icon = new QLabel(QString(QChar(unsafe ? materialIcon::warning : kReport)), header);
+        auto* icon = plainTextLabel(QString(QChar(unsafe ? materialIcon::warning : kReport)), header);
         icon->setObjectName(unsafe ? u"inspectorReportUnsafe"_s : u"inspectorReportIcon"_s);
         icon->setFont(materialIconFont(21));
         icon->setStyleSheet(u"color: %1;"_s.arg(cssColor(unsafe ? scheme.error : scheme.primary)));
         flow->addWidget(icon);
-        auto* component = new QLabel(report.componentName, header);
+        auto* component = plainTextLabel(report.componentName, header);
         component->setTextFormat(Qt::PlainText);
         flow->addWidget(component);
-        auto* labels = new QLabel(
+        auto* labels = plainTextLabel(
             defectSeverityLabel(language, report.severity) + u" · "_s + defectStatusLabel(language, report.status), header);
         labels->setObjectName(u"inspectorReportLabels"_s);
         labels->setProperty("textRole", u"muted"_s);
         flow->addWidget(labels);
-        flow->addWidget(new QLabel(shortDate(language, report.createdAt), header));
+        flow->addWidget(plainTextLabel(shortDate(language, report.createdAt), header));
         texts->addWidget(header);
-        auto* description = new QLabel(report.description, card);
+        auto* description = plainTextLabel(report.description, card);
         description->setTextFormat(Qt::PlainText);
         description->setWordWrap(true);
         texts->addWidget(description);

@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/inspector/InspectorTexts.h"
 
@@ -64,7 +65,7 @@ double clampInspectorPitch(double pitch)
 
 QLabel* viewIconLabel(char16_t glyph, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
     label->setFont(materialIconFont(20));
     return label;
 }
@@ -356,11 +357,11 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     auto* toolRow = new FlowLayout(tools, 4);
     toolRow->setContentsMargins(0, 0, 0, 0);
     m_icon = viewIconLabel(0xe9fe, tools);
-    m_title = new QLabel(tools);
+    m_title = plainTextLabel(tools);
     m_title->setObjectName(u"vehicleInspectorTitle"_s);
     const QColor iconColour = themeOf(this).scheme.onSurfaceVariant;
     m_zoomOut = iconToolButton(u"vehicleZoomOut"_s, materialIcon::remove, iconColour, QString(), tools);
-    m_zoomLabel = new QLabel(tools);
+    m_zoomLabel = plainTextLabel(tools);
     m_zoomLabel->setObjectName(u"vehicleZoom"_s);
     m_zoomIn = iconToolButton(u"vehicleZoomIn"_s, materialIcon::add, iconColour, QString(), tools);
     m_reset = iconToolButton(u"vehicleResetView"_s, 0xf053, iconColour, QString(), tools);
@@ -391,7 +392,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
     m_orbit = new QSlider(Qt::Horizontal, this);
     m_orbit->setObjectName(u"vehicleOrbit"_s);
     m_orbit->setRange(0, 3599);
-    m_bearing = new QLabel(this);
+    m_bearing = plainTextLabel(this);
     m_bearing->setObjectName(u"vehicle-orbit-bearing"_s);
     m_bearing->setFixedWidth(42);
     orbitRow->addWidget(m_orbitIcon);
@@ -414,7 +415,7 @@ VehicleModelView::VehicleModelView(bool isTrailer, QWidget* parent) : QWidget(pa
             [this, preset] { setCamera(orientedCamera(m_camera, preset.yaw, preset.pitch)); });
     }
     column->addWidget(presets);
-    m_help = new QLabel(this);
+    m_help = plainTextLabel(this);
     m_help->setObjectName(u"vehicleInspectorHelp"_s);
     m_help->setWordWrap(true);
     m_help->setTextFormat(Qt::PlainText);

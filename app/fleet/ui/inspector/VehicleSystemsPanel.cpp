@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
@@ -53,7 +54,7 @@ QString systemsDate(Language language, const Instant& at)
 
 QLabel* systemsLabel(const QString& text, const QString& name, QWidget* parent, bool muted = false)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
