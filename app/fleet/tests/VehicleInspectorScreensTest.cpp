@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QSlider>
 #include <QtMath>
 
@@ -297,10 +299,19 @@ TEST_F(VehicleInspectorScreensTest, TheViewOrbitsZoomsPansAndPicksByTap)
     EXPECT_EQ(tapped.size(), 1);
     EXPECT_NEAR(view->camera().yaw, 0.67 + 30 * 0.009, 1e-12);
 
-    // "Pan" on: a drag moves the view.
+    // A trackpad's zoom gesture zooms, within the limits.
+    child<QToolButton>(view, "vehicleResetView")->click();
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, start,
+        start, canvas->mapToGlobal(start), 0.5, QPointF(), 0);
+    QApplication::sendEvent(canvas, &pinch);
+    EXPECT_NEAR(view->camera().zoom, 1.5, 1e-12);
+
+    // "Pan" on: a drag moves the view, and a pinch does not zoom.
     child<QPushButton>(view, "vehiclePan")->click();
     drag(start, start + QPointF(-20, 5));
     EXPECT_EQ(view->camera().pan, QPointF(-20, 5));
+    QApplication::sendEvent(canvas, &pinch);
+    EXPECT_NEAR(view->camera().zoom, 1.5, 1e-12);
 }
 
 TEST_F(VehicleInspectorScreensTest, TheModelTabListsReportsEntriesAndRecordsOfTheSelectedSystem)
@@ -481,6 +492,52 @@ TEST_F(VehicleInspectorScreensTest, CompanyEntriesAreAddedOnceAndATruckWithoutCo
     EXPECT_EQ(seed.value(u"select count(*)::text from public.vehicle_component_catalog where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
         u"1"_s);
+
+    // The full-screen copy starts with the selection and hands every selection back.
+    auto* panel = systems->findChild<PartsCatalogPanel*>();
+    auto* list = child<QListWidget>(panel, "inspectorCatalogList");
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(selectionTitle(systems), u"Front axle · right"_s);
+    child<QPushButton>(panel, "inspectorFullScreen")->click();
+    QDialog* full = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        full = window->findChild<QDialog*>(u"inspectorFullScreenDialog"_s);
+        return full && full->isVisible();
+    }));
+    auto* inner = full->findChild<PartsCatalogPanel*>(u"partsCatalogPanelFullScreen"_s);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(selectionTitle(inner), u"Front axle · right"_s);
+    EXPECT_EQ(inner->findChild<QPushButton*>(u"inspectorFullScreen"_s), nullptr);
+    auto* innerList = child<QListWidget>(inner, "inspectorCatalogList");
+    emit innerList->itemClicked(innerList->item(0));
+    EXPECT_EQ(selectionTitle(panel), u"Front axle · left"_s);
+    EXPECT_TRUE(chipChecked(systems, "tyres"));
+    QTest::mouseClick(child<QToolButton>(full, "inspectorFullScreenClose"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !window->findChild<QDialog*>(u"inspectorFullScreenDialog"_s); }));
+    EXPECT_EQ(selectionTitle(panel), u"Front axle · left"_s) << "closing keeps the last selection";
+
+    // A refused save keeps the dialog and its values; the same content goes again under the same
+    // id, changed content under a new one.
+    VehicleInspectionRepository office(account().read(backendClientProvider));
+    const QString otherCompany = seed.createCompany(u"Other Catalogue"_s);
+    auto* refused = new CatalogEntryDialog(office, {trailer.id, otherCompany, true}, window.get());
+    refused->open();
+    child<QLineEdit>(refused, "catalogEntryName")->setText(u"Ramp"_s);
+    const QString firstId = refused->entryId();
+    child<QPushButton>(refused, "catalogEntrySave")->click();
+    ASSERT_TRUE(eventually([&] { return !refused->isSaving() && child<QLabel>(refused, "catalogEntryFailed")->isVisibleTo(refused); }));
+    EXPECT_TRUE(refused->isVisible());
+    child<QPushButton>(refused, "catalogEntrySave")->click();
+    ASSERT_TRUE(eventually([&] { return !refused->isSaving(); }));
+    EXPECT_EQ(refused->entryId(), firstId);
+    child<QLineEdit>(refused, "catalogEntryName")->setText(u"Ramp 2"_s);
+    child<QPushButton>(refused, "catalogEntrySave")->click();
+    ASSERT_TRUE(eventually([&] { return !refused->isSaving(); }));
+    EXPECT_NE(refused->entryId(), firstId);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.vehicle_component_catalog where company_id = $1"_s,
+                  nlohmann::json::array({otherCompany.toStdString()})),
+        u"0"_s);
+    refused->reject();
 
     // A truck of no company: no reports section, no adding, and no request.
     Truck orphan = trailer;
