@@ -6,6 +6,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -749,6 +750,24 @@ TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAn
         QTest::mouseClick(retry, Qt::LeftButton);
         EXPECT_TRUE(eventually([&] { return retry->isVisibleTo(dialog); })) << "read again, and failed again";
     }
+}
+
+TEST_F(TruckMaintenanceScreensTest, ThePageShowsTheTrucksOwnServiceDueItems)
+{
+    const Truck truck = seedTruck(u"CB 7300 KX"_qs, 120000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return account().read(truckMaintenanceWarningsProvider(truck.id)).hasValue(); }));
+    const TruckViewModel model = account().read(truckMaintenanceWarningsProvider(truck.id)).value();
+    EXPECT_EQ(model.truck.id, truck.id);
+    EXPECT_EQ(model.mileage, 120000);
+    ASSERT_TRUE(model.nextFullServiceDueKm);
+    EXPECT_TRUE(model.hasMaintenanceData) << "its schedules and records were read";
+    // The card reads the same figures.
+    ASSERT_TRUE(eventually([&] { return !child<QLabel>(page, "nextFullServiceKilometres")->text().isEmpty(); }));
+    const QString expected = QLocale(QLocale::English, QLocale::UnitedStates).toString(*model.nextFullServiceDueKm, 'f', 0);
+    EXPECT_TRUE(child<QLabel>(page, "nextFullServiceKilometres")->text().contains(expected)
+        || child<QLabel>(page, "nextFullServiceKilometres")->text().contains(u"overdue"_qs))
+        << child<QLabel>(page, "nextFullServiceKilometres")->text().toStdString();
 }
 
 } // namespace

@@ -355,6 +355,7 @@ MobileTruckDetailsPage::MobileTruckDetailsPage(PageContext context, QString truc
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(truckMaintenanceWarningsProvider(m_truckId), [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
     }
     refresh();

@@ -104,6 +104,13 @@ TruckPageData readTruckPageData(ProviderContainer& account, const QString& truck
     }
     if (data.row && data.row->gpsVehicle)
         data.liveOdometerKm = data.row->gpsVehicle->odometerKm;
+    // The truck's own service-due items once they are read; the fleet's rows until then.
+    const AsyncValue<TruckViewModel> own = account.read(truckMaintenanceWarningsProvider(truckId));
+    if (const TruckViewModel* model = own.valueOrNull()) {
+        data.maintenance = NextFullServiceCard::State::loaded;
+        data.model = *model;
+        return data;
+    }
     const AsyncValue<QList<ServiceDueSummary>>& maintenance = account.read(fleetMaintenanceOverviewProvider);
     if (const QList<ServiceDueSummary>* rows = maintenance.valueOrNull()) {
         data.maintenance = NextFullServiceCard::State::loaded;
