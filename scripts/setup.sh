@@ -35,6 +35,8 @@ packages=(
   qpdf
   # virtual display for running the window headless
   xvfb xauth
+  # the vehicle inspector's OpenGL path under Xvfb (Mesa's software rasteriser)
+  libgl1-mesa-dri
   # a private session bus per test of the desktop notifications (dbus-run-session)
   dbus-daemon
   # the Win32 layer of the Windows host: cross compiler, resource compiler (windres) and wine64 for its tests

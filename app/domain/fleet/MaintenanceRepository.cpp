@@ -198,6 +198,16 @@ QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMainten
     co_return schedules;
 }
 
+QCoro::Task<QList<ServiceDueItem>> MaintenanceService::loadTruckServiceDue(Truck truck, std::optional<double> mileage,
+    QDate today)
+{
+    auto loadingSchedules = m_repository.loadActiveMaintenanceSchedules(truck.id);
+    const QList<MaintenanceSchedule> schedules = co_await std::move(loadingSchedules);
+    auto loadingRecords = m_repository.fetchRecordsForTruck(truck.id);
+    const QList<MaintenanceRecord> records = co_await std::move(loadingRecords);
+    co_return serviceDueItems(truck, schedules, records, mileage, today);
+}
+
 QCoro::Task<MaintenanceBundle> MaintenanceService::loadForTrucks(QStringList truckIds)
 {
     MaintenanceBundle bundle;

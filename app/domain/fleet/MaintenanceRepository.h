@@ -116,6 +116,9 @@ public:
     // The active schedules and the records of the vehicles, both read at the same time; nothing is
     // asked for no vehicles. A failure of either read fails the load.
     QCoro::Task<MaintenanceBundle> loadForTrucks(QStringList truckIds);
+    // The service-due items of one vehicle: its active schedules, then its records, evaluated at
+    // `mileage` (none: the vehicle's own odometer) on `today`.
+    QCoro::Task<QList<ServiceDueItem>> loadTruckServiceDue(Truck truck, std::optional<double> mileage, QDate today);
     // The vehicle's active schedule of the same kind and name (trimmed, any letter case), else (not
     // custom) of the same kind, else a new one with the kind's default intervals and reminders on.
     // The backend decides under a lock per vehicle, so saves at the same time agree on one. No

@@ -36,6 +36,20 @@ QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
     co_return co_await service.loadSummaries(trucks);
 }
 
+QCoro::Task<TruckViewModel> loadTruckMaintenanceWarnings(Ref ref, QString truckId)
+{
+    ref.watch(maintenanceRevisionProvider);
+    MaintenanceService& service = ref.watch(maintenanceServiceProvider);
+    const std::optional<FleetVehicleRow> row = ref.watch(fleetVehicleRowProvider(truckId));
+    if (!row)
+        throw StateError(QStringLiteral("The vehicle is not in the fleet list"));
+    const FleetGpsFacts gps = gpsFactsOfRow(*row);
+    const QDate today = ref.clock().now().toLocal().toDateTime().date();
+    auto loading = service.loadTruckServiceDue(row->truck, gps.odometerKm, today);
+    const QList<ServiceDueItem> items = co_await std::move(loading);
+    co_return buildTruckViewModel(row->truck, gps, items);
+}
+
 QCoro::Task<QByteArray> loadTruckDocumentBytes(Ref ref, TruckDocument document)
 {
     const QString user = ref.watch(accountUserIdProvider);
@@ -63,6 +77,9 @@ const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsP
             return Models::failure(maintenance.error());
         return Models::loading();
     }};
+
+const FutureProviderFamily<TruckViewModel, QString> truckMaintenanceWarningsProvider{"truckMaintenanceWarnings",
+    ProviderScope::account, [](Ref ref, const QString& truckId) { return loadTruckMaintenanceWarnings(std::move(ref), truckId); }};
 
 const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
     ProviderScope::account, loadFleetMaintenanceRows};

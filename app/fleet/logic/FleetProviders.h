@@ -125,6 +125,11 @@ extern const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicl
 // built again when the rows or the maintenance rows change. Cards take truckViewModelFor of it.
 extern const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsProvider;
 
+// The view model of one vehicle of the live list from its own schedules and records, at the GPS
+// odometer of its row when it has one: the truck page's card and status panels. Read again on
+// every maintenance change and when the vehicle's row changes.
+extern const FutureProviderFamily<TruckViewModel, QString> truckMaintenanceWarningsProvider;
+
 // One maintenance row per truck of the live list (trailers carry no service plan), the most
 // urgent first; empty while the list loads. Read again when the list or any maintenance changes.
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref);

@@ -122,4 +122,22 @@ QList<RefuellingTotals> refuellingSummary(const QList<VehicleHistoryEntry>& entr
     return totals;
 }
 
+HistoryCategoryIcon maintenanceHistoryCategoryIcon(const std::optional<QString>& category)
+{
+    const QString lower = category.value_or(QString()).toLower();
+    if (lower.contains(u"service"))
+        return HistoryCategoryIcon::service;
+    if (lower.contains(u"fuel"))
+        return HistoryCategoryIcon::fuel;
+    if (lower.contains(u"road_tax") || lower.contains(u"toll"))
+        return HistoryCategoryIcon::toll;
+    if (lower.contains(u"adblue"))
+        return HistoryCategoryIcon::drop;
+    if (lower.contains(u"tire"))
+        return HistoryCategoryIcon::tyre;
+    if (lower.contains(u"brake"))
+        return HistoryCategoryIcon::brake;
+    return HistoryCategoryIcon::handyman;
+}
+
 } // namespace quorvane

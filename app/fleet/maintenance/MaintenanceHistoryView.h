@@ -30,6 +30,11 @@ QString maintenanceHistoryDateRange(const QList<VehicleHistoryEntry>& entries, L
 // "full_service" reads "Full service".
 std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description);
 
+// The picture in front of a row, from its category in lower case, the first that matches:
+// "service", "fuel", "road_tax" or "toll", "adblue", "tire", "brake", else any other work.
+enum class HistoryCategoryIcon { service, fuel, toll, drop, tyre, brake, handyman };
+HistoryCategoryIcon maintenanceHistoryCategoryIcon(const std::optional<QString>& category);
+
 struct FuelEntryFigures {
     QString litres;
     QString netPrice;

@@ -82,7 +82,7 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     QStringList labels;
     for (int i = 0; tabs->button(i); ++i)
         labels.append(tabs->button(i)->text());
-    EXPECT_EQ(labels, (QStringList{u"Overview"_qs, u"Maintenance"_qs, u"Documents"_qs})) << "no 3-D model without the inspector";
+    EXPECT_EQ(labels, (QStringList{u"Overview"_qs, u"Maintenance"_qs, u"3D model"_qs, u"Documents"_qs}));
     QTest::mouseClick(tabs->button(1), Qt::LeftButton);
     EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::history);
     ASSERT_TRUE(eventually([&] { return !text(page, "nextFullServiceKilometres").isEmpty(); }));
@@ -156,7 +156,7 @@ TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrW
     EXPECT_EQ(text(page, "truckGpsLinkAssign").isEmpty(), true);
     EXPECT_EQ(child<QAbstractButton>(page, "truckGpsLinkAssign")->text(), u"Свържи GPS превозно средство"_qs);
     auto* tabs = child<FleetSectionTabBar>(page, "mobileTruckSection");
-    QTest::mouseClick(tabs->button(2), Qt::LeftButton);
+    QTest::mouseClick(tabs->button(3), Qt::LeftButton);
     EXPECT_EQ(account().read(mobileTruckDetailsTabProvider(truck.id)), MobileTruckDetailsTab::documents);
     EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::overview) << "the wide page keeps its own";
     EXPECT_TRUE(eventually([&] { return page->findChild<TruckDocumentsTab*>() != nullptr; }));

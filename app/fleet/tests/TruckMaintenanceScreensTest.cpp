@@ -6,6 +6,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -98,6 +99,21 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
     EXPECT_EQ(totals[1].currency, u"BGN"_qs);
     EXPECT_EQ(totals[1].weightedPrice, u"2.900000 BGN/L"_qs);
     EXPECT_EQ(refuellingSummary({fuelLine(40, std::nullopt, 60, u"USD"_qs)})[0].weightedPrice, u"— USD/L"_qs);
+}
+
+TEST(MaintenanceHistoryViewTest, RowIconsFollowTheCategoryFirstMatchFirst)
+{
+    struct Case {
+        std::optional<QString> category;
+        HistoryCategoryIcon icon;
+    };
+    const Case cases[] = {{u"full_service"_qs, HistoryCategoryIcon::service}, {u"Fuel"_qs, HistoryCategoryIcon::fuel},
+        {u"ROAD_TAX"_qs, HistoryCategoryIcon::toll}, {u"Tolls"_qs, HistoryCategoryIcon::toll},
+        {u"AdBlue"_qs, HistoryCategoryIcon::drop}, {u"tire_rotation"_qs, HistoryCategoryIcon::tyre},
+        {u"brake_inspection"_qs, HistoryCategoryIcon::brake}, {u"tire service"_qs, HistoryCategoryIcon::service},
+        {u"Parking"_qs, HistoryCategoryIcon::handyman}, {std::nullopt, HistoryCategoryIcon::handyman}};
+    for (const Case& c : cases)
+        EXPECT_EQ(maintenanceHistoryCategoryIcon(c.category), c.icon) << c.category.value_or(u"none"_qs).toStdString();
 }
 
 class TruckMaintenanceScreensTest : public FleetScreensTest {
@@ -706,6 +722,52 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         history(p)->selectCategory(u"Fuel"_qs);
         return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
     }, QSize(1100, 900));
+}
+
+TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAndOffersTryAgain)
+{
+    // A vehicle id the backend refuses to read fails both lists.
+    Truck broken;
+    broken.id = u"not-a-vehicle-id"_qs;
+    broken.plateNumber = u"CB 0000 XX"_qs;
+    struct Case {
+        FleetOperation operation;
+        const char* list;
+        const char* retry;
+        const char* other;
+    };
+    const Case cases[] = {
+        {FleetOperation::plan, "fleet-operation-schedule", "fleetOperationSchedulesRetry", "fleet-operation-description"},
+        {FleetOperation::complete, "fleet-operation-booked-expense", "fleetOperationBookedRetry", "fleet-operation-reason"},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = show(new FleetOperationDialog(account(), broken, FleetOperationsSnapshot{}, c.operation, std::nullopt,
+            std::nullopt, nullptr));
+        auto* retry = child<QPushButton>(dialog, c.retry);
+        ASSERT_TRUE(eventually([&] { return retry->isVisibleTo(dialog); })) << c.retry;
+        EXPECT_FALSE(child<QComboBox>(dialog, c.list)->isEnabled());
+        EXPECT_TRUE(child<QWidget>(dialog, c.other)->isEnabled()) << "the rest of the dialog works";
+        QTest::mouseClick(retry, Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return retry->isVisibleTo(dialog); })) << "read again, and failed again";
+    }
+}
+
+TEST_F(TruckMaintenanceScreensTest, ThePageShowsTheTrucksOwnServiceDueItems)
+{
+    const Truck truck = seedTruck(u"CB 7300 KX"_qs, 120000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return account().read(truckMaintenanceWarningsProvider(truck.id)).hasValue(); }));
+    const TruckViewModel model = account().read(truckMaintenanceWarningsProvider(truck.id)).value();
+    EXPECT_EQ(model.truck.id, truck.id);
+    EXPECT_EQ(model.mileage, 120000);
+    ASSERT_TRUE(model.nextFullServiceDueKm);
+    EXPECT_TRUE(model.hasMaintenanceData) << "its schedules and records were read";
+    // The card reads the same figures.
+    ASSERT_TRUE(eventually([&] { return !child<QLabel>(page, "nextFullServiceKilometres")->text().isEmpty(); }));
+    const QString expected = QLocale(QLocale::English, QLocale::UnitedStates).toString(*model.nextFullServiceDueKm, 'f', 0);
+    EXPECT_TRUE(child<QLabel>(page, "nextFullServiceKilometres")->text().contains(expected)
+        || child<QLabel>(page, "nextFullServiceKilometres")->text().contains(u"overdue"_qs))
+        << child<QLabel>(page, "nextFullServiceKilometres")->text().toStdString();
 }
 
 } // namespace

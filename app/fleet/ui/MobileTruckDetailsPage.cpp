@@ -1,4 +1,5 @@
 #include "fleet/ui/MobileTruckDetailsPage.h"
+#include "fleet/ui/inspector/VehicleSystemsPanel.h"
 
 #include "core/auth/AccountSession.h"
 #include "core/runtime/BackgroundTask.h"
@@ -192,6 +193,15 @@ void MobileTruckDetailsContent::setData(const TruckPageData& data)
             m_history->setTruck(*data.truck);
         }
     }
+    if (m_modelColumn && m_account) {
+        // The narrow page records from its "More" sheet: the inspector offers no "Record service".
+        if (!m_systems) {
+            m_systems = new VehicleSystemsPanel(*m_account, *data.truck, {});
+            m_modelColumn->insertWidget(0, m_systems);
+        } else {
+            m_systems->setTruck(*data.truck);
+        }
+    }
     if (m_status)
         m_status->setModel(data.model);
     if (m_tiles)
@@ -267,6 +277,8 @@ void MobileTruckDetailsContent::showSection()
                 m_historyIndex = column->count();
                 if (m_account)
                     column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
+            } else if (tab == TruckDetailsTab::model) {
+                m_modelColumn = column;
             } else {
                 m_tiles = new MaintenanceSummaryTiles(content);
                 column->addWidget(m_tiles);
@@ -284,7 +296,7 @@ void MobileTruckDetailsContent::showSection()
         page->setObjectName(key);
         m_built.insert(int(tab), page);
         m_stack->addWidget(page);
-        if (m_account && (tab == TruckDetailsTab::overview || tab == TruckDetailsTab::history))
+        if (m_account && tab != TruckDetailsTab::documents)
             setData(readTruckPageData(*m_account, m_truckId));
     }
     m_stack->setCurrentWidget(page);
@@ -343,6 +355,7 @@ MobileTruckDetailsPage::MobileTruckDetailsPage(PageContext context, QString truc
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(truckMaintenanceWarningsProvider(m_truckId), [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
     }
     refresh();

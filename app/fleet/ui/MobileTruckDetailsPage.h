@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class VehicleSystemsPanel;
+
 class CompactPageScaffold;
 class MaintenanceActionsNotifier;
 class MaintenanceHistoryPanel;
@@ -92,6 +94,8 @@ private:
     QVBoxLayout* m_historyColumn = nullptr;
     MaintenanceHistoryPanel* m_history = nullptr;
     int m_historyIndex = 0;
+    QVBoxLayout* m_modelColumn = nullptr;
+    VehicleSystemsPanel* m_systems = nullptr;
     MaintenanceStatusPanel* m_status = nullptr;
     MaintenanceSummaryTiles* m_tiles = nullptr;
     MaintenanceActionsNotifier* m_maintenance = nullptr;

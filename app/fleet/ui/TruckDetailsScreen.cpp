@@ -99,6 +99,7 @@ public:
             connect(&actions, &TruckActionsController::stateChanged, this, [this, &actions] { showActionFailure(actions.state()); });
             m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
             m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
+            m_subscriptions.push_back(m_account->listen(truckMaintenanceWarningsProvider(m_truckId), [this] { refresh(); }));
             m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
         }
         retranslate();

@@ -1,4 +1,5 @@
 #include "fleet/ui/TruckDetailsSectionView.h"
+#include "fleet/ui/inspector/VehicleSystemsPanel.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -103,6 +104,13 @@ TruckPageData readTruckPageData(ProviderContainer& account, const QString& truck
     }
     if (data.row && data.row->gpsVehicle)
         data.liveOdometerKm = data.row->gpsVehicle->odometerKm;
+    // The truck's own service-due items once they are read; the fleet's rows until then.
+    const AsyncValue<TruckViewModel> own = account.read(truckMaintenanceWarningsProvider(truckId));
+    if (const TruckViewModel* model = own.valueOrNull()) {
+        data.maintenance = NextFullServiceCard::State::loaded;
+        data.model = *model;
+        return data;
+    }
     const AsyncValue<QList<ServiceDueSummary>>& maintenance = account.read(fleetMaintenanceOverviewProvider);
     if (const QList<ServiceDueSummary>* rows = maintenance.valueOrNull()) {
         data.maintenance = NextFullServiceCard::State::loaded;
@@ -173,7 +181,7 @@ void TruckPageSection::setMobile(MobileTruckDetailsTab tab)
 
 QList<TruckDetailsTab> offeredTruckSections()
 {
-    return {TruckDetailsTab::overview, TruckDetailsTab::history, TruckDetailsTab::documents};
+    return {TruckDetailsTab::overview, TruckDetailsTab::history, TruckDetailsTab::model, TruckDetailsTab::documents};
 }
 
 QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)
@@ -273,8 +281,14 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
         documents->setProperty("sectionKey", QStringLiteral("documents-") + m_truckId);
         return documents;
     }
+    case TruckDetailsTab::model: {
+        auto* content = new QWidget;
+        m_modelColumn = new QVBoxLayout(content);
+        m_modelColumn->setContentsMargins(0, 4, 4, 16);
+        m_modelColumn->addStretch(1);
+        return scrolling(QStringLiteral("truck-model-") + m_truckId, content, m_stack);
+    }
     case TruckDetailsTab::overview:
-    case TruckDetailsTab::model:
         break;
     }
     auto* content = new QWidget;
@@ -295,6 +309,20 @@ void TruckDetailsSectionView::recordMaintenance()
         startRecordingMaintenance(this, *m_account, *m_maintenance, *m_data.truck, m_data.model);
 }
 
+void TruckDetailsSectionView::recordServiceForEntry(const VehicleComponentCatalogEntry& entry)
+{
+    if (!m_account || !m_maintenance || !m_data.truck)
+        return;
+    double odometer = 0;
+    if (m_data.liveOdometerKm)
+        odometer = *m_data.liveOdometerKm;
+    else if (m_data.model.hasMileage)
+        odometer = m_data.model.mileage;
+    else if (m_data.truck->mileage)
+        odometer = *m_data.truck->mileage;
+    startRecordingServiceForEntry(this, *m_account, *m_maintenance, *m_data.truck, odometer, entry);
+}
+
 void TruckDetailsSectionView::configureSchedules()
 {
     if (m_account)
@@ -311,6 +339,15 @@ void TruckDetailsSectionView::updateSections()
         m_gps->setRow(m_data.row ? &*m_data.row : nullptr);
     if (m_service)
         m_service->setFigures(m_data.maintenance, m_data.model, m_data.liveOdometerKm, m_data.today);
+    if (m_modelColumn && m_account) {
+        if (!m_systems) {
+            m_systems = new VehicleSystemsPanel(*m_account, *m_data.truck,
+                [this](const VehicleComponentCatalogEntry& entry) { recordServiceForEntry(entry); });
+            m_modelColumn->insertWidget(0, m_systems);
+        } else {
+            m_systems->setTruck(*m_data.truck);
+        }
+    }
     if (m_historyColumn && m_account && m_maintenance) {
         if (!m_history) {
             m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck);

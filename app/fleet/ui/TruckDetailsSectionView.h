@@ -32,6 +32,8 @@ class ProviderSubscription;
 class TruckGpsLinkPanel;
 class VehicleSpecificationsCard;
 class VehicleSummaryHeader;
+class VehicleSystemsPanel;
+struct VehicleComponentCatalogEntry;
 
 // What a truck's page shows of one vehicle, read from the account's lists: the truck, its fleet
 // row, the live odometer of its GPS vehicle, and its view model (built from the maintenance rows
@@ -99,6 +101,7 @@ private:
     void updateSections();
     void recordMaintenance();
     void configureSchedules();
+    void recordServiceForEntry(const VehicleComponentCatalogEntry& entry);
 
     ProviderContainer* m_account;
     AppRouter* m_router;
@@ -116,6 +119,8 @@ private:
     MaintenanceActionsNotifier* m_maintenance = nullptr;
     QVBoxLayout* m_historyColumn = nullptr;
     MaintenanceHistoryPanel* m_history = nullptr;
+    QVBoxLayout* m_modelColumn = nullptr;
+    VehicleSystemsPanel* m_systems = nullptr;
 };
 
 } // namespace quorvane

@@ -184,6 +184,12 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
         m_schedules = new QComboBox(this);
         m_schedules->setObjectName(QStringLiteral("fleet-operation-schedule"));
         m_fields->addWidget(m_schedules);
+        m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"), operationTexts::tryAgain.pick(m_language),
+            "text", this);
+        m_schedulesRetry->hide();
+        connect(m_schedulesRetry, &QPushButton::clicked, this,
+            [this] { m_account.invalidate(truckMaintenanceSchedulesProvider(m_truck.id)); });
+        m_fields->addWidget(m_schedulesRetry, 0, Qt::AlignLeft);
         m_subscriptions.push_back(m_account.listen(truckMaintenanceSchedulesProvider(m_truck.id), [this] { showSchedules(); }));
         showSchedules();
         m_fields->addWidget(plainTextLabel(operationTexts::provider.pick(m_language), this));
@@ -215,6 +221,12 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
         m_bookedBox = new QComboBox(this);
         m_bookedBox->setObjectName(QStringLiteral("fleet-operation-booked-expense"));
         m_fields->addWidget(m_bookedBox);
+        m_bookedRetry = variantButton(QStringLiteral("fleetOperationBookedRetry"), operationTexts::tryAgain.pick(m_language),
+            "text", this);
+        m_bookedRetry->hide();
+        connect(m_bookedRetry, &QPushButton::clicked, this,
+            [this] { m_account.invalidate(truckBookedRepairExpensesProvider(m_truck.id)); });
+        m_fields->addWidget(m_bookedRetry, 0, Qt::AlignLeft);
         m_subscriptions.push_back(m_account.listen(truckBookedRepairExpensesProvider(m_truck.id), [this] { showBookedExpenses(); }));
         QLabel* rule = plainTextLabel(operationTexts::bookedRule.pick(m_language), this);
         rule->setWordWrap(true);
@@ -474,6 +486,8 @@ void FleetOperationDialog::showBookedExpenses()
     m_bookedBox->addItem(operationTexts::newExpense.pick(m_language), QString());
     const AsyncValue<QList<MaintenanceRecord>> booked = m_account.read(truckBookedRepairExpensesProvider(m_truck.id));
     m_bookedBox->setEnabled(booked.hasValue());
+    // A list that could not be read disables only its own choice and offers to read it again.
+    m_bookedRetry->setVisible(booked.hasError());
     if (const QList<MaintenanceRecord>* list = booked.valueOrNull()) {
         for (const MaintenanceRecord& record : *list)
             m_bookedBox->addItem(bookedExpenseLabel(record, m_language), record.id);
@@ -487,6 +501,8 @@ void FleetOperationDialog::showSchedules()
     m_schedules->clear();
     m_schedules->addItem(operationTexts::none.pick(m_language), QString());
     const AsyncValue<QList<MaintenanceSchedule>> schedules = m_account.read(truckMaintenanceSchedulesProvider(m_truck.id));
+    m_schedules->setEnabled(!schedules.hasError());
+    m_schedulesRetry->setVisible(schedules.hasError());
     if (const QList<MaintenanceSchedule>* list = schedules.valueOrNull()) {
         for (const MaintenanceSchedule& schedule : *list) {
             if (schedule.isActive)

@@ -92,9 +92,11 @@ private:
     QList<QCheckBox*> m_checklist;
     QComboBox* m_defects = nullptr;
     QComboBox* m_schedules = nullptr;
+    QPushButton* m_schedulesRetry = nullptr;
     QLineEdit* m_provider = nullptr;
     QCheckBox* m_requiresApproval = nullptr;
     QComboBox* m_bookedBox = nullptr;
+    QPushButton* m_bookedRetry = nullptr;
     QCheckBox* m_returnToService = nullptr;
     QVBoxLayout* m_documentRows = nullptr;
     QLabel* m_error = nullptr;

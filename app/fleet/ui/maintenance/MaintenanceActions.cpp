@@ -1,5 +1,7 @@
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 
+#include "fleet/inspector/InspectorCatalog.h"
+
 #include "core/auth/AccountProviders.h"
 #include "core/auth/ProfileController.h"
 #include "core/models/CompanyRecords.h"
@@ -185,7 +187,8 @@ void refreshAfterMaintenanceChange(ProviderContainer& account, const QString& tr
 }
 
 QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderContainer& account,
-    MaintenanceActionsNotifier& notifier, Truck truck, std::optional<double> odometer)
+    MaintenanceActionsNotifier& notifier, Truck truck, std::optional<double> odometer,
+    std::optional<VehicleComponentCatalogEntry> prompt)
 {
     const Language language = maintenancePageLanguage(page);
     QPointer<MaintenanceActionsNotifier> guard(&notifier);
@@ -203,6 +206,13 @@ QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderCont
         co_return;
     MaintenanceRecordEditorInputs inputs;
     inputs.initialOdometer = odometer;
+    if (prompt) {
+        const QString label = catalogEntryLabel(language, *prompt);
+        inputs.seededType = maintenanceTypeOfCatalogEntry(prompt->id);
+        inputs.seededCustomName = label;
+        if (!prompt->isService)
+            inputs.seededPartName = label;
+    }
     auto editing = showMaintenanceRecordDialog(page, std::move(schedules), truck, std::move(inputs), account.clock());
     const std::optional<MaintenanceRecordInput> input = co_await std::move(editing);
     if (!input || !page || !guard)
@@ -282,6 +292,19 @@ void startRecordingMaintenance(QWidget* page, ProviderContainer& account, Mainte
             if (!notifier)
                 co_return;
             auto recording = recordMaintenanceForTruck(page, account, *notifier, truck, odometer);
+            co_await std::move(recording);
+        });
+}
+
+void startRecordingServiceForEntry(QWidget* page, ProviderContainer& account, MaintenanceActionsNotifier& notifier,
+    const Truck& truck, double odometer, const VehicleComponentCatalogEntry& entry)
+{
+    startOwnedTask(page, QStringLiteral("recordServiceForEntry"),
+        [page = QPointer<QWidget>(page), &account, notifier = QPointer<MaintenanceActionsNotifier>(&notifier), truck,
+            odometer, entry]() -> QCoro::Task<void> {
+            if (!notifier)
+                co_return;
+            auto recording = recordMaintenanceForTruck(page, account, *notifier, truck, odometer, entry);
             co_await std::move(recording);
         });
 }

@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/fleet/MaintenanceRepository.h"
 #endif
+#include "fleet/inspector/VehicleInspection.h"
 
 #include <QDialog>
 #include <QObject>
@@ -61,9 +62,11 @@ void refreshAfterMaintenanceChange(ProviderContainer& account, const QString& tr
 
 // The Record button: the user's company (the profile read again once when it is missing), the
 // truck's schedules (none when they cannot be read), the record editor, the write and the
-// refresh, then "Maintenance recorded successfully".
+// refresh, then "Maintenance recorded successfully". An entry chosen in the vehicle inspector
+// starts the editor with its kind, its name and, for a part, the part replaced.
 QCoro::Task<void> recordMaintenanceForTruck(QPointer<QWidget> page, ProviderContainer& account,
-    MaintenanceActionsNotifier& notifier, Truck truck, std::optional<double> odometer);
+    MaintenanceActionsNotifier& notifier, Truck truck, std::optional<double> odometer,
+    std::optional<VehicleComponentCatalogEntry> prompt = std::nullopt);
 // A record's Edit: the editor on the record, the write, the refresh and "Updated successfully".
 QCoro::Task<void> editMaintenanceRecord(QPointer<QWidget> page, ProviderContainer& account,
     MaintenanceActionsNotifier& notifier, Truck truck, MaintenanceRecord record);
@@ -77,6 +80,9 @@ QCoro::Task<void> configureTruckMaintenanceSchedules(QPointer<QWidget> page, Pro
 // without a reading).
 void startRecordingMaintenance(QWidget* page, ProviderContainer& account, MaintenanceActionsNotifier& notifier,
     const Truck& truck, const TruckViewModel& model);
+// The inspector's "Record service" for `entry`, tied to `page`.
+void startRecordingServiceForEntry(QWidget* page, ProviderContainer& account, MaintenanceActionsNotifier& notifier,
+    const Truck& truck, double odometer, const VehicleComponentCatalogEntry& entry);
 void startConfiguringSchedules(QWidget* page, ProviderContainer& account, const QString& truckId);
 // A notifier of `page`, which shows "Error: " and the text of each failed write.
 MaintenanceActionsNotifier* pageMaintenanceNotifier(QWidget* page, ProviderContainer& account);

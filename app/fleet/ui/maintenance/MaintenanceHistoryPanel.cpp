@@ -34,6 +34,30 @@
 namespace quorvane {
 
 namespace {
+
+// A round badge with the row's category picture.
+QLabel* categoryAvatar(HistoryCategoryIcon icon, const ColorScheme& scheme, QWidget* parent)
+{
+    char16_t glyph = 0xf10b; // handyman
+    switch (icon) {
+    case HistoryCategoryIcon::service: glyph = 0xe869; break; // build
+    case HistoryCategoryIcon::fuel: glyph = materialIcon::localGasStation; break;
+    case HistoryCategoryIcon::toll: glyph = 0xe8e0; break; // toll
+    case HistoryCategoryIcon::drop: glyph = 0xe798; break; // water drop
+    case HistoryCategoryIcon::tyre: glyph = 0xebc8; break; // tire repair
+    case HistoryCategoryIcon::brake: glyph = 0xea56; break; // car repair
+    case HistoryCategoryIcon::handyman: break;
+    }
+    auto* avatar = plainTextLabel(QString(QChar(glyph)), parent);
+    avatar->setObjectName(QStringLiteral("maintenanceHistoryRowIcon"));
+    avatar->setProperty("categoryIcon", int(icon));
+    avatar->setFont(materialIconFont(20));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(40, 40);
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
+                              .arg(cssColor(scheme.primaryContainer), cssColor(scheme.onPrimaryContainer)));
+    return avatar;
+}
 namespace maintenanceHistoryTexts {
 constexpr TextPair title{"Maintenance History", "История на поддръжката"};
 constexpr TextPair loadError{"Error loading history: ", "Грешка при зареждане на история: "};
@@ -372,6 +396,7 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry, con
     row->setProperty("sourceId", entry.sourceId);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
+    line->addWidget(categoryAvatar(maintenanceHistoryCategoryIcon(entry.category), themeOf(this).scheme, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(plainTextLabel(entry.description, QStringLiteral("maintenanceHistoryRowTitle"), row));
     const QString reference = entry.referenceNumber.value_or(QString()).trimmed();
