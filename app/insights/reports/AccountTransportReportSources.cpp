@@ -56,8 +56,9 @@ public:
         const TripsRepository::TripPageFilter keep = [period](QList<Trip> page) {
             return workOrdersNearPeriod(std::move(page), period);
         };
+        // Cancelled orders stay in the reports, visible but outside every total.
         QCoro::Task<QList<Trip>> reading = trips.fetchTripsFirstStopWithin(createdBefore, anyChange,
-            m_period.start.addDays(-kFirstStopLeadDays), m_period.end.addDays(kZoneSpareDays), {}, keep);
+            m_period.start.addDays(-kFirstStopLeadDays), m_period.end.addDays(kZoneSpareDays), {}, keep, true);
         const QList<Trip> window = co_await std::move(reading);
         // The period's read carries the planning columns only: the report shows every field.
         QList<QString> ids;

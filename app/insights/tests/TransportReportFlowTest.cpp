@@ -103,6 +103,10 @@ protected:
             order("Beta Cargo", "2026-03-12T08:00:00", std::nullopt, "", u"Maria Ivanova"_qs, std::nullopt, 500), u"W-2"_qs));
         runTask(trips.createTripWithNumber(
             order("Gamma Trade", "2026-04-20T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 700), u"W-3"_qs));
+        // Cancelled in the period: listed, outside every total.
+        const Trip cancelled = runTask(trips.createTripWithNumber(
+            order("Delta Foods", "2026-03-18T08:00:00", truckId, "CB 1000 AA", u"Ivan Petrov"_qs, std::nullopt, 900), u"W-4"_qs));
+        seed.exec(u"update public.trips set status = 'cancelled' where id = $1"_qs, Json::array({cancelled.id.toStdString()}));
         trips.invalidateAll();
 
         host = new MessageHost(&window, clock);
@@ -238,8 +242,8 @@ TEST_F(TransportReportFlowTest, EachKindFromTheHubEndsInAnOpenedPdfOfTheCompanyA
         {2, nullptr, "Maria Ivanova", nullptr, "driver_work_order_activity_20260301_20260331.pdf", {u"MariaIvanova"_qs},
             {u"IvanPetrov"_qs}},
         {3, nullptr, nullptr, "Alpha Client", "work_order_profitability_20260301_20260331.pdf", {u"W-1"_qs}, {u"W-2"_qs}},
-        {4, nullptr, nullptr, nullptr, "work_order_register_20260301_20260331.pdf", {u"W-1"_qs, u"W-2"_qs, u"AlphaClient"_qs},
-            {u"W-3"_qs}},
+        {4, nullptr, nullptr, nullptr, "work_order_register_20260301_20260331.pdf",
+            {u"W-1"_qs, u"W-2"_qs, u"W-4"_qs, u"AlphaClient"_qs}, {u"W-3"_qs}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -121,7 +121,7 @@ public:
         std::optional<Instant> changedSince = std::nullopt);
     // The work orders of the window fetchTrips reads for these bounds whose first stop day, as the
     // database reckons it (the stop's own wall-clock day, the creation day in Sofia without stops),
-    // is within [firstDay, lastDay]; cancelled ones left out. Not cached: the caller keeps what it
+    // is within [firstDay, lastDay]; cancelled ones left out unless `withCancelled`. Not cached: the caller keeps what it
     // needs. A backend without the dispatch relation answers the whole window, so the caller
     // applies its exact rule to what comes back, with a day to spare on each side. Once `wanted`
     // answers false no further page is asked for and the read fails with a StateError.
@@ -129,12 +129,12 @@ public:
     // decoding thread (so it reads nothing but the list it is given), or to the whole list.
     using TripPageFilter = std::function<QList<Trip>(QList<Trip>)>;
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
-        QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {});
+        QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {}, bool withCancelled = false);
     // The same read, each page through `keep` as it is decoded, handed back as the pages came
     // (in id order) rather than joined: a caller that builds something else from every work order
     // moves each into it once, and no list of the whole period is made.
     QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
-        QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep);
+        QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled = false);
     // Every work order of the company, all columns, newest created first (ties: larger id first);
     // a list read at most 60 s ago is reused and concurrent callers share one read.
     QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);

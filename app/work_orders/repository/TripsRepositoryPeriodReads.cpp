@@ -53,16 +53,16 @@ QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(TripsRepository& repo
 } // namespace
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
-    QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep)
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
-    QCoro::Task<std::vector<QList<Trip>>> reading =
-        fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay, lastDay, std::move(wanted), std::move(keep));
+    QCoro::Task<std::vector<QList<Trip>>> reading = fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay,
+        lastDay, std::move(wanted), std::move(keep), withCancelled);
     std::vector<QList<Trip>> pages = co_await std::move(reading);
     co_return concatenatedTrips(std::move(pages));
 }
 
 QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
-    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep)
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep, bool withCancelled)
 {
     if (!m_dispatchRelation || !firstDay.isValid() || !lastDay.isValid()) {
         QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(*this, createdBefore, changedSince, keep);
@@ -74,7 +74,7 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWi
     const QString to = lastDay.toString(Qt::ISODate);
     for (;;) {
         const QString columns = windowReadColumns();
-        const std::function<RestQuery()> base = [this, companyId, columns, createdBefore, changedSince, from, to] {
+        const std::function<RestQuery()> base = [this, companyId, columns, createdBefore, changedSince, from, to, withCancelled] {
             RestQuery query = m_client.from(kDispatchRelation);
             query.select(columns)
                 .eq(u"company_id"_qs, companyId)
@@ -82,8 +82,9 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWi
                 .anyOf({RestCondition::gte(u"created_at"_qs, changedSince), RestCondition::gte(u"updated_at"_qs, changedSince),
                     RestCondition::gte(u"estimated_completion"_qs, changedSince)})
                 .gte(u"dispatch_start_day"_qs, from)
-                .lte(u"dispatch_start_day"_qs, to)
-                .neq(u"status"_qs, u"cancelled"_qs);
+                .lte(u"dispatch_start_day"_qs, to);
+            if (!withCancelled)
+                query.neq(u"status"_qs, u"cancelled"_qs);
             return query;
         };
         std::exception_ptr failure;
