@@ -10,21 +10,6 @@
 
 namespace quorvane {
 
-std::optional<double> odometerDistanceKm(const QList<GpsHistoryPoint>& points)
-{
-    QList<const GpsHistoryPoint*> ordered;
-    for (const GpsHistoryPoint& point : points)
-        if (point.cbKmmeter && *point.cbKmmeter > 0)
-            ordered.append(&point);
-    if (ordered.size() < 2)
-        return std::nullopt;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const GpsHistoryPoint* a, const GpsHistoryPoint* b) { return a->happens < b->happens; });
-    const double driven = *ordered.last()->cbKmmeter - *ordered.first()->cbKmmeter;
-    if (driven < 0)
-        return std::nullopt;
-    return driven;
-}
-
 const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvider{"weekDistanceKm", ProviderScope::account,
     [](Ref ref, const QString& vehicleKey) -> QCoro::Task<std::optional<double>> {
         // Read again every 300 s while watched; the timer ends with the entry.

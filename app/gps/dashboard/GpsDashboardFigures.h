@@ -6,6 +6,8 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/FutureProvider.h"
 #include "domain/catalogue/GpsProviderRecords.h"
+// odometerDistanceKm: the history screen's day figures count the week's kilometres alike.
+#include "gps/history/screen/GpsDaySummary.h"
 #endif
 
 #include <QList>
@@ -15,10 +17,6 @@
 #include <optional>
 
 namespace quorvane {
-
-// Kilometres between the first and the last point (in time order) whose odometer reads above 0;
-// none without two such points or when the reading went down.
-std::optional<double> odometerDistanceKm(const QList<GpsHistoryPoint>& points);
 
 inline constexpr std::chrono::seconds kWeekDistanceRefresh{300};
 

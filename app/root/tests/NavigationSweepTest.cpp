@@ -811,7 +811,20 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             QWidget* c = s.card(way.card);
             if (!c)
                 return s.fault(QStringLiteral("card \"%1\" not shown").arg(way.card)), false;
-            return s.press(c);
+            const QString before = s.location();
+            if (!s.press(c))
+                return false;
+            // A card that opens a dialog (the hub's Reports) leads to no page of its own: the dialog
+            // is closed and the card's page left out.
+            const auto arrived = [&] { return s.openSurface() != nullptr || s.location() != before; };
+            if (!arrived())
+                QTest::qWaitFor(arrived, 2000);
+            if (QWidget* surface = s.openSurface()) {
+                std::fprintf(stderr, "sweep:   card \"%s\" opens %s\n", qPrintable(way.card), qPrintable(Sweep::describe(surface)));
+                s.closeSurface(surface, true);
+                return false;
+            }
+            return true;
         };
         for (const PageWay& way : ways) {
             s.step(QStringLiteral("%1: page \"%2\"").arg(layout, way.name()));
