@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "messaging/NotificationFeed.h"
 #include "messaging/NotificationTargets.h"
@@ -387,6 +388,16 @@ TEST_F(NotificationFeedTest, eachKindLeadsOnlyToWhatStillExistsInTheCompany)
     NotificationTargetResolver resolver(source);
     for (const auto& c : cases)
         EXPECT_EQ(runTask(resolver.resolve(c.item, c.company)), c.expected) << c.name;
+
+    // A look-up still unanswered after 10 s fails the resolution.
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"delay_ms", 3000}});
+    auto slow = resolver.resolve(fence(single, truck), alpha.company);
+    clock.advance(std::chrono::seconds(9));
+    settle(100);
+    EXPECT_FALSE(slow.isReady());
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_THROW(runTask(std::move(slow)), TimeoutError);
+    seed.clearFaults();
 
     // A run names its account's provider and label; a blank label or no account leaves the provider.
     auto login = [&](const char* provider, const char* label) {
