@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -47,7 +48,115 @@ QCoro::Task<Json> readWithin(RestQuery query, Clock& clock)
     co_return *answer;
 }
 
+// The row's text under `key`, or none.
+std::optional<QString> rowText(const Json& row, const char* key)
+{
+    const auto value = row.find(key);
+    if (value == row.end() || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+QString requiredText(const Json& row, const char* key, const char* what)
+{
+    std::optional<QString> text = rowText(row, key);
+    if (!text)
+        throw FormatError(QStringLiteral("The %1 has no %2.").arg(QLatin1String(what), QLatin1String(key)));
+    return *text;
+}
+
+std::optional<Instant> rowInstant(const Json& row, const char* key)
+{
+    const std::optional<QString> text = rowText(row, key);
+    return text ? Instant::parseIso(*text) : std::nullopt;
+}
+
+Instant requiredInstant(const Json& row, const char* key, const char* what)
+{
+    std::optional<Instant> at = rowInstant(row, key);
+    if (!at)
+        throw FormatError(QStringLiteral("The %1 has no readable %2.").arg(QLatin1String(what), QLatin1String(key)));
+    return *at;
+}
+
+std::optional<qint64> rowMinutes(const Json& row, const char* key)
+{
+    const auto value = row.find(key);
+    if (value == row.end() || !value->is_number())
+        return std::nullopt;
+    return qint64(std::llround(value->get<double>()));
+}
+
 } // namespace
+
+QString tachoSyncProviderLabel(const std::optional<QString>& provider, const QString& label)
+{
+    QString out = QStringLiteral("GPS");
+    if (provider == u"range_gps")
+        out = QStringLiteral("RangeGPS");
+    else if (provider == u"advance_gps")
+        out = QStringLiteral("AdvanceGPS");
+    else if (provider == u"eurowag")
+        out = QStringLiteral("Eurowag");
+    const QString trimmed = label.trimmed();
+    if (!trimmed.isEmpty())
+        out += QStringLiteral(" · ") + trimmed;
+    return out;
+}
+
+QCoro::Task<std::optional<TachoSyncRunSummary>> NotificationTargetSource::loadSyncRun(QString companyId, QString runId)
+{
+    const std::optional<Json> run = co_await fetchCompanyRow(QStringLiteral("tacho_sync_runs"), companyId, runId,
+        QStringLiteral("id,provider_account_id,status,started_at,finished_at,error_message"));
+    if (!run)
+        co_return std::nullopt;
+    std::optional<Json> account;
+    if (const std::optional<QString> accountId = rowText(*run, "provider_account_id"))
+        account = co_await fetchCompanyRow(QStringLiteral("gps_geofence_accounts"), companyId, *accountId,
+                                           QStringLiteral("provider,label"));
+    std::optional<QString> provider;
+    QString label;
+    if (account) {
+        provider = rowText(*account, "provider");
+        label = rowText(*account, "label").value_or(QString());
+    }
+    co_return TachoSyncRunSummary{.id = runId,
+        .status = requiredText(*run, "status", "synchronisation run"),
+        .providerLabel = tachoSyncProviderLabel(provider, label),
+        .startedAt = rowInstant(*run, "started_at"),
+        .finishedAt = rowInstant(*run, "finished_at"),
+        .errorMessage = rowText(*run, "error_message")};
+}
+
+QCoro::Task<std::optional<TachoComplianceFinding>> NotificationTargetSource::loadFinding(QString companyId,
+                                                                                        QString findingId)
+{
+    const std::optional<Json> row = co_await fetchCompanyRow(QStringLiteral("tacho_compliance_findings"), companyId,
+        findingId,
+        QStringLiteral("id,subject_id,rule_code,severity,assessment,title,description,period_start,period_end,"
+                       "measured_minutes,limit_minutes,status,created_at"));
+    if (!row)
+        co_return std::nullopt;
+    const char* what = "compliance finding";
+    const QString subjectId = requiredText(*row, "subject_id", what);
+    TachoComplianceFinding finding{.id = findingId,
+        .subjectId = subjectId,
+        .subjectName = QString(),
+        .ruleCode = rowText(*row, "rule_code").value_or(QStringLiteral("UNKNOWN")),
+        .severity = rowText(*row, "severity").value_or(QStringLiteral("warning")),
+        .assessment = rowText(*row, "assessment").value_or(QStringLiteral("potential")),
+        .periodStart = requiredInstant(*row, "period_start", what),
+        .periodEnd = requiredInstant(*row, "period_end", what),
+        .measuredMinutes = rowMinutes(*row, "measured_minutes"),
+        .limitMinutes = rowMinutes(*row, "limit_minutes"),
+        .status = requiredText(*row, "status", what)};
+    requiredInstant(*row, "created_at", what);
+    const std::optional<Json> subject = co_await fetchCompanyRow(QStringLiteral("tacho_subjects"), companyId, subjectId,
+                                                                 QStringLiteral("display_name"));
+    if (subject)
+        finding.subjectName = rowText(*subject, "display_name").value_or(QString());
+    co_return finding;
+}
 
 QCoro::Task<std::optional<Json>> BackendNotificationTargetSource::fetchCompanyRow(QString table, QString companyId,
                                                                                   QString id, QString columns)
@@ -145,7 +254,7 @@ QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::resol
         const std::optional<QString> finding = usable(dataId(item.data, "finding_id"));
         if (!finding)
             co_return std::nullopt;
-        if (!co_await exists(QStringLiteral("tacho_compliance_findings"), companyId, *finding))
+        if (!co_await m_source.loadFinding(companyId, *finding))
             co_return std::nullopt;
         co_return NotificationTarget{NotificationDestinationKind::finding, *finding, std::nullopt};
     }
@@ -153,7 +262,7 @@ QCoro::Task<std::optional<NotificationTarget>> NotificationTargetResolver::resol
         const std::optional<QString> run = usable(dataId(item.data, "sync_run_id"));
         if (!run)
             co_return std::nullopt;
-        if (!co_await exists(QStringLiteral("tacho_sync_runs"), companyId, *run))
+        if (!co_await m_source.loadSyncRun(companyId, *run))
             co_return std::nullopt;
         co_return NotificationTarget{NotificationDestinationKind::syncRun, *run, std::nullopt};
     }

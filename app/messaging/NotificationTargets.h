@@ -7,7 +7,9 @@
 
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/Instant.h"
 #include "messaging/NotificationItems.h"
+#include "tachograph/api/TachoComplianceFinding.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +34,36 @@ struct NotificationTarget {
     bool operator==(const NotificationTarget&) const = default;
 };
 
+// A tachograph synchronisation run as a notification opens it: its account's provider and label
+// ("Eurowag · Fleet 2") in place of the account's id.
+struct TachoSyncRunSummary {
+    QString id;
+    QString status;
+    QString providerLabel;
+    std::optional<Instant> startedAt;
+    std::optional<Instant> finishedAt;
+    std::optional<QString> errorMessage;
+
+    bool operator==(const TachoSyncRunSummary&) const = default;
+};
+
+// "RangeGPS", "AdvanceGPS", "Eurowag" or "GPS" for any other provider, then " · " and the trimmed
+// label when it has one.
+QString tachoSyncProviderLabel(const std::optional<QString>& provider, const QString& label);
+
 // The backend reads behind the resolution.
 class NotificationTargetSource {
 public:
     virtual ~NotificationTargetSource() = default;
+
+    // The run of the company with that id, its account's label read beside it; none without one.
+    // Fails with FormatError when the row has no status.
+    QCoro::Task<std::optional<TachoSyncRunSummary>> loadSyncRun(QString companyId, QString runId);
+    // The finding of the company with that id and its subject's name; none without one. A rule,
+    // severity or assessment the row lacks reads "UNKNOWN", "warning" and "potential"; a row
+    // without its period, status or creation time fails with FormatError.
+    QCoro::Task<std::optional<TachoComplianceFinding>> loadFinding(QString companyId, QString findingId);
+
     // The row of `table` with that id in company `companyId`, with `columns`; none without one.
     virtual QCoro::Task<std::optional<Json>> fetchCompanyRow(QString table, QString companyId, QString id,
                                                              QString columns) = 0;

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -252,6 +253,45 @@ TEST_F(NotificationBellTest, theBadgeCountsAndPulsesThePanelListsTheNewestEightA
     EXPECT_FALSE(bell->property("pulsing").toBool());
     EXPECT_FALSE(badge()->isVisible());
     EXPECT_DOUBLE_EQ(badgeOpacity(), 1.0);
+}
+
+TEST_F(NotificationBellTest, theOpenPanelKeepsItsItemsThroughARefreshAndDoesNothingOnceTheBellIsGone)
+{
+    raise(3);
+    start();
+    ASSERT_TRUE(loaded(3));
+    bell->openPanel();
+    QPointer<QWidget> panel = bell->panel();
+
+    // A new item while the panel is open rebuilds the bell, not the panel.
+    raise(1, 4);
+    feed->refresh();
+    ASSERT_TRUE(loaded(4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(badge()->text(), u"4"_qs);
+    ASSERT_EQ(bell->panel(), panel.data());
+    QStringList ids;
+    for (QWidget* item : panelItems())
+        ids.append(item->property("notificationId").toString());
+    EXPECT_EQ(ids, (QStringList{u"geo:1"_qs, u"geo:2"_qs, u"geo:3"_qs}));
+    // Its items still open what they show.
+    quorvane::testing::click(panelItems().at(2));
+    ASSERT_TRUE(loaded(3));
+    EXPECT_EQ(navigated, QStringList{u"/tacho?findingId=geo:3&notificationRequest=1"_qs});
+
+    // The navigation is rebuilt without the bell while its panel is open: a choice then does nothing.
+    bell->openPanel();
+    panel = bell->panel();
+    QPointer<QWidget> entry = panelItems().at(0);
+    delete bell;
+    bell = nullptr;
+    ASSERT_TRUE(entry);
+    quorvane::testing::click(entry.data());
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(navigated.size(), 1);
+    EXPECT_EQ(feed->state().unreadCount, 3);
+    if (panel)
+        panel->close();
 }
 
 TEST_F(NotificationBellTest, aHundredUnreadShowNinetyNinePlus)

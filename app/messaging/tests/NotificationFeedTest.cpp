@@ -4,6 +4,9 @@
 // items shown, and a feed ended mid-refresh leaving nothing behind.
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "messaging/NotificationFeed.h"
 #include "messaging/NotificationTargets.h"
@@ -13,6 +16,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,9 @@ protected:
         QString userId;
         QString subject;
         std::unique_ptr<BackendClient> client;
+        // The socket joins with the session's token, as the running application's keeper does:
+        // with the anonymous key, row-level security lets no notification through.
+        std::unique_ptr<RealtimeTokenKeeper> tokens;
     };
 
     Account account(const QString& name)
@@ -56,6 +63,8 @@ protected:
         a.company = seed.createCompany(name);
         a.client = quorvane::testing::newBackendClient();
         a.userId = seed.signInMember(*a.client, a.company, u"bell"_qs, u"Office"_qs, u"owner"_qs);
+        a.tokens = std::make_unique<RealtimeTokenKeeper>();
+        a.tokens->start(*a.client);
         a.subject = *seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
                                 "values ($1, 'driver', 'Ivan Petrov', 'CARD-' || gen_random_uuid()) returning id::text"_qs,
             nlohmann::json::array({a.company.toStdString()}));
@@ -94,13 +103,55 @@ TEST_F(NotificationFeedTest, showsTheUsersItemsAndANewRowOverRealtime)
     EXPECT_EQ(item.body, u"Ivan Petrov: Дневното шофиране надхвърля 10 часа."_qs) << "texts in the feed's language";
     EXPECT_FALSE(item.read);
 
-    // The clock never moves: only the realtime change brings the second row in.
+    // The clock never moves and the refreshes of the start are over: only the realtime change
+    // brings the second row in.
+    ASSERT_TRUE(waitUntil([&] { return !feed->state().isLoading; }));
+    settle(1000);
     finding(alpha, "EU561_WEEKLY_DRIVING_56H");
     ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 2; }));
     EXPECT_EQ(feed->state().unreadCount, 2);
     for (const NotificationItem& shown : feed->state().items)
         EXPECT_TRUE(shown.id.startsWith(u"tacho:"_qs));
     EXPECT_FALSE(feed->state().error.has_value());
+}
+
+TEST_F(NotificationFeedTest, overRealtimeAMemberHearsOnlyTheirOwnRowsAndAnotherCompanyNoneOfThem)
+{
+    Account alpha = account(u"Bell Channel A"_qs);
+    Account beta = account(u"Bell Channel B"_qs);
+    QStringList heardA, heardB;
+    int joined = 0;
+    auto listen = [&](Account& a, QStringList& heard, const QStringList& filters) {
+        RealtimeChannel* channel = a.client->realtime().channel(u"notification-bell:"_qs + a.userId);
+        for (const QString& filter : filters)
+            channel->onPostgresChanges(u"*"_qs, u"notifications"_qs,
+                [&heard](const Json& change) { heard.append(QString::fromStdString(change.dump())); }, filter);
+        channel->subscribe([&joined](RealtimeSubscribeStatus status, const QString&) {
+            if (status == RealtimeSubscribeStatus::subscribed)
+                ++joined;
+        });
+    };
+    listen(alpha, heardA, {u"recipient_user_id=eq."_qs + alpha.userId});
+    // The other company's member asks for every row, and for alpha's by name.
+    listen(beta, heardB, {QString(), u"recipient_user_id=eq."_qs + alpha.userId});
+    ASSERT_TRUE(waitUntil([&] { return joined == 2; }));
+
+    finding(alpha);
+    ASSERT_TRUE(waitUntil([&] { return !heardA.isEmpty(); })) << "the member's own new row";
+    EXPECT_TRUE(heardA.first().contains(alpha.userId));
+    settle(1000);
+    EXPECT_TRUE(heardB.isEmpty()) << heardB.join(u'\n').toStdString();
+
+    // The other member's channel is live: their own row comes, and only it.
+    finding(beta);
+    ASSERT_TRUE(waitUntil([&] { return !heardB.isEmpty(); }));
+    settle(500);
+    for (const QString& change : heardB) {
+        EXPECT_TRUE(change.contains(beta.userId));
+        EXPECT_FALSE(change.contains(alpha.userId) || change.contains(alpha.company));
+    }
+    for (const QString& change : heardA)
+        EXPECT_FALSE(change.contains(beta.userId) || change.contains(beta.company));
 }
 
 // Warnings the routing area would give: `count` ban days, or a failure.
@@ -247,6 +298,139 @@ TEST_F(NotificationFeedTest, anItemLeadsToItsFindingOrRunInItsOwnCompanyOnlyAndO
     seed.exec(u"delete from public.tacho_compliance_findings where id = $1"_qs,
         nlohmann::json::array({findingId.toStdString()}));
     EXPECT_EQ(runTask(resolver.resolve(*findingItem, alpha.company)), std::nullopt);
+}
+
+TEST_F(NotificationFeedTest, eachKindLeadsOnlyToWhatStillExistsInTheCompany)
+{
+    Account alpha = account(u"Bell Leads A"_qs);
+    Account beta = account(u"Bell Leads B"_qs);
+    const std::string company = alpha.company.toStdString();
+    auto one = [&](const QString& sql, nlohmann::json args = nlohmann::json::array()) {
+        args.insert(args.begin(), company);
+        return *seed.value(sql, args);
+    };
+    const QString truck = one(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 1 AA') returning id::text"_qs);
+    auto trip = [&](const char* number) {
+        return one(u"insert into public.trips (company_id, trip_number, truck_id) values ($1, $2, $3::uuid) returning id::text"_qs,
+            nlohmann::json::array({number, truck.toStdString()}));
+    };
+    auto geofence = [&](const char* name) {
+        return one(u"insert into public.geofences (company_id, name, type, coordinates, radius) values "
+                   "($1, $2, 'circle', '[{\"lat\": 42, \"lng\": 23}]', 500) returning id::text"_qs,
+            nlohmann::json::array({name}));
+    };
+    auto link = [&](const QString& tripId, const QString& geofenceId, int times = 1) {
+        one(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, truck_id, activity_type, "
+            "activity_index) select $1, $2::uuid, $3::uuid, $4::uuid, 'loading', n % 1000 from generate_series(1, $5) n "
+            "returning 'x'"_qs,
+            nlohmann::json::array({tripId.toStdString(), geofenceId.toStdString(), truck.toStdString(), times}));
+    };
+    const QString single = geofence("Single"), pair = geofence("Pair"), crowded = geofence("Crowded"),
+                  orphaned = geofence("Orphaned"), unlinked = geofence("Unlinked");
+    const QString first = trip("202612-0001"), second = trip("202612-0002"), gone = trip("202612-0003");
+    link(first, single);
+    link(first, pair);
+    link(second, pair);
+    link(first, crowded, 101);
+    link(gone, orphaned);
+    seed.exec(u"delete from public.trips where id = $1"_qs, nlohmann::json::array({gone.toStdString()}));
+    const QString alert = one(u"insert into public.gps_eta_late_alerts (company_id, trip_id, truck_id, "
+                              "target_activity_index, last_notified_at) values ($1, $2::uuid, $3::uuid, 1, now()) "
+                              "returning id::text"_qs,
+        nlohmann::json::array({second.toStdString(), truck.toStdString()}));
+    const QString removedAlert = one(u"insert into public.gps_eta_late_alerts (company_id, trip_id, truck_id, "
+                                     "target_activity_index, last_notified_at) values ($1, $2::uuid, $3::uuid, 2, now()) "
+                                     "returning id::text"_qs,
+        nlohmann::json::array({second.toStdString(), truck.toStdString()}));
+    seed.exec(u"delete from public.gps_eta_late_alerts where id = $1"_qs, nlohmann::json::array({removedAlert.toStdString()}));
+
+    auto item = [](const char* type, nlohmann::json data, QString id = u"x"_qs) {
+        NotificationItem out;
+        out.id = std::move(id);
+        out.type = QString::fromLatin1(type);
+        out.data = std::move(data);
+        return out;
+    };
+    auto fence = [&](const QString& geofenceId, const QString& truckId) {
+        return item("geofence_alert", {{"truck_id", truckId.toStdString()}, {"geofence_id", geofenceId.toStdString()}});
+    };
+    using Kind = NotificationDestinationKind;
+    auto gps = [&](const QString& geofenceId) { return NotificationTarget{Kind::gps, truck, geofenceId}; };
+    const NotificationTarget toFirst{Kind::trip, first, std::nullopt};
+    const NotificationTarget toSecond{Kind::trip, second, std::nullopt};
+    const struct {
+        const char* name;
+        NotificationItem item;
+        QString company;
+        std::optional<NotificationTarget> expected;
+    } cases[] = {
+        {"one linked work order", fence(single, truck), alpha.company, toFirst},
+        {"two linked work orders", fence(pair, truck), alpha.company, gps(pair)},
+        {"more than 100 link rows", fence(crowded, truck), alpha.company, gps(crowded)},
+        {"its one work order deleted", fence(orphaned, truck), alpha.company, gps(orphaned)},
+        {"no link", fence(unlinked, truck), alpha.company, gps(unlinked)},
+        {"geofence of another company", fence(single, truck), beta.company, std::nullopt},
+        {"truck id not a UUID", fence(single, u"CB 1 AA"_qs), alpha.company, std::nullopt},
+        {"geofence deleted", fence(QUuid::createUuid().toString(QUuid::WithoutBraces), truck), alpha.company, std::nullopt},
+        {"late arrival", item("predictive_eta_late", {}, u"predictive-eta:"_qs + alert), alpha.company, toSecond},
+        {"late arrival whose alert was removed",
+            item("predictive_eta_late", {{"trip_id", second.toStdString()}}, u"predictive-eta:"_qs + removedAlert),
+            alpha.company, std::nullopt},
+        {"late arrival with the prefix inside", item("predictive_eta_late", {}, u"x-predictive-eta:"_qs + alert),
+            alpha.company, std::nullopt},
+        {"traffic ban", item("traffic_ban_alert", {{"trip_id", " " + first.toStdString() + " "}}), alpha.company, toFirst},
+        {"traffic ban in another company", item("traffic_ban_alert", {{"trip_id", first.toStdString()}}), beta.company,
+            std::nullopt},
+        {"traffic ban with a number for an id", item("traffic_ban_alert", {{"trip_id", 7}}), alpha.company, std::nullopt},
+        {"generic", item("generic", {{"trip_id", first.toStdString()}}), alpha.company, std::nullopt},
+    };
+    BackendNotificationTargetSource source(*alpha.client, clock);
+    NotificationTargetResolver resolver(source);
+    for (const auto& c : cases)
+        EXPECT_EQ(runTask(resolver.resolve(c.item, c.company)), c.expected) << c.name;
+
+    // A look-up still unanswered after 10 s fails the resolution.
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"delay_ms", 3000}});
+    auto slow = resolver.resolve(fence(single, truck), alpha.company);
+    clock.advance(std::chrono::seconds(9));
+    settle(100);
+    EXPECT_FALSE(slow.isReady());
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_THROW(runTask(std::move(slow)), TimeoutError);
+    seed.clearFaults();
+
+    // A run names its account's provider and label; a blank label or no account leaves the provider.
+    auto login = [&](const char* provider, const char* label) {
+        return one(u"insert into public.gps_geofence_accounts (company_id, provider, label, username) values "
+                   "($1, $2, $3, 'user-' || gen_random_uuid()) returning id::text"_qs,
+            nlohmann::json::array({provider, label}));
+    };
+    auto runOf = [&](std::optional<QString> account) {
+        return one(u"insert into public.tacho_sync_runs (company_id, provider_account_id, status, started_at, "
+                   "error_message) values ($1, $2::uuid, 'partial', '2026-12-30T08:00:00Z', 'late') returning id::text"_qs,
+            nlohmann::json::array({account ? nlohmann::json(account->toStdString()) : nlohmann::json()}));
+    };
+    const struct {
+        std::optional<QString> account;
+        QString label;
+    } runs[] = {
+        {login("eurowag", " Fleet 2 "), u"Eurowag · Fleet 2"_qs},
+        {login("eurowag", "   "), u"Eurowag"_qs},
+        {login("range_gps", "North"), u"RangeGPS · North"_qs},
+        {login("advance_gps", "South"), u"AdvanceGPS · South"_qs},
+        {std::nullopt, u"GPS"_qs},
+    };
+    for (const auto& r : runs) {
+        const QString id = runOf(r.account);
+        const std::optional<TachoSyncRunSummary> run = runTask(source.loadSyncRun(alpha.company, id));
+        ASSERT_TRUE(run) << r.label.toStdString();
+        EXPECT_EQ(run->providerLabel, r.label);
+        EXPECT_EQ(run->status, u"partial"_qs);
+        EXPECT_EQ(run->startedAt, Instant::parseIso(u"2026-12-30T08:00:00Z"_qs));
+        EXPECT_EQ(run->finishedAt, std::nullopt);
+        EXPECT_EQ(run->errorMessage, u"late"_qs);
+        EXPECT_EQ(runTask(source.loadSyncRun(beta.company, id)), std::nullopt) << "another company's run";
+    }
 }
 
 TEST_F(NotificationFeedTest, aFeedEndedMidRefreshLeavesNothingForTheNextUser)

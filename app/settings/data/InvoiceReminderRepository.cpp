@@ -65,6 +65,10 @@ QCoro::Task<InvoiceReminderSettings> InvoiceReminderRepository::fetchSettings()
 QCoro::Task<InvoiceReminderSettings> InvoiceReminderRepository::saveSettings(InvoiceReminderSettings from, bool enabled,
     int overdueDays, bool includeAttachments, QString language)
 {
+    if (overdueDays < 1 || overdueDays > 365)
+        throw ArgumentError(QStringLiteral("overdueDays must be 1 to 365, not %1").arg(overdueDays));
+    if (!from.companyId)
+        throw StateError(QStringLiteral("Company is unavailable"));
     Json arguments = Json::object();
     arguments["p_enabled"] = enabled;
     arguments["p_days"] = overdueDays;
@@ -81,6 +85,7 @@ QCoro::Task<QList<InvoiceReminderAttempt>> InvoiceReminderRepository::fetchRecen
     const Json rows = co_await m_client.from(QStringLiteral("invoice_reminder_runs"))
                           .select(QStringLiteral("id,invoice_number,status,error_code,created_at,sent_at"))
                           .order(QStringLiteral("created_at"), RestOrder::desc())
+                          .order(QStringLiteral("id"), RestOrder::asc().nullsLast())
                           .limit(20)
                           .execute();
     QList<InvoiceReminderAttempt> attempts;

@@ -50,6 +50,8 @@ public:
 
     QCoro::Task<InvoiceReminderSettings> fetchSettings();
     // Saves from `from` (its revision and company) the given values; the stored settings back.
+    // Days outside 1 to 365 fail with ArgumentError and settings without a company with
+    // StateError, before anything is sent.
     QCoro::Task<InvoiceReminderSettings> saveSettings(InvoiceReminderSettings from, bool enabled, int overdueDays,
         bool includeAttachments, QString language);
     // The 20 most recent attempts, newest first.

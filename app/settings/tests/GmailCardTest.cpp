@@ -6,6 +6,7 @@
 #include "settings/tests/GmailBrowserFollower.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/GmailConnectionCard.h"
+#include "settings/api/GmailConnectionController.h"
 #include "settings/api/GmailProviders.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -91,6 +92,22 @@ TEST_F(GmailCardTest, AFailedConnectIsShownOnTheCard)
     EXPECT_FALSE(messages->currentText().contains(u"Failed to connect to Gmail: Failed"_qs));
     EXPECT_TRUE(testing::child<QPushButton>(screen, "gmailConnect")->isEnabled());
     picture(*account, {{SettingsSection::personal, "personal-gmail-error", false}, {SettingsSection::personal, "personal-gmail-error", true}});
+}
+
+TEST_F(GmailCardTest, LeavingTheScreenDuringAConnectShowsNoMessageWhenItEnds)
+{
+    // The user refuses in the browser, after the screen was left.
+    google.queueConsent({GoogleOAuthFake::Consent::deny});
+    QPointer<SettingsScreen> screen = openPersonal(QSize(1100, 900));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail not connected"_qs; }));
+    testing::click(testing::child(screen, "gmailConnect"));
+    delete screen.data();
+
+    const GmailConnectionController& controller = account->read(gmailConnectionControllerProvider);
+    ASSERT_TRUE(testing::eventually([&] { return controller.state().error.has_value(); }, 10000)) << "the connect ended";
+    QTest::qWait(100);
+    EXPECT_TRUE(messages->currentText().isEmpty()) << messages->currentText().toStdString();
+    EXPECT_EQ(window->findChild<QDialog*>(u"gmailConnectingDialog"_qs), nullptr);
 }
 
 } // namespace

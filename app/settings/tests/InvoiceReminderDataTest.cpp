@@ -5,6 +5,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "settings/data/InvoiceReminderRepository.h"
 #include "testing/RunTask.h"
@@ -59,7 +60,9 @@ TEST_F(InvoiceReminderDataTest, DefaultsRevisionsAndWhoMayEdit)
     EXPECT_THROW(runTask(repository.saveSettings(initial, false, 20, false, u"en"_qs)), BackendException);
     EXPECT_EQ(runTask(repository.fetchSettings()).overdueDays, 10);
     // Out of range and switching on without the scheduler and Gmail are refused.
-    EXPECT_THROW(runTask(repository.saveSettings(saved, false, 366, false, u"en"_qs)), BackendException);
+    Json outOfRange = {{"p_enabled", false}, {"p_days", 366}, {"p_attachments", false}, {"p_language", "en"},
+        {"p_revision", saved.revision->toStdString()}, {"p_company", companyId.toStdString()}};
+    EXPECT_THROW(runTask(owner->rpc(u"save_invoice_reminder_settings"_qs, std::move(outOfRange)).execute()), BackendException);
     EXPECT_THROW(runTask(repository.saveSettings(saved, true, 10, false, u"en"_qs)), BackendException);
 
     auto adminClient = testing::newBackendClient();
@@ -88,6 +91,39 @@ TEST_F(InvoiceReminderDataTest, DefaultsRevisionsAndWhoMayEdit)
     EXPECT_THROW(runTask(InvoiceReminderRepository(*strangerClient).saveSettings(forged, false, 30, false, u"en"_qs)),
         BackendException);
     EXPECT_EQ(runTask(repository.fetchSettings()).overdueDays, 12);
+}
+
+TEST_F(InvoiceReminderDataTest, DaysOutOfRangeAndSettingsWithoutACompanyAreRefusedBeforeTheyAreSent)
+{
+    InvoiceReminderRepository repository(*owner);
+    InvoiceReminderSettings current = runTask(repository.fetchSettings());
+    // Refused here, not by the server: the error is the client's own.
+    for (const int days : {0, 366, -5})
+        EXPECT_THROW(runTask(repository.saveSettings(current, false, days, false, u"en"_qs)), ArgumentError) << days;
+    for (const int days : {1, 365}) {
+        current = runTask(repository.saveSettings(current, false, days, false, u"en"_qs));
+        EXPECT_EQ(current.overdueDays, days);
+    }
+    InvoiceReminderSettings companyless = current;
+    companyless.companyId.reset();
+    try {
+        runTask(repository.saveSettings(companyless, false, 10, false, u"en"_qs));
+        ADD_FAILURE() << "saved without a company";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Company is unavailable"_qs);
+    }
+    EXPECT_EQ(runTask(repository.fetchSettings()).overdueDays, 365);
+
+    // Runs of the same moment are listed by ascending id.
+    seed.exec(u"insert into public.invoice_reminder_runs (id, company_id, invoice_number, status, created_at) values "
+              "('ffffffff-0000-0000-0000-000000000000', $1, '0000000009', 'sent', '2026-12-30T09:00:00Z'), "
+              "('00000000-0000-0000-0000-00000000000a', $1, '0000000008', 'sent', '2026-12-30T09:00:00Z'), "
+              "('80000000-0000-0000-0000-000000000000', $1, '0000000007', 'sent', '2026-12-30T09:00:00Z')"_qs,
+        Json::array({companyId.toStdString()}));
+    QStringList numbers;
+    for (const InvoiceReminderAttempt& attempt : runTask(repository.fetchRecentAttempts()))
+        numbers.append(attempt.invoiceNumber);
+    EXPECT_EQ(numbers, (QStringList{u"0000000008"_qs, u"0000000007"_qs, u"0000000009"_qs}));
 }
 
 TEST_F(InvoiceReminderDataTest, ReadinessFlagsAndAttemptsStayInTheCompany)

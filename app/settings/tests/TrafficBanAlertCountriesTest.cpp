@@ -194,6 +194,27 @@ TEST_F(TrafficBanAlertCountriesTest, WithoutAnAccountTheSetLivesOnTheDeviceUnder
     EXPECT_EQ(serverSet(), u"<none>"_qs);
 }
 
+TEST_F(TrafficBanAlertCountriesTest, TheOlderPlainListIsNormalisedAndKeptUnderTheAccountsKeyOrOnTheDevice)
+{
+    const QString plain = QString::fromLatin1(kTrafficBanAlertCountriesKey);
+    const QString older = u"[\" at\", \"AT\", \"AUT\"]"_qs;
+
+    // First use of the account on the server: the older list is sent, then kept under its own key.
+    preferences.values.insert(plain, older);
+    auto countries = make();
+    runTask(countries->reload());
+    EXPECT_EQ(countries->codes(), QStringList({u"AT"_qs}));
+    EXPECT_EQ(serverSet(), u"AT"_qs);
+    EXPECT_EQ(preferences.values.value(key).toString(), u"[\"AT\"]"_qs);
+
+    // Without a company nothing goes to the server: the plain list is normalised and stored again.
+    preferences.values.insert(plain, older);
+    TrafficBanAlertCountries deviceOnly(preferences.factory(), std::nullopt, testing::systemClock());
+    runTask(deviceOnly.reload());
+    EXPECT_EQ(deviceOnly.codes(), QStringList({u"AT"_qs}));
+    EXPECT_EQ(preferences.values.value(plain).toString(), u"[\"AT\"]"_qs);
+}
+
 TEST(TrafficBanAlertCodes, SessionClaimOfAnAccessToken)
 {
     const auto token = [](const QByteArray& payload) {
