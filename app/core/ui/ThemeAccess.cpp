@@ -21,12 +21,12 @@ const AppTheme& themeOf(const QWidget* widget)
 void applyTheme(const AppTheme& theme, QWidget* scope)
 {
     AppPalette::markScope(scope, theme.isDark());
-    // The style sheet first: replacing a widget's style sheet gives it back the palette and font
-    // it had when the old sheet was applied, so a palette set before would be lost on every
-    // change of theme after the first.
+    scope->setFont(theme.font(TextStyleRole::bodyMedium));
+    // The palette after the style sheet: replacing a widget's style sheet gives it back the
+    // palette it had when the old sheet was applied, so a palette set before would be lost on
+    // every change of theme after the first. (Both themes share one font.)
     scope->setStyleSheet(theme.styleSheet());
     scope->setPalette(theme.qpalette());
-    scope->setFont(theme.font(TextStyleRole::bodyMedium));
 }
 
 void refreshFromScope(QWidget* widget)

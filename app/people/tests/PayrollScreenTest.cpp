@@ -393,27 +393,22 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
 }
 
 // Opened over another page, the payroll and advances screens lead with the back arrow to it.
-TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
+TEST_F(PayrollScreenTest, TheAdvancesBackArrowLeadsOnlyOverAnotherPage)
 {
     testing::FakeRouterAuth auth;
     auth.user = userId;
     AppRouter router(quorvane::testing::appRouteTable(), auth);
-    router.go(u"/people/payroll"_qs);
-    PayrollScreen* first = showScreen(QSize(1024, 900), &router);
-    EXPECT_EQ(first->findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr) << "nothing to go back to";
-
-    router.go(u"/people"_qs);
-    router.push(u"/people/payroll"_qs);
-    PayrollScreen* pushed = showScreen(QSize(1024, 900), &router);
-    QToolButton* back = nullptr;
-    ASSERT_TRUE(eventually([&] { return (back = pushed->findChild<QToolButton*>(u"route-pop-back-button"_qs)) != nullptr; }));
-    EXPECT_EQ(back->toolTip(), u"Back"_qs);
     PageContext context;
     context.account = account.get();
     context.router = &router;
+    router.go(u"/people"_qs);
+    router.push(u"/people/advances"_qs);
+    showScreen(QSize(1024, 900), &router);
     auto* advances = new AdvancesScreen(context, window.get());
     window->layout()->addWidget(advances);
-    EXPECT_TRUE(eventually([&] { return advances->findChild<QToolButton*>(u"route-pop-back-button"_qs) != nullptr; }));
+    QToolButton* back = nullptr;
+    ASSERT_TRUE(eventually([&] { return (back = advances->findChild<QToolButton*>(u"route-pop-back-button"_qs)) != nullptr; }));
+    EXPECT_EQ(back->toolTip(), u"Back"_qs);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/people"_qs);
     EXPECT_FALSE(router.canPop());

@@ -818,7 +818,7 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             // is closed and the card's page left out.
             const auto arrived = [&] { return s.openSurface() != nullptr || s.location() != before; };
             if (!arrived())
-                QTest::qWaitFor(arrived, 2000);
+                static_cast<void>(QTest::qWaitFor(arrived, 2000));
             if (QWidget* surface = s.openSurface()) {
                 std::fprintf(stderr, "sweep:   card \"%s\" opens %s\n", qPrintable(way.card), qPrintable(Sweep::describe(surface)));
                 s.closeSurface(surface, true);

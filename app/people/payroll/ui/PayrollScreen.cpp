@@ -6,7 +6,6 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ExternalOpening.h"
-#include "core/ui/CompactBlocks.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -177,8 +176,6 @@ void PayrollScreen::build()
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 8, 8);
-    if (QToolButton* back = leadingBackButton(m_context.router, m_body))
-        bar->addWidget(back);
     QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : payrollScreenTexts::title),
         QStringLiteral("payrollTitle"), m_body);
     title->setFont(theme.font(TextStyleRole::titleLarge));
