@@ -205,6 +205,18 @@ const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider{"homeRecords
 
 const FutureProvider<QString> companyCurrencyProvider{"companyCurrency", ProviderScope::account, loadCompanyCurrency};
 
+QCoro::Task<QString> watchReportingCurrency(Ref& ref)
+{
+    QString currency;
+    try {
+        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
+        currency = (co_await std::move(reading)).trimmed();
+    } catch (...) {
+        currency.clear();
+    }
+    co_return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
 const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", ProviderScope::account,
     makeRecentRecords};
 

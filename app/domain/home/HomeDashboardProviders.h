@@ -59,6 +59,9 @@ extern const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider;
 // cannot be read; read again when the profile's company changes.
 QCoro::Task<QString> loadCompanyCurrency(Ref ref);
 extern const FutureProvider<QString> companyCurrencyProvider;
+// The currency the figures of a provider are reported in: the company's, watched by `ref`, and
+// "EUR" when it is empty or its read failed.
+QCoro::Task<QString> watchReportingCurrency(Ref& ref);
 
 // The user's recently opened records of the profile's company; no store without a company.
 std::unique_ptr<RecentRecordsNotifier> makeRecentRecords(Ref& ref);

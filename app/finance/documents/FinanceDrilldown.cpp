@@ -48,22 +48,11 @@ QHash<QString, double> drilldownLineTypeAmounts(const FinanceAnalyticsDocument& 
     return types;
 }
 
-QCoro::Task<QString> drilldownCurrency(Ref& ref)
-{
-    QString currency;
-    try {
-        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (...) {
-        currency.clear();
-    }
-    co_return currency.isEmpty() ? u"EUR"_s : currency;
-}
 
 QCoro::Task<FinanceDrilldownResult> loadDrilldown(Ref ref, const FinanceDashboardDrilldown& request)
 {
     const bool scoped = isDrilldownScoped(request);
-    QCoro::Task<QString> currencyRead = drilldownCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QList<FinanceAnalyticsDocument> documents;
     std::optional<QList<VehicleReportRow>> allocated;
     if (request.kind == FinanceDashboardDrilldownKind::upcoming && !scoped) {

@@ -56,20 +56,6 @@ Expense expenseOfRow(const Json& row)
     return expense;
 }
 
-// The company's currency; "EUR" whenever it cannot be read.
-QCoro::Task<QString> reportingCurrency(Ref& ref)
-{
-    QString currency;
-    try {
-        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (...) {
-        currency.clear();
-    }
-    if (currency.isEmpty())
-        currency = u"EUR"_s;
-    co_return currency;
-}
 
 bool hasTruck(const FinanceScope& scope)
 {
@@ -104,7 +90,7 @@ QCoro::Task<ScopeAllocationBasis> loadScopeAllocationBasis(Ref ref, const DateTi
     ref.watch(tripsRefreshProvider);
     TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
     ScopeAllocationBasis basis;
@@ -145,7 +131,7 @@ QCoro::Task<FinanceSummary> loadFinanceSummary(Ref ref, const FinanceScope& scop
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
     const QString currency = co_await std::move(currencyRead);
@@ -160,7 +146,7 @@ QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceS
         co_return summary.upcomingPayments;
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
     const QString currency = co_await std::move(currencyRead);
     co_return upcomingPaymentsOf(upcoming, currency, ref.clock().now());
@@ -169,7 +155,7 @@ QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceS
 QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const DateTimeRange& range)
 {
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(range));
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
     co_return expensesBySupplier(documents, currency);
@@ -226,7 +212,7 @@ QCoro::Task<CoverageInputs> loadCoverageInputs(Ref& ref, const DateTimeRange& ra
 {
     TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
     QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QCoro::Task<QList<Trip>> ordersRead = loadPeriodWorkOrders(trips, range);
     CoverageInputs inputs;
     inputs.invoiced = (co_await std::move(indexRead)).invoicedTripIds;
@@ -267,7 +253,7 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<FinanceDocumentIndex> indexRead = watchFuture(ref, financeDocumentIndexProvider);
     QCoro::Task<QList<Expense>> expensesRead = watchFuture(ref, financeExpenseRecordsProvider(scope.range));
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     FinanceLedgerSources sources;
     sources.documents = co_await std::move(loading);
     const FinanceDocumentIndex index = co_await std::move(indexRead);

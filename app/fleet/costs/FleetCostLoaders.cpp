@@ -63,18 +63,6 @@ QString dayKey(Instant at)
 
 
 
-// The company's currency; "EUR" whenever it cannot be read.
-QCoro::Task<QString> reportingCurrency(Ref& ref)
-{
-    QString currency;
-    try {
-        QCoro::Task<QString> reading = watchFuture(ref, companyCurrencyProvider);
-        currency = (co_await std::move(reading)).trimmed();
-    } catch (const std::exception&) {
-        currency.clear();
-    }
-    co_return currency.isEmpty() ? QStringLiteral("EUR") : currency;
-}
 
 QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key)
 {
@@ -84,7 +72,7 @@ QCoro::Task<FleetCostBaseData> loadFleetCostBaseData(Ref ref, const QString& key
     ref.watch(maintenanceRevisionProvider);
     const QString company = requireCompanyProfile(ref, key);
     BackendClient& client = ref.watch(backendClientProvider);
-    QCoro::Task<QString> currencyRead = reportingCurrency(ref);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QCoro::Task<QList<Truck>> vehiclesRead = watchFuture(ref, fleetTrucksStreamProvider);
     FleetCostBaseData base;
     base.trucks = companyTrucks(co_await std::move(vehiclesRead), company);

@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace quorvane::backend::geofences {
 
