@@ -561,8 +561,12 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     testing::click(newest->findChild<QPushButton*>(u"markFindingReviewed"_qs));
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Tachograph finding marked reviewed."_qs; }, 15000))
         << host->currentText().toStdString();
-    newest = rowOf(card, ids[0]);
-    ASSERT_TRUE(newest);
+    // A reload the findings table's realtime echo started may answer just after the save's own;
+    // the card settles on the stored state.
+    ASSERT_TRUE(waitUntil([&] {
+        newest = rowOf(card, ids[0]);
+        return newest && newest->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text() == u"Reviewed"_qs;
+    }, 15000));
     EXPECT_EQ(newest->findChild<QLabel*>(u"complianceFindingStatus"_qs)->text(), u"Reviewed"_qs);
     EXPECT_FALSE(newest->findChild<QPushButton*>(u"markFindingReviewed"_qs));
     EXPECT_EQ(seed.value(u"SELECT status FROM public.tacho_compliance_findings WHERE id = $1::uuid"_qs,
