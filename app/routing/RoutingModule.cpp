@@ -9,6 +9,7 @@
 #include "settings/api/TrafficBanAlertCodes.h"
 #include "partners/api/PlaceComponents.h"
 #include "partners/api/PlacesProviders.h"
+#include "routing/api/CompanyMapTiles.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
@@ -260,6 +261,11 @@ private:
 
 void registerRoutingModule(AppModules& modules)
 {
+    // The company's maps draw its routing provider's base tiles.
+    modules.overrideApp(mapBaseTileEndpointsProvider.overrideWith([](Ref& ref) {
+        return std::make_unique<CompanyMapTileEndpoints>(ref.watch(companyMapTileSettingsProvider),
+            ref.watch(companyRoutingSettingsProvider));
+    }));
     // The engine follows the company's routing setting; only a change of the engine itself
     // reaches the draft.
     modules.overrideApp(workOrderRoutingEngineProvider.overrideWith([](Ref& ref) {

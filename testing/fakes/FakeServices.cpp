@@ -39,6 +39,9 @@ QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QStr
         {"QUORVANE_TILE_HOST", tiles},
         {"QUORVANE_SATELLITE_TILE_HOST", tiles + "/satellite"},
         {"QUORVANE_OVERLAY_TILE_HOST", tiles + "/overlays"},
+        {"QUORVANE_PTV_TILE_HOST", tiles + "/ptv"},
+        {"QUORVANE_TOMTOM_TILE_HOST", tiles + "/tomtom"},
+        {"QUORVANE_HERE_TILE_HOST", tiles + "/here"},
         {"QUORVANE_REFDATA_URL", plain + VehicleReferenceFake::kPrefix},
         {"QUORVANE_GOOGLE_HOST", plain + GoogleOAuthFake::kPrefix},
         // The fake's own OAuth client; a real deployment sets its own id and secret.

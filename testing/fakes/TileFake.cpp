@@ -1,9 +1,14 @@
 #include "testing/fakes/TileFake.h"
 
+#include "testing/fakes/HereRoutingFake.h"
+#include "testing/fakes/PtvRoutingFake.h"
+#include "testing/fakes/TomTomRoutingFake.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,6 +23,8 @@ struct TileFake::State {
     std::chrono::milliseconds stallDelay{30000};
     int served = 0;
     QSet<QString> overlaysServed;
+    QHash<QString, int> baseServed;
+    QList<std::pair<QString, QString>> tomTomQuery;
 };
 
 namespace {
@@ -123,18 +130,36 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
         if (request.header("User-Agent") != kUserAgent)
             return HttpAnswer::text("a tile client must name itself", 403);
         static const QRegularExpression pattern(
-            QStringLiteral("^/tiles/(?:(satellite)/|overlays/(truckRestrictions|lowEmissionZones|toll|trafficPatterns)/)?"
+            QStringLiteral("^/tiles/(?:(satellite)/|overlays/(truckRestrictions|lowEmissionZones|toll|trafficPatterns)/|"
+                           "(ptv|tomtom|here)/)?"
                            "(\\d{1,2})/(\\d{1,7})/(\\d{1,7})\\.png$"));
         const QRegularExpressionMatch match = pattern.match(request.path);
         if (!match.hasMatch())
             return HttpAnswer::text("no such tile", 404);
         const bool satellite = !match.captured(1).isEmpty();
         const QString overlay = match.captured(2);
-        const int z = match.captured(3).toInt();
-        const qint64 x = match.captured(4).toLongLong();
-        const qint64 y = match.captured(5).toLongLong();
+        const QString base = match.captured(3);
+        const int z = match.captured(4).toInt();
+        const qint64 x = match.captured(5).toLongLong();
+        const qint64 y = match.captured(6).toLongLong();
         if (z > kMaxZoom || x >= (qint64(1) << z) || y >= (qint64(1) << z))
             return HttpAnswer::text("no such tile", 404);
+        if (!base.isEmpty()) {
+            const QString key = base == u"ptv"_s ? QString::fromUtf8(request.header("ApiKey"))
+                : request.queryValue(base == u"tomtom"_s ? u"key"_s : u"apiKey"_s);
+            const char* expected = base == u"ptv"_s ? PtvRoutingFake::kKey : base == u"tomtom"_s ? TomTomRoutingFake::kKey : HereRoutingFake::kKey;
+            if (key.isEmpty())
+                return HttpAnswer::text("no key", 401);
+            if (key != QLatin1String(expected) || (base == u"ptv"_s && state->scenario == Scenario::ptvRefused))
+                return HttpAnswer::text("forbidden", 403);
+            if (base == u"tomtom"_s) {
+                state->tomTomQuery.clear();
+                for (const auto& [name, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+                    if (name != u"key"_s)
+                        state->tomTomQuery.append({name, value});
+                }
+            }
+        }
         switch (state->scenario) {
         case Scenario::http500:
             return HttpAnswer::text("tile server error", 500);
@@ -148,10 +173,13 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
             if (satellite)
                 return HttpAnswer::text("forbidden", 403);
             break;
+        case Scenario::ptvRefused:
         case Scenario::normal:
             break;
         }
         ++state->served;
+        if (match.captured(1).isEmpty() && overlay.isEmpty())
+            ++state->baseServed[base.isEmpty() ? u"streets"_s : base];
         if (satellite)
             return HttpAnswer::bytes(satelliteTilePng(z, int(x), int(y)), "image/png");
         if (!overlay.isEmpty()) {
@@ -163,6 +191,16 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
 }
 
 TileFake::~TileFake() = default;
+
+int TileFake::baseTilesServed(const QString& base) const
+{
+    return m_state->baseServed.value(base);
+}
+
+QList<std::pair<QString, QString>> TileFake::lastTomTomQuery() const
+{
+    return m_state->tomTomQuery;
+}
 
 QUrl TileFake::host() const
 {

@@ -18,6 +18,10 @@ namespace quorvane::testing {
 // zoom 19, or a malformed path) 404. The same server holds the further layers:
 // /tiles/satellite/{z}/{x}/{y}.png (opaque imagery) and /tiles/overlays/<layer>/{z}/{x}/{y}.png for
 // truckRestrictions, lowEmissionZones, toll and trafficPatterns (transparent, one mark each).
+// The providers' bases sit below it too, each checking the installation's key of that provider
+// (the routing fakes' keys; 401 without it, 403 for another):
+// /tiles/ptv/... (header "ApiKey"), /tiles/tomtom/... (query "key"; its other query items are
+// recorded) and /tiles/here/... (query "apiKey").
 class TileFake {
 public:
     static constexpr char kPrefix[] = "/tiles/";
@@ -25,7 +29,8 @@ public:
     static constexpr int kMaxZoom = 19;
 
     // satelliteRefused: satellite tiles get 403 (an imagery key refused), the others as normal.
-    enum class Scenario { normal, http500, stalled, closed, notPng, satelliteRefused };
+    // ptvRefused: PTV tiles get 403 whatever the key (a key the provider no longer takes).
+    enum class Scenario { normal, http500, stalled, closed, notPng, satelliteRefused, ptvRefused };
 
     explicit TileFake(FakeHttpServer& server);
     ~TileFake();
@@ -46,6 +51,10 @@ public:
     static QByteArray overlayTilePng(const QString& layer, int z, int x, int y);
     // The overlay layers asked for so far.
     QSet<QString> overlaysServed() const;
+    // Tiles served per base ("streets", "ptv", "tomtom", "here").
+    int baseTilesServed(const QString& base) const;
+    // The query items of the latest TomTom tile request, the key left out.
+    QList<std::pair<QString, QString>> lastTomTomQuery() const;
 
     struct State;
 

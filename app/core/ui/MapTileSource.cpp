@@ -49,7 +49,18 @@ QUrl MapTileSource::tileUrl(MapTileKey key) const
 {
     if (!isInRange(key))
         return {};
-    return m_service.endpoint().url(QStringLiteral("/%1/%2/%3.png").arg(key.z).arg(key.x).arg(key.y));
+    QUrl url = m_service.endpoint().url(QStringLiteral("/%1/%2/%3.png").arg(key.z).arg(key.x).arg(key.y));
+    if (!m_settings.query.isEmpty()) {
+        // Each name and value percent-encoded whole, so a "+" or "&" of a key stays itself.
+        QByteArray text;
+        for (const auto& [name, value] : m_settings.query) {
+            if (!text.isEmpty())
+                text += '&';
+            text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
+    }
+    return url;
 }
 
 void MapTileSource::request(MapTileKey key)
@@ -83,6 +94,8 @@ void MapTileSource::fetch(MapTileKey key)
     ServiceCall call;
     call.url = tileUrl(key);
     call.setHeader("Accept", "image/png");
+    for (const auto& [name, value] : m_settings.headers)
+        call.setHeader(name, value);
     const AsyncGuard::Ticket ticket = m_guard.ticket();
     startOwnedTask(ticket, QStringLiteral("mapTile"), [this, ticket, key, call = std::move(call)]() mutable -> QCoro::Task<> {
         QImage image;

@@ -3,6 +3,7 @@
 // Raster map tiles ("{z}/{x}/{y}.png" under the tile server's address, a setting) fetched as an
 // outside service and kept in an in-memory cache that every map of the application shares.
 
+#include "core/backend/MapTileEndpoints.h"
 #include "core/backend/ServiceClient.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
@@ -33,6 +34,9 @@ struct MapTileSettings {
     QString attribution{QStringLiteral("© OpenStreetMap contributors")};
     int minZoom = 0;
     int maxZoom = 19;
+    // Carried by every tile request (a provider's key, a vehicle's dimensions).
+    MapTileHeaders headers;
+    MapTileQuery query;
 };
 
 struct MapTileKey {

@@ -13,9 +13,13 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
+#include "domain/catalogue/RoutingEnums.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/RoutingModule.h"
+#include "routing/api/CompanyMapTiles.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingClient.h"
 #include "routing/api/PtvRoutingClient.h"
@@ -26,14 +30,17 @@
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
+#include "routing/ui/RouteMapView.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/fakes/HereRoutingFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
+#include "testing/fakes/TomTomRoutingFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
 
@@ -45,6 +52,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,6 +94,14 @@ protected:
         overrides.push_back(encryption.override());
         overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
+        // The providers' base tiles and imagery from the tile fake, with the installation's keys.
+        const QString base = tiles.host().toString();
+        overrides.push_back(companyMapTileSettingsProvider.overrideWithValue(CompanyMapTileSettings{
+            QUrl(base + u"/ptv"_s), QString::fromLatin1(testing::PtvRoutingFake::kKey), QUrl(base + u"/tomtom"_s),
+            QString::fromLatin1(testing::TomTomRoutingFake::kKey), QUrl(base + u"/here"_s),
+            QString::fromLatin1(testing::HereRoutingFake::kKey)}));
+        overrides.push_back(mapLayerTileSettingsProvider.overrideWithValue(
+            MapLayerTileSettings{.satelliteHost = QUrl(base + u"/satellite"_s), .overlayHost = QUrl(base + u"/overlays"_s)}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), clock);
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
@@ -843,6 +859,115 @@ TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadge
     account->invalidate(companyRoutingSettingsProvider);
     ASSERT_TRUE(testing::eventually([&] { return visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr)) == nullptr; }, 10000));
     EXPECT_NE(visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr)), nullptr);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(EditorRouteMapSectionTest, TheBaseFollowsTheCompanysProviderAndARefusedPtvKeyMovesTheMapToHere)
+{
+    auto window = testing::makeWindow(QSize(900, 560));
+    EditorRouteMapSection* map = section(*window, false);
+    map->setGeometry(window->rect());
+    window->show();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return !map->model().placeholder; }));
+    RouteMapView* view = map->panel()->mapView();
+    const auto companyRoutes = [&](const char* provider) {
+        seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, $2) "
+                  "on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
+            Json::array({companyId.toStdString(), provider}));
+        account->invalidate(companyRoutingSettingsProvider);
+    };
+
+    // PTV, the company's default: its tiles, the key in the "ApiKey" header (the fake checks it).
+    ASSERT_TRUE(testing::eventually([&] { return tiles.baseTilesServed(u"ptv"_s) > 0; }, 10000));
+    EXPECT_EQ(view->map()->baseTileSource(), &view->baseTiles().current());
+    EXPECT_TRUE(view->baseTiles().current().tileUrl({6, 35, 23}).query().isEmpty()) << "the key never in the address";
+
+    // TomTom: the key and the route's vehicle as query items of every tile.
+    companyRoutes("tomtom");
+    ASSERT_TRUE(testing::eventually([&] { return tiles.baseTilesServed(u"tomtom"_s) > 0; }, 10000));
+    const TruckVehicleProfile profile = account->read(editorVehicleProfileProvider);
+    const QList<std::pair<QString, QString>> asked = tiles.lastTomTomQuery();
+    for (const std::pair<QString, QString>& item : QList<std::pair<QString, QString>>{{u"include"_s, u"[road_restrictions]"_s},
+             {u"travelMode"_s, u"Truck"_s}, {u"commercialVehicle"_s, u"true"_s},
+             {u"vehicleWeight"_s, QString::number(profile.weight * 1000)}, {u"numberOfAxles"_s, u"5"_s},
+             {u"vehicleHeight"_s, u"4"_s}})
+        EXPECT_TRUE(asked.contains(item)) << item.first.toStdString();
+
+    // Back to PTV, whose key the provider now refuses: this map draws HERE tiles for good, without
+    // the thematic layers.
+    tiles.setScenario(testing::TileFake::Scenario::ptvRefused);
+    companyRoutes("hybrid");
+    // Somewhere this map has not drawn yet, so that its tiles are asked for.
+    view->map()->setCamera({48.2082, 16.3738}, 12);
+    ASSERT_TRUE(testing::eventually([&] { return view->baseTiles().fellBack(); }, 10000));
+    ASSERT_TRUE(testing::eventually([&] { return tiles.baseTilesServed(u"here"_s) > 0; }, 10000));
+    MapOverlayNotifier& overlays = account->read(mapOverlayProvider);
+    overlays.update(MapOverlayState{.toll = true});
+    EXPECT_TRUE(view->map()->overlayTileSources().isEmpty());
+    EXPECT_EQ(view->map()->baseTileSource(), &view->baseTiles().current());
+
+    // Imagery refused goes back to the map without a word.
+    tiles.setScenario(testing::TileFake::Scenario::satelliteRefused);
+    overlays.update(MapOverlayState{.satelliteView = true});
+    EXPECT_TRUE(testing::eventually([&] { return !overlays.state().satelliteView; }, 10000));
+    EXPECT_EQ(view->map()->baseTileSource(), &view->baseTiles().current());
+}
+
+TEST(CompanyMapTiles, EachProviderHasItsBaseAndOnlyPtvFallsBack)
+{
+    CompanyMapTileSettings settings{QUrl(u"https://ptv.example/tiles"_s), u"p+key"_s, QUrl(u"https://tomtom.example"_s),
+        u"t&key"_s, QUrl(u"https://here.example"_s), u"h-key"_s};
+    const MapTileQuery vehicle = companyMapVehicleQuery(TruckVehicleProfile::standard());
+    EXPECT_EQ(vehicle, (MapTileQuery{{u"vehicleWeight"_s, u"40000"_s}, {u"vehicleAxleWeight"_s, u"11000"_s},
+                           {u"numberOfAxles"_s, u"5"_s}, {u"vehicleLength"_s, u"16.5"_s}, {u"vehicleWidth"_s, u"2.55"_s},
+                           {u"vehicleHeight"_s, u"4"_s}}));
+    TruckVehicleProfile adr = TruckVehicleProfile::standard();
+    adr.tunnelRestrictionCode = TunnelRestrictionCode::c;
+    EXPECT_TRUE(companyMapVehicleQuery(adr).contains(std::pair(u"adrCategory"_s, u"C"_s)));
+
+    struct Case {
+        RoutingProvider provider;
+        const char* host;
+        bool header;
+        bool vehicleItems;
+    };
+    for (const Case& c : {Case{RoutingProvider::ptv, "https://ptv.example/tiles", true, false},
+             Case{RoutingProvider::hybrid, "https://ptv.example/tiles", true, false},
+             Case{RoutingProvider::tomtom, "https://tomtom.example", false, true}}) {
+        const std::optional<MapTileEndpoint> base = companyMapBaseEndpoint(settings, c.provider, vehicle);
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->host, QUrl(QString::fromLatin1(c.host)));
+        EXPECT_EQ(!base->headers.isEmpty(), c.header);
+        EXPECT_EQ(base->query.contains(std::pair(u"vehicleWeight"_s, u"40000"_s)), c.vehicleItems);
+        EXPECT_FALSE(base->withoutOverlays);
+    }
+    // A key with "+" and "&" reaches the server as itself.
+    MapTileSettings tiles;
+    tiles.host = QUrl(u"https://tomtom.example"_s);
+    tiles.query = companyMapBaseEndpoint(settings, RoutingProvider::tomtom, {})->query;
+    testing::ManualClock clock;
+    MapTileSource source(nullptr, clock, tiles);
+    EXPECT_EQ(QUrlQuery(source.tileUrl({3, 4, 2})).queryItemValue(u"key"_s, QUrl::FullyDecoded), u"t&key"_s);
+    EXPECT_TRUE(source.tileUrl({3, 4, 2}).path().endsWith(u"/3/4/2.png"_s));
+
+    const std::optional<MapTileEndpoint> here = companyMapRefusalFallback(settings);
+    ASSERT_TRUE(here);
+    EXPECT_TRUE(here->withoutOverlays);
+    EXPECT_EQ(here->query, (MapTileQuery{{u"apiKey"_s, u"h-key"_s}}));
+    // Without a host or a key a provider draws no base of its own; a file address is never one.
+    for (CompanyMapTileSettings missing : {CompanyMapTileSettings{}, CompanyMapTileSettings{QUrl(u"file:///tmp"_s), u"k"_s}}) {
+        EXPECT_FALSE(companyMapBaseEndpoint(missing, RoutingProvider::ptv, {}));
+        EXPECT_FALSE(companyMapRefusalFallback(missing));
+    }
+    settings.ptvKey.clear();
+    EXPECT_FALSE(companyMapBaseEndpoint(settings, RoutingProvider::ptv, {}));
 }
 
 } // namespace

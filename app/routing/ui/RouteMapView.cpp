@@ -1,6 +1,7 @@
 #include "routing/ui/RouteMapView.h"
 
 #include "core/ui/MapLayerTiles.h"
+#include "core/ui/MapTileSource.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -308,6 +309,18 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     setObjectName(u"routeMapView"_s);
     m_map = new TileMapWidget(*m_deps.tiles, this);
     m_map->setObjectName(u"routeMapTiles"_s);
+    m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
+    connect(m_base, &MapBaseTileChoice::changed, this, &RouteMapView::syncLayers);
+    // Imagery refused (a key or quota problem) goes back to the map, without a word.
+    if (m_deps.layers && m_deps.layers->satellite() && m_deps.overlays) {
+        connect(m_deps.layers->satellite(), &MapTileSource::tileRefused, this, [this] {
+            MapOverlayState next = m_deps.overlays->state();
+            if (!next.satelliteView)
+                return;
+            next.satelliteView = false;
+            m_deps.overlays->update(next);
+        });
+    }
     connect(m_map, &TileMapWidget::polylineClicked, this, [this](const QString& id, GeoPoint) { onLineClicked(id); });
     connect(m_map, &TileMapWidget::markerClicked, this, &RouteMapView::onMarkerClicked);
     connect(m_map, &TileMapWidget::markerDragged, this, &RouteMapView::onMarkerDragged);
@@ -579,7 +592,12 @@ void RouteMapView::rebuildPanel()
 
 void RouteMapView::syncLayers()
 {
-    applyMapLayers(*m_map, m_deps.overlays ? m_deps.overlays->state() : MapOverlayState{}, m_deps.layers, *m_deps.tiles);
+    applyMapLayers(*m_map, m_deps.overlays ? m_deps.overlays->state() : MapOverlayState{}, m_deps.layers, *m_base);
+}
+
+void RouteMapView::setMapVehicle(const QList<std::pair<QString, QString>>& vehicle)
+{
+    m_base->setVehicle(vehicle);
 }
 
 void RouteMapView::syncControls()

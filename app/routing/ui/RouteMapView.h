@@ -27,7 +27,9 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class MapBaseTileChoice;
 class MapLayerTiles;
+class ProviderContainer;
 
 class MapTileSource;
 class SystemOpener;
@@ -69,6 +71,8 @@ public:
         std::function<bool()> liveTraffic;
         // The satellite and thematic tile layers the overlay state switches; none: streets only.
         MapLayerTiles* layers = nullptr;
+        // The account whose company provider's base tiles are drawn over `tiles`; none: `tiles` alone.
+        ProviderContainer* account = nullptr;
     };
     explicit RouteMapView(Dependencies deps, QWidget* parent = nullptr);
     ~RouteMapView() override;
@@ -76,6 +80,9 @@ public:
     void setInputs(RouteMapInputs inputs);
     const RouteMapInputs& inputs() const { return m_inputs; }
     TileMapWidget* map() const { return m_map; }
+    const MapBaseTileChoice& baseTiles() const { return *m_base; }
+    // The route's vehicle, for a base that draws its restrictions by vehicle.
+    void setMapVehicle(const QList<std::pair<QString, QString>>& vehicle);
     bool streetViewMode() const { return m_streetView; }
     // How often the map's lines were replaced (a change of busy flags alone replaces nothing).
     int mapUpdates() const { return m_mapUpdates; }
@@ -126,6 +133,7 @@ private:
     int m_mapUpdates = 0;
     bool m_streetView = false;
     TileMapWidget* m_map;
+    MapBaseTileChoice* m_base;
     QFrame* m_panel;
     QVBoxLayout* m_panelLayout;
     QWidget* m_controls;

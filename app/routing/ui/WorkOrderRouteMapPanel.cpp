@@ -10,6 +10,8 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "routing/api/CompanyMapTiles.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "core/ui/MapOverlays.h"
@@ -55,6 +57,7 @@ RouteMapView::Dependencies routeMapDependencies(ProviderContainer& account, Syst
     deps.tiles = &account.read(mapTileSourceProvider);
     deps.overlays = &account.read(mapOverlayProvider);
     deps.layers = &account.read(mapLayerTilesProvider);
+    deps.account = &account;
     deps.opener = opener;
     deps.liveTraffic = [&account] {
         const CompanyRoutingSettings* settings = account.read(companyRoutingSettingsProvider).current();
@@ -223,6 +226,7 @@ void EditorRouteMapSection::rebuild()
     }
     m_stack->setCurrentWidget(m_frame);
     m_panel->setInputs(m_model.inputs, m_model.enablesAlternatives);
+    m_panel->mapView()->setMapVehicle(companyMapVehicleQuery(m_account.read(editorVehicleProfileProvider)));
 }
 
 void EditorRouteMapSection::follow(RouteMapView* view)

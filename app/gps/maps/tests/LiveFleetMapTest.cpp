@@ -372,6 +372,14 @@ TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)
     EXPECT_EQ(map->map().baseTileSource(), layers->satellite());
     click(child<QToolButton>(map, "live-map-satellite"));
     EXPECT_EQ(map->map().baseTileSource(), source.get());
+    // Imagery refused (a key or quota problem) goes back to the map without a word.
+    tiles.setScenario(TileFake::Scenario::satelliteRefused);
+    map->map().setCamera(GeoPoint{48.2082, 16.3738}, 12);
+    click(child<QToolButton>(map, "live-map-satellite"));
+    EXPECT_TRUE(eventually([&] { return !overlays.state().satelliteView; }, 10000));
+    EXPECT_EQ(map->map().baseTileSource(), source.get());
+    EXPECT_FALSE(child<QToolButton>(map, "live-map-satellite")->isChecked());
+    tiles.setScenario(TileFake::Scenario::normal);
 
     // Street View: a click places the pin, its link opens the captured point's address.
     click(child<QToolButton>(map, "live-map-street-view"));

@@ -122,6 +122,14 @@ void GpsHistoryMap::setImagery(const MapLayerTiles* layers, SystemOpener* opener
         });
 }
 
+void GpsHistoryMap::setBaseTiles(MapBaseTileChoice* base)
+{
+    m_base = base;
+    if (m_base)
+        connect(m_base, &MapBaseTileChoice::changed, this, [this] { setSatellite(m_satellite); });
+    setSatellite(m_satellite);
+}
+
 void GpsHistoryMap::setSatellite(bool on)
 {
     m_satellite = on;
@@ -129,7 +137,10 @@ void GpsHistoryMap::setSatellite(bool on)
     restyleControls();
     MapOverlayState state;
     state.satelliteView = on;
-    applyMapLayers(*m_map, state, m_layers, *m_streets);
+    if (m_base)
+        applyMapLayers(*m_map, state, m_layers, *m_base);
+    else
+        applyMapLayers(*m_map, state, m_layers, *m_streets);
 }
 
 void GpsHistoryMap::setStreetViewMode(bool on)

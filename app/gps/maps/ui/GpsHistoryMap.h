@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class MapBaseTileChoice;
 class MapLayerTiles;
 class MapTileSource;
 class SystemOpener;
@@ -46,6 +47,8 @@ public:
     // Satellite imagery from `layers` (none: the button changes nothing) and Street View opened
     // through `opener`.
     void setImagery(const MapLayerTiles* layers, SystemOpener* opener);
+    // The company provider's base tiles in place of the streets it was made with.
+    void setBaseTiles(MapBaseTileChoice* base);
     int journeyCount() const { return m_journeys; }
     TileMapWidget* map() const { return m_map; }
 
@@ -86,6 +89,7 @@ private:
     webMercator::GeoPoint m_cardAt{};
     int m_cardPoint = -1;
     const MapLayerTiles* m_layers = nullptr;
+    MapBaseTileChoice* m_base = nullptr;
     SystemOpener* m_opener = nullptr;
     MapTileSource* m_streets = nullptr;
     bool m_satellite = false;

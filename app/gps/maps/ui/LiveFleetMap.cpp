@@ -157,6 +157,7 @@ LiveFleetMap::Dependencies liveFleetMapDependencies(ProviderContainer& account, 
     deps.tiles = &account.read(mapTileSourceProvider);
     deps.overlays = &account.read(mapOverlayProvider);
     deps.layers = &account.read(mapLayerTilesProvider);
+    deps.account = &account;
     deps.opener = opener;
     deps.clock = &account.clock();
     return deps;
@@ -209,6 +210,23 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     popupLayout->addWidget(m_popupLink);
     m_popup->hide();
 
+    m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
+    connect(m_base, &MapBaseTileChoice::changed, this, &LiveFleetMap::applyLayers);
+    applyLayers();
+    // Imagery refused (a key or quota problem) goes back to the map, without a word.
+    if (m_deps.layers && m_deps.layers->satellite()) {
+        connect(m_deps.layers->satellite(), &MapTileSource::tileRefused, this, [this] {
+            if (!m_bridge->satelliteView())
+                return;
+            if (m_deps.overlays) {
+                MapOverlayState state = m_deps.overlays->state();
+                state.satelliteView = false;
+                m_deps.overlays->update(state);
+            } else {
+                m_bridge->setSatelliteView(false);
+            }
+        });
+    }
     connect(m_fitButton, &QToolButton::clicked, this, [this] { m_bridge->fitToVehicles(); });
     connect(m_satelliteButton, &QToolButton::clicked, this, [this] {
         if (m_deps.overlays) {
@@ -938,7 +956,10 @@ void LiveFleetMap::toggleSatelliteView(bool enabled)
 
 void LiveFleetMap::applyLayers()
 {
-    applyMapLayers(*m_map, m_layers, m_deps.layers, *m_deps.tiles);
+    if (m_base)
+        applyMapLayers(*m_map, m_layers, m_deps.layers, *m_base);
+    else
+        applyMapLayers(*m_map, m_layers, m_deps.layers, *m_deps.tiles);
 }
 
 void LiveFleetMap::enableStreetViewMode()

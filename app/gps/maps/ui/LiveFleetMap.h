@@ -28,6 +28,7 @@ class QToolButton;
 namespace quorvane {
 
 class Clock;
+class MapBaseTileChoice;
 class MapLayerTiles;
 class MapTileSource;
 class ProviderContainer;
@@ -43,6 +44,8 @@ public:
         const MapLayerTiles* layers = nullptr;
         SystemOpener* opener = nullptr;
         Clock* clock = nullptr;
+        // The account whose company provider's base tiles are drawn over `tiles`; none: `tiles` alone.
+        ProviderContainer* account = nullptr;
     };
 
     static constexpr double kSelectedVehicleMinZoom = 15;
@@ -65,6 +68,7 @@ public:
     // time only; later changes are for the next map.
     void applyDefaultMapMode(const QString& mode);
     TileMapWidget& map() { return *m_map; }
+    const MapBaseTileChoice& baseTiles() const { return *m_base; }
 
     // A marker glides or the camera moves.
     bool isAnimating() const;
@@ -142,6 +146,7 @@ private:
 
     Dependencies m_deps;
     TileMapWidget* m_map;
+    MapBaseTileChoice* m_base = nullptr;
     QToolButton* m_fitButton;
     QToolButton* m_satelliteButton;
     QToolButton* m_streetViewButton;

@@ -115,6 +115,8 @@ GpsHistoryScreen::GpsHistoryScreen(Services services, std::optional<QString> pre
     m_workspaceActions = std::make_unique<ScreenWorkspaceActions>(*this);
     m_workspace = new GpsHistoryWorkspace(*m_services.tiles, *m_workspaceActions, this);
     m_workspace->historyMap()->setImagery(&m_services.account->read(mapLayerTilesProvider), m_services.opener);
+    m_workspace->historyMap()->setBaseTiles(
+        new MapBaseTileChoice(m_services.account, *m_services.tiles, m_workspace->historyMap()));
     m_column->addWidget(m_searchBar);
     m_column->addWidget(m_workspace, 1);
 
