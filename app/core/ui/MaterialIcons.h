@@ -106,6 +106,7 @@ inline constexpr char16_t linkOff = 0xe16f;
 inline constexpr char16_t eventAvailable = 0xe614;
 inline constexpr char16_t moveToInbox = 0xe168;
 inline constexpr char16_t flag = 0xe153;
+inline constexpr char16_t playArrow = 0xe037;
 inline constexpr char16_t arrowForward = 0xe5c8;
 inline constexpr char16_t moreHoriz = 0xe5d3;
 inline constexpr char16_t addCircle = 0xe147;

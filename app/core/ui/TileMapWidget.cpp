@@ -206,16 +206,6 @@ void TileMapWidget::fitToMarkers(int padding, double maxZoom)
     fitToPoints(points, padding, maxZoom);
 }
 
-void TileMapWidget::fitToPolylines(int padding, double maxZoom)
-{
-    QList<GeoPoint> points;
-    for (const MapPolyline& line : std::as_const(m_polylines))
-        points.append(line.points);
-    for (const MapMarker& marker : std::as_const(m_markers))
-        points.append(marker.position);
-    fitToPoints(points, padding, maxZoom);
-}
-
 void TileMapWidget::fitToPoints(const QList<GeoPoint>& points, int padding, double maxZoom)
 {
     if (points.isEmpty())
@@ -378,6 +368,12 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     }
     if (selected)
         paintMarker(painter, *selected, true);
+    if (m_dragLineAt) {
+        // The point a dragged line is being pulled to.
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(QColor(0x3e, 0x11, 0xf0));
+        painter.drawEllipse(toScreen(*m_dragLineAt), 9, 9);
+    }
     paintAttribution(painter);
 }
 
@@ -557,10 +553,10 @@ void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker) cons
     painter.drawEllipse(toScreen(at), radius, radius);
 }
 
-QString TileMapWidget::polylineAt(QPointF screen, double tolerance) const
+QString TileMapWidget::lineAt(QPointF screen, double tolerance, bool MapPolyline::*wanted) const
 {
     for (auto it = m_polylines.crbegin(); it != m_polylines.crend(); ++it) {
-        if (!it->clickable || it->points.size() < 2)
+        if (!((*it).*wanted) || it->points.size() < 2)
             continue;
         const double reach = tolerance + it->width / 2;
         QPointF previous = toScreen(it->points.front());
@@ -579,6 +575,16 @@ QString TileMapWidget::polylineAt(QPointF screen, double tolerance) const
         }
     }
     return {};
+}
+
+QString TileMapWidget::polylineAt(QPointF screen, double tolerance) const
+{
+    return lineAt(screen, tolerance, &MapPolyline::clickable);
+}
+
+QString TileMapWidget::draggablePolylineAt(QPointF screen, double tolerance) const
+{
+    return lineAt(screen, tolerance, &MapPolyline::draggable);
 }
 
 void TileMapWidget::paintTiles(QPainter& painter)
@@ -819,6 +825,8 @@ void TileMapWidget::mousePressEvent(QMouseEvent* event)
     const int index = markerIndexAt(event->position());
     m_dragMarker = index >= 0 && m_markers[index].draggable ? index : -1;
     m_dragMarkerAt.reset();
+    m_dragLine = index < 0 ? draggablePolylineAt(event->position()) : QString();
+    m_dragLineAt.reset();
     m_longPress->start();
     event->accept();
 }
@@ -826,6 +834,19 @@ void TileMapWidget::mousePressEvent(QMouseEvent* event)
 void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressPos && (event->buttons() & Qt::LeftButton)) {
+        if (!m_dragLine.isEmpty()) {
+            const QPointF moved = event->position() - *m_pressPos;
+            if (!m_dragging && std::hypot(moved.x(), moved.y()) >= kLineDragPixels) {
+                m_dragging = true;
+                m_longPress->stop();
+                setCursor(Qt::ClosedHandCursor);
+            }
+            if (m_dragging) {
+                m_dragLineAt = toGeo(event->position());
+                update();
+            }
+            return;
+        }
         if (!m_dragging && (event->position() - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragging = true;
             m_longPress->stop();
@@ -850,9 +871,17 @@ void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
     const bool wasDrag = std::exchange(m_dragging, false);
     const int dragMarker = std::exchange(m_dragMarker, -1);
     const std::optional<GeoPoint> droppedAt = std::exchange(m_dragMarkerAt, std::nullopt);
+    const QString dragLine = std::exchange(m_dragLine, QString());
+    const std::optional<GeoPoint> lineDroppedAt = std::exchange(m_dragLineAt, std::nullopt);
+    const QPointF pressedAt = *m_pressPos;
     m_longPress->stop();
     m_pressPos.reset();
     setCursor(Qt::OpenHandCursor);
+    if (wasDrag && !dragLine.isEmpty() && lineDroppedAt) {
+        update();
+        emit polylineDragged(dragLine, toGeo(pressedAt), *lineDroppedAt);
+        return;
+    }
     if (wasDrag && dragMarker >= 0 && droppedAt && dragMarker < m_markers.size()) {
         update();
         emit markerDragged(m_markers[dragMarker].id, *droppedAt);
@@ -892,8 +921,37 @@ void TileMapWidget::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void TileMapWidget::cancelLineDrag()
+{
+    if (m_dragLine.isEmpty())
+        return;
+    m_dragLine.clear();
+    m_dragLineAt.reset();
+    m_dragging = false;
+    m_pressPos.reset();
+    m_longPress->stop();
+    setCursor(Qt::OpenHandCursor);
+    update();
+}
+
+void TileMapWidget::leaveEvent(QEvent* event)
+{
+    cancelLineDrag();
+    QWidget::leaveEvent(event);
+}
+
+void TileMapWidget::focusOutEvent(QFocusEvent* event)
+{
+    cancelLineDrag();
+    QWidget::focusOutEvent(event);
+}
+
 void TileMapWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && !m_dragLine.isEmpty()) {
+        cancelLineDrag();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:

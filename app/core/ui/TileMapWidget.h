@@ -70,6 +70,9 @@ struct MapPolyline {
     bool dashed = false;
     // A click on the line emits polylineClicked; other lines let the click through.
     bool clickable = false;
+    // A press on the line that moves kLineDragPixels drags from the line instead of moving the
+    // map; the drop emits polylineDragged.
+    bool draggable = false;
 };
 
 // A filled area over the map (an off-route section, a country mask), drawn under the lines.
@@ -104,6 +107,8 @@ public:
     static constexpr double kDefaultMinZoom = 2;
     static constexpr double kDefaultMaxZoom = 18;
     static constexpr int kLongPressMs = 600;
+    // How far a press on a draggable line moves before it counts as a drag of the line.
+    static constexpr double kLineDragPixels = 6;
 
     explicit TileMapWidget(MapTileSource& source, QWidget* parent = nullptr);
     ~TileMapWidget() override;
@@ -153,8 +158,6 @@ public:
     // has its size the fit waits for it. Nothing happens without points.
     void fitToMarkers(int padding = 36, double maxZoom = 16);
     void fitToPoints(const QList<webMercator::GeoPoint>& points, int padding = 36, double maxZoom = 16);
-    // Fits to every point of the lines and the markers.
-    void fitToPolylines(int padding = 36, double maxZoom = 16);
 
     // The base layer: the tiles drawn first, filling the map (a street map, imagery). The widget
     // keeps its camera; tiles of the new source load as for a new view.
@@ -176,6 +179,8 @@ public:
     // The id of the topmost clickable line passing within `tolerance` pixels of `screen`; empty
     // when none.
     QString polylineAt(QPointF screen, double tolerance = 8) const;
+    // The same for a draggable line.
+    QString draggablePolylineAt(QPointF screen, double tolerance = 8) const;
     // Logical pixels per metre at `latitude` at the current zoom.
     double pixelsPerMeter(double latitude) const;
     // The tile zoom level drawn at the current zoom.
@@ -202,6 +207,9 @@ signals:
     // A draggable marker was dropped at `to` (the marker itself moves only when the caller
     // replaces the markers).
     void markerDragged(const QString& id, webMercator::GeoPoint to);
+    // A draggable line was taken at `from` and dropped at `to`. A drag that leaves the map, loses
+    // the focus or meets Escape ends without it.
+    void polylineDragged(const QString& id, webMercator::GeoPoint from, webMercator::GeoPoint to);
     // The right button was pressed on the map at that geographic point.
     void mapRightClicked(webMercator::GeoPoint at);
     // The user began moving the camera (a press on the map, the wheel, the keyboard); moves made
@@ -221,6 +229,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -251,6 +261,9 @@ private:
     QList<MarkerCluster> clustersInView() const;
     void panBy(QPointF delta);
     void applyFit(const PendingFit& fit);
+    QString lineAt(QPointF screen, double tolerance, bool MapPolyline::*wanted) const;
+    // Ends a drag of a line without a drop.
+    void cancelLineDrag();
     void placeButtons();
     void retranslate();
     int markerIndexAt(QPointF screen) const;
@@ -290,6 +303,9 @@ private:
     // The draggable marker under the press, moved by the drag; its drawn position while dragged.
     int m_dragMarker = -1;
     std::optional<webMercator::GeoPoint> m_dragMarkerAt;
+    // The draggable line a press took, and where the pointer is once it moved far enough.
+    QString m_dragLine;
+    std::optional<webMercator::GeoPoint> m_dragLineAt;
     // The drawn body of each kind of badge (colour, size, glyph, pixel ratio): a fleet of many
     // markers repaints from these instead of drawing each shadow and glyph again.
     mutable QHash<QString, QPixmap> m_badges;

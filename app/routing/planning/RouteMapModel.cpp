@@ -454,4 +454,142 @@ RouteOptionsPanelModel routeOptionsPanelModel(const RouteEditingState& editing, 
 }
 
 
+namespace {
+
+QString pointText(double lat, double lng)
+{
+    return QString::number(lat, 'f', 6) + u',' + QString::number(lng, 'f', 6);
+}
+
+QString pointListSignature(const char* name, const QList<LatLng>& points)
+{
+    const QString first = points.isEmpty() ? u"none"_s : pointText(points.front().latitude, points.front().longitude);
+    const QString last = points.isEmpty() ? u"none"_s : pointText(points.back().latitude, points.back().longitude);
+    return QString::fromLatin1(name) + u'=' + QString::number(points.size()) + u"|first="_s + first + u"|last="_s + last;
+}
+
+} // namespace
+
+QString routeFitSignature(const QList<RouteMapMarker>& stops, const QList<QList<LatLng>>& segments)
+{
+    QStringList stopTexts;
+    stopTexts.reserve(stops.size());
+    for (const RouteMapMarker& stop : stops)
+        stopTexts.append(pointText(stop.position.latitude, stop.position.longitude));
+    qsizetype points = 0;
+    std::optional<LatLng> first;
+    std::optional<LatLng> last;
+    for (const QList<LatLng>& segment : segments) {
+        points += segment.size();
+        if (segment.isEmpty())
+            continue;
+        if (!first)
+            first = segment.front();
+        last = segment.back();
+    }
+    const auto text = [](const std::optional<LatLng>& p) { return p ? pointText(p->latitude, p->longitude) : u"none"_s; };
+    return QStringList{u"waypoints="_s + QString::number(stops.size()), stopTexts.join(u';'),
+        u"segments="_s + QString::number(segments.size()), u"points="_s + QString::number(points), u"first="_s + text(first),
+        u"last="_s + text(last)}
+        .join(u'|');
+}
+
+QString comparisonFitSignature(const QList<LatLng>& planned, const QList<LatLng>& actual, const QList<LatLng>& deviations)
+{
+    return pointListSignature("planned", planned) + u"||"_s + pointListSignature("actual", actual) + u"||"_s
+        + pointListSignature("deviations", deviations);
+}
+
+RouteFitDecision decideRouteFit(RouteMapCamera& camera, const QString& signature, bool editingWasOn)
+{
+    const auto stopsOf = [](const QString& s) { return s.left(s.indexOf(u"|segments="_s)); };
+    if (editingWasOn && camera.fittedRoute && stopsOf(*camera.fittedRoute) == stopsOf(signature)) {
+        camera.fittedRoute = signature;
+        return {false, u"route_edit_in_place"_s};
+    }
+    if (camera.fittedRoute != signature) {
+        camera.fittedRoute = signature;
+        camera.userInteracted = false;
+        return {true, u"new_route_dataset"_s};
+    }
+    return {false, camera.userInteracted ? u"skipped_user_interaction"_s : u"already_fitted"_s};
+}
+
+bool decideComparisonFit(RouteMapCamera& camera, const QString& signature)
+{
+    if (camera.userInteracted && camera.fittedComparison) {
+        camera.fittedComparison = signature;
+        return false;
+    }
+    if (camera.fittedComparison == signature)
+        return false;
+    camera.fittedComparison = signature;
+    return true;
+}
+
+int routeStopNumber(const RouteMapMarker& stop, qsizetype index)
+{
+    return stop.stopNumber.value_or(int(index) + 1);
+}
+
+RouteStopRole routeStopRole(const RouteMapMarker& stop, qsizetype index, qsizetype count)
+{
+    const int number = routeStopNumber(stop, index);
+    if (number == 1)
+        return RouteStopRole::start;
+    return number == stop.stopCount.value_or(int(count)) ? RouteStopRole::end : RouteStopRole::stop;
+}
+
+QString offRoutePinLabel(int number, double distanceKm, Language language)
+{
+    QString label = routeMapPinTexts::offRouteSection.pick(language) + u' ' + QString::number(number);
+    if (std::isfinite(distanceKm))
+        label += u" · "_s + QString::number(distanceKm, 'f', 1) + u" km"_s;
+    return label;
+}
+
+qint64 routeDropRadiusMeters(LatLng point, double zoom)
+{
+    if (!std::isfinite(point.latitude) || !std::isfinite(zoom))
+        return 50;
+    const double metresPerPixel = 40075016.686 * std::cos(point.latitude * M_PI / 180.0) / (512.0 * std::exp2(zoom));
+    const double radius = std::round(12 * metresPerPixel);
+    return std::isfinite(radius) ? std::clamp<qint64>(qint64(radius), 50, 5000) : 50;
+}
+
+LatLng snapRouteDropToSuggestion(LatLng drop, const QList<QList<LatLng>>& corridors,
+    const std::function<std::optional<QPointF>(LatLng)>& toScreen)
+{
+    const std::optional<QPointF> at = toScreen ? toScreen(drop) : std::nullopt;
+    if (!at || !std::isfinite(at->x()) || !std::isfinite(at->y()))
+        return drop;
+    double best = 18;
+    std::optional<LatLng> snapped;
+    for (const QList<LatLng>& corridor : corridors) {
+        for (qsizetype i = 1; i < corridor.size(); ++i) {
+            const std::optional<QPointF> a = toScreen(corridor[i - 1]);
+            const std::optional<QPointF> b = toScreen(corridor[i]);
+            if (!a || !b)
+                continue;
+            const QPointF ab = *b - *a;
+            const double length = QPointF::dotProduct(ab, ab);
+            const double t = length > 0 ? std::clamp(QPointF::dotProduct(*at - *a, ab) / length, 0.0, 1.0) : 0.0;
+            const QPointF gap = *at - (*a + t * ab);
+            const double pixels = std::hypot(gap.x(), gap.y());
+            if (!(pixels < best))
+                continue;
+            const LatLng candidate{corridor[i - 1].latitude + t * (corridor[i].latitude - corridor[i - 1].latitude),
+                corridor[i - 1].longitude + t * (corridor[i].longitude - corridor[i - 1].longitude)};
+            const double meanLatitude = (candidate.latitude + drop.latitude) / 2 * M_PI / 180.0;
+            const double east = (candidate.longitude - drop.longitude) * 111320 * std::cos(meanLatitude);
+            const double north = (candidate.latitude - drop.latitude) * 111320;
+            if (std::hypot(east, north) > 30000)
+                continue;
+            best = pixels;
+            snapped = candidate;
+        }
+    }
+    return snapped.value_or(drop);
+}
+
 } // namespace quorvane

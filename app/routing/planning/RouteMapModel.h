@@ -10,10 +10,12 @@
 #include "routing/planning/RouteLegs.h"
 
 #include <QJsonObject>
+#include <QPointF>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -81,6 +83,61 @@ struct RouteMapInputs {
     int trafficLevel = 0;
     std::optional<RouteEditingState> editing;
 };
+
+// Where a route map's camera goes: a new route is fitted into view, the view stays where the user
+// moved it, and editing the path between the same stops does not move it.
+struct RouteMapCamera {
+    std::optional<QString> fittedRoute;
+    std::optional<QString> fittedComparison;
+    // Set by a drag, a wheel or a zoom of the user's; cleared only by a new route.
+    bool userInteracted = false;
+};
+
+struct RouteFitDecision {
+    bool fit = false;
+    // "new_route_dataset", "route_edit_in_place", "skipped_user_interaction" or "already_fitted".
+    QString reason;
+};
+
+// The stops (6 decimals), the segment and point counts and the first and last point.
+QString routeFitSignature(const QList<RouteMapMarker>& stops, const QList<QList<LatLng>>& segments);
+// The planned points, the actual track and the off-route points: each its count and ends.
+QString comparisonFitSignature(const QList<LatLng>& planned, const QList<LatLng>& actual, const QList<LatLng>& deviations);
+// `editingWasOn`: route editing was on in the update before this one.
+RouteFitDecision decideRouteFit(RouteMapCamera& camera, const QString& signature, bool editingWasOn);
+// The measured track of a comparison may come after its plan: once the user moved a fitted
+// comparison, a new one is remembered and not fitted.
+bool decideComparisonFit(RouteMapCamera& camera, const QString& signature);
+
+// A stop's place in the route: its number (`stopNumber`, else its position + 1) is 1 for the start,
+// the count (`stopCount`, else the number of stops) for the end.
+enum class RouteStopRole { start, stop, end };
+RouteStopRole routeStopRole(const RouteMapMarker& stop, qsizetype index, qsizetype count);
+int routeStopNumber(const RouteMapMarker& stop, qsizetype index);
+
+namespace routeMapPinTexts {
+inline constexpr TextPair start{"Start", "Начало"};
+inline constexpr TextPair end{"End", "Край"};
+inline constexpr TextPair stop{"Stop", "Спирка"};
+inline constexpr TextPair planStart{"Plan start", "Начало на плана"};
+inline constexpr TextPair planEnd{"Plan end", "Край на плана"};
+inline constexpr TextPair actualStart{"Actual start", "Фактическо начало"};
+inline constexpr TextPair actualEnd{"Actual end", "Фактически край"};
+inline constexpr TextPair offRouteSection{"Off-route section", "Отклонение"};
+inline constexpr TextPair fitRoutes{"Fit routes", "Покажи целия маршрут"};
+} // namespace routeMapPinTexts
+
+// The reach of a drop on the route: 12 screen pixels in metres at the point's latitude, `zoom`
+// counting 512 px world tiles; rounded and kept within 50..5000, 50 without a finite point or zoom.
+qint64 routeDropRadiusMeters(LatLng point, double zoom);
+// A drop moved onto the nearest suggested corridor of its leg closer than 18 px on screen, the
+// corridor point within 30 km of the drop; unchanged without one. `toScreen` answers none for a
+// point it cannot place.
+LatLng snapRouteDropToSuggestion(LatLng drop, const QList<QList<LatLng>>& corridors,
+    const std::function<std::optional<QPointF>(LatLng)>& toScreen);
+
+// "Off-route section 2 · 7.4 km": the pin's label; without a finite distance, no distance.
+QString offRoutePinLabel(int number, double distanceKm, Language language);
 
 // The editing state of the legs (the draft's failure, when set, wins over the legs' error).
 RouteEditingState routeEditingStateOf(const RouteLegsState& legs, const std::optional<QString>& draftFailure);

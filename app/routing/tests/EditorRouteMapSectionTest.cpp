@@ -368,7 +368,10 @@ TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedS
     QTest::qWait(50);
     EXPECT_FALSE(legs().state().enabled) << "once per controller";
     legs().enableAlternatives();
-    view->map()->fitToPolylines();
+    QList<webMercator::GeoPoint> drawn;
+    for (const MapPolyline& line : view->map()->polylines())
+        drawn.append(line.points);
+    view->map()->fitToPoints(drawn);
     ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
     QTest::qWait(50);
     testing::saveThemedPictures(window.get(), u"work-order-route-map-panel"_s);

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -277,7 +279,7 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
     const auto& [leg, point, at, radius] = calls.moved.front();
     EXPECT_EQ(leg, 0);
     EXPECT_EQ(point, 0);
-    EXPECT_EQ(radius, 300);
+    EXPECT_EQ(radius, routeDropRadiusMeters(at, map->zoom() - 1)) << "the reach of the drop at this zoom";
     const GeoPoint expected = map->toGeo(to);
     EXPECT_NEAR(at.latitude, expected.lat, 1e-9);
     EXPECT_NEAR(at.longitude, expected.lng, 1e-9);
@@ -314,7 +316,7 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
     ASSERT_TRUE(testing::eventually([&] { return !calls.shapes.isEmpty(); }));
     const RouteShapeRequest& request = calls.shapes.front();
     EXPECT_EQ(request.legIndex, 1);
-    EXPECT_EQ(request.radiusMeters, 50);
+    EXPECT_EQ(request.radiusMeters, routeDropRadiusMeters(request.position, map->zoom() - 1));
     ASSERT_TRUE(request.routeFraction);
     EXPECT_NEAR(*request.routeFraction, 0.45, 0.1);
     EXPECT_TRUE(calls.selected.isEmpty()) << "a long press is not a click";
@@ -525,6 +527,205 @@ TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
     EXPECT_EQ(comparisonMap->mapView()->inputs().markers.size(), 1);
 }
 
+TEST(RouteMapCameraRules, ANewRouteIsFittedTheSameOneNotOverTheUsersViewNorAnEditOfThePathBetweenTheSameStops)
+{
+    const QList<RouteMapMarker> stops{{kLeg0.front()}, {kLeg1.back()}};
+    const QString route = routeFitSignature(stops, {kLeg0, kLeg1});
+    EXPECT_EQ(route, u"waypoints=2|42.700000,23.320000;42.500000,27.470000|segments=2|points=6|first=42.700000,23.320000|last=42.500000,27.470000"_s);
+    QList<LatLng> bent = kLeg0North;
+    bent.insert(2, LatLng{42.5, 24.4});
+    const QString north = routeFitSignature(stops, {bent, kLeg1});
+    const QString moreStops = routeFitSignature({{kLeg0.front()}, {kLeg1.front()}, {kLeg1.back()}}, {kLeg0, kLeg1});
+    EXPECT_EQ(routeFitSignature({}, {{}, {kLeg1.front()}}), u"waypoints=0||segments=2|points=1|first=42.150000,24.750000|last=42.150000,24.750000"_s);
+
+    struct Step {
+        QString signature;
+        bool editingWasOn;
+        bool userMoved;
+        bool fit;
+        const char* reason;
+    };
+    RouteMapCamera camera;
+    for (const Step& step : {Step{route, false, false, true, "new_route_dataset"}, Step{route, false, false, false, "already_fitted"},
+             Step{route, false, true, false, "skipped_user_interaction"},
+             // Another path between the same stops while editing: the view stays.
+             Step{north, true, false, false, "route_edit_in_place"},
+             // The same change without editing is a new route, fitted; the user's move forgotten.
+             Step{route, false, true, true, "new_route_dataset"}, Step{moreStops, true, false, true, "new_route_dataset"}}) {
+        if (step.userMoved)
+            camera.userInteracted = true;
+        const RouteFitDecision decision = decideRouteFit(camera, step.signature, step.editingWasOn);
+        EXPECT_EQ(decision.fit, step.fit) << step.reason;
+        EXPECT_EQ(decision.reason, QString::fromLatin1(step.reason));
+        EXPECT_EQ(camera.fittedRoute, step.signature);
+        if (step.fit)
+            EXPECT_FALSE(camera.userInteracted);
+    }
+
+    // A comparison: the first one is fitted; once the user moved it, the track arriving later is not.
+    RouteMapCamera comparison;
+    const QString plan = comparisonFitSignature(kLeg0, {}, {});
+    EXPECT_EQ(plan, u"planned=3|first=42.700000,23.320000|last=42.150000,24.750000||actual=0|first=none|last=none||deviations=0|first=none|last=none"_s);
+    EXPECT_TRUE(decideComparisonFit(comparison, plan));
+    EXPECT_FALSE(decideComparisonFit(comparison, plan));
+    const QString withTrack = comparisonFitSignature(kLeg0, kLeg0North, {});
+    RouteMapCamera untouched = comparison;
+    EXPECT_TRUE(decideComparisonFit(untouched, withTrack)) << "no move of the user's: the track is fitted in";
+    comparison.userInteracted = true;
+    EXPECT_FALSE(decideComparisonFit(comparison, withTrack));
+    EXPECT_EQ(comparison.fittedComparison, withTrack);
+
+    // The stop roles: a second waypoint numbered 1 is the start.
+    EXPECT_EQ(routeStopRole({kLeg0.front(), false, 2}, 0, 3), RouteStopRole::stop);
+    EXPECT_EQ(routeStopRole({kLeg0.front(), false, 1}, 1, 3), RouteStopRole::start);
+    EXPECT_EQ(routeStopRole({kLeg0.front()}, 2, 3), RouteStopRole::end);
+    EXPECT_EQ(routeStopRole({kLeg0.front(), false, 4, 4}, 2, 3), RouteStopRole::end);
+    EXPECT_EQ(offRoutePinLabel(2, 7.44, Language::english), u"Off-route section 2 · 7.4 km"_s);
+    EXPECT_EQ(offRoutePinLabel(1, std::nan(""), Language::bulgarian), u"Отклонение 1"_s);
+}
+
+TEST_F(RouteMapViewTest, TheCameraKeepsTheUsersViewOfTheSameRouteAndTheComparisonHasItsPinsAndFitButton)
+{
+    auto window = testing::makeWindow(QSize(760, 520));
+    RouteMapView* view = show(*window, inputsWith(editingState()));
+    TileMapWidget* map = view->map();
+    const auto stopLabels = [&] {
+        QStringList labels;
+        for (const MapMarker& m : map->markers()) {
+            if (m.id.startsWith(u"stop:"_s))
+                labels.append(m.label);
+        }
+        return labels;
+    };
+    EXPECT_EQ(stopLabels(), (QStringList{u"1 · Start"_s, u"2 · Stop"_s, u"3 · End"_s}));
+    const GeoPoint fitted = map->center();
+
+    // The user drags the map; the same route again (another alternative chosen while editing)
+    // leaves the camera where the user put it.
+    const QPointF middle = map->rect().center();
+    mouse(map, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, middle + QPointF(120, 60), Qt::LeftButton);
+    mouse(map, QEvent::MouseButtonRelease, middle + QPointF(120, 60), Qt::NoButton);
+    const GeoPoint moved = map->center();
+    ASSERT_NE(moved, fitted);
+    RouteMapInputs north = inputsWith(editingState());
+    north.routes = {kLeg0North, kLeg1};
+    view->setInputs(north);
+    EXPECT_EQ(map->center(), moved);
+    // A new stop is a new route: fitted again.
+    RouteMapInputs longer = north;
+    longer.markers.append(RouteMapMarker{{43.21, 27.91}});
+    longer.routes.append(QList<LatLng>{kLeg1.back(), {43.21, 27.91}});
+    view->setInputs(longer);
+    EXPECT_NE(map->center(), moved);
+    EXPECT_FALSE(testing::child<QToolButton>(view, "routeMapFitComparison")->isVisible());
+
+    // The comparison: the plan's and the track's ends and five numbered off-route pins; its own
+    // fit button brings everything back after a drag.
+    RouteMapInputs comparison;
+    comparison.comparisonMode = true;
+    comparison.routes = {kLeg0};
+    comparison.actualPath = kLeg0North;
+    for (int i = 0; i < 6; ++i)
+        comparison.offRouteMarkers.append(OffRouteSection{TrackPoint{42.6 + i * 0.01, 23.6, std::nullopt}, 3.5 + i, {}, {}, {}, 3});
+    view->setInputs(comparison);
+    QStringList pins;
+    for (const MapMarker& m : map->markers())
+        pins.append(m.tooltip);
+    EXPECT_EQ(pins, (QStringList{u"Plan start"_s, u"Plan end"_s, u"Actual start"_s, u"Actual end"_s, u"Off-route section 1 · 3.5 km"_s,
+                        u"Off-route section 2 · 4.5 km"_s, u"Off-route section 3 · 5.5 km"_s, u"Off-route section 4 · 6.5 km"_s,
+                        u"Off-route section 5 · 7.5 km"_s}));
+    EXPECT_EQ(map->markers()[6].color, QColor(0xb9, 0x2e, 0x25)) << "more than 5 km off: major";
+    auto* fit = testing::child<QToolButton>(view, "routeMapFitComparison");
+    ASSERT_TRUE(fit->isVisible());
+    EXPECT_EQ(fit->toolTip(), u"Fit routes"_s);
+    const GeoPoint comparisonView = map->center();
+    mouse(map, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, middle - QPointF(150, 80), Qt::LeftButton);
+    mouse(map, QEvent::MouseButtonRelease, middle - QPointF(150, 80), Qt::NoButton);
+    ASSERT_NE(map->center(), comparisonView);
+    testing::click(fit);
+    EXPECT_EQ(map->center(), comparisonView);
+}
+
+TEST(RouteMapDropRules, TheReachOfADropFollowsTheZoomAndADropSnapsOnlyToItsLegsNearbyCorridor)
+{
+    struct Radius {
+        LatLng at;
+        double zoom;
+        qint64 metres;
+    };
+    // 12 px of a 512 px world: 117 km at zoom 3, 229 m at zoom 12 and 0.22 m at zoom 22 on the equator, kept
+    // within 50..5000; a point or zoom that is not a number gives the least reach.
+    for (const Radius& c : {Radius{{0, 0}, 22, 50}, Radius{{0, 0}, 3, 5000}, Radius{{0, 0}, 12, 229}, Radius{{60, 0}, 12, 115},
+             Radius{{std::nan(""), 0}, 12, 50}, Radius{{0, 0}, std::nan(""), 50}})
+        EXPECT_EQ(routeDropRadiusMeters(c.at, c.zoom), c.metres) << c.at.latitude << " at zoom " << c.zoom;
+
+    // A flat screen of 100 px per degree.
+    const auto toScreen = [](LatLng p) -> std::optional<QPointF> { return QPointF(p.longitude * 100, -p.latitude * 100); };
+    const QList<LatLng> corridor{{42.0, 24.0}, {42.0, 25.0}};
+    const LatLng near{42.1, 24.5};   // 10 px above the corridor
+    const LatLng far{42.2, 24.5};    // 20 px: out of reach
+    const LatLng snapped = snapRouteDropToSuggestion(near, {corridor}, toScreen);
+    EXPECT_NEAR(snapped.latitude, 42.0, 1e-9);
+    EXPECT_NEAR(snapped.longitude, 24.5, 1e-9);
+    EXPECT_EQ(snapRouteDropToSuggestion(far, {corridor}, toScreen), far);
+    EXPECT_EQ(snapRouteDropToSuggestion(near, {}, toScreen), near) << "no corridor of this leg";
+    // At 1 px per degree, 10 px is 10 degrees: more than 30 km away, never snapped.
+    const auto zoomedOut = [](LatLng p) -> std::optional<QPointF> { return QPointF(p.longitude, -p.latitude); };
+    EXPECT_EQ(snapRouteDropToSuggestion(LatLng{52.0, 24.5}, {corridor}, zoomedOut), (LatLng{52.0, 24.5}));
+    EXPECT_EQ(snapRouteDropToSuggestion(near, {corridor}, [](LatLng) { return std::optional<QPointF>(); }), near);
+}
+
+TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAndAShortMoveOrEscapeAsksNothing)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteMapView* view = show(*window, inputsWith(editingState()));
+    TileMapWidget* map = view->map();
+    // On the second leg, away from its stops.
+    const QPointF on = (onScreen(view, kLeg1[1]) + onScreen(view, kLeg1[2])) / 2;
+    ASSERT_EQ(map->draggablePolylineAt(on), u"route:1"_s);
+    const GeoPoint centerBefore = map->center();
+
+    // Less than six pixels: a click, not a drag of the line.
+    mouse(map, QEvent::MouseButtonPress, on, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, on + QPointF(3, 3), Qt::LeftButton);
+    mouse(map, QEvent::MouseButtonRelease, on + QPointF(3, 3), Qt::NoButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(calls.shapes.isEmpty());
+
+    // Escape during a drag drops it.
+    mouse(map, QEvent::MouseButtonPress, on, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, on + QPointF(0, 40), Qt::LeftButton);
+    QTest::keyClick(map, Qt::Key_Escape);
+    mouse(map, QEvent::MouseButtonRelease, on + QPointF(0, 40), Qt::NoButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(calls.shapes.isEmpty());
+    EXPECT_EQ(map->center(), centerBefore);
+
+    // A real drag: one request of the mouse (no question), at the drop, with its reach.
+    const QPointF drop = on + QPointF(0, 40);
+    mouse(map, QEvent::MouseButtonPress, on, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, on + QPointF(0, 10), Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, drop, Qt::LeftButton);
+    mouse(map, QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    ASSERT_TRUE(testing::eventually([&] { return !calls.shapes.isEmpty(); }));
+    EXPECT_EQ(calls.shapes.size(), 1);
+    EXPECT_EQ(window->findChild<QWidget*>(u"confirmSheet"_s), nullptr);
+    const RouteShapeRequest& request = calls.shapes.front();
+    EXPECT_EQ(request.legIndex, 1);
+    const GeoPoint dropped = map->toGeo(drop);
+    EXPECT_NEAR(request.position.latitude, dropped.lat, 1e-9);
+    EXPECT_NEAR(request.position.longitude, dropped.lng, 1e-9);
+    EXPECT_EQ(request.radiusMeters, routeDropRadiusMeters(request.position, map->zoom() - 1));
+    ASSERT_TRUE(request.routeFraction);
+    EXPECT_NEAR(*request.routeFraction, 0.75, 0.1);
+    EXPECT_EQ(map->center(), centerBefore) << "the map is not panned by a drag of the line";
+
+    // Without editing the line is not draggable: the press moves the map.
+    view->setInputs(inputsWith(std::nullopt));
+    EXPECT_TRUE(map->draggablePolylineAt(on).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane
-

@@ -180,8 +180,13 @@ QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
     for (qsizetype i = 0; i < inputs.routes.size(); ++i) {
         if (inputs.comparisonMode)
             lines.append(line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::plannedComparison, Qt::white, 4.5));
-        else
-            lines.append(line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::selected, routeMapColors::selectedOutline, 5));
+        else {
+            MapPolyline route = line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::selected,
+                routeMapColors::selectedOutline, 5);
+            // While editing, the route is pulled to make it pass near a point.
+            route.draggable = inputs.editing && inputs.editing->enabled;
+            lines.append(std::move(route));
+        }
     }
     if (inputs.editing && inputs.editing->enabled) {
         const RouteEditingState& editing = *inputs.editing;
@@ -209,34 +214,61 @@ QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
     return lines;
 }
 
-QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs)
+QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language)
 {
     QList<MapMarker> markers;
-    for (qsizetype i = 0; i < inputs.markers.size(); ++i) {
-        const RouteMapMarker& stop = inputs.markers[i];
+    const auto pin = [&](const QString& id, LatLng at, char16_t glyph, QColor color, const QString& label) {
         MapMarker marker;
-        marker.id = u"stop:"_s + QString::number(i);
-        marker.position = geo(stop.position);
-        if (stop.stopNumber)
-            marker.label = stop.stopCount ? QString::number(*stop.stopNumber) + u'/' + QString::number(*stop.stopCount)
-                                          : QString::number(*stop.stopNumber);
-        marker.color = stop.highlighted ? routeMapColors::streetViewOn : routeMapColors::selected;
-        marker.size = 30;
-        marker.glyphSize = 18;
+        marker.id = id;
+        marker.position = geo(at);
+        marker.glyph = glyph;
+        marker.color = color;
+        marker.label = label;
+        marker.tooltip = label;
+        marker.size = 24;
+        marker.glyphSize = 14;
         markers.append(marker);
-    }
-    if (inputs.comparisonMode) {
-        for (qsizetype i = 0; i < inputs.offRouteMarkers.size(); ++i) {
-            const OffRouteSection& section = inputs.offRouteMarkers[i];
+    };
+    if (!inputs.comparisonMode) {
+        for (qsizetype i = 0; i < inputs.markers.size(); ++i) {
+            const RouteMapMarker& stop = inputs.markers[i];
+            const RouteStopRole role = routeStopRole(stop, i, inputs.markers.size());
             MapMarker marker;
-            marker.id = u"offRoute:"_s + QString::number(i);
-            marker.position = {section.worstPoint.latitude, section.worstPoint.longitude};
-            marker.label = QString::number(i + 1) + u" · "_s + QString::number(section.worstGapKm, 'f', 1) + u" km"_s;
-            marker.glyph = materialIcon::warning;
-            marker.color = section.worstGapKm > 5 ? QColor(0xC6, 0x28, 0x28) : routeMapColors::actualPath;
-            marker.size = 28;
-            marker.glyphSize = 16;
+            marker.id = u"stop:"_s + QString::number(i);
+            marker.position = geo(stop.position);
+            const TextPair& roleText = role == RouteStopRole::start ? routeMapPinTexts::start
+                : role == RouteStopRole::end                        ? routeMapPinTexts::end
+                                                                    : routeMapPinTexts::stop;
+            marker.label = QString::number(routeStopNumber(stop, i)) + u" · "_s + roleText.pick(language);
+            marker.color = stop.highlighted                  ? routeMapColors::streetViewOn
+                : role == RouteStopRole::start               ? QColor(0x4C, 0xAF, 0x50)
+                : role == RouteStopRole::end                 ? QColor(0xF4, 0x43, 0x36)
+                                                             : QColor(0x21, 0x96, 0xF3);
+            marker.size = 30;
+            marker.glyphSize = 18;
             markers.append(marker);
+        }
+    } else {
+        // The plan's and the track's ends, then the first five off-route sections.
+        QList<LatLng> planned;
+        for (const QList<LatLng>& segment : inputs.routes)
+            planned.append(segment);
+        const QColor plannedColor(0x19, 0x76, 0xd2);
+        const QColor actualColor(0xb4, 0x41, 0x09);
+        if (!planned.isEmpty()) {
+            pin(u"plan:start"_s, planned.front(), materialIcon::playArrow, plannedColor, routeMapPinTexts::planStart.pick(language));
+            pin(u"plan:end"_s, planned.back(), materialIcon::flag, plannedColor, routeMapPinTexts::planEnd.pick(language));
+        }
+        if (inputs.actualPath && !inputs.actualPath->isEmpty()) {
+            pin(u"actual:start"_s, inputs.actualPath->front(), materialIcon::playArrow, actualColor,
+                routeMapPinTexts::actualStart.pick(language));
+            pin(u"actual:end"_s, inputs.actualPath->back(), materialIcon::flag, actualColor, routeMapPinTexts::actualEnd.pick(language));
+        }
+        for (qsizetype i = 0; i < std::min<qsizetype>(inputs.offRouteMarkers.size(), 5); ++i) {
+            const OffRouteSection& section = inputs.offRouteMarkers[i];
+            pin(u"offRoute:"_s + QString::number(i), LatLng{section.worstPoint.latitude, section.worstPoint.longitude},
+                materialIcon::warning, section.worstGapKm > 5 ? QColor(0xb9, 0x2e, 0x25) : QColor(0xa5, 0x53, 0x00),
+                offRoutePinLabel(int(i) + 1, section.worstGapKm, language));
         }
     }
     if (inputs.editing && inputs.editing->enabled) {
@@ -325,7 +357,17 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     connect(m_map, &TileMapWidget::markerClicked, this, &RouteMapView::onMarkerClicked);
     connect(m_map, &TileMapWidget::markerDragged, this, &RouteMapView::onMarkerDragged);
     connect(m_map, &TileMapWidget::mapLongPressed, this, &RouteMapView::onLongPress);
+    connect(m_map, &TileMapWidget::polylineDragged, this, &RouteMapView::onRouteDragged);
     connect(m_map, &TileMapWidget::mapClicked, this, &RouteMapView::onMapClicked);
+    // A drag, the wheel or a zoom of the user's: the same route is not fitted over it again.
+    connect(m_map, &TileMapWidget::userInteractionStarted, this, [this] { m_camera.userInteracted = true; });
+    m_fitComparison = new QToolButton(this);
+    m_fitComparison->setObjectName(u"routeMapFitComparison"_s);
+    m_fitComparison->setText(u"⌖"_s);
+    m_fitComparison->setFixedSize(30, 30);
+    m_fitComparison->setCursor(Qt::PointingHandCursor);
+    m_fitComparison->hide();
+    connect(m_fitComparison, &QToolButton::clicked, this, &RouteMapView::fitComparison);
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(u"routeOptionsPanel"_s);
@@ -375,18 +417,56 @@ RouteMapView::~RouteMapView() = default;
 void RouteMapView::setInputs(RouteMapInputs inputs)
 {
     const bool redraw = !m_hasInputs || !sameDrawnRouteMap(m_inputs, inputs);
-    const bool firstRoute = m_inputs.routes.isEmpty() && m_inputs.markers.isEmpty();
+    // The camera rule sees whether editing was on in the update before this one.
+    const bool editingWasOn = m_hasInputs && m_inputs.editing && m_inputs.editing->enabled;
     m_inputs = std::move(inputs);
     m_hasInputs = true;
     if (redraw) {
         ++m_mapUpdates;
         m_map->setPolylines(routeMapPolylines(m_inputs));
-        m_map->setMarkers(routeMapMarkers(m_inputs));
-        if (firstRoute)
-            m_map->fitToPolylines(48);
+        m_map->setMarkers(routeMapMarkers(m_inputs, AppStrings::of(this).language()));
+        placeCamera(editingWasOn);
     }
     rebuildPanel();
     place();
+}
+
+void RouteMapView::placeCamera(bool editingWasOn)
+{
+    QList<LatLng> planned;
+    for (const QList<LatLng>& segment : m_inputs.routes)
+        planned.append(segment);
+    m_fitComparison->setVisible(m_inputs.comparisonMode);
+    if (m_inputs.comparisonMode) {
+        const QList<LatLng> actual = m_inputs.actualPath.value_or(QList<LatLng>());
+        QList<LatLng> deviations;
+        for (const OffRouteSection& section : m_inputs.offRouteMarkers)
+            deviations.append(LatLng{section.worstPoint.latitude, section.worstPoint.longitude});
+        if (decideComparisonFit(m_camera, comparisonFitSignature(planned, actual, deviations)))
+            fitComparison();
+        return;
+    }
+    m_camera.fittedComparison.reset();
+    if (m_inputs.markers.isEmpty() && planned.isEmpty())
+        return;
+    if (!decideRouteFit(m_camera, routeFitSignature(m_inputs.markers, m_inputs.routes), editingWasOn).fit)
+        return;
+    QList<GeoPoint> points = geoLine(planned);
+    for (const RouteMapMarker& stop : m_inputs.markers)
+        points.append(geo(stop.position));
+    m_map->fitToPoints(points, kFitPadding, kFitMaxZoom);
+}
+
+void RouteMapView::fitComparison()
+{
+    QList<GeoPoint> points;
+    for (const QList<LatLng>& segment : m_inputs.routes)
+        points.append(geoLine(segment));
+    if (m_inputs.actualPath)
+        points.append(geoLine(*m_inputs.actualPath));
+    for (const OffRouteSection& section : m_inputs.offRouteMarkers)
+        points.append(GeoPoint{section.worstPoint.latitude, section.worstPoint.longitude});
+    m_map->fitToPoints(points, kFitPadding, kFitMaxZoom);
 }
 
 QString RouteMapView::panelKey(bool withChipStates) const
@@ -619,6 +699,10 @@ void RouteMapView::syncControls()
     m_streetViewButton->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
         m_streetView ? routeMapColors::streetViewOn.name() : theme.scheme.surface.name()));
     m_map->setCursor(m_streetView ? Qt::CrossCursor : Qt::OpenHandCursor);
+    m_fitComparison->setToolTip(s(routeMapPinTexts::fitRoutes));
+    m_fitComparison->setAccessibleName(s(routeMapPinTexts::fitRoutes));
+    m_fitComparison->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; border: none; font-size: 18px;"_s.arg(
+        theme.scheme.surface.name(), theme.scheme.primary.name()));
 }
 
 void RouteMapView::place()
@@ -633,6 +717,8 @@ void RouteMapView::place()
         m_panel->setGeometry(10, 10, panelWidth, std::min(panelHeight, std::max(0, height() - 70)));
         m_panel->raise();
     }
+    m_fitComparison->move(width() - 10 - m_fitComparison->width(), 110);
+    m_fitComparison->raise();
     m_controls->adjustSize();
     const int left = width() >= 520 ? 100 : 10;
     m_controls->move(left, height() - 10 - m_controls->height());
@@ -686,11 +772,45 @@ void RouteMapView::onMarkerDragged(const QString& id, GeoPoint to)
         return;
     const int leg = parts[1].toInt();
     const int point = parts[2].toInt();
-    qint64 radius = kMinShapeRadius;
-    if (const RouteLegOptions* options = legOf(*m_inputs.editing, leg); options && point < options->shapePoints.size())
-        radius = options->shapePoints[point].radiusMeters;
-    handleShapePointMoved(QJsonObject{{u"legIndex"_s, leg}, {u"pointIndex"_s, point}, {u"lat"_s, to.lat}, {u"lng"_s, to.lng},
-        {u"radiusMeters"_s, double(radius)}});
+    if (m_inputs.editing->busy || m_streetView)
+        return;
+    const LatLng snapped = snapToSuggestion(leg, LatLng{to.lat, to.lng});
+    handleShapePointMoved(QJsonObject{{u"legIndex"_s, leg}, {u"pointIndex"_s, point}, {u"lat"_s, snapped.latitude},
+        {u"lng"_s, snapped.longitude}, {u"radiusMeters"_s, double(dropRadius(snapped))}});
+}
+
+LatLng RouteMapView::snapToSuggestion(int leg, LatLng drop) const
+{
+    QList<QList<LatLng>> corridors;
+    if (m_inputs.editing) {
+        const bool hasRoute = std::any_of(m_inputs.routes.cbegin(), m_inputs.routes.cend(), [](const QList<LatLng>& r) { return r.size() >= 2; });
+        for (const RouteMapLine& line : routeMapAlternativeLines(*m_inputs.editing, hasRoute)) {
+            if (line.legIndex == leg)
+                corridors.append(line.points);
+        }
+    }
+    return snapRouteDropToSuggestion(drop, corridors, [this](LatLng p) -> std::optional<QPointF> { return m_map->toScreen(geo(p)); });
+}
+
+qint64 RouteMapView::dropRadius(LatLng at) const
+{
+    // The map counts 256 px tiles: one zoom level more than the 512 px world of the radius rule.
+    return routeDropRadiusMeters(at, m_map->zoom() - 1);
+}
+
+void RouteMapView::onRouteDragged(const QString& id, GeoPoint from, GeoPoint to)
+{
+    if (!id.startsWith(u"route:"_s) || !m_inputs.editing || !m_inputs.editing->enabled || m_inputs.editing->busy || m_streetView
+        || m_inputs.comparisonMode)
+        return;
+    bool ok = false;
+    const int leg = id.mid(6).toInt(&ok);
+    if (!ok || leg < 0 || leg >= m_inputs.routes.size())
+        return;
+    const LatLng target = snapToSuggestion(leg, LatLng{to.lat, to.lng});
+    handleShapeRequested(QJsonObject{{u"legIndex"_s, leg}, {u"lat"_s, target.latitude}, {u"lng"_s, target.longitude},
+        {u"routeFraction"_s, polylineFractionAt(LatLng{from.lat, from.lng}, m_inputs.routes[leg])}, {u"inputMode"_s, u"mouse"_s},
+        {u"radiusMeters"_s, double(dropRadius(target))}});
 }
 
 void RouteMapView::onLongPress(GeoPoint at)
@@ -719,10 +839,13 @@ void RouteMapView::onLongPress(GeoPoint at)
     }
     if (bestLeg < 0)
         return;
+    if (m_inputs.editing->busy || m_streetView || m_inputs.comparisonMode)
+        return;
     const LatLng point{at.lat, at.lng};
-    handleShapeRequested(QJsonObject{{u"legIndex"_s, bestLeg}, {u"lat"_s, at.lat}, {u"lng"_s, at.lng},
+    const LatLng target = snapToSuggestion(bestLeg, point);
+    handleShapeRequested(QJsonObject{{u"legIndex"_s, bestLeg}, {u"lat"_s, target.latitude}, {u"lng"_s, target.longitude},
         {u"routeFraction"_s, polylineFractionAt(point, m_inputs.routes[bestLeg])}, {u"inputMode"_s, u"touch"_s},
-        {u"radiusMeters"_s, kMinShapeRadius}});
+        {u"radiusMeters"_s, double(dropRadius(target))}});
 }
 
 void RouteMapView::onMapClicked(GeoPoint at)

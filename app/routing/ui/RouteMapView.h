@@ -48,7 +48,7 @@ inline const QColor actualPath{0xD4, 0x51, 0x08};
 // The lines and markers the map draws for a set of inputs (alternatives selectable by id
 // "option:<index of the option>", shaping points "shape:<leg>:<point>").
 QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs);
-QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs);
+QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language);
 // What the map draws is the same for both (busy and canSelectWhileBusy do not count).
 bool sameDrawnRouteMap(const RouteMapInputs& a, const RouteMapInputs& b);
 
@@ -74,6 +74,9 @@ public:
         // The account whose company provider's base tiles are drawn over `tiles`; none: `tiles` alone.
         ProviderContainer* account = nullptr;
     };
+    static constexpr int kFitPadding = 50;
+    static constexpr double kFitMaxZoom = 15;
+
     explicit RouteMapView(Dependencies deps, QWidget* parent = nullptr);
     ~RouteMapView() override;
 
@@ -117,6 +120,12 @@ private:
     void styleChip(QPushButton* button, const RouteOptionChip& chip) const;
     void syncControls();
     void syncLayers();
+    // Fits the route or the comparison where the camera rules say so.
+    void placeCamera(bool editingWasOn);
+    void fitComparison();
+    void onRouteDragged(const QString& id, webMercator::GeoPoint from, webMercator::GeoPoint to);
+    LatLng snapToSuggestion(int leg, LatLng drop) const;
+    qint64 dropRadius(LatLng at) const;
     void place();
     void onLineClicked(const QString& id);
     void onMarkerClicked(const QString& id);
@@ -134,6 +143,8 @@ private:
     bool m_streetView = false;
     TileMapWidget* m_map;
     MapBaseTileChoice* m_base;
+    QToolButton* m_fitComparison;
+    RouteMapCamera m_camera;
     QFrame* m_panel;
     QVBoxLayout* m_panelLayout;
     QWidget* m_controls;
