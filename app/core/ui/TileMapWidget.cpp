@@ -421,6 +421,10 @@ void TileMapWidget::paintDirectionArrows(QPainter& painter) const
 void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
 {
     m_polylines = std::move(polylines);
+    // A line being dragged that is gone or no longer draggable ends its drag without a drop.
+    if (!m_dragLine.isEmpty()
+        && std::none_of(m_polylines.cbegin(), m_polylines.cend(), [this](const MapPolyline& l) { return l.id == m_dragLine && l.draggable; }))
+        cancelLineDrag();
     // Projected once at zoom 0; a repaint only scales and shifts them.
     m_projected.clear();
     m_projected.reserve(m_polylines.size());
@@ -698,11 +702,13 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
             body.setBrush(color);
             body.setPen(QPen(Qt::white, 2));
             body.drawEllipse(middle, radius - 1, radius - 1);
-            body.setFont(materialIconFont(marker.glyphSize));
-            body.setPen(Qt::white);
-            body.translate(middle);
-            body.rotate(marker.rotation);
-            body.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
+            if (marker.glyph) {
+                body.setFont(materialIconFont(marker.glyphSize));
+                body.setPen(Qt::white);
+                body.translate(middle);
+                body.rotate(marker.rotation);
+                body.drawText(QRectF(-half, -half, marker.size, marker.size), Qt::AlignCenter, QString(QChar(marker.glyph)));
+            }
             body.end();
             badge = m_badges.insert(kind, drawn);
         }

@@ -39,6 +39,7 @@ struct MapMarker {
     // Drawn under the marker; empty: none. Plain text.
     QString label;
     QString tooltip;
+    // 0: a badge without a glyph (a plain circle).
     char16_t glyph = materialIcon::locationOn;
     // Invalid: the theme's primary colour.
     QColor color;

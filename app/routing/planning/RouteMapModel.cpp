@@ -557,6 +557,26 @@ qint64 routeDropRadiusMeters(LatLng point, double zoom)
     return std::isfinite(radius) ? std::clamp<qint64>(qint64(radius), 50, 5000) : 50;
 }
 
+QList<LatLng> routeShapingArea(LatLng center, double radiusMeters)
+{
+    constexpr int kVertices = 64;
+    constexpr double kEarthRadius = 6371000;
+    const double angular = (std::isfinite(radiusMeters) ? radiusMeters : 50) / kEarthRadius;
+    const double lat1 = center.latitude * M_PI / 180;
+    const double lng1 = center.longitude * M_PI / 180;
+    QList<LatLng> outline;
+    outline.reserve(kVertices + 1);
+    for (int i = 0; i < kVertices; ++i) {
+        const double bearing = i * 2 * M_PI / kVertices;
+        const double lat2 = std::asin(std::sin(lat1) * std::cos(angular) + std::cos(lat1) * std::sin(angular) * std::cos(bearing));
+        const double lng2 = lng1
+            + std::atan2(std::sin(bearing) * std::sin(angular) * std::cos(lat1), std::cos(angular) - std::sin(lat1) * std::sin(lat2));
+        outline.append(LatLng{lat2 * 180 / M_PI, lng2 * 180 / M_PI});
+    }
+    outline.append(outline.front());
+    return outline;
+}
+
 LatLng snapRouteDropToSuggestion(LatLng drop, const QList<QList<LatLng>>& corridors,
     const std::function<std::optional<QPointF>(LatLng)>& toScreen)
 {

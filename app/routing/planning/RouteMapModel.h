@@ -136,6 +136,10 @@ qint64 routeDropRadiusMeters(LatLng point, double zoom);
 LatLng snapRouteDropToSuggestion(LatLng drop, const QList<QList<LatLng>>& corridors,
     const std::function<std::optional<QPointF>(LatLng)>& toScreen);
 
+// The area a shaping point asks the route to pass through: 64 points around `center` at
+// `radiusMeters` (50 when not a finite number) on a sphere of 6,371 km, the first repeated last.
+QList<LatLng> routeShapingArea(LatLng center, double radiusMeters);
+
 // "Off-route section 2 · 7.4 km": the pin's label; without a finite distance, no distance.
 QString offRoutePinLabel(int number, double distanceKm, Language language);
 

@@ -265,7 +265,10 @@ TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
             shape = &marker;
     ASSERT_NE(shape, nullptr);
     EXPECT_TRUE(shape->draggable);
-    EXPECT_EQ(shape->radiusMeters, 300);
+    // Its area: 300 m around where it was put.
+    ASSERT_EQ(map->areas().size(), 1);
+    EXPECT_EQ(map->areas().front().id, u"shapeArea:0:0"_s);
+    EXPECT_EQ(map->areas().front().outline.size(), 65);
 
     // Dragging the point reports its new place with its radius; the map is not panned.
     const GeoPoint centerBefore = map->center();
@@ -675,6 +678,22 @@ TEST(RouteMapDropRules, TheReachOfADropFollowsTheZoomAndADropSnapsOnlyToItsLegsN
     const auto zoomedOut = [](LatLng p) -> std::optional<QPointF> { return QPointF(p.longitude, -p.latitude); };
     EXPECT_EQ(snapRouteDropToSuggestion(LatLng{52.0, 24.5}, {corridor}, zoomedOut), (LatLng{52.0, 24.5}));
     EXPECT_EQ(snapRouteDropToSuggestion(near, {corridor}, [](LatLng) { return std::optional<QPointF>(); }), near);
+
+    // A shaping point's area: 64 points at the radius (by the haversine distance), closed.
+    const auto metresBetween = [](LatLng a, LatLng b) {
+        const double dLat = (b.latitude - a.latitude) * M_PI / 180, dLng = (b.longitude - a.longitude) * M_PI / 180;
+        const double h = std::pow(std::sin(dLat / 2), 2)
+            + std::cos(a.latitude * M_PI / 180) * std::cos(b.latitude * M_PI / 180) * std::pow(std::sin(dLng / 2), 2);
+        return 2 * 6371000 * std::asin(std::sqrt(h));
+    };
+    for (const double radius : {300.0, std::nan("")}) {
+        const QList<LatLng> area = routeShapingArea(LatLng{42.55, 23.62}, radius);
+        ASSERT_EQ(area.size(), 65);
+        EXPECT_EQ(area.front(), area.back());
+        EXPECT_GT(area[0].latitude, 42.55) << "the first point lies due north";
+        for (const LatLng& p : area)
+            EXPECT_NEAR(metresBetween(LatLng{42.55, 23.62}, p), std::isfinite(radius) ? radius : 50, 0.01);
+    }
 }
 
 TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAndAShortMoveOrEscapeAsksNothing)
@@ -721,6 +740,22 @@ TEST_F(RouteMapViewTest, ALineDraggedWhileEditingAsksForTheRouteThroughTheDropAn
     ASSERT_TRUE(request.routeFraction);
     EXPECT_NEAR(*request.routeFraction, 0.75, 0.1);
     EXPECT_EQ(map->center(), centerBefore) << "the map is not panned by a drag of the line";
+
+    // Becoming busy during a drag ends it without a request, and nothing can be dragged until the
+    // route is back.
+    mouse(map, QEvent::MouseButtonPress, on, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, drop, Qt::LeftButton);
+    RouteMapInputs busy = inputsWith(editingState());
+    busy.editing->busy = true;
+    view->setInputs(busy);
+    mouse(map, QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    QTest::qWait(20);
+    EXPECT_EQ(calls.shapes.size(), 1);
+    EXPECT_TRUE(map->draggablePolylineAt(on).isEmpty());
+    for (const MapMarker& marker : map->markers())
+        EXPECT_FALSE(marker.draggable) << marker.id.toStdString();
+    view->setInputs(inputsWith(editingState()));
+    EXPECT_EQ(map->draggablePolylineAt(on), u"route:1"_s);
 
     // Without editing the line is not draggable: the press moves the map.
     view->setInputs(inputsWith(std::nullopt));

@@ -184,7 +184,7 @@ QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
             MapPolyline route = line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::selected,
                 routeMapColors::selectedOutline, 5);
             // While editing, the route is pulled to make it pass near a point.
-            route.draggable = inputs.editing && inputs.editing->enabled;
+            route.draggable = inputs.editing && inputs.editing->enabled && !inputs.editing->busy;
             lines.append(std::move(route));
         }
     }
@@ -212,6 +212,21 @@ QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
         lines.append(std::move(actual));
     }
     return lines;
+}
+
+QList<MapArea> routeMapAreas(const RouteMapInputs& inputs)
+{
+    QList<MapArea> areas;
+    if (!inputs.editing || !inputs.editing->enabled)
+        return areas;
+    // Around where the user put each point, which the route is asked to pass through.
+    for (const RouteShapePointMarker& point : routeShapePointMarkers(inputs.editing->legs)) {
+        QColor fill = routeMapColors::shapingPoint;
+        fill.setAlphaF(0.16);
+        areas.append(MapArea{u"shapeArea:"_s + QString::number(point.legIndex) + u':' + QString::number(point.pointIndex),
+            geoLine(routeShapingArea(point.requested, double(point.radiusMeters))), fill, routeMapColors::shapingPoint});
+    }
+    return areas;
 }
 
 QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language)
@@ -272,22 +287,16 @@ QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs, Language language
         }
     }
     if (inputs.editing && inputs.editing->enabled) {
-        for (const RouteLegOptions& leg : inputs.editing->legs) {
-            for (qsizetype p = 0; p < leg.shapePoints.size(); ++p) {
-                const RouteManipulationPoint& point = leg.shapePoints[p];
-                if (point.sectionId)
-                    continue;
-                MapMarker marker;
-                marker.id = u"shape:"_s + QString::number(leg.legIndex) + u':' + QString::number(p);
-                marker.position = {point.lat, point.lng};
-                marker.glyph = materialIcon::locationOn;
-                marker.color = routeMapColors::alternativeOutline;
-                marker.size = 24;
-                marker.glyphSize = 14;
-                marker.draggable = true;
-                marker.radiusMeters = double(std::clamp<qint64>(point.radiusMeters, kMinShapeRadius, kMaxShapeRadius));
-                markers.append(marker);
-            }
+        // Each point the user placed, on the route when it matches it.
+        for (const RouteShapePointMarker& point : routeShapePointMarkers(inputs.editing->legs)) {
+            MapMarker marker;
+            marker.id = u"shape:"_s + QString::number(point.legIndex) + u':' + QString::number(point.pointIndex);
+            marker.position = geo(point.position);
+            marker.glyph = 0;
+            marker.color = routeMapColors::shapingPoint;
+            marker.size = 22;
+            marker.draggable = !inputs.editing->busy;
+            markers.append(marker);
         }
     }
     return markers;
@@ -419,13 +428,31 @@ void RouteMapView::setInputs(RouteMapInputs inputs)
     const bool redraw = !m_hasInputs || !sameDrawnRouteMap(m_inputs, inputs);
     // The camera rule sees whether editing was on in the update before this one.
     const bool editingWasOn = m_hasInputs && m_inputs.editing && m_inputs.editing->enabled;
+    const bool wasBusy = m_hasInputs && m_inputs.editing && m_inputs.editing->busy;
     m_inputs = std::move(inputs);
     m_hasInputs = true;
     if (redraw) {
         ++m_mapUpdates;
         m_map->setPolylines(routeMapPolylines(m_inputs));
         m_map->setMarkers(routeMapMarkers(m_inputs, AppStrings::of(this).language()));
+        m_map->setAreas(routeMapAreas(m_inputs));
         placeCamera(editingWasOn);
+    } else if (wasBusy != (m_inputs.editing && m_inputs.editing->busy)) {
+        // Only the busy flag changed: nothing is drawn anew, but while the route is recalculated
+        // neither the line nor a shaping point can be dragged (a drag in progress ends).
+        const bool busy = m_inputs.editing && m_inputs.editing->busy;
+        QList<MapPolyline> lines = m_map->polylines();
+        for (MapPolyline& line : lines) {
+            if (line.id.startsWith(u"route:"_s))
+                line.draggable = !busy && m_inputs.editing->enabled && !m_inputs.comparisonMode;
+        }
+        m_map->setPolylines(std::move(lines));
+        QList<MapMarker> markers = m_map->markers();
+        for (MapMarker& marker : markers) {
+            if (marker.id.startsWith(u"shape:"_s))
+                marker.draggable = !busy;
+        }
+        m_map->setMarkers(std::move(markers));
     }
     rebuildPanel();
     place();
