@@ -839,6 +839,11 @@ void TileMapWidget::mousePressEvent(QMouseEvent* event)
 
 void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    // The button came up where the map did not see it: the drag ends here, without a drop.
+    if (m_pressPos && !(event->buttons() & Qt::LeftButton)) {
+        cancelPointer();
+        return;
+    }
     if (m_pressPos && (event->buttons() & Qt::LeftButton)) {
         if (!m_dragLine.isEmpty()) {
             const QPointF moved = event->position() - *m_pressPos;
@@ -929,10 +934,18 @@ void TileMapWidget::wheelEvent(QWheelEvent* event)
 
 void TileMapWidget::cancelLineDrag()
 {
-    if (m_dragLine.isEmpty())
+    if (!m_dragLine.isEmpty())
+        cancelPointer();
+}
+
+void TileMapWidget::cancelPointer()
+{
+    if (!m_pressPos && m_dragLine.isEmpty() && m_dragMarker < 0)
         return;
     m_dragLine.clear();
     m_dragLineAt.reset();
+    m_dragMarker = -1;
+    m_dragMarkerAt.reset();
     m_dragging = false;
     m_pressPos.reset();
     m_longPress->stop();
@@ -942,13 +955,15 @@ void TileMapWidget::cancelLineDrag()
 
 void TileMapWidget::leaveEvent(QEvent* event)
 {
+    // A pan goes on outside the map (the press holds the mouse); a drag of a line ends.
     cancelLineDrag();
     QWidget::leaveEvent(event);
 }
 
 void TileMapWidget::focusOutEvent(QFocusEvent* event)
 {
-    cancelLineDrag();
+    // A release the map never sees (another window took the focus) would leave it dragging.
+    cancelPointer();
     QWidget::focusOutEvent(event);
 }
 

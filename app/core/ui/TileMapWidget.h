@@ -265,6 +265,9 @@ private:
     QString lineAt(QPointF screen, double tolerance, bool MapPolyline::*wanted) const;
     // Ends a drag of a line without a drop.
     void cancelLineDrag();
+    // Ends whatever the pressed button was doing (a pan, a drag of a marker or a line), without a
+    // click or a drop.
+    void cancelPointer();
     void placeButtons();
     void retranslate();
     int markerIndexAt(QPointF screen) const;

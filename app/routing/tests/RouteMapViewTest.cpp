@@ -356,12 +356,33 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
     testing::click(streetView);
     EXPECT_TRUE(view->streetViewMode());
     EXPECT_EQ(streetView->toolTip(), u"Cancel Street View"_s);
-    testing::saveThemedPictures(window.get(), u"route-map-street-view"_s);
-    // A click on the map in that mode leaves it and opens Street View there in the browser.
+    // A click in that mode drops the pin with its popup; a second click moves it (one pin).
+    const auto pins = [&] {
+        return std::count_if(view->map()->markers().cbegin(), view->map()->markers().cend(),
+            [](const MapMarker& m) { return m.id == u"streetview-pin"_s; });
+    };
+    auto* popup = testing::child<QWidget>(view, "routeMapStreetViewPopup");
+    clickAt(view->map(), QPointF(300, 540));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(pins(), 1);
     const QPointF empty(450, 560);
     const GeoPoint at = view->map()->toGeo(empty);
     clickAt(view->map(), empty);
+    EXPECT_EQ(pins(), 1);
+    EXPECT_EQ(view->map()->markers().back().position, at);
+    EXPECT_EQ(testing::child<QLabel>(popup, "routeMapStreetViewPopupText")->text().section(u'\n', 0, 0), u"Street View"_s);
+    EXPECT_TRUE(view->streetViewMode()) << "the pin alone opens nothing";
+    testing::saveThemedPictures(window.get(), u"route-map-street-view"_s);
+    // Closing its popup takes the pin away; the mode stays.
+    testing::click(testing::child<QToolButton>(popup, "routeMapStreetViewPopupClose"));
+    EXPECT_EQ(pins(), 0);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(view->streetViewMode());
+    // The popup's link leaves the mode and opens Street View at the pin in the browser.
+    clickAt(view->map(), empty);
+    testing::click(testing::child<QPushButton>(popup, "routeMapOpenStreetView"));
     EXPECT_FALSE(view->streetViewMode());
+    EXPECT_EQ(pins(), 0);
     ASSERT_TRUE(testing::eventually([&] { return !links.opened.isEmpty(); }));
     EXPECT_EQ(links.opened.front().toString(), streetViewAddress(LatLng{at.lat, at.lng}));
     clickAt(view->map(), empty);

@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/MapPopup.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
@@ -410,6 +411,19 @@ RouteMapView::RouteMapView(Dependencies deps, QWidget* parent)
     });
     m_streetViewButton = controlButton(u"streetViewButton"_s, materialIcon::streetview, m_controls);
     connect(m_streetViewButton, &QToolButton::clicked, this, &RouteMapView::toggleStreetView);
+    m_streetViewPopup = new MapPopup(m_map, this);
+    m_streetViewPopup->setObjectName(u"routeMapStreetViewPopup"_s);
+    m_streetViewPopup->textLabel()->setObjectName(u"routeMapStreetViewPopupText"_s);
+    m_streetViewPopup->actionButton()->setObjectName(u"routeMapOpenStreetView"_s);
+    m_streetViewPopup->closeButton()->setObjectName(u"routeMapStreetViewPopupClose"_s);
+    m_streetViewPopup->setClosable(true);
+    m_streetViewPopup->setOffsetAbove(40);
+    connect(m_streetViewPopup, &MapPopup::actionClicked, this, &RouteMapView::openStreetViewAtPin);
+    // Closing the popup takes its pin away.
+    connect(m_streetViewPopup, &MapPopup::closedByUser, this, [this] {
+        m_streetViewPin.reset();
+        drawMarkers();
+    });
     row->addWidget(m_layers);
     row->addWidget(m_satellite);
     row->addWidget(m_streetViewButton);
@@ -434,7 +448,7 @@ void RouteMapView::setInputs(RouteMapInputs inputs)
     if (redraw) {
         ++m_mapUpdates;
         m_map->setPolylines(routeMapPolylines(m_inputs));
-        m_map->setMarkers(routeMapMarkers(m_inputs, AppStrings::of(this).language()));
+        drawMarkers();
         m_map->setAreas(routeMapAreas(m_inputs));
         placeCamera(editingWasOn);
     } else if (wasBusy != (m_inputs.editing && m_inputs.editing->busy)) {
@@ -768,6 +782,14 @@ void RouteMapView::changeEvent(QEvent* event)
             m_panelStructure.clear();
             rebuildPanel();
             place();
+            // The stops' and pins' labels are in the language.
+            if (event->type() == QEvent::LanguageChange)
+                drawMarkers();
+        }
+        if (m_streetViewPin && m_streetViewPopup->isOpen()) {
+            const Language language = AppStrings::of(this).language();
+            m_streetViewPopup->setAction(streetViewPinTexts::open.pick(language));
+            m_streetViewPopup->setText(streetViewPinText(*m_streetViewPin, language));
         }
     }
 }
@@ -879,8 +901,20 @@ void RouteMapView::onMapClicked(GeoPoint at)
 {
     if (!m_streetView)
         return;
-    m_streetView = false;
-    syncControls();
+    // One pin: a second click moves it.
+    m_streetViewPin = at;
+    drawMarkers();
+    const Language language = AppStrings::of(this).language();
+    m_streetViewPopup->setAction(streetViewPinTexts::open.pick(language));
+    m_streetViewPopup->open(u"streetview"_s, streetViewPinText(at, language), at);
+}
+
+void RouteMapView::openStreetViewAtPin()
+{
+    if (!m_streetViewPin)
+        return;
+    const GeoPoint at = *m_streetViewPin;
+    setStreetViewMode(false);
     if (!m_deps.opener)
         return;
     QPointer<RouteMapView> self(this);
@@ -890,6 +924,22 @@ void RouteMapView::onMapClicked(GeoPoint at)
         if (self)
             co_await openExternalLink(self, address, *opener);
     });
+}
+
+void RouteMapView::drawMarkers()
+{
+    QList<MapMarker> markers = routeMapMarkers(m_inputs, AppStrings::of(this).language());
+    if (m_streetViewPin) {
+        MapMarker pin;
+        pin.id = u"streetview-pin"_s;
+        pin.position = *m_streetViewPin;
+        pin.glyph = materialIcon::streetview;
+        pin.color = routeMapColors::streetViewOn;
+        pin.size = 36;
+        pin.glyphSize = 22;
+        markers.append(pin);
+    }
+    m_map->setMarkers(std::move(markers));
 }
 
 void RouteMapView::handleAlternativeSelected(const QJsonObject& event)
@@ -945,7 +995,18 @@ void RouteMapView::handleShapePointSelected(const QJsonObject& event)
 
 void RouteMapView::toggleStreetView()
 {
-    m_streetView = !m_streetView;
+    setStreetViewMode(!m_streetView);
+}
+
+void RouteMapView::setStreetViewMode(bool on)
+{
+    m_streetView = on;
+    // Turning the mode on or off takes an earlier pin away.
+    const bool hadPin = m_streetViewPin.has_value();
+    m_streetViewPin.reset();
+    m_streetViewPopup->close();
+    if (hadPin)
+        drawMarkers();
     syncControls();
 }
 

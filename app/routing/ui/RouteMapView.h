@@ -29,6 +29,7 @@ namespace quorvane {
 
 class MapBaseTileChoice;
 class MapLayerTiles;
+class MapPopup;
 class ProviderContainer;
 
 class MapTileSource;
@@ -135,6 +136,9 @@ private:
     void onMarkerDragged(const QString& id, webMercator::GeoPoint to);
     void onLongPress(webMercator::GeoPoint at);
     void onMapClicked(webMercator::GeoPoint at);
+    void drawMarkers();
+    void setStreetViewMode(bool on);
+    void openStreetViewAtPin();
     void showTextDialog(const QString& name, const QString& title, const QString& content);
 
     Dependencies m_deps;
@@ -144,7 +148,10 @@ private:
     QString m_panelStructure;
     int m_mapUpdates = 0;
     bool m_streetView = false;
+    // The point picked in Street View mode, with its popup.
+    std::optional<webMercator::GeoPoint> m_streetViewPin;
     TileMapWidget* m_map;
+    MapPopup* m_streetViewPopup;
     MapBaseTileChoice* m_base;
     QToolButton* m_fitComparison;
     RouteMapCamera m_camera;

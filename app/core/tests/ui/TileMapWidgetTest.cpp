@@ -392,6 +392,39 @@ TEST(TileMapWidget, PansByDraggingAndZoomsAroundTheWheelPointer)
     EXPECT_GT(map->center().lng, before.lng);
 }
 
+TEST(TileMapWidget, ADragWhoseReleaseTheMapNeverSawEndsAtTheNextMoveOrWhenTheFocusGoes)
+{
+    ShownMap shown({42.0, 25.0}, 8);
+    TileMapWidget* map = shown.map;
+    QSignalSpy clicked(map, &TileMapWidget::mapClicked);
+    QSignalSpy dragged(map, &TileMapWidget::markerDragged);
+    map->setMarkers({MapMarker{u"m"_qs, {42.0, 25.0}, QString(), QString()}});
+    QList<MapMarker> markers = map->markers();
+    markers[0].draggable = true;
+    map->setMarkers(markers);
+
+    // The button came up outside: the first move without it ends the pan, later moves move nothing.
+    sendMouse(map, QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton);
+    sendMouse(map, QEvent::MouseMove, QPointF(160, 130), Qt::LeftButton);
+    sendMouse(map, QEvent::MouseMove, QPointF(200, 150), Qt::NoButton);
+    const GeoPoint left = map->center();
+    sendMouse(map, QEvent::MouseMove, QPointF(300, 250), Qt::LeftButton);
+    sendMouse(map, QEvent::MouseButtonRelease, QPointF(300, 250), Qt::NoButton);
+    EXPECT_EQ(map->center(), left);
+    EXPECT_TRUE(clicked.isEmpty());
+
+    // A marker dragged when the focus goes is not dropped.
+    map->setFocus();
+    const QPointF at = map->toScreen({42.0, 25.0});
+    sendMouse(map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(map, QEvent::MouseMove, at + QPointF(30, 0), Qt::LeftButton);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(map, &out);
+    sendMouse(map, QEvent::MouseButtonRelease, at + QPointF(30, 0), Qt::NoButton);
+    EXPECT_TRUE(dragged.isEmpty());
+    EXPECT_TRUE(clicked.isEmpty());
+}
+
 TEST(TileMapWidget, MarkerClicksSelectAndDragsDoNot)
 {
     ShownMap shown({43, 25}, 6);

@@ -11,6 +11,7 @@
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "core/ui/MapLayerTiles.h"
+#include "core/ui/MapPopup.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -61,8 +62,6 @@ constexpr TextPair stop{"Stop", "Спирка"};
 constexpr TextPair fromBg{"From (BG time)", "От (българско време)"};
 constexpr TextPair toBg{"To (BG time)", "До (българско време)"};
 constexpr TextPair start{"Start", "Начало"};
-constexpr TextPair streetView{"Street View", "Изглед от улицата"};
-constexpr TextPair openStreetView{"Open Street View", "Отвори изгледа от улицата"};
 constexpr TextPair fitFleet{"Show all vehicles", "Покажи всички превозни средства"};
 constexpr TextPair satellite{"Satellite", "Сателит"};
 } // namespace texts
@@ -170,9 +169,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     , m_fitButton(new QToolButton(this))
     , m_satelliteButton(new QToolButton(this))
     , m_streetViewButton(new QToolButton(this))
-    , m_popup(new QFrame(this))
-    , m_popupLabel(plainTextLabel(m_popup))
-    , m_popupLink(new QPushButton(m_popup))
+    , m_popup(new MapPopup(m_map, this))
     , m_bridge(std::make_unique<LiveMapBridge>(*this, *deps.clock))
 {
     setObjectName(QStringLiteral("live-fleet-map"));
@@ -196,19 +193,9 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     setUpButton(m_streetViewButton, "live-map-street-view", true);
 
     m_popup->setObjectName(QStringLiteral("live-map-popup"));
-    m_popup->setFrameShape(QFrame::StyledPanel);
-    m_popup->setAutoFillBackground(true);
-    m_popup->setFixedWidth(280);
-    auto* popupLayout = new QVBoxLayout(m_popup);
-    popupLayout->setContentsMargins(10, 8, 10, 8);
-    m_popupLabel->setObjectName(QStringLiteral("live-map-popup-text"));
-    // Vehicle names, addresses and models come from the providers: never markup.
-    m_popupLabel->setWordWrap(true);
-    popupLayout->addWidget(m_popupLabel);
-    m_popupLink->setObjectName(QStringLiteral("live-map-open-street-view"));
-    m_popupLink->setFlat(true);
-    popupLayout->addWidget(m_popupLink);
-    m_popup->hide();
+    // Vehicle names, addresses and models come from the providers: the popup shows plain text.
+    m_popup->textLabel()->setObjectName(QStringLiteral("live-map-popup-text"));
+    m_popup->actionButton()->setObjectName(QStringLiteral("live-map-open-street-view"));
 
     m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
     connect(m_base, &MapBaseTileChoice::changed, this, &LiveFleetMap::applyLayers);
@@ -239,7 +226,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     });
     connect(m_streetViewButton, &QToolButton::clicked, this, [this] { m_bridge->toggleStreetViewMode(); });
     connect(m_bridge.get(), &LiveMapBridge::streetViewModeChanged, this, [this](bool on) { m_streetViewButton->setChecked(on); });
-    connect(m_popupLink, &QPushButton::clicked, this, [this] {
+    connect(m_popup, &MapPopup::actionClicked, this, [this] {
         if (m_streetViewPin)
             m_bridge->openStreetViewAt(*m_streetViewPin);
     });
@@ -358,7 +345,7 @@ void LiveFleetMap::updateVehicleMarkers(const QList<VehicleMapItem>& vehicles, b
         m_vehicles.clear();
         m_order.clear();
         m_followed.clear();
-        if (m_popupOwner.startsWith(QStringLiteral("vehicle:")))
+        if (m_popup->owner().startsWith(QStringLiteral("vehicle:")))
             closePopup();
         rebuildMarkers();
         return;
@@ -385,7 +372,7 @@ void LiveFleetMap::updateVehicleMarkers(const QList<VehicleMapItem>& vehicles, b
             ++it;
             continue;
         }
-        if (m_popupOwner == QStringLiteral("vehicle:") + it.key())
+        if (m_popup->owner() == QStringLiteral("vehicle:") + it.key())
             closePopup();
         m_followed.remove(it.key());
         it = m_vehicles.erase(it);
@@ -865,7 +852,7 @@ void LiveFleetMap::clearSelectedVehicleTrail()
 {
     ++m_trailRevision;
     m_trailRender.cancel();
-    if (m_popupOwner.startsWith(QStringLiteral("trail:")) || m_popupOwner.startsWith(QStringLiteral("stop:")))
+    if (m_popup->owner().startsWith(QStringLiteral("trail:")) || m_popup->owner().startsWith(QStringLiteral("stop:")))
         closePopup();
     m_trailPoints.clear();
     m_stops.clear();
@@ -967,7 +954,7 @@ void LiveFleetMap::enableStreetViewMode()
     m_streetView = true;
     m_streetViewPin.reset();
     m_map->setCursor(Qt::CrossCursor);
-    if (m_popupOwner == QStringLiteral("streetview"))
+    if (m_popup->owner() == QStringLiteral("streetview"))
         closePopup();
     rebuildMarkers();
 }
@@ -977,7 +964,7 @@ void LiveFleetMap::disableStreetViewMode()
     m_streetView = false;
     m_streetViewPin.reset();
     m_map->setCursor(Qt::OpenHandCursor);
-    if (m_popupOwner == QStringLiteral("streetview"))
+    if (m_popup->owner() == QStringLiteral("streetview"))
         closePopup();
     rebuildMarkers();
 }
@@ -1055,7 +1042,7 @@ void LiveFleetMap::onMapClicked(GeoPoint at)
         m_streetViewPin = where;
         rebuildMarkers();
         showPopup(QStringLiteral("streetview"),
-            texts::streetView.pick(language) + u'\n' + number(at.lat, 5) + QStringLiteral(", ") + number(at.lng, 5), where, true);
+            streetViewPinText(at, language), where, true);
         return;
     }
     const QPointF screen = m_map->toScreen(at);
@@ -1101,49 +1088,37 @@ QString LiveFleetMap::vehiclePopupText(const Vehicle& vehicle) const
 
 void LiveFleetMap::refreshVehiclePopup()
 {
-    if (!m_popupOwner.startsWith(QStringLiteral("vehicle:")))
+    if (!m_popup->owner().startsWith(QStringLiteral("vehicle:")))
         return;
-    const auto it = m_vehicles.constFind(m_popupOwner.mid(8));
+    const auto it = m_vehicles.constFind(m_popup->owner().mid(8));
     if (it == m_vehicles.cend()) {
         closePopup();
         return;
     }
-    m_popupLabel->setText(vehiclePopupText(*it));
-    m_popupAt = it->shown;
-    m_popup->adjustSize();
+    m_popup->setText(vehiclePopupText(*it));
     placePopup();
 }
 
 void LiveFleetMap::showPopup(const QString& owner, const QString& text, LatLng at, bool withStreetViewLink)
 {
-    m_popupOwner = owner;
-    m_popupAt = at;
-    m_popupLabel->setText(text);
-    m_popupLink->setVisible(withStreetViewLink);
-    m_popup->show();
-    m_popup->raise();
-    m_popup->adjustSize();
-    placePopup();
+    m_popup->setAction(withStreetViewLink ? streetViewPinTexts::open.pick(AppStrings::of(this).language()) : QString());
+    m_popup->open(owner, text, geo(at));
 }
 
 void LiveFleetMap::closePopup()
 {
-    m_popupOwner.clear();
-    m_popup->hide();
+    m_popup->close();
 }
 
 void LiveFleetMap::placePopup()
 {
-    if (m_popupOwner.isEmpty())
-        return;
-    if (m_popupOwner.startsWith(QStringLiteral("vehicle:"))) {
-        const auto it = m_vehicles.constFind(m_popupOwner.mid(8));
+    // A vehicle's popup rides with its gliding marker.
+    if (m_popup->owner().startsWith(QStringLiteral("vehicle:"))) {
+        const auto it = m_vehicles.constFind(m_popup->owner().mid(8));
         if (it != m_vehicles.cend())
-            m_popupAt = it->shown;
+            m_popup->setAnchor(geo(it->shown));
     }
-    const QPointF at = m_map->mapTo(this, m_map->toScreen(geo(m_popupAt)).toPoint());
-    const QSize size(m_popup->width(), m_popup->layout()->heightForWidth(m_popup->width()));
-    m_popup->setGeometry(int(at.x() - size.width() / 2.0), int(at.y() - 26 - size.height()), size.width(), size.height());
+    m_popup->place();
 }
 
 void LiveFleetMap::resizeEvent(QResizeEvent* event)
@@ -1174,8 +1149,9 @@ void LiveFleetMap::retranslate()
     const Language language = AppStrings::of(this).language();
     m_fitButton->setToolTip(texts::fitFleet.pick(language));
     m_satelliteButton->setToolTip(texts::satellite.pick(language));
-    m_streetViewButton->setToolTip(texts::streetView.pick(language));
-    m_popupLink->setText(texts::openStreetView.pick(language));
+    m_streetViewButton->setToolTip(streetViewPinTexts::title.pick(language));
+    if (m_popup->actionButton()->isVisibleTo(m_popup))
+        m_popup->setAction(streetViewPinTexts::open.pick(language));
     const AppTheme& theme = themeOf(this);
     m_fitButton->setIcon(materialIconOf(glyphs::zoomOutMap, theme.scheme.onSurface, 20));
     m_satelliteButton->setIcon(materialIconOf(materialIcon::satellite, theme.scheme.onSurface, 20));

@@ -30,6 +30,7 @@ namespace quorvane {
 class Clock;
 class MapBaseTileChoice;
 class MapLayerTiles;
+class MapPopup;
 class MapTileSource;
 class ProviderContainer;
 class SystemOpener;
@@ -150,9 +151,7 @@ private:
     QToolButton* m_fitButton;
     QToolButton* m_satelliteButton;
     QToolButton* m_streetViewButton;
-    QFrame* m_popup;
-    QLabel* m_popupLabel;
-    QPushButton* m_popupLink;
+    MapPopup* m_popup;
     std::unique_ptr<LiveMapBridge> m_bridge;
 
     QList<QString> m_order;
@@ -179,8 +178,6 @@ private:
     MapOverlayState m_layers;
     bool m_streetView = false;
     std::optional<LatLng> m_streetViewPin;
-    QString m_popupOwner;
-    LatLng m_popupAt;
     bool m_trailPointsDrawn = false;
     bool m_defaultMapModeApplied = false;
 };
