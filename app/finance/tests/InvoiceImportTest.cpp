@@ -895,6 +895,25 @@ TEST_F(InvoiceImportTest, TheTrackerKeepsEachJobOnceAndOnlyForItsScope)
         EXPECT_NE(held.fileName, u"late.pdf"_s);
 }
 
+// A job read while the profile's first load is still running is the account's own: the profile
+// naming the company it already had keeps it.
+TEST_F(InvoiceImportTest, AJobTrackedBeforeTheProfileLoadedStays)
+{
+    testing::FinanceTestMember early{seed, companyId, u"owner"_s, testing::systemClock()};
+    ASSERT_FALSE(early.account->read(profileCompanyIdProvider).has_value()) << "the profile is still loading";
+    InvoiceImportJob job;
+    job.fileName = u"early.pdf"_s;
+    job.scope = CompanySessionScope::capture(early.account->read(backendClientProvider),
+        early.account->read(encryptionServiceProvider));
+    const InvoiceImportJob tracked = early.account->read(importJobTrackerProvider).track(job);
+    ASSERT_NE(tracked.id, 0u);
+    ASSERT_TRUE(testing::waitUntil([&] { return early.account->read(profileCompanyIdProvider).has_value(); }));
+    const QList<InvoiceImportJob> held = early.account->read(importJobTrackerProvider).pending(early.userId, companyId);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().fileName, u"early.pdf"_s);
+    EXPECT_EQ(held.first().id, tracked.id);
+}
+
 // Every work order of the company, past any page of the server, and none of another company.
 TEST_F(InvoiceImportTest, WorkOrderReferencesAreReadWholeInPages)
 {
