@@ -5,7 +5,11 @@
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceCategories.h"
 #include "finance/api/NoteProviders.h"
+#include "core/shell/AppModules.h"
+#include "extraction/ExtractionModule.h"
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
 #include "finance/import/ScanImageOptimiser.h"
@@ -155,6 +159,28 @@ InvoiceExtractionResult extracted(const QString& number, const QString& client =
 // The hosted model's fake on 127.0.0.1, named by the installation settings while it lives (the
 // stand-in reader switched off), so that an account made meanwhile reads through it.
 using HostedModel = testing::GeminiEnvironment;
+
+// The account's own category names as the finance area gives them, ordered by name.
+class OwnCategoryNames final : public InvoiceCategoryNames {
+public:
+    std::optional<QStringList> names(ProviderContainer&) const override { return std::nullopt; }
+    std::unique_ptr<ProviderSubscription> listen(ProviderContainer&, std::function<void()>) const override { return nullptr; }
+    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
+    {
+        auto loading = account.read(invoiceCategoriesRepositoryProvider).loadInvoiceCategoryNames();
+        co_return co_await std::move(loading);
+    }
+};
+
+// The application's overrides of the extraction module (the readers of the hosted model) with the
+// account's category names.
+std::vector<ProviderOverride> extractionModule()
+{
+    AppModules modules;
+    registerExtractionModule(modules);
+    modules.implement(invoiceCategoryNamesPoint, [](Ref&) { return std::make_unique<OwnCategoryNames>(); });
+    return modules.appOverrides();
+}
 
 class InvoiceImportTest : public ::testing::Test {
 protected:
@@ -765,7 +791,12 @@ TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
 {
     HostedModel hosted;
     hosted.model.queueFixture(u"invoice-incoming.json"_s);
-    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock(), {}, extractionModule()};
+    // The reader's own line categories; another user's are not offered.
+    runTask(reader.client->from(u"user_invoice_categories"_s)
+                .insert(Json::array({Json{{"name", "Zollabfertigung"}}, Json{{"name", "Abladehilfe"}}}))
+                .execute());
+    runTask(stranger.client->from(u"user_invoice_categories"_s).insert(Json::array({Json{{"name", "Fremdkategorie"}}})).execute());
     const bool offered = reader.account->read(invoiceDocumentExtractorProvider) != nullptr;
     screen.files.insert(u"/scans/invoice.pdf"_s, testing::writeTextPdf({{u"Rechnung RE-2024-0815"_s}}));
     run(reader, PaymentType::credit);
@@ -773,9 +804,11 @@ TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
 
     ASSERT_TRUE(offered);
     ASSERT_EQ(hosted.model.requests().size(), 1);
-    EXPECT_TRUE(hosted.model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
-                    "Rechnung RE-2024-0815") != std::string::npos)
-        << "the PDF's own text goes with it";
+    const std::string prompt = hosted.model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>();
+    EXPECT_TRUE(prompt.find("Rechnung RE-2024-0815") != std::string::npos) << "the PDF's own text goes with it";
+    EXPECT_LT(prompt.find("\"Abladehilfe\""), prompt.find("\"Zollabfertigung\"")) << "the user's categories, by name";
+    EXPECT_NE(prompt.find("\"Zollabfertigung\""), std::string::npos);
+    EXPECT_EQ(prompt.find("Fremdkategorie"), std::string::npos);
     ASSERT_EQ(screen.reviews.size(), 1);
     const Invoice& draft = screen.reviews.first().draft;
     EXPECT_EQ(draft.invoiceNumber, u"RE-2024-0815"_s);
@@ -1048,7 +1081,7 @@ TEST_F(InvoiceImportTest, AHostedBatchSavesACleanPdfKeepsADuplicatePhotoAndFails
     hosted.model.queue({QString::fromStdString(clean.dump())});
     hosted.model.queue({QString::fromStdString(photo.dump())});
     hosted.model.queueFixture(u"invoice-error.json"_s);
-    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock(), {}, extractionModule()};
     reader.account->set(financeCompanyProfileProvider, std::function<QCoro::Task<std::optional<CompanyProfile>>()>(
         []() -> QCoro::Task<std::optional<CompanyProfile>> {
             CompanyProfile own;
