@@ -12,6 +12,7 @@
 #include "extraction/ExtractionModule.h"
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
+#include "finance/import/InvoiceDocumentService.h"
 #include "finance/import/ScanImageOptimiser.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -926,6 +927,47 @@ TEST_F(InvoiceImportTest, TheTrackerKeepsEachJobOnceAndOnlyForItsScope)
     EXPECT_EQ(late.id, 0u);
     for (const InvoiceImportJob& held : owner.account->read(importJobTrackerProvider).pending(owner.userId, companyId))
         EXPECT_NE(held.fileName, u"late.pdf"_s);
+}
+
+// The documents' service carries the placeholder company until a profile has loaded (and when
+// its load fails), and the invoicing preferences with their defaults.
+TEST_F(InvoiceImportTest, TheDocumentServiceCarriesYourCompanyUntilTheProfileHasLoaded)
+{
+    using Fetch = std::function<QCoro::Task<std::optional<CompanyProfile>>()>;
+    testing::FinanceTestMember failing{seed, companyId, u"owner"_s, testing::systemClock()};
+    failing.account->set(financeCompanyProfileProvider, Fetch([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw StateError(u"profile unavailable"_s);
+        co_return std::nullopt;
+    }));
+    const std::shared_ptr<InvoiceDocumentService> placeholder = failing.account->read(invoiceDocumentServiceProvider);
+    ASSERT_TRUE(placeholder);
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(placeholder->companyProfile().companyName, u"Your Company"_s);
+    EXPECT_EQ(placeholder->companyProfile().id, u"default"_s);
+    EXPECT_EQ(placeholder->companyProfile().vatNumber, u"N/A"_s);
+    EXPECT_EQ(placeholder->companyProfile().countryCode, u"XX"_s);
+    EXPECT_TRUE(placeholder->companyProfile().isValid);
+    EXPECT_EQ(placeholder->paymentMethod(), u"none"_s);
+    EXPECT_TRUE(placeholder->showAmountInWords());
+    EXPECT_TRUE(placeholder->showPaymentTerms());
+
+    testing::FixedInvoicePreferences cash;
+    cash.method = u"cash"_s;
+    cash.paymentTerms = false;
+    testing::FinanceTestMember loading{seed, companyId, u"owner"_s, testing::systemClock(), {}, {testing::fixedInvoicePreferences(cash)}};
+    loading.account->set(financeCompanyProfileProvider, Fetch([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        CompanyProfile own;
+        own.companyName = u"Import One Transport"_s;
+        co_return own;
+    }));
+    const std::shared_ptr<InvoiceDocumentService> loaded = loading.account->read(invoiceDocumentServiceProvider);
+    EXPECT_TRUE(testing::waitUntil([&] { return loaded->companyProfile().companyName == u"Import One Transport"_s; }));
+    EXPECT_EQ(loaded->paymentMethod(), u"cash"_s);
+    EXPECT_FALSE(loaded->showPaymentTerms());
+
+    const QByteArray pdf = runTask(loaded->convertImageToPdf(pictureBytes("png"), Language::english));
+    EXPECT_TRUE(pdf.startsWith("%PDF")) << "a picture becomes a one-page PDF on the background runner";
+    EXPECT_THROW(runTask(loaded->convertImageToPdf(QByteArray("not a picture"), Language::bulgarian)), ArgumentError);
 }
 
 // A job read while the profile's first load is still running is the account's own: the profile
