@@ -97,6 +97,8 @@ ExtractedWorkOrder extractedWorkOrderFrom(const TripOcrData& data, const QString
     if (const std::optional<TripOcrParty>& party = data.supplierIssuerParty) {
         order.counterparty = ExtractedParty{party->name, party->contactPerson, party->email, party->phone, party->address};
     }
+    if (const std::optional<TripOcrParty>& party = data.shipperRecipientParty)
+        order.recipient = ExtractedParty{party->name, party->contactPerson, party->email, party->phone, party->address};
     if (data.paymentTerms)
         order.paymentTermDays = data.paymentTerms->days;
     if (data.vehicle)

@@ -53,6 +53,8 @@ struct ExtractedWorkOrder {
     QUORVANE_RECORD(ExtractedWorkOrder,
         (std::optional<QString>) workOrderNumber,
         (std::optional<ExtractedParty>) counterparty,
+        // The party the goods go to: the customer of a forwarded order.
+        (std::optional<ExtractedParty>) recipient,
         (std::optional<qint64>) paymentTermDays,
         (std::optional<QString>) vehiclePlate,
         (std::optional<QString>) trailerPlate,

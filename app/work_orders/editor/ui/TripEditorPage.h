@@ -39,6 +39,7 @@ class TripDocumentExtractor;
 class TripDocumentsPanel;
 class TripEditorActions;
 class TripEditorStart;
+class TripImportController;
 class TruckPickController;
 class TripEditorState;
 class UnsavedChangesGuard;
@@ -183,6 +184,8 @@ private:
     std::optional<ExtractedWorkOrder> m_openedExtraction;
     // What the last imported document left to settle; the save is refused while one is open.
     QList<TripImportIssue> m_importIssues;
+    // Made at the first import; its record lists serve every later one.
+    std::unique_ptr<TripImportController> m_importController;
     AttachmentChooser m_chooseFiles;
 };
 
