@@ -15,24 +15,23 @@ std::optional<QString> trimmed(const std::optional<QString>& text)
 
 } // namespace
 
-QList<ImportedStop> importedStopsFromExtraction(const ExtractedWorkOrder& order)
+QList<ImportedStop> importedStopsFromExtraction(const TripOcrData& order)
 {
     QList<ImportedStop> stops;
-    for (const ExtractedActivity& activity : order.activities) {
+    for (const TripOcrActivity& activity : order.activities) {
         const std::optional<QString> address = trimmed(activity.address);
-        if (!address || activity.notParsed)
+        if (!address || activity.parseFailed)
             continue;
         ImportedStop stop;
         stop.address = *address;
         stop.companyName = trimmed(activity.companyName).value_or(QString());
         stop.comment = trimmed(activity.comment).value_or(QString());
         stop.reference = trimmed(activity.reference).value_or(QString());
-        stop.activityType = activity.type.value_or(u"loading"_qs);
+        stop.activityType = enumName(activity.type);
         stop.dateTime = activity.dateTime;
-        if (activity.timeType)
-            stop.timeType = enumFromName<ActivityTimeType>(*activity.timeType);
-        if (activity.endDateTime)
-            stop.slotEnd = activity.endDateTime->toDateTime().time();
+        stop.timeType = activity.timeType;
+        if (activity.slotEndTime)
+            stop.slotEnd = activity.slotEndTime->toDateTime().time();
         stops.append(stop);
     }
     return stops;

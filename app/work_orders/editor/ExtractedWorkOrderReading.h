@@ -5,14 +5,14 @@
 
 #include "core/runtime/TextPair.h"
 #include "partners/api/ImportedStopValidation.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/TripOcrData.h"
 
 #include <QList>
 
 namespace quorvane {
 
 // The extracted stops, in the document's order; those without an address or not read are left out.
-QList<ImportedStop> importedStopsFromExtraction(const ExtractedWorkOrder& order);
+QList<ImportedStop> importedStopsFromExtraction(const TripOcrData& order);
 // "OCR data applied! N activities."
 QString extractionAppliedMessage(int activities, Language language);
 

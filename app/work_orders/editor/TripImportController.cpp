@@ -13,6 +13,7 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/ExtractedOrderApplier.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 
 #include <QRegularExpression>
 
@@ -202,23 +203,24 @@ QCoro::Task<void> TripImportController::matchDriver(QString name)
     }
 }
 
-QCoro::Task<void> TripImportController::reviewImportedTrip(const ExtractedWorkOrder& order, Language language)
+QCoro::Task<void> TripImportController::reviewImportedTrip(const TripOcrData& order)
 {
     m_review = TripImportReview{};
-    m_review.issues = tripImportWarnings(order, language);
-    m_review.tripNumberText = trimmedOrEmpty(order.workOrderNumber);
+    m_review.issues = order.importIssues;
+    m_review.tripNumberText = trimmedOrEmpty(order.tripNumber);
     std::vector<QCoro::Task<void>> matches;
-    if (order.counterparty) {
-        m_review.orderingNameText = trimmedOrEmpty(order.counterparty->name);
+    if (order.supplierIssuerParty) {
+        m_review.orderingNameText = trimmedOrEmpty(order.supplierIssuerParty->name);
         if (!m_review.orderingNameText.isEmpty())
             matches.push_back(matchCustomer(m_review.orderingNameText, true));
     }
-    if (order.recipient) {
-        m_review.recipientNameText = trimmedOrEmpty(order.recipient->name);
+    if (order.shipperRecipientParty) {
+        m_review.recipientNameText = trimmedOrEmpty(order.shipperRecipientParty->name);
         if (!m_review.recipientNameText.isEmpty())
             matches.push_back(matchCustomer(m_review.recipientNameText, false));
     }
-    const auto [trailerPlate, truckPlate] = importedPlates(order.vehiclePlate, order.trailerPlate);
+    const auto [trailerPlate, truckPlate] = importedPlates(order.vehicle ? order.vehicle->plateNumber : std::nullopt,
+        order.trailer ? order.trailer->plateNumber : std::nullopt);
     if (truckPlate) {
         m_review.truckPlateText = *truckPlate;
         if (!truckPlate->isEmpty())
@@ -229,13 +231,13 @@ QCoro::Task<void> TripImportController::reviewImportedTrip(const ExtractedWorkOr
         if (!trailerPlate->isEmpty())
             matches.push_back(matchTrailer(*trailerPlate));
     }
-    if (order.driverName) {
-        m_review.driverNameText = trimmedOrEmpty(order.driverName);
+    if (order.driver && order.driver->name) {
+        m_review.driverNameText = trimmedOrEmpty(order.driver->name);
         if (!m_review.driverNameText.isEmpty())
             matches.push_back(matchDriver(m_review.driverNameText));
     }
-    if (order.paymentTermDays) {
-        const qint64 days = *order.paymentTermDays;
+    if (order.paymentTerms && order.paymentTerms->days) {
+        const qint64 days = *order.paymentTerms->days;
         if (days == 30 || days == 45 || days == 90) {
             m_review.paymentTermsChoice = QString::number(days);
         } else {
@@ -243,9 +245,9 @@ QCoro::Task<void> TripImportController::reviewImportedTrip(const ExtractedWorkOr
             m_review.customDaysText = QString::number(days);
         }
     }
-    if (order.totalAmount && std::isfinite(*order.totalAmount))
-        m_review.priceText = QString::number(*order.totalAmount, 'f', 2);
-    if (const QString currency = trimmedOrEmpty(order.currency); !currency.isEmpty())
+    if (order.pricing.totalAmount && std::isfinite(*order.pricing.totalAmount))
+        m_review.priceText = QString::number(*order.pricing.totalAmount, 'f', 2);
+    if (const QString currency = trimmedOrEmpty(order.pricing.currency); !currency.isEmpty())
         m_review.currency = currency;
     // The matches run side by side, each writing only its own id and text.
     for (QCoro::Task<void>& match : matches)
@@ -265,7 +267,7 @@ void TripImportController::applyCustomer(const QString& name, const std::optiona
     m_editor.set(text, trimToNull(std::optional<QString>(name)));
 }
 
-void TripImportController::applyContact(const std::optional<ExtractedParty>& party, bool supplierSide)
+void TripImportController::applyContact(const std::optional<TripOcrParty>& party, bool supplierSide)
 {
     const std::optional<QString> person = party ? trimToNull(party->contactPerson) : std::nullopt;
     const std::optional<QString> email = party ? trimToNull(party->email) : std::nullopt;
@@ -298,11 +300,11 @@ void TripImportController::applyTerms(bool supplierSide)
         applier.applyPaymentTerms();
 }
 
-int TripImportController::fillEditorFromImportReview(const ExtractedWorkOrder& order)
+int TripImportController::fillEditorFromImportReview(const TripOcrData& order)
 {
     ++m_importGeneration;
     ProviderContainer& c = m_editor;
-    const bool forwarder = ExtractedOrderApplier(c).forwarderMode(order.mode());
+    const bool forwarder = ExtractedOrderApplier(c).forwarderMode(order.orderMode);
     c.set(editorIsForwarderProvider, forwarder);
     EditorPricingNotifier(c).setPricingForwarderMode(forwarder);
 
@@ -313,9 +315,9 @@ int TripImportController::fillEditorFromImportReview(const ExtractedWorkOrder& o
             EditorPricingNotifier(c).setPricingSupplierOrderNumber(m_review.tripNumberText);
         }
         applyCustomer(m_review.orderingNameText, m_review.orderingCustomerId, true);
-        applyContact(order.counterparty, true);
+        applyContact(order.supplierIssuerParty, true);
         applyCustomer(m_review.recipientNameText, m_review.recipientCustomerId, false);
-        applyContact(order.recipient, false);
+        applyContact(order.shipperRecipientParty, false);
         applyTerms(true);
     } else {
         c.set(editorSupplierOrderNumberProvider, std::optional<QString>());
@@ -323,7 +325,7 @@ int TripImportController::fillEditorFromImportReview(const ExtractedWorkOrder& o
         c.set(editorSupplierNameProvider, std::optional<QString>());
         applyContact(std::nullopt, true);
         applyCustomer(m_review.orderingNameText, m_review.orderingCustomerId, false);
-        applyContact(order.counterparty, false);
+        applyContact(order.supplierIssuerParty, false);
         applyTerms(false);
     }
 
@@ -354,9 +356,9 @@ int TripImportController::fillEditorFromImportReview(const ExtractedWorkOrder& o
             c.set(editorDriverNameProvider, trimToNull(std::optional<QString>(m_review.driverNameText)));
     }
     // The phone read from the document wins; else the chosen driver's own.
-    c.set(editorDriverPhoneProvider, ExtractedOrderApplier(c).driverPhone(trimToNull(order.driverPhone)));
+    c.set(editorDriverPhoneProvider, ExtractedOrderApplier(c).driverPhone(trimToNull(order.driver ? order.driver->phone : std::nullopt)));
 
-    const std::optional<Goods> goods = goodsFromExtractedCargo(order.cargoDescription);
+    const std::optional<Goods> goods = goodsFromExtractedCargo(order.goods ? order.goods->description : std::nullopt);
     c.set(editorGoodsProvider, goods ? QList<Goods>{*goods} : QList<Goods>());
 
     if (const std::optional<double> price = parseDecimalText(m_review.priceText); price && !m_review.priceText.isEmpty()) {

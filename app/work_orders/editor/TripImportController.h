@@ -10,7 +10,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/workers/Worker.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/TripOcrData.h"
 
 #include <QList>
 #include <QString>
@@ -67,12 +67,12 @@ class TripImportController {
 public:
     TripImportController(ProviderContainer& editor, TripImportLookups lookups);
 
-    // Stage 1: the working form afresh, with the five matches run at once.
-    // `language` is that of the import issues.
-    QCoro::Task<void> reviewImportedTrip(const ExtractedWorkOrder& order, Language language);
+    // Stage 1: the working form afresh, with the five matches run at once; its issues are the
+    // import's.
+    QCoro::Task<void> reviewImportedTrip(const TripOcrData& order);
     // Stage 2: the working form into the editor's values (parties, vehicles, driver and phone,
     // goods, payment terms, price and currency); returns the number of activities read.
-    int fillEditorFromImportReview(const ExtractedWorkOrder& order);
+    int fillEditorFromImportReview(const TripOcrData& order);
 
     const TripImportReview& review() const { return m_review; }
     // Raised at the start of every fill; a later import's stops replace an earlier one's.
@@ -88,7 +88,7 @@ private:
     QCoro::Task<QList<Truck>> trailers();
     QCoro::Task<QList<Worker>> drivers();
     void applyCustomer(const QString& name, const std::optional<QString>& id, bool supplierSide);
-    void applyContact(const std::optional<ExtractedParty>& party, bool supplierSide);
+    void applyContact(const std::optional<TripOcrParty>& party, bool supplierSide);
     void applyTerms(bool supplierSide);
 
     ProviderContainer& m_editor;

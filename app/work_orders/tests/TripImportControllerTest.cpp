@@ -80,18 +80,19 @@ struct StandIns {
     }
 };
 
-ExtractedWorkOrder forwarded()
+TripOcrData forwarded()
 {
-    ExtractedWorkOrder order;
-    order.workOrderNumber = u" ORD-77 "_s;
-    order.counterparty = ExtractedParty{u"Alpha Logistik GmbH"_s, u"Anna Berg"_s, u"anna@alpha.example"_s, u"+49 (231) 55-10"_s, {}};
-    order.recipient = ExtractedParty{u"Beta Trans OOD"_s, {}, {}, {}, {}};
-    order.vehiclePlate = u"CA1234AB / CB5678EE"_s;
-    order.driverName = u"Georgi Ivanov"_s;
-    order.paymentTermDays = 60;
-    order.totalAmount = 1234.567;
-    order.currency = u"eur"_s;
-    order.orderMode = u"forwarder"_s;
+    TripOcrData order;
+    order.tripNumber = u" ORD-77 "_s;
+    order.supplierIssuerParty = TripOcrParty{u"Alpha Logistik GmbH"_s, u"Anna Berg"_s, u"anna@alpha.example"_s, u"+49 (231) 55-10"_s};
+    order.shipperRecipientParty = TripOcrParty{u"Beta Trans OOD"_s};
+    order.vehicle = TripOcrVehicle{.plateNumber = u"CA1234AB / CB5678EE"_s};
+    order.driver = TripOcrDriver{.name = u"Georgi Ivanov"_s};
+    order.paymentTerms = TripOcrPaymentTerms{.days = 60};
+    order.pricing.totalAmount = 1234.567;
+    order.pricing.currency = u"eur"_s;
+    order.orderMode = TripOcrOrderMode::forwarder;
+    order.importIssues = {{u"missing-loading"_s, u"OCR import is missing a loading activity. Review before saving."_s, true}};
     return order;
 }
 
@@ -106,10 +107,11 @@ protected:
 
 TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsBothSides)
 {
-    const ExtractedWorkOrder order = forwarded();
-    testing::runTask(controller.reviewImportedTrip(order, Language::english));
+    const TripOcrData order = forwarded();
+    testing::runTask(controller.reviewImportedTrip(order));
     EXPECT_EQ(standIns.mostAtOnce, 5) << "ordering, recipient, truck, trailer and driver side by side";
     const TripImportReview& review = controller.review();
+    EXPECT_EQ(review.issues, order.importIssues) << "the import's issues stay open in the review";
     EXPECT_EQ(review.orderingCustomerId, u"c1"_s);
     EXPECT_EQ(review.recipientCustomerId, u"c2"_s);
     EXPECT_EQ(review.truckPlateText, u"CA1234AB"_s) << "a combined plate gives the truck its first part";
@@ -142,7 +144,7 @@ TEST_F(TripImportControllerTest, TheFiveMatchesRunAtOnceAndAForwardedOrderFillsB
 
     // A second import reuses the lists read for the first.
     const int reads = standIns.reads;
-    testing::runTask(controller.reviewImportedTrip(order, Language::english));
+    testing::runTask(controller.reviewImportedTrip(order));
     EXPECT_EQ(standIns.reads, reads);
 }
 
@@ -163,13 +165,13 @@ TEST_F(TripImportControllerTest, OnlyTheSameCompanyNameAndNearPlatesAreTaken)
         {"a plate one digit off is not", u"Gamma"_s, u"CA1235AB"_s, std::nullopt, std::nullopt, u"CA1235AB"_s},
     };
     for (const Case& c : cases) {
-        ExtractedWorkOrder order;
-        order.counterparty = ExtractedParty{c.customer, {}, {}, {}, {}};
-        order.vehiclePlate = c.truck;
-        order.orderMode = u"carrier"_s;
-        order.paymentTermDays = 45;
-        order.cargoDescription = u"Steel coils"_s;
-        testing::runTask(controller.reviewImportedTrip(order, Language::english));
+        TripOcrData order;
+        order.supplierIssuerParty = TripOcrParty{c.customer};
+        order.vehicle = TripOcrVehicle{.plateNumber = c.truck};
+        order.orderMode = TripOcrOrderMode::carrier;
+        order.paymentTerms = TripOcrPaymentTerms{.days = 45};
+        order.goods = TripOcrGoods{.description = u"Steel coils"_s};
+        testing::runTask(controller.reviewImportedTrip(order));
         EXPECT_EQ(controller.review().orderingCustomerId, c.customerId) << c.name;
         EXPECT_EQ(controller.review().truckId, c.truckId) << c.name;
         EXPECT_EQ(controller.review().truckPlateText, c.truckText) << c.name;

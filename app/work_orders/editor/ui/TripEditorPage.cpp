@@ -766,9 +766,8 @@ void TripEditorPage::start()
         if (self->m_params.tripId) {
             co_await self->m_start->startEditing(*self->m_params.tripId);
         } else if (self->m_params.importResult) {
-            WorkOrderImportResult opened = *std::exchange(self->m_params.importResult, std::nullopt);
-            self->m_openedExtraction = std::move(opened.data);
-            auto importing = self->m_start->startImporting(PendingImport{std::move(opened.storageBytes), std::move(opened.storageFileName)});
+            QueuedDocumentImport opened = *std::exchange(self->m_params.importResult, std::nullopt);
+            auto importing = self->m_start->startImporting(std::move(opened));
             co_await std::move(importing);
         } else {
             co_await self->m_start->startAdding();
@@ -839,15 +838,13 @@ QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
     // Three announced stages: the working form and its matches, the form written, then one pass
     // of the event loop so that the fields take the written values before the message.
     const QPointer<TripEditorPage> self(this);
-    if (!m_pendingExtraction && !m_openedExtraction)
+    if (!m_editor->pendingImport)
         co_return;
-    const ExtractedWorkOrder order = m_openedExtraction
-        ? *std::exchange(m_openedExtraction, std::nullopt)
-        : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+    const TripOcrData order = m_editor->pendingImport->data;
     if (!m_importController)
         m_importController = std::make_unique<TripImportController>(m_account, TripImportLookups::of(m_account));
     m_editor->setLoadingStage(kImportReadingDetail.pick(language), kImportReviewingStage.pick(language));
-    auto reviewing = m_importController->reviewImportedTrip(order, language);
+    auto reviewing = m_importController->reviewImportedTrip(order);
     co_await std::move(reviewing);
     if (!self)
         co_return;
@@ -928,16 +925,13 @@ public:
             m_page->m_editor->setSelectedFiles(std::move(files));
     }
 
-    QCoro::Task<void> applyExtracted(QByteArray bytes, QString name, Json data, QString path) override
+    QCoro::Task<void> applyQueuedImport(QueuedDocumentImport queued, QString path) override
     {
         const QPointer<TripEditorPage> self = m_page;
         if (!self)
             co_return;
-        self->m_pendingExtraction = std::move(data);
-        auto applying = self->m_start->applyQueuedDocumentImport(PendingImport{std::move(bytes), std::move(name)}, std::move(path));
+        auto applying = self->m_start->applyQueuedDocumentImport(std::move(queued), std::move(path));
         co_await std::move(applying);
-        if (self)
-            self->m_pendingExtraction.reset();
     }
 
     void showProgress(const QString& text) override
