@@ -74,7 +74,9 @@ std::optional<QByteArray> renderFirstPdfPageAsPng(const QByteArray& pdf)
     return png;
 }
 
-PdfTextHintReader::PdfTextHintReader(Clock& clock) : m_clock(clock)
+PdfTextHintReader::PdfTextHintReader(Clock& clock, PdfTextHintSettings settings)
+    : m_clock(clock)
+    , m_settings(std::move(settings))
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -83,14 +85,15 @@ PdfTextHintReader::~PdfTextHintReader() = default;
 
 QCoro::Task<std::optional<QString>> PdfTextHintReader::read(QByteArray bytes)
 {
-    constexpr auto limit = std::chrono::seconds(10);
+    if (!m_settings.extractPdfText)
+        co_return std::nullopt;
     auto hint = std::make_shared<std::optional<QString>>();
-    auto reading = [](QThreadPool& pool, QObject* owner, QByteArray document,
+    auto reading = [](QThreadPool& pool, QObject* owner, QByteArray document, PdfTextHintSettings settings,
                        std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
-        auto work = onWorkerThread(pool, owner, [document] { return readPdfTextHint(document); });
+        auto work = onWorkerThread(pool, owner, [document, read = settings.extractPdfText] { return read(document); });
         *into = co_await std::move(work);
-    }(m_pool, &m_owner, std::move(bytes), hint);
-    const bool inTime = co_await waitWithin(std::move(reading), m_clock, limit);
+    }(m_pool, &m_owner, std::move(bytes), m_settings, hint);
+    const bool inTime = co_await waitWithin(std::move(reading), m_clock, m_settings.timeLimit);
     if (!inTime) {
         qDebug().noquote() << QStringLiteral("PDF text hint failed (TimeoutException); using vision.");
         co_return std::nullopt;

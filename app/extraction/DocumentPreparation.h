@@ -3,6 +3,8 @@
 // A document made ready for the model: the text a PDF carries, quoted in the prompt so that
 // identifiers and numbers are read exactly, and the first page as an image for a second try.
 
+#include "extraction/api/PdfTextHintSettings.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -19,21 +21,20 @@ inline constexpr qsizetype kPdfTextHintCharacters = 40000;
 
 // "application/pdf" as the type, or bytes that begin with "%PDF".
 bool looksLikePdf(const QString& mimeType, const QByteArray& bytes);
-// The text of the first 50 pages, each as "\n[Page n]\n<text>\n", at most 40,000 characters; none
-// for content that is not a PDF by its bytes, a PDF without text, or one that cannot be read.
-std::optional<QString> readPdfTextHint(const QByteArray& bytes);
 class Clock;
 
-// Reads the PDF text hint on a worker thread of its own, waiting at most 10 s on the given clock;
-// none past that. Destroying the reader waits for a reading still running.
+// Reads the PDF text hint with the settings' reading on a worker thread of its own, waiting at
+// most the settings' limit on the given clock; none past that. Destroying the reader waits for a
+// reading still running.
 class PdfTextHintReader {
 public:
-    explicit PdfTextHintReader(Clock& clock);
+    explicit PdfTextHintReader(Clock& clock, PdfTextHintSettings settings = {});
     ~PdfTextHintReader();
     QCoro::Task<std::optional<QString>> read(QByteArray bytes);
 
 private:
     Clock& m_clock;
+    PdfTextHintSettings m_settings;
     QObject m_owner;
     // Last: its destructor waits for the reading before anything it could reach goes.
     QThreadPool m_pool;

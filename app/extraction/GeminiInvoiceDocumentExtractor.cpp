@@ -20,11 +20,11 @@ constexpr int kRepeatTokens = 32768;
 } // namespace
 
 GeminiInvoiceDocumentExtractor::GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock,
-    CategoryLoader categories, RandomSource random)
+    CategoryLoader categories, RandomSource random, PdfTextHintSettings hints)
     : m_client(std::move(settings), clock, std::move(random))
     , m_clock(clock)
     , m_categories(std::move(categories))
-    , m_hints(clock)
+    , m_hints(clock, std::move(hints))
 {
 }
 

@@ -20,7 +20,7 @@ public:
 
     // `clock` must outlive the extractor.
     GeminiInvoiceDocumentExtractor(GeminiSettings settings, Clock& clock, CategoryLoader categories,
-        RandomSource random = processRandom);
+        RandomSource random = processRandom, PdfTextHintSettings hints = {});
     ~GeminiInvoiceDocumentExtractor() override;
 
     QCoro::Task<InvoiceExtractionResult> extract(InvoiceExtractionRequest request) override;

@@ -9,9 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-GeminiTripDocumentExtractor::GeminiTripDocumentExtractor(GeminiSettings settings, Clock& clock, RandomSource random)
+GeminiTripDocumentExtractor::GeminiTripDocumentExtractor(GeminiSettings settings, Clock& clock, RandomSource random,
+    PdfTextHintSettings hints)
     : m_client(std::move(settings), clock, std::move(random))
-    , m_hints(clock)
+    , m_hints(clock, std::move(hints))
 {
 }
 

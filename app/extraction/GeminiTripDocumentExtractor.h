@@ -19,7 +19,8 @@ public:
     static constexpr int kRepeatTokens = 32768;
 
     // `clock` must outlive the extractor.
-    GeminiTripDocumentExtractor(GeminiSettings settings, Clock& clock, RandomSource random = processRandom);
+    GeminiTripDocumentExtractor(GeminiSettings settings, Clock& clock, RandomSource random = processRandom,
+        PdfTextHintSettings hints = {});
 
     QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override;
     QCoro::Task<TripExtractionResult> runExtraction(QByteArray bytes, QString mimeType, std::optional<QString> hint);

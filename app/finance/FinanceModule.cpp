@@ -41,7 +41,7 @@ public:
     }
     QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
     {
-        auto fetching = account.read(invoiceCategoriesRepositoryProvider).fetchCategoryNames();
+        auto fetching = account.read(invoiceCategoriesRepositoryProvider).loadInvoiceCategoryNames();
         co_return co_await std::move(fetching);
     }
 };

@@ -1,4 +1,4 @@
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"

@@ -1,7 +1,7 @@
 #include "partners/api/ImportMatching.h"
 
 #include "core/util/PlateNumbers.h"
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 
 namespace quorvane {
 

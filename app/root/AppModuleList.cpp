@@ -2,6 +2,7 @@
 
 #include "documents/DocumentsModule.h"
 #include "documents/ui/AttachFilesDialogs.h"
+#include "extraction/ExtractionModule.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "gps/GpsModule.h"
@@ -43,6 +44,7 @@ void registerAppModules(AppModules& modules)
     registerDocumentsModule(modules);
     registerDocumentsUiModule(modules);
     registerMessagingModule(modules);
+    registerExtractionModule(modules);
 }
 
 } // namespace quorvane

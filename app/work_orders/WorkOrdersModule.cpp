@@ -73,7 +73,7 @@ void registerWorkOrdersModule(AppModules& modules)
         if (!context.account)
             return nullptr;
         TripEditorPageParams params{std::nullopt, state.extra.has_value(), state.extra.has_value()};
-        if (const auto* imported = std::any_cast<WorkOrderImportResult>(&state.extra))
+        if (const auto* imported = std::any_cast<QueuedDocumentImport>(&state.extra))
             params.importResult = *imported;
         return new TripEditorPage(context, std::move(params));
     });

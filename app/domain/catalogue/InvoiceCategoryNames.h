@@ -25,7 +25,7 @@ public:
     virtual std::optional<QStringList> names(ProviderContainer& account) const = 0;
     // Calls `changed` after every change of the names (loaded, added, removed).
     virtual std::unique_ptr<ProviderSubscription> listen(ProviderContainer& account, std::function<void()> changed) const = 0;
-    // The names as the account stores them, read now.
+    // The names of the signed-in user's own categories, read now, ordered by name.
     virtual QCoro::Task<QList<QString>> load(ProviderContainer& account) const = 0;
 };
 

@@ -86,6 +86,20 @@ QCoro::Task<QList<QString>> InvoiceCategoriesRepository::fetchCategoryNames()
     co_return names;
 }
 
+QCoro::Task<QList<QString>> InvoiceCategoriesRepository::loadInvoiceCategoryNames()
+{
+    const QString userId = currentUserId();
+    const Json rows = co_await m_client.from(kCategoriesTable)
+                          .select(u"name"_qs)
+                          .eq(u"user_id"_qs, userId)
+                          .order(u"name"_qs, RestOrder::asc())
+                          .execute();
+    QList<QString> names;
+    for (const Json& row : rows)
+        names.append(JsonReader(row).textOr("name"));
+    co_return names;
+}
+
 QCoro::Task<void> InvoiceCategoriesRepository::addCategory(QString name)
 {
     const QString userId = currentUserId();

@@ -37,6 +37,8 @@ public:
     // Stores every missing preconfigured name, all in one insert.
     QCoro::Task<void> ensurePreconfiguredCategories();
     QCoro::Task<QList<QString>> fetchCategoryNames();
+    // The names of the signed-in user's own rows, A to Z: the categories the document reader offers.
+    QCoro::Task<QList<QString>> loadInvoiceCategoryNames();
     // "Category name cannot be empty"; an existing name is no error.
     QCoro::Task<void> addCategory(QString name);
     QCoro::Task<void> deleteCategory(QString name);

@@ -2,8 +2,9 @@
 
 // The imported documents still waiting to be reviewed and saved. The tracker lives with the
 // account, not the screen, so that an import the user left unfinished is offered again; it is
-// made afresh, empty, whenever the signed-in user or company changes, and keeps no job read for
-// an earlier one. Read it from the account at each use: a switch replaces it.
+// made afresh whenever the signed-in user or company changes, and keeps no job read for an earlier
+// one (a job whose scope is still current stays). Read it from the account at each use: a switch
+// replaces it.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -37,6 +39,13 @@ struct InvoiceImportJob {
 
 class ImportJobTracker {
 public:
+    struct Jobs {
+        QList<InvoiceImportJob> jobs;
+        quint64 next = 1;
+    };
+    // Over the account's job list; drops the jobs whose scope is no longer current.
+    explicit ImportJobTracker(std::shared_ptr<Jobs> jobs = std::make_shared<Jobs>());
+
     // Keeps `job` at the end of the list, without the job it replaces and without an earlier
     // entry of itself, and answers it with its new id. A job whose scope is no longer current is
     // not kept (answered as given).
@@ -49,8 +58,7 @@ public:
     std::optional<InvoiceImportJob> find(quint64 id) const;
 
 private:
-    QList<InvoiceImportJob> m_jobs;
-    quint64 m_next = 1;
+    std::shared_ptr<Jobs> m_held;
 };
 
 extern const Provider<ImportJobTracker> importJobTrackerProvider;

@@ -1,4 +1,5 @@
 #include "finance/import/InvoiceImport.h"
+#include "finance/import/InvoiceDocumentService.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -524,6 +525,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
         progressOpen = true;
         // The company's hints and work orders are read once, side by side, for the whole batch.
         const ImportTripMatcher matcher = account.read(importTripMatcherProvider);
+        const std::shared_ptr<InvoiceDocumentService> documents = account.read(invoiceDocumentServiceProvider);
         auto hinting = loadImportCompanyHints(account);
         std::optional<QCoro::Task<QList<TripReference>>> referencing;
         if (matcher.loadReferences)
@@ -557,8 +559,10 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     prepareInvoiceDocument(surface.readFile(path), fileName, surface.imageOptimiser(), language);
                 // A picture is stored as a one-page PDF beside the invoice it became; the bytes
                 // decide, whatever the name says.
-                if (detectDocumentMimeType(prepared.stored, fileName) != u"application/pdf"_s)
-                    prepared.stored = convertImageToPdf(prepared.stored, language);
+                if (detectDocumentMimeType(prepared.stored, fileName) != u"application/pdf"_s) {
+                    auto converting = documents->convertImageToPdf(prepared.stored, language);
+                    prepared.stored = co_await std::move(converting);
+                }
                 scope.ensureCurrent();
                 if (!mounted(surface)) {
                     closeProgress();

@@ -5,9 +5,14 @@
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceCategories.h"
 #include "finance/api/NoteProviders.h"
+#include "core/shell/AppModules.h"
+#include "extraction/ExtractionModule.h"
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
+#include "finance/import/InvoiceDocumentService.h"
 #include "finance/import/ScanImageOptimiser.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -155,6 +160,28 @@ InvoiceExtractionResult extracted(const QString& number, const QString& client =
 // The hosted model's fake on 127.0.0.1, named by the installation settings while it lives (the
 // stand-in reader switched off), so that an account made meanwhile reads through it.
 using HostedModel = testing::GeminiEnvironment;
+
+// The account's own category names as the finance area gives them, ordered by name.
+class OwnCategoryNames final : public InvoiceCategoryNames {
+public:
+    std::optional<QStringList> names(ProviderContainer&) const override { return std::nullopt; }
+    std::unique_ptr<ProviderSubscription> listen(ProviderContainer&, std::function<void()>) const override { return nullptr; }
+    QCoro::Task<QList<QString>> load(ProviderContainer& account) const override
+    {
+        auto loading = account.read(invoiceCategoriesRepositoryProvider).loadInvoiceCategoryNames();
+        co_return co_await std::move(loading);
+    }
+};
+
+// The application's overrides of the extraction module (the readers of the hosted model) with the
+// account's category names.
+std::vector<ProviderOverride> extractionModule()
+{
+    AppModules modules;
+    registerExtractionModule(modules);
+    modules.implement(invoiceCategoryNamesPoint, [](Ref&) { return std::make_unique<OwnCategoryNames>(); });
+    return modules.appOverrides();
+}
 
 class InvoiceImportTest : public ::testing::Test {
 protected:
@@ -765,7 +792,12 @@ TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
 {
     HostedModel hosted;
     hosted.model.queueFixture(u"invoice-incoming.json"_s);
-    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock(), {}, extractionModule()};
+    // The reader's own line categories; another user's are not offered.
+    runTask(reader.client->from(u"user_invoice_categories"_s)
+                .insert(Json::array({Json{{"name", "Zollabfertigung"}}, Json{{"name", "Abladehilfe"}}}))
+                .execute());
+    runTask(stranger.client->from(u"user_invoice_categories"_s).insert(Json::array({Json{{"name", "Fremdkategorie"}}})).execute());
     const bool offered = reader.account->read(invoiceDocumentExtractorProvider) != nullptr;
     screen.files.insert(u"/scans/invoice.pdf"_s, testing::writeTextPdf({{u"Rechnung RE-2024-0815"_s}}));
     run(reader, PaymentType::credit);
@@ -773,9 +805,11 @@ TEST_F(InvoiceImportTest, WithTheModelsKeyTheHostedModelReadsTheChosenDocument)
 
     ASSERT_TRUE(offered);
     ASSERT_EQ(hosted.model.requests().size(), 1);
-    EXPECT_TRUE(hosted.model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>().find(
-                    "Rechnung RE-2024-0815") != std::string::npos)
-        << "the PDF's own text goes with it";
+    const std::string prompt = hosted.model.requests().first().json()["contents"][0]["parts"][0]["text"].get<std::string>();
+    EXPECT_TRUE(prompt.find("Rechnung RE-2024-0815") != std::string::npos) << "the PDF's own text goes with it";
+    EXPECT_LT(prompt.find("\"Abladehilfe\""), prompt.find("\"Zollabfertigung\"")) << "the user's categories, by name";
+    EXPECT_NE(prompt.find("\"Zollabfertigung\""), std::string::npos);
+    EXPECT_EQ(prompt.find("Fremdkategorie"), std::string::npos);
     ASSERT_EQ(screen.reviews.size(), 1);
     const Invoice& draft = screen.reviews.first().draft;
     EXPECT_EQ(draft.invoiceNumber, u"RE-2024-0815"_s);
@@ -893,6 +927,66 @@ TEST_F(InvoiceImportTest, TheTrackerKeepsEachJobOnceAndOnlyForItsScope)
     EXPECT_EQ(late.id, 0u);
     for (const InvoiceImportJob& held : owner.account->read(importJobTrackerProvider).pending(owner.userId, companyId))
         EXPECT_NE(held.fileName, u"late.pdf"_s);
+}
+
+// The documents' service carries the placeholder company until a profile has loaded (and when
+// its load fails), and the invoicing preferences with their defaults.
+TEST_F(InvoiceImportTest, TheDocumentServiceCarriesYourCompanyUntilTheProfileHasLoaded)
+{
+    using Fetch = std::function<QCoro::Task<std::optional<CompanyProfile>>()>;
+    testing::FinanceTestMember failing{seed, companyId, u"owner"_s, testing::systemClock()};
+    failing.account->set(financeCompanyProfileProvider, Fetch([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw StateError(u"profile unavailable"_s);
+        co_return std::nullopt;
+    }));
+    const std::shared_ptr<InvoiceDocumentService> placeholder = failing.account->read(invoiceDocumentServiceProvider);
+    ASSERT_TRUE(placeholder);
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(placeholder->companyProfile().companyName, u"Your Company"_s);
+    EXPECT_EQ(placeholder->companyProfile().id, u"default"_s);
+    EXPECT_EQ(placeholder->companyProfile().vatNumber, u"N/A"_s);
+    EXPECT_EQ(placeholder->companyProfile().countryCode, u"XX"_s);
+    EXPECT_TRUE(placeholder->companyProfile().isValid);
+    EXPECT_EQ(placeholder->paymentMethod(), u"none"_s);
+    EXPECT_TRUE(placeholder->showAmountInWords());
+    EXPECT_TRUE(placeholder->showPaymentTerms());
+
+    testing::FixedInvoicePreferences cash;
+    cash.method = u"cash"_s;
+    cash.paymentTerms = false;
+    testing::FinanceTestMember loading{seed, companyId, u"owner"_s, testing::systemClock(), {}, {testing::fixedInvoicePreferences(cash)}};
+    loading.account->set(financeCompanyProfileProvider, Fetch([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        CompanyProfile own;
+        own.companyName = u"Import One Transport"_s;
+        co_return own;
+    }));
+    const std::shared_ptr<InvoiceDocumentService> loaded = loading.account->read(invoiceDocumentServiceProvider);
+    EXPECT_TRUE(testing::waitUntil([&] { return loaded->companyProfile().companyName == u"Import One Transport"_s; }));
+    EXPECT_EQ(loaded->paymentMethod(), u"cash"_s);
+    EXPECT_FALSE(loaded->showPaymentTerms());
+
+    const QByteArray pdf = runTask(loaded->convertImageToPdf(pictureBytes("png"), Language::english));
+    EXPECT_TRUE(pdf.startsWith("%PDF")) << "a picture becomes a one-page PDF on the background runner";
+    EXPECT_THROW(runTask(loaded->convertImageToPdf(QByteArray("not a picture"), Language::bulgarian)), ArgumentError);
+}
+
+// A job read while the profile's first load is still running is the account's own: the profile
+// naming the company it already had keeps it.
+TEST_F(InvoiceImportTest, AJobTrackedBeforeTheProfileLoadedStays)
+{
+    testing::FinanceTestMember early{seed, companyId, u"owner"_s, testing::systemClock()};
+    ASSERT_FALSE(early.account->read(profileCompanyIdProvider).has_value()) << "the profile is still loading";
+    InvoiceImportJob job;
+    job.fileName = u"early.pdf"_s;
+    job.scope = CompanySessionScope::capture(early.account->read(backendClientProvider),
+        early.account->read(encryptionServiceProvider));
+    const InvoiceImportJob tracked = early.account->read(importJobTrackerProvider).track(job);
+    ASSERT_NE(tracked.id, 0u);
+    ASSERT_TRUE(testing::waitUntil([&] { return early.account->read(profileCompanyIdProvider).has_value(); }));
+    const QList<InvoiceImportJob> held = early.account->read(importJobTrackerProvider).pending(early.userId, companyId);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().fileName, u"early.pdf"_s);
+    EXPECT_EQ(held.first().id, tracked.id);
 }
 
 // Every work order of the company, past any page of the server, and none of another company.
@@ -1029,7 +1123,7 @@ TEST_F(InvoiceImportTest, AHostedBatchSavesACleanPdfKeepsADuplicatePhotoAndFails
     hosted.model.queue({QString::fromStdString(clean.dump())});
     hosted.model.queue({QString::fromStdString(photo.dump())});
     hosted.model.queueFixture(u"invoice-error.json"_s);
-    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock()};
+    testing::FinanceTestMember reader{seed, companyId, u"owner"_s, testing::systemClock(), {}, extractionModule()};
     reader.account->set(financeCompanyProfileProvider, std::function<QCoro::Task<std::optional<CompanyProfile>>()>(
         []() -> QCoro::Task<std::optional<CompanyProfile>> {
             CompanyProfile own;

@@ -1,6 +1,6 @@
 #include "partners/customers/CustomerPickerRanking.h"
 
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 #include "partners/api/MatchingNormalForms.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 
 #include "core/models/RecordJson.h"
 

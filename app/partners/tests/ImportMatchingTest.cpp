@@ -1,7 +1,7 @@
 // The truck, trailer and driver an imported document names: the plate indexes first (Cyrillic
 // look-alike letters included), the fuzzy register matching after, the text as read otherwise.
 
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 #include "partners/api/ImportMatching.h"
 
 #include <gtest/gtest.h>

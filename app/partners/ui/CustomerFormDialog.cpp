@@ -11,7 +11,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
-#include "partners/EntityMatcher.h"
+#include "partners/api/EntityMatcher.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"

@@ -29,6 +29,8 @@
 #include "core/ui/MapTileSource.h"
 #include "domain/workers/AdvancesGate.h"
 #include "finance/api/FinanceProviders.h"
+#include "core/shell/AppModules.h"
+#include "extraction/ExtractionModule.h"
 #include "extraction/api/InvoiceDocumentExtractor.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
@@ -186,7 +188,9 @@ TEST(StartupSettings, TheDocumentReadingStandInIsUsedOnlyWhenAskedFor)
     const QByteArray saved = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
     for (const auto& [value, stub] : {std::pair{"fake", true}, std::pair{"hosted", false}, std::pair{"", false}}) {
         qputenv("QUORVANE_DOCUMENT_EXTRACTION", value);
-        ProviderContainer app({}, quorvane::testing::systemClock());
+        AppModules modules;
+        registerExtractionModule(modules);
+        ProviderContainer app(modules.appOverrides(), quorvane::testing::systemClock());
         ProviderContainer account(app, ProviderScope::account, {});
         EXPECT_EQ(account.read(invoiceDocumentExtractorProvider) != nullptr, stub) << value;
         EXPECT_EQ(account.read(tripDocumentExtractorProvider) != nullptr, stub) << value;

@@ -20,23 +20,52 @@ QString fileNameOf(const QString& path)
 
 QString describeOcrFailure(const TripDocumentExtraction& result, Language language)
 {
+    // A reading that words its failure itself is shown in its words; every other failure as the
+    // extraction describes its reason, with the work-order texts.
+    static constexpr OcrFailureTexts workOrderTexts{
+        tripDocumentTexts::parseFailed, tripDocumentTexts::parseFailed, tripDocumentTexts::validationFailed};
+    std::optional<OcrFailureReason> reason = OcrFailureReason::unknown;
     switch (result.failure) {
     case TripDocumentExtraction::Failure::parse:
-        return tripDocumentTexts::parseFailed.pick(language);
+        reason = OcrFailureReason::jsonParseFailed;
+        break;
     case TripDocumentExtraction::Failure::validation:
-        return tripDocumentTexts::validationFailed.pick(language);
+        reason = OcrFailureReason::validationFailed;
+        break;
     case TripDocumentExtraction::Failure::ownMessage:
         if (!result.message.isEmpty())
             return result.message;
-        if (result.reason == OcrFailureReason::quotaExceeded)
-            return ocrFailureTexts::quota.pick(language);
-        if (result.reason == OcrFailureReason::timeout)
-            return ocrFailureTexts::timeout.pick(language);
+        reason = result.reason.value_or(OcrFailureReason::unknown);
         break;
     default:
         break;
     }
-    return tripDocumentTexts::parseFailed.pick(language);
+    return describeOcrFailure(workOrderTexts, reason, language);
+}
+
+QList<TripImportIssue> tripImportWarnings(const TripOcrData& data, Language language)
+{
+    struct MissingStop {
+        ActivityType kind;
+        const char16_t* code;
+        TextPair message;
+    };
+    static constexpr MissingStop kMissing[] = {
+        {ActivityType::loading, u"missing-loading",
+            {"OCR import is missing a loading activity. Review before saving.",
+                "При OCR импорта липсва товарене. Прегледайте преди запазване."}},
+        {ActivityType::unloading, u"missing-unloading",
+            {"OCR import is missing an unloading activity. Review before saving.",
+                "При OCR импорта липсва разтоварване. Прегледайте преди запазване."}},
+    };
+    QList<TripImportIssue> issues;
+    for (const MissingStop& missing : kMissing) {
+        const bool read = std::any_of(data.activities.cbegin(), data.activities.cend(),
+            [&](const TripOcrActivity& activity) { return activity.type == missing.kind; });
+        if (!read)
+            issues.append({QString::fromUtf16(missing.code), missing.message.pick(language), true});
+    }
+    return issues;
 }
 
 PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, QString name)
@@ -255,7 +284,10 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
                 if (result.failure != TripDocumentExtraction::Failure::none || !result.data) {
                     setExtractionFailure(result);
                 } else {
-                    QCoro::Task<void> applying = host->applyExtracted(prepared.preparedBytes, prepared.fileName, *result.data, file);
+                    QueuedDocumentImport queued{*result.data, prepared.preparedBytes, prepared.fileName,
+                        tripImportWarnings(*result.data, language)};
+                    queued.data.importIssues += queued.issues;
+                    QCoro::Task<void> applying = host->applyQueuedImport(std::move(queued), file);
                     co_await std::move(applying);
                 }
             }

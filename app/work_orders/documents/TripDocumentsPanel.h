@@ -7,10 +7,11 @@
 // only while the files and the account it was started for still stand.
 
 #include "core/runtime/AsyncGuard.h"
-#include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
 #include "extraction/api/OcrDocuments.h"
 #include "extraction/api/OcrExtraction.h"
+#include "extraction/api/TripOcrData.h"
+#include "work_orders/editor/QueuedDocumentImport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -64,10 +65,16 @@ struct TripDocumentExtraction {
     Failure failure = Failure::generic;
     // The extraction's own text for the failures it words itself (quota, time-out).
     QString message;
-    std::optional<Json> data;
+    std::optional<TripOcrData> data;
     // Why the hosted model's reading failed, when it did; quota and time-out show their fixed texts.
     std::optional<OcrFailureReason> reason = std::nullopt;
+    // What the reading's checks found worth a look (English).
+    QStringList warnings = {};
 };
+
+// What the dispatcher must settle before saving an imported work order: "missing-loading" when no
+// stop read is a loading, "missing-unloading" when none is an unloading, in this order.
+QList<TripImportIssue> tripImportWarnings(const TripOcrData& data, Language language);
 
 // The name of a picked file: the text after the path's last "/".
 QString pickedFileName(const QString& path);
@@ -110,8 +117,8 @@ public:
     virtual std::uint64_t sessionGeneration() = 0;
     // The editor's selected attachment files, replaced by a copy of the panel's.
     virtual void setSelectedFiles(QStringList files) = 0;
-    // The editor's import of an extracted document (with the file it came from).
-    virtual QCoro::Task<void> applyExtracted(QByteArray bytes, QString name, Json data, QString path) = 0;
+    // The editor's import of a read document, with the path of the file it came from.
+    virtual QCoro::Task<void> applyQueuedImport(QueuedDocumentImport queued, QString path) = 0;
     virtual void showProgress(const QString& text) = 0;
     virtual void closeProgress() = 0;
 };

@@ -400,8 +400,8 @@ QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& conte
     TripEditorState& editor = context.editor;
     if (!editor.pendingImport)
         co_return saved;
-    if (!editor.importedDocumentAttacher || !editor.importedDocumentAttacher->holds(editor.pendingImport->bytes))
-        editor.importedDocumentAttacher = std::make_shared<ImportedDocumentAttacher>(editor.pendingImport->bytes);
+    if (!editor.importedDocumentAttacher || !editor.importedDocumentAttacher->holds(editor.pendingImport->documentBytes))
+        editor.importedDocumentAttacher = std::make_shared<ImportedDocumentAttacher>(editor.pendingImport->documentBytes);
     const std::shared_ptr<ImportedDocumentAttacher> attacher = editor.importedDocumentAttacher;
     const AsyncGuard::Ticket alive = editor.ticket();
     TripsRepository* repository = &context.repository;

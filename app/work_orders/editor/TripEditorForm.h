@@ -16,6 +16,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/QueuedDocumentImport.h"
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/api/ActivityFormRow.h"
 
@@ -34,12 +35,6 @@
 namespace quorvane {
 
 class ImportedDocumentAttacher;
-
-// The document a new work order was imported from, waiting for the first save.
-struct PendingImport {
-    QByteArray bytes;
-    QString name;
-};
 
 inline constexpr Retention kEditorScreen = Retention::disposeImmediately();
 
@@ -193,7 +188,9 @@ public:
     std::optional<Trip> keptTrip;
     std::optional<QString> tripId;
     std::optional<QString> primaryFile;
-    std::optional<PendingImport> pendingImport;
+    // The document a new work order was imported from, with what was read of it; its document
+    // waits for the first save.
+    std::optional<QueuedDocumentImport> pendingImport;
     std::shared_ptr<ImportedDocumentAttacher> importedDocumentAttacher;
     std::optional<QString> loadErrorMessage;
     bool isSaving = false;

@@ -128,7 +128,7 @@ QCoro::Task<void> TripEditorStart::startAdding()
     co_await std::move(applying);
 }
 
-QCoro::Task<void> TripEditorStart::startImporting(PendingImport document)
+QCoro::Task<void> TripEditorStart::startImporting(QueuedDocumentImport document)
 {
     const AsyncGuard::Ticket alive = m_editor.ticket();
     ProviderContainer& c = m_editor.container();
@@ -186,7 +186,7 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
     co_return applied;
 }
 
-QCoro::Task<bool> TripEditorStart::applyQueuedDocumentImport(PendingImport document, QString sourcePath)
+QCoro::Task<bool> TripEditorStart::applyQueuedDocumentImport(QueuedDocumentImport document, QString sourcePath)
 {
     if (!m_editor.selectedFiles.contains(sourcePath))
         co_return false;

@@ -73,13 +73,13 @@ public:
 
     // The three ways of the first frame.
     QCoro::Task<void> startAdding();
-    QCoro::Task<void> startImporting(PendingImport document);
+    QCoro::Task<void> startImporting(QueuedDocumentImport document);
     QCoro::Task<bool> startEditing(QString tripId);
     // The extracted work order into the form: importApplied once it went in, the busy flag
     // cleared at the end either way.
     QCoro::Task<bool> applyExtractedWorkOrder();
     // A document queued for import, applied while its file is still among the selected ones.
-    QCoro::Task<bool> applyQueuedDocumentImport(PendingImport document, QString sourcePath);
+    QCoro::Task<bool> applyQueuedDocumentImport(QueuedDocumentImport document, QString sourcePath);
     // The failed load again, without remembering the work order among the recent records.
     QCoro::Task<bool> retry();
 

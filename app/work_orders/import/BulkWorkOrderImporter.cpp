@@ -448,7 +448,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
                                                                                         : describeOcrFailure(failed, language);
             co_return row;
         }
-        const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*extraction.data);
+        const ExtractedWorkOrder order = extractedWorkOrderFrom(*extraction.data, extraction.warnings);
         step(texts::validating, texts::validatingDetail.pick(language));
         QCoro::Task<ImportedStops> building = buildImportedStops(order.activities,
             [sources = m_sources.get()](QString text, std::optional<QString> company) {
@@ -643,7 +643,7 @@ QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer
     co_await overview;
 }
 
-QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
+QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
     AttachmentChooser chooser)
 {
     QPointer<QWidget> alive(context);
@@ -671,7 +671,7 @@ QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget*
     auto progress = std::make_shared<ImportProgressNotifier>(
         ImportProgressStep{texts::singleTitle.pick(language), texts::readingFileDetail.pick(language).arg(name), texts::readingFile.pick(language)});
     showImportProgressDialog(alive, *progress);
-    std::optional<WorkOrderImportResult> result;
+    std::optional<QueuedDocumentImport> result;
     std::optional<QString> failure;
     try {
         if (!extractor)
@@ -692,13 +692,9 @@ QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget*
         TripDocumentExtraction extraction = co_await extracting;
         if (extraction.failure == TripDocumentExtraction::Failure::none && extraction.data) {
             progress->setStep(texts::validatingOne.pick(language), texts::validatingOneDetail.pick(language));
-            WorkOrderImportResult out;
-            out.data = ExtractedWorkOrder::fromExtraction(*extraction.data);
-            out.storageBytes = prepared.preparedBytes;
-            out.storageFileName = prepared.fileName;
-            for (const TripImportIssue& issue : tripImportWarnings(out.data, language))
-                out.warnings.append(issue.message);
-            out.data.reviewWarnings += out.warnings;
+            QueuedDocumentImport out{*extraction.data, prepared.preparedBytes, prepared.fileName,
+                tripImportWarnings(*extraction.data, language)};
+            out.data.importIssues += out.issues;
             result = std::move(out);
         } else {
             if (extraction.failure == TripDocumentExtraction::Failure::none)

@@ -142,21 +142,12 @@ private:
     std::optional<QString> m_fallbackComment;
 };
 
-// What the editor is opened with after one document was read: the extracted work order (its
-// review warnings included), the copy of the document to store with it and its name.
-struct WorkOrderImportResult {
-    ExtractedWorkOrder data;
-    QByteArray storageBytes;
-    QString storageFileName;
-    QStringList warnings;
-};
-
 inline constexpr qint64 kSingleImportMaxBytes = 10 * 1024 * 1024;
 
 // The chooser's "Import Work Order": one file chosen (pdf, jpg, jpeg, png, at most 10 MB), read,
-// prepared and extracted behind the progress dialog. None when cancelled or failed; a failure
-// was shown for 5 s.
-QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
+// prepared and extracted behind the progress dialog; the editor opens with what was read. None when
+// cancelled or failed; a failure was shown for 5 s.
+QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
     AttachmentChooser chooser);
 
 } // namespace quorvane

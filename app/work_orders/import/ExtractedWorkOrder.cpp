@@ -1,9 +1,6 @@
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include "core/runtime/EnvironmentSettings.h"
 
-#include "core/models/RecordJson.h"
-#include "core/runtime/AppErrors.h"
-
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -20,15 +17,6 @@ const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProv
             return std::shared_ptr<TripDocumentExtractor>(std::make_shared<HostedTripDocumentExtractor>(std::move(reader)));
         return std::shared_ptr<TripDocumentExtractor>();
     }};
-
-ExtractedWorkOrder ExtractedWorkOrder::fromExtraction(const Json& data)
-{
-    try {
-        return records::fromJson<ExtractedWorkOrder>(data);
-    } catch (const std::exception& error) {
-        throw FormatError(u"The extracted work order could not be read: "_s + QString::fromUtf8(error.what()));
-    }
-}
 
 TripOcrOrderMode ExtractedWorkOrder::mode() const
 {
@@ -48,30 +36,6 @@ std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo
     goods.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     goods.additionalInfo = text;
     return goods;
-}
-
-QList<TripImportIssue> tripImportWarnings(const ExtractedWorkOrder& order, Language language)
-{
-    const auto has = [&](const char16_t* type) {
-        return std::any_of(order.activities.cbegin(), order.activities.cend(),
-            [type](const ExtractedActivity& a) { return a.type == QStringView(type); });
-    };
-    QList<TripImportIssue> issues;
-    if (!has(u"loading")) {
-        issues.append({u"missing-loading"_qs,
-            TextPair{"OCR import is missing a loading activity. Review before saving.",
-                "При OCR импорта липсва товарене. Прегледайте преди запазване."}
-                .pick(language),
-            true});
-    }
-    if (!has(u"unloading")) {
-        issues.append({u"missing-unloading"_qs,
-            TextPair{"OCR import is missing an unloading activity. Review before saving.",
-                "При OCR импорта липсва разтоварване. Прегледайте преди запазване."}
-                .pick(language),
-            true});
-    }
-    return issues;
 }
 
 QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const QList<std::optional<ActivityType>>& stopKinds)
@@ -97,6 +61,8 @@ ExtractedWorkOrder extractedWorkOrderFrom(const TripOcrData& data, const QString
     if (const std::optional<TripOcrParty>& party = data.supplierIssuerParty) {
         order.counterparty = ExtractedParty{party->name, party->contactPerson, party->email, party->phone, party->address};
     }
+    if (const std::optional<TripOcrParty>& party = data.shipperRecipientParty)
+        order.recipient = ExtractedParty{party->name, party->contactPerson, party->email, party->phone, party->address};
     if (data.paymentTerms)
         order.paymentTermDays = data.paymentTerms->days;
     if (data.vehicle)
@@ -149,7 +115,8 @@ QCoro::Task<TripDocumentExtraction> HostedTripDocumentExtractor::extract(Prepare
     answer.reason = result.reason;
     if (result.success && result.data) {
         answer.failure = TripDocumentExtraction::Failure::none;
-        answer.data = records::toJson(extractedWorkOrderFrom(*result.data, result.diagnostics.warnings));
+        answer.data = *result.data;
+        answer.warnings = result.diagnostics.warnings;
         co_return answer;
     }
     switch (result.reason.value_or(OcrFailureReason::unknown)) {
@@ -170,30 +137,30 @@ QCoro::Task<TripDocumentExtraction> HostedTripDocumentExtractor::extract(Prepare
     co_return answer;
 }
 
-TripDocumentExtraction FakeTripDocumentExtractor::answer(const ExtractedWorkOrder& order)
+TripDocumentExtraction FakeTripDocumentExtractor::answer(TripOcrData order)
 {
     TripDocumentExtraction result;
     result.failure = TripDocumentExtraction::Failure::none;
-    result.data = records::toJson(order);
+    result.data = std::move(order);
     return result;
 }
 
 TripDocumentExtraction FakeTripDocumentExtractor::sampleAnswer()
 {
-    ExtractedWorkOrder order;
-    order.workOrderNumber = u"FAKE-ORDER-1"_s;
-    order.counterparty = ExtractedParty{.name = u"Sample Logistics Ltd"_s, .email = u"orders@sample.invalid"_s};
-    order.vehiclePlate = u"CA1234AB"_s;
-    order.currency = u"EUR"_s;
-    order.totalAmount = 850;
-    order.orderMode = u"carrier"_s;
-    const Instant loading = Instant::fromDateTime(QDateTime(QDate(2026, 12, 21), QTime(8, 0), Qt::UTC));
+    TripOcrData order;
+    order.tripNumber = u"FAKE-ORDER-1"_s;
+    order.supplierIssuerParty = TripOcrParty{.name = u"Sample Logistics Ltd"_s, .email = u"orders@sample.invalid"_s};
+    order.vehicle = TripOcrVehicle{.plateNumber = u"CA1234AB"_s};
+    order.pricing.currency = u"EUR"_s;
+    order.pricing.totalAmount = 850;
+    order.orderMode = TripOcrOrderMode::carrier;
     order.activities = {
-        ExtractedActivity{.type = u"loading"_s, .address = u"42.6977, 23.3219"_s, .dateTime = loading},
-        ExtractedActivity{.type = u"unloading"_s, .address = u"43.2141, 27.9147"_s,
+        TripOcrActivity{.type = ActivityType::loading, .address = u"42.6977, 23.3219"_s,
+            .dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 21), QTime(8, 0), Qt::UTC))},
+        TripOcrActivity{.type = ActivityType::unloading, .address = u"43.2141, 27.9147"_s,
             .dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 21), QTime(16, 0), Qt::UTC))},
     };
-    return answer(order);
+    return answer(std::move(order));
 }
 
 PreparedOcrDocument FakeTripDocumentExtractor::prepare(QByteArray bytes, QString name)

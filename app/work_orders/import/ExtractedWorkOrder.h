@@ -53,6 +53,8 @@ struct ExtractedWorkOrder {
     QUORVANE_RECORD(ExtractedWorkOrder,
         (std::optional<QString>) workOrderNumber,
         (std::optional<ExtractedParty>) counterparty,
+        // The party the goods go to: the customer of a forwarded order.
+        (std::optional<ExtractedParty>) recipient,
         (std::optional<qint64>) paymentTermDays,
         (std::optional<QString>) vehiclePlate,
         (std::optional<QString>) trailerPlate,
@@ -69,17 +71,12 @@ struct ExtractedWorkOrder {
     static constexpr std::array jsonDefaultedFields{std::string_view("activities"), std::string_view("reviewWarnings")};
     static ExtractedWorkOrder jsonDefaults() { return {}; }
 
-    // The extraction's data; FormatError when it does not have this form.
-    static ExtractedWorkOrder fromExtraction(const Json& data);
     TripOcrOrderMode mode() const;
 };
 
 // One goods line for the cargo read; none without a cargo text.
 std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo);
 
-// What the dispatcher should look at before saving: "missing-loading" when no stop read is a
-// loading, "missing-unloading" when none is an unloading, in this order.
-QList<TripImportIssue> tripImportWarnings(const ExtractedWorkOrder& order, Language language);
 // The codes of the issues still open over the editor's stop kinds: a missing loading is settled
 // once a stop is a loading, a missing unloading once one is an unloading.
 QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const QList<std::optional<ActivityType>>& stopKinds);
@@ -108,7 +105,7 @@ private:
 // each document it was asked recorded. Used by tests and by local runs without the service.
 class FakeTripDocumentExtractor final : public TripDocumentExtractor {
 public:
-    static TripDocumentExtraction answer(const ExtractedWorkOrder& order);
+    static TripDocumentExtraction answer(TripOcrData order);
     static TripDocumentExtraction sampleAnswer();
 
     void queue(TripDocumentExtraction answer) { m_answers.append(std::move(answer)); }

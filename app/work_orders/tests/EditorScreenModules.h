@@ -2,10 +2,11 @@
 
 // What the editor screen reaches of other areas in its tests and benchmarks: the stops' address
 // fields are the partners area's and the party fields the fleet's, the work orders reach them from
-// their modules; tiles come from the test's tile fake.
+// their modules; the document readers are the extraction's; tiles come from the test's tile fake.
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MapTileSource.h"
+#include "extraction/ExtractionModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
@@ -21,6 +22,7 @@ inline void registerEditorScreenModules(AppModules& modules)
     registerPartnersModule(modules);
     registerFleetModule(modules);
     registerWorkOrdersModule(modules);
+    registerExtractionModule(modules);
 }
 
 // The modules' overrides (the customers repository among them) and the tile host.

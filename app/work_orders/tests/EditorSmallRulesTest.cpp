@@ -333,7 +333,7 @@ TEST(ExtractedOrderApplierTest, ImportedValuesLandWhereTheyBelong)
     account.set(editorIsForwarderProvider, true);
     EXPECT_TRUE(applier.forwarderMode(TripOcrOrderMode::unknown)) << "unknown keeps the switch";
 
-    editor.pendingImport = PendingImport{QByteArray("pdf"), u"order.pdf"_qs};
+    editor.pendingImport = QueuedDocumentImport{{}, QByteArray("pdf"), u"order.pdf"_qs};
     editor.primaryFile = u"/tmp/order.pdf"_qs;
     editor.setSelectedFiles({u"/tmp/order.pdf"_qs, u"/tmp/cmr.pdf"_qs});
     EXPECT_TRUE(editor.pendingImport);

@@ -38,7 +38,16 @@ public:
     QStringList asked;
     bool hold = false;
     QObject gate;
-    TripDocumentExtraction answer{TripDocumentExtraction::Failure::none, {}, Json::object({{"tripNumber", "X-1"}})};
+    TripDocumentExtraction answer{TripDocumentExtraction::Failure::none, {}, read("X-1")};
+
+    // A work order of that number whose only stop is a loading.
+    static TripOcrData read(const char* number)
+    {
+        TripOcrData data;
+        data.tripNumber = QString::fromLatin1(number);
+        data.activities = {TripOcrActivity{.type = ActivityType::loading, .address = u"Sofia"_qs}};
+        return data;
+    }
 };
 
 class TripDocumentsPanelTest : public ::testing::Test {
@@ -65,9 +74,10 @@ protected:
         }
         std::uint64_t sessionGeneration() override { return t.session; }
         void setSelectedFiles(QStringList files) override { t.editorFiles = files; }
-        QCoro::Task<void> applyExtracted(QByteArray, QString name, Json data, QString path) override
+        QCoro::Task<void> applyQueuedImport(QueuedDocumentImport queued, QString path) override
         {
-            t.applied.append(name + u'@' + path + u'=' + QString::fromStdString(data["tripNumber"].get<std::string>()));
+            t.applied.append(queued.documentFileName + u'@' + path + u'=' + queued.data.tripNumber.value_or(QString()));
+            t.queued.append(std::move(queued));
             co_return;
         }
         void showProgress(const QString& text) override { t.progress.append(text); }
@@ -96,6 +106,7 @@ protected:
     QStringList read;
     QStringList editorFiles;
     QStringList applied;
+    QList<QueuedDocumentImport> queued;
     QStringList progress;
     int closed = 0;
 };
@@ -110,6 +121,13 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
     EXPECT_EQ(askedExtensions, TripDocumentsPanel::allowedExtensions());
     EXPECT_EQ(editorFiles, panel.selectedFiles());
     EXPECT_EQ(applied, QStringList{u"order-0.pdf@/docs/order-0.pdf=X-1"_qs});
+    // The import names the stop the document lacks, also among the read work order's own issues.
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].documentBytes, QByteArray("%PDF-1.4 /docs/order-0.pdf"));
+    const QList<TripImportIssue> missing{{u"missing-unloading"_qs,
+        u"OCR import is missing an unloading activity. Review before saving."_qs, true}};
+    EXPECT_EQ(queued[0].issues, missing);
+    EXPECT_EQ(queued[0].data.importIssues, missing);
     EXPECT_EQ(progress, QStringList{u"Extracting trip data from document...\nThis may take a minute."_qs});
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel.busy());
@@ -208,7 +226,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     EXPECT_TRUE(applied.isEmpty());
 
     // The account changes while the extraction waits: no message, nothing applied.
-    extractor.answer = TripDocumentExtraction{TripDocumentExtraction::Failure::none, {}, Json::object({{"tripNumber", "X-2"}})};
+    extractor.answer = TripDocumentExtraction{TripDocumentExtraction::Failure::none, {}, FakeExtractor::read("X-2")};
     TripDocumentsPanel fresh(extractor, hooks(), Language::english);
     extractor.hold = true;
     nextPick = files(0, 1);

@@ -67,7 +67,7 @@ TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
         QByteArray readFile(const QString&) override { return QByteArray("%PDF-1.4"); }
         std::uint64_t sessionGeneration() override { return 0; }
         void setSelectedFiles(QStringList files) override { m_editorFiles = files; }
-        QCoro::Task<void> applyExtracted(QByteArray, QString, Json, QString) override { co_return; }
+        QCoro::Task<void> applyQueuedImport(QueuedDocumentImport, QString) override { co_return; }
         void showProgress(const QString&) override {}
         void closeProgress() override {}
 

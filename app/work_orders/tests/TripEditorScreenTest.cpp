@@ -2407,32 +2407,21 @@ namespace quorvane::testing {
 namespace {
 
 // The work order the scripted extraction reads from every document.
-ExtractedWorkOrder scriptedOrder()
+TripOcrData scriptedOrder()
 {
-    ExtractedWorkOrder order;
-    order.workOrderNumber = u"ORD-5521"_qs;
-    ExtractedParty party;
-    party.name = u"Danube Forwarding"_qs;
-    order.counterparty = party;
-    order.paymentTermDays = 60;
-    order.vehiclePlate = u"CB 7788 PA"_qs;
-    order.trailerPlate = u"CB 1122 EE"_qs;
-    order.driverName = u"Ivan Dimov"_qs;
-    order.driverPhone = u"+359 888 12 34"_qs;
-    order.totalAmount = 1450.5;
-    order.currency = u"eur"_qs;
-    order.orderMode = u"carrier"_qs;
-    ExtractedActivity loading;
-    loading.type = u"loading"_qs;
-    loading.address = u"Sofia depot"_qs;
-    loading.companyName = u"Danube"_qs;
-    ExtractedActivity unloading;
-    unloading.type = u"unloading"_qs;
-    unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
-    ExtractedActivity unread;
-    unread.type = u"custom"_qs;
-    unread.notParsed = true;
-    order.activities = {loading, unloading, unread};
+    TripOcrData order;
+    order.tripNumber = u"ORD-5521"_qs;
+    order.supplierIssuerParty = TripOcrParty{.name = u"Danube Forwarding"_qs};
+    order.paymentTerms = TripOcrPaymentTerms{.days = 60};
+    order.vehicle = TripOcrVehicle{.plateNumber = u"CB 7788 PA"_qs};
+    order.trailer = TripOcrTrailer{.plateNumber = u"CB 1122 EE"_qs};
+    order.driver = TripOcrDriver{.name = u"Ivan Dimov"_qs, .phone = u"+359 888 12 34"_qs};
+    order.pricing.totalAmount = 1450.5;
+    order.pricing.currency = u"eur"_qs;
+    order.orderMode = TripOcrOrderMode::carrier;
+    const TripOcrActivity loading{.type = ActivityType::loading, .address = u"Sofia depot"_qs, .companyName = u"Danube"_qs};
+    const TripOcrActivity unloading{.type = ActivityType::unloading, .address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs};
+    order.activities = {loading, unloading, TripOcrActivity{.type = ActivityType::custom, .parseFailed = true}};
     return order;
 }
 
@@ -2445,16 +2434,16 @@ public:
         read.append(document.fileName);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        ExtractedWorkOrder order = scriptedOrder();
+        TripOcrData order = scriptedOrder();
         if (alter)
             alter(order);
-        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
+        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(std::move(order));
         co_return answer;
     }
     QStringList read;
     bool holding = false;
     // Changes the scripted order before it is answered.
-    std::function<void(ExtractedWorkOrder&)> alter;
+    std::function<void(TripOcrData&)> alter;
 };
 
 class TripEditorImportTest : public TripEditorScreenTest {
@@ -2582,10 +2571,10 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
         TripEditorPageParams params;
         params.importMode = true;
         params.hasImportPayload = true;
-        WorkOrderImportResult opened;
+        QueuedDocumentImport opened;
         opened.data = scriptedOrder();
-        opened.storageBytes = QByteArray("%PDF-1.4 opened");
-        opened.storageFileName = u"order-copy.pdf"_qs;
+        opened.documentBytes = QByteArray("%PDF-1.4 opened");
+        opened.documentFileName = u"order-copy.pdf"_qs;
         params.importResult = opened;
         TripEditorPage* page = openPage(size, std::move(params));
         ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorCustomerProvider).has_value(); })) << message().toStdString();
@@ -2603,7 +2592,7 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
         EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
         EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs) << "the phone read wins over the driver's";
         ASSERT_TRUE(page->editor().pendingImport.has_value());
-        EXPECT_EQ(page->editor().pendingImport->name, u"order-copy.pdf"_qs);
+        EXPECT_EQ(page->editor().pendingImport->documentFileName, u"order-copy.pdf"_qs);
         EXPECT_EQ(named(u"tripDocumentsImportButton"_qs), nullptr) << "the document came with the page";
         if (size.width() == 1280)
             pictures(u"work-order-editor-opened-import"_qs);
@@ -2617,10 +2606,10 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
     TripEditorPageParams params;
     params.importMode = true;
     params.hasImportPayload = true;
-    WorkOrderImportResult opened;
+    QueuedDocumentImport opened;
     opened.data = scriptedOrder();
-    opened.data.orderMode = u"forwarder"_qs;
-    opened.data.trailerPlate = u"PB 0000 XX"_qs;
+    opened.data.orderMode = TripOcrOrderMode::forwarder;
+    opened.data.trailer = TripOcrTrailer{.plateNumber = u"PB 0000 XX"_qs};
     params.importResult = opened;
     TripEditorPage* page = openPage(QSize(1280, 900), std::move(params));
     ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorSupplierProvider).has_value(); })) << message().toStdString();
@@ -2636,8 +2625,8 @@ TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
 // and the save is refused with its code (when a stop becomes an unloading is the issues' own test).
 TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
 {
-    extractor->alter = [](ExtractedWorkOrder& order) {
-        order.activities.removeIf([](const ExtractedActivity& a) { return a.type == u"unloading"_qs; });
+    extractor->alter = [](TripOcrData& order) {
+        order.activities.removeIf([](const TripOcrActivity& a) { return a.type == ActivityType::unloading; });
     };
     TripEditorPage* page = openImport(QSize(1280, 900));
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));

@@ -10,14 +10,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-ExtractedWorkOrder orderWith(const QStringList& kinds)
+TripOcrData orderWith(const QList<ActivityType>& kinds)
 {
-    ExtractedWorkOrder order;
-    for (const QString& kind : kinds) {
-        ExtractedActivity activity;
-        activity.type = kind;
-        order.activities.append(activity);
-    }
+    TripOcrData order;
+    for (const ActivityType kind : kinds)
+        order.activities.append(TripOcrActivity{.type = kind});
     return order;
 }
 
@@ -31,8 +28,8 @@ TEST(TripImportIssues, MissingStopsAreIssuesUntilTheFormHasThem)
     EXPECT_TRUE(none[1].blocksSave);
     EXPECT_EQ(tripImportWarnings(orderWith({}), Language::bulgarian)[0].message,
         u"При OCR импорта липсва товарене. Прегледайте преди запазване."_s);
-    EXPECT_TRUE(tripImportWarnings(orderWith({u"unloading"_s, u"loading"_s}), Language::english).isEmpty());
-    EXPECT_EQ(tripImportWarnings(orderWith({u"loading"_s, u"custom"_s}), Language::english).size(), 1);
+    EXPECT_TRUE(tripImportWarnings(orderWith({ActivityType::unloading, ActivityType::loading}), Language::english).isEmpty());
+    EXPECT_EQ(tripImportWarnings(orderWith({ActivityType::loading, ActivityType::custom}), Language::english).size(), 1);
 
     struct Case {
         QList<std::optional<ActivityType>> stops;

@@ -38,7 +38,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", false)};
     TripEditorState editor(account, std::nullopt, std::make_shared<testing::EditorHostFake>(rows));
     editor.resetForm();
-    editor.pendingImport = PendingImport{QByteArray("%PDF-1.4"), u"order.pdf"_qs};
+    editor.pendingImport = QueuedDocumentImport{{}, QByteArray("%PDF-1.4"), u"order.pdf"_qs};
     // Stores the document under the company's folder; takes note of the instructions' work order.
     class Screen : public testing::EditorActionServicesFake {
     public:

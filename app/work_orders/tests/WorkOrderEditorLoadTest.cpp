@@ -237,7 +237,7 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     TripEditorState editor(account, std::nullopt, editorHooks());
     editing = &editor;
     TripEditorStart start(editor, *repository, &draft, Language::bulgarian, services(import));
-    runTask(start.startImporting(PendingImport{QByteArray("%PDF"), u"order.pdf"_qs}));
+    runTask(start.startImporting(QueuedDocumentImport{{}, QByteArray("%PDF"), u"order.pdf"_qs}));
     EXPECT_TRUE(busyWhileApplying);
     EXPECT_EQ(stages, QStringList{u"Отваряне на заявката… / Подготвяне на импортирания документ."_qs});
     EXPECT_FALSE(account.read(editorImportBusyProvider));
@@ -250,14 +250,14 @@ TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
     // A queued document applies only while its file is still selected; a failure clears the flag.
     editor.captureBaseline();
     editor.setSelectedFiles({u"/tmp/cmr.pdf"_qs});
-    EXPECT_FALSE(runTask(start.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/order.pdf"_qs)));
+    EXPECT_FALSE(runTask(start.applyQueuedDocumentImport(QueuedDocumentImport{{}, QByteArray("x"), u"o.pdf"_qs}, u"/tmp/order.pdf"_qs)));
     EXPECT_FALSE(editor.importApplied);
     const auto failing = []() -> QCoro::Task<void> {
         throw StateError(u"The document could not be read"_qs);
         co_return;
     };
     TripEditorStart failingStart(editor, *repository, &draft, Language::english, services(failing));
-    EXPECT_FALSE(runTask(failingStart.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/cmr.pdf"_qs)));
+    EXPECT_FALSE(runTask(failingStart.applyQueuedDocumentImport(QueuedDocumentImport{{}, QByteArray("x"), u"o.pdf"_qs}, u"/tmp/cmr.pdf"_qs)));
     EXPECT_EQ(editor.primaryFile, u"/tmp/cmr.pdf"_qs);
     EXPECT_FALSE(account.read(editorImportBusyProvider));
     EXPECT_FALSE(editor.importApplied);

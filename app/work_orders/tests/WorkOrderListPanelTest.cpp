@@ -2736,6 +2736,24 @@ protected:
         return o;
     }
 
+    // What the extraction answers: order() as the hosted model reads it.
+    static TripOcrActivity readStop(ActivityType type, const char* address, std::optional<Instant> at = std::nullopt)
+    {
+        return TripOcrActivity{.type = type, .address = QString::fromUtf8(address),
+            .dateTime = at ? at : std::optional<Instant>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC)))};
+    }
+    static TripOcrData read(const char* plate = "CA 1234 AB")
+    {
+        TripOcrData o;
+        o.tripNumber = u" SUP-77 "_qs;
+        o.vehicle = TripOcrVehicle{.plateNumber = QString::fromLatin1(plate)};
+        o.pricing.totalAmount = 1200;
+        o.pricing.currency = u"  "_qs;
+        o.supplierIssuerParty = TripOcrParty{.name = u"Nordic Freight AB"_qs, .email = u"ops@nordic.invalid"_qs, .phone = u"+46 8 123"_qs};
+        o.activities = {readStop(ActivityType::loading, "42.6977, 23.3219"), readStop(ActivityType::unloading, "43.2141, 27.9147")};
+        return o;
+    }
+
     // The account's sources with the fixture's extractor, default, customers, storage and steps.
     class Sources : public BulkImportSources {
     public:
@@ -2795,16 +2813,16 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
     const Instant day = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC));
     struct Case {
         const char* name;
-        ExtractedWorkOrder order;
+        TripOcrData order;
         const char* error;
     };
-    ExtractedWorkOrder noDate = order();
+    TripOcrData noDate = read();
     noDate.activities[1].dateTime.reset();
-    ExtractedWorkOrder unparsed = order();
-    unparsed.activities[0].notParsed = true;
-    ExtractedWorkOrder oneLoading = order();
-    oneLoading.activities = {stop("loading", "42.6977, 23.3219", day)};
-    ExtractedWorkOrder noPlate = order("  ");
+    TripOcrData unparsed = read();
+    unparsed.activities[0].parseFailed = true;
+    TripOcrData oneLoading = read();
+    oneLoading.activities = {readStop(ActivityType::loading, "42.6977, 23.3219", day)};
+    TripOcrData noPlate = read("  ");
     const Case refused[] = {
         {"no-date.pdf", noDate, "At least one activity is missing a valid date, so this work order was not imported."},
         {"unparsed.pdf", unparsed, "One or more activities could not be fully parsed, so this work order was not imported."},
@@ -2815,11 +2833,11 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
         extractor->queue(FakeTripDocumentExtractor::answer(c.order));
     TripDocumentExtraction unreadable;
     extractor->queue(unreadable);
-    ExtractedWorkOrder unknownMode = order();
-    unknownMode.orderMode = u"unknown"_qs;
+    TripOcrData unknownMode = read();
+    unknownMode.orderMode = TripOcrOrderMode::unknown;
     extractor->queue(FakeTripDocumentExtractor::answer(unknownMode));
-    ExtractedWorkOrder carrier = order("CB 9999 XX");
-    carrier.orderMode = u"carrier"_qs;
+    TripOcrData carrier = read("CB 9999 XX");
+    carrier.orderMode = TripOcrOrderMode::carrier;
     extractor->queue(FakeTripDocumentExtractor::answer(carrier));
     forwarderDefault = true;
 
@@ -2870,7 +2888,7 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
 TEST_F(BulkWorkOrderImportTest, ADocumentChosenAgainWhileItWaitsIsStoredNotImportedTwice)
 {
     settleStorage();
-    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    extractor->queue(FakeTripDocumentExtractor::answer(read()));
     const QByteArray bytes("%PDF-1.4 the same order");
     storageFails = true;
     const int before = tripCount();
@@ -2993,7 +3011,7 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
         multiple.append(many);
         co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
     };
-    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    extractor->queue(FakeTripDocumentExtractor::answer(read()));
     const int before = tripCount();
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));

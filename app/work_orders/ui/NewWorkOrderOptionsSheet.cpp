@@ -113,8 +113,8 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
         add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
             [guarded](const PageContext& c) {
                 startOwnedTask(guarded.data(), u"importSingleWorkOrder"_s, [guarded, c]() -> QCoro::Task<void> {
-                    QCoro::Task<std::optional<WorkOrderImportResult>> importing = importSingleWorkOrder(guarded, *c.account, c.chooser);
-                    const std::optional<WorkOrderImportResult> result = co_await importing;
+                    QCoro::Task<std::optional<QueuedDocumentImport>> importing = importSingleWorkOrder(guarded, *c.account, c.chooser);
+                    const std::optional<QueuedDocumentImport> result = co_await importing;
                     if (!result || !guarded)
                         co_return;
                     if (c.router)

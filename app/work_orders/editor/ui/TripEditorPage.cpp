@@ -90,6 +90,7 @@
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/editor/TripImportController.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
 #include "partners/api/PlacesProviders.h"
@@ -119,9 +120,31 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include <qcoro/qcorotimer.h>
+
 namespace quorvane {
 
 namespace {
+
+// The stages of taking a read document into the form.
+constexpr TextPair kImportReviewingStage{
+    "Reviewing the OCR result and preparing matches.", "Преглед на OCR резултата и подготовка на съвпаденията."};
+constexpr TextPair kImportReadingDetail{"Reading imported data…", "Четене на импортираните данни…"};
+constexpr TextPair kImportCheckingStage{"Checking customer, vehicle, trailer, and driver data.",
+    "Проверка на клиента, превозното средство, ремаркето и шофьора."};
+constexpr TextPair kImportMatchingDetail{"Matching work order details…", "Съпоставяне на данните за заявката…"};
+constexpr TextPair kImportFillingStage{
+    "Filling the imported values into the work order form.", "Попълване на импортираните стойности във формуляра на заявката."};
+constexpr TextPair kImportPopulatingDetail{"Populating fields…", "Попълване на полетата…"};
+
+// One pass of the event loop after the form was written: the fields take over the written values
+// (and lay themselves out) before the import counts as done.
+QCoro::Task<void> settleImportedForm(QWidget* page)
+{
+    page->update();
+    QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turning);
+}
 
 // Glyphs of the Material Icons font that the shared table does not name.
 constexpr char16_t kIconInventory = 0xe179;
@@ -743,9 +766,8 @@ void TripEditorPage::start()
         if (self->m_params.tripId) {
             co_await self->m_start->startEditing(*self->m_params.tripId);
         } else if (self->m_params.importResult) {
-            WorkOrderImportResult opened = *std::exchange(self->m_params.importResult, std::nullopt);
-            self->m_openedExtraction = std::move(opened.data);
-            auto importing = self->m_start->startImporting(PendingImport{std::move(opened.storageBytes), std::move(opened.storageFileName)});
+            QueuedDocumentImport opened = *std::exchange(self->m_params.importResult, std::nullopt);
+            auto importing = self->m_start->startImporting(std::move(opened));
             co_await std::move(importing);
         } else {
             co_await self->m_start->startAdding();
@@ -813,21 +835,23 @@ void TripEditorPage::goBack()
 
 QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
 {
-    // The values, then its stops through the route draft's import (which places what it can).
+    // Three announced stages: the working form and its matches, the form written, then one pass
+    // of the event loop so that the fields take the written values before the message.
     const QPointer<TripEditorPage> self(this);
-    if (!m_pendingExtraction && !m_openedExtraction)
+    if (!m_editor->pendingImport)
         co_return;
-    const ExtractedWorkOrder order = m_openedExtraction
-        ? *std::exchange(m_openedExtraction, std::nullopt)
-        : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
-    m_importIssues = tripImportWarnings(order, language);
-    // The stored records are read before the form is touched, so that it is filled in one go.
-    auto loading = loadExtractionRecordLists(m_account);
-    const ExtractionRecordLists records = co_await std::move(loading);
+    const TripOcrData order = m_editor->pendingImport->data;
+    if (!m_importController)
+        m_importController = std::make_unique<TripImportController>(m_account, TripImportLookups::of(m_account));
+    m_editor->setLoadingStage(kImportReadingDetail.pick(language), kImportReviewingStage.pick(language));
+    auto reviewing = m_importController->reviewImportedTrip(order);
+    co_await std::move(reviewing);
     if (!self)
         co_return;
-    const int activities = fillEditorFromExtraction(m_account, order);
-    applyExtractionMatches(m_account, order, records);
+    m_importIssues = m_importController->review().issues;
+    m_editor->setLoadingStage(kImportMatchingDetail.pick(language), kImportCheckingStage.pick(language));
+    const int activities = m_importController->fillEditorFromImportReview(order);
+    const int generation = m_importController->importGeneration();
     QList<ImportedStop> stops = importedStopsFromExtraction(order);
     if (!stops.isEmpty()) {
         // The stops' banner names what the document lacked until a stop settles it.
@@ -837,6 +861,11 @@ QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
         auto placing = m_stopImport->apply(std::move(stops), std::move(open), m_account.read(stopAddressValidatorProvider), {});
         co_await std::move(placing);
     }
+    if (!self || generation != m_importController->importGeneration())
+        co_return;
+    m_editor->setLoadingStage(kImportPopulatingDetail.pick(language), kImportFillingStage.pick(language));
+    auto settling = settleImportedForm(this);
+    co_await std::move(settling);
     if (!self)
         co_return;
     if (MessageHost* host = MessageHost::of(self))
@@ -896,16 +925,13 @@ public:
             m_page->m_editor->setSelectedFiles(std::move(files));
     }
 
-    QCoro::Task<void> applyExtracted(QByteArray bytes, QString name, Json data, QString path) override
+    QCoro::Task<void> applyQueuedImport(QueuedDocumentImport queued, QString path) override
     {
         const QPointer<TripEditorPage> self = m_page;
         if (!self)
             co_return;
-        self->m_pendingExtraction = std::move(data);
-        auto applying = self->m_start->applyQueuedDocumentImport(PendingImport{std::move(bytes), std::move(name)}, std::move(path));
+        auto applying = self->m_start->applyQueuedDocumentImport(std::move(queued), std::move(path));
         co_await std::move(applying);
-        if (self)
-            self->m_pendingExtraction.reset();
     }
 
     void showProgress(const QString& text) override

@@ -4,7 +4,6 @@
 // Retry, and the leave guard. Every value lives in the editor's form providers and its
 // TripEditorState; the widgets here only show and edit them.
 #include "core/shell/AttachmentChooser.h"
-#include "core/runtime/Json.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/editor/TariffPricingController.h"
@@ -39,6 +38,7 @@ class TripDocumentExtractor;
 class TripDocumentsPanel;
 class TripEditorActions;
 class TripEditorStart;
+class TripImportController;
 class TruckPickController;
 class TripEditorState;
 class UnsavedChangesGuard;
@@ -51,7 +51,7 @@ struct TripEditorPageParams {
     bool importMode = false;
     bool hasImportPayload = false;
     // The document read before the editor opened (the chooser's import): the form starts from it.
-    std::optional<WorkOrderImportResult> importResult = std::nullopt;
+    std::optional<QueuedDocumentImport> importResult = std::nullopt;
 };
 
 // Shares the two driver PDFs: asks for a folder (none: the chooser was cancelled), writes both
@@ -177,12 +177,10 @@ private:
     QPointer<QPushButton> m_saveButton;
     std::shared_ptr<TripDocumentExtractor> m_extractor;
     std::unique_ptr<TripDocumentsPanel> m_importPanel;
-    // The extraction being taken into the form by the current import.
-    std::optional<Json> m_pendingExtraction;
-    // The extraction the page was opened with, applied once by the first frame.
-    std::optional<ExtractedWorkOrder> m_openedExtraction;
     // What the last imported document left to settle; the save is refused while one is open.
     QList<TripImportIssue> m_importIssues;
+    // Made at the first import; its record lists serve every later one.
+    std::unique_ptr<TripImportController> m_importController;
     AttachmentChooser m_chooseFiles;
 };
 
