@@ -273,6 +273,7 @@ void BaumitTariffsDialog::accountChanged()
     ++m_generation;
     m_screenUser.reset();
     m_catalogue.reset();
+    m_search.reset();
     m_busy = false;
     m_error = AppStrings::of(this)(kBaumitAccessText);
     present();
@@ -302,8 +303,10 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self)
     if (!failure.isEmpty()) {
         qDebug().noquote() << "Baumit tariff catalogue failed: " + failure;
         self->m_catalogue.reset();
+        self->m_search.reset();
         self->m_error = AppStrings::of(self.data())(kLoadFailed);
     } else {
+        self->m_search.emplace(*loaded);
         self->m_catalogue = std::move(loaded);
     }
     self->m_busy = false;
@@ -516,13 +519,13 @@ void BaumitTariffsDialog::presentList()
         }
         delete item;
     }
-    if (!m_catalogue)
+    if (!m_search)
         return;
     const AppStrings& s = AppStrings::of(this);
     const QColor iconColour = themeOf(this).scheme.onSurfaceVariant;
     const bool actionable = !m_busy && m_screenUser.has_value();
     const QList<BaumitDestination> listed =
-        filterBaumitDestinations(*m_catalogue, m_plant, m_query, m_ratesDate, m_incompleteOnly);
+        m_search->filter(m_plant, m_query, m_ratesDate, m_incompleteOnly);
     if (listed.isEmpty())
         m_listColumn->addWidget(plainTextLabel(s(kNoMatch), u"baumit-no-match"_s, m_list));
     for (const BaumitDestination& destination : listed) {

@@ -89,6 +89,8 @@ private:
     ProviderContainer& m_account;
     std::optional<QString> m_screenUser;
     std::optional<BaumitTariffCatalogue> m_catalogue;
+    // The shown catalogue with its search keys, worked out once per load.
+    std::optional<BaumitDestinationSearch> m_search;
     BaumitPlant m_plant = BaumitPlant::yambol;
     QDate m_ratesDate;
     QString m_query;
