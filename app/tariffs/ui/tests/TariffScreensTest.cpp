@@ -74,7 +74,7 @@ protected:
         tenant = seed.createCompany(u"Tariff Transport"_s);
         const QString elinPelin = address(u"Завод Баумит, гр. Елин Пелин"_s, 42.66, 23.6);
         const QString yambol = address(u"Промишлена зона, Ямбол"_s, 42.48, 26.5);
-        const QString baumit = customer("Baumit");
+        baumit = customer("Baumit");
         seed.exec(u"insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
                   "baumit_customer_id) values ($1, true, $2, $3, $4)"_s,
             Json::array({tenant.toStdString(), elinPelin.toStdString(), yambol.toStdString(), baumit.toStdString()}));
@@ -183,6 +183,7 @@ protected:
     std::optional<GeminiSettings> modelSettings;
     QString tenant;
     QString userId;
+    QString baumit;
 };
 
 // File dialogs that the user cancels; `workbook` or `savePath` answer in their place when given.
@@ -475,6 +476,78 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
         u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
     EXPECT_FALSE(child<QToolButton>(dialog, "baumit-refresh")->isEnabled());
     EXPECT_TRUE(visibleCards(dialog, u"baumit-destination:"_s).isEmpty());
+}
+
+// Places of the Baumit work orders that no destination prices: one card a place (a region word
+// keeps two apart), found by the search through their addresses too, and Add opening the editor
+// with the name and the first loading day.
+TEST_F(TariffScreensTest, TheBaumitDialogSuggestsThePlacesOfWorkOrdersWithoutATariff)
+{
+    openAs(tenant, "owner");
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
+    saveBaumit("Sofia", BaumitPlant::yambol, QDate(2026, 1, 1), 15000, 1200);
+    const auto workOrder = [&](const char* number, const char* day, const char* unloading) {
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"address", "Промишлена зона, Ямбол"},
+                                            {"dateTime", std::string(day) + "T08:00:00.000"}, {"timeType", "fixed"}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"address", unloading},
+                {"dateTime", std::string(day) + "T16:00:00.000"}, {"timeType", "fixed"}}});
+        seed.exec(u"insert into public.trips (company_id, trip_number, customer_id, activities) values ($1, $2, $3, $4::jsonb)"_s,
+            Json::array({tenant.toStdString(), number, baumit.toStdString(), stops.dump()}));
+    };
+    workOrder("202603-0002", "2026-03-04", "ул. Роза 5, с. Мирово, обл. Стара Загора");
+    workOrder("202603-0001", "2026-03-02", "ул. Роза 5, с. Мирово, обл. Стара Загора");
+    workOrder("202603-0003", "2026-03-05", "с. Мирово, Стара Загора");
+    workOrder("202603-0004", "2026-03-05", "гр. София, ул. Витоша 1");
+
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 3, 1));
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    EXPECT_FALSE(shown(dialog, "baumit-notice"));
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s), (QStringList{u"Мирово"_s, u"Мирово (Стара Загора)"_s}));
+    EXPECT_TRUE(shown(dialog, "baumit-suggestions-heading"));
+    auto* regional = dialog->findChild<QFrame*>(u"baumit-suggestion:yambol|Мирово (Стара Загора)"_s);
+    ASSERT_NE(regional, nullptr);
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-source")->text(),
+        u"Source address: ул. Роза 5, с. Мирово, обл. Стара Загора"_s);
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-warning")->text(),
+        u"No tariff matches the unloading address. Review the address or enter the price."_s);
+    auto* affected = child<QToolButton>(regional, "baumit-suggestion-affected");
+    EXPECT_EQ(affected->text(), u"Affected work orders (2)"_s);
+    affected->click();
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-work-orders")->text(), u"202603-0001, 202603-0002"_s);
+    saveThemedPictures(dialog, u"baumit-suggestions"_s);
+
+    // The search finds suggestions by their addresses as well; incomplete prices leave them listed.
+    auto* search = child<QLineEdit>(dialog, "baumit-search");
+    search->setText(u"roza"_s);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s), QStringList{u"Мирово (Стара Загора)"_s});
+    EXPECT_FALSE(shown(dialog, "baumit-no-match"));
+    search->setText(u"sofia"_s);
+    EXPECT_TRUE(visibleCards(dialog, u"baumit-suggestion:"_s).isEmpty());
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), QStringList{u"Sofia"_s});
+    search->clear();
+    child<QCheckBox>(dialog, "baumit-incomplete-only")->setChecked(true);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s).size(), 2);
+
+    auto* add = dialog->findChild<QPushButton*>(u"baumit-add-suggestion:yambol|Мирово (Стара Загора)"_s);
+    ASSERT_NE(add, nullptr);
+    add->click();
+    BaumitDestinationEditor* editor = openedDialog<BaumitDestinationEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-name")->text(), u"Мирово (Стара Загора)"_s);
+    EXPECT_EQ(editor->validFrom(), QDate(2026, 3, 2));
+    editor->reject();
+
+    // Work orders that cannot be read leave the catalogue shown, with the notice and no suggestions.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    child<QToolButton>(dialog, "baumit-refresh")->click();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && shown(dialog, "baumit-notice"); }, 15000));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-notice")->text(), u"Destinations could not be checked. Refresh to retry."_s);
+    EXPECT_TRUE(dialog->catalogue());
+    EXPECT_TRUE(visibleCards(dialog, u"baumit-suggestion:"_s).isEmpty());
 }
 
 TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)
