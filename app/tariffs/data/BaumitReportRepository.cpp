@@ -22,7 +22,7 @@ const QString kWorkOrderColumns = QStringLiteral(
 const QString kInvoiceColumns =
     QStringLiteral("id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)");
 
-[[noreturn]] void unavailable()
+[[noreturn]] void reportUnavailable()
 {
     throw StateError(QStringLiteral("baumit-report-unavailable"));
 }
@@ -58,7 +58,7 @@ QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString use
     const std::optional<CompanyMember> member = co_await m_members.fetchCurrentCompanyMember();
     ensureAccountUnchanged(m_client, userId);
     if (!isBaumitTariffMember(member, m_tariffCompanyId) || member->userId != userId)
-        unavailable();
+        reportUnavailable();
     std::optional<BaumitImportConfig> config;
     try {
         config = co_await m_config.loadConfig();
@@ -67,11 +67,11 @@ QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString use
         ensureAccountUnchanged(m_client, userId);
         if (QString::fromUtf8(error.what()) == u"account-changed")
             throw;
-        unavailable();
+        reportUnavailable();
     }
     ensureAccountUnchanged(m_client, userId);
     if (!config || config->companyId != m_tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
-        unavailable();
+        reportUnavailable();
     co_return *config;
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool incl
 {
     const std::optional<QString> signedIn = signedInUserId(m_client);
     if (!signedIn)
-        unavailable();
+        reportUnavailable();
     const QString userId = *signedIn;
     const BaumitImportConfig config = co_await ensureConfig(userId);
     const QString customerId = config.customerId;

@@ -69,6 +69,15 @@ const Provider<BaumitReportRepository> baumitReportRepositoryProvider{"baumitRep
             ref.watch(tariffSettingsProvider).tariffCompanyId);
     }};
 
+const Provider<BaumitReportService> baumitReportServiceProvider{"baumitReportService", ProviderScope::account,
+    [](Ref& ref) {
+        ProviderContainer& account = ref.container();
+        return std::make_unique<BaumitReportService>(ref.watch(baumitReportRepositoryProvider),
+            ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider).service(),
+            [&account] { return readFuture(account, baumitMatcherProvider); }, ref.clock(),
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
 const FutureProvider<BaumitWorkOrderSet> baumitDiscoveryProvider{"baumitDiscovery", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<BaumitWorkOrderSet> {
         ref.watch(authStateProvider);
@@ -82,6 +91,15 @@ const Provider<AustrotermTariffRepository> austrotermTariffRepositoryProvider{"a
     ProviderScope::account, [](Ref& ref) {
         return std::make_unique<AustrotermTariffRepository>(ref.watch(backendClientProvider),
             ref.watch(companyMembershipRepositoryProvider), ref.watch(customersRepositoryProvider),
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
+const Provider<AustrotermReportService> austrotermReportServiceProvider{"austrotermReportService", ProviderScope::account,
+    [](Ref& ref) {
+        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+        return std::make_unique<AustrotermReportService>(ref.watch(austrotermTariffRepositoryProvider),
+            ref.watch(backendClientProvider), fields.service(),
+            [&fields](Json row) { return readTripRow(fields, std::move(row)); },
             ref.watch(tariffSettingsProvider).tariffCompanyId);
     }};
 

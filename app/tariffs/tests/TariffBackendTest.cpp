@@ -511,25 +511,26 @@ TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoic
     EXPECT_TRUE(data.invoiceRows.first().at("invoice_line_items").is_array());
     EXPECT_TRUE(runTask(reports.loadReportData(false)).invoiceRows.isEmpty());
 
-    // The discovery provider reads the same work orders for the signed-in member.
-    {
-        ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
-                                  tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
-            testing::systemClock());
-        ProviderContainer account(app, ProviderScope::account,
-            {customersRepositoryProvider.overrideWith([&](Ref& ref) {
-                return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
-            })});
-        const BaumitWorkOrderSet found = runTask(readFuture(account, baumitDiscoveryProvider));
-        EXPECT_EQ(found.workOrders.size(), 31);
-        EXPECT_TRUE(found.invoiceRows.isEmpty());
-    }
+    // The discovery provider reads the same work orders for the signed-in member. Its containers
+    // stay to the end of the test: a read of the provider's that started after the first one may
+    // still be under way when the first answers.
+    ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
+                              tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
+        testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+            return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
+        })});
+    const BaumitWorkOrderSet found = runTask(readFuture(account, baumitDiscoveryProvider));
+    EXPECT_EQ(found.workOrders.size(), 31);
+    EXPECT_TRUE(found.invoiceRows.isEmpty());
 
     // Without the key, with another key and for a driver there is no report.
     const auto failure = [&](BaumitReportRepository& repository) {
         return failureOf([&] { runTask(repository.loadReportData()); });
     };
-    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 600}, {"times", 1}});
+    // Every read of the work orders waits, whoever else reads them meanwhile.
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 600}, {"times", 10}});
     QTimer::singleShot(300, [&] { encryption.service.initialize(QByteArray(32, 'j'), tenant, owner.id); });
     EXPECT_EQ(failure(reports), u"encryption-changed"_qs);
     seed.clearFaults();
