@@ -8,6 +8,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AsyncValue.h"
+#include "core/shell/AppModules.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/ProviderContainer.h"
@@ -25,6 +26,11 @@
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/AustrotermReportDialog.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
+#include "tariffs/ui/AustrotermTariffPanel.h"
+#include "work_orders/api/RouteDraftController.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrderEditorTariffPanels.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
 #include "tariffs/ui/BaumitReportDialog.h"
@@ -122,7 +128,7 @@ protected:
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()}));
+        list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, austroterm}));
         if (modelSettings)
             list.push_back(orderTableModelSettingsProvider.overrideWithValue(*modelSettings));
         app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
@@ -534,6 +540,124 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(), u"The signed-in account changed. Close and reopen this dialog."_s);
     EXPECT_FALSE(child<QPushButton>(dialog, "austroterm-report-export")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(dialog, "austroterm-report-period")->isEnabled());
+}
+
+// The editor's Austroterm suggestion over the real catalogue: shown only for the Austroterm
+// customer of the tariff company, priced by volume and addresses, the destinations of the loading
+// factory to choose from (back to Automatic when the final place changes), no price in another
+// currency, and "Apply tariff" writing the revenue while the carrier cost stays.
+TEST_F(TariffScreensTest, TheAustrotermSuggestionPricesTheEditorsStopsAndAppliesKeepingTheCarrierCost)
+{
+    openAs(tenant, "member");
+    saveAustroterm("Бургас", AustrotermOrigin::aytos, QDate(2026, 1, 1), {41250, 52000, 60000});
+    saveAustroterm("Созопол", AustrotermOrigin::aytos, QDate(2026, 1, 1), {45000, 56000, std::nullopt});
+    saveAustroterm("Пловдив", AustrotermOrigin::sofia, QDate(2026, 1, 1), {30000, 40000, 50000});
+    Customer party;
+    party.id = austroterm;
+    party.name = u"Austroterm"_s;
+    party.companyId = tenant;
+    const auto stop = [](ActivityType type, const char* address) {
+        ActivityFormRow row;
+        row.activity = type;
+        row.address = QString::fromUtf8(address);
+        row.dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+        return row;
+    };
+    const auto volume = [&](double cbm) {
+        Goods goods;
+        goods.id = u"g1"_s;
+        goods.cbm = cbm;
+        account->set(editorGoodsProvider, QList<Goods>{goods});
+    };
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    const auto keepDraft = account->listen(routeDraftProvider);
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1")});
+    volume(40);
+    EditorPricingNotifier pricing(*account);
+    pricing.setPricingCurrency(u"EUR"_s);
+    pricing.setPricingClientPrice(300);
+
+    auto* panel = new AustrotermTariffPanel(*account, window.get());
+    panel->resize(560, 320);
+    panel->show();
+    // Another customer of the company: nothing.
+    Customer other = party;
+    other.id = baumit;
+    account->set(editorCustomerProvider, std::optional<Customer>(other));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+    account->set(editorCustomerProvider, std::optional<Customer>(party));
+    auto* summary = child<QLabel>(panel, "austroterm-suggestion-summary");
+    ASSERT_TRUE(eventually([&] { return panel->isVisible() && summary->isVisible(); }, 15000));
+    EXPECT_EQ(summary->text(), u"Бургас · 40.000 m³ · 1 · 412.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(panel, "austroterm-suggestion-title")->text(), u"Austroterm tariff suggestion"_s);
+    auto* destinations = child<QComboBox>(panel, "austroterm-suggestion-destination");
+    QStringList offered;
+    for (int i = 0; i < destinations->count(); ++i)
+        offered.append(destinations->itemText(i));
+    EXPECT_EQ(offered, (QStringList{u"Automatic"_s, u"Бургас"_s, u"Созопол"_s}));
+    saveThemedPictures(panel, u"austroterm-tariff-suggestion"_s);
+
+    // 69.99 m³ is the 40 m³ price, 70 m³ the 80 m³ one; two addresses the two-address price, three none.
+    const struct {
+        double cbm;
+        int unloadings;
+        const char* text;
+    } cases[] = {
+        {69.99, 1, "Бургас · 69.990 m³ · 1 · 412.50 EUR"},
+        {70, 1, "Бургас · 70.000 m³ · 1 · 520.00 EUR"},
+        {10, 2, "Бургас · 10.000 m³ · 2 · 600.00 EUR"},
+        {10, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        QList<ActivityFormRow> rows{stop(ActivityType::loading, "Завод Аустротерм, Айтос")};
+        for (int n = 0; n < c.unloadings; ++n)
+            rows.append(stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1"));
+        draft.setRowsKeepingRoute(rows);
+        volume(c.cbm);
+        QCoreApplication::processEvents();
+        const QString expected = c.text ? QString::fromUtf8(c.text)
+                                        : u"No applicable tariff. Select a tariff destination or enter the agreed net price. "
+                                          "Trips with more than two addresses need a manual price."_s;
+        EXPECT_EQ(summary->text(), expected) << c.cbm << " m³, " << c.unloadings;
+        EXPECT_EQ(child<QPushButton>(panel, "austroterm-apply-tariff")->isEnabled(), c.text != nullptr);
+    }
+
+    // A chosen destination replaces the automatic one until the final place changes.
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1")});
+    volume(40);
+    QCoreApplication::processEvents();
+    destinations->setCurrentIndex(destinations->findData(u"Созопол"_s));
+    EXPECT_EQ(summary->text(), u"Созопол · 40.000 m³ · 1 · 450.00 EUR"_s);
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Странджа 2")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(destinations->currentIndex(), 0);
+    EXPECT_EQ(summary->text(), u"Бургас · 40.000 m³ · 1 · 412.50 EUR"_s);
+
+    // Another currency: no price to apply.
+    pricing.setPricingCurrency(u"BGN"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(child<QPushButton>(panel, "austroterm-apply-tariff")->isEnabled());
+    pricing.setPricingCurrency(u"EUR"_s);
+    QCoreApplication::processEvents();
+
+    // Applied: the revenue is the tariff price, the carrier cost stays.
+    child<QPushButton>(panel, "austroterm-apply-tariff")->click();
+    const PricingConfiguration applied = account->read(editorPricingProvider);
+    EXPECT_EQ(applied.pricingType, PricingType::rateBased);
+    EXPECT_DOUBLE_EQ(applied.ratePrice, 412.5);
+    EXPECT_DOUBLE_EQ(applied.supplierPrice, 412.5);
+    EXPECT_DOUBLE_EQ(applied.clientPrice, 300);
+
+    // The module puts it in the editor.
+    AppModules modules;
+    registerTariffsUiModule(modules);
+    ProviderContainer registered(modules.appOverrides(), systemClock());
+    EXPECT_NE(registered.read(workOrderEditorTariffPanelsPoint), nullptr);
+    delete panel;
 }
 
 TEST_F(TariffScreensTest, AnAustrotermConflictKeepsSaveDisabled)
