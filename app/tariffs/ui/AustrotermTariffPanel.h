@@ -32,8 +32,6 @@ public:
     AustrotermTariffPanel(ProviderContainer& account, QWidget* parent = nullptr);
     ~AustrotermTariffPanel() override;
 
-    // The tariff of the editor as it is now, none while the card is hidden or the tables load.
-    const std::optional<AustrotermTariffMatch>& match() const { return m_match; }
     void applyTariff();
 
 protected:
