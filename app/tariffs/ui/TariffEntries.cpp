@@ -95,7 +95,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
             entry->refreshVisibility();
     }));
     QObject::connect(report, &QToolButton::clicked, report, [report, &account] {
-        showTariffDialog(new BaumitReportDialog(account, systemTariffReportDestination(account), report->window()));
+        showTariffDialog(new BaumitReportDialog(account, systemTariffReportDestination(account, false), report->window()));
     });
 
     auto* baumit = new TariffEntry(kBaumitTariffs, kPriceChangeGlyph, compact,
@@ -125,7 +125,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
         tariffs->setText(s(kAustrotermTariffs));
     });
     QObject::connect(excel, &QAction::triggered, austroterm, [austroterm, &account] {
-        showTariffDialog(new AustrotermReportDialog(account, systemTariffReportDestination(account), austroterm->window()));
+        showTariffDialog(new AustrotermReportDialog(account, systemTariffReportDestination(account, true), austroterm->window()));
     });
     QObject::connect(tariffs, &QAction::triggered, austroterm, [austroterm, &account] {
         showTariffDialog(new AustrotermTariffsDialog(account, austroterm->window()));

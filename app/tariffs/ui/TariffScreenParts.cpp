@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/encryption/AccountScope.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/DateSelection.h"
@@ -84,16 +85,19 @@ void clearTariffLines(QLayout* layout)
     }
 }
 
-WorkbookDestination systemTariffReportDestination(ProviderContainer& account)
+WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bool openingCounts)
 {
     WorkbookDestination destination;
     destination.documentsFolder = [] { return standardDocumentsFolder(); };
     destination.clock = &account.clock();
-    destination.openFile = [](const QString& path) {
-        // The file is written whether or not an application takes it.
+    destination.openFile = [openingCounts](const QString& path) {
+        // The file stays written whether or not an application takes it.
         DesktopSystemOpener opener;
-        if (!opener.openFile(path).success)
-            qDebug().noquote() << "The report could not be opened: " + path;
+        if (opener.openFile(path).success)
+            return;
+        if (openingCounts)
+            throw StateError(QStringLiteral("The report could not be opened"));
+        qDebug().noquote() << "The report could not be opened: " + path;
     };
     return destination;
 }

@@ -83,7 +83,8 @@ QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, cons
 void clearTariffLines(QLayout* layout);
 
 // Where the reports go on the desktop: the documents folder, opened with the default application.
-WorkbookDestination systemTariffReportDestination(ProviderContainer& account);
+// A file no application opens is a failure of the export when `openingCounts`, else only logged.
+WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bool openingCounts);
 
 // A plain-text line in the theme's error colour, word-wrapped.
 QLabel* tariffErrorLabel(const QString& objectName, QWidget* parent);

@@ -449,7 +449,12 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     WorkbookDestination destination;
     destination.documentsFolder = [&] { return folder.path(); };
     destination.clock = &account->clock();
-    destination.openFile = [&](const QString& path) { opened.append(path); };
+    bool refuseToOpen = false;
+    destination.openFile = [&](const QString& path) {
+        if (refuseToOpen)
+            throw StateError(u"no application for xlsx"_s);
+        opened.append(path);
+    };
     auto* dialog = new AustrotermReportDialog(*account, destination, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -526,6 +531,16 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
         u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
     seed.clearFaults();
+
+    // A written file that no application opens is a failure too; the file stays.
+    refuseToOpen = true;
+    dialog->setPeriod(QDate(2026, 4, 1), QDate(2026, 4, 1));
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
+        u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
+    refuseToOpen = false;
 
     // Another sign-in during an export: nothing shown or written, the dialog locked.
     dialog->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
