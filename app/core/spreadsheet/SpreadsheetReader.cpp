@@ -111,6 +111,13 @@ std::vector<QString> readSharedStrings(const QByteArray& content)
 struct FontEntry {
     bool bold = false;
     QString colour;
+    QString name;
+    double size = 0;
+};
+
+struct BorderEntry {
+    QString style;
+    QString colour;
 };
 
 std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
@@ -118,15 +125,19 @@ std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
     QHash<int, QString> customFormats;
     std::vector<FontEntry> fonts;
     std::vector<QString> fills;
+    std::vector<BorderEntry> borders;
+    bool inLeftBorder = false;
     std::vector<SpreadsheetReadStyle> styles;
     QXmlStreamReader xml(content);
-    enum class Section { None, Fonts, Fills, CellXfs } section = Section::None;
+    enum class Section { None, Fonts, Fills, Borders, CellXfs } section = Section::None;
     SpreadsheetReadStyle* currentXf = nullptr;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement()) {
-            if (xml.name() == u"fonts" || xml.name() == u"fills" || xml.name() == u"cellXfs")
+            if (xml.name() == u"fonts" || xml.name() == u"fills" || xml.name() == u"borders" || xml.name() == u"cellXfs")
                 section = Section::None;
+            if (xml.name() == u"left")
+                inLeftBorder = false;
             if (xml.name() == u"xf")
                 currentXf = nullptr;
             continue;
@@ -143,6 +154,19 @@ std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
             section = Section::Fills;
         } else if (name == u"cellXfs") {
             section = Section::CellXfs;
+        } else if (name == u"borders") {
+            section = Section::Borders;
+        } else if (section == Section::Borders && name == u"border") {
+            borders.emplace_back();
+        } else if (section == Section::Borders && name == u"left" && !borders.empty()) {
+            borders.back().style = attribute(xml, QLatin1StringView("style"));
+            inLeftBorder = true;
+        } else if (section == Section::Borders && name == u"color" && inLeftBorder && !borders.empty()) {
+            borders.back().colour = colourText(attribute(xml, QLatin1StringView("rgb")));
+        } else if (section == Section::Fonts && name == u"name" && !fonts.empty()) {
+            fonts.back().name = attribute(xml, QLatin1StringView("val"));
+        } else if (section == Section::Fonts && name == u"sz" && !fonts.empty()) {
+            fonts.back().size = attribute(xml, QLatin1StringView("val")).toDouble();
         } else if (section == Section::Fonts && name == u"font") {
             fonts.emplace_back();
         } else if (section == Section::Fonts && name == u"b" && !fonts.empty()) {
@@ -163,6 +187,13 @@ std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
             if (fontId >= 0 && fontId < static_cast<int>(fonts.size())) {
                 style.bold = fonts[static_cast<std::size_t>(fontId)].bold;
                 style.fontColour = fonts[static_cast<std::size_t>(fontId)].colour;
+                style.fontName = fonts[static_cast<std::size_t>(fontId)].name;
+                style.fontSize = fonts[static_cast<std::size_t>(fontId)].size;
+            }
+            const int borderId = attribute(xml, QLatin1StringView("borderId")).toInt();
+            if (borderId >= 0 && borderId < static_cast<int>(borders.size())) {
+                style.border = borders[static_cast<std::size_t>(borderId)].style;
+                style.borderColour = borders[static_cast<std::size_t>(borderId)].colour;
             }
             const int fillId = attribute(xml, QLatin1StringView("fillId")).toInt();
             if (fillId >= 0 && fillId < static_cast<int>(fills.size()))
@@ -172,6 +203,7 @@ std::vector<SpreadsheetReadStyle> readStyles(const QByteArray& content)
         } else if (currentXf && name == u"alignment") {
             currentXf->horizontal = attribute(xml, QLatin1StringView("horizontal"));
             currentXf->wrap = attribute(xml, QLatin1StringView("wrapText")) == u"1";
+            currentXf->vertical = attribute(xml, QLatin1StringView("vertical"));
         }
     }
     failOn(xml, QStringLiteral("xl/styles.xml"));
@@ -207,6 +239,24 @@ SpreadsheetReadSheet readSheet(const QByteArray& content, const QString& part, c
             if (attribute(xml, QLatin1StringView("customHeight")) == u"1")
                 sheet.rowHeights[attribute(xml, QLatin1StringView("r")).toInt() - 1] =
                     attribute(xml, QLatin1StringView("ht")).toDouble();
+            continue;
+        }
+        if (xml.name() == u"mergeCell") {
+            sheet.mergedRanges.push_back(attribute(xml, QLatin1StringView("ref")));
+            continue;
+        }
+        if (xml.name() == u"pageSetUpPr") {
+            sheet.fitToPage = attribute(xml, QLatin1StringView("fitToPage")) == u"1";
+            continue;
+        }
+        if (xml.name() == u"pageSetup") {
+            sheet.orientation = attribute(xml, QLatin1StringView("orientation"));
+            const auto pages = [&](const char* key) {
+                const QString value = attribute(xml, QLatin1StringView(key));
+                return value.isEmpty() ? 1 : value.toInt();
+            };
+            sheet.fitToWidth = pages("fitToWidth");
+            sheet.fitToHeight = pages("fitToHeight");
             continue;
         }
         if (xml.name() == u"pane") {

@@ -22,6 +22,14 @@ struct SpreadsheetReadStyle {
     // The format code, built-in formats included ("General" for none).
     QString numberFormat = QStringLiteral("General");
     bool wrap = false;
+    QString fontName;
+    double fontSize = 0;
+    // Excel's value: "", "center", "top", ...
+    QString vertical;
+    // The left border's style ("thin", ...; empty for none) and colour, which the writer sets on
+    // all four sides alike.
+    QString border;
+    QString borderColour;
 };
 
 struct SpreadsheetReadCell {
@@ -45,6 +53,13 @@ struct SpreadsheetReadSheet {
     std::map<int, double> rowHeights;
     // The first row and column that scroll (from 0), when panes are frozen.
     std::optional<std::pair<int, int>> frozenAt;
+    // Merged ranges as written ("A2:I2"), in file order.
+    std::vector<QString> mergedRanges;
+    // Page setup: "landscape", "portrait" or "" when not set; fitted to pages when fitToPage.
+    QString orientation;
+    bool fitToPage = false;
+    int fitToWidth = 1;
+    int fitToHeight = 1;
 
     const SpreadsheetReadCell* cell(int row, int column) const;
     // The cell's text, "" when the cell is absent.

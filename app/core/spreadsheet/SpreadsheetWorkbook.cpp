@@ -142,6 +142,17 @@ int SpreadsheetWorkbook::addStyle(const QString& name, const SpreadsheetCellStyl
         format_set_num_format(format, style.numberFormat.toUtf8().constData());
     if (style.wrap)
         format_set_text_wrap(format);
+    if (!style.fontName.isEmpty())
+        format_set_font_name(format, style.fontName.toUtf8().constData());
+    if (style.fontSize > 0)
+        format_set_font_size(format, style.fontSize);
+    if (style.verticallyCentred)
+        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    if (style.thinBorders) {
+        format_set_border(format, LXW_BORDER_THIN);
+        if (const auto colour = colourValue(style.borderColour))
+            format_set_border_color(format, *colour);
+    }
     const int index = static_cast<int>(state.formats.size());
     state.formats.push_back(format);
     state.styleNames.insert(name, index);
@@ -242,6 +253,54 @@ void SpreadsheetSheet::freezePanes(int row, int column)
     checkCell(row, column);
     m_workbook->impl();
     worksheet_freeze_panes(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
+}
+
+void SpreadsheetSheet::mergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+    std::optional<int> style)
+{
+    m_workbook->impl();
+    checkCell(firstRow, firstColumn);
+    checkCell(lastRow, lastColumn);
+    if (lastRow < firstRow || lastColumn < firstColumn || (lastRow == firstRow && lastColumn == firstColumn))
+        throw ArgumentError(QStringLiteral("Not a range of cells to merge"));
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    const QByteArray utf8 = truncateSpreadsheetText(text).toUtf8();
+    check("merged cells", worksheet_merge_range(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(firstRow),
+                              static_cast<lxw_col_t>(firstColumn), static_cast<lxw_row_t>(lastRow),
+                              static_cast<lxw_col_t>(lastColumn), utf8.constData(), format));
+}
+
+void SpreadsheetSheet::setFormula(int row, int column, const QString& formula, double result, std::optional<int> style)
+{
+    m_workbook->impl();
+    checkCell(row, column);
+    if (!std::isfinite(result))
+        throw ArgumentError(QStringLiteral("A formula's stored result must be finite (row %1, column %2)").arg(row).arg(column));
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    const QByteArray utf8 = formula.toUtf8();
+    check("formula cell", worksheet_write_formula_num(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+                              static_cast<lxw_col_t>(column), utf8.constData(), format, result));
+}
+
+void SpreadsheetSheet::setFormula(int row, int column, const QString& formula, const QString& result, std::optional<int> style)
+{
+    m_workbook->impl();
+    checkCell(row, column);
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    const QByteArray utf8 = formula.toUtf8();
+    const QByteArray stored = truncateSpreadsheetText(result).toUtf8();
+    check("formula cell", worksheet_write_formula_str(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+                              static_cast<lxw_col_t>(column), utf8.constData(), format, stored.constData()));
+}
+
+void SpreadsheetSheet::setLandscapeFittedTo(int wide, int tall)
+{
+    m_workbook->impl();
+    if (wide < 0 || tall < 0 || wide > 0xFFFF || tall > 0xFFFF)
+        throw ArgumentError(QStringLiteral("Not a number of pages: %1 by %2").arg(wide).arg(tall));
+    auto* sheet = static_cast<lxw_worksheet*>(m_sheet);
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, static_cast<uint16_t>(wide), static_cast<uint16_t>(tall));
 }
 
 double spreadsheetDayNumber(const QDate& day)

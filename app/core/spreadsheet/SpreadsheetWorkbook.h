@@ -24,6 +24,13 @@ struct SpreadsheetCellStyle {
     // Excel's own format code ("#,##0.00", "dd.mm.yyyy").
     QString numberFormat;
     bool wrap = false;
+    // Empty and 0 keep the workbook's default font.
+    QString fontName;
+    double fontSize = 0;
+    bool verticallyCentred = false;
+    // Thin borders on all four sides, in `borderColour` (empty: automatic).
+    bool thinBorders = false;
+    QString borderColour;
 };
 
 class SpreadsheetWorkbook;
@@ -48,6 +55,16 @@ public:
     void setRowHeight(int row, double height);
     // Rows above `row` and columns left of `column` stay in view while the rest scrolls.
     void freezePanes(int row, int column);
+    // The cells from the first to the last row and column (inclusive) as one cell holding `text`.
+    void mergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+        std::optional<int> style = {});
+    // A formula ("=SUM(A1:A3)") with the number it gives stored beside it, so that a reader that
+    // does not calculate sees the result.
+    void setFormula(int row, int column, const QString& formula, double result, std::optional<int> style = {});
+    // The same for a formula whose result is a text (an empty one included).
+    void setFormula(int row, int column, const QString& formula, const QString& result, std::optional<int> style = {});
+    // Printing: landscape, fitted to `wide` pages across and `tall` pages down.
+    void setLandscapeFittedTo(int wide, int tall);
 
 private:
     friend class SpreadsheetWorkbook;

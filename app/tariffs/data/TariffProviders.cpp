@@ -3,6 +3,8 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyRepository.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/EnvironmentSettings.h"
@@ -10,6 +12,7 @@
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/PlaceNames.h"
+#include "work_orders/api/TripRowReading.h"
 
 namespace quorvane {
 
@@ -57,10 +60,46 @@ const FutureProvider<BaumitDestinationMatcher> baumitMatcherProvider{"baumitMatc
         co_return buildBaumitMatcher(catalogue);
     }};
 
+const Provider<BaumitReportRepository> baumitReportRepositoryProvider{"baumitReportRepository", ProviderScope::account,
+    [](Ref& ref) {
+        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+        return std::make_unique<BaumitReportRepository>(ref.watch(backendClientProvider),
+            ref.watch(companyMembershipRepositoryProvider), ref.watch(baumitConfigRepositoryProvider), fields.service(),
+            [&fields](Json row) { return readTripRow(fields, std::move(row)); },
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
+const Provider<BaumitReportService> baumitReportServiceProvider{"baumitReportService", ProviderScope::account,
+    [](Ref& ref) {
+        ProviderContainer& account = ref.container();
+        return std::make_unique<BaumitReportService>(ref.watch(baumitReportRepositoryProvider),
+            ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider).service(),
+            [&account] { return readFuture(account, baumitMatcherProvider); }, ref.clock(),
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
+const FutureProvider<BaumitWorkOrderSet> baumitDiscoveryProvider{"baumitDiscovery", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<BaumitWorkOrderSet> {
+        ref.watch(authStateProvider);
+        BaumitReportRepository& repository = ref.watch(baumitReportRepositoryProvider);
+        BaumitWorkOrderSet data = co_await repository.loadReportData(false);
+        co_await repository.ensureConfig(data.userId, data.customerId);
+        co_return data;
+    }};
+
 const Provider<AustrotermTariffRepository> austrotermTariffRepositoryProvider{"austrotermTariffRepository",
     ProviderScope::account, [](Ref& ref) {
         return std::make_unique<AustrotermTariffRepository>(ref.watch(backendClientProvider),
             ref.watch(companyMembershipRepositoryProvider), ref.watch(customersRepositoryProvider),
+            ref.watch(tariffSettingsProvider).tariffCompanyId);
+    }};
+
+const Provider<AustrotermReportService> austrotermReportServiceProvider{"austrotermReportService", ProviderScope::account,
+    [](Ref& ref) {
+        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+        return std::make_unique<AustrotermReportService>(ref.watch(austrotermTariffRepositoryProvider),
+            ref.watch(backendClientProvider), fields.service(),
+            [&fields](Json row) { return readTripRow(fields, std::move(row)); },
             ref.watch(tariffSettingsProvider).tariffCompanyId);
     }};
 

@@ -6,7 +6,10 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/FutureProvider.h"
+#include "tariffs/data/AustrotermReportService.h"
 #include "tariffs/data/AustrotermTariffRepository.h"
+#include "tariffs/data/BaumitReportRepository.h"
+#include "tariffs/data/BaumitReportService.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "work_orders/api/TariffLookup.h"
@@ -21,7 +24,15 @@ extern const Provider<BaumitConfigRepository> baumitConfigRepositoryProvider;
 extern const Provider<BaumitTariffRepository> baumitTariffRepositoryProvider;
 extern const FutureProvider<std::optional<BaumitImportConfig>> baumitImportConfigProvider;
 extern const FutureProvider<BaumitDestinationMatcher> baumitMatcherProvider;
+// The Baumit customer's work orders for the report and for destinations the tariff lacks.
+extern const Provider<BaumitReportRepository> baumitReportRepositoryProvider;
+// The Baumit report over those reads and the matcher, and its workbook.
+extern const Provider<BaumitReportService> baumitReportServiceProvider;
+// Those work orders without invoices, read for the signed-in user, the report gate run again after.
+extern const FutureProvider<BaumitWorkOrderSet> baumitDiscoveryProvider;
 extern const Provider<AustrotermTariffRepository> austrotermTariffRepositoryProvider;
+// The Austroterm report and its workbook.
+extern const Provider<AustrotermReportService> austrotermReportServiceProvider;
 // The Austroterm configuration, none for members who may not use the tariffs.
 extern const FutureProvider<std::optional<AustrotermImportConfig>> austrotermConfigProvider;
 extern const FutureProvider<QList<AustrotermDestination>> austrotermCatalogueProvider;

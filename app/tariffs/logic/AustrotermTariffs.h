@@ -6,6 +6,7 @@
 // numbers written in their goods.
 
 #include "core/runtime/Json.h"
+#include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "domain/catalogue/TariffEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -65,6 +66,11 @@ struct AustrotermReport {
 // ArgumentError "invalid-report-period" when `endDay` is before `startDay`.
 AustrotermReport buildAustrotermReport(const QString& customerId, const QString& userId, const QDate& startDay,
     const QDate& endDay, const QList<Trip>& workOrders);
+// One sheet "Аустротерм": the rows numbered from 1 under Bulgarian headings, every missing value a
+// highlighted blank. ArgumentError "empty-austroterm-report" without rows.
+SpreadsheetWorkbook buildAustrotermWorkbook(const AustrotermReport& report);
+// "austroterm_" + first day + "_" + last day (yyyy-MM-dd) + "_" + the time stamp + ".xlsx".
+QString austrotermReportFileName(const AustrotermReport& report, qint64 microsSinceEpoch);
 QString austrotermDestinationLabel(const Trip& workOrder);
 QStringList tripAustrotermOrderNumbers(const Trip& workOrder);
 QStringList austrotermOrderNumbers(const QString& text);

@@ -5,6 +5,7 @@
 // with the work orders concerned and the first loading day, for the tariffs screen to offer as
 // new destinations.
 
+#include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "tariffs/logic/BaumitTariffs.h"
 
@@ -17,10 +18,13 @@
 
 namespace quorvane {
 
+// The Baumit customer's work orders of the tariff company as one user read them, with the debit
+// invoices of the company when the reader asked for them (rows as the backend gave them).
 struct BaumitWorkOrderSet {
     QString userId;
     QString customerId;
     QList<Trip> workOrders;
+    QList<Json> invoiceRows;
 };
 
 struct BaumitDestinationSuggestion {

@@ -176,20 +176,33 @@ QString formatCentsForEdit(std::optional<qint64> cents)
     return QString::number(*cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(*cents % 100, 2, 10, QLatin1Char('0'));
 }
 
-QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
-    const QString& query, const QDate& day, bool incompleteOnly)
+BaumitDestinationSearch::BaumitDestinationSearch(BaumitTariffCatalogue catalogue)
+    : m_catalogue(std::move(catalogue))
+{
+    const QList<BaumitDestination>& destinations = m_catalogue.destinations;
+    m_keys.reserve(destinations.size());
+    m_byName.reserve(destinations.size());
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        m_keys.append(baumitDestinationKey(destinations[i].name));
+        m_byName.append(i);
+    }
+    std::stable_sort(m_byName.begin(), m_byName.end(),
+        [&destinations](qsizetype a, qsizetype b) { return destinations[a].name < destinations[b].name; });
+}
+
+QList<BaumitDestination> BaumitDestinationSearch::filter(BaumitPlant plant, const QString& query, const QDate& day,
+    bool incompleteOnly) const
 {
     const QString wanted = canonicalPlaceName(query);
     QList<BaumitDestination> listed;
-    for (const BaumitDestination& destination : catalogue.destinations) {
-        if (destination.plant != plant || !baumitDestinationKey(destination.name).contains(wanted))
+    for (const qsizetype i : m_byName) {
+        const BaumitDestination& destination = m_catalogue.destinations[i];
+        if (destination.plant != plant || !m_keys[i].contains(wanted))
             continue;
         if (incompleteOnly && destination.priceOn(day).totalCents)
             continue;
         listed.append(destination);
     }
-    std::sort(listed.begin(), listed.end(),
-        [](const BaumitDestination& a, const BaumitDestination& b) { return a.name < b.name; });
     return listed;
 }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -59,10 +60,23 @@ BaumitDestination parseBaumitDestination(const Json& object);
 // key) or has an unrevised or repeated version.
 BaumitTariffCatalogue parseBaumitTariffCatalogue(const Json& document, const QString& tariffCompanyId);
 
-// The destinations of `plant` whose key holds the normalised `query` (all when it is empty), only
-// those without a total on `day` when `incompleteOnly`, sorted by name.
-QList<BaumitDestination> filterBaumitDestinations(const BaumitTariffCatalogue& catalogue, BaumitPlant plant,
-    const QString& query, const QDate& day, bool incompleteOnly);
+// A catalogue ready to be filtered as the user types: each destination's key and the order by name
+// are worked out once, not again for every character.
+class BaumitDestinationSearch {
+public:
+    explicit BaumitDestinationSearch(BaumitTariffCatalogue catalogue);
+
+    const BaumitTariffCatalogue& catalogue() const { return m_catalogue; }
+    // The destinations of `plant` whose key holds the normalised `query` (all when it is empty),
+    // only those without a total on `day` when `incompleteOnly`, sorted by name.
+    QList<BaumitDestination> filter(BaumitPlant plant, const QString& query, const QDate& day, bool incompleteOnly) const;
+
+private:
+    BaumitTariffCatalogue m_catalogue;
+    // Indexes into the catalogue's destinations, by name.
+    QList<qsizetype> m_byName;
+    QStringList m_keys;
+};
 
 // 1790 -> "17.90"; none -> "".
 QString formatCentsForEdit(std::optional<qint64> cents);

@@ -19,9 +19,11 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/AustrotermTariffRepository.h"
+#include "tariffs/data/BaumitReportRepository.h"
 #include "tariffs/data/BaumitTariffRepository.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/editor/TariffPricingController.h"
+#include "work_orders/api/TripRowReading.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "tariffs/logic/PlaceNames.h"
 #include "testing/RunTask.h"
@@ -461,6 +463,92 @@ TEST_F(TariffBackendTest, TheEditorPricesABaumitWorkOrderFromTheTables)
     controller.refresh();
     EXPECT_TRUE(settleSave());
     EXPECT_EQ(controller.state().status, BaumitWorkOrderPricingStatus::idle);
+}
+
+// The report's reads: the Baumit customer's work orders (as customer or as supplier) page after
+// page of 25, the company's debit invoices that are neither proformas nor cancelled, the report
+// gate, the key's presence and epoch, and the discovery provider over the same reads.
+TEST_F(TariffBackendTest, TheReportDataPagesTheBaumitWorkOrdersAndTheDebitInvoices)
+{
+    const QString other = *seed.value(u"insert into public.customers (company_id, name, email) values ($1, 'Other', '') returning id::text"_qs,
+        Json::array({tenant.toStdString()}));
+    const auto trip = [&](const QString& number, const char* customerColumn, const QString& customer) {
+        return *seed.value(QString(u"insert into public.trips (company_id, trip_number, %1, activities) values ($1, $2, $3, $4::jsonb) "
+                                    "returning id::text"_qs).arg(QString::fromLatin1(customerColumn)),
+            Json::array({tenant.toStdString(), number.toStdString(), customer.toStdString(),
+                Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"address", "Elin Pelin"}, {"dateTime", "2026-03-02T08:00:00.000"}, {"timeType", "fixed"}}}).dump()}));
+    };
+    QStringList baumitTrips;
+    for (int n = 1; n <= 30; ++n)
+        baumitTrips.append(trip(u"202603-%1"_qs.arg(n, 4, 10, QLatin1Char('0')), "customer_id", baumit));
+    baumitTrips.append(trip(u"202603-0031"_qs, "supplier_id", baumit));
+    trip(u"202603-0099"_qs, "customer_id", other);
+    const auto invoice = [&](const char* number, const char* status, bool proforma, const char* type = "debit") {
+        seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, status, "
+                  "is_proforma, trip_ids) values ($1, $2, date '2026-03-31', date '2026-04-30', 'Baumit', $3, "
+                  "$4, $5, array[$6]::text[])"_qs,
+            Json::array({tenant.toStdString(), number, type, status, proforma, baumitTrips.first().toStdString()}));
+    };
+    invoice("F-1", "draft", false);
+    invoice("F-2", "draft", true);
+    invoice("F-3", "cancelled", false);
+
+    const auto tariffs = repositoryOf(*owner.client);
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, owner.id);
+    BaumitReportRepository reports(*owner.client, *members, *config, encryption.service,
+        [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    const BaumitWorkOrderSet data = runTask(reports.loadReportData());
+    EXPECT_EQ(data.userId, owner.id);
+    EXPECT_EQ(data.customerId, baumit);
+    QStringList read;
+    for (const Trip& each : data.workOrders)
+        read.append(each.id);
+    QStringList expected = baumitTrips;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected);
+    ASSERT_EQ(data.invoiceRows.size(), 1);
+    EXPECT_EQ(data.invoiceRows.first().at("invoice_number"), "F-1");
+    EXPECT_TRUE(data.invoiceRows.first().at("invoice_line_items").is_array());
+    EXPECT_TRUE(runTask(reports.loadReportData(false)).invoiceRows.isEmpty());
+
+    // The discovery provider reads the same work orders for the signed-in member. Its containers
+    // stay to the end of the test: a read of the provider's that started after the first one may
+    // still be under way when the first answers.
+    ProviderContainer app({overrideBackendClient(*owner.client), encryption.override(),
+                              tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()})},
+        testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+            return std::make_unique<CustomersRepository>(*owner.client, encryption.fields, ref.clock());
+        })});
+    const BaumitWorkOrderSet found = runTask(readFuture(account, baumitDiscoveryProvider));
+    EXPECT_EQ(found.workOrders.size(), 31);
+    EXPECT_TRUE(found.invoiceRows.isEmpty());
+
+    // Without the key, with another key and for a driver there is no report.
+    const auto failure = [&](BaumitReportRepository& repository) {
+        return failureOf([&] { runTask(repository.loadReportData()); });
+    };
+    // Every read of the work orders waits, whoever else reads them meanwhile.
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 600}, {"times", 10}});
+    QTimer::singleShot(300, [&] { encryption.service.initialize(QByteArray(32, 'j'), tenant, owner.id); });
+    EXPECT_EQ(failure(reports), u"encryption-changed"_qs);
+    seed.clearFaults();
+    EncryptionService keyless;
+    BaumitReportRepository withoutKey(*owner.client, *members, *config, keyless,
+        [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    EXPECT_EQ(failure(withoutKey), u"encryption-unavailable"_qs);
+    Member driver = member(tenant, u"driver"_qs);
+    CompanyMembershipRepository driverMembers(*driver.client);
+    BaumitReportRepository driverReports(*driver.client, driverMembers, *config, encryption.service,
+        [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    EXPECT_EQ(failure(driverReports), u"baumit-report-unavailable"_qs);
+    // A member of an unknown role may read the report, unlike the tariffs themselves.
+    Member clerk = member(tenant, u"member"_qs);
+    CompanyMembershipRepository clerkMembers(*clerk.client);
+    BaumitReportRepository clerkReports(*clerk.client, clerkMembers, *config, encryption.service,
+        [this](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    EXPECT_EQ(runTask(clerkReports.loadReportData(false)).workOrders.size(), 31);
 }
 
 class AustrotermBackendTest : public TariffBackendTest {

@@ -202,11 +202,11 @@ const QString kTypedSearch = QStringLiteral("Добро");
 
 void BM_BaumitDialogFilterPerTypedCharacter(benchmark::State& state)
 {
-    const BaumitTariffCatalogue& catalogue = yambolCatalogue();
+    const BaumitDestinationSearch search(yambolCatalogue());
     qsizetype listed = 0;
     for (auto _ : state) {
         for (qsizetype typed = 1; typed <= kTypedSearch.size(); ++typed)
-            listed += filterBaumitDestinations(catalogue, BaumitPlant::yambol, kTypedSearch.left(typed), QDate(2026, 6, 1), false).size();
+            listed += search.filter(BaumitPlant::yambol, kTypedSearch.left(typed), QDate(2026, 6, 1), false).size();
     }
     benchmark::DoNotOptimize(listed);
     state.SetItemsProcessed(state.iterations() * kTypedSearch.size());

@@ -151,6 +151,12 @@ bool BaumitDestinationEditor::versionStartsOnValidFrom() const
     return false;
 }
 
+void BaumitDestinationEditor::suggestName(const QString& name)
+{
+    if (!m_destination)
+        m_name->setText(name);
+}
+
 void BaumitDestinationEditor::setValidFrom(QDate day)
 {
     m_validFrom = day;

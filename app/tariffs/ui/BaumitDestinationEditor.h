@@ -33,6 +33,8 @@ public:
     ~BaumitDestinationEditor() override;
 
     void setValidFrom(QDate day);
+    // A new destination starts with this name (a place found in the work orders).
+    void suggestName(const QString& name);
     QDate validFrom() const { return m_validFrom; }
     // Whether the edited destination has a version that starts on the valid-from day.
     bool versionStartsOnValidFrom() const;

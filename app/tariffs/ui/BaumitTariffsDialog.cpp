@@ -16,6 +16,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/logic/BaumitTariffTemplate.h"
+#include "tariffs/logic/PlaceNames.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/FutureProvider.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
@@ -84,6 +87,16 @@ constexpr TextPair kImportFailed{"The Excel file could not be read. Check the fi
     "Excel файлът не можа да бъде прочетен. Проверете файла и опитайте отново."};
 // The largest workbook read; a larger one is refused unread.
 constexpr qint64 kWorkbookLimitBytes = 10 * 1024 * 1024;
+constexpr TextPair kSuggestionsHeading{"Destinations to add or review", "Дестинации за добавяне или преглед"};
+constexpr TextPair kSuggestionsText{
+    "Detected from existing Baumit work orders. Add a city to enter prices; the form starts with its first loading date.",
+    "Открити в съществуващи работни поръчки за Баумит. Добавете град, за да въведете цени; формата започва с първата дата на "
+    "товарене."};
+constexpr TextPair kAddSuggestion{"Add", "Добави"};
+constexpr TextPair kSourceAddress{"Source address: ", "Адрес от поръчката: "};
+constexpr TextPair kAffectedWorkOrders{"Affected work orders (", "Засегнати работни поръчки ("};
+constexpr TextPair kDiscoveryFailed{"Destinations could not be checked. Refresh to retry.",
+    "Дестинациите не могат да бъдат проверени. Обновете, за да опитате отново."};
 constexpr TextPair kLoadFailed{"Tariffs could not be loaded. Check the connection and retry.",
     "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
 
@@ -243,6 +256,8 @@ BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, BaumitTarif
     column->addWidget(m_progress);
     m_errorLabel = tariffErrorLabel(u"baumit-error"_s, body);
     column->addWidget(m_errorLabel);
+    m_noticeLabel = tariffErrorLabel(u"baumit-notice"_s, body);
+    column->addWidget(m_noticeLabel);
     m_list = new QWidget(body);
     m_listColumn = new QVBoxLayout(m_list);
     m_listColumn->setContentsMargins(0, 0, 0, 0);
@@ -273,12 +288,16 @@ void BaumitTariffsDialog::accountChanged()
     ++m_generation;
     m_screenUser.reset();
     m_catalogue.reset();
+    m_destinationSearch.reset();
+    m_discovery.reset();
+    m_suggestions.clear();
+    m_notice.clear();
     m_busy = false;
     m_error = AppStrings::of(this)(kBaumitAccessText);
     present();
 }
 
-QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self)
+QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self, bool withDiscovery)
 {
     if (!self || !self->m_screenUser)
         co_return false;
@@ -299,11 +318,47 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self)
         co_return false;
     if (!loaded && failure.isEmpty())
         failure = u"unknown"_s;
+    if (failure.isEmpty() && withDiscovery) {
+        // The work orders are read afresh: Refresh is how the user asks for them again.
+        const QString user = *self->m_screenUser;
+        QString discoveryFailure;
+        std::optional<BaumitWorkOrderSet> found;
+        try {
+            account.invalidate(baumitDiscoveryProvider);
+            auto reading = readFuture(account, baumitDiscoveryProvider);
+            found = co_await std::move(reading);
+            if (found->userId != user)
+                throw StateError(u"account-changed"_s);
+        } catch (const std::exception& error) {
+            discoveryFailure = QString::fromUtf8(error.what());
+        }
+        if (!self || self->m_generation != generation)
+            co_return false;
+        if (!discoveryFailure.isEmpty()) {
+            qDebug().noquote() << "Baumit destination discovery failed: " + discoveryFailure;
+            if (discoveryFailure == u"account-changed" || discoveryFailure == u"baumit-report-unavailable"
+                || discoveryFailure == u"encryption-changed") {
+                failure = discoveryFailure;
+            } else {
+                self->m_discovery.reset();
+                self->m_notice = AppStrings::of(self.data())(kDiscoveryFailed);
+            }
+        } else {
+            self->m_discovery = std::move(found);
+            self->m_notice.clear();
+        }
+    }
     if (!failure.isEmpty()) {
         qDebug().noquote() << "Baumit tariff catalogue failed: " + failure;
         self->m_catalogue.reset();
+        self->m_destinationSearch.reset();
+        self->m_discovery.reset();
+        self->m_suggestions.clear();
         self->m_error = AppStrings::of(self.data())(kLoadFailed);
     } else {
+        self->m_destinationSearch.emplace(*loaded);
+        self->m_suggestions = self->m_discovery ? buildDestinationSuggestions(*loaded, *self->m_discovery)
+                                                : QList<BaumitDestinationSuggestion>();
         self->m_catalogue = std::move(loaded);
     }
     self->m_busy = false;
@@ -314,7 +369,7 @@ QCoro::Task<bool> BaumitTariffsDialog::load(QPointer<BaumitTariffsDialog> self)
 void BaumitTariffsDialog::startLoad()
 {
     startOwnedTask(this, u"baumitTariffsLoad"_s, [self = QPointer<BaumitTariffsDialog>(this)]() -> QCoro::Task<void> {
-        co_await load(self);
+        co_await load(self, true);
     });
 }
 
@@ -355,6 +410,25 @@ void BaumitTariffsDialog::openEditor(std::optional<BaumitDestination> destinatio
         if (self && result == QDialog::Accepted && self->isVisible())
             co_await load(self);
     });
+}
+
+void BaumitTariffsDialog::addSuggestion(const BaumitDestinationSuggestion& suggestion)
+{
+    if (m_busy || !m_screenUser || !suggestion.canAdd)
+        return;
+    startOwnedTask(this, u"baumitTariffEditor"_s,
+        [self = QPointer<BaumitTariffsDialog>(this), suggestion]() -> QCoro::Task<void> {
+            const bool loaded = co_await load(self);
+            if (!loaded || !self || !self->m_screenUser || !self->m_catalogue)
+                co_return;
+            auto* editor = new BaumitDestinationEditor(self->m_account, *self->m_screenUser, *self->m_catalogue,
+                suggestion.plant, suggestion.firstLoadingDate.value_or(self->m_ratesDate), std::nullopt, self);
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->suggestName(suggestion.name);
+            const int result = co_await openAndAwait(editor);
+            if (self && result == QDialog::Accepted && self->isVisible())
+                co_await load(self);
+        });
 }
 
 void BaumitTariffsDialog::openHistory(const BaumitDestination& destination)
@@ -503,6 +577,9 @@ void BaumitTariffsDialog::present()
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     paintAsError(m_errorLabel);
+    m_noticeLabel->setText(m_notice);
+    m_noticeLabel->setVisible(!m_notice.isEmpty());
+    paintAsError(m_noticeLabel);
     m_close->setText(s(kTariffClose));
     presentList();
 }
@@ -516,14 +593,37 @@ void BaumitTariffsDialog::presentList()
         }
         delete item;
     }
-    if (!m_catalogue)
+    if (!m_destinationSearch)
         return;
     const AppStrings& s = AppStrings::of(this);
     const QColor iconColour = themeOf(this).scheme.onSurfaceVariant;
     const bool actionable = !m_busy && m_screenUser.has_value();
     const QList<BaumitDestination> listed =
-        filterBaumitDestinations(*m_catalogue, m_plant, m_query, m_ratesDate, m_incompleteOnly);
-    if (listed.isEmpty())
+        m_destinationSearch->filter(m_plant, m_query, m_ratesDate, m_incompleteOnly);
+    const QString wanted = canonicalPlaceName(m_query);
+    QList<const BaumitDestinationSuggestion*> suggested;
+    for (const BaumitDestinationSuggestion& suggestion : m_suggestions) {
+        if (suggestion.plant != m_plant)
+            continue;
+        bool found = baumitDestinationKey(suggestion.name).contains(wanted);
+        for (qsizetype i = 0; !found && i < suggestion.sourceAddresses.size(); ++i)
+            found = foldPlaceName(suggestion.sourceAddresses[i]).contains(wanted);
+        if (found)
+            suggested.append(&suggestion);
+    }
+    if (!suggested.isEmpty()) {
+        QLabel* heading = plainTextLabel(s(kSuggestionsHeading), u"baumit-suggestions-heading"_s, m_list);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        m_listColumn->addWidget(heading);
+        QLabel* text = plainTextLabel(s(kSuggestionsText), u"baumit-suggestions-text"_s, m_list);
+        text->setWordWrap(true);
+        m_listColumn->addWidget(text);
+    }
+    for (const BaumitDestinationSuggestion* suggestion : std::as_const(suggested))
+        m_listColumn->addWidget(suggestionCard(*suggestion, actionable));
+    if (listed.isEmpty() && suggested.isEmpty())
         m_listColumn->addWidget(plainTextLabel(s(kNoMatch), u"baumit-no-match"_s, m_list));
     for (const BaumitDestination& destination : listed) {
         auto* card = new QFrame(m_list);
@@ -555,6 +655,59 @@ void BaumitTariffsDialog::presentList()
         lines->addWidget(priceTiles(destination.priceOn(m_ratesDate), card));
         m_listColumn->addWidget(card);
     }
+}
+
+QWidget* BaumitTariffsDialog::suggestionCard(const BaumitDestinationSuggestion& suggestion, bool actionable)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString key = enumName(suggestion.plant) + u"|"_s + suggestion.name;
+    auto* card = new QFrame(m_list);
+    card->setObjectName(u"baumit-suggestion:"_s + key);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* lines = new QVBoxLayout(card);
+    lines->setContentsMargins(12, 12, 12, 12);
+    auto* head = new QHBoxLayout;
+    QLabel* name = plainTextLabel(suggestion.name.isEmpty() ? s(kBaumitDestinationLabel) : suggestion.name,
+        u"baumit-suggestion-name"_s, card);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    head->addWidget(name, 1);
+    if (suggestion.canAdd) {
+        auto* add = new QPushButton(s(kAddSuggestion), card);
+        add->setObjectName(u"baumit-add-suggestion:"_s + key);
+        add->setFlat(true);
+        add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
+        add->setEnabled(actionable);
+        connect(add, &QPushButton::clicked, this, [this, suggestion] { addSuggestion(suggestion); });
+        head->addWidget(add);
+    }
+    lines->addLayout(head);
+    QLabel* warning = plainTextLabel(enumLabel(suggestion.status, s.language()), u"baumit-suggestion-warning"_s, card);
+    warning->setWordWrap(true);
+    paintAsError(warning);
+    lines->addWidget(warning);
+    lines->addWidget(plainTextLabel(s(kSourceAddress) + suggestion.sourceAddresses.value(0), u"baumit-suggestion-source"_s, card));
+    if (suggestion.canAdd)
+        lines->addWidget(priceTiles(BaumitDestinationPrice{}, card));
+    auto* toggle = new QToolButton(card);
+    toggle->setObjectName(u"baumit-suggestion-affected"_s);
+    toggle->setText(s(kAffectedWorkOrders) + QString::number(suggestion.workOrderNumbers.size()) + u")"_s);
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    lines->addWidget(toggle, 0, Qt::AlignLeft);
+    QStringList details{suggestion.workOrderNumbers.join(u", "_s)};
+    details.append(suggestion.sourceAddresses.mid(1));
+    QLabel* affected = plainTextLabel(details.join(u"\n"_s), u"baumit-suggestion-work-orders"_s, card);
+    affected->setAlignment(Qt::AlignLeft);
+    affected->setVisible(false);
+    lines->addWidget(affected);
+    connect(toggle, &QToolButton::toggled, affected, [toggle, affected](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        affected->setVisible(open);
+    });
+    return card;
 }
 
 } // namespace quorvane

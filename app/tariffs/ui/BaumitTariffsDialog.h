@@ -6,6 +6,7 @@
 // opens its price history and the destination editor. Another sign-in empties it for good.
 
 #ifndef Q_MOC_RUN
+#include "tariffs/logic/BaumitSuggestions.h"
 #include "tariffs/logic/BaumitTariffs.h"
 #endif
 
@@ -67,6 +68,9 @@ public:
     const std::optional<BaumitTariffCatalogue>& catalogue() const { return m_catalogue; }
     // Reloads the catalogue, then opens the editor for the reloaded `destination` (none: a new one).
     void openEditor(std::optional<BaumitDestination> destination);
+    // The same for a new destination named as `suggestion` suggests, from its first loading day.
+    void addSuggestion(const BaumitDestinationSuggestion& suggestion);
+    const QList<BaumitDestinationSuggestion>& suggestions() const { return m_suggestions; }
     void openHistory(const BaumitDestination& destination);
     // Picks a workbook, reads it on a worker and shows its import review.
     void importWorkbook();
@@ -79,16 +83,23 @@ protected:
 private:
     // Loads the catalogue into `self`: false when it failed, the dialog went or a newer load or
     // another account took over.
-    static QCoro::Task<bool> load(QPointer<BaumitTariffsDialog> self);
+    static QCoro::Task<bool> load(QPointer<BaumitTariffsDialog> self, bool withDiscovery = false);
     void startLoad();
     void accountChanged();
     void pickRatesDate();
     void present();
     void presentList();
+    QWidget* suggestionCard(const BaumitDestinationSuggestion& suggestion, bool actionable);
 
     ProviderContainer& m_account;
     std::optional<QString> m_screenUser;
     std::optional<BaumitTariffCatalogue> m_catalogue;
+    // The shown catalogue with its search keys, worked out once per load.
+    std::optional<BaumitDestinationSearch> m_destinationSearch;
+    // The Baumit work orders last read for destinations the tariff lacks, and what they suggest.
+    std::optional<BaumitWorkOrderSet> m_discovery;
+    QList<BaumitDestinationSuggestion> m_suggestions;
+    QString m_notice;
     BaumitPlant m_plant = BaumitPlant::yambol;
     QDate m_ratesDate;
     QString m_query;
@@ -109,6 +120,7 @@ private:
     QCheckBox* m_incomplete = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_errorLabel = nullptr;
+    QLabel* m_noticeLabel = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QPushButton* m_close = nullptr;

@@ -7,7 +7,10 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "tariffs/data/TariffProviders.h"
+#include "tariffs/ui/AustrotermReportDialog.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
+#include "tariffs/ui/TariffScreenParts.h"
+#include "tariffs/ui/BaumitReportDialog.h"
 #include "tariffs/ui/BaumitTariffsDialog.h"
 
 #include <QEvent>
@@ -19,9 +22,12 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
+constexpr TextPair kBaumitExcel{"Baumit Excel", "Баумит Excel"};
 constexpr TextPair kBaumitTariffs{"Baumit tariffs", "Тарифи Баумит"};
 constexpr TextPair kAustroterm{"Austroterm", "Аустротерм"};
+constexpr TextPair kAustrotermExcel{"Austroterm Excel", "Аустротерм Excel"};
 constexpr TextPair kAustrotermTariffs{"Austroterm tariffs", "Тарифи Аустротерм"};
+constexpr char16_t kTableViewGlyph = 0xf1be;
 constexpr char16_t kPriceChangeGlyph = 0xf04a;
 constexpr char16_t kTableChartGlyph = 0xe265;
 
@@ -81,6 +87,17 @@ void TariffEntry::present()
 
 QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWidget* parent)
 {
+    auto* report = new TariffEntry(kBaumitExcel, kTableViewGlyph, compact,
+        [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
+    report->setObjectName(compact ? u"baumitReportCompactEntry"_s : u"baumitReportEntry"_s);
+    report->follow(account.listen(baumitImportConfigProvider, [entry = QPointer<TariffEntry>(report)] {
+        if (entry)
+            entry->refreshVisibility();
+    }));
+    QObject::connect(report, &QToolButton::clicked, report, [report, &account] {
+        showTariffDialog(new BaumitReportDialog(account, systemTariffReportDestination(account, false), report->window()));
+    });
+
     auto* baumit = new TariffEntry(kBaumitTariffs, kPriceChangeGlyph, compact,
         [&account] { return holdsConfig(account.read(baumitImportConfigProvider)); }, parent);
     baumit->setObjectName(compact ? u"baumitTariffsCompactEntry"_s : u"baumitTariffsEntry"_s);
@@ -98,10 +115,17 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
     austroterm->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(austroterm);
     menu->setObjectName(u"austrotermMenu"_s);
+    QAction* excel = menu->addAction(QString());
+    excel->setObjectName(u"austrotermMenu_excel"_s);
     QAction* tariffs = menu->addAction(QString());
     tariffs->setObjectName(u"austrotermMenu_tariffs"_s);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, tariffs] {
-        tariffs->setText(AppStrings::of(menu->parentWidget())(kAustrotermTariffs));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, excel, tariffs] {
+        const AppStrings& s = AppStrings::of(menu->parentWidget());
+        excel->setText(s(kAustrotermExcel));
+        tariffs->setText(s(kAustrotermTariffs));
+    });
+    QObject::connect(excel, &QAction::triggered, austroterm, [austroterm, &account] {
+        showTariffDialog(new AustrotermReportDialog(account, systemTariffReportDestination(account, true), austroterm->window()));
     });
     QObject::connect(tariffs, &QAction::triggered, austroterm, [austroterm, &account] {
         showTariffDialog(new AustrotermTariffsDialog(account, austroterm->window()));
@@ -111,7 +135,7 @@ QList<QWidget*> makeTariffEntries(ProviderContainer& account, bool compact, QWid
         if (entry)
             entry->refreshVisibility();
     }));
-    return {baumit, austroterm};
+    return {report, baumit, austroterm};
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-// The tariff entries of the invoice list: "Baumit tariffs" and the "Austroterm" menu. Each shows
+// The tariff entries of the invoice list: "Baumit Excel", "Baumit tariffs" and the "Austroterm" menu. Each shows
 // itself only while its configuration provider holds a configuration, so a driver, another
 // company or a configuration that does not load sees nothing and keeps no gap.
 

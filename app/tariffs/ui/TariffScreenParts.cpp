@@ -2,12 +2,18 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/encryption/AccountScope.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/SystemOpener.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QDebug>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -40,6 +46,61 @@ QPushButton* tariffActionButton(const QString& objectName, bool flat, QWidget* p
 }
 
 QString tariffDayText(const QDate& day) { return day.toString(u"dd.MM.yyyy"_s); }
+
+TariffPeriod currentTariffMonth(const Clock& clock)
+{
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const QDate first(today.year(), today.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+QString tariffPeriodText(const TariffPeriod& period)
+{
+    return tariffDayText(period.first) + u" – "_s + tariffDayText(period.second);
+}
+
+QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, const Clock& clock, TariffPeriod period)
+{
+    const auto dayStart = [](QDate day) { return Instant::fromDateTime(QDateTime(day, QTime(0, 0))); };
+    const auto dayOf = [](const Instant& at) { return at.toDateTime().toLocalTime().date(); };
+    CustomDateRangeOptions options;
+    options.firstDate = firstTariffDay();
+    options.lastDate = lastTariffDay();
+    auto picking = showCustomDateRangeDialog(context, DateTimeRange{dayStart(period.first), dayStart(period.second)}, clock,
+        options);
+    const std::optional<DateTimeRange> picked = co_await std::move(picking);
+    if (!picked)
+        co_return std::nullopt;
+    co_return TariffPeriod{dayOf(picked->start), dayOf(picked->end)};
+}
+
+void clearTariffLines(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bool openingCounts)
+{
+    WorkbookDestination destination;
+    destination.documentsFolder = [] { return standardDocumentsFolder(); };
+    destination.clock = &account.clock();
+    destination.openFile = [openingCounts](const QString& path) {
+        // The file stays written whether or not an application takes it.
+        DesktopSystemOpener opener;
+        if (opener.openFile(path).success)
+            return;
+        if (openingCounts)
+            throw StateError(QStringLiteral("The report could not be opened"));
+        qDebug().noquote() << "The report could not be opened: " + path;
+    };
+    return destination;
+}
 
 QLabel* tariffErrorLabel(const QString& objectName, QWidget* parent)
 {

@@ -4,21 +4,28 @@
 // in, the day buttons and the small widgets of their forms.
 
 #include "core/runtime/TextPair.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <utility>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
 namespace quorvane {
 
+class Clock;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -62,6 +69,22 @@ QString tariffDayText(const QDate& day);
 // The first and last day a tariff date may take.
 inline QDate firstTariffDay() { return QDate(2000, 1, 1); }
 inline QDate lastTariffDay() { return QDate(2100, 12, 31); }
+
+// A report's period: the first and the last day, both included.
+using TariffPeriod = std::pair<QDate, QDate>;
+// The calendar month of the local today.
+TariffPeriod currentTariffMonth(const Clock& clock);
+// "dd.MM.yyyy – dd.MM.yyyy".
+QString tariffPeriodText(const TariffPeriod& period);
+// The date-range picker from `firstTariffDay` to `lastTariffDay`, starting at `period`; none when
+// it was cancelled.
+QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, const Clock& clock, TariffPeriod period);
+// Takes every widget out of `layout` and lets it go.
+void clearTariffLines(QLayout* layout);
+
+// Where the reports go on the desktop: the documents folder, opened with the default application.
+// A file no application opens is a failure of the export when `openingCounts`, else only logged.
+WorkbookDestination systemTariffReportDestination(ProviderContainer& account, bool openingCounts);
 
 // A plain-text line in the theme's error colour, word-wrapped.
 QLabel* tariffErrorLabel(const QString& objectName, QWidget* parent);

@@ -6,9 +6,11 @@
 #include "core/runtime/ProviderContainer.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermOrderImportDialog.h"
+#include "tariffs/ui/AustrotermTariffPanel.h"
 #include "tariffs/ui/BaumitOrderImportDialog.h"
 #include "tariffs/ui/TariffEntries.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
+#include "work_orders/api/WorkOrderEditorTariffPanels.h"
 
 #include <QApplication>
 
@@ -20,6 +22,15 @@ public:
     QList<QWidget*> makeEntries(ProviderContainer& account, bool compact, QWidget* parent) const override
     {
         return makeTariffEntries(account, compact, parent);
+    }
+};
+
+// The Austroterm suggestion under the Baumit price of the work-order editor.
+class TariffEditorPanels final : public WorkOrderEditorTariffPanels {
+public:
+    QWidget* austrotermSuggestion(ProviderContainer& account, QWidget* parent) const override
+    {
+        return new AustrotermTariffPanel(account, parent);
     }
 };
 
@@ -65,6 +76,7 @@ std::shared_ptr<WorkOrderTariffImports> makeTariffOrderTableImports()
 void registerTariffsUiModule(AppModules& modules)
 {
     modules.implement(workOrderTariffImportsPoint, [](Ref&) { return makeTariffOrderTableImports(); });
+    modules.implement(workOrderEditorTariffPanelsPoint, [](Ref&) { return std::make_shared<TariffEditorPanels>(); });
     modules.implement(invoiceListEntriesPoint, [](Ref&) { return std::make_shared<TariffInvoiceListEntries>(); });
 }
 

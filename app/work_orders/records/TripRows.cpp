@@ -1,5 +1,7 @@
 #include "work_orders/records/TripRows.h"
 
+#include "work_orders/api/TripRowReading.h"
+
 #include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
@@ -133,6 +135,11 @@ Trip tripFromRow(Json&& row)
 {
     normalizeTripRowInPlace(row);
     return tripFromJson(row);
+}
+
+Trip readTripRow(const FieldEncryption& encryption, Json row)
+{
+    return tripFromRow(decryptTripRowNow(encryption, std::move(row)));
 }
 
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows)

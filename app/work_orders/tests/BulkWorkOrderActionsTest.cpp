@@ -352,6 +352,9 @@ TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWit
     }));
     QWidget* progress = surface(u"bulkProgressDialog"_qs);
     EXPECT_EQ(labelText(progress, "bulkProgressMessage"), u"Operation failed"_qs);
+    // The error icon over the title, the one action a filled Close.
+    EXPECT_NE(progress->findChild<QLabel*>(u"bulkProgressErrorIcon"_qs), nullptr);
+    EXPECT_EQ(progress->findChild<QPushButton*>(u"bulkProgressClose"_qs)->property("variant").toString(), u"filled"_qs);
     EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
     EXPECT_FALSE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "nothing is cleaned up";
     // Escape does not close it; its Close does.

@@ -5,6 +5,7 @@
 
 #include "EditorTestHost.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/ui/RichTextField.h"
 #include "testing/RunTask.h"
 #include "work_orders/comments/CommentTemplateController.h"
@@ -212,6 +213,39 @@ TEST_F(CommentsTest, CommentAndTemplates)
     EXPECT_EQ(editor->findChild<QLabel*>(u"comment-template-save-failed"_qs)->text(), u"The template could not be saved."_qs);
     EXPECT_TRUE(editor->findChild<QPushButton*>(u"comment-template-save"_qs)->isEnabled());
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"comment-template-editor-failed-light-en.png"_qs));
+}
+
+// A template fills an empty or blank comment, and one equal to it, without asking; a blank text
+// saved in the comment dialog clears the comment.
+TEST_F(CommentsTest, ATemplateAsksOnlyBeforeReplacingAnotherCommentAndABlankTextClearsIt)
+{
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    auto* section = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->addWidget(section);
+    host.pageLayout->addStretch(1);
+    host.show();
+    const QString content = u"Carry ADR kit."_qs;
+    const std::optional<QString> cases[] = {std::nullopt, u"   \n"_qs, content};
+    for (const std::optional<QString>& before : cases) {
+        account->set(editorCommentsProvider, before);
+        bool done = false;
+        startOwnedTask(section, u"applyTemplate"_qs, [&]() -> QCoro::Task<void> {
+            co_await section->applyTemplateContent(content);
+            done = true;
+        });
+        ASSERT_TRUE(eventually([&] { return done; })) << "no question for " << before.value_or(u"(none)"_qs).toStdString();
+        EXPECT_EQ(account->read(editorCommentsProvider), content);
+    }
+
+    testing::click(section->findChild<QPushButton*>(u"work-order-comments-edit"_qs));
+    QDialog* dialog = dialogNamed("work-order-comments-dialog");
+    ASSERT_NE(dialog, nullptr);
+    QTextEdit* editor = dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, u"   "_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs));
+    ASSERT_TRUE(eventually([&] { return !account->read(editorCommentsProvider).has_value(); }));
 }
 
 TEST_F(CommentsTest, ThePreviewCutsALongCommentAfterFiveLinesWithAnEllipsis)

@@ -124,14 +124,29 @@ public:
     void showFailure(const QString& error)
     {
         const AppStrings& strings = AppStrings::of(this);
+        const QColor errorColour = themeOf(this).scheme.error;
         m_bar->hide();
+        // The error icon over the title, the error's text in the error colour under it, centred.
+        QLabel* icon = plainTextLabel(QString(), u"bulkProgressErrorIcon"_s, this);
+        icon->setPixmap(materialIconOf(materialIcon::errorOutline, errorColour, 48).pixmap(48, 48));
+        icon->setAlignment(Qt::AlignHCenter);
+        m_layout->insertWidget(m_layout->indexOf(m_message), icon);
+        m_layout->insertSpacing(m_layout->indexOf(m_message), 16);
         m_message->setText(strings(bulkTexts::operationFailed));
+        QFont title = m_message->font();
+        title.setBold(true);
+        title.setPointSizeF(title.pointSizeF() * 1.25);
+        m_message->setFont(title);
+        m_message->setAlignment(Qt::AlignHCenter);
+        m_layout->addSpacing(8);
         auto* detail = new QLabel(error, this);
         detail->setObjectName(u"bulkProgressError"_s);
         detail->setTextFormat(Qt::PlainText);
         detail->setWordWrap(true);
+        detail->setAlignment(Qt::AlignHCenter);
+        detail->setStyleSheet(u"color: %1;"_s.arg(errorColour.name()));
         m_layout->addWidget(detail);
-        auto* close = variantButton(u"bulkProgressClose"_s, strings(bulkTexts::close), "text", this);
+        auto* close = variantButton(u"bulkProgressClose"_s, strings(bulkTexts::close), "filled", this);
         connect(close, &QPushButton::clicked, this, [this] {
             m_closable = true;
             done(QDialog::Rejected);

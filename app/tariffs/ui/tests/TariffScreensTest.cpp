@@ -8,6 +8,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AsyncValue.h"
+#include "core/shell/AppModules.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/ProviderContainer.h"
@@ -23,9 +24,17 @@
 #include "testing/fakes/GeminiFake.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermTariffEditor.h"
+#include "tariffs/ui/AustrotermReportDialog.h"
 #include "tariffs/ui/AustrotermTariffsDialog.h"
+#include "tariffs/ui/AustrotermTariffPanel.h"
+#include "work_orders/api/RouteDraftController.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrderEditorTariffPanels.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
+#include "tariffs/ui/BaumitReportDialog.h"
+#include "core/models/RecordJson.h"
 #include "tariffs/ui/AustrotermOrderImportDialog.h"
 #include "tariffs/ui/BaumitOrderImportDialog.h"
 #include "work_orders/api/WorkOrderCreateWays.h"
@@ -74,13 +83,13 @@ protected:
         tenant = seed.createCompany(u"Tariff Transport"_s);
         const QString elinPelin = address(u"Завод Баумит, гр. Елин Пелин"_s, 42.66, 23.6);
         const QString yambol = address(u"Промишлена зона, Ямбол"_s, 42.48, 26.5);
-        const QString baumit = customer("Baumit");
+        baumit = customer("Baumit");
         seed.exec(u"insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
                   "baumit_customer_id) values ($1, true, $2, $3, $4)"_s,
             Json::array({tenant.toStdString(), elinPelin.toStdString(), yambol.toStdString(), baumit.toStdString()}));
         const QString sofia = address(u"Завод Аустротерм, София"_s, 42.7, 23.3);
         const QString aytos = address(u"Завод Аустротерм, Айтос"_s, 42.7, 27.25);
-        const QString austroterm = customer("Austroterm");
+        austroterm = customer("Austroterm");
         seed.exec(u"insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, aytos_address_id) "
                   "values ($1, true, $2, $3, $4)"_s,
             Json::array({tenant.toStdString(), austroterm.toStdString(), sofia.toStdString(), aytos.toStdString()}));
@@ -119,7 +128,7 @@ protected:
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, QString()}));
+        list.push_back(tariffSettingsProvider.overrideWithValue(TariffSettings{tenant, austroterm}));
         if (modelSettings)
             list.push_back(orderTableModelSettingsProvider.overrideWithValue(*modelSettings));
         app = std::make_unique<ProviderContainer>(std::move(list), systemClock());
@@ -183,6 +192,8 @@ protected:
     std::optional<GeminiSettings> modelSettings;
     QString tenant;
     QString userId;
+    QString baumit;
+    QString austroterm;
 };
 
 // File dialogs that the user cancels; `workbook` or `savePath` answer in their place when given.
@@ -249,6 +260,7 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
         for (QWidget* entry : makeTariffEntries(*account, false, bar.get()))
             row->addWidget(entry);
         bar->show();
+        auto* report = child<QToolButton>(bar.get(), "baumitReportEntry");
         auto* baumit = child<QToolButton>(bar.get(), "baumitTariffsEntry");
         auto* austroterm = child<QToolButton>(bar.get(), "austrotermEntry");
         // Once both configurations have answered, the entries are what the role allows.
@@ -259,9 +271,11 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
         for (const auto* config : {&account->read(baumitImportConfigProvider)})
             if (config->hasError())
                 ADD_FAILURE() << "Baumit configuration: " << failureText(config->error()).toStdString();
+        EXPECT_EQ(report->isVisible(), c.baumit) << c.role;
         EXPECT_EQ(baumit->isVisible(), c.baumit) << c.role;
         EXPECT_EQ(austroterm->isVisible(), c.austroterm) << c.role;
         if (c.baumit) {
+            EXPECT_EQ(report->text(), u"Baumit Excel"_s);
             EXPECT_EQ(baumit->text(), u"Baumit tariffs"_s);
         } else {
             // A hidden entry keeps no room in the bar.
@@ -287,6 +301,13 @@ TEST_F(TariffScreensTest, TheEntriesShowOnlyForOfficeMembersOfTheTariffCompany)
     compact->menu()->findChild<QAction*>(u"austrotermMenu_tariffs"_s)->trigger();
     EXPECT_NE(openedDialog<AustrotermTariffsDialog>(), nullptr);
     EXPECT_TRUE(eventually([&] { return !account->read(austrotermCatalogueProvider).isLoading(); }, 15000));
+    compact->menu()->findChild<QAction*>(u"austrotermMenu_excel"_s)->trigger();
+    EXPECT_NE(openedDialog<AustrotermReportDialog>(), nullptr);
+    auto* report = child<QToolButton>(&bar, "baumitReportCompactEntry");
+    ASSERT_TRUE(eventually([&] { return report->isVisible(); }));
+    EXPECT_EQ(report->toolTip(), u"Baumit Excel"_s);
+    report->click();
+    EXPECT_NE(openedDialog<BaumitReportDialog>(), nullptr);
 }
 
 TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
@@ -393,6 +414,267 @@ TEST_F(TariffScreensTest, TheAustrotermDialogListsSearchesAndEditsVersions)
     EXPECT_TRUE(visibleCards(dialog, u"austroterm-destination:"_s).isEmpty());
 }
 
+// The Austroterm report on the real backend: the period's work orders of the customer (not the
+// cancelled one, a two-page read) written to one sheet and opened, a work order without price
+// listed and highlighted, two exports two files, an empty period without a file, and another
+// sign-in that locks the dialog.
+TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocksOnAnotherSignIn)
+{
+    openAs(tenant, "member");
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
+    const auto load = [&](const QString& number, const char* day, std::optional<double> price, const char* status = "planned") {
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"address", "Завод Аустротерм, Айтос"},
+                                            {"dateTime", std::string(day) + "T08:00:00.000"}, {"timeType", "fixed"}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"address", "ул. Александровска 1, гр. Бургас"},
+                {"dateTime", std::string(day) + "T16:00:00.000"}, {"timeType", "fixed"}}});
+        // Without a price the work order keeps no pricing at all.
+        PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+        pricing.ratePrice = price.value_or(0);
+        pricing.currency = u"EUR"_s;
+        const Json pricingJson = price ? Json(records::toJson(pricing)) : Json(nullptr);
+        seed.exec(u"insert into public.trips (company_id, trip_number, customer_id, status, supplier_order_number, truck_plate_number, "
+                  "activities, pricing_configuration) values ($1, $2, $3, $4, 'ref 501', 'A1234BK', $5::jsonb, $6::jsonb)"_s,
+            Json::array({tenant.toStdString(), number.toStdString(), austroterm.toStdString(), status, stops.dump(),
+                pricingJson.dump()}));
+    };
+    // 26 priced work orders in March take two pages.
+    for (int n = 1; n <= 26; ++n)
+        load(u"202603-%1"_s.arg(n, 4, 10, QLatin1Char('0')), "2026-03-10", 250.0);
+    load(u"202603-0100"_s, "2026-03-31", std::nullopt);
+    load(u"202603-0101"_s, "2026-03-12", 260.0, "cancelled");
+    load(u"202604-0001"_s, "2026-04-01", 270.0);
+
+    QTemporaryDir folder;
+    QStringList opened;
+    WorkbookDestination destination;
+    destination.documentsFolder = [&] { return folder.path(); };
+    destination.clock = &account->clock();
+    bool refuseToOpen = false;
+    destination.openFile = [&](const QString& path) {
+        if (refuseToOpen)
+            throw StateError(u"no application for xlsx"_s);
+        opened.append(path);
+    };
+    auto* dialog = new AustrotermReportDialog(*account, destination, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->firstDay(), QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(dialog->lastDay().addDays(1), QDate(today.year(), today.month(), 1).addMonths(1));
+
+    dialog->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_EQ(child<QPushButton>(dialog, "austroterm-report-period")->text(), u"01.03.2026 – 31.03.2026"_s);
+    child<QPushButton>(dialog, "austroterm-report-export")->click();
+    EXPECT_TRUE(dialog->exporting());
+    dialog->reject();
+    EXPECT_TRUE(dialog->isVisible()) << "an export keeps the dialog open";
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_FALSE(shown(dialog, "austroterm-report-error")) << child<QLabel>(dialog, "austroterm-report-error")->text().toStdString();
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"27 Items"_s);
+    EXPECT_TRUE(shown(dialog, "austroterm-report-warning-text"));
+    QStringList warnings;
+    for (QLabel* line : dialog->findChildren<QLabel*>(u"austroterm-report-warning"_s))
+        if (line->isVisibleTo(dialog))
+            warnings.append(line->text());
+    EXPECT_EQ(warnings, QStringList{u"202603-0100"_s});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(QDir(folder.path()).filePath(u"austroterm_2026-03-01_2026-03-31_"_s)))
+        << opened.first().toStdString();
+    QFile written(opened.first());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(written.readAll());
+    ASSERT_EQ(sheets.size(), 1u);
+    const SpreadsheetReadSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.name, u"Аустротерм"_s);
+    EXPECT_EQ(sheet.text(0, 5), u"цена на услугата без ДДС"_s);
+    EXPECT_TRUE(sheet.cell(0, 0)->style.bold);
+    EXPECT_EQ(sheet.rowHeights.at(0), 42);
+    EXPECT_EQ(sheet.rowHeights.at(1), 34);
+    EXPECT_EQ(sheet.columnWidths.at(3), 42);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, 0)->number, 1);
+    EXPECT_EQ(sheet.cell(1, 1)->style.numberFormat, u"dd/mm/yyyy"_s);
+    EXPECT_EQ(sheet.text(1, 2), u"501"_s);
+    EXPECT_EQ(sheet.text(1, 4), u"A1234BK"_s);
+    EXPECT_DOUBLE_EQ(sheet.cell(1, 5)->number, 250);
+    EXPECT_EQ(sheet.cell(1, 5)->style.numberFormat, u"#,##0.00 \"EUR\""_s);
+    // The last row, 31 March, has no price: a highlighted blank.
+    EXPECT_DOUBLE_EQ(sheet.cell(27, 0)->number, 27);
+    ASSERT_TRUE(sheet.cell(27, 5));
+    EXPECT_EQ(sheet.cell(27, 5)->style.fillColour, u"#FFF2CC"_s);
+    EXPECT_EQ(sheet.orientation, u"landscape"_s);
+    EXPECT_EQ(sheet.fitToWidth, 1);
+    EXPECT_EQ(sheet.fitToHeight, 0);
+    saveThemedPictures(dialog, u"austroterm-report-dialog"_s);
+
+    // The same period again makes a second file; a period of one day takes that day only.
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[0], opened[1]);
+    dialog->setPeriod(QDate(2026, 4, 1), QDate(2026, 4, 1));
+    EXPECT_FALSE(dialog->lastReport());
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"1 Items"_s);
+    EXPECT_EQ(opened.size(), 3);
+    dialog->setPeriod(QDate(2026, 5, 1), QDate(2026, 5, 31));
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-summary")->text(), u"No Austroterm work orders in this period."_s);
+    EXPECT_EQ(opened.size(), 3);
+
+    // A failed read: the general message.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
+        u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
+    seed.clearFaults();
+
+    // A written file that no application opens is a failure too; the file stays.
+    refuseToOpen = true;
+    dialog->setPeriod(QDate(2026, 4, 1), QDate(2026, 4, 1));
+    dialog->exportReport();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(),
+        u"Austroterm data could not be loaded or saved. Check your connection and retry."_s);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
+    refuseToOpen = false;
+
+    // Another sign-in during an export: nothing shown or written, the dialog locked.
+    dialog->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}, {"times", 1}});
+    dialog->exportReport();
+    ASSERT_TRUE(dialog->exporting());
+    signInSomeoneElse();
+    ASSERT_TRUE(eventually([&] { return !dialog->exporting(); }, 20000));
+    EXPECT_TRUE(dialog->accountChanged());
+    EXPECT_FALSE(dialog->lastReport());
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(child<QLabel>(dialog, "austroterm-report-error")->text(), u"The signed-in account changed. Close and reopen this dialog."_s);
+    EXPECT_FALSE(child<QPushButton>(dialog, "austroterm-report-export")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(dialog, "austroterm-report-period")->isEnabled());
+}
+
+// The editor's Austroterm suggestion over the real catalogue: shown only for the Austroterm
+// customer of the tariff company, priced by volume and addresses, the destinations of the loading
+// factory to choose from (back to Automatic when the final place changes), no price in another
+// currency, and "Apply tariff" writing the revenue while the carrier cost stays.
+TEST_F(TariffScreensTest, TheAustrotermSuggestionPricesTheEditorsStopsAndAppliesKeepingTheCarrierCost)
+{
+    openAs(tenant, "member");
+    saveAustroterm("Бургас", AustrotermOrigin::aytos, QDate(2026, 1, 1), {41250, 52000, 60000});
+    saveAustroterm("Созопол", AustrotermOrigin::aytos, QDate(2026, 1, 1), {45000, 56000, std::nullopt});
+    saveAustroterm("Пловдив", AustrotermOrigin::sofia, QDate(2026, 1, 1), {30000, 40000, 50000});
+    Customer party;
+    party.id = austroterm;
+    party.name = u"Austroterm"_s;
+    party.companyId = tenant;
+    const auto stop = [](ActivityType type, const char* address) {
+        ActivityFormRow row;
+        row.activity = type;
+        row.address = QString::fromUtf8(address);
+        row.dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+        return row;
+    };
+    const auto volume = [&](double cbm) {
+        Goods goods;
+        goods.id = u"g1"_s;
+        goods.cbm = cbm;
+        account->set(editorGoodsProvider, QList<Goods>{goods});
+    };
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    const auto keepDraft = account->listen(routeDraftProvider);
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1")});
+    volume(40);
+    EditorPricingNotifier pricing(*account);
+    pricing.setPricingCurrency(u"EUR"_s);
+    pricing.setPricingClientPrice(300);
+
+    auto* panel = new AustrotermTariffPanel(*account, window.get());
+    panel->resize(560, 320);
+    panel->show();
+    // Another customer of the company: nothing.
+    Customer other = party;
+    other.id = baumit;
+    account->set(editorCustomerProvider, std::optional<Customer>(other));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+    account->set(editorCustomerProvider, std::optional<Customer>(party));
+    auto* summary = child<QLabel>(panel, "austroterm-suggestion-summary");
+    ASSERT_TRUE(eventually([&] { return panel->isVisible() && summary->isVisible(); }, 15000));
+    EXPECT_EQ(summary->text(), u"Бургас · 40.000 m³ · 1 · 412.50 EUR"_s);
+    EXPECT_EQ(child<QLabel>(panel, "austroterm-suggestion-title")->text(), u"Austroterm tariff suggestion"_s);
+    auto* destinations = child<QComboBox>(panel, "austroterm-suggestion-destination");
+    QStringList offered;
+    for (int i = 0; i < destinations->count(); ++i)
+        offered.append(destinations->itemText(i));
+    EXPECT_EQ(offered, (QStringList{u"Automatic"_s, u"Бургас"_s, u"Созопол"_s}));
+    saveThemedPictures(panel, u"austroterm-tariff-suggestion"_s);
+
+    // 69.99 m³ is the 40 m³ price, 70 m³ the 80 m³ one; two addresses the two-address price, three none.
+    const struct {
+        double cbm;
+        int unloadings;
+        const char* text;
+    } cases[] = {
+        {69.99, 1, "Бургас · 69.990 m³ · 1 · 412.50 EUR"},
+        {70, 1, "Бургас · 70.000 m³ · 1 · 520.00 EUR"},
+        {10, 2, "Бургас · 10.000 m³ · 2 · 600.00 EUR"},
+        {10, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        QList<ActivityFormRow> rows{stop(ActivityType::loading, "Завод Аустротерм, Айтос")};
+        for (int n = 0; n < c.unloadings; ++n)
+            rows.append(stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1"));
+        draft.setRowsKeepingRoute(rows);
+        volume(c.cbm);
+        QCoreApplication::processEvents();
+        const QString expected = c.text ? QString::fromUtf8(c.text)
+                                        : u"No applicable tariff. Select a tariff destination or enter the agreed net price. "
+                                          "Trips with more than two addresses need a manual price."_s;
+        EXPECT_EQ(summary->text(), expected) << c.cbm << " m³, " << c.unloadings;
+        EXPECT_EQ(child<QPushButton>(panel, "austroterm-apply-tariff")->isEnabled(), c.text != nullptr);
+    }
+
+    // A chosen destination replaces the automatic one until the final place changes.
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Александровска 1")});
+    volume(40);
+    QCoreApplication::processEvents();
+    destinations->setCurrentIndex(destinations->findData(u"Созопол"_s));
+    EXPECT_EQ(summary->text(), u"Созопол · 40.000 m³ · 1 · 450.00 EUR"_s);
+    draft.setRowsKeepingRoute({stop(ActivityType::loading, "Завод Аустротерм, Айтос"),
+        stop(ActivityType::unloading, "гр. Бургас, ул. Странджа 2")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(destinations->currentIndex(), 0);
+    EXPECT_EQ(summary->text(), u"Бургас · 40.000 m³ · 1 · 412.50 EUR"_s);
+
+    // Another currency: no price to apply.
+    pricing.setPricingCurrency(u"BGN"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(child<QPushButton>(panel, "austroterm-apply-tariff")->isEnabled());
+    pricing.setPricingCurrency(u"EUR"_s);
+    QCoreApplication::processEvents();
+
+    // Applied: the revenue is the tariff price, the carrier cost stays.
+    child<QPushButton>(panel, "austroterm-apply-tariff")->click();
+    const PricingConfiguration applied = account->read(editorPricingProvider);
+    EXPECT_EQ(applied.pricingType, PricingType::rateBased);
+    EXPECT_DOUBLE_EQ(applied.ratePrice, 412.5);
+    EXPECT_DOUBLE_EQ(applied.supplierPrice, 412.5);
+    EXPECT_DOUBLE_EQ(applied.clientPrice, 300);
+
+    // The module puts it in the editor.
+    AppModules modules;
+    registerTariffsUiModule(modules);
+    ProviderContainer registered(modules.appOverrides(), systemClock());
+    EXPECT_NE(registered.read(workOrderEditorTariffPanelsPoint), nullptr);
+    delete panel;
+}
+
 TEST_F(TariffScreensTest, AnAustrotermConflictKeepsSaveDisabled)
 {
     openAs(tenant, "owner");
@@ -475,6 +757,223 @@ TEST_F(TariffScreensTest, TheBaumitDialogFiltersByPlantNameAndIncompletePrices)
         u"Baumit tariffs are available only to authorized TORLEK Logistics office users."_s);
     EXPECT_FALSE(child<QToolButton>(dialog, "baumit-refresh")->isEnabled());
     EXPECT_TRUE(visibleCards(dialog, u"baumit-destination:"_s).isEmpty());
+}
+
+// Places of the Baumit work orders that no destination prices: one card a place (a region word
+// keeps two apart), found by the search through their addresses too, and Add opening the editor
+// with the name and the first loading day.
+TEST_F(TariffScreensTest, TheBaumitDialogSuggestsThePlacesOfWorkOrdersWithoutATariff)
+{
+    openAs(tenant, "owner");
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
+    saveBaumit("Sofia", BaumitPlant::yambol, QDate(2026, 1, 1), 15000, 1200);
+    const auto workOrder = [&](const char* number, const char* day, const char* unloading) {
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"address", "Промишлена зона, Ямбол"},
+                                            {"dateTime", std::string(day) + "T08:00:00.000"}, {"timeType", "fixed"}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"address", unloading},
+                {"dateTime", std::string(day) + "T16:00:00.000"}, {"timeType", "fixed"}}});
+        seed.exec(u"insert into public.trips (company_id, trip_number, customer_id, activities) values ($1, $2, $3, $4::jsonb)"_s,
+            Json::array({tenant.toStdString(), number, baumit.toStdString(), stops.dump()}));
+    };
+    workOrder("202603-0002", "2026-03-04", "ул. Роза 5, с. Мирово, обл. Стара Загора");
+    workOrder("202603-0001", "2026-03-02", "ул. Роза 5, с. Мирово, обл. Стара Загора");
+    workOrder("202603-0003", "2026-03-05", "с. Мирово, Стара Загора");
+    workOrder("202603-0004", "2026-03-05", "гр. София, ул. Витоша 1");
+
+    auto* dialog = new BaumitTariffsDialog(*account, testFiles(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRatesDate(QDate(2026, 3, 1));
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && dialog->catalogue(); }, 15000));
+    EXPECT_FALSE(shown(dialog, "baumit-notice"));
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s), (QStringList{u"Мирово"_s, u"Мирово (Стара Загора)"_s}));
+    EXPECT_TRUE(shown(dialog, "baumit-suggestions-heading"));
+    auto* regional = dialog->findChild<QFrame*>(u"baumit-suggestion:yambol|Мирово (Стара Загора)"_s);
+    ASSERT_NE(regional, nullptr);
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-source")->text(),
+        u"Source address: ул. Роза 5, с. Мирово, обл. Стара Загора"_s);
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-warning")->text(),
+        u"No tariff matches the unloading address. Review the address or enter the price."_s);
+    auto* affected = child<QToolButton>(regional, "baumit-suggestion-affected");
+    EXPECT_EQ(affected->text(), u"Affected work orders (2)"_s);
+    affected->click();
+    EXPECT_EQ(child<QLabel>(regional, "baumit-suggestion-work-orders")->text(), u"202603-0001, 202603-0002"_s);
+    saveThemedPictures(dialog, u"baumit-suggestions"_s);
+
+    // The search finds suggestions by their addresses as well; incomplete prices leave them listed.
+    auto* search = child<QLineEdit>(dialog, "baumit-search");
+    search->setText(u"roza"_s);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s), QStringList{u"Мирово (Стара Загора)"_s});
+    EXPECT_FALSE(shown(dialog, "baumit-no-match"));
+    search->setText(u"sofia"_s);
+    EXPECT_TRUE(visibleCards(dialog, u"baumit-suggestion:"_s).isEmpty());
+    EXPECT_EQ(visibleCards(dialog, u"baumit-destination:"_s), QStringList{u"Sofia"_s});
+    search->clear();
+    child<QCheckBox>(dialog, "baumit-incomplete-only")->setChecked(true);
+    EXPECT_EQ(visibleCards(dialog, u"baumit-suggestion:"_s).size(), 2);
+
+    auto* add = dialog->findChild<QPushButton*>(u"baumit-add-suggestion:yambol|Мирово (Стара Загора)"_s);
+    ASSERT_NE(add, nullptr);
+    add->click();
+    BaumitDestinationEditor* editor = openedDialog<BaumitDestinationEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(child<QLineEdit>(editor, "baumit-tariff-name")->text(), u"Мирово (Стара Загора)"_s);
+    EXPECT_EQ(editor->validFrom(), QDate(2026, 3, 2));
+    editor->reject();
+
+    // Work orders that cannot be read leave the catalogue shown, with the notice and no suggestions.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    child<QToolButton>(dialog, "baumit-refresh")->click();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy() && shown(dialog, "baumit-notice"); }, 15000));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-notice")->text(), u"Destinations could not be checked. Refresh to retry."_s);
+    EXPECT_TRUE(dialog->catalogue());
+    EXPECT_TRUE(visibleCards(dialog, u"baumit-suggestion:"_s).isEmpty());
+}
+
+// The report of a period on the real backend: the invoiced loads of the Baumit customer written to
+// the documents folder and opened, a load's toll confirmed by the saved tariff, the warnings, an
+// empty period that writes nothing, a failed read, and another sign-in while the report is made.
+TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpensIt)
+{
+    openAs(tenant, "owner");
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
+    saveBaumit("Габрово", BaumitPlant::elinPelin, QDate(2026, 1, 1), 13800, 1200);
+    const auto load = [&](const char* number, const char* day, double price, const char* currency) {
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"address", "Завод Баумит, гр. Елин Пелин"},
+                                            {"dateTime", std::string(day) + "T08:00:00.000"}, {"timeType", "fixed"}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"address", "ул. Орловска 1, гр. Габрово"},
+                {"dateTime", std::string(day) + "T16:00:00.000"}, {"timeType", "fixed"}}});
+        PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+        pricing.ratePrice = price;
+        pricing.currency = QString::fromLatin1(currency);
+        Goods line;
+        line.id = u"g1"_s;
+        line.additionalInfo = u"тр. ед. 4711"_s;
+        const Json goods = Json::array({records::toJson(line)});
+        return *seed.value(u"insert into public.trips (company_id, trip_number, customer_id, truck_plate_number, activities, "
+                           "pricing_configuration, goods) values ($1, $2, $3, 'CA1234AB', $4::jsonb, $5::jsonb, $6::jsonb) "
+                           "returning id::text"_s,
+            Json::array({tenant.toStdString(), number, baumit.toStdString(), stops.dump(), records::toJson(pricing).dump(),
+                goods.dump()}));
+    };
+    const auto invoice = [&](const char* number, QStringList trips, bool proforma = false) {
+        seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, status, "
+                  "is_proforma, trip_ids) values ($1, $2, date '2026-02-28', date '2026-03-31', 'Baumit', 'debit', 'sent', $3, "
+                  "string_to_array($4, ','))"_s,
+            Json::array({tenant.toStdString(), number, proforma, trips.join(u',').toStdString()}));
+    };
+    const QString lastOfJanuary = load("202601-0001", "2026-01-31", 150.0, "EUR");
+    const QString firstOfFebruary = load("202602-0001", "2026-02-01", 0.05, "EUR");
+    const QString dollars = load("202601-0002", "2026-01-10", 100.0, "USD");
+    const QString onlyProforma = load("202601-0003", "2026-01-12", 80.0, "EUR");
+    load("202601-0004", "2026-01-13", 90.0, "EUR");
+    invoice("F-100", {lastOfJanuary, firstOfFebruary, dollars});
+    invoice("F-101", {lastOfJanuary});
+    invoice("P-1", {onlyProforma}, true);
+
+    QTemporaryDir folder;
+    QStringList opened;
+    WorkbookDestination destination;
+    destination.documentsFolder = [&] { return folder.path(); };
+    destination.clock = &account->clock();
+    destination.openFile = [&](const QString& path) { opened.append(path); };
+    auto* dialog = new BaumitReportDialog(*account, destination, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    // The current calendar month, first to last day.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->firstDay(), QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(dialog->lastDay().addDays(1), QDate(today.year(), today.month(), 1).addMonths(1));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-intro")->text(),
+        u"Invoiced Baumit loads by loading date, using the saved work-order prices and 20% VAT."_s);
+
+    // January only: the load of 1 February is out, the proforma's and the uninvoiced one are never in.
+    dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
+    EXPECT_EQ(child<QPushButton>(dialog, "baumit-report-period")->text(), u"01.01.2026 – 31.01.2026"_s);
+    child<QPushButton>(dialog, "baumit-report-generate")->click();
+    EXPECT_TRUE(dialog->busy());
+    dialog->reject();
+    EXPECT_TRUE(dialog->isVisible()) << "a report being made keeps the dialog open";
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    EXPECT_FALSE(shown(dialog, "baumit-report-error")) << child<QLabel>(dialog, "baumit-report-error")->text().toStdString();
+    ASSERT_TRUE(dialog->report());
+    EXPECT_TRUE(dialog->saved());
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-summary")->text(), u"2 invoiced loads"_s);
+    EXPECT_TRUE(shown(dialog, "baumit-report-saved"));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-saved")->text(), u"Excel file saved."_s);
+    QStringList warnings;
+    for (QLabel* line : dialog->findChildren<QLabel*>(u"baumit-report-warning"_s))
+        if (line->isVisibleTo(dialog))
+            warnings.append(line->text());
+    warnings.sort();
+    EXPECT_EQ(warnings, (QStringList{u"202601-0001: Several invoices link to this load; it is counted once."_s,
+                            u"202601-0002: The work-order price is not in EUR; the amount is left blank."_s}));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-warnings-heading")->text(), u"Missing information and warnings"_s);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(QDir(folder.path()).filePath(u"baumit_20260101_20260131_"_s))) << opened.first().toStdString();
+    QFile written(opened.first());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(written.readAll());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, u"януари 2026"_s);
+    EXPECT_EQ(sheets[0].text(1, 0), u"ОПИС на фирма \"ТОРЛЕК ЛОГИСТИКС\" ЕООД"_s);
+    EXPECT_EQ(sheets[0].text(3, 0), u"Елин Пелин"_s);
+    // Row 6 the dollar load (10 January), row 7 the 150 EUR one with its toll confirmed by the tariff.
+    EXPECT_EQ(sheets[0].cell(5, 5)->style.fillColour, u"#FFF2CC"_s);
+    EXPECT_EQ(sheets[0].text(6, 1), u"4711"_s);
+    EXPECT_EQ(sheets[0].text(6, 2), u"Елин Пелин - Габрово"_s);
+    EXPECT_EQ(sheets[0].text(6, 4), u"F-100, F-101"_s);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(6, 5)->number, 150);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(6, 6)->number, 180);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(6, 7)->number, 12);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(6, 8)->number, 0);
+    saveThemedPictures(dialog, u"baumit-report-dialog"_s);
+
+    // Both months: two sheets; 0.05 EUR is 0.06 with VAT.
+    dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 2, 28));
+    EXPECT_FALSE(dialog->report());
+    EXPECT_FALSE(shown(dialog, "baumit-report-summary"));
+    dialog->generate();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    ASSERT_EQ(opened.size(), 2);
+    QFile both(opened.last());
+    ASSERT_TRUE(both.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> months = readSpreadsheet(both.readAll());
+    ASSERT_EQ(months.size(), 2u);
+    EXPECT_EQ(months[1].name, u"февруари 2026"_s);
+    EXPECT_DOUBLE_EQ(months[1].cell(5, 6)->number, 0.06);
+
+    // A period without invoiced loads writes nothing.
+    dialog->setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    dialog->generate();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-summary")->text(),
+        u"No invoiced Baumit loads for the selected loading dates."_s);
+    EXPECT_FALSE(shown(dialog, "baumit-report-saved"));
+    EXPECT_EQ(opened.size(), 2);
+
+    // Invoices that cannot be read: the error, nothing written.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    dialog->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
+    dialog->generate();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-error")->text(), u"The Baumit report could not be generated. Try again."_s);
+    EXPECT_FALSE(dialog->report());
+    EXPECT_EQ(opened.size(), 2);
+    seed.clearFaults();
+
+    // Another sign-in while the report is made: it shows nothing, writes nothing and stays locked.
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}, {"times", 1}});
+    dialog->generate();
+    ASSERT_TRUE(dialog->busy());
+    signInSomeoneElse();
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 20000));
+    EXPECT_FALSE(dialog->report());
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(child<QLabel>(dialog, "baumit-report-error")->text(), u"The signed-in account changed. Close and reopen this dialog."_s);
+    EXPECT_FALSE(child<QPushButton>(dialog, "baumit-report-generate")->isEnabled());
 }
 
 TEST_F(TariffScreensTest, TheBaumitEditorValidatesSavesAndUpdatesAnExistingRate)

@@ -15,6 +15,7 @@
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 #include "work_orders/api/WorkOrderEditorFields.h"
+#include "work_orders/api/WorkOrderEditorTariffPanels.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/api/WorkOrderRouteViews.h"
@@ -1435,6 +1436,8 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     layout->addWidget(stepColumn);
     // What the tariff price is doing, directly after the stop cards.
     layout->addWidget(new BaumitPricePanel(m_account.read(tariffPricingControllerProvider), body));
+    if (const std::shared_ptr<WorkOrderEditorTariffPanels> tariffs = m_account.read(workOrderEditorTariffPanelsPoint))
+        layout->addWidget(tariffs->austrotermSuggestion(m_account, body));
     if (routeViews) {
         place(routeViews->routingProvider(m_context, body));
         place(routeViews->truckAccess(

@@ -1,0 +1,150 @@
+#include "tariffs/data/BaumitReportRepository.h"
+
+#include "core/auth/CompanyRepository.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/AccountScope.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "tariffs/data/TariffAccess.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kWorkOrderPage = 25;
+constexpr int kInvoicePage = 500;
+
+const QString kWorkOrderColumns = QStringLiteral(
+    "id,trip_number,company_id,customer_id,supplier_id,truck_plate_number,trailer_plate_number,is_forwarder,"
+    "supplier_price,pricing_configuration,activities,activity_form_rows,goods,created_at,updated_at");
+const QString kInvoiceColumns =
+    QStringLiteral("id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)");
+
+[[noreturn]] void reportUnavailable()
+{
+    throw StateError(QStringLiteral("baumit-report-unavailable"));
+}
+
+QString textOf(const Json& row, const char* key)
+{
+    const auto found = row.find(key);
+    return found != row.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+// The id of a page's last row, the cursor of the next page; fails when it did not move.
+QString nextCursor(const Json& page, const std::optional<QString>& previous)
+{
+    const QString last = textOf(page.back(), "id");
+    if (last.isEmpty() || (previous && *previous == last))
+        throw StateError(QStringLiteral("baumit-report-pagination-stalled"));
+    return last;
+}
+
+} // namespace
+
+void BaumitReportRepository::ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const
+{
+    ensureAccountUnchanged(m_client, userId);
+    if (!m_encryption.hasKey() || m_encryption.keyEpoch() != epoch)
+        throw StateError(QStringLiteral("encryption-changed"));
+}
+
+QCoro::Task<BaumitImportConfig> BaumitReportRepository::ensureConfig(QString userId,
+    std::optional<QString> expectedCustomerId)
+{
+    ensureAccountUnchanged(m_client, userId);
+    const std::optional<CompanyMember> member = co_await m_members.fetchCurrentCompanyMember();
+    ensureAccountUnchanged(m_client, userId);
+    if (!isBaumitTariffMember(member, m_tariffCompanyId) || member->userId != userId)
+        reportUnavailable();
+    std::optional<BaumitImportConfig> config;
+    try {
+        config = co_await m_config.loadConfig();
+    } catch (const StateError& error) {
+        // A configuration naming the wrong customer or sites gives no report either.
+        ensureAccountUnchanged(m_client, userId);
+        if (QString::fromUtf8(error.what()) == u"account-changed")
+            throw;
+        reportUnavailable();
+    }
+    ensureAccountUnchanged(m_client, userId);
+    if (!config || config->companyId != m_tariffCompanyId || (expectedCustomerId && *expectedCustomerId != config->customerId))
+        reportUnavailable();
+    co_return *config;
+}
+
+QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadReportData(bool includeInvoices)
+{
+    const std::optional<QString> signedIn = signedInUserId(m_client);
+    if (!signedIn)
+        reportUnavailable();
+    const QString userId = *signedIn;
+    const BaumitImportConfig config = co_await ensureConfig(userId);
+    const QString customerId = config.customerId;
+    if (!m_encryption.hasKey())
+        throw StateError(QStringLiteral("encryption-unavailable"));
+    const std::int64_t epoch = m_encryption.keyEpoch();
+    ensureKeyUnchanged(userId, epoch);
+
+    BaumitWorkOrderSet data;
+    data.userId = userId;
+    data.customerId = customerId;
+    std::optional<QString> cursor;
+    for (;;) {
+        RestQuery query = m_client.from(QStringLiteral("trips"));
+        query.select(kWorkOrderColumns)
+            .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+            .anyOf({RestCondition::eq(QStringLiteral("customer_id"), customerId),
+                RestCondition::eq(QStringLiteral("supplier_id"), customerId)});
+        if (cursor)
+            query.gt(QStringLiteral("id"), *cursor);
+        query.order(QStringLiteral("id")).limit(kWorkOrderPage);
+        Json page = co_await query.execute();
+        ensureKeyUnchanged(userId, epoch);
+        if (!page.is_array())
+            throw FormatError(QStringLiteral("invalid-baumit-report-page"));
+        if (page.empty())
+            break;
+        const QString next = nextCursor(page, cursor);
+        for (Json& row : page) {
+            if (!row.is_object() || textOf(row, "company_id") != m_tariffCompanyId)
+                continue;
+            if (textOf(row, "customer_id") != customerId && textOf(row, "supplier_id") != customerId)
+                continue;
+            Trip trip = m_readRow(std::move(row));
+            ensureKeyUnchanged(userId, epoch);
+            data.workOrders.append(std::move(trip));
+        }
+        cursor = next;
+    }
+
+    if (includeInvoices && !data.workOrders.isEmpty()) {
+        cursor.reset();
+        for (;;) {
+            RestQuery query = m_client.from(QStringLiteral("invoices"));
+            query.select(kInvoiceColumns)
+                .eq(QStringLiteral("company_id"), m_tariffCompanyId)
+                .eq(QStringLiteral("payment_type"), QStringLiteral("debit"))
+                .eq(QStringLiteral("is_proforma"), false)
+                .neq(QStringLiteral("status"), QStringLiteral("cancelled"));
+            if (cursor)
+                query.gt(QStringLiteral("id"), *cursor);
+            query.order(QStringLiteral("id")).limit(kInvoicePage);
+            Json page = co_await query.execute();
+            ensureKeyUnchanged(userId, epoch);
+            if (!page.is_array())
+                throw FormatError(QStringLiteral("invalid-baumit-report-page"));
+            if (page.empty())
+                break;
+            cursor = nextCursor(page, cursor);
+            for (Json& row : page)
+                data.invoiceRows.append(std::move(row));
+        }
+    }
+    ensureKeyUnchanged(userId, epoch);
+    co_return data;
+}
+
+} // namespace quorvane

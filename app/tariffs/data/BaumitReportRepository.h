@@ -1,0 +1,61 @@
+#pragma once
+
+// The Baumit customer's work orders and the tariff company's debit invoices, paged out of the
+// backend for the Baumit report and for finding destinations the tariff lacks. Work orders are
+// decrypted here and stay in memory; after every page and every row the signed-in user and the
+// company key are checked against those the load started with.
+
+#include "tariffs/data/BaumitTariffRepository.h"
+#include "tariffs/logic/BaumitSuggestions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class CompanyMembershipRepository;
+class EncryptionService;
+
+class BaumitReportRepository {
+public:
+    using RowReader = std::function<Trip(Json row)>;
+
+    BaumitReportRepository(BackendClient& client, CompanyMembershipRepository& members, BaumitConfigRepository& config,
+        EncryptionService& encryption, RowReader readRow, QString tariffCompanyId)
+        : m_client(client)
+        , m_members(members)
+        , m_config(config)
+        , m_encryption(encryption)
+        , m_readRow(std::move(readRow))
+        , m_tariffCompanyId(std::move(tariffCompanyId))
+    {
+    }
+
+    // The report gate: StateError "baumit-report-unavailable" unless `userId` is a member of the
+    // tariff company who is no driver and the company's configuration is enabled (for
+    // `expectedCustomerId` when given); "account-changed" when another user signed in meanwhile.
+    QCoro::Task<BaumitImportConfig> ensureConfig(QString userId, std::optional<QString> expectedCustomerId = std::nullopt);
+    // StateError "baumit-report-unavailable" (nobody signed in, or the gate), "encryption-unavailable"
+    // (no company key), "encryption-changed" (the key changed meanwhile), "account-changed" or
+    // "baumit-report-pagination-stalled" (a page that does not move past the last id).
+    QCoro::Task<BaumitWorkOrderSet> loadReportData(bool includeInvoices = true);
+
+private:
+    // The account guard, then "encryption-changed" unless the key of `epoch` is still held.
+    void ensureKeyUnchanged(const QString& userId, std::int64_t epoch) const;
+
+    BackendClient& m_client;
+    CompanyMembershipRepository& m_members;
+    BaumitConfigRepository& m_config;
+    EncryptionService& m_encryption;
+    RowReader m_readRow;
+    QString m_tariffCompanyId;
+};
+
+} // namespace quorvane

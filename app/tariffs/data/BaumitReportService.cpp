@@ -1,0 +1,76 @@
+#include "tariffs/data/BaumitReportService.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/TimeLimit.h"
+#include "tariffs/data/TariffAccess.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+namespace {
+
+// A matcher that comes after the time limit lands in the shared slot nobody reads any more.
+QCoro::Task<void> loadMatcherInto(BaumitReportService::MatcherSource source,
+    std::shared_ptr<std::optional<BaumitDestinationMatcher>> into)
+{
+    *into = co_await source();
+}
+
+} // namespace
+
+QCoro::Task<BaumitReport> BaumitReportService::buildReport(QDate end, QDate start)
+{
+    const bool hadKey = m_encryption.hasKey();
+    const std::int64_t epoch = m_encryption.keyEpoch();
+    const BaumitWorkOrderSet data = co_await m_reports.loadReportData(true);
+    std::optional<BaumitDestinationMatcher> matcher;
+    try {
+        const auto loaded = std::make_shared<std::optional<BaumitDestinationMatcher>>();
+        if (!co_await waitWithin(loadMatcherInto(m_matcher, loaded), m_clock, kMatcherLimit))
+            throw TimeoutError(QStringLiteral("the Baumit tariff did not load"), kMatcherLimit);
+        matcher = std::move(*loaded);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Baumit report tariff breakdown unavailable: " + QString::fromUtf8(error.what());
+    }
+    co_await m_reports.ensureConfig(data.userId, data.customerId);
+    if (!hadKey || !m_encryption.hasKey() || m_encryption.keyEpoch() != epoch)
+        throw StateError(QStringLiteral("encryption-changed"));
+    co_return buildBaumitReport(end, data, start, matcher ? &*matcher : nullptr, m_tariffCompanyId);
+}
+
+QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, WorkbookDestination destination)
+{
+    QByteArray bytes;
+    {
+        // Released here whether or not it could be written out.
+        SpreadsheetWorkbook workbook = buildBaumitReportWorkbook(report);
+        bytes = workbook.toBytes();
+    }
+    const QString folder = destination.documentsFolder ? destination.documentsFolder() : QString();
+    if (folder.isEmpty())
+        throw StateError(QStringLiteral("Unable to get application documents directory"));
+    co_await m_reports.ensureConfig(report.userId, report.customerId);
+    // Only the dates and the time stamp name the file.
+    const QString path =
+        QDir(folder).filePath(baumitReportFileName(report, destination.clock->now().toDateTime().toLocalTime()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StateError(file.errorString());
+    if (signedInUserId(m_client) != report.userId)
+        throw StateError(QStringLiteral("account-changed"));
+    if (destination.openFile)
+        destination.openFile(path);
+    co_return path;
+}
+
+} // namespace quorvane

@@ -1,0 +1,171 @@
+// One month's Baumit report of 1,000 invoiced loads against the local backend: the report service
+// (work orders in pages of 25 read and turned into work orders, the debit invoices in pages of
+// 500, the tariff's breakdown of each price, the report built) and its workbook written, beside
+// the same page reads over the bare REST client plus the same cells written unstyled. The seeded
+// work orders are stored in the clear, so their decryption passes them through. Prints the
+// figures; run by hand:
+//   build/app/tariffs/tests/tariffs_report_benchmark
+
+#include "core/auth/CompanyRepository.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "domain/customers/CustomersRepository.h"
+#include "tariffs/data/BaumitReportService.h"
+#include "tariffs/data/BaumitTariffRepository.h"
+#include "testing/BenchTiming.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "work_orders/api/TripRowReading.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace quorvane;
+using quorvane::testing::median;
+using quorvane::testing::ms;
+using quorvane::testing::runTask;
+
+namespace {
+
+constexpr int kLoads = 1000;
+constexpr int kRounds = 5;
+
+const QString kTripColumns = QStringLiteral(
+    "id,trip_number,company_id,customer_id,supplier_id,truck_plate_number,trailer_plate_number,is_forwarder,"
+    "supplier_price,pricing_configuration,activities,activity_form_rows,goods,created_at,updated_at");
+
+// Keyset pages of `table`, as the report reads them, without turning a row into anything.
+QList<Json> barePages(BackendClient& client, const QString& table, const QString& columns, const QString& companyId, int page)
+{
+    QList<Json> rows;
+    std::optional<QString> cursor;
+    for (;;) {
+        RestQuery query = client.from(table);
+        query.select(columns).eq(QStringLiteral("company_id"), companyId);
+        if (cursor)
+            query.gt(QStringLiteral("id"), *cursor);
+        query.order(QStringLiteral("id")).limit(page);
+        Json answer = runTask(query.execute());
+        if (answer.empty())
+            return rows;
+        cursor = QString::fromStdString(answer.back().at("id").get<std::string>());
+        for (Json& row : answer)
+            rows.append(std::move(row));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    auto client = testing::newBackendClient();
+    const QString tenant = seed.createCompany(u"Baumit Report Benchmark"_qs);
+    const auto address = [&](const char* text) {
+        return *seed.value(u"insert into public.addresses (company_id, address, lat, lng) values ($1, $2, 42.6, 23.6) returning id::text"_qs,
+            Json::array({tenant.toStdString(), text}));
+    };
+    const QString elinPelin = address("Завод Баумит, гр. Елин Пелин");
+    const QString yambol = address("Промишлена зона, Ямбол");
+    const QString baumit = *seed.value(
+        u"insert into public.customers (company_id, name, email) values ($1, 'Baumit', '') returning id::text"_qs,
+        Json::array({tenant.toStdString()}));
+    seed.exec(u"insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
+              "baumit_customer_id) values ($1, true, $2, $3, $4)"_qs,
+        Json::array({tenant.toStdString(), elinPelin.toStdString(), yambol.toStdString(), baumit.toStdString()}));
+    const QString userId = seed.signInMember(*client, tenant, u"baumitreport"_qs, u"Dispatcher"_qs, u"owner"_qs);
+    encryption.service.initialize(QByteArray(32, 'k'), tenant, userId);
+
+    CustomersRepository customers(*client, encryption.fields, testing::systemClock());
+    CompanyMembershipRepository members(*client);
+    BaumitConfigRepository config(*client, customers, tenant);
+    BaumitTariffRepository tariffs(*client, members, config, tenant);
+    BaumitTariffSaveRequest gabrovo;
+    gabrovo.name = u"Габрово"_qs;
+    gabrovo.validFrom = QDate(2026, 1, 1);
+    gabrovo.baseCents = 13800;
+    gabrovo.tollCents = 1200;
+    runTask(tariffs.saveBaumitTariff(gabrovo));
+
+    Goods goods;
+    goods.id = u"g1"_qs;
+    const Json goodsLine = records::toJson(goods);
+    // 1,000 loads of March at Elin Pelin to Gabrovo, 150 EUR each, four invoices of 250 loads.
+    const double seeding = ms([&] {
+        for (int from = 1; from <= kLoads; from += 100)
+        seed.exec(u"insert into public.trips (company_id, trip_number, customer_id, truck_plate_number, activities, "
+                  "pricing_configuration, goods) "
+                  "select $1, '202603-' || lpad(n::text, 4, '0'), $2, 'CA1234AB', "
+                  "jsonb_build_array(jsonb_build_object('stop_id', 'a', 'type', 'loading', 'address', 'Завод Баумит, гр. Елин Пелин', "
+                  "'dateTime', '2026-03-' || lpad((1 + n % 28)::text, 2, '0') || 'T08:00:00.000', 'timeType', 'fixed'), "
+                  "jsonb_build_object('stop_id', 'b', 'type', 'unloading', 'address', 'ул. Орловска ' || n || ', гр. Габрово', "
+                  "'dateTime', '2026-03-' || lpad((1 + n % 28)::text, 2, '0') || 'T16:00:00.000', 'timeType', 'fixed')), "
+                  "jsonb_build_object('pricingType', 'rateBased', 'ratePrice', 150, 'currency', 'EUR'), "
+                  "jsonb_build_array(jsonb_set($4::jsonb, '{additionalInfo}', to_jsonb('тр. ед. ' || (4000 + n)))) "
+                  "from generate_series($3::int, $3::int + 99) n"_qs,
+            Json::array({tenant.toStdString(), baumit.toStdString(), from, goodsLine.dump()}));
+        for (int k = 0; k < 4; ++k)
+        seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, payment_type, "
+                  "status, is_proforma, trip_ids) "
+                  "select $1, 'F-' || $2::int, date '2026-03-31', date '2026-04-30', 'Baumit', 'debit', 'sent', false, "
+                  "array(select id::text from public.trips where company_id = $1::uuid order by id offset $2::int * 250 limit 250)"_qs,
+            Json::array({tenant.toStdString(), k}));
+    });
+    std::printf("seeded %d loads and 4 invoices in %.0f ms\n", kLoads, seeding);
+
+    BaumitReportRepository reports(*client, members, config, encryption.service,
+        [&](Json row) { return readTripRow(encryption.fields, std::move(row)); }, tenant);
+    BaumitReportService service(reports, *client, encryption.service,
+        [&tariffs]() -> QCoro::Task<BaumitDestinationMatcher> {
+            const BaumitTariffCatalogue catalogue = co_await tariffs.loadCatalogue();
+            co_return buildBaumitMatcher(catalogue);
+        },
+        testing::systemClock(), tenant);
+    QTemporaryDir folder;
+    WorkbookDestination destination;
+    destination.documentsFolder = [&] { return folder.path(); };
+    destination.clock = &testing::systemClock();
+
+    std::vector<double> bare, built, written;
+    qsizetype rows = 0, bareRows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bare.push_back(ms([&] {
+            const QList<Json> trips = barePages(*client, u"trips"_qs, kTripColumns, tenant, 25);
+            barePages(*client, u"invoices"_qs,
+                u"id,company_id,invoice_number,trip_ids,payment_type,status,is_proforma,invoice_line_items(trip_id)"_qs,
+                tenant, 500);
+            SpreadsheetWorkbook workbook;
+            SpreadsheetSheet sheet = workbook.addSheet(u"март 2026"_qs);
+            int r = 0;
+            for (const Json& trip : trips) {
+                for (int column = 0; column < 5; ++column)
+                    sheet.setText(r, column, QString::fromStdString(trip.at("trip_number").get<std::string>()));
+                for (int column = 5; column < 9; ++column)
+                    sheet.setNumber(r, column, 150);
+                ++r;
+            }
+            bareRows = r;
+            workbook.toBytes();
+        }));
+        std::optional<BaumitReport> report;
+        built.push_back(ms([&] { report = runTask(service.buildReport(QDate(2026, 3, 31), QDate(2026, 3, 1))); }));
+        rows = report->rows.size();
+        if (rows == 0) {
+            std::fprintf(stderr, "the report has no rows\n");
+            return 1;
+        }
+        written.push_back(ms([&] { runTask(service.exportWorkbook(*report, destination)); }));
+    }
+    std::printf("rows: report %lld, bare %lld\n", qlonglong(rows), qlonglong(bareRows));
+    std::printf("bare page reads + unstyled cells written      median %8.1f ms\n", median(bare));
+    std::printf("report read, decrypted, priced and built      median %8.1f ms\n", median(built));
+    std::printf("report workbook written (styles, formulas)    median %8.1f ms\n", median(written));
+    return 0;
+}
