@@ -419,13 +419,6 @@ void LiveRerouteService::finished(const QString &routeKey, bool routed)
     m_backoff.emplace_back(routeKey, Backoff{failures, now + delayMs});
 }
 
-std::optional<LiveRerouteService::Backoff> LiveRerouteService::backoffOf(const QString &routeKey) const
-{
-    std::lock_guard lock(m_mutex);
-    const auto found = std::find_if(m_backoff.begin(), m_backoff.end(), [&routeKey](const auto &entry) { return entry.first == routeKey; });
-    return found != m_backoff.end() ? std::optional(found->second) : std::nullopt;
-}
-
 const char *liveRouteStatusText(LiveRouteStatus status)
 {
     switch (status) {

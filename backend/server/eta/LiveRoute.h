@@ -147,14 +147,13 @@ public:
                                                 const QString &routeKey, const RerouteSource &source,
                                                 const RerouteProfile &profile);
 
+private:
     struct Backoff
     {
         int failures = 0;
         qint64 retryAtMs = 0;
     };
-    std::optional<Backoff> backoffOf(const QString &routeKey) const;
 
-private:
     template<typename T>
     using OrderedMap = std::vector<std::pair<QString, T>>;
     struct Pending

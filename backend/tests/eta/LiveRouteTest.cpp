@@ -95,8 +95,6 @@ TEST(LiveRoute, FailingRoutesBackOffDoublingAndASuccessClearsIt)
     const QString route = QStringLiteral("trip|1|stop");
     for (const qint64 expected : {30, 60, 120}) {
         EXPECT_FALSE(service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, source, {}));
-        ASSERT_TRUE(service.backoffOf(route));
-        EXPECT_EQ(service.backoffOf(route)->retryAtMs - now, expected * 1000);
         EXPECT_FALSE(service.shouldStartReroute(route, route + QStringLiteral("|k"), now + expected * 1000 - 1));
         EXPECT_TRUE(service.shouldStartReroute(route, route + QStringLiteral("|k"), now + expected * 1000));
         now += expected * 1000;
@@ -104,12 +102,13 @@ TEST(LiveRoute, FailingRoutesBackOffDoublingAndASuccessClearsIt)
     // A failing service is the same as a refused answer.
     const RerouteSource broken = [](const RerouteProfile &, GeoPoint, GeoPoint) -> Polyline { throw std::runtime_error("503"); };
     EXPECT_THROW(service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, broken, {}), std::runtime_error);
-    EXPECT_EQ(service.backoffOf(route)->failures, 4);
+    EXPECT_FALSE(service.shouldStartReroute(route, QStringLiteral("another"), now + 239'999)) << "the fourth: 240 s";
+    EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("another"), now + 240'000));
 
     answer = line(kSofia, kSixKm, 8, 0.01);
     const auto found = service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, source, {});
     ASSERT_TRUE(found);
-    EXPECT_FALSE(service.backoffOf(route)) << "a route found clears the back-off";
+    EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("another"), now)) << "a route found clears the back-off";
     // Reused for 600 s under its key, and by a position on it under the route key.
     EXPECT_TRUE(service.cachedRerouteFor(route + QStringLiteral("|k"), now + 600'000));
     EXPECT_TRUE(service.findReusableReroute(route, found->points[3], now + 600'000));
