@@ -772,7 +772,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     result.details["tripNumber"] = trip->tripNumber.toStdString();
     result.details["liveRouteStatus"] = liveRouteStatusText(live.status);
     result.details["isLiveRerouted"] = live.isLiveRerouted;
-    result.details["remainingRoutePoints"] = live.remainingRoute.size();
+    result.details["remainingRoutePoints"] = live.remainingRoute->size();
 
     bool notified = false;
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());

@@ -128,30 +128,52 @@ std::optional<PolylineProjection> projectOnPolyline(GeoPoint position, const Pol
         return std::nullopt;
     if (line.size() == 1)
         return PolylineProjection{line.front(), 0, geodesicMeters(position, line.front())};
-    // The nearest segment by the sphere's distance; the geodesic one of the point found.
-    PolylineProjection best{line.front(), 0, std::numeric_limits<double>::infinity()};
+    // The nearest segment in a flat projection around the position (a long leg is thousands of
+    // segments, each a few multiplications); the geodesic distance of the point found.
+    const double kx = std::cos(position.lat * M_PI / 180.0);
+    double best = std::numeric_limits<double>::infinity();
+    PolylineProjection found{line.front(), 0, 0};
     for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const GeoPoint onLine = nearestOnSegment(position, line[i], line[i + 1]);
-        const double away = haversineMeters(position, onLine);
-        if (away < best.meters)
-            best = {onLine, i, away};
+        const double ax = (line[i].lng - position.lng) * kx;
+        const double ay = line[i].lat - position.lat;
+        const double dx = (line[i + 1].lng - line[i].lng) * kx;
+        const double dy = line[i + 1].lat - line[i].lat;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(-(ax * dx + ay * dy) / length, 0.0, 1.0) : 0.0;
+        const double x = ax + t * dx;
+        const double y = ay + t * dy;
+        const double away = x * x + y * y;
+        if (away < best) {
+            best = away;
+            found.segment = i;
+            found.point = {line[i].lat + t * (line[i + 1].lat - line[i].lat), line[i].lng + t * (line[i + 1].lng - line[i].lng)};
+        }
     }
-    best.meters = geodesicMeters(position, best.point);
-    return best;
+    found.meters = geodesicMeters(position, found.point);
+    return found;
 }
 
-Polyline remainingRoute(GeoPoint position, const Polyline &route)
+namespace {
+
+Polyline remainingAfter(const std::optional<PolylineProjection> &projection, const Polyline &route)
 {
     if (route.size() < 2)
         return route;
-    const std::optional<PolylineProjection> projection = projectOnPolyline(position, route);
     if (!projection || projection->meters > kOffRouteMeters)
         return {};
     Polyline left{projection->point};
+    left.reserve(route.size() - projection->segment);
     for (size_t i = projection->segment + 1; i < route.size(); ++i)
         if (!(route[i] == left.back()))
             left.push_back(route[i]);
     return left;
+}
+
+} // namespace
+
+Polyline remainingRoute(GeoPoint position, const Polyline &route)
+{
+    return remainingAfter(route.size() < 2 ? std::nullopt : projectOnPolyline(position, route), route);
 }
 
 bool isFreshPosition(GeoPoint position, std::optional<qint64> atMs, qint64 nowMs, bool stationary)
@@ -434,18 +456,22 @@ const char *liveRouteStatusText(LiveRouteStatus status)
 
 QString liveRouteKey(const LiveRouteSample &sample)
 {
+    return liveRouteKey(sample, plannedRouteKey(sample.plannedLeg));
+}
+
+QString liveRouteKey(const LiveRouteSample &sample, const QString &legKey)
+{
     QString stop = sample.targetStopId;
     if (sample.target)
         stop += QStringLiteral(":%1,%2").arg(number(sample.target->lat), number(sample.target->lng));
-    return QStringList{sample.tripId, QString::number(sample.targetIndex), stop, sample.profile.key(),
-                       plannedRouteKey(sample.plannedLeg)}
+    return QStringList{sample.tripId, QString::number(sample.targetIndex), stop, sample.profile.key(), legKey}
         .join(u'|');
 }
 
 void LiveRouteMonitor::reset()
 {
     m_tracker.reset();
-    m_remaining.clear();
+    m_remaining = std::make_shared<const Polyline>();
     m_projected = false;
     m_deviationConfirmed = false;
     m_routeKey.clear();
@@ -462,10 +488,10 @@ LiveRouteStatus LiveRouteMonitor::currentStatus() const
     return m_liveReroute ? LiveRouteStatus::liveRerouted : LiveRouteStatus::followingPlannedRoute;
 }
 
-LiveRouteState LiveRouteMonitor::published(LiveRouteStatus status, const Polyline &remaining)
+LiveRouteState LiveRouteMonitor::published(LiveRouteStatus status, std::shared_ptr<const Polyline> remaining)
 {
     m_status = status;
-    return {status, remaining, m_liveReroute.has_value(), m_liveReroute};
+    return {status, std::move(remaining), m_liveReroute.has_value(), m_liveReroute};
 }
 
 LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerouteService &reroutes, const RerouteSource &source)
@@ -474,9 +500,14 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
     if (!sample.target || !isValidPoint(*sample.target)) {
         reset();
         m_status = LiveRouteStatus::savedPlan;
-        return {LiveRouteStatus::savedPlan, sample.plannedLeg, false, std::nullopt};
+        return {LiveRouteStatus::savedPlan, std::make_shared<const Polyline>(sample.plannedLeg), false, std::nullopt};
     }
-    const QString routeKey = liveRouteKey(sample);
+    // The leg's key hashes every point: kept while the leg is the same.
+    if (m_legKey.isEmpty() || !(sample.plannedLeg == m_keyedLeg)) {
+        m_keyedLeg = sample.plannedLeg;
+        m_legKey = plannedRouteKey(m_keyedLeg);
+    }
+    const QString routeKey = liveRouteKey(sample, m_legKey);
     if (routeKey != m_routeKey) {
         reset();
         m_routeKey = routeKey;
@@ -485,7 +516,7 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
     // A stale or out-of-order position keeps what was shown.
     const auto keep = [this, &sample] {
         if (!m_projected)
-            return published(LiveRouteStatus::savedPlan, sample.plannedLeg);
+            return published(LiveRouteStatus::savedPlan, std::make_shared<const Polyline>(sample.plannedLeg));
         return published(currentStatus(), m_remaining);
     };
     const GeoPoint position = sample.position;
@@ -507,9 +538,9 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
     }
     const auto project = [this, &sample, position] {
         const Polyline &route = m_liveReroute ? m_liveReroute->points : sample.plannedLeg;
-        m_remaining = remainingRoute(position, route);
-        m_projected = true;
         const auto projection = projectOnPolyline(position, route);
+        m_remaining = std::make_shared<const Polyline>(remainingAfter(projection, route));
+        m_projected = true;
         return projection ? projection->meters : std::numeric_limits<double>::infinity();
     };
     const double projectedMeters = project();
@@ -520,7 +551,7 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
         m_deviationConfirmed = false;
         m_failedRouteKey.reset();
         return published(m_liveReroute ? LiveRouteStatus::liveRerouted : LiveRouteStatus::followingPlannedRoute,
-                         arrived ? Polyline{} : m_remaining);
+                         arrived ? std::make_shared<const Polyline>() : m_remaining);
     }
     if (verdict == DeviationSample::confirmedDeviation)
         m_deviationConfirmed = true;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -198,7 +199,8 @@ struct LiveRouteSample
 struct LiveRouteState
 {
     LiveRouteStatus status = LiveRouteStatus::savedPlan;
-    Polyline remainingRoute;
+    // Shared with the monitor, which keeps it for the samples that change nothing.
+    std::shared_ptr<const Polyline> remainingRoute = std::make_shared<const Polyline>();
     bool isLiveRerouted = false;
     std::optional<CachedReroute> liveReroute;
 };
@@ -215,7 +217,7 @@ public:
 private:
     void reset();
     LiveRouteStatus currentStatus() const;
-    LiveRouteState published(LiveRouteStatus status, const Polyline &remaining);
+    LiveRouteState published(LiveRouteStatus status, std::shared_ptr<const Polyline> remaining);
 
     QString m_routeKey;
     DeviationTracker m_tracker;
@@ -224,13 +226,17 @@ private:
     bool m_deviationConfirmed = false;
     std::optional<QString> m_failedRouteKey;
     std::optional<CachedReroute> m_liveReroute;
-    Polyline m_remaining;
+    std::shared_ptr<const Polyline> m_remaining = std::make_shared<const Polyline>();
     bool m_projected = false;
     LiveRouteStatus m_status = LiveRouteStatus::savedPlan;
     qint64 m_lastSeenMs = 0;
+    Polyline m_keyedLeg;
+    QString m_legKey;
 };
 
 // The work order, the target stop, the truck's profile and the planned leg, joined by "|".
 QString liveRouteKey(const LiveRouteSample &sample);
+// The same with the planned leg's key already made.
+QString liveRouteKey(const LiveRouteSample &sample, const QString &legKey);
 
 } // namespace quorvane::backend::eta

@@ -207,7 +207,7 @@ TEST(LiveRoute, ThreeSamplesOffTheLegConfirmTheDeviationAndTheTruckIsRerouted)
     EXPECT_EQ(truck.calls, 3);
     EXPECT_EQ(rerouted.status, LiveRouteStatus::liveRerouted);
     EXPECT_TRUE(rerouted.isLiveRerouted);
-    EXPECT_GE(rerouted.remainingRoute.size(), 10u);
+    EXPECT_GE(rerouted.remainingRoute->size(), 10u);
     EXPECT_EQ(truck.at(truck.answer[4]).status, LiveRouteStatus::liveRerouted);
 }
 
