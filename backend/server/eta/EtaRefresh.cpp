@@ -121,6 +121,23 @@ std::optional<qint64> stopInstantMs(const QString &text, const QString &zone)
     return at.toMSecsSinceEpoch();
 }
 
+// A stop's field under its key in the application's stored form (snake case: "time_zone") or, as
+// some writers send it, in camel case ("timeZone").
+QString stopText(const Json &stop, const char *camelKey, const char *storedKey)
+{
+    const QString stored = textOf(stop, storedKey);
+    return stored.isEmpty() ? textOf(stop, camelKey) : stored;
+}
+Json stopValue(const Json &stop, const char *camelKey, const char *storedKey)
+{
+    if (!stop.is_object())
+        return Json();
+    const auto stored = stop.find(storedKey);
+    if (stored != stop.end() && !stored->is_null())
+        return *stored;
+    return stop.value(camelKey, Json());
+}
+
 // Minutes as a number, or "H:MM".
 std::optional<qint64> counterSeconds(const Json *value)
 {
@@ -667,7 +684,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         stats.skip("target_without_position");
         return;
     }
-    QString zone = textOf(stop, "timeZone");
+    QString zone = stopText(stop, "timeZone", "time_zone");
     bool zoneEstimated = false;
     if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
         zone.clear();
@@ -729,13 +746,13 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     // The live route: the planned leg followed, or a reroute once the truck confirmedly left it.
     std::vector<Point> leg;
     if (target.activityIndex > 0)
-        leg = polylineOf(trip->activities[size_t(target.activityIndex - 1)].value("routePointsToNext", Json()));
+        leg = polylineOf(stopValue(trip->activities[size_t(target.activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
     if (leg.empty())
         leg = polylineOf(trip->plannedRoute);
     LiveRouteSample sample;
     sample.tripId = target.tripId;
     sample.targetIndex = target.activityIndex;
-    sample.targetStopId = textOf(stop, "id");
+    sample.targetStopId = stopText(stop, "id", "stop_id");
     sample.target = GeoPoint{stopAt->lat, stopAt->lng};
     sample.plannedLeg = toPolyline(leg);
     sample.profile = rerouteProfileOf(rerouteTruckOf(trip->truck));

@@ -287,6 +287,10 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
         {"twenty minutes of reserve (10:00 UTC)", Json::object({{"dateTime", "2025-03-04T12:00:00"}, {"timeZone", "Europe/Sofia"}}),
             "tomtom", "at_risk", "tomtom"},
         {"a deadline written in UTC already passed", Json::object({{"dateTime", "2025-03-04T08:30:00Z"}}), "ptv", "late", "ptv"},
+        // As the application stores a stop: its zone under "time_zone" (10:00 in London is 10:00 UTC;
+        // on the clock of the stop's place it would be 08:00 UTC, late).
+        {"the stop's own zone as the application stores it", Json::object({{"dateTime", "2025-03-04T10:00:00"}, {"time_zone", "Europe/London"}}),
+            "ptv", "at_risk", "ptv"},
         {"no time at the stop", Json::object(), "hybrid", "no_deadline", "ptv"},
     };
     int n = 0;
