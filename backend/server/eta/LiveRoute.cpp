@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -155,18 +156,36 @@ std::optional<PolylineProjection> projectOnPolyline(GeoPoint position, const Pol
 
 namespace {
 
-Polyline remainingAfter(const std::optional<PolylineProjection> &projection, const Polyline &route)
+// Into `left` (emptied first, its storage kept).
+void fillRemainingAfter(Polyline &left, const std::optional<PolylineProjection> &projection, const Polyline &route)
 {
-    if (route.size() < 2)
-        return route;
+    left.clear();
+    if (route.size() < 2) {
+        left = route;
+        return;
+    }
     if (!projection || projection->meters > kOffRouteMeters)
-        return {};
-    Polyline left{projection->point};
+        return;
     left.reserve(route.size() - projection->segment);
+    left.push_back(projection->point);
     for (size_t i = projection->segment + 1; i < route.size(); ++i)
         if (!(route[i] == left.back()))
             left.push_back(route[i]);
+}
+
+Polyline remainingAfter(const std::optional<PolylineProjection> &projection, const Polyline &route)
+{
+    Polyline left;
+    fillRemainingAfter(left, projection, route);
     return left;
+}
+
+// The same points, compared as their bytes: a leg read again is mostly the same one. (A -0.0 read
+// as different from 0.0 only costs a new key.)
+bool sameLeg(const Polyline &a, const Polyline &b)
+{
+    static_assert(sizeof(GeoPoint) == 2 * sizeof(double));
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(GeoPoint)) == 0);
 }
 
 } // namespace
@@ -503,7 +522,7 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
         return {LiveRouteStatus::savedPlan, std::make_shared<const Polyline>(sample.plannedLeg), false, std::nullopt};
     }
     // The leg's key hashes every point: kept while the leg is the same.
-    if (m_legKey.isEmpty() || !(sample.plannedLeg == m_keyedLeg)) {
+    if (m_legKey.isEmpty() || !sameLeg(sample.plannedLeg, m_keyedLeg)) {
         m_keyedLeg = sample.plannedLeg;
         m_legKey = plannedRouteKey(m_keyedLeg);
     }
@@ -539,7 +558,12 @@ LiveRouteState LiveRouteMonitor::update(const LiveRouteSample &sample, LiveRerou
     const auto project = [this, &sample, position] {
         const Polyline &route = m_liveReroute ? m_liveReroute->points : sample.plannedLeg;
         const auto projection = projectOnPolyline(position, route);
-        m_remaining = std::make_shared<const Polyline>(remainingAfter(projection, route));
+        // The last remaining route's storage is filled again unless someone still holds it.
+        if (!m_remainingStore || m_remainingStore.use_count() > 2)
+            m_remainingStore = std::make_shared<Polyline>();
+        m_remaining.reset();
+        fillRemainingAfter(*m_remainingStore, projection, route);
+        m_remaining = m_remainingStore;
         m_projected = true;
         return projection ? projection->meters : std::numeric_limits<double>::infinity();
     };

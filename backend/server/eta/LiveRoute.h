@@ -227,6 +227,8 @@ private:
     std::optional<QString> m_failedRouteKey;
     std::optional<CachedReroute> m_liveReroute;
     std::shared_ptr<const Polyline> m_remaining = std::make_shared<const Polyline>();
+    // The storage of the last computed remaining route, refilled while only the monitor holds it.
+    std::shared_ptr<Polyline> m_remainingStore;
     bool m_projected = false;
     LiveRouteStatus m_status = LiveRouteStatus::savedPlan;
     qint64 m_lastSeenMs = 0;
