@@ -1,12 +1,13 @@
 // The cost of raising notifications where events happen, and of reading the feed:
 //
-// - a burst of 500 source rows written in one transaction for a company of 20 office members
-//   (10,000 notification rows), beside the same burst with the notification trigger off;
+// - 500 trucks' geofence states changed in one transaction (each truck enters one geofence) for a
+//   company of 20 office members (10,000 notification rows), beside the same change with the
+//   notification trigger off;
+// - a burst of 500 tachograph findings of the same company, with and without its trigger;
 // - get_notification_feed of a user who holds 10,000 rows, beside a bare indexed select of the
 //   user's newest 50 rows.
 //
-// The source is the tachograph findings table (the geofence state table comes later). Each
-// burst is rolled back, so that every iteration starts from the same data.
+// Each burst is rolled back, so that every iteration starts from the same data.
 #include "core/Caller.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
@@ -27,6 +28,7 @@ namespace {
 const QByteArray company = "e1100000-0000-4000-8000-000000000001";
 const QByteArray subject = "e1100000-0000-4000-8000-000000000051";
 const QByteArray reader = "e1100000-0000-4000-8000-000000000a00";
+const QByteArray geofence = "e1100000-0000-4000-8000-000000000061";
 
 BackendHarness &backend()
 {
@@ -41,6 +43,13 @@ BackendHarness &backend()
                        "case when n = 0 then 'owner' else 'member' end from generate_series(0, 19) n");
         db->execScript("insert into public.tacho_subjects (id, company_id, subject_type, display_name, driver_card_number) values ('" +
                        subject + "', '" + company + "', 'driver', 'Bench Driver', 'BENCH-1')");
+        // 500 trucks, each outside the one geofence until a burst moves it in.
+        db->execScript("insert into public.trucks (company_id, plate_number) select '" + company +
+                       "', 'CB ' || lpad(n::text, 4, '0') || ' BE' from generate_series(1, 500) n");
+        db->execScript("insert into public.geofences (id, company_id, name, type, coordinates, radius) values ('" + geofence + "', '" +
+                       company + "', 'Bench Depot', 'circle', '[{\"lat\": 42, \"lng\": 23}]', 500)");
+        db->execScript("insert into public.truck_geofence_state (truck_id, company_id, inside_geofence_ids, updated_at) "
+                       "select id, company_id, '{}', now() - interval '1 hour' from public.trucks where company_id = '" + company + "'");
         // The reader's 10,000 items (of one member only, so that the bursts above stay the same).
         db->execScript("insert into public.notifications (company_id, recipient_user_id, kind, item_id, data, occurred_at) "
                        "select '" + company + "', '" + reader + "', 'geofence_alert', 'geo:' || n, "
@@ -72,6 +81,28 @@ void burst(benchmark::State &state, bool triggers)
 
 void BM_SourceBurstWithTriggers(benchmark::State &state) { burst(state, true); }
 void BM_SourceBurstWithoutTriggers(benchmark::State &state) { burst(state, false); }
+
+// One statement, as the geofence monitor's pass writes a changed state: every truck enters the
+// geofence at once.
+void truckStates(benchmark::State &state, bool triggers)
+{
+    const std::unique_ptr<PgConnection> db = backend().superuser();
+    for (auto _ : state) {
+        db->execScript("begin");
+        if (!triggers)
+            db->execScript("alter table public.truck_geofence_state disable trigger truck_geofence_state_notifications");
+        db->execScript("update public.truck_geofence_state set inside_geofence_ids = array['" + geofence +
+                       "'::uuid], updated_at = now() where company_id = '" + company + "'");
+        if (state.iterations() == 0) {
+            const PgResult rows = db->exec("select count(*) from public.notifications where item_id like 'geofence:%'");
+            state.counters["notification_rows"] = rows.text(0, 0).toDouble();
+        }
+        db->execScript("rollback");
+    }
+}
+
+void BM_TruckStatesWithTriggers(benchmark::State &state) { truckStates(state, true); }
+void BM_TruckStatesWithoutTriggers(benchmark::State &state) { truckStates(state, false); }
 
 Caller readerCaller()
 {
@@ -111,6 +142,8 @@ void BM_BareIndexedSelectOfFifty(benchmark::State &state)
 // The reads first: the rolled-back bursts leave dead rows behind until the next vacuum.
 BENCHMARK(BM_FeedOfTenThousandRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareIndexedSelectOfFifty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TruckStatesWithTriggers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TruckStatesWithoutTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceBurstWithTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceBurstWithoutTriggers)->Unit(benchmark::kMillisecond);
 

@@ -26,6 +26,7 @@ struct PtvRoutingFake::State {
     bool failAlternativeDetails = false;
     bool unpricedRouteIds = false;
     std::optional<LatLng> averageTrafficThrough;
+    std::optional<LatLng> lineOnlyThrough;
     struct StoredRoute {
         QList<LatLng> through;
         bool batch = false;
@@ -263,6 +264,9 @@ PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_share
                 && !results.contains(QLatin1String("TOLL_COSTS"))
                 && request.queryValue(QStringLiteral("options[trafficMode]")) == QLatin1String("AVERAGE"))
                 waypoints.insert(1, *state->averageTrafficThrough);
+            // A request for the line alone between two points takes the scripted road.
+            if (state->lineOnlyThrough && waypoints.size() == 2 && results == QLatin1String("POLYLINE"))
+                waypoints.insert(1, *state->lineOnlyThrough);
             body = routeJson(waypoints, results, *state, batch);
             state->routes.insert(QString::fromStdString(body["routeId"].get<std::string>()), {waypoints, batch});
             if (batch && waypoints.size() == 2) {
@@ -342,6 +346,11 @@ void PtvRoutingFake::addUnreachableZone(LatLng centre, double radiusMetres)
 void PtvRoutingFake::setMatchScript(MatchScript script)
 {
     m_state->match = std::move(script);
+}
+
+void PtvRoutingFake::setLineOnlyRoadThrough(std::optional<LatLng> through)
+{
+    m_state->lineOnlyThrough = through;
 }
 
 void PtvRoutingFake::setAverageTrafficRoadThrough(std::optional<LatLng> through)

@@ -68,6 +68,9 @@ public:
     // Corridor searches (two points at options[trafficMode]=AVERAGE asking neither ROUTE_ID nor
     // TOLL_COSTS) run through this point: the road found around a restriction.
     void setAverageTrafficRoadThrough(std::optional<LatLng> through);
+    // Requests between two points asking only results=POLYLINE run through this point (none: the
+    // straight line, as every request).
+    void setLineOnlyRoadThrough(std::optional<LatLng> through);
     // A route priced by its id (routing/v1/routes?routeId=) answers without toll costs.
     void setRouteIdPricesMissing(bool missing);
     // The bodies of the tracks created, in order.

@@ -285,6 +285,52 @@ TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
     EXPECT_EQ(screen->findChild<QLineEdit*>(u"reminderDays"_qs), nullptr);
 }
 
+// Reminders switched on from a Bulgarian interface go out in Bulgarian; changing the days later
+// from an English one keeps that language.
+TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMoment)
+{
+    seed.exec(u"insert into public.worker_heartbeats (name, last_seen) values ('invoice_reminders', now()) "
+              "on conflict (name) do update set last_seen = now()"_qs);
+    seed.exec(u"insert into public.gmail_connections (user_id, company_id, email, access_token, refresh_token, expires_at) "
+              "values ($1, $2, 'reminders@example.com', 'envelope:a', 'envelope:r', '2099-01-01T00:00:00Z')"_qs,
+        Json::array({userId.toStdString(), companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const auto stored = [&] {
+        return seed.rows(u"select enabled, overdue_days, language from public.invoice_reminder_settings where company_id = $1"_qs,
+            Json::array({companyId.toStdString()}));
+    };
+
+    auto bgWindow = testing::makeWindow(QSize(1100, 900));
+    AppStrings::setScope(bgWindow.get(), Language::bulgarian);
+    SettingsScreen* bgScreen = showSection(container, SettingsSection::invoicing, *bgWindow);
+    QCheckBox* reminders = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        reminders = bgScreen->findChild<QCheckBox*>(u"remindersSwitch"_qs);
+        return reminders != nullptr && reminders->isEnabled();
+    }));
+    reminders->click();
+    ASSERT_TRUE(testing::eventually([&] {
+        const Json rows = stored();
+        return rows.size() == 1 && rows[0]["enabled"] == "t";
+    })) << stored().dump();
+    EXPECT_EQ(stored()[0]["language"], "bg");
+    bgWindow.reset();
+
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+    QLineEdit* days = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        days = screen->findChild<QLineEdit*>(u"reminderDays"_qs);
+        return days != nullptr && days->isEnabled();
+    }));
+    days->selectAll();
+    QTest::keyClicks(days, u"9"_qs);
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(testing::eventually([&] { return stored()[0]["overdue_days"] == "9"; })) << stored().dump();
+    EXPECT_EQ(stored()[0]["language"], "bg");
+}
+
 TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
 {
     ProviderContainer& container = openAccount(*client, userId);

@@ -19,6 +19,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr double kFallbackSpeedKmh = 70.0;
-constexpr double kOffRouteMeters = 1500.0;
 
 struct Point
 {
@@ -121,6 +121,23 @@ std::optional<qint64> stopInstantMs(const QString &text, const QString &zone)
     return at.toMSecsSinceEpoch();
 }
 
+// A stop's field under its key in the application's stored form (snake case: "time_zone") or, as
+// some writers send it, in camel case ("timeZone").
+QString stopText(const Json &stop, const char *camelKey, const char *storedKey)
+{
+    const QString stored = textOf(stop, storedKey);
+    return stored.isEmpty() ? textOf(stop, camelKey) : stored;
+}
+Json stopValue(const Json &stop, const char *camelKey, const char *storedKey)
+{
+    if (!stop.is_object())
+        return Json();
+    const auto stored = stop.find(storedKey);
+    if (stored != stop.end() && !stored->is_null())
+        return *stored;
+    return stop.value(camelKey, Json());
+}
+
 // Minutes as a number, or "H:MM".
 std::optional<qint64> counterSeconds(const Json *value)
 {
@@ -164,7 +181,34 @@ struct VehiclePosition
 {
     Point point;
     std::optional<DrivingCounters> counters;
+    std::optional<qint64> atMs;
+    bool stationary = false;
 };
+
+// RangeGPS writes a position's time as its UTC parts.
+std::optional<qint64> rangeGpsInstantMs(const Json &position)
+{
+    const auto parts = position.find("dateTime");
+    if (parts == position.end() || !parts->is_object())
+        return std::nullopt;
+    const auto part = [&parts](const char *key) {
+        const auto value = parts->find(key);
+        return value != parts->end() && value->is_number_integer() ? value->get<int>() : -1;
+    };
+    const QDateTime at(QDate(part("year"), part("month"), part("day")), QTime(part("hour"), part("minute"), part("seconds")),
+                       Qt::UTC);
+    return at.isValid() ? std::optional(at.toMSecsSinceEpoch()) : std::nullopt;
+}
+
+// Standing: the ignition off (or not reported with the engine at 0 rpm) and no speed.
+bool rangeGpsStationary(const Json &position)
+{
+    const QString ignition = textOf(position, "ignitionState").toUpper();
+    const auto engine = position.contains("enginespeed") ? number(position["enginespeed"]) : std::nullopt;
+    const bool off = ignition == QLatin1String("OFF") || (ignition.isEmpty() && engine && *engine == 0);
+    const auto speed = position.contains("speed") ? number(position["speed"]) : std::nullopt;
+    return off && speed && *speed == 0;
+}
 
 RelayHttpResult httpGet(const QUrl &url, const QList<std::pair<QByteArray, QByteArray>> &headers,
                         std::chrono::milliseconds timeout)
@@ -201,7 +245,7 @@ std::optional<VehiclePosition> rangeGpsPosition(const GpsProviderLogin &login, c
         const auto lng = coordinate.is_object() && coordinate.contains("longitude") ? number(coordinate["longitude"]) : std::nullopt;
         if (!lat || !lng || std::abs(*lat) > 90 || std::abs(*lng) > 180)
             return std::nullopt;
-        VehiclePosition found{{*lat, *lng}, std::nullopt};
+        VehiclePosition found{{*lat, *lng}, std::nullopt, rangeGpsInstantMs(position), rangeGpsStationary(position)};
         if (const auto drivers = position.find("drivers"); drivers != position.end() && drivers->is_array()) {
             for (const Json &driver : *drivers) {
                 if (!driver.is_object())
@@ -284,6 +328,130 @@ std::optional<RouteAnswer> tomTomRoute(Point from, Point to, const EtaSettings &
     return route;
 }
 
+// A live reroute from the company's routing provider: the route's line from the truck to the
+// target for the truck's profile. Throws when the provider fails or answers without a line.
+Polyline rerouteLine(const QString &provider, const RerouteProfile &profile, GeoPoint destination, GeoPoint origin,
+                     const EtaSettings &settings)
+{
+    const auto fail = [](const char *why) { throw std::runtime_error(why); };
+    const auto coordinate = [](GeoPoint point) {
+        return QStringLiteral("%1,%2").arg(point.lat, 0, 'f', 6).arg(point.lng, 0, 'f', 6);
+    };
+    Polyline line;
+    if (provider == QLatin1String("tomtom")) {
+        if (settings.tomTomHost.isEmpty() || settings.tomTomKey.isEmpty())
+            fail("no routing provider");
+        QUrl url = providerUrl(settings.tomTomHost, QStringLiteral("/routing/1/calculateRoute/%1:%2/json")
+                                                     .arg(coordinate(origin), coordinate(destination)));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("key"), QString::fromLatin1(settings.tomTomKey));
+        query.addQueryItem(QStringLiteral("travelMode"), QStringLiteral("truck"));
+        query.addQueryItem(QStringLiteral("traffic"), QStringLiteral("true"));
+        query.addQueryItem(QStringLiteral("vehicleWeight"), QString::number(profile.weightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("vehicleAxleWeight"), QString::number(profile.maxAxleWeightTonnes * 1000));
+        query.addQueryItem(QStringLiteral("vehicleNumberOfAxles"), QString::number(profile.axles));
+        query.addQueryItem(QStringLiteral("vehicleHeight"), QString::number(profile.maxHeightCm / 100.0));
+        query.addQueryItem(QStringLiteral("vehicleLength"), QString::number(profile.lengthCm / 100.0));
+        query.addQueryItem(QStringLiteral("vehicleWidth"), QString::number(profile.widthCm / 100.0));
+        url.setQuery(query);
+        const RelayHttpResult result = httpGet(url, {}, settings.routingTimeout);
+        if (result.status != 200)
+            fail("the routing provider refused");
+        const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+        const Json routes = answer.is_object() ? answer.value("routes", Json()) : Json();
+        if (!routes.is_array() || routes.empty() || !routes[0].is_object() || !routes[0].value("legs", Json()).is_array())
+            fail("the routing provider answered no route");
+        for (const Json &leg : routes[0]["legs"])
+            for (const Json &point : leg.value("points", Json::array())) {
+                const auto lat = point.is_object() && point.contains("latitude") ? number(point["latitude"]) : std::nullopt;
+                const auto lng = point.is_object() && point.contains("longitude") ? number(point["longitude"]) : std::nullopt;
+                line.push_back({lat.value_or(NAN), lng.value_or(NAN)});
+            }
+        return line;
+    }
+    if (settings.ptvHost.isEmpty() || settings.ptvKey.isEmpty())
+        fail("no routing provider");
+    QUrl url = providerUrl(settings.ptvHost, QStringLiteral("/routing/v1/routes"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("waypoints"), coordinate(origin));
+    query.addQueryItem(QStringLiteral("waypoints"), coordinate(destination));
+    query.addQueryItem(QStringLiteral("profile"), profile.name);
+    query.addQueryItem(QStringLiteral("results"), QStringLiteral("POLYLINE"));
+    query.addQueryItem(QStringLiteral("vehicle[totalPermittedWeight]"), QString::number(profile.weightTonnes * 1000));
+    query.addQueryItem(QStringLiteral("vehicle[numberOfAxles]"), QString::number(profile.axles));
+    query.addQueryItem(QStringLiteral("vehicle[height]"), QString::number(profile.maxHeightCm));
+    query.addQueryItem(QStringLiteral("vehicle[length]"), QString::number(profile.lengthCm));
+    query.addQueryItem(QStringLiteral("vehicle[width]"), QString::number(profile.widthCm));
+    url.setQuery(query);
+    const RelayHttpResult result = httpGet(url, {{"ApiKey", settings.ptvKey}}, settings.routingTimeout);
+    if (result.status != 200)
+        fail("the routing provider refused");
+    const Json answer = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    // The line comes as GeoJSON text: [longitude, latitude] pairs.
+    const Json polyline = answer.is_object() && answer.value("polyline", Json()).is_string()
+        ? Json::parse(answer["polyline"].get<std::string>(), nullptr, false) : Json();
+    const Json coordinates = polyline.is_object() ? polyline.value("coordinates", Json()) : Json();
+    if (!coordinates.is_array())
+        fail("the routing provider answered no line");
+    for (const Json &pair : coordinates) {
+        const auto lng = pair.is_array() && pair.size() >= 2 ? number(pair[0]) : std::nullopt;
+        const auto lat = pair.is_array() && pair.size() >= 2 ? number(pair[1]) : std::nullopt;
+        line.push_back({lat.value_or(NAN), lng.value_or(NAN)});
+    }
+    return line;
+}
+
+RerouteTruck rerouteTruckOf(const Json &truck)
+{
+    const auto value = [&truck](const char *key) -> std::optional<double> {
+        if (!truck.is_object())
+            return std::nullopt;
+        const auto found = truck.find(key);
+        if (found == truck.end())
+            return std::nullopt;
+        if (found->is_number())
+            return found->get<double>();
+        bool ok = false;
+        const double parsed = found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed().toDouble(&ok) : 0;
+        return ok ? std::optional(parsed) : std::nullopt;
+    };
+    const auto whole = [&value](const char *key) -> std::optional<int> {
+        const auto found = value(key);
+        return found && std::isfinite(*found) && *found > 0 && *found < 100000 ? std::optional(int(std::lround(*found))) : std::nullopt;
+    };
+    RerouteTruck fleet;
+    fleet.vehicleProfile = textOf(truck, "vehicle_profile");
+    fleet.totalPermittedWeightKg = value("total_permitted_weight_kg");
+    fleet.maxAxleLoadKg = value("max_axle_load_kg");
+    fleet.emptyWeightKg = value("empty_weight_kg");
+    fleet.technicallyPermittedWeightKg = value("technically_permitted_weight_kg");
+    fleet.axleCount = whole("axle_count");
+    fleet.heightCm = whole("height_cm");
+    fleet.lengthCm = whole("length_cm");
+    fleet.widthCm = whole("width_cm");
+    fleet.heightAboveFrontAxleCm = whole("height_above_front_axle_cm");
+    fleet.emissionClass = textOf(truck, "emission_class");
+    return fleet;
+}
+
+Polyline toPolyline(const std::vector<Point> &line)
+{
+    Polyline points;
+    points.reserve(line.size());
+    for (const Point &point : line)
+        points.push_back({point.lat, point.lng});
+    return points;
+}
+
+std::vector<Point> fromPolyline(const Polyline &line)
+{
+    std::vector<Point> points;
+    points.reserve(line.size());
+    for (const GeoPoint &point : line)
+        points.push_back({point.lat, point.lng});
+    return points;
+}
+
 // The planned route from the truck's place on it to the target, or the straight line when the
 // truck is off it (or there is none), driven at 70 km/h.
 RouteAnswer plannedRoute(Point from, Point to, const std::vector<Point> &line)
@@ -345,6 +513,7 @@ struct TripRow
     Json activities;
     Json plannedRoute;
     Json settings;
+    Json truck;
 };
 
 std::optional<TripRow> loadTrip(CallerTransaction &tx, const QString &tripId)
@@ -353,7 +522,12 @@ std::optional<TripRow> loadTrip(CallerTransaction &tx, const QString &tripId)
     const PgResult row = tx.exec(
         "select t.company_id::text, t.trip_number, coalesce(t.truck_id::text, ''), t.status, coalesce(k.plate_number, ''), "
         "coalesce(s.routing_provider, 'ptv'), t.activities::text, coalesce(t.planned_route_polyline, 'null'::jsonb)::text, "
-        "coalesce(t.predictive_eta_settings, 'null'::jsonb)::text "
+        "coalesce(t.predictive_eta_settings, 'null'::jsonb)::text, "
+        "json_build_object('vehicle_profile', k.vehicle_profile, 'total_permitted_weight_kg', k.total_permitted_weight_kg, "
+        "'max_axle_load_kg', k.max_axle_load_kg, 'empty_weight_kg', k.empty_weight_kg, "
+        "'technically_permitted_weight_kg', k.technically_permitted_weight_kg, 'axle_count', k.axle_count, "
+        "'height_cm', k.height_cm, 'length_cm', k.length_cm, 'width_cm', k.width_cm, "
+        "'height_above_front_axle_cm', k.height_above_front_axle_cm, 'emission_class', k.emission_class)::text "
         "from public.trips t left join public.trucks k on k.id = t.truck_id "
         "left join public.company_settings s on s.company_id = t.company_id where t.id = " + p.add(tripId) + "::uuid",
         p);
@@ -364,7 +538,7 @@ std::optional<TripRow> loadTrip(CallerTransaction &tx, const QString &tripId)
         return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     };
     return TripRow{row.text(0, 0), row.text(0, 1), row.text(0, 2), row.text(0, 3), row.text(0, 4), row.text(0, 5),
-                   parse(6), parse(7), parse(8)};
+                   parse(6), parse(7), parse(8), parse(9)};
 }
 
 // "<plate> on WO <number> is predicted <n> min late", in English then Bulgarian, with the stop, the
@@ -451,7 +625,34 @@ nlohmann::json EtaRunStats::toJson() const
 EtaRefresher::EtaRefresher(ServerServices &services, EtaSettings settings)
     : m_services(services)
     , m_settings(std::move(settings))
+    , m_reroutes(std::make_unique<LiveRerouteService>([&services] { return services.clock().nowMs(); }))
 {
+}
+
+EtaRefresher::~EtaRefresher() = default;
+
+LiveRouteState EtaRefresher::followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample,
+                                             const QString &routingProvider) const
+{
+    std::shared_ptr<MonitorSlot> slot;
+    {
+        std::lock_guard lock(m_monitorsMutex);
+        // A truck not followed for an hour starts again.
+        std::erase_if(m_monitors, [&sample](const auto &entry) {
+            std::unique_lock busy(entry.second->mutex, std::try_to_lock);
+            return busy.owns_lock() && sample.nowMs - entry.second->monitor.lastSeenMs() > kForgetMonitorMs;
+        });
+        auto &entry = m_monitors[target.companyId + u'|' + target.truckId];
+        if (!entry)
+            entry = std::make_shared<MonitorSlot>();
+        slot = entry;
+    }
+    const EtaSettings &settings = m_settings;
+    const RerouteSource source = [&settings, routingProvider](const RerouteProfile &profile, GeoPoint to, GeoPoint from) {
+        return rerouteLine(routingProvider, profile, to, from, settings);
+    };
+    std::lock_guard busy(slot->mutex);
+    return slot->monitor.update(sample, *m_reroutes, source);
 }
 
 void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, EtaRunStats &stats) const
@@ -483,7 +684,7 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         stats.skip("target_without_position");
         return;
     }
-    QString zone = textOf(stop, "timeZone");
+    QString zone = stopText(stop, "timeZone", "time_zone");
     bool zoneEstimated = false;
     if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
         zone.clear();
@@ -542,18 +743,35 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         stats.skip("position_unavailable");
         return;
     }
+    // The live route: the planned leg followed, or a reroute once the truck confirmedly left it.
+    std::vector<Point> leg;
+    if (target.activityIndex > 0)
+        leg = polylineOf(stopValue(trip->activities[size_t(target.activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
+    if (leg.empty())
+        leg = polylineOf(trip->plannedRoute);
+    LiveRouteSample sample;
+    sample.tripId = target.tripId;
+    sample.targetIndex = target.activityIndex;
+    sample.targetStopId = stopText(stop, "id", "stop_id");
+    sample.target = GeoPoint{stopAt->lat, stopAt->lng};
+    sample.plannedLeg = toPolyline(leg);
+    sample.profile = rerouteProfileOf(rerouteTruckOf(trip->truck));
+    sample.position = GeoPoint{position->point.lat, position->point.lng};
+    sample.positionAtMs = position->atMs;
+    sample.stationary = position->stationary;
+    sample.nowMs = nowMs;
+    const LiveRouteState live = followLiveRoute(target, sample, trip->routingProvider);
+
     std::optional<RouteAnswer> route;
     if (trip->routingProvider == QLatin1String("tomtom"))
         route = tomTomRoute(position->point, *stopAt, m_settings);
     else
         route = ptvRoute(position->point, *stopAt, m_settings);
     if (!route) {
-        std::vector<Point> leg;
-        if (target.activityIndex > 0)
-            leg = polylineOf(trip->activities[size_t(target.activityIndex - 1)].value("routePointsToNext", Json()));
-        if (leg.empty())
-            leg = polylineOf(trip->plannedRoute);
-        route = plannedRoute(position->point, *stopAt, leg);
+        // Without the provider's answer: along the live reroute when one is followed.
+        route = plannedRoute(position->point, *stopAt, live.liveReroute ? fromPolyline(live.liveReroute->points) : leg);
+        if (live.liveReroute && route->source == QLatin1String("planned_route"))
+            route->source = QStringLiteral("live_reroute");
     }
 
     EtaInput input;
@@ -569,6 +787,9 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
     EtaResult result = computeEta(input);
     result.details["routeSource"] = route->source.toStdString();
     result.details["tripNumber"] = trip->tripNumber.toStdString();
+    result.details["liveRouteStatus"] = liveRouteStatusText(live.status);
+    result.details["isLiveRerouted"] = live.isLiveRerouted;
+    result.details["remainingRoutePoints"] = live.remainingRoute->size();
 
     bool notified = false;
     CallerTransaction writing(connection, serviceRoleCaller(), m_services.transactionSettings());

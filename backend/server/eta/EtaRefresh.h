@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GmailDelivery.h"
+#include "eta/LiveRoute.h"
 #include "gps/GpsProviderVehicles.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace quorvane::backend {
@@ -72,6 +74,7 @@ class EtaRefresher
 {
 public:
     EtaRefresher(ServerServices &services, EtaSettings settings);
+    ~EtaRefresher();
 
     // Computes and stores the target's prediction (the target must be the work order's own, of
     // its company: the caller checks), and raises or resolves its late alert when the work
@@ -83,8 +86,22 @@ public:
     nlohmann::json monitor(PgConnection &connection) const;
 
 private:
+    // The truck's live route monitor, kept between runs, one sample at a time.
+    struct MonitorSlot
+    {
+        std::mutex mutex;
+        LiveRouteMonitor monitor;
+    };
+    static constexpr qint64 kForgetMonitorMs = 3600 * 1000;
+
+    LiveRouteState followLiveRoute(const EtaTarget &target, const LiveRouteSample &sample, const QString &routingProvider) const;
+
     ServerServices &m_services;
     EtaSettings m_settings;
+    // One for the server: reroutes computed for a truck are reused by every refresh of it.
+    std::unique_ptr<LiveRerouteService> m_reroutes;
+    mutable std::mutex m_monitorsMutex;
+    mutable std::map<QString, std::shared_ptr<MonitorSlot>> m_monitors;
 };
 
 } // namespace eta

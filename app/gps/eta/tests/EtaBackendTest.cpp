@@ -21,6 +21,7 @@
 #include "testing/fakes/RangeGpsFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -286,6 +287,10 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
         {"twenty minutes of reserve (10:00 UTC)", Json::object({{"dateTime", "2025-03-04T12:00:00"}, {"timeZone", "Europe/Sofia"}}),
             "tomtom", "at_risk", "tomtom"},
         {"a deadline written in UTC already passed", Json::object({{"dateTime", "2025-03-04T08:30:00Z"}}), "ptv", "late", "ptv"},
+        // As the application stores a stop: its zone under "time_zone" (10:00 in London is 10:00 UTC;
+        // on the clock of the stop's place it would be 08:00 UTC, late).
+        {"the stop's own zone as the application stores it", Json::object({{"dateTime", "2025-03-04T10:00:00"}, {"time_zone", "Europe/London"}}),
+            "ptv", "at_risk", "ptv"},
         {"no time at the stop", Json::object(), "hybrid", "no_deadline", "ptv"},
     };
     int n = 0;
@@ -313,6 +318,62 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
     EXPECT_EQ(rows[0]["details"]["routeSource"], "straight_line") << rows.dump();
     EXPECT_EQ(rows[0]["details"]["targetTimeZone"], "Europe/Sofia");
     EXPECT_EQ(rows[0]["details"]["timezoneFallbackUsed"], true);
+}
+
+// A truck followed off its planned leg: three positions off it confirm the deviation and the
+// company's routing provider is asked for a new road from the truck; its straight answer is not
+// believed and backs the route off; once the provider finds a road, the truck follows it.
+TEST(EtaBackend, ATruckOffItsLegForThreeSamplesIsReroutedAndAStraightAnswerBacksOff)
+{
+    EtaCompanies c;
+    c.seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, 'ptv') "
+                u"on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
+        Json::array({c.companyA.toStdString()}));
+    const QString trip = c.trip(c.companyA, c.truckA, withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"},
+                                                                     {"timeZone", "Europe/Sofia"}})),
+        nullptr, "WO-R");
+    // The planned leg from Sofia to Plovdiv, on the loading stop.
+    c.seed.exec(u"update public.trips set activities = jsonb_set(activities, '{0,routePointsToNext}', "
+                u"'[[42.6977, 23.3219], [42.42, 24.03], [42.1354, 24.7453]]'::jsonb) where id = $1"_s,
+        Json::array({trip.toStdString()}));
+    // Every sample 301 s after the last, past the stored prediction's reuse; the position read
+    // 10 s before.
+    qint64 at = QDateTime::fromString(u"2025-03-04T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto sample = [&](double lat, double lng) {
+        at += 301;
+        c.setClock(QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toUtf8().constData());
+        c.fakes.range.queuePositions({testing::RangeGpsFake::positionsAnswer({{u"1001"_s, lat, lng, at - 10}})});
+        EXPECT_EQ(refresh(*c.owner, c.body(trip, c.truckA)).status, 200);
+        const Json rows = c.prediction(trip);
+        return rows.size() == 1 ? rows[0]["details"] : Json();
+    };
+    const auto routeRequests = [&] {
+        int count = 0;
+        for (const QString& target : c.fakes.ptv.requestLog())
+            count += target.contains(u"results=POLYLINE"_s) ? 1 : 0;
+        return count;
+    };
+    const int before = routeRequests();
+    EXPECT_EQ(sample(42.66, 23.41)["liveRouteStatus"], "following_planned_route");
+    // About 3 km north of the leg: off it, twice not yet confirmed.
+    EXPECT_EQ(sample(42.70, 23.45)["liveRouteStatus"], "maybe_off_route");
+    EXPECT_EQ(sample(42.69, 23.48)["liveRouteStatus"], "maybe_off_route");
+    EXPECT_EQ(routeRequests(), before);
+    // The third: the fake's road is the straight line, not believed.
+    const Json refused = sample(42.68, 23.51);
+    EXPECT_EQ(refused["liveRouteStatus"], "reroute_failed") << refused.dump();
+    EXPECT_EQ(refused["isLiveRerouted"], false);
+    EXPECT_EQ(routeRequests(), before + 1);
+
+    // The back-off (30 s) is over at the next sample, and the road found now bends south.
+    c.fakes.ptv.setLineOnlyRoadThrough(LatLng{42.45, 24.2});
+    const Json rerouted = sample(42.67, 23.54);
+    c.fakes.ptv.setLineOnlyRoadThrough(std::nullopt);
+    EXPECT_EQ(routeRequests(), before + 2);
+    EXPECT_EQ(rerouted["liveRouteStatus"], "live_rerouted") << rerouted.dump();
+    EXPECT_EQ(rerouted["isLiveRerouted"], true);
+    EXPECT_GT(rerouted["remainingRoutePoints"].get<int>(), 50);
+    EXPECT_EQ(rerouted["routeSource"], "ptv");
 }
 
 TEST(EtaBackend, ALateMonitoredStopAlertsTheOfficeOnceAndResolvesWhenTheWorkOrderEnds)

@@ -1,0 +1,257 @@
+// The live route of a followed truck on its own: which reroutes are believed, how failing routes
+// back off and shared ones are reused, the truck profile asked for, and the monitor's verdicts
+// over consecutive positions.
+
+#include "eta/LiveRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace quorvane::backend::eta;
+
+// Points from a to b, evenly spaced, bent sideways by `bendDegrees` in the middle.
+Polyline line(GeoPoint a, GeoPoint b, int points, double bendDegrees = 0)
+{
+    Polyline out;
+    for (int i = 0; i < points; ++i) {
+        const double t = points > 1 ? double(i) / (points - 1) : 0;
+        const double bend = bendDegrees * (1 - std::abs(2 * t - 1));
+        out.push_back({a.lat + t * (b.lat - a.lat) + bend, a.lng + t * (b.lng - a.lng)});
+    }
+    return out;
+}
+
+constexpr GeoPoint kSofia{42.6977, 23.3219};
+// About 6 km east of Sofia, and about 200 m.
+constexpr GeoPoint kSixKm{42.6977, 23.3951};
+constexpr GeoPoint kTwoHundredMetres{42.6977, 23.3243};
+
+TEST(LiveRoute, OnlyAPlausibleRouteIsBelieved)
+{
+    struct Case {
+        const char *name;
+        Polyline route;
+        GeoPoint to;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the straight segment with points on it, 6 km", line(kSofia, kSixKm, 8), kSixKm, false},
+        {"a bending road, 6 km", line(kSofia, kSixKm, 8, 0.01), kSixKm, true},
+        {"the straight segment below 250 m", line(kSofia, kTwoHundredMetres, 4), kTwoHundredMetres, true},
+        {"4 positions for 6 km", line(kSofia, kSixKm, 4, 0.01), kSixKm, false},
+        {"5 positions for 6 km", line(kSofia, kSixKm, 5, 0.01), kSixKm, true},
+        {"starting 6 km from the truck", line({42.7517, 23.3219}, kSixKm, 8, 0.01), kSixKm, false},
+        {"a position out of range", Polyline{kSofia, {91, 23.35}, {42.70, 23.36}, {42.70, 23.38}, kSixKm}, kSixKm, false},
+        {"one position", Polyline{kSofia}, kTwoHundredMetres, false},
+    };
+    for (const Case &item : cases)
+        EXPECT_EQ(acceptableReroute(item.route, kSofia, item.to), item.accepted) << item.name;
+}
+
+TEST(LiveRoute, TheTruckProfileTakesTheFleetRecordElseItsProfilesDefaults)
+{
+    RerouteTruck light;
+    light.vehicleProfile = QStringLiteral("EUR_TRUCK_7_49T");
+    const RerouteProfile lightProfile = rerouteProfileOf(light);
+    EXPECT_EQ(lightProfile.weightTonnes, 12);
+    EXPECT_EQ(lightProfile.axles, 3);
+    EXPECT_EQ(lightProfile.maxAxleWeightTonnes, 11);
+
+    const RerouteProfile none = rerouteProfileOf({});
+    EXPECT_EQ(none.name, QStringLiteral("EUR_TRUCK_40T"));
+    EXPECT_EQ(none.weightTonnes, 40);
+    EXPECT_EQ(none.axles, 5);
+    EXPECT_EQ(none.maxHeightCm, 400);
+
+    RerouteTruck recorded;
+    recorded.vehicleProfile = QStringLiteral("EUR_TRUCK_18T");
+    recorded.totalPermittedWeightKg = 18500; // halves away from zero: 19 t
+    recorded.maxAxleLoadKg = 400;            // under a tonne: the fallback
+    recorded.axleCount = 3;
+    const RerouteProfile own = rerouteProfileOf(recorded);
+    EXPECT_EQ(own.weightTonnes, 19);
+    EXPECT_EQ(own.maxAxleWeightTonnes, 11);
+    EXPECT_EQ(own.axles, 3);
+    EXPECT_EQ(own.technicallyPermittedWeightKg, 18500) << "the total permitted weight stands in";
+    EXPECT_NE(own.key(), none.key());
+}
+
+TEST(LiveRoute, FailingRoutesBackOffDoublingAndASuccessClearsIt)
+{
+    qint64 now = 1'000'000;
+    LiveRerouteService service([&now] { return now; });
+    int calls = 0;
+    Polyline answer = line(kSofia, kSixKm, 8); // straight: refused
+    const RerouteSource source = [&](const RerouteProfile &, GeoPoint, GeoPoint) {
+        ++calls;
+        return answer;
+    };
+    const QString route = QStringLiteral("trip|1|stop");
+    for (const qint64 expected : {30, 60, 120}) {
+        EXPECT_FALSE(service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, source, {}));
+        EXPECT_FALSE(service.shouldStartReroute(route, route + QStringLiteral("|k"), now + expected * 1000 - 1));
+        EXPECT_TRUE(service.shouldStartReroute(route, route + QStringLiteral("|k"), now + expected * 1000));
+        now += expected * 1000;
+    }
+    // A failing service is the same as a refused answer.
+    const RerouteSource broken = [](const RerouteProfile &, GeoPoint, GeoPoint) -> Polyline { throw std::runtime_error("503"); };
+    EXPECT_THROW(service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, broken, {}), std::runtime_error);
+    EXPECT_FALSE(service.shouldStartReroute(route, QStringLiteral("another"), now + 239'999)) << "the fourth: 240 s";
+    EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("another"), now + 240'000));
+
+    answer = line(kSofia, kSixKm, 8, 0.01);
+    const auto found = service.requestReroute(kSofia, route + QStringLiteral("|k"), kSixKm, route, source, {});
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("another"), now)) << "a route found clears the back-off";
+    // Reused for 600 s under its key, and by a position on it under the route key.
+    EXPECT_TRUE(service.cachedRerouteFor(route + QStringLiteral("|k"), now + 600'000));
+    EXPECT_TRUE(service.findReusableReroute(route, found->points[3], now + 600'000));
+    EXPECT_FALSE(service.findReusableReroute(route, {42.80, 23.35}, now)) << "a position far from it";
+    EXPECT_FALSE(service.cachedRerouteFor(route + QStringLiteral("|k"), now + 600'001));
+    EXPECT_EQ(calls, 4);
+
+    // Attempts are throttled 30 s per key, and 600 s for a key whose route is cached.
+    service.markRerouteAttempt(route, now);
+    EXPECT_FALSE(service.shouldStartReroute(route, QStringLiteral("other"), now + 29'999));
+    EXPECT_TRUE(service.shouldStartReroute(route, QStringLiteral("other"), now + 30'000));
+}
+
+TEST(LiveRoute, ASecondAskerOfTheSameRerouteSharesTheFirstsComputation)
+{
+    LiveRerouteService service([] { return qint64(1'000'000); });
+    std::atomic<int> calls{0};
+    std::atomic<bool> release{false};
+    const RerouteSource slow = [&](const RerouteProfile &, GeoPoint, GeoPoint) {
+        ++calls;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return line(kSofia, kSixKm, 8, 0.01);
+    };
+    std::optional<CachedReroute> first;
+    std::thread asking([&] { first = service.requestReroute(kSofia, QStringLiteral("r|k"), kSixKm, QStringLiteral("r"), slow, {}); });
+    while (calls == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(service.shouldStartReroute(QStringLiteral("r"), QStringLiteral("r|k"), 1'000'000)) << "joins the one in flight";
+    std::optional<CachedReroute> second;
+    std::thread joining([&] { second = service.requestReroute(kSofia, QStringLiteral("r|k"), kSixKm, QStringLiteral("r"), slow, {}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+    asking.join();
+    joining.join();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->points, second->points);
+    EXPECT_EQ(calls, 1);
+}
+
+// A truck heading east from Sofia along a planned leg, sampled once a minute.
+struct Followed {
+    qint64 now = 1'000'000'000;
+    LiveRerouteService reroutes{[this] { return now; }};
+    LiveRouteMonitor monitor;
+    Polyline answer = line({42.60, 23.60}, kSixKm, 12, 0.02);
+    int calls = 0;
+    RerouteSource source = [this](const RerouteProfile &, GeoPoint, GeoPoint) {
+        ++calls;
+        return answer;
+    };
+
+    LiveRouteState at(GeoPoint position, bool stationary = false, qint64 stepMs = 60'000)
+    {
+        now += stepMs;
+        LiveRouteSample sample;
+        sample.tripId = QStringLiteral("trip-1");
+        sample.targetIndex = 1;
+        sample.targetStopId = QStringLiteral("stop-2");
+        sample.target = kSixKm;
+        sample.plannedLeg = line(kSofia, kSixKm, 30);
+        sample.position = position;
+        sample.positionAtMs = now - 5'000;
+        sample.stationary = stationary;
+        sample.nowMs = now;
+        return monitor.update(sample, reroutes, source);
+    }
+};
+
+TEST(LiveRoute, ThreeSamplesOffTheLegConfirmTheDeviationAndTheTruckIsRerouted)
+{
+    Followed truck;
+    EXPECT_EQ(truck.at({42.6977, 23.34}).status, LiveRouteStatus::followingPlannedRoute);
+    // 2 km south of the leg: off it, not yet confirmed.
+    const GeoPoint south{42.6797, 23.35};
+    EXPECT_EQ(truck.at(south).status, LiveRouteStatus::maybeOffRoute);
+    EXPECT_EQ(truck.at({42.6795, 23.352}).status, LiveRouteStatus::maybeOffRoute);
+    EXPECT_EQ(truck.calls, 0);
+    // The third: the service is asked from where the truck is; the answer starts 5 km or more
+    // away from it, so it is refused.
+    const LiveRouteState refused = truck.at({42.6793, 23.354});
+    EXPECT_EQ(refused.status, LiveRouteStatus::rerouteFailed);
+    EXPECT_EQ(truck.calls, 1);
+    // Backed off for 30 s: a sample 20 s later asks nothing.
+    EXPECT_EQ(truck.at({42.6792, 23.355}, false, 20'000).status, LiveRouteStatus::rerouteFailed);
+    EXPECT_EQ(truck.calls, 1);
+    // Asked again after it, refused again: 60 s now.
+    EXPECT_EQ(truck.at({42.6791, 23.356}, false, 20'000).status, LiveRouteStatus::rerouteFailed);
+    EXPECT_EQ(truck.calls, 2);
+    EXPECT_EQ(truck.at({42.6790, 23.357}, false, 40'000).status, LiveRouteStatus::rerouteFailed);
+    EXPECT_EQ(truck.calls, 2);
+
+    // After the back-off a plausible road from the truck is taken and followed.
+    truck.answer = line({42.6789, 23.358}, kSixKm, 12, 0.005);
+    const LiveRouteState rerouted = truck.at({42.6789, 23.358}, false, 20'000);
+    EXPECT_EQ(truck.calls, 3);
+    EXPECT_EQ(rerouted.status, LiveRouteStatus::liveRerouted);
+    EXPECT_TRUE(rerouted.isLiveRerouted);
+    EXPECT_GE(rerouted.remainingRoute->size(), 10u);
+    EXPECT_EQ(truck.at(truck.answer[4]).status, LiveRouteStatus::liveRerouted);
+}
+
+TEST(LiveRoute, OneSampleFarOffOrStandingOffConfirmsAndStaleOrRepeatedSamplesChangeNothing)
+{
+    struct Case {
+        const char *name;
+        GeoPoint position;
+        bool stationary;
+    };
+    const Case cases[] = {
+        {"15 km off", {42.8327, 23.35}, false},
+        {"2 km off and standing", {42.6797, 23.35}, true},
+    };
+    for (const Case &item : cases) {
+        Followed truck;
+        truck.answer = line(item.position, kSixKm, 12, 0.01);
+        EXPECT_EQ(truck.at(item.position, item.stationary).status, LiveRouteStatus::liveRerouted) << item.name;
+        EXPECT_EQ(truck.calls, 1) << item.name;
+    }
+
+    Followed truck;
+    EXPECT_EQ(truck.at({42.6977, 23.34}).status, LiveRouteStatus::followingPlannedRoute);
+    DeviationTracker tracker;
+    const qint64 now = 1'000'000;
+    EXPECT_EQ(tracker.classify(2000, false, kSofia, now - 301'000, now), DeviationSample::stale) << "older than 300 s";
+    EXPECT_EQ(tracker.classify(2000, true, kSofia, now - 301'000, now), DeviationSample::confirmedDeviation)
+        << "a standing truck's position keeps a day, and standing off the route confirms";
+    EXPECT_EQ(tracker.classify(2000, false, kSofia, now - 301'000, now), DeviationSample::stale);
+    EXPECT_EQ(tracker.classify(2000, false, kSofia, now - 1'000, now), DeviationSample::possibleDeviation);
+    EXPECT_EQ(tracker.classify(2000, false, kSofia, now - 1'000, now), DeviationSample::duplicate) << "the same instant";
+    EXPECT_EQ(tracker.classify(2000, false, kSofia, now + 61'000, now), DeviationSample::stale) << "too far ahead";
+    EXPECT_EQ(tracker.classify(100, false, kSofia, now, now), DeviationSample::onRoute);
+}
+
+TEST(LiveRoute, KeysFollowTheLegAndTheGrid)
+{
+    EXPECT_EQ(plannedRouteKey({}), QStringLiteral("no-planned-route"));
+    // 17 × 1369 + 4269770 × 37 + 2332190 for the one point.
+    EXPECT_EQ(plannedRouteKey({kSofia}), QStringLiteral("1:%1").arg(17 * 1369 + 4269770LL * 37 + 2332190));
+    EXPECT_NE(plannedRouteKey(line(kSofia, kSixKm, 30)), plannedRouteKey(line(kSofia, kSixKm, 31)));
+    EXPECT_EQ(rerouteKeyOf(QStringLiteral("r"), {42.6977, 23.3219}), QStringLiteral("r|42.700,23.320"));
+    EXPECT_EQ(rerouteKeyOf(QStringLiteral("r"), {42.6977, 23.3219}), rerouteKeyOf(QStringLiteral("r"), {42.6990, 23.3201}))
+        << "within one grid cell";
+}
+
+} // namespace
