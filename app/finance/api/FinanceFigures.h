@@ -14,6 +14,7 @@
 #include "finance/api/FinanceSummary.h"
 #include "finance/api/InvoicingCoverage.h"
 #include "finance/api/VehicleReportRows.h"
+#include "work_orders/api/FuelExpenditure.h"
 
 #include <QList>
 #include <QString>
@@ -73,6 +74,12 @@ extern const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedger
 extern const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSummaryProvider;
 // The period's work orders on fleet vehicles not yet invoiced, by how long ago they were loaded.
 extern const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider;
+
+// The scope's revenue and expenses by line type: of the period's documents, or of the truck's
+// shares of them.
+extern const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider;
+// The fuel bought per truck in the period, of the scope's truck (by its plate) when one is given.
+extern const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> truckFuelSpendProvider;
 
 // Every figure above read afresh when next shown (after finance documents changed), the open
 // documents due soon and the document index with them.

@@ -4,6 +4,7 @@
 #include "core/util/SofiaTime.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceSummary.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
 
@@ -35,16 +36,14 @@ QString drilldownCounterpartyKey(const QString& name)
     return name.trimmed().isEmpty() ? u"Unknown"_s : name;
 }
 
-// The document's lines by type label (the blank ones under the fallback), in the currency.
+// The document's gross by line type in the currency, as the type breakdown counts it.
 QHash<QString, double> drilldownLineTypeAmounts(const FinanceAnalyticsDocument& document, const QString& currency)
 {
     const QString fallback = effectivePaymentType(document) == PaymentType::debit ? u"Income"_s : u"Expense"_s;
-    const QList<double> amounts = lineAmounts(document);
+    const QMap<QString, double> amounts = documentTypeAmounts(document, currency, fallback);
     QHash<QString, double> types;
-    for (qsizetype i = 0; i < document.items.size() && i < amounts.size(); ++i) {
-        const QString label = document.items[i].itemType.value_or(QString()).trimmed();
-        types[label.isEmpty() ? fallback : label] += convertDocumentAmount(document, amounts[i], currency);
-    }
+    for (auto it = amounts.constBegin(); it != amounts.constEnd(); ++it)
+        types.insert(it.key(), it.value());
     return types;
 }
 

@@ -9,6 +9,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
+#include "core/util/PlateNumbers.h"
 #include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -17,6 +18,7 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
 #include "work_orders/api/TripRevenue.h"
+#include "work_orders/api/FuelExpenditureProvider.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -169,6 +171,36 @@ QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceS
     }
     QCoro::Task<QList<CounterpartyTotal>> reading = watchFuture(ref, expensesBySupplierProvider(scope.range));
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<FinanceTypeBreakdown> loadTypeBreakdown(Ref ref, const FinanceScope& scope)
+{
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        const QString currency = co_await std::move(currencyRead);
+        co_return financeTypeBreakdownOfShares(rows, currency);
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    co_return financeTypeBreakdownOf(documents, currency);
+}
+
+QCoro::Task<QList<TruckFuelExpenditure>> loadTruckFuelSpend(Ref ref, const FinanceScope& scope)
+{
+    QCoro::Task<QList<TruckFuelExpenditure>> reading = watchFuture(ref, fuelExpenditureByTruckProvider(scope.range));
+    QList<TruckFuelExpenditure> rows = co_await std::move(reading);
+    if (!hasTruck(scope))
+        co_return rows;
+    // The truck's plate as the fuel lines are booked to it; without one, nothing is its.
+    const QString plate = normalizePlateNumber(scope.plate.value_or(QString()));
+    QList<TruckFuelExpenditure> own;
+    for (TruckFuelExpenditure& row : rows)
+        if (!plate.isEmpty() && normalizePlateNumber(row.truckKey) == plate)
+            own.append(std::move(row));
+    co_return own;
 }
 
 QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& range)
@@ -329,8 +361,17 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSumm
 const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider{"uninvoicedTripAging",
     ProviderScope::account, loadUninvoicedTripAging, Retention::disposeImmediately()};
 
+const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider{"financeTypeBreakdown",
+    ProviderScope::account, loadTypeBreakdown, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> truckFuelSpendProvider{"truckFuelSpend",
+    ProviderScope::account, loadTruckFuelSpend, Retention::disposeImmediately()};
+
 void invalidateFinanceFigures(ProviderContainer& account)
 {
+    detail::invalidateFutureFamily(account, financeTypeBreakdownProvider);
+    detail::invalidateFutureFamily(account, truckFuelSpendProvider);
+    detail::invalidateFutureFamily(account, fuelExpenditureByTruckProvider);
     detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
     detail::invalidateFutureFamily(account, scopeAllocationBasisProvider);
     detail::invalidateFutureFamily(account, allocatedFinanceDocumentsProvider);
@@ -363,6 +404,18 @@ public:
     const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
     {
         return vendorExpensesProvider;
+    }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return financeTypeBreakdownProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return truckFuelSpendProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return uninvoicedTripAgingProvider;
     }
     void refresh(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
 };

@@ -36,6 +36,8 @@
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <qcoro/qcorotimer.h>
@@ -150,6 +152,18 @@ public:
     {
         return pendingVendorsProvider;
     }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return financeTypeBreakdownProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return truckFuelSpendProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return uninvoicedTripAgingProvider;
+    }
     void refresh(ProviderContainer&) const override {}
 };
 
@@ -224,6 +238,22 @@ protected:
         });
         // Back in light and English: the tab is built once more, in English.
         ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // One card (found again after each rebuild) in every theme and language.
+    void cardPictures(QWidget& window, const QString& cardName, const QString& name)
+    {
+        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+            QWidget* card = nullptr;
+            eventually([&] { return (card = window.findChild<QWidget*>(cardName)) != nullptr && card->isVisible(); }, 3000);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            card = window.findChild<QWidget*>(cardName);
+            ASSERT_NE(card, nullptr) << cardName.toStdString();
+            EXPECT_TRUE(card->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        });
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
@@ -853,6 +883,159 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeInvoiceStatusRow_paid"_qs) != nullptr; }, 20000));
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidAmount"_qs), u"1 · 33%"_qs);
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidLabel"_qs), u"Paid"_qs);
+}
+
+// The drill-down page of the current route: its banner's amount.
+QString drilldownAmount(AppModules& modules, const PageContext& context, const RouterState& state)
+{
+    QWidget list;
+    (new QVBoxLayout(&list))->addWidget(modules.page(u"/finance/invoicing"_qs)->build(context, state));
+    list.resize(1280, 800);
+    list.show();
+    eventually([&] {
+        auto* label = list.findChild<QLabel*>(u"financeDrilldownAmount"_qs);
+        return label && !label->text().isEmpty();
+    });
+    auto* label = list.findChild<QLabel*>(u"financeDrilldownAmount"_qs);
+    return label ? label->text() : QString();
+}
+
+TEST_F(FinanceScreenTest, TheTypeCardSplitsEachSideByLineTypeAndEveryTypeOpensItsDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    // March: transport of 500 and customs of 100 on one invoice, 20 % VAT.
+    Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 500, u"2025-04-20"_qs);
+    typed.items[0].itemType = u"Transport"_qs;
+    InvoiceLineItem customs = typed.items[0];
+    customs.itemType = u"Customs"_qs;
+    customs.unitPrice = 100;
+    typed.items.append(customs);
+    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // The list by default: revenue largest first, each with its documents and gross.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_3"_qs) != nullptr; }, 20000));
+    const auto row = [&](const QString& name, const char* part) {
+        auto* at = window.findChild<QWidget*>(name);
+        return at ? text(*at, QString::fromLatin1(part)) : QString();
+    };
+    EXPECT_EQ(row(u"financeTypesIncome_1"_qs, "financeTypeName"), u"Income"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_1"_qs, "financeTypeAmount"), u"2 · 2,401,200.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_2"_qs, "financeTypeName"), u"Transport"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_2"_qs, "financeTypeAmount"), u"1 · 600.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_3"_qs, "financeTypeAmount"), u"1 · 120.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesExpense_1"_qs, "financeTypeAmount"), u"1 · 120.00 EUR"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeTypesIncome_1"_qs)->toolTip(), u"View source documents"_qs);
+    cardPictures(window, u"financeTypes"_qs, u"finance-types-list"_qs);
+
+    // A type opens exactly its share of the documents, under the same amount.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTypesIncome_2"_qs), Qt::LeftButton);
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::debit);
+    EXPECT_EQ(drilldown->type, std::optional<QString>(u"Transport"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 600.00 EUR"_qs);
+    router->pop();
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTypesExpense_1"_qs), Qt::LeftButton);
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::credit);
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 120.00 EUR"_qs);
+    router->pop();
+
+    // As donuts: a section per type in the side's colours, its share as its title.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceTypeDonutPanel* income = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return income && income->series();
+    }, 20000));
+    QPieSeries* series = income->series();
+    EXPECT_EQ(series->holeSize(), 24.0 / 38.0);
+    ASSERT_EQ(series->count(), 3);
+    EXPECT_EQ(series->slices()[0]->label(), u"100%"_qs);
+    EXPECT_EQ(series->slices()[1]->label(), u"0%"_qs);
+    EXPECT_EQ(series->slices()[1]->color(), QColor(0x47, 0x55, 0x69));
+    EXPECT_EQ(text(window, u"financeTypesIncomeTotal"_qs), u"2,401,920.00 EUR"_qs);
+    emit series->slices()[2]->clicked();
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->type, std::optional<QString>(u"Customs"_qs));
+    router->pop();
+    cardPictures(window, u"financeTypes"_qs, u"finance-types-chart"_qs);
+
+    // Hidden amounts: names stay, shares and amounts are masked, the sections lose their titles.
+    screen->toggleAmountsVisible();
+    ASSERT_TRUE(eventually([&] {
+        income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return income && income->series() && income->series()->slices()[0]->label().isEmpty();
+    }, 20000));
+    auto* first = window.findChild<QWidget*>(u"financeTypesIncome_1"_qs);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(text(*first, u"financeTypeName"_qs), u"Income"_qs);
+    EXPECT_EQ(text(*first, u"financeTypeShare"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*first, u"financeTypeAmount"_qs), u"••••"_qs);
+}
+
+TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
+{
+    const auto workOrder = [&](const char* number, const char* loading, double price) {
+        const Json stops = Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"dateTime", loading},
+            {"timeType", "fixed"}, {"address", "Sofia"}}});
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_plate_number, client_price, "
+                           "activities) values ($1, $2, 'CB 3000 CC', $3, $4::jsonb) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, price, stops.dump()}));
+    };
+    const QString old = workOrder("WO-OLD", "2025-01-01T08:00:00.000", 1500000);
+    workOrder("WO-NEW", "2025-03-05T08:00:00.000", 999.99);
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // The list by default: the oldest first, its age and revenue in short.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeAgingTrip_2"_qs) != nullptr; }, 20000));
+    auto* oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs);
+    EXPECT_EQ(text(*oldest, u"financeAgingTripNumber"_qs), u"WO-OLD"_qs);
+    EXPECT_EQ(text(*oldest, u"financeAgingTripValue"_qs), u"68d  1.50M EUR"_qs);
+    EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeAgingTrip_2"_qs), u"financeAgingTripValue"_qs), u"5d  999.99 EUR"_qs);
+    cardPictures(window, u"financeAging"_qs, u"finance-aging-list"_qs);
+    // The pictures built the card again.
+    ASSERT_TRUE(eventually([&] { return (oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs)) != nullptr; }));
+    QTest::mouseClick(oldest, Qt::LeftButton);
+    EXPECT_EQ(router->current().state.location.path, u"/transport/work-orders/edit-trip/"_qs + old);
+    router->go(u"/finance"_qs);
+
+    // As bars: each bucket's count and revenue; an empty bucket cannot be tapped.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_uninvoicedTripAging"_qs, u"chart"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeAgingBucket_60+"_qs) != nullptr; }, 20000));
+    const auto bucket = [&](const QString& label, const char* part) {
+        auto* at = window.findChild<QWidget*>(u"financeAgingBucket_"_qs + label);
+        return at ? text(*at, QString::fromLatin1(part)) : QString();
+    };
+    EXPECT_EQ(bucket(u"60+"_qs, "financeAgingBucketCount"), u"1"_qs);
+    EXPECT_EQ(bucket(u"60+"_qs, "financeAgingBucketAmount"), u"1.50M EUR"_qs);
+    EXPECT_EQ(bucket(u"0-7"_qs, "financeAgingBucketAmount"), u"999.99 EUR"_qs);
+    EXPECT_EQ(bucket(u"8-30"_qs, "financeAgingBucketCount"), u"0"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeAgingBucket_8-30"_qs)->cursor().shape(), Qt::ArrowCursor);
+    cardPictures(window, u"financeAging"_qs, u"finance-aging-chart"_qs);
+
+    // A bucket lists its work orders; one of them closes the list and opens in its editor.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeAgingBucket_60+"_qs), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeAgingDialog"_qs)) != nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeAgingDialogTitle"_qs), u"Uninvoiced trips aged by days · 60+"_qs);
+    EXPECT_EQ(dialog->findChild<QWidget*>(u"financeAgingTrip_2"_qs), nullptr);
+    testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
+    QPointer<QDialog> open(dialog);
+    QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    EXPECT_EQ(router->current().state.location.path, u"/transport/work-orders/edit-trip/"_qs + old);
 }
 
 } // namespace

@@ -101,6 +101,33 @@ const FutureProviderFamily<FinanceSummary, FinanceScope> memorySummaryProvider{"
 const FutureProviderFamily<TripInvoicingSummary, FinanceScope> memoryCoverageProvider{"benchCoverage",
     ProviderScope::account, memoryCoverage, Retention::disposeImmediately()};
 
+QCoro::Task<FinanceTypeBreakdown> memoryTypes(Ref, const FinanceScope& scope)
+{
+    co_return financeTypeBreakdownOf(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+}
+
+QCoro::Task<QList<TruckFuelExpenditure>> memoryFuel(Ref, const FinanceScope&)
+{
+    co_return QList<TruckFuelExpenditure>{{u"CA1234AB"_qs, 1200, 1200, 1800, 12}, {u"PB9876XX"_qs, 800, 800, 1200, 8}};
+}
+
+QCoro::Task<UninvoicedTripAging> memoryAging(Ref, const FinanceScope&)
+{
+    UninvoicedTripAging aging;
+    aging.buckets = {{u"0-7"_qs, 30, 45000}, {u"8-30"_qs, 20, 30000}, {u"31-60"_qs, 5, 7500}, {u"60+"_qs, 2, 3000}};
+    for (int i = 0; i < 10; ++i)
+        aging.oldestTrips.append({QString::number(i), u"WO-"_qs + QString::number(i), u"Customer"_qs, 90 - i, 1500});
+    aging.trips = aging.oldestTrips;
+    co_return aging;
+}
+
+const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> memoryTypesProvider{"benchTypes", ProviderScope::account,
+    memoryTypes, Retention::disposeImmediately()};
+const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> memoryFuelProvider{"benchFuel",
+    ProviderScope::account, memoryFuel, Retention::disposeImmediately()};
+const FutureProviderFamily<UninvoicedTripAging, FinanceScope> memoryAgingProvider{"benchAging", ProviderScope::account,
+    memoryAging, Retention::disposeImmediately()};
+
 class MemorySources : public FinanceDashboardSources {
 public:
     const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return memorySummaryProvider; }
@@ -112,8 +139,23 @@ public:
     {
         return memoryVendorsProvider;
     }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return memoryTypesProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return memoryFuelProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return memoryAgingProvider;
+    }
     void refresh(ProviderContainer& account) const override
     {
+        detail::invalidateFutureFamily(account, memoryTypesProvider);
+        detail::invalidateFutureFamily(account, memoryFuelProvider);
+        detail::invalidateFutureFamily(account, memoryAgingProvider);
         detail::invalidateFutureFamily(account, memoryVendorsProvider);
         detail::invalidateFutureFamily(account, memorySummaryProvider);
         detail::invalidateFutureFamily(account, memoryCoverageProvider);

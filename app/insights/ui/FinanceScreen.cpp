@@ -29,6 +29,9 @@
 #include "insights/ui/FinanceTruckFilter.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
+#include <QUrl>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -110,6 +113,15 @@ inline constexpr TextPair noCustomers{"No customer data", "Няма данни �
 inline constexpr TextPair invoices{" invoices", " фактури"};
 inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
 inline constexpr TextPair noInvoices{"No invoices", "Няма фактури"};
+inline constexpr TextPair type{"Type", "Тип"};
+inline constexpr TextPair noIncomeTypes{"No income types", "Няма типове приходи"};
+inline constexpr TextPair noExpenseTypes{"No expense types", "Няма типове разходи"};
+inline constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
+inline constexpr TextPair more{"more", "още"};
+inline constexpr TextPair less{"less", "по-малко"};
+inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
+inline constexpr TextPair noUninvoiced{"No uninvoiced trips", "Няма нефактурирани курсове"};
+inline constexpr TextPair close{"Close", "Затвори"};
 } // namespace financeTexts
 
 namespace {
@@ -1136,6 +1148,390 @@ void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldo
 }
 
 // -------------------------------------------------------------------------------------------------
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+const QList<QColor>& slateTones()
+{
+    static const QList<QColor> tones{QColor(0x47, 0x55, 0x69), QColor(0x64, 0x74, 0x8B), QColor(0x94, 0xA3, 0xB8),
+        QColor(0xCB, 0xD5, 0xE1)};
+    return tones;
+}
+
+// "+3 more" while collapsed, "less" while expanded; none when nothing is cut.
+QWidget* moreToggle(const QString& name, qsizetype hiddenRows, bool expanded, std::function<void()> toggle, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* button = new QPushButton(expanded ? strings(financeTexts::less)
+                                            : u"+"_qs + QString::number(hiddenRows) + u' ' + strings(financeTexts::more),
+        parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, parent, std::move(toggle));
+    return button;
+}
+
+QWidget* emptyText(const QString& text, const QString& name, QWidget* parent)
+{
+    QLabel* label = mutedLabel(text, name, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+    QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
+    std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent)
+    : QFrame(parent), m_title(title), m_rows(std::move(rows)), m_colours(std::move(colours)), m_emptyText(emptyText),
+      m_view(view), m_onTap(std::move(onTap))
+{
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void FinanceTypeDonutPanel::rebuild()
+{
+    delete m_body;
+    m_series = nullptr;
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString name = objectName();
+    const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 3);
+    QList<double> amounts;
+    double total = 0;
+    for (const FinanceTypeTotal& row : shown) {
+        amounts.append(row.amount);
+        total += row.amount;
+    }
+    if (shown.isEmpty() || total <= 0) {
+        column->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body));
+        column->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_body), 1);
+        return;
+    }
+    auto* header = new QHBoxLayout;
+    header->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body), 1);
+    header->addWidget(mutedLabel(amountText(total, m_view), name + u"Total"_qs, m_body));
+    column->addLayout(header);
+    const QList<double> shares = financeTypeShares(amounts);
+    m_series = new QPieSeries;
+    m_series->setPieSize(1.0);
+    m_series->setHoleSize(24.0 / 38.0);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QColor colour = m_colours.value(i % m_colours.size());
+        const QString percent = QString::number(std::lround(shares[i] * 100)) + u"%"_qs;
+        QPieSlice* slice = m_series->append(m_view.amountsHidden ? QString() : percent, shown[i].amount);
+        slice->setColor(colour);
+        slice->setBorderColor(themeOf(this).scheme.surface);
+        connect(slice, &QPieSlice::clicked, this, [this, row = shown[i]] { m_onTap(row); });
+    }
+    auto* chart = new QChart;
+    chart->addSeries(m_series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    auto* donut = new QChartView(chart, m_body);
+    donut->setObjectName(name + u"Donut"_qs);
+    donut->setRenderHint(QPainter::Antialiasing);
+    donut->setFrameShape(QFrame::NoFrame);
+    donut->setStyleSheet(QStringLiteral("background: transparent;"));
+    donut->setMinimumHeight(110);
+    column->addWidget(donut, 1);
+    const AppStrings& strings = AppStrings::of(this);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QColor colour = m_colours.value(i % m_colours.size());
+        auto* row = new QWidget(m_body);
+        row->setObjectName(name + u'_' + QString::number(i + 1));
+        row->setMinimumHeight(44);
+        row->setToolTip(strings(financeTexts::sourceDocuments));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 0, 4, 0);
+        auto* dot = new QFrame(row);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColor(colour)));
+        line->addWidget(dot);
+        line->addWidget(boldLabel(shown[i].label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(mutedLabel(m_view.amountsHidden ? kMasked : QString::number(std::lround(shares[i] * 100)) + u"%"_qs,
+            u"financeTypeShare"_qs, row));
+        line->addWidget(mutedLabel(amountText(shown[i].amount, m_view), u"financeTypeAmount"_qs, row));
+        onTap(row, [this, type = shown[i]] { m_onTap(type); });
+        column->addWidget(row);
+    }
+    if (m_rows.size() > 3)
+        column->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 3, m_expanded, [this] {
+            m_expanded = !m_expanded;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, m_body));
+}
+
+FinanceTypeRankedPanel::FinanceTypeRankedPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+    QColor colour, const QString& emptyText, const FinanceDashboardView& view,
+    std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent)
+    : QFrame(parent), m_title(title), m_rows(std::move(rows)), m_colour(colour), m_emptyText(emptyText), m_view(view),
+      m_onTap(std::move(onTap))
+{
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void FinanceTypeRankedPanel::rebuild()
+{
+    delete m_body;
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString name = objectName();
+    column->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body));
+    if (m_rows.isEmpty()) {
+        column->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_body));
+        return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 5);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const FinanceTypeTotal& type = shown[i];
+        auto* row = new QWidget(m_body);
+        row->setObjectName(name + u'_' + QString::number(i + 1));
+        row->setMinimumHeight(44);
+        row->setToolTip(strings(financeTexts::sourceDocuments));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 0, 4, 0);
+        QFrame* badge = tintedBox(name + u"Badge"_qs + QString::number(i + 1), m_colour, row);
+        badge->setFixedSize(28, 28);
+        auto* badgeRow = new QHBoxLayout(badge);
+        badgeRow->setContentsMargins(0, 0, 0, 0);
+        QLabel* rank = boldLabel(QString::number(i + 1), u"financeTypeRank"_qs, badge);
+        colourLabel(rank, m_colour);
+        rank->setAlignment(Qt::AlignCenter);
+        badgeRow->addWidget(rank);
+        line->addWidget(badge);
+        line->addWidget(boldLabel(type.label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(mutedLabel(m_view.amountsHidden
+                                       ? kMasked
+                                       : QString::number(type.count) + u" · "_qs + formatAmountWithCurrency(type.amount, m_view.currency),
+            u"financeTypeAmount"_qs, row));
+        onTap(row, [this, type] { m_onTap(type); });
+        column->addWidget(row);
+    }
+    if (m_rows.size() > 5)
+        column->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 5, m_expanded, [this] {
+            m_expanded = !m_expanded;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, m_body));
+}
+
+FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+    QWidget* parent)
+    : FinanceFigureCard(u"financeTypes"_qs, AppStrings::of(parent)(financeTexts::type), account, std::move(view), parent),
+      m_variant(variant)
+{
+    follow(&FinanceDashboardSources::typeBreakdown);
+}
+
+void FinanceTypesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeTypesBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::typeBreakdown);
+    if (!showFigureState(state, u"financeTypes"_qs, column, body))
+        return;
+    const FinanceTypeBreakdown& breakdown = *state->valueOrNull();
+    const FinanceDashboardView view = m_view;
+    const auto tap = [view](PaymentType direction) {
+        return [view, direction](const FinanceTypeTotal& row) {
+            openFinanceDrilldown(view, {.paymentType = direction, .type = row.label});
+        };
+    };
+    if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue),
+            breakdown.incomeTypes, success(this), strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), body));
+        column->addSpacing(12);
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+            breakdown.expenseTypes, danger(this), strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), body));
+        return;
+    }
+    auto* row = new QWidget(body);
+    row->setObjectName(u"financeTypesChart"_qs);
+    row->setFixedHeight(300);
+    auto* sides = new QHBoxLayout(row);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->setSpacing(16);
+    QList<QColor> income{success(this)};
+    income.append(slateTones());
+    QList<QColor> expense{danger(this)};
+    expense.append(slateTones());
+    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue), breakdown.incomeTypes,
+                         income, strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), row),
+        1);
+    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+                         breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), row),
+        1);
+    column->addWidget(row);
+}
+
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+void openWorkOrder(const FinanceDashboardView& view, const QString& tripId)
+{
+    if (view.navigate)
+        view.navigate(u"/transport/work-orders/edit-trip/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(tripId)), true);
+}
+
+QFrame* borderedRow(const QString& name, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    const AppTheme& theme = themeOf(parent);
+    // By class, not by name: a bucket's name holds a "+".
+    box->setStyleSheet(QStringLiteral(".QFrame { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                           .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    return box;
+}
+
+// The work orders as ranked rows; a tap runs `onRow`, else opens the work order.
+QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboardView& view,
+    std::function<void(const UninvoicedTrip&)> onRow, QWidget* parent)
+{
+    auto* list = new QWidget(parent);
+    list->setObjectName(u"financeAgingTrips"_qs);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (trips.isEmpty()) {
+        column->addWidget(mutedLabel(AppStrings::of(parent)(financeTexts::noUninvoiced), u"financeAgingTripsEmpty"_qs, list));
+        return list;
+    }
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        const UninvoicedTrip& trip = trips[i];
+        QFrame* row = borderedRow(u"financeAgingTrip_"_qs + QString::number(i + 1), list);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        QLabel* rank = boldLabel(QString::number(i + 1), u"financeAgingTripRank"_qs, row);
+        rank->setFixedWidth(34);
+        line->addWidget(rank);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(plainTextLabel(trip.tripNumber, u"financeAgingTripNumber"_qs, row));
+        texts->addWidget(mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
+        line->addLayout(texts, 1);
+        line->addWidget(boldLabel(view.amountsHidden ? kMasked
+                                                     : QString::number(trip.ageDays) + u"d  "_qs
+                                                         + formatCompactAmount(trip.revenue, view.currency),
+            u"financeAgingTripValue"_qs, row));
+        onTap(row, [view, onRow, trip] {
+            if (onRow)
+                onRow(trip);
+            else
+                openWorkOrder(view, trip.tripId);
+        });
+        column->addWidget(row);
+    }
+    return list;
+}
+
+} // namespace
+
+void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
+    const FinanceDashboardView& view)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(u"financeAgingDialog"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(financeTexts::aging) + u" · "_qs + bucket);
+    dialog->setModal(true);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(boldLabel(strings(financeTexts::aging) + u" · "_qs + bucket, u"financeAgingDialogTitle"_qs, dialog));
+    QList<UninvoicedTrip> inBucket;
+    for (const UninvoicedTrip& trip : trips)
+        if (agingBucketLabel(trip.ageDays) == bucket)
+            inBucket.append(trip);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPointer<QDialog> guard(dialog);
+    scroll->setWidget(agingTripList(inBucket, view, [guard, view](const UninvoicedTrip& trip) {
+        if (guard)
+            guard->close();
+        openWorkOrder(view, trip.tripId);
+    }, scroll));
+    column->addWidget(scroll, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(strings(financeTexts::close), dialog);
+    close->setObjectName(u"financeAgingDialogClose"_qs);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+    footer->addWidget(close);
+    column->addLayout(footer);
+    dialog->resize(640, 480);
+    dialog->show();
+}
+
+UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view,
+    FinanceDashboardCardVariant variant, QWidget* parent)
+    : FinanceFigureCard(u"financeAging"_qs, AppStrings::of(parent)(financeTexts::aging), account, std::move(view), parent),
+      m_variant(variant)
+{
+    follow(&FinanceDashboardSources::uninvoicedAging);
+}
+
+void UninvoicedTripAgingCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeAgingBody"_qs);
+    QWidget* body = content();
+    const auto* state = stateOf(&FinanceDashboardSources::uninvoicedAging);
+    // The title only over figures.
+    if (QWidget* title = findChild<QWidget*>(u"financeAgingTitle"_qs, Qt::FindDirectChildrenOnly))
+        title->setVisible(state && state->valueOrNull());
+    if (!showFigureState(state, u"financeAging"_qs, column, body))
+        return;
+    const UninvoicedTripAging& aging = *state->valueOrNull();
+    const FinanceDashboardView view = m_view;
+    if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(agingTripList(aging.oldestTrips.mid(0, 5), view, {}, body));
+        return;
+    }
+    double scale = 0;
+    for (const UninvoicedAgingBucket& bucket : aging.buckets)
+        scale = std::max(scale, bucket.revenue);
+    const QList<UninvoicedTrip> trips = aging.trips.isEmpty() ? aging.oldestTrips : aging.trips;
+    for (const UninvoicedAgingBucket& bucket : aging.buckets) {
+        QFrame* row = borderedRow(u"financeAgingBucket_"_qs + bucket.label, body);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        QLabel* label = plainTextLabel(bucket.label, u"financeAgingBucketLabel"_qs, row);
+        label->setFixedWidth(52);
+        line->addWidget(label);
+        auto* bar = new QProgressBar(row);
+        bar->setObjectName(u"financeAgingBucketBar"_qs);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+        bar->setRange(0, 1000);
+        bar->setValue(scale > 0 ? int(std::lround(bucket.revenue / scale * 1000)) : 0);
+        line->addWidget(bar, 1);
+        line->addWidget(plainTextLabel(view.amountsHidden ? kMasked : QString::number(bucket.count),
+            u"financeAgingBucketCount"_qs, row));
+        line->addWidget(boldLabel(view.amountsHidden ? kMasked : formatCompactAmount(bucket.revenue, view.currency),
+            u"financeAgingBucketAmount"_qs, row));
+        if (bucket.count > 0)
+            onTap(row, [this, view, label = bucket.label, trips] { showAgingBucketTripsDialog(this, label, trips, view); });
+        column->addWidget(row);
+    }
+}
+
 QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
     ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent)
 {
@@ -1150,6 +1546,10 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
         return new InvoiceStatusCard(account, view, variant, parent);
     case FinanceDashboardCardId::topCustomers:
         return new TopCustomersCard(account, view, parent);
+    case FinanceDashboardCardId::financeTypes:
+        return new FinanceTypesCard(account, view, variant, parent);
+    case FinanceDashboardCardId::uninvoicedTripAging:
+        return new UninvoicedTripAgingCard(account, view, variant, parent);
     default:
         return nullptr;
     }

@@ -27,6 +27,7 @@
 
 class QBoxLayout;
 class QCategoryAxis;
+class QPieSeries;
 class QSplineSeries;
 class QGridLayout;
 class QVBoxLayout;
@@ -251,6 +252,84 @@ private:
 
     FinanceDashboardCardVariant m_variant;
 };
+
+// One side of the type breakdown as a donut: the first three types (all after "+n more"), the
+// total of those shown, a section and a legend row per type; a tap names the type.
+class FinanceTypeDonutPanel : public QFrame {
+    Q_OBJECT
+public:
+    FinanceTypeDonutPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+        QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
+        std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent = nullptr);
+
+    QPieSeries* series() const { return m_series; }
+
+private:
+    void rebuild();
+
+    QString m_title;
+    QList<FinanceTypeTotal> m_rows;
+    QList<QColor> m_colours;
+    QString m_emptyText;
+    FinanceDashboardView m_view;
+    std::function<void(const FinanceTypeTotal&)> m_onTap;
+    bool m_expanded = false;
+    QPointer<QWidget> m_body;
+    QPieSeries* m_series = nullptr;
+};
+
+// One side of the type breakdown as a ranked list: the first five types (all after "+n more").
+class FinanceTypeRankedPanel : public QFrame {
+    Q_OBJECT
+public:
+    FinanceTypeRankedPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows, QColor colour,
+        const QString& emptyText, const FinanceDashboardView& view, std::function<void(const FinanceTypeTotal&)> onTap,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    QString m_title;
+    QList<FinanceTypeTotal> m_rows;
+    QColor m_colour;
+    QString m_emptyText;
+    FinanceDashboardView m_view;
+    std::function<void(const FinanceTypeTotal&)> m_onTap;
+    bool m_expanded = false;
+    QPointer<QWidget> m_body;
+};
+
+// "Type": the revenue and the expenses by line type, as two donuts or two ranked lists; a type
+// opens its documents.
+class FinanceTypesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// "Uninvoiced trips aged by days": the waiting work orders in four age buckets as bars (a bucket
+// opens its work orders) or the five oldest as a list (a work order opens in its editor).
+class UninvoicedTripAgingCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// The modal list of one age bucket's work orders; a work order closes it and opens in its editor.
+void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
+    const FinanceDashboardView& view);
 
 class FinanceDashboardCardGrid;
 
