@@ -49,6 +49,12 @@ struct FinanceLedgerKey {
 // deciphered. The read names no company: the backend keeps it to the member's own.
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period);
 
+// The documents with a line dated (its own date, else the document's) in the period's days, each
+// note with its direction from the company's index.
+QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsWithLinesIn(ProviderContainer& account, DateTimeRange period);
+// The document as the fuel per truck reads it.
+FuelExpenditureDocument fuelExpenditureDocumentOf(const FinanceAnalyticsDocument& document);
+
 // The documents issued in the period's days (read for the whole months around it, cancelled
 // ones left out).
 extern const FutureProviderFamily<QList<FinanceAnalyticsDocument>, DateTimeRange> financeDocumentsForRangeProvider;

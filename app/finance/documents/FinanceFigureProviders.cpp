@@ -309,6 +309,34 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
 
 } // namespace
 
+QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsWithLinesIn(ProviderContainer& account, DateTimeRange period)
+{
+    FinanceRowFilter filter;
+    filter.issuedFrom = sofiaCalendarDay(period.start);
+    filter.issuedTo = sofiaCalendarDay(period.end);
+    filter.byTransactionDate = true;
+    FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
+    // Each note takes its direction from the company's index, also when its invoice lies before the period.
+    const FinanceDocumentIndexLoad indexLoad = account.read(financeDocumentIndexLoadProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
+    co_return co_await std::move(loading);
+}
+
+FuelExpenditureDocument fuelExpenditureDocumentOf(const FinanceAnalyticsDocument& document)
+{
+    FuelExpenditureDocument entry;
+    entry.key = documentKey(document);
+    entry.creditNote = document.kind == FinancialDocumentType::creditNote;
+    // A note follows the invoice it corrects: fuel is bought on expense documents only.
+    entry.paymentType = effectivePaymentType(document);
+    entry.analyticsRelevant = isAnalyticsRelevant(document);
+    entry.issueDate = document.issueDate;
+    entry.currency = document.currency;
+    entry.exchangeRates = document.exchangeRates;
+    entry.lines = document.items;
+    return entry;
+}
+
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period)
 {
     const QString from = sofiaCalendarDay(period.start).toString(Qt::ISODate);

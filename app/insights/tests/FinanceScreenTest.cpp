@@ -14,6 +14,8 @@
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/FinanceFigures.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -167,6 +169,20 @@ public:
     void refresh(ProviderContainer&) const override {}
 };
 
+// The transport hub's view of finance as the finance module gives it: the fuel documents of a period.
+class PeriodFuelDocuments : public TransportHubFinance {
+public:
+    void invalidateFinanceViews(ProviderContainer&) const override {}
+    QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
+    {
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = loadDocumentsWithLinesIn(account, range);
+        QList<FuelExpenditureDocument> fuel;
+        for (const FinanceAnalyticsDocument& document : co_await std::move(loading))
+            fuel.append(fuelExpenditureDocumentOf(document));
+        co_return fuel;
+    }
+};
+
 class FinanceScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,6 +192,8 @@ protected:
         // The finance module's sources, as the application registers them.
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        app.push_back(transportHubFinancePoint.overrideWith(
+            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<PeriodFuelDocuments>()); }));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
             std::vector<ProviderOverride>{}, std::move(app));
@@ -1036,6 +1054,100 @@ TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
     EXPECT_EQ(router->current().state.location.path, u"/transport/work-orders/edit-trip/"_qs + old);
+}
+
+TEST_F(FinanceScreenTest, TheFuelCardListsTheTrucksFuelAndEachOpensItsFuelDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 1234 AB')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    // A supplier's invoice: 100 litres for one truck at 1.50, 50 unpriced litres for another.
+    Invoice fuel = testing::sampleInvoice(u"D-1"_qs, 100, 1.5);
+    fuel.paymentType = PaymentType::credit;
+    fuel.clientName = u"Petrol Co"_qs;
+    fuel.issueDate = *Instant::parseIso(u"2025-03-07"_qs);
+    fuel.items[0].itemType = u" FUEL "_qs;
+    fuel.items[0].quantityType = InvoiceQuantityType::litres;
+    fuel.items[0].vehicle = u"CA 1234 AB"_qs;
+    InvoiceLineItem unpriced = fuel.items[0];
+    unpriced.quantity = 50;
+    unpriced.unitPrice = 0;
+    unpriced.vehicle = u"PB 9876 XX"_qs;
+    fuel.items.append(unpriced);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(fuel));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeFuelRow_2"_qs) != nullptr; }, 20000));
+    struct Row {
+        const char* name;
+        const char* truck;
+        const char* litres;
+        const char* spend;
+        const char* price;
+    };
+    const Row rows[] = {
+        {"financeFuelRow_1", "CA1234AB", "100 L · 1 document", "150.00 EUR", "1.50 EUR/L"},
+        {"financeFuelRow_2", "PB9876XX", "50 L · 1 document", "0.00 EUR", "0.00 EUR/L"},
+    };
+    for (const Row& r : rows) {
+        auto* row = window.findChild<QWidget*>(QString::fromLatin1(r.name));
+        ASSERT_NE(row, nullptr) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelTruck"_qs), QString::fromUtf8(r.truck)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelLitres"_qs), QString::fromUtf8(r.litres)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelSpend"_qs), QString::fromUtf8(r.spend)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelPrice"_qs), QString::fromUtf8(r.price)) << r.name;
+    }
+    cardPictures(window, u"financeFuel"_qs, u"finance-fuel-card"_qs);
+
+    // A truck opens its fuel documents, under the spend booked to it.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeFuelRow_1"_qs), Qt::LeftButton);
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->kind, FinanceDashboardDrilldownKind::fuel);
+    EXPECT_EQ(drilldown->fuelTruck, std::optional<QString>(u"CA1234AB"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 150.00 EUR"_qs);
+    router->pop();
+
+    // The search over every truck; a truck found closes the dialog and opens its documents.
+    QPushButton* all = nullptr;
+    ASSERT_TRUE(eventually([&] { return (all = window.findChild<QPushButton*>(u"financeFuelSearchAll"_qs)) != nullptr; }));
+    all->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeFuelDialog"_qs)) != nullptr; }));
+    EXPECT_NE(dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs), nullptr);
+    testing::saveThemedPictures(dialog, u"finance-fuel-dialog"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u" pb "_qs);
+    EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs) == nullptr; }));
+    auto* found = dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(text(*found, u"financeFuelTruck"_qs), u"PB9876XX"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u"zz"_qs);
+    EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogEmpty"_qs) != nullptr; }));
+    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u"pb"_qs);
+    QPointer<QDialog> open(dialog);
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->fuelTruck, std::optional<QString>(u"PB9876XX"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 0.00 EUR"_qs);
+    router->pop();
+
+    // Hidden amounts: the plate stays, every number is masked.
+    screen->toggleAmountsVisible();
+    ASSERT_TRUE(eventually([&] {
+        auto* row = window.findChild<QWidget*>(u"financeFuelRow_1"_qs);
+        return row && text(*row, u"financeFuelSpend"_qs) == u"••••"_qs;
+    }, 20000));
+    auto* masked = window.findChild<QWidget*>(u"financeFuelRow_1"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelTruck"_qs), u"CA1234AB"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelLitres"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelPrice"_qs), u"••••"_qs);
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLineEdit>
+#include "core/util/PlateNumbers.h"
 #include <QPushButton>
 #include <QUrl>
 #include <QChart>
@@ -122,6 +124,13 @@ inline constexpr TextPair less{"less", "по-малко"};
 inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
 inline constexpr TextPair noUninvoiced{"No uninvoiced trips", "Няма нефактурирани курсове"};
 inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
+inline constexpr TextPair fuelSubtitle{"Net fuel purchases from finance documents in the selected period.",
+    "Нетни покупки на гориво от финансовите документи за избрания период."};
+inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for the selected period.",
+    "Няма покупки на гориво в литри за избрания период."};
+inline constexpr TextPair searchAllTrucks{"Click to search all trucks", "Натиснете, за да потърсите всички камиони"};
+inline constexpr TextPair searchTruck{"Search truck", "Търсене на камион"};
 } // namespace financeTexts
 
 namespace {
@@ -1532,6 +1541,166 @@ void UninvoicedTripAgingCard::rebuild()
     }
 }
 
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+void openFuelDocuments(const FinanceDashboardView& view, const QList<Truck>& fleet, const QString& vehicleKey)
+{
+    std::optional<QString> identity;
+    const QString key = normalizePlateNumber(vehicleKey);
+    for (const Truck& truck : fleet)
+        if (normalizePlateNumber(truck.plateNumber) == key) {
+            if (truck.vehicleIdentityId && !truck.vehicleIdentityId->trimmed().isEmpty())
+                identity = truck.vehicleIdentityId->trimmed();
+            break;
+        }
+    openFinanceDrilldown(view, {.kind = FinanceDashboardDrilldownKind::fuel, .fuelTruck = vehicleKey, .vehicleIdentity = identity});
+}
+
+QWidget* truckFuelRow(const QString& name, const TruckFuelExpenditure& row, const FinanceDashboardView& view,
+    std::function<void()> tap, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    const AppTheme& theme = themeOf(parent);
+    box->setStyleSheet(QStringLiteral(".QFrame { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                           .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(8, 6, 8, 6);
+    QFrame* badge = tintedBox(name + u"Badge"_qs, theme.scheme.primary, box);
+    badge->setFixedSize(32, 32);
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    QLabel* icon = plainTextLabel(QString(QChar(materialIcon::localGasStation)), u"financeFuelIcon"_qs, badge);
+    icon->setFont(materialIconFont(18));
+    colourLabel(icon, theme.scheme.primary);
+    icon->setAlignment(Qt::AlignCenter);
+    badgeRow->addWidget(icon);
+    line->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(boldLabel(row.truckKey, u"financeFuelTruck"_qs, box));
+    texts->addWidget(mutedLabel(view.amountsHidden ? kMasked
+                                                   : fuelLitresText(row.litres) + u" · "_qs
+                                                       + fuelDocumentsText(row.documentCount, strings),
+        u"financeFuelLitres"_qs, box));
+    line->addLayout(texts, 1);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(0);
+    QLabel* spend = boldLabel(amountText(row.spend, view), u"financeFuelSpend"_qs, box);
+    spend->setAlignment(Qt::AlignRight);
+    spend->setMaximumWidth(150);
+    figures->addWidget(spend);
+    QLabel* price = mutedLabel(view.amountsHidden ? kMasked
+                                                  : formatAmountWithCurrency(row.pricedLitres > 0 ? row.spend / row.pricedLitres : 0,
+                                                        view.currency) + u"/L"_qs,
+        u"financeFuelPrice"_qs, box);
+    price->setAlignment(Qt::AlignRight);
+    price->setMaximumWidth(150);
+    figures->addWidget(price);
+    line->addLayout(figures);
+    onTap(box, std::move(tap));
+    return box;
+}
+
+} // namespace
+
+void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& rows, const QList<Truck>& fleet,
+    const FinanceDashboardView& view)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(u"financeFuelDialog"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(financeTexts::fuel));
+    dialog->setModal(true);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(boldLabel(strings(financeTexts::fuel), u"financeFuelDialogTitle"_qs, dialog));
+    auto* search = new QLineEdit(dialog);
+    search->setObjectName(u"financeFuelSearch"_qs);
+    search->setPlaceholderText(strings(financeTexts::searchTruck));
+    column->addWidget(search);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
+    QPointer<QDialog> guard(dialog);
+    const auto fill = [=](const QString& text) {
+        auto* list = new QWidget(scroll);
+        auto* rowsColumn = new QVBoxLayout(list);
+        rowsColumn->setContentsMargins(0, 0, 0, 0);
+        rowsColumn->setSpacing(6);
+        const QString needle = text.trimmed().toLower();
+        int shown = 0;
+        for (const TruckFuelExpenditure& row : rows) {
+            if (!needle.isEmpty() && !row.truckKey.toLower().contains(needle))
+                continue;
+            ++shown;
+            rowsColumn->addWidget(truckFuelRow(u"financeFuelDialogRow_"_qs + QString::number(shown), row, view,
+                [guard, view, fleet, key = row.truckKey] {
+                    if (guard)
+                        guard->close();
+                    openFuelDocuments(view, fleet, key);
+                },
+                list));
+        }
+        if (shown == 0)
+            rowsColumn->addWidget(emptyText(strings(financeTexts::noData), u"financeFuelDialogEmpty"_qs, list));
+        rowsColumn->addStretch(1);
+        delete scroll->takeWidget();
+        scroll->setWidget(list);
+    };
+    fill(QString());
+    QObject::connect(search, &QLineEdit::textChanged, dialog, fill);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(strings(financeTexts::close), dialog);
+    close->setObjectName(u"financeFuelDialogClose"_qs);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+    footer->addWidget(close);
+    column->addLayout(footer);
+    const QWidget* top = parent ? parent->window() : nullptr;
+    dialog->resize(680, top ? std::max(320, int(top->height() * 0.65)) : 520);
+    dialog->show();
+}
+
+FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeFuel"_qs, AppStrings::of(parent)(financeTexts::fuel), account, std::move(view), parent)
+{
+    // The fleet as the tab has it: a truck's plate names its vehicle for the drill-down.
+    if (account)
+        m_fleet = account->read(trucksNotifierProvider).trucks();
+    follow(&FinanceDashboardSources::fuelByTruck);
+}
+
+void FuelExpenditureCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeFuelBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    column->addWidget(mutedLabel(strings(financeTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));
+    const auto* state = stateOf(&FinanceDashboardSources::fuelByTruck);
+    if (!showFigureState(state, u"financeFuel"_qs, column, body))
+        return;
+    const QList<TruckFuelExpenditure>& rows = *state->valueOrNull();
+    if (rows.isEmpty()) {
+        column->addWidget(emptyText(strings(financeTexts::noFuel), u"financeFuelEmpty"_qs, body));
+        return;
+    }
+    const FinanceDashboardView view = m_view;
+    const QList<Truck> fleet = m_fleet;
+    for (qsizetype i = 0; i < rows.size() && i < 5; ++i)
+        column->addWidget(truckFuelRow(u"financeFuelRow_"_qs + QString::number(i + 1), rows[i], view,
+            [view, fleet, key = rows[i].truckKey] { openFuelDocuments(view, fleet, key); }, body));
+    auto* all = new QPushButton(strings(financeTexts::searchAllTrucks), body);
+    all->setObjectName(u"financeFuelSearchAll"_qs);
+    all->setFlat(true);
+    connect(all, &QPushButton::clicked, this, [this, rows, fleet, view] { showTruckFuelDialog(this, rows, fleet, view); });
+    column->addWidget(all, 0, Qt::AlignLeft);
+}
+
 QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
     ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent)
 {
@@ -1548,6 +1717,8 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
         return new TopCustomersCard(account, view, parent);
     case FinanceDashboardCardId::financeTypes:
         return new FinanceTypesCard(account, view, variant, parent);
+    case FinanceDashboardCardId::fuelExpenditureByTruck:
+        return new FuelExpenditureCard(account, view, parent);
     case FinanceDashboardCardId::uninvoicedTripAging:
         return new UninvoicedTripAgingCard(account, view, variant, parent);
     default:

@@ -327,6 +327,23 @@ private:
     FinanceDashboardCardVariant m_variant;
 };
 
+// "Fuel expenditure by truck": the five trucks with the most fuel spend, and a search over all of
+// them; a truck opens its fuel documents.
+class FuelExpenditureCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    QList<Truck> m_fleet;
+};
+
+// Every truck's fuel spend with a search by plate; a truck closes it and opens its fuel documents.
+void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& rows, const QList<Truck>& fleet,
+    const FinanceDashboardView& view);
+
 // The modal list of one age bucket's work orders; a work order closes it and opens in its editor.
 void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
     const FinanceDashboardView& view);
