@@ -20,6 +20,10 @@ public:
     virtual const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const = 0;
     // The expenses per supplier, largest first.
     virtual const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const = 0;
+    // The revenue per customer, largest first.
+    virtual const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const = 0;
+    // The revenue and expenses per truck, the most profitable first.
+    virtual const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const = 0;
     // The revenue and expenses by line type.
     virtual const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const = 0;
     // The fuel bought per truck.

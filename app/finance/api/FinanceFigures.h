@@ -14,6 +14,7 @@
 #include "finance/api/FinanceSummary.h"
 #include "finance/api/InvoicingCoverage.h"
 #include "finance/api/VehicleReportRows.h"
+#include "finance/api/VehicleScopeAllocation.h"
 #include "work_orders/api/FuelExpenditure.h"
 
 #include <QList>
@@ -81,6 +82,11 @@ extern const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoic
 // The period's work orders on fleet vehicles not yet invoiced, by how long ago they were loaded.
 extern const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider;
 
+// The revenue per customer of the scope, largest first.
+extern const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> revenueByCustomerProvider;
+// The trucks' revenue and expenses of the scope, the most profitable first: of the fleet's plates
+// over the period's documents, or the chosen truck's shares alone.
+extern const FutureProviderFamily<QList<TruckFinance>, FinanceScope> truckFinanceProvider;
 // The scope's revenue and expenses by line type: of the period's documents, or of the truck's
 // shares of them.
 extern const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider;

@@ -77,6 +77,11 @@ FinanceSummary summarizeFinanceDocuments(const QList<FinanceAnalyticsDocument>& 
 // upcoming payments come from these documents alone.
 FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& allocated, const Instant& now);
 
+// The income documents' gross per customer name as stored ("Unknown" when blank), largest first,
+// of whole documents or of one truck's shares of them.
+QList<CounterpartyTotal> revenueByCustomer(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
+QList<CounterpartyTotal> revenueByCustomerOfShares(const QList<VehicleReportRow>& allocated);
+
 // The expense documents' gross per supplier name as stored, largest first.
 QList<CounterpartyTotal> expensesBySupplier(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
 // The same over one truck's shares of the documents (already in the reporting currency); a blank

@@ -173,6 +173,50 @@ QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceS
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<QList<CounterpartyTotal>> loadRevenueByCustomer(Ref ref, const FinanceScope& scope)
+{
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        co_return revenueByCustomerOfShares(co_await std::move(allocating));
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    co_return revenueByCustomer(documents, currency);
+}
+
+QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& scope)
+{
+    TrucksNotifier* fleet = &ref.watch(trucksNotifierProvider);
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        const QString plate = scope.plate.value_or(QString());
+        co_return truckFinanceOfShares(rows, plate.trimmed().isEmpty() ? scope.truckId->trimmed() : plate);
+    }
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    QCoro::Task<void> fleetRead = fleet->loadOnce();
+    QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    QString currency = co_await std::move(currencyRead);
+    co_await std::move(fleetRead);
+    QSet<QString> fleetPlates;
+    for (const Truck& vehicle : fleet->trucks())
+        if (const QString plate = normalizePlateNumber(vehicle.plateNumber); !plate.isEmpty())
+            fleetPlates.insert(plate);
+    // Every work order the documents name in one read.
+    QCoro::Task<ScopeTripLookup> looking = buildTripLookup(nullptr, documents,
+        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    ScopeTripLookup lookup = co_await std::move(looking);
+    QCoro::Task<QList<TruckFinance>> summing =
+        truckFinanceOf(std::move(documents), std::move(currency), std::move(lookup), std::move(fleetPlates));
+    co_return co_await std::move(summing);
+}
+
 QCoro::Task<FinanceTypeBreakdown> loadTypeBreakdown(Ref ref, const FinanceScope& scope)
 {
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
@@ -389,6 +433,12 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSumm
 const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider{"uninvoicedTripAging",
     ProviderScope::account, loadUninvoicedTripAging, Retention::disposeImmediately()};
 
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> revenueByCustomerProvider{"revenueByCustomer",
+    ProviderScope::account, loadRevenueByCustomer, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<TruckFinance>, FinanceScope> truckFinanceProvider{"truckFinance", ProviderScope::account,
+    loadTruckFinance, Retention::disposeImmediately()};
+
 const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider{"financeTypeBreakdown",
     ProviderScope::account, loadTypeBreakdown, Retention::disposeImmediately()};
 
@@ -397,6 +447,8 @@ const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> truckFuelS
 
 void invalidateFinanceFigures(ProviderContainer& account)
 {
+    detail::invalidateFutureFamily(account, revenueByCustomerProvider);
+    detail::invalidateFutureFamily(account, truckFinanceProvider);
     detail::invalidateFutureFamily(account, financeTypeBreakdownProvider);
     detail::invalidateFutureFamily(account, truckFuelSpendProvider);
     detail::invalidateFutureFamily(account, fuelExpenditureByTruckProvider);
@@ -432,6 +484,14 @@ public:
     const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
     {
         return vendorExpensesProvider;
+    }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
+    {
+        return revenueByCustomerProvider;
+    }
+    const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
+    {
+        return truckFinanceProvider;
     }
     const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
     {

@@ -11,6 +11,7 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/InvoiceRepository.h"
@@ -52,6 +53,7 @@
 #include <QSplineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QGridLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -153,6 +155,14 @@ public:
     const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
     {
         return pendingVendorsProvider;
+    }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
+    {
+        return revenueByCustomerProvider;
+    }
+    const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
+    {
+        return truckFinanceProvider;
     }
     const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
     {
@@ -1120,14 +1130,14 @@ TEST_F(FinanceScreenTest, TheFuelCardListsTheTrucksFuelAndEachOpensItsFuelDocume
     ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeFuelDialog"_qs)) != nullptr; }));
     EXPECT_NE(dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs), nullptr);
     testing::saveThemedPictures(dialog, u"finance-fuel-dialog"_qs);
-    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u" pb "_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u" pb "_qs);
     EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs) == nullptr; }));
     auto* found = dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(text(*found, u"financeFuelTruck"_qs), u"PB9876XX"_qs);
-    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u"zz"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u"zz"_qs);
     EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogEmpty"_qs) != nullptr; }));
-    dialog->findChild<QLineEdit*>(u"financeFuelSearch"_qs)->setText(u"pb"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u"pb"_qs);
     QPointer<QDialog> open(dialog);
     ASSERT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs) != nullptr; }));
     QTest::mouseClick(dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs), Qt::LeftButton);
@@ -1148,6 +1158,144 @@ TEST_F(FinanceScreenTest, TheFuelCardListsTheTrucksFuelAndEachOpensItsFuelDocume
     EXPECT_EQ(text(*masked, u"financeFuelTruck"_qs), u"CA1234AB"_qs);
     EXPECT_EQ(text(*masked, u"financeFuelLitres"_qs), u"••••"_qs);
     EXPECT_EQ(text(*masked, u"financeFuelPrice"_qs), u"••••"_qs);
+}
+
+TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenTheirDocuments)
+{
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    for (const char* name : {"Beta Oil", "Gamma Tyres", "Delta Parts", "Epsilon Wash", "Zeta Road", "Eta Tolls"}) {
+        Invoice bill = testing::sampleInvoice(u"S-"_qs + QString::fromLatin1(name), 1, 10);
+        bill.paymentType = PaymentType::credit;
+        bill.clientName = QString::fromLatin1(name);
+        runTask(invoices.createInvoice(bill));
+    }
+    Invoice other = testing::sampleInvoice(u"F-9"_qs, 1, 50);
+    other.clientName = u"Omega Foods"_qs;
+    runTask(invoices.createInvoice(other));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // Seven suppliers: five on the card, all seven in the search, the search by any case.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_5"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_6"_qs), nullptr);
+    window.findChild<QPushButton*>(u"financeVendorSearchAll"_qs)->click();
+    QDialog* vendors = nullptr;
+    ASSERT_TRUE(eventually([&] { return (vendors = window.findChild<QDialog*>(u"financeVendorDialog"_qs)) != nullptr; }));
+    EXPECT_NE(vendors->findChild<QWidget*>(u"financeVendorDialogRow_7"_qs), nullptr);
+    testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
+    vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);
+    ASSERT_TRUE(eventually([&] { return vendors->findChild<QWidget*>(u"financeVendorDialogRow_2"_qs) == nullptr; }));
+    auto* oil = vendors->findChild<QWidget*>(u"financeVendorDialogRow_1"_qs);
+    ASSERT_NE(oil, nullptr);
+    EXPECT_EQ(text(*oil, u"rankedAmountTitle"_qs), u"Beta Oil"_qs);
+    EXPECT_EQ(text(*oil, u"rankedAmountSubtitle"_qs), u"1 document"_qs);
+    QPointer<QDialog> open(vendors);
+    QTest::mouseClick(oil, Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::credit);
+    EXPECT_EQ(drilldown->entity, std::optional<QString>(u"Beta Oil"_qs));
+    router->pop();
+
+    // The customers: both, largest first, counted in invoices.
+    QPushButton* customersButton = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        customersButton = window.findChild<QPushButton*>(u"financeTopCustomersSearchAll"_qs);
+        return customersButton && customersButton->isEnabled();
+    }, 20000));
+    customersButton->click();
+    QDialog* customers = nullptr;
+    ASSERT_TRUE(eventually([&] { return (customers = window.findChild<QDialog*>(u"financeCustomerDialog"_qs)) != nullptr; }));
+    auto* second = customers->findChild<QWidget*>(u"financeCustomerDialogRow_2"_qs);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(text(*second, u"rankedAmountTitle"_qs), u"Omega Foods"_qs);
+    EXPECT_EQ(text(*second, u"rankedAmountSubtitle"_qs), u"1 invoices"_qs);
+    EXPECT_EQ(text(*second, u"rankedAmountValue"_qs), u"60.00 EUR"_qs);
+    testing::saveThemedPictures(customers, u"finance-customer-dialog"_qs);
+    customers->findChild<QLineEdit*>(u"financeCustomerDialogSearch"_qs)->setText(u"omega"_qs);
+    ASSERT_TRUE(eventually([&] { return customers->findChild<QWidget*>(u"financeCustomerDialogRow_2"_qs) == nullptr; }));
+    QTest::mouseClick(customers->findChild<QWidget*>(u"financeCustomerDialogRow_1"_qs), Qt::LeftButton);
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::debit);
+    EXPECT_EQ(drilldown->entity, std::optional<QString>(u"Omega Foods"_qs));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, TheTruckCardRanksTheFleetsTrucksByProfitAndItsDialogSearchesAllOfThem)
+{
+    // Six fleet trucks, each named on a line of one invoice (100 to 600 net, 20 % VAT); the first
+    // also on a supplier's invoice of 250: a loss of 180. The seeded documents name no truck.
+    Invoice freight = testing::sampleInvoice(u"F-7"_qs, 1, 100);
+    freight.items.clear();
+    for (int i = 1; i <= 6; ++i) {
+        const QString plate = u"CA 100"_qs + QString::number(i) + u" AB"_qs;
+        seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, $2)"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate.toStdString()}));
+        InvoiceLineItem line;
+        line.description = u"Freight"_qs;
+        line.quantity = 1;
+        line.unitPrice = 100.0 * i;
+        line.vehicle = plate;
+        freight.items.append(line);
+    }
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    runTask(invoices.createInvoice(freight));
+    Invoice repair = testing::sampleInvoice(u"S-7"_qs, 1, 250);
+    repair.paymentType = PaymentType::credit;
+    repair.clientName = u"Garage"_qs;
+    repair.items[0].vehicle = u"CA1001AB"_qs;
+    runTask(invoices.createInvoice(repair));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTruckFinanceTile_5"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeTruckFinanceTile_6"_qs), nullptr);
+    auto* best = window.findChild<QWidget*>(u"financeTruckFinanceTile_1"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Truck"_qs), u"CA1006AB"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Profit"_qs), u"720.00 EUR"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Figures"_qs), u"Revenue: 720.00 EUR • Expenses: 0.00 EUR"_qs);
+    // Both rows of three KPI cards above 900 px: the truck card is the sixth, beside the order card.
+    auto* section = window.findChild<FinanceKpiSection*>();
+    ASSERT_NE(section, nullptr);
+    auto* grid = static_cast<QGridLayout*>(section->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(window.findChild<QWidget*>(u"financeTruckFinance"_qs)), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 2);
+    cardPictures(window, u"financeTruckFinance"_qs, u"finance-truck-card"_qs);
+
+    // The dialog holds all six, the loss in red at the end; the search keeps the named ones.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTruckFinanceTiles"_qs), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeTruckFinanceDialog"_qs)) != nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogTitle"_qs), u"Truck Performance Details"_qs);
+    ASSERT_NE(dialog->findChild<QWidget*>(u"financeTruckFinanceDialogRow_6"_qs), nullptr);
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogRow_6Profit"_qs), u"-180.00 EUR"_qs);
+    auto* loss = dialog->findChild<QLabel*>(u"financeTruckFinanceDialogRow_6Profit"_qs);
+    loss->ensurePolished();
+    EXPECT_EQ(loss->palette().color(QPalette::WindowText), themeOf(dialog).scheme.error);
+    testing::saveThemedPictures(dialog, u"finance-truck-dialog"_qs);
+    dialog->findChild<QLineEdit*>(u"financeTruckFinanceDialogSearch"_qs)->setText(u" ca1001 "_qs);
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeTruckFinanceDialogRow_2"_qs) == nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogRow_1Truck"_qs), u"CA1001AB"_qs);
+    dialog->findChild<QPushButton*>(u"financeTruckFinanceDialogClose"_qs)->click();
+
+    // Hidden amounts: the plates stay, the profit and the figures are masked.
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeTruckFinanceTile_1Profit"_qs) == u"••••"_qs; }));
+    EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Figures"_qs), u"••••"_qs);
+    EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Truck"_qs), u"CA1006AB"_qs);
 }
 
 } // namespace

@@ -96,6 +96,8 @@ inline constexpr TextPair orderNote{
     "Revenue comes from work orders and is counted by the first loading date, even when loading is on the last day of the month.",
     "Приходите идват от заявки и се броят по първата дата на товарене, дори когато товаренето е в последния ден от месеца."};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair truckPerformance{"Truck Performance Details", "Детайли за представянето на камиона"};
+inline constexpr TextPair noTruckFinance{"No finance data for this selection", "Няма финансови данни за тази селекция"};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
 inline constexpr TextPair noData{"No data available", "Няма налични данни"};
 inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по доставчик"};
@@ -120,7 +122,7 @@ inline constexpr TextPair noIncomeTypes{"No income types", "Няма типов�
 inline constexpr TextPair noExpenseTypes{"No expense types", "Няма типове разходи"};
 inline constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
 inline constexpr TextPair more{"more", "още"};
-inline constexpr TextPair less{"less", "по-малко"};
+inline constexpr TextPair less{"Less", "По-малко"};
 inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
 inline constexpr TextPair noUninvoiced{"No uninvoiced trips", "Няма нефактурирани курсове"};
 inline constexpr TextPair close{"Close", "Затвори"};
@@ -131,6 +133,10 @@ inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for t
     "Няма покупки на гориво в литри за избрания период."};
 inline constexpr TextPair searchAllTrucks{"Click to search all trucks", "Натиснете, за да потърсите всички камиони"};
 inline constexpr TextPair searchTruck{"Search truck", "Търсене на камион"};
+inline constexpr TextPair searchAllVendors{"Click to search all vendors", "Натиснете, за да потърсите всички доставчици"};
+inline constexpr TextPair searchVendor{"Search vendor", "Търсене на доставчик"};
+inline constexpr TextPair searchAllCustomers{"Click to search all customers", "Натиснете, за да потърсите всички клиенти"};
+inline constexpr TextPair searchCustomer{"Search customer", "Търсене на клиент"};
 } // namespace financeTexts
 
 namespace {
@@ -430,6 +436,67 @@ QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardVi
     return card;
 }
 
+// One truck's result: its plate and profit (green from zero up, red below), then its revenue and
+// expenses; masked, the profit and the second line read "••••".
+QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    QFrame* box = tintedBox(name, slate(parent), parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    QLabel* plate = boldLabel(row.vehicleKey, name + u"Truck"_qs, box);
+    plate->setWordWrap(true);
+    plate->setMaximumHeight(plate->fontMetrics().lineSpacing() * 2 + 2);
+    line->addWidget(plate, 1);
+    const double profit = row.revenue - row.expenses;
+    QLabel* result = boldLabel(amountText(profit, view), name + u"Profit"_qs, box);
+    QFont heavy = result->font();
+    heavy.setWeight(QFont::ExtraBold);
+    result->setFont(heavy);
+    colourLabel(result, profit >= 0 ? success(parent) : danger(parent));
+    line->addWidget(result, 0, Qt::AlignTop);
+    column->addLayout(line);
+    const QString figures = view.amountsHidden ? kMasked
+        : strings(financeTexts::revenue) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
+            + strings(financeTexts::expenses) + u": "_qs + formatAmountWithCurrency(row.expenses, view.currency);
+    column->addWidget(mutedLabel(figures, name + u"Figures"_qs, box));
+    return box;
+}
+
+// "Truck Performance Details": the five most profitable trucks in one tappable area that opens all
+// of them in a search.
+QWidget* truckFinanceCard(const QList<TruckFinance>& rows, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const QString name = u"financeTruckFinance"_qs;
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(boldLabel(strings(financeTexts::truckPerformance), name + u"Title"_qs, card));
+    if (rows.isEmpty()) {
+        column->addWidget(mutedLabel(strings(financeTexts::noTruckFinance), name + u"Empty"_qs, card));
+        column->addStretch(1);
+        return card;
+    }
+    auto* area = new QWidget(card);
+    area->setObjectName(name + u"Tiles"_qs);
+    area->setCursor(Qt::PointingHandCursor);
+    auto* tiles = new QVBoxLayout(area);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(6);
+    for (qsizetype i = 0; i < rows.size() && i < 5; ++i)
+        tiles->addWidget(truckFinanceTile(name + u"Tile_"_qs + QString::number(i + 1), rows[i], view, area));
+    QPointer<QWidget> anchor(card);
+    onTap(area, [anchor, rows, view] {
+        if (anchor)
+            showTruckFinanceDialog(anchor, rows, view);
+    });
+    column->addWidget(area);
+    column->addStretch(1);
+    return card;
+}
+
 // A thin indefinite progress bar.
 QProgressBar* loadingBar(const QString& name, QWidget* parent)
 {
@@ -527,6 +594,8 @@ FinanceKpiSection::FinanceKpiSection(ProviderContainer* account, FinanceDashboar
             [this] { later(this, m_pending, [this] { rebuild(); }); });
         m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
             [this] { later(this, m_pending, [this] { rebuild(); }); });
+        m_trucks = m_account->listen(m_view.sources->truckFinance()(m_view.scope),
+            [this] { later(this, m_pending, [this] { rebuild(); }); });
     }
     rebuild();
 }
@@ -567,6 +636,10 @@ void FinanceKpiSection::rebuild()
     m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return collectionsCard(v, m_view, this); }));
     const TripInvoicingSummary* c = coverage ? coverage->valueOrNull() : nullptr;
     m_cards.append(c ? orderStatusCard(*c, m_view, this) : stateCard(u"financeOrderStatus"_qs, coverage, financeTexts::error, this));
+    const AsyncValue<QList<TruckFinance>>* trucks =
+        readable ? &m_account->read(m_view.sources->truckFinance()(m_view.scope)) : nullptr;
+    const QList<TruckFinance>* t = trucks ? trucks->valueOrNull() : nullptr;
+    m_cards.append(t ? truckFinanceCard(*t, m_view, this) : stateCard(u"financeTruckFinance"_qs, trucks, financeTexts::error, this));
     const int columns = m_wide ? 3 : 1;
     for (int i = 0; i < m_cards.size(); ++i)
         m_grid->addWidget(m_cards[i], i / columns, i % columns);
@@ -887,6 +960,19 @@ void VendorExpensesCard::rebuild()
         row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
         column->addWidget(row);
     }
+    const QList<CounterpartyTotal> all = *rows;
+    const FinanceDashboardView view = m_view;
+    auto* search = new QPushButton(strings(financeTexts::searchAllVendors), body);
+    search->setObjectName(u"financeVendorSearchAll"_qs);
+    search->setFlat(true);
+    connect(search, &QPushButton::clicked, this, [this, all, view] {
+        showCounterpartyTotalsDialog(this, u"financeVendorDialog"_qs, financeTexts::vendors, financeTexts::searchVendor, all, view,
+            [](const CounterpartyTotal& vendor, const AppStrings& strings) { return fuelDocumentsText(vendor.documentCount, strings); },
+            [view](const CounterpartyTotal& vendor) {
+                openFinanceDrilldown(view, {.paymentType = PaymentType::credit, .entity = vendor.name});
+            });
+    });
+    column->addWidget(search, 0, Qt::AlignLeft);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1089,7 +1175,7 @@ TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardV
     : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
           parent)
 {
-    follow(&FinanceDashboardSources::summary);
+    follow(&FinanceDashboardSources::customerRevenue);
 }
 
 void TopCustomersCard::rebuild()
@@ -1097,26 +1183,41 @@ void TopCustomersCard::rebuild()
     QVBoxLayout* column = freshContent(u"financeTopCustomersBody"_qs);
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
-    const auto* state = stateOf(&FinanceDashboardSources::summary);
-    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body))
+    const auto* state = stateOf(&FinanceDashboardSources::customerRevenue);
+    auto* search = new QPushButton(strings(financeTexts::searchAllCustomers), body);
+    search->setObjectName(u"financeTopCustomersSearchAll"_qs);
+    search->setFlat(true);
+    const QList<CounterpartyTotal>* customers = state ? state->valueOrNull() : nullptr;
+    search->setEnabled(customers != nullptr);
+    const auto subtitle = [](const CounterpartyTotal& customer, const AppStrings& texts) {
+        return QString::number(customer.documentCount) + texts(financeTexts::invoices);
+    };
+    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body)) {
+        column->addWidget(search, 0, Qt::AlignLeft);
         return;
-    const QList<CustomerRevenue>& customers = state->valueOrNull()->topCustomers;
-    if (customers.isEmpty()) {
+    }
+    if (customers->isEmpty()) {
         QLabel* none = plainTextLabel(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
-        return;
     }
-    for (qsizetype i = 0; i < customers.size() && i < 5; ++i) {
-        const CustomerRevenue& customer = customers[i];
-        const QString count =
-            m_view.amountsHidden ? kMasked : QString::number(customer.invoiceCount) + strings(financeTexts::invoices);
-        auto* row = new RankedAmountRow(int(i + 1),
-            drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.customerName}), customer.customerName,
-            count, customer.totalRevenue, m_view.amountsHidden, m_view.currency, body);
+    for (qsizetype i = 0; i < customers->size() && i < 5; ++i) {
+        const CounterpartyTotal& customer = customers->at(i);
+        auto* row = new RankedAmountRow(int(i + 1), drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.name}),
+            customer.name, m_view.amountsHidden ? kMasked : subtitle(customer, strings), customer.amount, m_view.amountsHidden,
+            m_view.currency, body);
         row->setObjectName(u"financeTopCustomer_"_qs + QString::number(i + 1));
         column->addWidget(row);
     }
+    const QList<CounterpartyTotal> all = *customers;
+    const FinanceDashboardView view = m_view;
+    connect(search, &QPushButton::clicked, this, [this, all, view, subtitle] {
+        showCounterpartyTotalsDialog(this, u"financeCustomerDialog"_qs, financeTexts::topCustomers, financeTexts::searchCustomer,
+            all, view, subtitle, [view](const CounterpartyTotal& customer) {
+                openFinanceDrilldown(view, {.paymentType = PaymentType::debit, .entity = customer.name});
+            });
+    });
+    column->addWidget(search, 0, Qt::AlignLeft);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1159,6 +1260,83 @@ void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldo
 // -------------------------------------------------------------------------------------------------
 // -------------------------------------------------------------------------------------------------
 namespace {
+
+// A list dialog of the tab (a separate window): its title, a search field when it has a hint, a
+// scrolling list that `fill` builds for the trimmed, lower-cased search text (again on every
+// change), then Close. Built again in a new theme or language, the search text kept.
+class FinanceListDialog : public QDialog {
+public:
+    using Texts = std::function<std::pair<QString, QString>(const AppStrings&)>;
+    using Fill = std::function<QWidget*(QDialog* dialog, const QString& needle, QWidget* parent)>;
+
+    FinanceListDialog(QWidget* parent, const QString& objectName, Texts texts, Fill fill)
+        : QDialog(parent ? parent->window() : nullptr), m_texts(std::move(texts)), m_fill(std::move(fill))
+    {
+        setObjectName(objectName);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        m_column = new QVBoxLayout(this);
+        build();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+            later(this, m_pending, [this] { build(); });
+    }
+
+private:
+    void build()
+    {
+        delete m_content;
+        m_content = new QWidget(this);
+        m_column->addWidget(m_content);
+        auto* column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        const AppStrings& strings = AppStrings::of(this);
+        const auto [title, hint] = m_texts(strings);
+        const QString name = objectName();
+        setWindowTitle(title);
+        column->addWidget(boldLabel(title, name + u"Title"_qs, m_content));
+        auto* scroll = new QScrollArea(m_content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const auto refill = [this, scroll](const QString& text) {
+            m_search = text;
+            QWidget* list = m_fill(this, text.trimmed().toLower(), scroll);
+            delete scroll->takeWidget();
+            scroll->setWidget(list);
+        };
+        if (!hint.isEmpty()) {
+            auto* search = new QLineEdit(m_search, m_content);
+            search->setObjectName(name + u"Search"_qs);
+            search->setPlaceholderText(hint);
+            search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18),
+                QLineEdit::LeadingPosition);
+            connect(search, &QLineEdit::textChanged, this, refill);
+            column->addWidget(search);
+        }
+        refill(m_search);
+        column->addWidget(scroll, 1);
+        auto* footer = new QHBoxLayout;
+        footer->addStretch(1);
+        auto* close = new QPushButton(strings(financeTexts::close), m_content);
+        close->setObjectName(name + u"Close"_qs);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        footer->addWidget(close);
+        column->addLayout(footer);
+    }
+
+    Texts m_texts;
+    Fill m_fill;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_content;
+    QString m_search;
+    bool m_pending = false;
+};
 
 const QList<QColor>& slateTones()
 {
@@ -1455,36 +1633,20 @@ QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboar
 void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
     const FinanceDashboardView& view)
 {
-    const AppStrings& strings = AppStrings::of(parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(u"financeAgingDialog"_qs);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(financeTexts::aging) + u" · "_qs + bucket);
-    dialog->setModal(true);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(boldLabel(strings(financeTexts::aging) + u" · "_qs + bucket, u"financeAgingDialogTitle"_qs, dialog));
     QList<UninvoicedTrip> inBucket;
     for (const UninvoicedTrip& trip : trips)
         if (agingBucketLabel(trip.ageDays) == bucket)
             inBucket.append(trip);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPointer<QDialog> guard(dialog);
-    scroll->setWidget(agingTripList(inBucket, view, [guard, view](const UninvoicedTrip& trip) {
-        if (guard)
-            guard->close();
-        openWorkOrder(view, trip.tripId);
-    }, scroll));
-    column->addWidget(scroll, 1);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(strings(financeTexts::close), dialog);
-    close->setObjectName(u"financeAgingDialogClose"_qs);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-    footer->addWidget(close);
-    column->addLayout(footer);
+    auto* dialog = new FinanceListDialog(parent, u"financeAgingDialog"_qs,
+        [bucket](const AppStrings& strings) { return std::pair(strings(financeTexts::aging) + u" · "_qs + bucket, QString()); },
+        [inBucket, view](QDialog* dialog, const QString&, QWidget* parent) {
+            QPointer<QDialog> guard(dialog);
+            return agingTripList(inBucket, view, [guard, view](const UninvoicedTrip& trip) {
+                if (guard)
+                    guard->close();
+                openWorkOrder(view, trip.tripId);
+            }, parent);
+        });
     dialog->resize(640, 480);
     dialog->show();
 }
@@ -1606,61 +1768,98 @@ QWidget* truckFuelRow(const QString& name, const TruckFuelExpenditure& row, cons
 
 } // namespace
 
+namespace {
+
+QVBoxLayout* listColumn(QWidget* list)
+{
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+} // namespace
+
+void showCounterpartyTotalsDialog(QWidget* parent, const QString& objectName, const TextPair& title, const TextPair& searchHint,
+    const QList<CounterpartyTotal>& rows, const FinanceDashboardView& view, std::function<QString(const CounterpartyTotal&, const AppStrings&)> subtitle,
+    std::function<void(const CounterpartyTotal&)> onSelect)
+{
+    auto* dialog = new FinanceListDialog(parent, objectName, [title, searchHint](const AppStrings& strings) { return std::pair(strings(title), strings(searchHint)); },
+        [rows, view, subtitle, onSelect, objectName](QDialog* dialog, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            QPointer<QDialog> guard(dialog);
+            int shown = 0;
+            for (const CounterpartyTotal& row : rows) {
+                if (!needle.isEmpty() && !row.name.toLower().contains(needle))
+                    continue;
+                ++shown;
+                auto* ranked = new RankedAmountRow(shown, [guard, onSelect, row] {
+                    if (guard)
+                        guard->close();
+                    onSelect(row);
+                }, row.name, view.amountsHidden ? kMasked : subtitle(row, AppStrings::of(parent)), row.amount, view.amountsHidden, view.currency, list);
+                ranked->setObjectName(objectName + u"Row_"_qs + QString::number(shown));
+                column->addWidget(ranked);
+            }
+            column->addStretch(1);
+            return list;
+        });
+    dialog->resize(560, 520);
+    dialog->show();
+}
+
+void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, const FinanceDashboardView& view)
+{
+    auto* dialog = new FinanceListDialog(parent, u"financeTruckFinanceDialog"_qs,
+        [](const AppStrings& strings) {
+            return std::pair(strings(financeTexts::truckPerformance), strings(financeTexts::searchTruck));
+        },
+        [rows, view](QDialog*, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            int shown = 0;
+            for (const TruckFinance& row : rows) {
+                if (!needle.isEmpty() && !row.vehicleKey.toLower().contains(needle))
+                    continue;
+                ++shown;
+                column->addWidget(truckFinanceTile(u"financeTruckFinanceDialogRow_"_qs + QString::number(shown), row, view, list));
+            }
+            column->addStretch(1);
+            return list;
+        });
+    dialog->resize(560, 520);
+    dialog->show();
+}
+
 void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& rows, const QList<Truck>& fleet,
     const FinanceDashboardView& view)
 {
-    const AppStrings& strings = AppStrings::of(parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(u"financeFuelDialog"_qs);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(financeTexts::fuel));
-    dialog->setModal(true);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(boldLabel(strings(financeTexts::fuel), u"financeFuelDialogTitle"_qs, dialog));
-    auto* search = new QLineEdit(dialog);
-    search->setObjectName(u"financeFuelSearch"_qs);
-    search->setPlaceholderText(strings(financeTexts::searchTruck));
-    column->addWidget(search);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll, 1);
-    QPointer<QDialog> guard(dialog);
-    const auto fill = [=](const QString& text) {
-        auto* list = new QWidget(scroll);
-        auto* rowsColumn = new QVBoxLayout(list);
-        rowsColumn->setContentsMargins(0, 0, 0, 0);
-        rowsColumn->setSpacing(6);
-        const QString needle = text.trimmed().toLower();
-        int shown = 0;
-        for (const TruckFuelExpenditure& row : rows) {
-            if (!needle.isEmpty() && !row.truckKey.toLower().contains(needle))
-                continue;
-            ++shown;
-            rowsColumn->addWidget(truckFuelRow(u"financeFuelDialogRow_"_qs + QString::number(shown), row, view,
-                [guard, view, fleet, key = row.truckKey] {
-                    if (guard)
-                        guard->close();
-                    openFuelDocuments(view, fleet, key);
-                },
-                list));
-        }
-        if (shown == 0)
-            rowsColumn->addWidget(emptyText(strings(financeTexts::noData), u"financeFuelDialogEmpty"_qs, list));
-        rowsColumn->addStretch(1);
-        delete scroll->takeWidget();
-        scroll->setWidget(list);
-    };
-    fill(QString());
-    QObject::connect(search, &QLineEdit::textChanged, dialog, fill);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(strings(financeTexts::close), dialog);
-    close->setObjectName(u"financeFuelDialogClose"_qs);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-    footer->addWidget(close);
-    column->addLayout(footer);
+    auto* dialog = new FinanceListDialog(parent, u"financeFuelDialog"_qs,
+        [](const AppStrings& strings) { return std::pair(strings(financeTexts::fuel), strings(financeTexts::searchTruck)); },
+        [rows, fleet, view](QDialog* dialog, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            QPointer<QDialog> guard(dialog);
+            int shown = 0;
+            for (const TruckFuelExpenditure& row : rows) {
+                if (!needle.isEmpty() && !row.truckKey.toLower().contains(needle))
+                    continue;
+                ++shown;
+                column->addWidget(truckFuelRow(u"financeFuelDialogRow_"_qs + QString::number(shown), row, view,
+                    [guard, view, fleet, key = row.truckKey] {
+                        if (guard)
+                            guard->close();
+                        openFuelDocuments(view, fleet, key);
+                    },
+                    list));
+            }
+            if (shown == 0)
+                column->addWidget(emptyText(AppStrings::of(parent)(financeTexts::noData), u"financeFuelDialogEmpty"_qs, list));
+            column->addStretch(1);
+            return list;
+        });
+    // 65 % of the window's height.
     const QWidget* top = parent ? parent->window() : nullptr;
     dialog->resize(680, top ? std::max(320, int(top->height() * 0.65)) : 520);
     dialog->show();

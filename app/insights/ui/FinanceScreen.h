@@ -34,6 +34,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
 class ProviderSubscription;
 
 // What every card of the tab shows: the figures of one period (of one truck when given), in the
@@ -107,6 +108,7 @@ private:
     QList<QPointer<QWidget>> m_cards;
     std::unique_ptr<ProviderSubscription> m_summary;
     std::unique_ptr<ProviderSubscription> m_coverage;
+    std::unique_ptr<ProviderSubscription> m_trucks;
 };
 
 // The months of the period as two curves (revenue, then expenses) with their areas, a grid line
@@ -326,6 +328,15 @@ private:
 
     FinanceDashboardCardVariant m_variant;
 };
+
+// A search over counterparties (suppliers or customers): their ranked rows with `subtitle` under
+// each name, kept by name; a row closes the dialog and runs `onSelect`.
+void showCounterpartyTotalsDialog(QWidget* parent, const QString& objectName, const TextPair& title, const TextPair& searchHint,
+    const QList<CounterpartyTotal>& rows, const FinanceDashboardView& view, std::function<QString(const CounterpartyTotal&, const AppStrings&)> subtitle,
+    std::function<void(const CounterpartyTotal&)> onSelect);
+
+// "Truck Performance Details" of every truck given, in their order, with a search by plate.
+void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, const FinanceDashboardView& view);
 
 // "Fuel expenditure by truck": the five trucks with the most fuel spend, and a search over all of
 // them; a truck opens its fuel documents.
