@@ -15,6 +15,7 @@
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceFigures.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "finance/tests/FinanceTestMember.h"
@@ -205,6 +206,12 @@ protected:
         app.push_back(transportHubFinancePoint.overrideWith(
             [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<PeriodFuelDocuments>()); }));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
+        // A changed document (or a Retry) drops every figure, as the finance module extends it.
+        app.push_back(financeExtensionsProvider.overrideWith([](Ref&) {
+            FinanceExtensions extensions;
+            extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
+            return extensions;
+        }));
         owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
             std::vector<ProviderOverride>{}, std::move(app));
         InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -1296,6 +1303,63 @@ TEST_F(FinanceScreenTest, TheTruckCardRanksTheFleetsTrucksByProfitAndItsDialogSe
     ASSERT_TRUE(eventually([&] { return text(window, u"financeTruckFinanceTile_1Profit"_qs) == u"••••"_qs; }));
     EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Figures"_qs), u"••••"_qs);
     EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Truck"_qs), u"CA1006AB"_qs);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, ADrilldownThatCannotReadItsDocumentsOffersRetryWhichReadsThemAgain)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    const AppModules::Page* invoicing = modules.page(u"/finance/invoicing"_qs);
+    ASSERT_NE(invoicing, nullptr);
+    // The supplier's expenses of March, as the tab writes them; every read of the invoices fails
+    // until the faults are cleared.
+    FinanceDashboardDrilldown drilldown;
+    drilldown.range = {*Instant::parseIso(u"2025-03-01T00:00:00+02:00"_qs), *Instant::parseIso(u"2025-03-10T23:59:59+02:00"_qs)};
+    drilldown.direction = PaymentType::credit;
+    drilldown.entity = u"Fuel Ltd"_qs;
+    router->push(buildFinanceDrilldownLocation(drilldown));
+    ASSERT_TRUE(parseFinanceDrilldown(router->current().state.location.query));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    QWidget list;
+    new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    QWidget* page = invoicing->build(context(), router->current().state);
+    page->setParent(&list);
+    list.layout()->addWidget(page);
+    list.show();
+    QPushButton* retry = nullptr;
+    ASSERT_TRUE(eventually([&] { return (retry = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs)) != nullptr; }, 20000));
+    EXPECT_NE(list.findChild<QLabel*>(u"financeDrilldownError"_qs), nullptr);
+    EXPECT_EQ(list.findChild<InvoicingScreen*>(), nullptr);
+    // Written again in each language.
+    testing::inEveryThemeAndLanguage(&list, [&](const QString& suffix) {
+        const QString expected = suffix.endsWith(u"bg"_qs) ? u"Опитай отново"_qs : u"Retry"_qs;
+        EXPECT_TRUE(eventually([&] {
+            auto* button = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs);
+            return button && button->text() == expected;
+        }, 3000)) << suffix.toStdString();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(list.grab().save(QDir(testing::screenshotDir()).filePath(u"finance-drilldown-error-"_qs + suffix + u".png"_qs)));
+    });
+
+    seed.clearFaults();
+    retry = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs);
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(eventually([&] {
+        auto* shown = list.findChild<InvoicingScreen*>();
+        return shown && shown->tableRows().size() == 1;
+    }, 20000));
+    EXPECT_EQ(list.findChild<InvoicingScreen*>()->tableRows().first().invoiceNumber, u"S-1"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
 }
 
 } // namespace
