@@ -3,6 +3,8 @@
 // by width, with pictures in both themes and languages.
 
 #include "core/auth/AccountSession.h"
+#include "core/backend/AuthClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/LocalPreferences.h"
@@ -1360,6 +1362,44 @@ TEST_F(FinanceScreenTest, ADrilldownThatCannotReadItsDocumentsOffersRetryWhichRe
     }, 20000));
     EXPECT_EQ(list.findChild<InvoicingScreen*>()->tableRows().first().invoiceNumber, u"S-1"_qs);
     EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, AnotherAccountStartsTheTabAfreshWithItsOwnCompanysFigures)
+{
+    const QString otherCompany = seed.createCompany(u"Other Haulage"_qs);
+    const QString otherEmail = testing::uniqueEmail(u"financeother"_qs);
+    const QString otherUser = seed.createUser(otherEmail, testing::kTestPassword);
+    seed.addMember(otherCompany, otherUser, u"owner"_qs);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Other', $2)"_qs,
+        nlohmann::json::array({otherUser.toStdString(), otherCompany.toStdString()}));
+    AccountSession session(*owner->app);
+    session.follow(owner->userId);
+    PageContext c = context();
+    c.account = session.container();
+    c.session = &session;
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new FinanceScreen(c, &window);
+    screen->resize(window.size());
+    window.show();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }, 20000));
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+
+    // The other company's member: none of the first company's figures, amounts shown again.
+    runTask(owner->client->auth().signInWithPassword(otherEmail, testing::kTestPassword));
+    session.follow(otherUser);
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"0.00 EUR"_qs; }, 20000))
+        << text(window, u"financeRevenueBreakdownGrossAmount"_qs).toStdString();
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeVendorExpensesEmpty"_qs) == u"No expense data"_qs; }));
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->toolTip(), u"Hide"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_1"_qs), nullptr);
 }
 
 } // namespace
