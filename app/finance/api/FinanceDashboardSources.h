@@ -20,6 +20,16 @@ public:
     virtual const FutureProviderFamily<TripInvoicingSummary, FinanceScope>& invoicingCoverage() const = 0;
     // The expenses per supplier, largest first.
     virtual const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const = 0;
+    // The revenue per customer, largest first.
+    virtual const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const = 0;
+    // The revenue and expenses per truck, the most profitable first.
+    virtual const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const = 0;
+    // The revenue and expenses by line type.
+    virtual const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const = 0;
+    // The fuel bought per truck.
+    virtual const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const = 0;
+    // The work orders not yet invoiced by how long ago they were loaded.
+    virtual const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const = 0;
     // Every figure read afresh when next shown.
     virtual void refresh(ProviderContainer& account) const = 0;
 };

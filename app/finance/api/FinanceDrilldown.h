@@ -7,6 +7,7 @@
 #include "domain/common/RouteArguments.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/VehicleReportRows.h"
+#include "work_orders/api/FuelExpenditure.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,11 @@ struct FinanceDrilldownResult {
 FinanceDrilldownResult collectDrilldownDocuments(const QList<FinanceAnalyticsDocument>& documents,
     const FinanceDashboardDrilldown& request, const std::optional<QList<VehicleReportRow>>& allocated,
     const QString& currency);
+
+// The documents of a fuel drill-down: those whose fuel lines the fuel per truck books to the
+// request's truck, with the spend booked to it as the figure.
+FinanceDrilldownResult collectFuelDrilldownDocuments(const QList<FinanceAnalyticsDocument>& documents,
+    const FinanceDashboardDrilldown& request, const FuelTruckLookup& trucks, const QString& currency);
 
 // The result of a drill-down over the account's documents; kept while shown.
 extern const FutureProviderFamily<FinanceDrilldownResult, FinanceDashboardDrilldown> financeDrilldownProvider;

@@ -14,6 +14,8 @@
 #include "finance/api/FinanceSummary.h"
 #include "finance/api/InvoicingCoverage.h"
 #include "finance/api/VehicleReportRows.h"
+#include "finance/api/VehicleScopeAllocation.h"
+#include "work_orders/api/FuelExpenditure.h"
 
 #include <QList>
 #include <QString>
@@ -48,6 +50,12 @@ struct FinanceLedgerKey {
 // deciphered. The read names no company: the backend keeps it to the member's own.
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period);
 
+// The documents with a line dated (its own date, else the document's) in the period's days, each
+// note with its direction from the company's index.
+QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsWithLinesIn(ProviderContainer& account, DateTimeRange period);
+// The document as the fuel per truck reads it.
+FuelExpenditureDocument fuelExpenditureDocumentOf(const FinanceAnalyticsDocument& document);
+
 // The documents issued in the period's days (read for the whole months around it, cancelled
 // ones left out).
 extern const FutureProviderFamily<QList<FinanceAnalyticsDocument>, DateTimeRange> financeDocumentsForRangeProvider;
@@ -73,6 +81,17 @@ extern const FutureProviderFamily<FinanceLedger, FinanceLedgerKey> financeLedger
 extern const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSummaryProvider;
 // The period's work orders on fleet vehicles not yet invoiced, by how long ago they were loaded.
 extern const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider;
+
+// The revenue per customer of the scope, largest first.
+extern const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> revenueByCustomerProvider;
+// The trucks' revenue and expenses of the scope, the most profitable first: of the fleet's plates
+// over the period's documents, or the chosen truck's shares alone.
+extern const FutureProviderFamily<QList<TruckFinance>, FinanceScope> truckFinanceProvider;
+// The scope's revenue and expenses by line type: of the period's documents, or of the truck's
+// shares of them.
+extern const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider;
+// The fuel bought per truck in the period, of the scope's truck (by its plate) when one is given.
+extern const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> truckFuelSpendProvider;
 
 // Every figure above read afresh when next shown (after finance documents changed), the open
 // documents due soon and the document index with them.

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace quorvane {
@@ -26,6 +27,37 @@ struct CounterpartyTotal {
     int documentCount = 0;
     friend bool operator==(const CounterpartyTotal&, const CounterpartyTotal&) = default;
 };
+
+// One line type of a side of the type breakdown: a line type, or "Income" / "Expense" for what
+// names none; `count` documents contributed to it.
+struct FinanceTypeTotal {
+    QString label;
+    double amount = 0;
+    int count = 0;
+    friend bool operator==(const FinanceTypeTotal&, const FinanceTypeTotal&) = default;
+};
+
+// The revenue and the expenses of a scope by line type, each side largest first.
+struct FinanceTypeBreakdown {
+    QList<FinanceTypeTotal> incomeTypes;
+    QList<FinanceTypeTotal> expenseTypes;
+    friend bool operator==(const FinanceTypeBreakdown&, const FinanceTypeBreakdown&) = default;
+};
+
+// The document's total times `part` over its net; with a net of 0 the total when `part` is 0
+// too, else 0.
+double grossShareOfNet(const FinanceAnalyticsDocument& document, double part);
+// The document's gross by line type in `currency` (unsigned). Built line by line when the document
+// needs it; otherwise each line takes its net's share of the total and what the lines' nets leave
+// of the document's net goes under `fallbackLabel` (the whole total when the lines cover nothing).
+// Lines without a type count under `fallbackLabel`.
+QMap<QString, double> documentTypeAmounts(const FinanceAnalyticsDocument& document, const QString& currency,
+    const QString& fallbackLabel);
+// The type breakdown of whole documents (the relevant ones), a credit note taken off.
+FinanceTypeBreakdown financeTypeBreakdownOf(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
+// The same over one truck's shares: a share's own line types when it has them, else the whole
+// document's types scaled by the share's part of the document's gross.
+FinanceTypeBreakdown financeTypeBreakdownOfShares(const QList<VehicleReportRow>& allocated, const QString& currency);
 
 // The documents not cancelled whose issue day (company calendar) lies from `first` to `last`.
 QList<FinanceAnalyticsDocument> documentsIssuedWithin(const QList<FinanceAnalyticsDocument>& documents, QDate first, QDate last);
@@ -44,6 +76,11 @@ FinanceSummary summarizeFinanceDocuments(const QList<FinanceAnalyticsDocument>& 
 // The same over one truck's share of each document (already in the reporting currency); its
 // upcoming payments come from these documents alone.
 FinanceSummary summarizeAllocatedDocuments(const QList<VehicleReportRow>& allocated, const Instant& now);
+
+// The income documents' gross per customer name as stored ("Unknown" when blank), largest first,
+// of whole documents or of one truck's shares of them.
+QList<CounterpartyTotal> revenueByCustomer(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);
+QList<CounterpartyTotal> revenueByCustomerOfShares(const QList<VehicleReportRow>& allocated);
 
 // The expense documents' gross per supplier name as stored, largest first.
 QList<CounterpartyTotal> expensesBySupplier(const QList<FinanceAnalyticsDocument>& documents, const QString& currency);

@@ -12,6 +12,8 @@
 #endif
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -55,6 +57,31 @@ double convertDocumentAmount(const FinanceAnalyticsDocument& document, double am
 // orders.
 QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency, FinanceAnalyticsDocument document,
     ScopeTripLookup lookup, ScopeTripRevenue revenue, std::optional<QString> truckId, std::optional<QString> plate);
+
+// The document's gross in `currency` per vehicle key (unsigned). A line's keys are its work
+// order's normalised plate when the order is found and has one, else the plates the line names,
+// else "Unassigned" alone; its amount is split evenly over them: line by line when the document needs it; otherwise by the lines' nets, with what
+// no plated line covers going to the plates of the document's work orders ("Unassigned" without).
+QCoro::Task<QHash<QString, double>> allocateDocumentToTrucks(FinanceAnalyticsDocument document, QString currency,
+    ScopeTripLookup lookup);
+
+// One truck's revenue and expenses in the reporting currency.
+struct TruckFinance {
+    QString vehicleKey;
+    double revenue = 0;
+    double expenses = 0;
+
+    friend bool operator==(const TruckFinance&, const TruckFinance&) = default;
+};
+
+// The trucks' revenue and expenses of the documents (relevant ones, credit notes negative), the
+// keys outside `fleetPlates` left out when it is not empty; keys with neither are dropped, the
+// rest sorted by profit, largest first.
+QCoro::Task<QList<TruckFinance>> truckFinanceOf(QList<FinanceAnalyticsDocument> documents, QString currency,
+    ScopeTripLookup lookup, QSet<QString> fleetPlates);
+// One truck's revenue and expenses from its shares of the documents under `label`; empty when
+// both are 0.
+QList<TruckFinance> truckFinanceOfShares(const QList<VehicleReportRow>& allocated, const QString& label);
 
 // The vehicle report's source over the account's work orders, given the reporting currency.
 std::unique_ptr<VehicleReportSource> makeVehicleReportSource(QString reportingCurrency,

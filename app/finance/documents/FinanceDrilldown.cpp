@@ -1,9 +1,14 @@
 #include "finance/api/FinanceDrilldown.h"
 
+#include "core/util/PlateNumbers.h"
 #include "core/util/ProviderHelpers.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "work_orders/api/FuelExpenditureProvider.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 #include "core/util/SofiaTime.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceFigures.h"
+#include "finance/api/FinanceSummary.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
 
@@ -35,22 +40,47 @@ QString drilldownCounterpartyKey(const QString& name)
     return name.trimmed().isEmpty() ? u"Unknown"_s : name;
 }
 
-// The document's lines by type label (the blank ones under the fallback), in the currency.
+// The document's gross by line type in the currency, as the type breakdown counts it.
 QHash<QString, double> drilldownLineTypeAmounts(const FinanceAnalyticsDocument& document, const QString& currency)
 {
     const QString fallback = effectivePaymentType(document) == PaymentType::debit ? u"Income"_s : u"Expense"_s;
-    const QList<double> amounts = lineAmounts(document);
+    const QMap<QString, double> amounts = documentTypeAmounts(document, currency, fallback);
     QHash<QString, double> types;
-    for (qsizetype i = 0; i < document.items.size() && i < amounts.size(); ++i) {
-        const QString label = document.items[i].itemType.value_or(QString()).trimmed();
-        types[label.isEmpty() ? fallback : label] += convertDocumentAmount(document, amounts[i], currency);
-    }
+    for (auto it = amounts.constBegin(); it != amounts.constEnd(); ++it)
+        types.insert(it.key(), it.value());
     return types;
 }
 
 
+QCoro::Task<FinanceDrilldownResult> loadFuelDrilldown(Ref& ref, const FinanceDashboardDrilldown& request)
+{
+    ref.watch(tripsRefreshProvider);
+    ref.watch(trucksNotifierProvider);
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    ProviderContainer& account = ref.container();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<QList<FinanceAnalyticsDocument>> reading = loadDocumentsWithLinesIn(account, request.range);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(reading);
+    if (!alive)
+        co_return {};
+    QList<FuelExpenditureDocument> fuel;
+    fuel.reserve(documents.size());
+    for (const FinanceAnalyticsDocument& document : documents)
+        fuel.append(fuelExpenditureDocumentOf(document));
+    QCoro::Task<FuelTruckLookup> looking = loadFuelTruckLookup(account, std::move(fuel));
+    const FuelTruckLookup trucks = co_await std::move(looking);
+    if (!alive)
+        co_return {};
+    const QString currency = co_await std::move(currencyRead);
+    co_return collectFuelDrilldownDocuments(documents, request, trucks, currency);
+}
+
 QCoro::Task<FinanceDrilldownResult> loadDrilldown(Ref ref, const FinanceDashboardDrilldown& request)
 {
+    if (request.kind == FinanceDashboardDrilldownKind::fuel) {
+        QCoro::Task<FinanceDrilldownResult> fuel = loadFuelDrilldown(ref, request);
+        co_return co_await std::move(fuel);
+    }
     const bool scoped = isDrilldownScoped(request);
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     QList<FinanceAnalyticsDocument> documents;
@@ -142,6 +172,31 @@ FinanceDrilldownResult collectDrilldownDocuments(const QList<FinanceAnalyticsDoc
             break;
         }
     }
+    return result;
+}
+
+FinanceDrilldownResult collectFuelDrilldownDocuments(const QList<FinanceAnalyticsDocument>& documents,
+    const FinanceDashboardDrilldown& request, const FuelTruckLookup& trucks, const QString& currency)
+{
+    FinanceDrilldownResult result{request, {}, 0, currency};
+    const QString truck = normalizePlateNumber(request.fuelTruck.value_or(QString()));
+    if (truck.isEmpty())
+        return result;
+    QList<FuelExpenditureDocument> fuel;
+    fuel.reserve(documents.size());
+    for (const FinanceAnalyticsDocument& document : documents)
+        fuel.append(fuelExpenditureDocumentOf(document));
+    QSet<QString> kept;
+    computeFuelExpenditureByTruck(fuel, request.range, currency, trucks, truck, {},
+        [&](const FuelExpenditureDocument& document, const QString& key, double spend) {
+            if (key != truck)
+                return;
+            kept.insert(document.key);
+            result.total += spend;
+        });
+    for (const FinanceAnalyticsDocument& document : documents)
+        if (kept.contains(documentKey(document)))
+            result.documents.append(document);
     return result;
 }
 

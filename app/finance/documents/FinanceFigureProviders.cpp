@@ -9,6 +9,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/ProviderHelpers.h"
+#include "core/util/PlateNumbers.h"
 #include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -17,6 +18,7 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
 #include "work_orders/api/TripRevenue.h"
+#include "work_orders/api/FuelExpenditureProvider.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -171,6 +173,80 @@ QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceS
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<QList<CounterpartyTotal>> loadRevenueByCustomer(Ref ref, const FinanceScope& scope)
+{
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        co_return revenueByCustomerOfShares(co_await std::move(allocating));
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    co_return revenueByCustomer(documents, currency);
+}
+
+QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& scope)
+{
+    TrucksNotifier* fleet = &ref.watch(trucksNotifierProvider);
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        const QString plate = scope.plate.value_or(QString());
+        co_return truckFinanceOfShares(rows, plate.trimmed().isEmpty() ? scope.truckId->trimmed() : plate);
+    }
+    ref.watch(tripsRefreshProvider);
+    TripsRepository* trips = &ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    QCoro::Task<void> fleetRead = fleet->loadOnce();
+    QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    QString currency = co_await std::move(currencyRead);
+    co_await std::move(fleetRead);
+    QSet<QString> fleetPlates;
+    for (const Truck& vehicle : fleet->trucks())
+        if (const QString plate = normalizePlateNumber(vehicle.plateNumber); !plate.isEmpty())
+            fleetPlates.insert(plate);
+    // Every work order the documents name in one read.
+    QCoro::Task<ScopeTripLookup> looking = buildTripLookup(nullptr, documents,
+        [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
+        [trips](QString id) { return trips->fetchTrip(std::move(id)); });
+    ScopeTripLookup lookup = co_await std::move(looking);
+    QCoro::Task<QList<TruckFinance>> summing =
+        truckFinanceOf(std::move(documents), std::move(currency), std::move(lookup), std::move(fleetPlates));
+    co_return co_await std::move(summing);
+}
+
+QCoro::Task<FinanceTypeBreakdown> loadTypeBreakdown(Ref ref, const FinanceScope& scope)
+{
+    QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
+    if (hasTruck(scope)) {
+        QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        const QString currency = co_await std::move(currencyRead);
+        co_return financeTypeBreakdownOfShares(rows, currency);
+    }
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
+    const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+    const QString currency = co_await std::move(currencyRead);
+    co_return financeTypeBreakdownOf(documents, currency);
+}
+
+QCoro::Task<QList<TruckFuelExpenditure>> loadTruckFuelSpend(Ref ref, const FinanceScope& scope)
+{
+    QCoro::Task<QList<TruckFuelExpenditure>> reading = watchFuture(ref, fuelExpenditureByTruckProvider(scope.range));
+    QList<TruckFuelExpenditure> rows = co_await std::move(reading);
+    if (!hasTruck(scope))
+        co_return rows;
+    // The truck's plate as the fuel lines are booked to it; without one, nothing is its.
+    const QString plate = normalizePlateNumber(scope.plate.value_or(QString()));
+    QList<TruckFuelExpenditure> own;
+    for (TruckFuelExpenditure& row : rows)
+        if (!plate.isEmpty() && normalizePlateNumber(row.truckKey) == plate)
+            own.append(std::move(row));
+    co_return own;
+}
+
 QCoro::Task<QList<Expense>> loadExpenseRecords(Ref ref, const DateTimeRange& range)
 {
     BackendClient& client = ref.watch(backendClientProvider);
@@ -277,6 +353,34 @@ QCoro::Task<FinanceLedger> loadFinanceLedger(Ref ref, const FinanceLedgerKey& ke
 
 } // namespace
 
+QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsWithLinesIn(ProviderContainer& account, DateTimeRange period)
+{
+    FinanceRowFilter filter;
+    filter.issuedFrom = sofiaCalendarDay(period.start);
+    filter.issuedTo = sofiaCalendarDay(period.end);
+    filter.byTransactionDate = true;
+    FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
+    // Each note takes its direction from the company's index, also when its invoice lies before the period.
+    const FinanceDocumentIndexLoad indexLoad = account.read(financeDocumentIndexLoadProvider);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
+    co_return co_await std::move(loading);
+}
+
+FuelExpenditureDocument fuelExpenditureDocumentOf(const FinanceAnalyticsDocument& document)
+{
+    FuelExpenditureDocument entry;
+    entry.key = documentKey(document);
+    entry.creditNote = document.kind == FinancialDocumentType::creditNote;
+    // A note follows the invoice it corrects: fuel is bought on expense documents only.
+    entry.paymentType = effectivePaymentType(document);
+    entry.analyticsRelevant = isAnalyticsRelevant(document);
+    entry.issueDate = document.issueDate;
+    entry.currency = document.currency;
+    entry.exchangeRates = document.exchangeRates;
+    entry.lines = document.items;
+    return entry;
+}
+
 QCoro::Task<QList<Expense>> fetchExpenseRecords(BackendClient& client, const FieldEncryption& fields, DateTimeRange period)
 {
     const QString from = sofiaCalendarDay(period.start).toString(Qt::ISODate);
@@ -329,8 +433,25 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> tripInvoicingSumm
 const FutureProviderFamily<UninvoicedTripAging, FinanceScope> uninvoicedTripAgingProvider{"uninvoicedTripAging",
     ProviderScope::account, loadUninvoicedTripAging, Retention::disposeImmediately()};
 
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> revenueByCustomerProvider{"revenueByCustomer",
+    ProviderScope::account, loadRevenueByCustomer, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<TruckFinance>, FinanceScope> truckFinanceProvider{"truckFinance", ProviderScope::account,
+    loadTruckFinance, Retention::disposeImmediately()};
+
+const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> financeTypeBreakdownProvider{"financeTypeBreakdown",
+    ProviderScope::account, loadTypeBreakdown, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> truckFuelSpendProvider{"truckFuelSpend",
+    ProviderScope::account, loadTruckFuelSpend, Retention::disposeImmediately()};
+
 void invalidateFinanceFigures(ProviderContainer& account)
 {
+    detail::invalidateFutureFamily(account, revenueByCustomerProvider);
+    detail::invalidateFutureFamily(account, truckFinanceProvider);
+    detail::invalidateFutureFamily(account, financeTypeBreakdownProvider);
+    detail::invalidateFutureFamily(account, truckFuelSpendProvider);
+    detail::invalidateFutureFamily(account, fuelExpenditureByTruckProvider);
     detail::invalidateFutureFamily(account, financeDocumentsForRangeProvider);
     detail::invalidateFutureFamily(account, scopeAllocationBasisProvider);
     detail::invalidateFutureFamily(account, allocatedFinanceDocumentsProvider);
@@ -363,6 +484,26 @@ public:
     const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& vendorExpenses() const override
     {
         return vendorExpensesProvider;
+    }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
+    {
+        return revenueByCustomerProvider;
+    }
+    const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
+    {
+        return truckFinanceProvider;
+    }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return financeTypeBreakdownProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return truckFuelSpendProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return uninvoicedTripAgingProvider;
     }
     void refresh(ProviderContainer& account) const override { invalidateFinanceFigures(account); }
 };

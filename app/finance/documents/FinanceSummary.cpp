@@ -227,4 +227,28 @@ QList<CounterpartyTotal> expensesBySupplierOfShares(const QList<VehicleReportRow
     return totals.ranked();
 }
 
+QList<CounterpartyTotal> revenueByCustomer(const QList<FinanceAnalyticsDocument>& documents, const QString& currency)
+{
+    SupplierTotals totals;
+    for (const FinanceAnalyticsDocument& document : documents) {
+        if (!isAnalyticsRelevant(document) || effectivePaymentType(document) != PaymentType::debit)
+            continue;
+        const QString name = document.clientName.trimmed().isEmpty() ? QStringLiteral("Unknown") : document.clientName;
+        totals.add(name, convertDocumentAmount(document, document.total, currency) * documentSign(document));
+    }
+    return totals.ranked();
+}
+
+QList<CounterpartyTotal> revenueByCustomerOfShares(const QList<VehicleReportRow>& allocated)
+{
+    SupplierTotals totals;
+    for (const VehicleReportRow& row : allocated) {
+        if (effectivePaymentType(row.document) != PaymentType::debit)
+            continue;
+        const QString name = row.document.clientName.trimmed().isEmpty() ? QStringLiteral("Unknown") : row.document.clientName;
+        totals.add(name, row.gross * documentSign(row.document));
+    }
+    return totals.ranked();
+}
+
 } // namespace quorvane

@@ -1,6 +1,6 @@
 // The figures of a year beside bare loops over the same structs: 20,000 documents of five lines
 // (100,000 lines) on 10,000 work orders of 50 trucks, a third of them expenses, some credit notes.
-// The summary, the expenses per supplier, the documents' index of trucks and plates and one
+// The summary, the expenses per supplier, every truck's revenue and expenses, the documents' index of trucks and plates and one
 // truck's shares over it (the work orders read from memory, as the repository's cache answers
 // them). Run by hand:
 //   build/app/finance/tests/finance_figures_benchmark
@@ -161,6 +161,52 @@ void scopeIndex(benchmark::State& state)
     }
 }
 
+ScopeTripLookup memoryLookup()
+{
+    const Year& y = year();
+    return [&y](QString id) -> QCoro::Task<std::optional<Trip>> {
+        if (const auto it = y.trips.constFind(id); it != y.trips.constEnd())
+            co_return *it;
+        co_return std::nullopt;
+    };
+}
+
+// Every truck's revenue and expenses of the year: each line to its work order's plate.
+void trucks(benchmark::State& state)
+{
+    const Year& y = year();
+    const ScopeTripLookup lookup = memoryLookup();
+    for (auto _ : state) {
+        const QList<TruckFinance> rows =
+            testing::runTask(truckFinanceOf(y.documents, u"EUR"_s, lookup, {}), std::chrono::minutes(5));
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The same by hand: each line's gross share to its work order's normalised plate.
+void bareTrucks(benchmark::State& state)
+{
+    const Year& y = year();
+    for (auto _ : state) {
+        QHash<QString, std::pair<double, double>> byPlate;
+        for (const FinanceAnalyticsDocument& d : y.documents) {
+            if (d.status == u"cancelled"_s)
+                continue;
+            const double sign = d.kind == FinancialDocumentType::creditNote ? -1 : 1;
+            const bool income = d.sourcePaymentType.value_or(d.paymentType) == PaymentType::debit;
+            for (const InvoiceLineItem& line : d.items) {
+                const auto it = y.trips.constFind(line.tripId.value_or(QString()));
+                if (it == y.trips.constEnd())
+                    continue;
+                const double gross = convertDocumentAmount(d, d.total * line.netAmount() / d.subtotal, u"EUR"_s) * sign;
+                auto& sums = byPlate[normalizePlateNumber(it->truckPlateNumber)];
+                (income ? sums.first : sums.second) += gross;
+            }
+        }
+        benchmark::DoNotOptimize(byPlate.size());
+    }
+}
+
 // One truck's shares of the year over the index built once for the list.
 void truckShares(benchmark::State& state)
 {
@@ -199,6 +245,8 @@ void bareTruckShares(benchmark::State& state)
     }
 }
 
+BENCHMARK(trucks)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTrucks)->Unit(benchmark::kMillisecond);
 BENCHMARK(summary)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareSummary)->Unit(benchmark::kMillisecond);
 BENCHMARK(suppliers)->Unit(benchmark::kMillisecond);

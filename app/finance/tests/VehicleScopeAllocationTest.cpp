@@ -223,3 +223,80 @@ TEST(VehicleScopeAllocation, TheReportSourceAllocatesOnlyTheDocumentsTiedToTheVe
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+FinanceAnalyticsDocument kindOf(FinanceAnalyticsDocument d, PaymentType direction, FinancialDocumentType kind = FinancialDocumentType::invoice)
+{
+    d.paymentType = direction;
+    d.kind = kind;
+    return d;
+}
+
+TEST(TruckFinance, EachDocumentGoesToTheTrucksItsLinesOrItsWorkOrdersName)
+{
+    struct Case {
+        const char* name;
+        FinanceAnalyticsDocument document;
+        QHash<QString, double> expected;
+    };
+    const QList<Case> cases{
+        {"lines naming nothing: the linked work orders' plates share it",
+            document(100, 20, {line(50, u"Freight"_s), line(50, u"Freight"_s)}, {u"other"_s, u"other-2"_s}),
+            {{u"PB5678KH"_s, 60}, {u"CA9012MT"_s, 60}}},
+        {"a line with its own tax: line by line, to \"Unassigned\"",
+            document(100, 20, {line(50, u"Freight"_s, {}, 10), line(50, u"Freight"_s)}, {u"other"_s, u"other-2"_s}),
+            {{u"Unassigned"_s, 120}}},
+        {"a line's work order, then the plate its text names",
+            document(100, 20, {line(50, u"Freight"_s, u"mine"_s), line(50, u"Diesel PB5678KH"_s)}),
+            {{u"CB1234AB"_s, 60}, {u"PB5678KH"_s, 60}}},
+        {"two plates in a line share it evenly; the rest goes to the document's work order",
+            document(150, 30, {line(100, u"Tolls CA9012MT PB5678KH"_s)}, {u"mine"_s}),
+            {{u"CA9012MT"_s, 60}, {u"PB5678KH"_s, 60}, {u"CB1234AB"_s, 60}}},
+        {"nothing named anywhere", document(100, 20, {}), {{u"Unassigned"_s, 120}}},
+    };
+    for (const Case& c : cases) {
+        const QHash<QString, double> shares = runTask(allocateDocumentToTrucks(c.document, u"EUR"_s, tableLookup()));
+        EXPECT_EQ(shares.keys().size(), c.expected.size()) << c.name;
+        for (auto it = c.expected.constBegin(); it != c.expected.constEnd(); ++it)
+            EXPECT_NEAR(shares.value(it.key()), it.value(), 1e-9) << c.name << " " << it.key().toStdString();
+    }
+}
+
+TEST(TruckFinance, TheFleetsTrucksAreRankedByProfitAndCreditNotesCountAgainst)
+{
+    const QList<FinanceAnalyticsDocument> documents{
+        kindOf(document(100, 20, {line(100, u"Freight"_s, u"mine"_s)}), PaymentType::debit),
+        kindOf(document(50, 10, {line(50, u"Diesel"_s, u"mine"_s)}), PaymentType::credit),
+        kindOf(document(10, 2, {line(10, u"Refund"_s, u"mine"_s)}), PaymentType::debit, FinancialDocumentType::creditNote),
+        // Equal revenue and expenses keep the truck in the list with a profit of 0.
+        kindOf(document(100, 0, {line(100, u"Freight"_s, u"other"_s)}), PaymentType::debit),
+        kindOf(document(100, 0, {line(100, u"Repair"_s, u"other"_s)}), PaymentType::credit),
+        // Not the fleet's, or no truck at all: left out while the fleet has plates.
+        kindOf(document(100, 0, {line(100, u"Freight"_s, u"other-2"_s)}), PaymentType::debit),
+        kindOf(document(100, 0, {line(100, u"Office"_s)}), PaymentType::credit),
+    };
+    const QList<TruckFinance> fleet = runTask(
+        truckFinanceOf(documents, u"EUR"_s, tableLookup(), {u"CB1234AB"_s, u"PB5678KH"_s}));
+    ASSERT_EQ(fleet.size(), 2);
+    EXPECT_EQ(fleet[0].vehicleKey, u"CB1234AB"_s);
+    EXPECT_NEAR(fleet[0].revenue, 120 - 12, 1e-9);
+    EXPECT_NEAR(fleet[0].expenses, 60, 1e-9);
+    EXPECT_EQ(fleet[1], (TruckFinance{u"PB5678KH"_s, 100, 100}));
+
+    // Without a fleet every key counts, "Unassigned" too.
+    const QList<TruckFinance> all = runTask(truckFinanceOf(documents, u"EUR"_s, tableLookup(), {}));
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0].vehicleKey, u"CA9012MT"_s);
+    EXPECT_EQ(all.last(), (TruckFinance{u"Unassigned"_s, 0, 100}));
+
+    // One truck's shares: its label, or nothing when both sums are 0.
+    VehicleReportRow income{kindOf(document(100, 20, {}), PaymentType::debit), 100, 20, 120, u"EUR"_s, 120, {}};
+    VehicleReportRow expense{kindOf(document(100, 20, {}), PaymentType::credit), 25, 5, 30, u"EUR"_s, 120, {}};
+    EXPECT_EQ(truckFinanceOfShares({income, expense}, u"CB 1234 AB"_s), (QList<TruckFinance>{{u"CB 1234 AB"_s, 120, 30}}));
+    EXPECT_TRUE(truckFinanceOfShares({}, u"truck-1"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvane

@@ -228,6 +228,18 @@ FinanceDrilldownPage::~FinanceDrilldownPage()
     delete m_shown;
 }
 
+void FinanceDrilldownPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || m_model || m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        show();
+    });
+}
+
 void FinanceDrilldownPage::retry()
 {
     ProviderContainer& account = *m_context.account;

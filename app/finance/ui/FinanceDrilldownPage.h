@@ -66,6 +66,11 @@ public:
     // Every finance figure read afresh, then this drill-down.
     void retry();
 
+protected:
+    // The loading and error states are written again in a new language (the documents' screen
+    // follows it by itself).
+    void changeEvent(QEvent* event) override;
+
 private:
     void show();
     void showScreen(const FinanceDrilldownResult& result);

@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
+#include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
@@ -61,29 +62,12 @@ public:
     // The fuel per truck: the documents with a line dated in the period.
     QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
     {
-        FinanceRowFilter filter;
-        filter.issuedFrom = sofiaCalendarDay(range.start);
-        filter.issuedTo = sofiaCalendarDay(range.end);
-        filter.byTransactionDate = true;
-        FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
-        // Each note takes its direction from the company's index, also when its invoice lies before the period.
-        const FinanceDocumentIndexLoad indexLoad = account.read(financeDocumentIndexLoadProvider);
-        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = loadDocumentsWithLinesIn(account, range);
         const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
         QList<FuelExpenditureDocument> fuel;
-        for (const FinanceAnalyticsDocument& document : documents) {
-            FuelExpenditureDocument entry;
-            entry.key = documentKey(document);
-            entry.creditNote = document.kind == FinancialDocumentType::creditNote;
-            // A note follows the invoice it corrects: fuel is bought on expense documents only.
-            entry.paymentType = effectivePaymentType(document);
-            entry.analyticsRelevant = isAnalyticsRelevant(document);
-            entry.issueDate = document.issueDate;
-            entry.currency = document.currency;
-            entry.exchangeRates = document.exchangeRates;
-            entry.lines = document.items;
-            fuel.append(std::move(entry));
-        }
+        fuel.reserve(documents.size());
+        for (const FinanceAnalyticsDocument& document : documents)
+            fuel.append(fuelExpenditureDocumentOf(document));
         co_return fuel;
     }
 };

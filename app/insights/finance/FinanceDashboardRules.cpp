@@ -204,4 +204,49 @@ int invoiceStatusPercent(qint64 count, qint64 total)
     return total == 0 ? 0 : int(std::lround(double(count) * 100.0 / double(total)));
 }
 
+QString formatCompactAmount(double amount, const QString& currency)
+{
+    const double size = std::abs(amount);
+    if (size >= 1000000)
+        return formatRounded(amount / 1000000, 2) + QStringLiteral("M ") + currency;
+    if (size >= 1000)
+        return formatRounded(amount / 1000, 2) + QStringLiteral("K ") + currency;
+    return formatAmountWithCurrency(amount, currency);
+}
+
+QString agingBucketLabel(int ageDays)
+{
+    if (ageDays > 60)
+        return QStringLiteral("60+");
+    if (ageDays > 30)
+        return QStringLiteral("31-60");
+    if (ageDays > 7)
+        return QStringLiteral("8-30");
+    return QStringLiteral("0-7");
+}
+
+QList<double> financeTypeShares(const QList<double>& amounts)
+{
+    double total = 0;
+    for (const double amount : amounts)
+        total += amount;
+    QList<double> shares;
+    shares.reserve(amounts.size());
+    for (const double amount : amounts)
+        shares.append(total > 0 ? amount / total : 0.0);
+    return shares;
+}
+
+QString fuelLitresText(double litres)
+{
+    return formatTruncatedDecimal(litres, 3) + QStringLiteral(" L");
+}
+
+QString fuelDocumentsText(int count, const AppStrings& strings)
+{
+    static constexpr TextPair one{"1 document", "1 документ"};
+    static constexpr TextPair many{" documents", " документа"};
+    return count == 1 ? strings(one) : QString::number(count) + strings(many);
+}
+
 } // namespace quorvane

@@ -94,4 +94,17 @@ QColor invoiceStatusColor(const QString& key);
 QString invoiceStatusKeyLabel(const QString& key, Language language);
 int invoiceStatusPercent(qint64 count, qint64 total);
 
+// An amount in short: "1.23M EUR" from a million, "12.50K EUR" from a thousand (no grouping),
+// else two decimals grouped by thousands and the code.
+QString formatCompactAmount(double amount, const QString& currency);
+// The age bucket of a work order waiting for its invoice: "0-7" (also a future loading), "8-30",
+// "31-60" or "60+".
+QString agingBucketLabel(int ageDays);
+// Each amount's share of their sum (0..1); all 0 when the sum is not above 0.
+QList<double> financeTypeShares(const QList<double>& amounts);
+// Litres cut toward zero to three decimals without trailing zeros, then " L": "12.5 L", "12 L".
+QString fuelLitresText(double litres);
+// "1 document", else the number and " documents" (0 too), in the language of `strings`.
+QString fuelDocumentsText(int count, const AppStrings& strings);
+
 } // namespace quorvane

@@ -193,5 +193,27 @@ TEST(FinanceDashboardRules, StatusKeys)
     EXPECT_EQ(invoiceStatusPercent(0, 0), 0);
 }
 
+TEST(FinanceDashboardRules, CompactAmountsAgesSharesAndLitres)
+{
+    EXPECT_EQ(formatCompactAmount(1500000, u"EUR"_qs), u"1.50M EUR"_qs);
+    EXPECT_EQ(formatCompactAmount(1234567, u"EUR"_qs), u"1.23M EUR"_qs);
+    EXPECT_EQ(formatCompactAmount(12500, u"EUR"_qs), u"12.50K EUR"_qs);
+    EXPECT_EQ(formatCompactAmount(-12500, u"BGN"_qs), u"-12.50K BGN"_qs);
+    EXPECT_EQ(formatCompactAmount(999.99, u"EUR"_qs), u"999.99 EUR"_qs);
+    const std::pair<int, const char*> ages[] = {
+        {-3, "0-7"}, {7, "0-7"}, {8, "8-30"}, {30, "8-30"}, {31, "31-60"}, {60, "31-60"}, {61, "60+"}};
+    for (const auto& [days, bucket] : ages)
+        EXPECT_EQ(agingBucketLabel(days), QString::fromLatin1(bucket)) << days;
+    EXPECT_EQ(financeTypeShares({50, 30, 20}), (QList<double>{0.5, 0.3, 0.2}));
+    EXPECT_EQ(financeTypeShares({100}), (QList<double>{1.0}));
+    EXPECT_EQ(financeTypeShares({0, 0}), (QList<double>{0, 0}));
+    EXPECT_EQ(fuelLitresText(12.5), u"12.5 L"_qs);
+    EXPECT_EQ(fuelLitresText(12.0), u"12 L"_qs);
+    EXPECT_EQ(fuelLitresText(0.0004), u"0 L"_qs);
+    EXPECT_EQ(fuelDocumentsText(1, AppStrings::english()), u"1 document"_qs);
+    EXPECT_EQ(fuelDocumentsText(0, AppStrings::english()), u"0 documents"_qs);
+    EXPECT_EQ(fuelDocumentsText(2, AppStrings::bulgarian()), u"2 документа"_qs);
+}
+
 } // namespace
 } // namespace quorvane

@@ -3,6 +3,8 @@
 // by width, with pictures in both themes and languages.
 
 #include "core/auth/AccountSession.h"
+#include "core/backend/AuthClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/LocalPreferences.h"
@@ -11,9 +13,13 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "finance/api/FinanceDashboardSources.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceFigures.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -36,6 +42,8 @@
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <qcoro/qcorotimer.h>
@@ -48,6 +56,7 @@
 #include <QSplineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QGridLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,7 +159,41 @@ public:
     {
         return pendingVendorsProvider;
     }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
+    {
+        return revenueByCustomerProvider;
+    }
+    const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
+    {
+        return truckFinanceProvider;
+    }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return financeTypeBreakdownProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return truckFuelSpendProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return uninvoicedTripAgingProvider;
+    }
     void refresh(ProviderContainer&) const override {}
+};
+
+// The transport hub's view of finance as the finance module gives it: the fuel documents of a period.
+class PeriodFuelDocuments : public TransportHubFinance {
+public:
+    void invalidateFinanceViews(ProviderContainer&) const override {}
+    QCoro::Task<QList<FuelExpenditureDocument>> fuelExpenditureDocuments(ProviderContainer& account, DateTimeRange range) const override
+    {
+        QCoro::Task<QList<FinanceAnalyticsDocument>> loading = loadDocumentsWithLinesIn(account, range);
+        QList<FuelExpenditureDocument> fuel;
+        for (const FinanceAnalyticsDocument& document : co_await std::move(loading))
+            fuel.append(fuelExpenditureDocumentOf(document));
+        co_return fuel;
+    }
 };
 
 class FinanceScreenTest : public ::testing::Test {
@@ -162,7 +205,15 @@ protected:
         // The finance module's sources, as the application registers them.
         std::vector<ProviderOverride> app;
         app.push_back(financeDashboardSourcesPoint.overrideWith([](Ref&) { return makeFinanceDashboardSources(); }));
+        app.push_back(transportHubFinancePoint.overrideWith(
+            [](Ref&) { return std::shared_ptr<TransportHubFinance>(std::make_shared<PeriodFuelDocuments>()); }));
         app.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
+        // A changed document (or a Retry) drops every figure, as the finance module extends it.
+        app.push_back(financeExtensionsProvider.overrideWith([](Ref&) {
+            FinanceExtensions extensions;
+            extensions.financeViews.append([](ProviderContainer& account) { invalidateFinanceFigures(account); });
+            return extensions;
+        }));
         owner = std::make_unique<testing::FinanceTestMember>(seed, companyId, u"owner"_qs, clock,
             std::vector<ProviderOverride>{}, std::move(app));
         InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
@@ -224,6 +275,22 @@ protected:
         });
         // Back in light and English: the tab is built once more, in English.
         ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueExpensesTitle"_qs) == u"Revenue vs Expenses"_qs; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // One card (found again after each rebuild) in every theme and language.
+    void cardPictures(QWidget& window, const QString& cardName, const QString& name)
+    {
+        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+            QWidget* card = nullptr;
+            eventually([&] { return (card = window.findChild<QWidget*>(cardName)) != nullptr && card->isVisible(); }, 3000);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            card = window.findChild<QWidget*>(cardName);
+            ASSERT_NE(card, nullptr) << cardName.toStdString();
+            EXPECT_TRUE(card->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        });
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
@@ -853,6 +920,486 @@ TEST_F(FinanceScreenTest, UpcomingPaymentsAndTopCustomersOpenTheirDocuments)
     ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeInvoiceStatusRow_paid"_qs) != nullptr; }, 20000));
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidAmount"_qs), u"1 · 33%"_qs);
     EXPECT_EQ(text(window, u"financeInvoiceStatusRow_paidLabel"_qs), u"Paid"_qs);
+}
+
+// The drill-down page of the current route: its banner's amount.
+QString drilldownAmount(AppModules& modules, const PageContext& context, const RouterState& state)
+{
+    QWidget list;
+    (new QVBoxLayout(&list))->addWidget(modules.page(u"/finance/invoicing"_qs)->build(context, state));
+    list.resize(1280, 800);
+    list.show();
+    eventually([&] {
+        auto* label = list.findChild<QLabel*>(u"financeDrilldownAmount"_qs);
+        return label && !label->text().isEmpty();
+    });
+    auto* label = list.findChild<QLabel*>(u"financeDrilldownAmount"_qs);
+    return label ? label->text() : QString();
+}
+
+TEST_F(FinanceScreenTest, TheTypeCardSplitsEachSideByLineTypeAndEveryTypeOpensItsDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    // March: transport of 500 and customs of 100 on one invoice, 20 % VAT.
+    Invoice typed = testing::sampleInvoice(u"T-1"_qs, 1, 500, u"2025-04-20"_qs);
+    typed.items[0].itemType = u"Transport"_qs;
+    InvoiceLineItem customs = typed.items[0];
+    customs.itemType = u"Customs"_qs;
+    customs.unitPrice = 100;
+    typed.items.append(customs);
+    typed.issueDate = *Instant::parseIso(u"2025-03-06"_qs);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(typed));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // The list by default: revenue largest first, each with its documents and gross.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTypesIncome_3"_qs) != nullptr; }, 20000));
+    const auto row = [&](const QString& name, const char* part) {
+        auto* at = window.findChild<QWidget*>(name);
+        return at ? text(*at, QString::fromLatin1(part)) : QString();
+    };
+    EXPECT_EQ(row(u"financeTypesIncome_1"_qs, "financeTypeName"), u"Income"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_1"_qs, "financeTypeAmount"), u"2 · 2,401,200.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_2"_qs, "financeTypeName"), u"Transport"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_2"_qs, "financeTypeAmount"), u"1 · 600.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesIncome_3"_qs, "financeTypeAmount"), u"1 · 120.00 EUR"_qs);
+    EXPECT_EQ(row(u"financeTypesExpense_1"_qs, "financeTypeAmount"), u"1 · 120.00 EUR"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeTypesIncome_1"_qs)->toolTip(), u"View source documents"_qs);
+    cardPictures(window, u"financeTypes"_qs, u"finance-types-list"_qs);
+
+    // A type opens exactly its share of the documents, under the same amount.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTypesIncome_2"_qs), Qt::LeftButton);
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::debit);
+    EXPECT_EQ(drilldown->type, std::optional<QString>(u"Transport"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 600.00 EUR"_qs);
+    router->pop();
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTypesExpense_1"_qs), Qt::LeftButton);
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::credit);
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 120.00 EUR"_qs);
+    router->pop();
+
+    // As donuts: a section per type in the side's colours, its share as its title.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_financeTypes"_qs, u"chart"_qs));
+    FinanceTypeDonutPanel* income = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return income && income->series();
+    }, 20000));
+    QPieSeries* series = income->series();
+    EXPECT_EQ(series->holeSize(), 24.0 / 38.0);
+    ASSERT_EQ(series->count(), 3);
+    EXPECT_EQ(series->slices()[0]->label(), u"100%"_qs);
+    EXPECT_EQ(series->slices()[1]->label(), u"0%"_qs);
+    EXPECT_EQ(series->slices()[1]->color(), QColor(0x47, 0x55, 0x69));
+    EXPECT_EQ(text(window, u"financeTypesIncomeTotal"_qs), u"2,401,920.00 EUR"_qs);
+    emit series->slices()[2]->clicked();
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->type, std::optional<QString>(u"Customs"_qs));
+    router->pop();
+    cardPictures(window, u"financeTypes"_qs, u"finance-types-chart"_qs);
+
+    // Hidden amounts: names stay, shares and amounts are masked, the sections lose their titles.
+    screen->toggleAmountsVisible();
+    ASSERT_TRUE(eventually([&] {
+        income = window.findChild<FinanceTypeDonutPanel*>(u"financeTypesIncome"_qs);
+        return income && income->series() && income->series()->slices()[0]->label().isEmpty();
+    }, 20000));
+    auto* first = window.findChild<QWidget*>(u"financeTypesIncome_1"_qs);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(text(*first, u"financeTypeName"_qs), u"Income"_qs);
+    EXPECT_EQ(text(*first, u"financeTypeShare"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*first, u"financeTypeAmount"_qs), u"••••"_qs);
+}
+
+TEST_F(FinanceScreenTest, TheAgingCardBucketsTheWaitingWorkOrdersAndOpensThem)
+{
+    const auto workOrder = [&](const char* number, const char* loading, double price) {
+        const Json stops = Json::array({Json{{"stop_id", "s1"}, {"type", "loading"}, {"dateTime", loading},
+            {"timeType", "fixed"}, {"address", "Sofia"}}});
+        return *seed.value(u"insert into public.trips (company_id, trip_number, truck_plate_number, client_price, "
+                           "activities) values ($1, $2, 'CB 3000 CC', $3, $4::jsonb) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, price, stops.dump()}));
+    };
+    const QString old = workOrder("WO-OLD", "2025-01-01T08:00:00.000", 1500000);
+    workOrder("WO-NEW", "2025-03-05T08:00:00.000", 999.99);
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // The list by default: the oldest first, its age and revenue in short.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeAgingTrip_2"_qs) != nullptr; }, 20000));
+    auto* oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs);
+    EXPECT_EQ(text(*oldest, u"financeAgingTripNumber"_qs), u"WO-OLD"_qs);
+    EXPECT_EQ(text(*oldest, u"financeAgingTripValue"_qs), u"68d  1.50M EUR"_qs);
+    EXPECT_EQ(text(*window.findChild<QWidget*>(u"financeAgingTrip_2"_qs), u"financeAgingTripValue"_qs), u"5d  999.99 EUR"_qs);
+    cardPictures(window, u"financeAging"_qs, u"finance-aging-list"_qs);
+    // The pictures built the card again.
+    ASSERT_TRUE(eventually([&] { return (oldest = window.findChild<QWidget*>(u"financeAgingTrip_1"_qs)) != nullptr; }));
+    QTest::mouseClick(oldest, Qt::LeftButton);
+    EXPECT_EQ(router->current().state.location.path, u"/transport/work-orders/edit-trip/"_qs + old);
+    router->go(u"/finance"_qs);
+
+    // As bars: each bucket's count and revenue; an empty bucket cannot be tapped.
+    ASSERT_TRUE(chooseFromMenu(window, u"financeCardViewMenu_uninvoicedTripAging"_qs, u"chart"_qs));
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeAgingBucket_60+"_qs) != nullptr; }, 20000));
+    const auto bucket = [&](const QString& label, const char* part) {
+        auto* at = window.findChild<QWidget*>(u"financeAgingBucket_"_qs + label);
+        return at ? text(*at, QString::fromLatin1(part)) : QString();
+    };
+    EXPECT_EQ(bucket(u"60+"_qs, "financeAgingBucketCount"), u"1"_qs);
+    EXPECT_EQ(bucket(u"60+"_qs, "financeAgingBucketAmount"), u"1.50M EUR"_qs);
+    EXPECT_EQ(bucket(u"0-7"_qs, "financeAgingBucketAmount"), u"999.99 EUR"_qs);
+    EXPECT_EQ(bucket(u"8-30"_qs, "financeAgingBucketCount"), u"0"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeAgingBucket_8-30"_qs)->cursor().shape(), Qt::ArrowCursor);
+    cardPictures(window, u"financeAging"_qs, u"finance-aging-chart"_qs);
+
+    // A bucket lists its work orders; one of them closes the list and opens in its editor.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeAgingBucket_60+"_qs), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeAgingDialog"_qs)) != nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeAgingDialogTitle"_qs), u"Uninvoiced trips aged by days · 60+"_qs);
+    EXPECT_EQ(dialog->findChild<QWidget*>(u"financeAgingTrip_2"_qs), nullptr);
+    testing::saveThemedPictures(dialog, u"finance-aging-dialog"_qs);
+    QPointer<QDialog> open(dialog);
+    QTest::mouseClick(dialog->findChild<QWidget*>(u"financeAgingTrip_1"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    EXPECT_EQ(router->current().state.location.path, u"/transport/work-orders/edit-trip/"_qs + old);
+}
+
+TEST_F(FinanceScreenTest, TheFuelCardListsTheTrucksFuelAndEachOpensItsFuelDocuments)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 1234 AB')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    // A supplier's invoice: 100 litres for one truck at 1.50, 50 unpriced litres for another.
+    Invoice fuel = testing::sampleInvoice(u"D-1"_qs, 100, 1.5);
+    fuel.paymentType = PaymentType::credit;
+    fuel.clientName = u"Petrol Co"_qs;
+    fuel.issueDate = *Instant::parseIso(u"2025-03-07"_qs);
+    fuel.items[0].itemType = u" FUEL "_qs;
+    fuel.items[0].quantityType = InvoiceQuantityType::litres;
+    fuel.items[0].vehicle = u"CA 1234 AB"_qs;
+    InvoiceLineItem unpriced = fuel.items[0];
+    unpriced.quantity = 50;
+    unpriced.unitPrice = 0;
+    unpriced.vehicle = u"PB 9876 XX"_qs;
+    fuel.items.append(unpriced);
+    runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(fuel));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeFuelRow_2"_qs) != nullptr; }, 20000));
+    struct Row {
+        const char* name;
+        const char* truck;
+        const char* litres;
+        const char* spend;
+        const char* price;
+    };
+    const Row rows[] = {
+        {"financeFuelRow_1", "CA1234AB", "100 L · 1 document", "150.00 EUR", "1.50 EUR/L"},
+        {"financeFuelRow_2", "PB9876XX", "50 L · 1 document", "0.00 EUR", "0.00 EUR/L"},
+    };
+    for (const Row& r : rows) {
+        auto* row = window.findChild<QWidget*>(QString::fromLatin1(r.name));
+        ASSERT_NE(row, nullptr) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelTruck"_qs), QString::fromUtf8(r.truck)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelLitres"_qs), QString::fromUtf8(r.litres)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelSpend"_qs), QString::fromUtf8(r.spend)) << r.name;
+        EXPECT_EQ(text(*row, u"financeFuelPrice"_qs), QString::fromUtf8(r.price)) << r.name;
+    }
+    cardPictures(window, u"financeFuel"_qs, u"finance-fuel-card"_qs);
+
+    // A truck opens its fuel documents, under the spend booked to it.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeFuelRow_1"_qs), Qt::LeftButton);
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->kind, FinanceDashboardDrilldownKind::fuel);
+    EXPECT_EQ(drilldown->fuelTruck, std::optional<QString>(u"CA1234AB"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 150.00 EUR"_qs);
+    router->pop();
+
+    // The search over every truck; a truck found closes the dialog and opens its documents.
+    QPushButton* all = nullptr;
+    ASSERT_TRUE(eventually([&] { return (all = window.findChild<QPushButton*>(u"financeFuelSearchAll"_qs)) != nullptr; }));
+    all->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeFuelDialog"_qs)) != nullptr; }));
+    EXPECT_NE(dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs), nullptr);
+    testing::saveThemedPictures(dialog, u"finance-fuel-dialog"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u" pb "_qs);
+    EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_2"_qs) == nullptr; }));
+    auto* found = dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(text(*found, u"financeFuelTruck"_qs), u"PB9876XX"_qs);
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u"zz"_qs);
+    EXPECT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogEmpty"_qs) != nullptr; }));
+    dialog->findChild<QLineEdit*>(u"financeFuelDialogSearch"_qs)->setText(u"pb"_qs);
+    QPointer<QDialog> open(dialog);
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QWidget*>(u"financeFuelDialogRow_1"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->fuelTruck, std::optional<QString>(u"PB9876XX"_qs));
+    EXPECT_EQ(drilldownAmount(modules, context(), router->current().state), u"Dashboard amount: 0.00 EUR"_qs);
+    router->pop();
+
+    // Hidden amounts: the plate stays, every number is masked.
+    screen->toggleAmountsVisible();
+    ASSERT_TRUE(eventually([&] {
+        auto* row = window.findChild<QWidget*>(u"financeFuelRow_1"_qs);
+        return row && text(*row, u"financeFuelSpend"_qs) == u"••••"_qs;
+    }, 20000));
+    auto* masked = window.findChild<QWidget*>(u"financeFuelRow_1"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelTruck"_qs), u"CA1234AB"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelLitres"_qs), u"••••"_qs);
+    EXPECT_EQ(text(*masked, u"financeFuelPrice"_qs), u"••••"_qs);
+}
+
+TEST_F(FinanceScreenTest, TheVendorAndCustomerSearchesKeepTheNamedRowsAndOpenTheirDocuments)
+{
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    for (const char* name : {"Beta Oil", "Gamma Tyres", "Delta Parts", "Epsilon Wash", "Zeta Road", "Eta Tolls"}) {
+        Invoice bill = testing::sampleInvoice(u"S-"_qs + QString::fromLatin1(name), 1, 10);
+        bill.paymentType = PaymentType::credit;
+        bill.clientName = QString::fromLatin1(name);
+        runTask(invoices.createInvoice(bill));
+    }
+    Invoice other = testing::sampleInvoice(u"F-9"_qs, 1, 50);
+    other.clientName = u"Omega Foods"_qs;
+    runTask(invoices.createInvoice(other));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    // Seven suppliers: five on the card, all seven in the search, the search by any case.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeVendor_5"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_6"_qs), nullptr);
+    window.findChild<QPushButton*>(u"financeVendorSearchAll"_qs)->click();
+    QDialog* vendors = nullptr;
+    ASSERT_TRUE(eventually([&] { return (vendors = window.findChild<QDialog*>(u"financeVendorDialog"_qs)) != nullptr; }));
+    EXPECT_NE(vendors->findChild<QWidget*>(u"financeVendorDialogRow_7"_qs), nullptr);
+    testing::saveThemedPictures(vendors, u"finance-vendor-dialog"_qs);
+    vendors->findChild<QLineEdit*>(u"financeVendorDialogSearch"_qs)->setText(u"  OIL "_qs);
+    ASSERT_TRUE(eventually([&] { return vendors->findChild<QWidget*>(u"financeVendorDialogRow_2"_qs) == nullptr; }));
+    auto* oil = vendors->findChild<QWidget*>(u"financeVendorDialogRow_1"_qs);
+    ASSERT_NE(oil, nullptr);
+    EXPECT_EQ(text(*oil, u"rankedAmountTitle"_qs), u"Beta Oil"_qs);
+    EXPECT_EQ(text(*oil, u"rankedAmountSubtitle"_qs), u"1 document"_qs);
+    QPointer<QDialog> open(vendors);
+    QTest::mouseClick(oil, Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
+    auto drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::credit);
+    EXPECT_EQ(drilldown->entity, std::optional<QString>(u"Beta Oil"_qs));
+    router->pop();
+
+    // The customers: both, largest first, counted in invoices.
+    QPushButton* customersButton = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        customersButton = window.findChild<QPushButton*>(u"financeTopCustomersSearchAll"_qs);
+        return customersButton && customersButton->isEnabled();
+    }, 20000));
+    customersButton->click();
+    QDialog* customers = nullptr;
+    ASSERT_TRUE(eventually([&] { return (customers = window.findChild<QDialog*>(u"financeCustomerDialog"_qs)) != nullptr; }));
+    auto* second = customers->findChild<QWidget*>(u"financeCustomerDialogRow_2"_qs);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(text(*second, u"rankedAmountTitle"_qs), u"Omega Foods"_qs);
+    EXPECT_EQ(text(*second, u"rankedAmountSubtitle"_qs), u"1 invoices"_qs);
+    EXPECT_EQ(text(*second, u"rankedAmountValue"_qs), u"60.00 EUR"_qs);
+    testing::saveThemedPictures(customers, u"finance-customer-dialog"_qs);
+    customers->findChild<QLineEdit*>(u"financeCustomerDialogSearch"_qs)->setText(u"omega"_qs);
+    ASSERT_TRUE(eventually([&] { return customers->findChild<QWidget*>(u"financeCustomerDialogRow_2"_qs) == nullptr; }));
+    QTest::mouseClick(customers->findChild<QWidget*>(u"financeCustomerDialogRow_1"_qs), Qt::LeftButton);
+    drilldown = parseFinanceDrilldown(router->current().state.location.query);
+    ASSERT_TRUE(drilldown);
+    EXPECT_EQ(drilldown->direction, PaymentType::debit);
+    EXPECT_EQ(drilldown->entity, std::optional<QString>(u"Omega Foods"_qs));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, TheTruckCardRanksTheFleetsTrucksByProfitAndItsDialogSearchesAllOfThem)
+{
+    // Six fleet trucks, each named on a line of one invoice (100 to 600 net, 20 % VAT); the first
+    // also on a supplier's invoice of 250: a loss of 180. The seeded documents name no truck.
+    Invoice freight = testing::sampleInvoice(u"F-7"_qs, 1, 100);
+    freight.items.clear();
+    for (int i = 1; i <= 6; ++i) {
+        const QString plate = u"CA 100"_qs + QString::number(i) + u" AB"_qs;
+        seed.exec(u"insert into public.trucks (company_id, plate_number) values ($1, $2)"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate.toStdString()}));
+        InvoiceLineItem line;
+        line.description = u"Freight"_qs;
+        line.quantity = 1;
+        line.unitPrice = 100.0 * i;
+        line.vehicle = plate;
+        freight.items.append(line);
+    }
+    InvoiceRepository& invoices = owner->account->read(invoiceRepositoryProvider);
+    runTask(invoices.createInvoice(freight));
+    Invoice repair = testing::sampleInvoice(u"S-7"_qs, 1, 250);
+    repair.paymentType = PaymentType::credit;
+    repair.clientName = u"Garage"_qs;
+    repair.items[0].vehicle = u"CA1001AB"_qs;
+    runTask(invoices.createInvoice(repair));
+    QWidget window;
+    auto* screen = new FinanceScreen(context(), &window);
+    resize(window, screen, 1280);
+    window.show();
+
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeTruckFinanceTile_5"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeTruckFinanceTile_6"_qs), nullptr);
+    auto* best = window.findChild<QWidget*>(u"financeTruckFinanceTile_1"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Truck"_qs), u"CA1006AB"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Profit"_qs), u"720.00 EUR"_qs);
+    EXPECT_EQ(text(*best, u"financeTruckFinanceTile_1Figures"_qs), u"Revenue: 720.00 EUR • Expenses: 0.00 EUR"_qs);
+    // Both rows of three KPI cards above 900 px: the truck card is the sixth, beside the order card.
+    auto* section = window.findChild<FinanceKpiSection*>();
+    ASSERT_NE(section, nullptr);
+    auto* grid = static_cast<QGridLayout*>(section->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(window.findChild<QWidget*>(u"financeTruckFinance"_qs)), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 2);
+    cardPictures(window, u"financeTruckFinance"_qs, u"finance-truck-card"_qs);
+
+    // The dialog holds all six, the loss in red at the end; the search keeps the named ones.
+    QTest::mouseClick(window.findChild<QWidget*>(u"financeTruckFinanceTiles"_qs), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window.findChild<QDialog*>(u"financeTruckFinanceDialog"_qs)) != nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogTitle"_qs), u"Truck Performance Details"_qs);
+    ASSERT_NE(dialog->findChild<QWidget*>(u"financeTruckFinanceDialogRow_6"_qs), nullptr);
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogRow_6Profit"_qs), u"-180.00 EUR"_qs);
+    auto* loss = dialog->findChild<QLabel*>(u"financeTruckFinanceDialogRow_6Profit"_qs);
+    loss->ensurePolished();
+    EXPECT_EQ(loss->palette().color(QPalette::WindowText), themeOf(dialog).scheme.error);
+    testing::saveThemedPictures(dialog, u"finance-truck-dialog"_qs);
+    dialog->findChild<QLineEdit*>(u"financeTruckFinanceDialogSearch"_qs)->setText(u" ca1001 "_qs);
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QWidget*>(u"financeTruckFinanceDialogRow_2"_qs) == nullptr; }));
+    EXPECT_EQ(text(*dialog, u"financeTruckFinanceDialogRow_1Truck"_qs), u"CA1001AB"_qs);
+    dialog->findChild<QPushButton*>(u"financeTruckFinanceDialogClose"_qs)->click();
+
+    // Hidden amounts: the plates stay, the profit and the figures are masked.
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeTruckFinanceTile_1Profit"_qs) == u"••••"_qs; }));
+    EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Figures"_qs), u"••••"_qs);
+    EXPECT_EQ(text(window, u"financeTruckFinanceTile_1Truck"_qs), u"CA1006AB"_qs);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, ADrilldownThatCannotReadItsDocumentsOffersRetryWhichReadsThemAgain)
+{
+    AppModules modules;
+    registerFinanceModule(modules);
+    const AppModules::Page* invoicing = modules.page(u"/finance/invoicing"_qs);
+    ASSERT_NE(invoicing, nullptr);
+    // The supplier's expenses of March, as the tab writes them; every read of the invoices fails
+    // until the faults are cleared.
+    FinanceDashboardDrilldown drilldown;
+    drilldown.range = {*Instant::parseIso(u"2025-03-01T00:00:00+02:00"_qs), *Instant::parseIso(u"2025-03-10T23:59:59+02:00"_qs)};
+    drilldown.direction = PaymentType::credit;
+    drilldown.entity = u"Fuel Ltd"_qs;
+    router->push(buildFinanceDrilldownLocation(drilldown));
+    ASSERT_TRUE(parseFinanceDrilldown(router->current().state.location.query));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    QWidget list;
+    new QVBoxLayout(&list);
+    list.resize(1280, 800);
+    QWidget* page = invoicing->build(context(), router->current().state);
+    page->setParent(&list);
+    list.layout()->addWidget(page);
+    list.show();
+    QPushButton* retry = nullptr;
+    ASSERT_TRUE(eventually([&] { return (retry = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs)) != nullptr; }, 20000));
+    EXPECT_NE(list.findChild<QLabel*>(u"financeDrilldownError"_qs), nullptr);
+    EXPECT_EQ(list.findChild<InvoicingScreen*>(), nullptr);
+    // Written again in each language.
+    testing::inEveryThemeAndLanguage(&list, [&](const QString& suffix) {
+        const QString expected = suffix.endsWith(u"bg"_qs) ? u"Опитай отново"_qs : u"Retry"_qs;
+        EXPECT_TRUE(eventually([&] {
+            auto* button = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs);
+            return button && button->text() == expected;
+        }, 3000)) << suffix.toStdString();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(list.grab().save(QDir(testing::screenshotDir()).filePath(u"finance-drilldown-error-"_qs + suffix + u".png"_qs)));
+    });
+
+    seed.clearFaults();
+    retry = list.findChild<QPushButton*>(u"financeDrilldownRetry"_qs);
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(eventually([&] {
+        auto* shown = list.findChild<InvoicingScreen*>();
+        return shown && shown->tableRows().size() == 1;
+    }, 20000));
+    EXPECT_EQ(list.findChild<InvoicingScreen*>()->tableRows().first().invoiceNumber, u"S-1"_qs);
+    EXPECT_EQ(text(list, u"financeDrilldownAmount"_qs), u"Dashboard amount: 120.00 EUR"_qs);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(FinanceScreenTest, AnotherAccountStartsTheTabAfreshWithItsOwnCompanysFigures)
+{
+    const QString otherCompany = seed.createCompany(u"Other Haulage"_qs);
+    const QString otherEmail = testing::uniqueEmail(u"financeother"_qs);
+    const QString otherUser = seed.createUser(otherEmail, testing::kTestPassword);
+    seed.addMember(otherCompany, otherUser, u"owner"_qs);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Other', $2)"_qs,
+        nlohmann::json::array({otherUser.toStdString(), otherCompany.toStdString()}));
+    AccountSession session(*owner->app);
+    session.follow(owner->userId);
+    PageContext c = context();
+    c.account = session.container();
+    c.session = &session;
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new FinanceScreen(c, &window);
+    screen->resize(window.size());
+    window.show();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }, 20000));
+    window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"••••"_qs; }));
+
+    // The other company's member: none of the first company's figures, amounts shown again.
+    runTask(owner->client->auth().signInWithPassword(otherEmail, testing::kTestPassword));
+    session.follow(otherUser);
+    ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"0.00 EUR"_qs; }, 20000))
+        << text(window, u"financeRevenueBreakdownGrossAmount"_qs).toStdString();
+    EXPECT_TRUE(eventually([&] { return text(window, u"financeVendorExpensesEmpty"_qs) == u"No expense data"_qs; }));
+    EXPECT_EQ(window.findChild<QToolButton*>(u"financeAmountsToggle"_qs)->toolTip(), u"Hide"_qs);
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeVendor_1"_qs), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Finance tab over a year of 20,000 documents (five lines each, a third of them expenses, some
 // credit notes, two currencies) held in memory behind the tab's figure sources, so that what is
 // timed is the tab itself: from its construction to the first usable frame (every card loaded and
-// the chart drawn, the suppliers listed) beside the same sources awaited bare, and the longest event the loop delivers
+// the chart drawn) beside the same sources awaited bare, and the longest event the loop delivers
 // while a range change makes every card redraw. Prints the figures; run by hand:
 //   QT_QPA_PLATFORM=offscreen build/app/insights/tests/insights_finance_tab_benchmark
 
@@ -61,7 +61,7 @@ const QList<FinanceAnalyticsDocument>& year()
             d.taxRate = 20;
             for (int l = 0; l < 5; ++l) {
                 InvoiceLineItem line;
-                line.description = u"Freight"_qs;
+                line.description = u"Freight CA"_qs + QString::number(1000 + i % 40) + u"AB"_qs;
                 line.quantity = 1;
                 line.unitPrice = 100 + l;
                 d.subtotal += line.netAmount();
@@ -101,6 +101,52 @@ const FutureProviderFamily<FinanceSummary, FinanceScope> memorySummaryProvider{"
 const FutureProviderFamily<TripInvoicingSummary, FinanceScope> memoryCoverageProvider{"benchCoverage",
     ProviderScope::account, memoryCoverage, Retention::disposeImmediately()};
 
+QCoro::Task<QList<CounterpartyTotal>> memoryCustomers(Ref, const FinanceScope& scope)
+{
+    co_return revenueByCustomer(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+}
+
+const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryCustomersProvider{"benchCustomers",
+    ProviderScope::account, memoryCustomers, Retention::disposeImmediately()};
+
+// Every document's gross to the plate its lines name, as the finance module allocates it.
+QCoro::Task<QList<TruckFinance>> memoryTrucks(Ref, const FinanceScope& scope)
+{
+    QCoro::Task<QList<TruckFinance>> summing = truckFinanceOf(
+        documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs, nullptr, {});
+    co_return co_await std::move(summing);
+}
+
+const FutureProviderFamily<QList<TruckFinance>, FinanceScope> memoryTrucksProvider{"benchTrucks",
+    ProviderScope::account, memoryTrucks, Retention::disposeImmediately()};
+
+QCoro::Task<FinanceTypeBreakdown> memoryTypes(Ref, const FinanceScope& scope)
+{
+    co_return financeTypeBreakdownOf(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+}
+
+QCoro::Task<QList<TruckFuelExpenditure>> memoryFuel(Ref, const FinanceScope&)
+{
+    co_return QList<TruckFuelExpenditure>{{u"CA1234AB"_qs, 1200, 1200, 1800, 12}, {u"PB9876XX"_qs, 800, 800, 1200, 8}};
+}
+
+QCoro::Task<UninvoicedTripAging> memoryAging(Ref, const FinanceScope&)
+{
+    UninvoicedTripAging aging;
+    aging.buckets = {{u"0-7"_qs, 30, 45000}, {u"8-30"_qs, 20, 30000}, {u"31-60"_qs, 5, 7500}, {u"60+"_qs, 2, 3000}};
+    for (int i = 0; i < 10; ++i)
+        aging.oldestTrips.append({QString::number(i), u"WO-"_qs + QString::number(i), u"Customer"_qs, 90 - i, 1500});
+    aging.trips = aging.oldestTrips;
+    co_return aging;
+}
+
+const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope> memoryTypesProvider{"benchTypes", ProviderScope::account,
+    memoryTypes, Retention::disposeImmediately()};
+const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope> memoryFuelProvider{"benchFuel",
+    ProviderScope::account, memoryFuel, Retention::disposeImmediately()};
+const FutureProviderFamily<UninvoicedTripAging, FinanceScope> memoryAgingProvider{"benchAging", ProviderScope::account,
+    memoryAging, Retention::disposeImmediately()};
+
 class MemorySources : public FinanceDashboardSources {
 public:
     const FutureProviderFamily<FinanceSummary, FinanceScope>& summary() const override { return memorySummaryProvider; }
@@ -112,8 +158,33 @@ public:
     {
         return memoryVendorsProvider;
     }
+    const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope>& customerRevenue() const override
+    {
+        return memoryCustomersProvider;
+    }
+    const FutureProviderFamily<QList<TruckFinance>, FinanceScope>& truckFinance() const override
+    {
+        return memoryTrucksProvider;
+    }
+    const FutureProviderFamily<FinanceTypeBreakdown, FinanceScope>& typeBreakdown() const override
+    {
+        return memoryTypesProvider;
+    }
+    const FutureProviderFamily<QList<TruckFuelExpenditure>, FinanceScope>& fuelByTruck() const override
+    {
+        return memoryFuelProvider;
+    }
+    const FutureProviderFamily<UninvoicedTripAging, FinanceScope>& uninvoicedAging() const override
+    {
+        return memoryAgingProvider;
+    }
     void refresh(ProviderContainer& account) const override
     {
+        detail::invalidateFutureFamily(account, memoryCustomersProvider);
+        detail::invalidateFutureFamily(account, memoryTrucksProvider);
+        detail::invalidateFutureFamily(account, memoryTypesProvider);
+        detail::invalidateFutureFamily(account, memoryFuelProvider);
+        detail::invalidateFutureFamily(account, memoryAgingProvider);
         detail::invalidateFutureFamily(account, memoryVendorsProvider);
         detail::invalidateFutureFamily(account, memorySummaryProvider);
         detail::invalidateFutureFamily(account, memoryCoverageProvider);
@@ -125,7 +196,10 @@ bool loaded(QWidget& window)
     auto* gross = window.findChild<QLabel*>(u"financeRevenueBreakdownGrossAmount"_qs);
     auto* orders = window.findChild<QLabel*>(u"financeOrderStatusTotalAmount"_qs);
     return gross && orders && window.findChild<RevenueExpensesChart*>() != nullptr
-        && window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr;
+        && window.findChild<QWidget*>(u"financeVendor_1"_qs) != nullptr
+        && window.findChild<QWidget*>(u"financeTopCustomer_1"_qs) != nullptr
+        && window.findChild<QWidget*>(u"financeTruckFinanceTile_1"_qs) != nullptr
+        && window.findChild<QWidget*>(u"financeFuelRow_1"_qs) != nullptr;
 }
 
 QString grossText(QWidget& window)
@@ -166,10 +240,20 @@ int main(int argc, char** argv)
                 auto summary = account.listen(memorySummaryProvider(scope));
                 auto coverage = account.listen(memoryCoverageProvider(scope));
                 auto vendors = account.listen(memoryVendorsProvider(scope));
+                auto customers = account.listen(memoryCustomersProvider(scope));
+                auto trucks = account.listen(memoryTrucksProvider(scope));
+                auto types = account.listen(memoryTypesProvider(scope));
+                auto fuel = account.listen(memoryFuelProvider(scope));
+                auto aging = account.listen(memoryAgingProvider(scope));
                 testing::waitUntil([&] {
                     return !account.read(memorySummaryProvider(scope)).isLoading()
                         && !account.read(memoryCoverageProvider(scope)).isLoading()
-                        && !account.read(memoryVendorsProvider(scope)).isLoading();
+                        && !account.read(memoryVendorsProvider(scope)).isLoading()
+                        && !account.read(memoryCustomersProvider(scope)).isLoading()
+                        && !account.read(memoryTrucksProvider(scope)).isLoading()
+                        && !account.read(memoryTypesProvider(scope)).isLoading()
+                        && !account.read(memoryFuelProvider(scope)).isLoading()
+                        && !account.read(memoryAgingProvider(scope)).isLoading();
                 }, 60000);
             }));
         }
@@ -216,7 +300,7 @@ int main(int argc, char** argv)
     }
     std::printf("median of %d rounds (ms)\n", kRounds);
     std::printf("  the 90 days' summary computed alone, no window:          %8.1f\n", median(computeOnly));
-    std::printf("  bare sources (summary, invoicing coverage, suppliers):   %8.1f\n", median(bare));
+    std::printf("  bare sources (all eight figures of the tab):            %8.1f\n", median(bare));
     std::printf("  the tab to its first usable frame:                       %8.1f\n", median(tab));
     std::printf("  a range change until every card is drawn again:          %8.1f\n", median(rangeChange));
     std::printf("  longest event during the range change:                   %8.1f (last: %s)\n", median(longestEvent),

@@ -29,6 +29,11 @@
 #include "insights/ui/FinanceTruckFilter.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QLineEdit>
+#include "core/util/PlateNumbers.h"
+#include <QPushButton>
+#include <QUrl>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -91,6 +96,8 @@ inline constexpr TextPair orderNote{
     "Revenue comes from work orders and is counted by the first loading date, even when loading is on the last day of the month.",
     "Приходите идват от заявки и се броят по първата дата на товарене, дори когато товаренето е в последния ден от месеца."};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair truckPerformance{"Truck Performance Details", "Детайли за представянето на камиона"};
+inline constexpr TextPair noTruckFinance{"No finance data for this selection", "Няма финансови данни за тази селекция"};
 inline constexpr TextPair revenueVsExpenses{"Revenue vs Expenses", "Приходи срещу Разходи"};
 inline constexpr TextPair noData{"No data available", "Няма налични данни"};
 inline constexpr TextPair vendors{"Expenses by Vendor", "Разходи по доставчик"};
@@ -110,6 +117,26 @@ inline constexpr TextPair noCustomers{"No customer data", "Няма данни �
 inline constexpr TextPair invoices{" invoices", " фактури"};
 inline constexpr TextPair invoiceStatus{"Invoice Status Distribution", "Разпределение по статус на фактури"};
 inline constexpr TextPair noInvoices{"No invoices", "Няма фактури"};
+inline constexpr TextPair type{"Type", "Тип"};
+inline constexpr TextPair noIncomeTypes{"No income types", "Няма типове приходи"};
+inline constexpr TextPair noExpenseTypes{"No expense types", "Няма типове разходи"};
+inline constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
+inline constexpr TextPair more{"more", "още"};
+inline constexpr TextPair less{"Less", "По-малко"};
+inline constexpr TextPair aging{"Uninvoiced trips aged by days", "Нефактурирани курсове по давност"};
+inline constexpr TextPair noUninvoiced{"No uninvoiced trips", "Няма нефактурирани курсове"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair fuel{"Fuel expenditure by truck", "Разход за гориво по камиони"};
+inline constexpr TextPair fuelSubtitle{"Net fuel purchases from finance documents in the selected period.",
+    "Нетни покупки на гориво от финансовите документи за избрания период."};
+inline constexpr TextPair noFuel{"No litre-based fuel purchases were found for the selected period.",
+    "Няма покупки на гориво в литри за избрания период."};
+inline constexpr TextPair searchAllTrucks{"Click to search all trucks", "Натиснете, за да потърсите всички камиони"};
+inline constexpr TextPair searchTruck{"Search truck", "Търсене на камион"};
+inline constexpr TextPair searchAllVendors{"Click to search all vendors", "Натиснете, за да потърсите всички доставчици"};
+inline constexpr TextPair searchVendor{"Search vendor", "Търсене на доставчик"};
+inline constexpr TextPair searchAllCustomers{"Click to search all customers", "Натиснете, за да потърсите всички клиенти"};
+inline constexpr TextPair searchCustomer{"Search customer", "Търсене на клиент"};
 } // namespace financeTexts
 
 namespace {
@@ -409,6 +436,67 @@ QWidget* orderStatusCard(const TripInvoicingSummary& s, const FinanceDashboardVi
     return card;
 }
 
+// One truck's result: its plate and profit (green from zero up, red below), then its revenue and
+// expenses; masked, the profit and the second line read "••••".
+QWidget* truckFinanceTile(const QString& name, const TruckFinance& row, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    QFrame* box = tintedBox(name, slate(parent), parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    QLabel* plate = boldLabel(row.vehicleKey, name + u"Truck"_qs, box);
+    plate->setWordWrap(true);
+    plate->setMaximumHeight(plate->fontMetrics().lineSpacing() * 2 + 2);
+    line->addWidget(plate, 1);
+    const double profit = row.revenue - row.expenses;
+    QLabel* result = boldLabel(amountText(profit, view), name + u"Profit"_qs, box);
+    QFont heavy = result->font();
+    heavy.setWeight(QFont::ExtraBold);
+    result->setFont(heavy);
+    colourLabel(result, profit >= 0 ? success(parent) : danger(parent));
+    line->addWidget(result, 0, Qt::AlignTop);
+    column->addLayout(line);
+    const QString figures = view.amountsHidden ? kMasked
+        : strings(financeTexts::revenue) + u": "_qs + formatAmountWithCurrency(row.revenue, view.currency) + u" • "_qs
+            + strings(financeTexts::expenses) + u": "_qs + formatAmountWithCurrency(row.expenses, view.currency);
+    column->addWidget(mutedLabel(figures, name + u"Figures"_qs, box));
+    return box;
+}
+
+// "Truck Performance Details": the five most profitable trucks in one tappable area that opens all
+// of them in a search.
+QWidget* truckFinanceCard(const QList<TruckFinance>& rows, const FinanceDashboardView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const QString name = u"financeTruckFinance"_qs;
+    QFrame* card = outlinedCard(name, parent);
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    column->addWidget(boldLabel(strings(financeTexts::truckPerformance), name + u"Title"_qs, card));
+    if (rows.isEmpty()) {
+        column->addWidget(mutedLabel(strings(financeTexts::noTruckFinance), name + u"Empty"_qs, card));
+        column->addStretch(1);
+        return card;
+    }
+    auto* area = new QWidget(card);
+    area->setObjectName(name + u"Tiles"_qs);
+    area->setCursor(Qt::PointingHandCursor);
+    auto* tiles = new QVBoxLayout(area);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(6);
+    for (qsizetype i = 0; i < rows.size() && i < 5; ++i)
+        tiles->addWidget(truckFinanceTile(name + u"Tile_"_qs + QString::number(i + 1), rows[i], view, area));
+    QPointer<QWidget> anchor(card);
+    onTap(area, [anchor, rows, view] {
+        if (anchor)
+            showTruckFinanceDialog(anchor, rows, view);
+    });
+    column->addWidget(area);
+    column->addStretch(1);
+    return card;
+}
+
 // A thin indefinite progress bar.
 QProgressBar* loadingBar(const QString& name, QWidget* parent)
 {
@@ -506,6 +594,8 @@ FinanceKpiSection::FinanceKpiSection(ProviderContainer* account, FinanceDashboar
             [this] { later(this, m_pending, [this] { rebuild(); }); });
         m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
             [this] { later(this, m_pending, [this] { rebuild(); }); });
+        m_trucks = m_account->listen(m_view.sources->truckFinance()(m_view.scope),
+            [this] { later(this, m_pending, [this] { rebuild(); }); });
     }
     rebuild();
 }
@@ -546,6 +636,10 @@ void FinanceKpiSection::rebuild()
     m_cards.append(summaryCard(u"financeCollections"_qs, [&](const FinanceSummary& v) { return collectionsCard(v, m_view, this); }));
     const TripInvoicingSummary* c = coverage ? coverage->valueOrNull() : nullptr;
     m_cards.append(c ? orderStatusCard(*c, m_view, this) : stateCard(u"financeOrderStatus"_qs, coverage, financeTexts::error, this));
+    const AsyncValue<QList<TruckFinance>>* trucks =
+        readable ? &m_account->read(m_view.sources->truckFinance()(m_view.scope)) : nullptr;
+    const QList<TruckFinance>* t = trucks ? trucks->valueOrNull() : nullptr;
+    m_cards.append(t ? truckFinanceCard(*t, m_view, this) : stateCard(u"financeTruckFinance"_qs, trucks, financeTexts::error, this));
     const int columns = m_wide ? 3 : 1;
     for (int i = 0; i < m_cards.size(); ++i)
         m_grid->addWidget(m_cards[i], i / columns, i % columns);
@@ -866,6 +960,19 @@ void VendorExpensesCard::rebuild()
         row->setObjectName(u"financeVendor_"_qs + QString::number(i + 1));
         column->addWidget(row);
     }
+    const QList<CounterpartyTotal> all = *rows;
+    const FinanceDashboardView view = m_view;
+    auto* search = new QPushButton(strings(financeTexts::searchAllVendors), body);
+    search->setObjectName(u"financeVendorSearchAll"_qs);
+    search->setFlat(true);
+    connect(search, &QPushButton::clicked, this, [this, all, view] {
+        showCounterpartyTotalsDialog(this, u"financeVendorDialog"_qs, financeTexts::vendors, financeTexts::searchVendor, all, view,
+            [](const CounterpartyTotal& vendor, const AppStrings& strings) { return fuelDocumentsText(vendor.documentCount, strings); },
+            [view](const CounterpartyTotal& vendor) {
+                openFinanceDrilldown(view, {.paymentType = PaymentType::credit, .entity = vendor.name});
+            });
+    });
+    column->addWidget(search, 0, Qt::AlignLeft);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1068,7 +1175,7 @@ TopCustomersCard::TopCustomersCard(ProviderContainer* account, FinanceDashboardV
     : FinanceFigureCard(u"financeTopCustomers"_qs, AppStrings::of(parent)(financeTexts::topCustomers), account, std::move(view),
           parent)
 {
-    follow(&FinanceDashboardSources::summary);
+    follow(&FinanceDashboardSources::customerRevenue);
 }
 
 void TopCustomersCard::rebuild()
@@ -1076,26 +1183,41 @@ void TopCustomersCard::rebuild()
     QVBoxLayout* column = freshContent(u"financeTopCustomersBody"_qs);
     QWidget* body = content();
     const AppStrings& strings = AppStrings::of(this);
-    const auto* state = stateOf(&FinanceDashboardSources::summary);
-    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body))
+    const auto* state = stateOf(&FinanceDashboardSources::customerRevenue);
+    auto* search = new QPushButton(strings(financeTexts::searchAllCustomers), body);
+    search->setObjectName(u"financeTopCustomersSearchAll"_qs);
+    search->setFlat(true);
+    const QList<CounterpartyTotal>* customers = state ? state->valueOrNull() : nullptr;
+    search->setEnabled(customers != nullptr);
+    const auto subtitle = [](const CounterpartyTotal& customer, const AppStrings& texts) {
+        return QString::number(customer.documentCount) + texts(financeTexts::invoices);
+    };
+    if (!showFigureState(state, u"financeTopCustomers"_qs, column, body)) {
+        column->addWidget(search, 0, Qt::AlignLeft);
         return;
-    const QList<CustomerRevenue>& customers = state->valueOrNull()->topCustomers;
-    if (customers.isEmpty()) {
+    }
+    if (customers->isEmpty()) {
         QLabel* none = plainTextLabel(strings(financeTexts::noCustomers), u"financeTopCustomersEmpty"_qs, body);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
-        return;
     }
-    for (qsizetype i = 0; i < customers.size() && i < 5; ++i) {
-        const CustomerRevenue& customer = customers[i];
-        const QString count =
-            m_view.amountsHidden ? kMasked : QString::number(customer.invoiceCount) + strings(financeTexts::invoices);
-        auto* row = new RankedAmountRow(int(i + 1),
-            drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.customerName}), customer.customerName,
-            count, customer.totalRevenue, m_view.amountsHidden, m_view.currency, body);
+    for (qsizetype i = 0; i < customers->size() && i < 5; ++i) {
+        const CounterpartyTotal& customer = customers->at(i);
+        auto* row = new RankedAmountRow(int(i + 1), drilldownTap(m_view, {.paymentType = PaymentType::debit, .entity = customer.name}),
+            customer.name, m_view.amountsHidden ? kMasked : subtitle(customer, strings), customer.amount, m_view.amountsHidden,
+            m_view.currency, body);
         row->setObjectName(u"financeTopCustomer_"_qs + QString::number(i + 1));
         column->addWidget(row);
     }
+    const QList<CounterpartyTotal> all = *customers;
+    const FinanceDashboardView view = m_view;
+    connect(search, &QPushButton::clicked, this, [this, all, view, subtitle] {
+        showCounterpartyTotalsDialog(this, u"financeCustomerDialog"_qs, financeTexts::topCustomers, financeTexts::searchCustomer,
+            all, view, subtitle, [view](const CounterpartyTotal& customer) {
+                openFinanceDrilldown(view, {.paymentType = PaymentType::debit, .entity = customer.name});
+            });
+    });
+    column->addWidget(search, 0, Qt::AlignLeft);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1136,6 +1258,648 @@ void openFinanceDrilldown(const FinanceDashboardView& view, const FinanceDrilldo
 }
 
 // -------------------------------------------------------------------------------------------------
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+// A list dialog of the tab (a separate window): its title, a search field when it has a hint, a
+// scrolling list that `fill` builds for the trimmed, lower-cased search text (again on every
+// change), then Close. Built again in a new theme or language, the search text kept.
+class FinanceListDialog : public QDialog {
+public:
+    using Texts = std::function<std::pair<QString, QString>(const AppStrings&)>;
+    using Fill = std::function<QWidget*(QDialog* dialog, const QString& needle, QWidget* parent)>;
+
+    FinanceListDialog(QWidget* parent, const QString& objectName, Texts texts, Fill fill)
+        : QDialog(parent ? parent->window() : nullptr), m_texts(std::move(texts)), m_fill(std::move(fill))
+    {
+        setObjectName(objectName);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        m_column = new QVBoxLayout(this);
+        build();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+            later(this, m_pending, [this] { build(); });
+    }
+
+private:
+    void build()
+    {
+        delete m_content;
+        m_content = new QWidget(this);
+        m_column->addWidget(m_content);
+        auto* column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        const AppStrings& strings = AppStrings::of(this);
+        const auto [title, hint] = m_texts(strings);
+        const QString name = objectName();
+        setWindowTitle(title);
+        column->addWidget(boldLabel(title, name + u"Title"_qs, m_content));
+        auto* scroll = new QScrollArea(m_content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const auto refill = [this, scroll](const QString& text) {
+            m_search = text;
+            QWidget* list = m_fill(this, text.trimmed().toLower(), scroll);
+            delete scroll->takeWidget();
+            scroll->setWidget(list);
+        };
+        if (!hint.isEmpty()) {
+            auto* search = new QLineEdit(m_search, m_content);
+            search->setObjectName(name + u"Search"_qs);
+            search->setPlaceholderText(hint);
+            search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18),
+                QLineEdit::LeadingPosition);
+            connect(search, &QLineEdit::textChanged, this, refill);
+            column->addWidget(search);
+        }
+        refill(m_search);
+        column->addWidget(scroll, 1);
+        auto* footer = new QHBoxLayout;
+        footer->addStretch(1);
+        auto* close = new QPushButton(strings(financeTexts::close), m_content);
+        close->setObjectName(name + u"Close"_qs);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        footer->addWidget(close);
+        column->addLayout(footer);
+    }
+
+    Texts m_texts;
+    Fill m_fill;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_content;
+    QString m_search;
+    bool m_pending = false;
+};
+
+const QList<QColor>& slateTones()
+{
+    static const QList<QColor> tones{QColor(0x47, 0x55, 0x69), QColor(0x64, 0x74, 0x8B), QColor(0x94, 0xA3, 0xB8),
+        QColor(0xCB, 0xD5, 0xE1)};
+    return tones;
+}
+
+// "+3 more" while collapsed, "less" while expanded; none when nothing is cut.
+QWidget* moreToggle(const QString& name, qsizetype hiddenRows, bool expanded, std::function<void()> toggle, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* button = new QPushButton(expanded ? strings(financeTexts::less)
+                                            : u"+"_qs + QString::number(hiddenRows) + u' ' + strings(financeTexts::more),
+        parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, parent, std::move(toggle));
+    return button;
+}
+
+QWidget* emptyText(const QString& text, const QString& name, QWidget* parent)
+{
+    QLabel* label = mutedLabel(text, name, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+FinanceTypeDonutPanel::FinanceTypeDonutPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+    QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
+    std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent)
+    : QFrame(parent), m_title(title), m_rows(std::move(rows)), m_colours(std::move(colours)), m_emptyText(emptyText),
+      m_view(view), m_onTap(std::move(onTap))
+{
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void FinanceTypeDonutPanel::rebuild()
+{
+    delete m_body;
+    m_series = nullptr;
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString name = objectName();
+    const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 3);
+    QList<double> amounts;
+    double total = 0;
+    for (const FinanceTypeTotal& row : shown) {
+        amounts.append(row.amount);
+        total += row.amount;
+    }
+    if (shown.isEmpty() || total <= 0) {
+        column->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body));
+        column->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_body), 1);
+        return;
+    }
+    auto* header = new QHBoxLayout;
+    header->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body), 1);
+    header->addWidget(mutedLabel(amountText(total, m_view), name + u"Total"_qs, m_body));
+    column->addLayout(header);
+    const QList<double> shares = financeTypeShares(amounts);
+    m_series = new QPieSeries;
+    m_series->setPieSize(1.0);
+    m_series->setHoleSize(24.0 / 38.0);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QColor colour = m_colours.value(i % m_colours.size());
+        const QString percent = QString::number(std::lround(shares[i] * 100)) + u"%"_qs;
+        QPieSlice* slice = m_series->append(m_view.amountsHidden ? QString() : percent, shown[i].amount);
+        slice->setColor(colour);
+        slice->setBorderColor(themeOf(this).scheme.surface);
+        connect(slice, &QPieSlice::clicked, this, [this, row = shown[i]] { m_onTap(row); });
+    }
+    auto* chart = new QChart;
+    chart->addSeries(m_series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    auto* donut = new QChartView(chart, m_body);
+    donut->setObjectName(name + u"Donut"_qs);
+    donut->setRenderHint(QPainter::Antialiasing);
+    donut->setFrameShape(QFrame::NoFrame);
+    donut->setStyleSheet(QStringLiteral("background: transparent;"));
+    donut->setMinimumHeight(110);
+    column->addWidget(donut, 1);
+    const AppStrings& strings = AppStrings::of(this);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QColor colour = m_colours.value(i % m_colours.size());
+        auto* row = new QWidget(m_body);
+        row->setObjectName(name + u'_' + QString::number(i + 1));
+        row->setMinimumHeight(44);
+        row->setToolTip(strings(financeTexts::sourceDocuments));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 0, 4, 0);
+        auto* dot = new QFrame(row);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColor(colour)));
+        line->addWidget(dot);
+        line->addWidget(boldLabel(shown[i].label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(mutedLabel(m_view.amountsHidden ? kMasked : QString::number(std::lround(shares[i] * 100)) + u"%"_qs,
+            u"financeTypeShare"_qs, row));
+        line->addWidget(mutedLabel(amountText(shown[i].amount, m_view), u"financeTypeAmount"_qs, row));
+        onTap(row, [this, type = shown[i]] { m_onTap(type); });
+        column->addWidget(row);
+    }
+    if (m_rows.size() > 3)
+        column->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 3, m_expanded, [this] {
+            m_expanded = !m_expanded;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, m_body));
+}
+
+FinanceTypeRankedPanel::FinanceTypeRankedPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+    QColor colour, const QString& emptyText, const FinanceDashboardView& view,
+    std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent)
+    : QFrame(parent), m_title(title), m_rows(std::move(rows)), m_colour(colour), m_emptyText(emptyText), m_view(view),
+      m_onTap(std::move(onTap))
+{
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void FinanceTypeRankedPanel::rebuild()
+{
+    delete m_body;
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString name = objectName();
+    column->addWidget(boldLabel(m_title, name + u"Title"_qs, m_body));
+    if (m_rows.isEmpty()) {
+        column->addWidget(emptyText(m_emptyText, name + u"Empty"_qs, m_body));
+        return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const QList<FinanceTypeTotal> shown = m_expanded ? m_rows : m_rows.mid(0, 5);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const FinanceTypeTotal& type = shown[i];
+        auto* row = new QWidget(m_body);
+        row->setObjectName(name + u'_' + QString::number(i + 1));
+        row->setMinimumHeight(44);
+        row->setToolTip(strings(financeTexts::sourceDocuments));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 0, 4, 0);
+        QFrame* badge = tintedBox(name + u"Badge"_qs + QString::number(i + 1), m_colour, row);
+        badge->setFixedSize(28, 28);
+        auto* badgeRow = new QHBoxLayout(badge);
+        badgeRow->setContentsMargins(0, 0, 0, 0);
+        QLabel* rank = boldLabel(QString::number(i + 1), u"financeTypeRank"_qs, badge);
+        colourLabel(rank, m_colour);
+        rank->setAlignment(Qt::AlignCenter);
+        badgeRow->addWidget(rank);
+        line->addWidget(badge);
+        line->addWidget(boldLabel(type.label, u"financeTypeName"_qs, row), 1);
+        line->addWidget(mutedLabel(m_view.amountsHidden
+                                       ? kMasked
+                                       : QString::number(type.count) + u" · "_qs + formatAmountWithCurrency(type.amount, m_view.currency),
+            u"financeTypeAmount"_qs, row));
+        onTap(row, [this, type] { m_onTap(type); });
+        column->addWidget(row);
+    }
+    if (m_rows.size() > 5)
+        column->addWidget(moreToggle(name + u"More"_qs, m_rows.size() - 5, m_expanded, [this] {
+            m_expanded = !m_expanded;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, m_body));
+}
+
+FinanceTypesCard::FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+    QWidget* parent)
+    : FinanceFigureCard(u"financeTypes"_qs, AppStrings::of(parent)(financeTexts::type), account, std::move(view), parent),
+      m_variant(variant)
+{
+    follow(&FinanceDashboardSources::typeBreakdown);
+}
+
+void FinanceTypesCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeTypesBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    const auto* state = stateOf(&FinanceDashboardSources::typeBreakdown);
+    if (!showFigureState(state, u"financeTypes"_qs, column, body))
+        return;
+    const FinanceTypeBreakdown& breakdown = *state->valueOrNull();
+    const FinanceDashboardView view = m_view;
+    const auto tap = [view](PaymentType direction) {
+        return [view, direction](const FinanceTypeTotal& row) {
+            openFinanceDrilldown(view, {.paymentType = direction, .type = row.label});
+        };
+    };
+    if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue),
+            breakdown.incomeTypes, success(this), strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), body));
+        column->addSpacing(12);
+        column->addWidget(new FinanceTypeRankedPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+            breakdown.expenseTypes, danger(this), strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), body));
+        return;
+    }
+    auto* row = new QWidget(body);
+    row->setObjectName(u"financeTypesChart"_qs);
+    row->setFixedHeight(300);
+    auto* sides = new QHBoxLayout(row);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->setSpacing(16);
+    QList<QColor> income{success(this)};
+    income.append(slateTones());
+    QList<QColor> expense{danger(this)};
+    expense.append(slateTones());
+    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesIncome"_qs, strings(financeTexts::revenue), breakdown.incomeTypes,
+                         income, strings(financeTexts::noIncomeTypes), view, tap(PaymentType::debit), row),
+        1);
+    sides->addWidget(new FinanceTypeDonutPanel(u"financeTypesExpense"_qs, strings(financeTexts::expenses),
+                         breakdown.expenseTypes, expense, strings(financeTexts::noExpenseTypes), view, tap(PaymentType::credit), row),
+        1);
+    column->addWidget(row);
+}
+
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+void openWorkOrder(const FinanceDashboardView& view, const QString& tripId)
+{
+    if (view.navigate)
+        view.navigate(u"/transport/work-orders/edit-trip/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(tripId)), true);
+}
+
+QFrame* borderedRow(const QString& name, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    const AppTheme& theme = themeOf(parent);
+    // By class, not by name: a bucket's name holds a "+".
+    box->setStyleSheet(QStringLiteral(".QFrame { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                           .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    return box;
+}
+
+// The work orders as ranked rows; a tap runs `onRow`, else opens the work order.
+QWidget* agingTripList(const QList<UninvoicedTrip>& trips, const FinanceDashboardView& view,
+    std::function<void(const UninvoicedTrip&)> onRow, QWidget* parent)
+{
+    auto* list = new QWidget(parent);
+    list->setObjectName(u"financeAgingTrips"_qs);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (trips.isEmpty()) {
+        column->addWidget(mutedLabel(AppStrings::of(parent)(financeTexts::noUninvoiced), u"financeAgingTripsEmpty"_qs, list));
+        return list;
+    }
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        const UninvoicedTrip& trip = trips[i];
+        QFrame* row = borderedRow(u"financeAgingTrip_"_qs + QString::number(i + 1), list);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        QLabel* rank = boldLabel(QString::number(i + 1), u"financeAgingTripRank"_qs, row);
+        rank->setFixedWidth(34);
+        line->addWidget(rank);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(plainTextLabel(trip.tripNumber, u"financeAgingTripNumber"_qs, row));
+        texts->addWidget(mutedLabel(trip.customerName, u"financeAgingTripCustomer"_qs, row));
+        line->addLayout(texts, 1);
+        line->addWidget(boldLabel(view.amountsHidden ? kMasked
+                                                     : QString::number(trip.ageDays) + u"d  "_qs
+                                                         + formatCompactAmount(trip.revenue, view.currency),
+            u"financeAgingTripValue"_qs, row));
+        onTap(row, [view, onRow, trip] {
+            if (onRow)
+                onRow(trip);
+            else
+                openWorkOrder(view, trip.tripId);
+        });
+        column->addWidget(row);
+    }
+    return list;
+}
+
+} // namespace
+
+void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
+    const FinanceDashboardView& view)
+{
+    QList<UninvoicedTrip> inBucket;
+    for (const UninvoicedTrip& trip : trips)
+        if (agingBucketLabel(trip.ageDays) == bucket)
+            inBucket.append(trip);
+    auto* dialog = new FinanceListDialog(parent, u"financeAgingDialog"_qs,
+        [bucket](const AppStrings& strings) { return std::pair(strings(financeTexts::aging) + u" · "_qs + bucket, QString()); },
+        [inBucket, view](QDialog* dialog, const QString&, QWidget* parent) {
+            QPointer<QDialog> guard(dialog);
+            return agingTripList(inBucket, view, [guard, view](const UninvoicedTrip& trip) {
+                if (guard)
+                    guard->close();
+                openWorkOrder(view, trip.tripId);
+            }, parent);
+        });
+    dialog->resize(640, 480);
+    dialog->show();
+}
+
+UninvoicedTripAgingCard::UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view,
+    FinanceDashboardCardVariant variant, QWidget* parent)
+    : FinanceFigureCard(u"financeAging"_qs, AppStrings::of(parent)(financeTexts::aging), account, std::move(view), parent),
+      m_variant(variant)
+{
+    follow(&FinanceDashboardSources::uninvoicedAging);
+}
+
+void UninvoicedTripAgingCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeAgingBody"_qs);
+    QWidget* body = content();
+    const auto* state = stateOf(&FinanceDashboardSources::uninvoicedAging);
+    // The title only over figures.
+    if (QWidget* title = findChild<QWidget*>(u"financeAgingTitle"_qs, Qt::FindDirectChildrenOnly))
+        title->setVisible(state && state->valueOrNull());
+    if (!showFigureState(state, u"financeAging"_qs, column, body))
+        return;
+    const UninvoicedTripAging& aging = *state->valueOrNull();
+    const FinanceDashboardView view = m_view;
+    if (m_variant == FinanceDashboardCardVariant::list) {
+        column->addWidget(agingTripList(aging.oldestTrips.mid(0, 5), view, {}, body));
+        return;
+    }
+    double scale = 0;
+    for (const UninvoicedAgingBucket& bucket : aging.buckets)
+        scale = std::max(scale, bucket.revenue);
+    const QList<UninvoicedTrip> trips = aging.trips.isEmpty() ? aging.oldestTrips : aging.trips;
+    for (const UninvoicedAgingBucket& bucket : aging.buckets) {
+        QFrame* row = borderedRow(u"financeAgingBucket_"_qs + bucket.label, body);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        QLabel* label = plainTextLabel(bucket.label, u"financeAgingBucketLabel"_qs, row);
+        label->setFixedWidth(52);
+        line->addWidget(label);
+        auto* bar = new QProgressBar(row);
+        bar->setObjectName(u"financeAgingBucketBar"_qs);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+        bar->setRange(0, 1000);
+        bar->setValue(scale > 0 ? int(std::lround(bucket.revenue / scale * 1000)) : 0);
+        line->addWidget(bar, 1);
+        line->addWidget(plainTextLabel(view.amountsHidden ? kMasked : QString::number(bucket.count),
+            u"financeAgingBucketCount"_qs, row));
+        line->addWidget(boldLabel(view.amountsHidden ? kMasked : formatCompactAmount(bucket.revenue, view.currency),
+            u"financeAgingBucketAmount"_qs, row));
+        if (bucket.count > 0)
+            onTap(row, [this, view, label = bucket.label, trips] { showAgingBucketTripsDialog(this, label, trips, view); });
+        column->addWidget(row);
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+namespace {
+
+void openFuelDocuments(const FinanceDashboardView& view, const QList<Truck>& fleet, const QString& vehicleKey)
+{
+    std::optional<QString> identity;
+    const QString key = normalizePlateNumber(vehicleKey);
+    for (const Truck& truck : fleet)
+        if (normalizePlateNumber(truck.plateNumber) == key) {
+            if (truck.vehicleIdentityId && !truck.vehicleIdentityId->trimmed().isEmpty())
+                identity = truck.vehicleIdentityId->trimmed();
+            break;
+        }
+    openFinanceDrilldown(view, {.kind = FinanceDashboardDrilldownKind::fuel, .fuelTruck = vehicleKey, .vehicleIdentity = identity});
+}
+
+QWidget* truckFuelRow(const QString& name, const TruckFuelExpenditure& row, const FinanceDashboardView& view,
+    std::function<void()> tap, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    const AppTheme& theme = themeOf(parent);
+    box->setStyleSheet(QStringLiteral(".QFrame { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                           .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(8, 6, 8, 6);
+    QFrame* badge = tintedBox(name + u"Badge"_qs, theme.scheme.primary, box);
+    badge->setFixedSize(32, 32);
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    QLabel* icon = plainTextLabel(QString(QChar(materialIcon::localGasStation)), u"financeFuelIcon"_qs, badge);
+    icon->setFont(materialIconFont(18));
+    colourLabel(icon, theme.scheme.primary);
+    icon->setAlignment(Qt::AlignCenter);
+    badgeRow->addWidget(icon);
+    line->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(boldLabel(row.truckKey, u"financeFuelTruck"_qs, box));
+    texts->addWidget(mutedLabel(view.amountsHidden ? kMasked
+                                                   : fuelLitresText(row.litres) + u" · "_qs
+                                                       + fuelDocumentsText(row.documentCount, strings),
+        u"financeFuelLitres"_qs, box));
+    line->addLayout(texts, 1);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(0);
+    QLabel* spend = boldLabel(amountText(row.spend, view), u"financeFuelSpend"_qs, box);
+    spend->setAlignment(Qt::AlignRight);
+    spend->setMaximumWidth(150);
+    figures->addWidget(spend);
+    QLabel* price = mutedLabel(view.amountsHidden ? kMasked
+                                                  : formatAmountWithCurrency(row.pricedLitres > 0 ? row.spend / row.pricedLitres : 0,
+                                                        view.currency) + u"/L"_qs,
+        u"financeFuelPrice"_qs, box);
+    price->setAlignment(Qt::AlignRight);
+    price->setMaximumWidth(150);
+    figures->addWidget(price);
+    line->addLayout(figures);
+    onTap(box, std::move(tap));
+    return box;
+}
+
+} // namespace
+
+namespace {
+
+QVBoxLayout* listColumn(QWidget* list)
+{
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+} // namespace
+
+void showCounterpartyTotalsDialog(QWidget* parent, const QString& objectName, const TextPair& title, const TextPair& searchHint,
+    const QList<CounterpartyTotal>& rows, const FinanceDashboardView& view, std::function<QString(const CounterpartyTotal&, const AppStrings&)> subtitle,
+    std::function<void(const CounterpartyTotal&)> onSelect)
+{
+    auto* dialog = new FinanceListDialog(parent, objectName, [title, searchHint](const AppStrings& strings) { return std::pair(strings(title), strings(searchHint)); },
+        [rows, view, subtitle, onSelect, objectName](QDialog* dialog, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            QPointer<QDialog> guard(dialog);
+            int shown = 0;
+            for (const CounterpartyTotal& row : rows) {
+                if (!needle.isEmpty() && !row.name.toLower().contains(needle))
+                    continue;
+                ++shown;
+                auto* ranked = new RankedAmountRow(shown, [guard, onSelect, row] {
+                    if (guard)
+                        guard->close();
+                    onSelect(row);
+                }, row.name, view.amountsHidden ? kMasked : subtitle(row, AppStrings::of(parent)), row.amount, view.amountsHidden, view.currency, list);
+                ranked->setObjectName(objectName + u"Row_"_qs + QString::number(shown));
+                column->addWidget(ranked);
+            }
+            column->addStretch(1);
+            return list;
+        });
+    dialog->resize(560, 520);
+    dialog->show();
+}
+
+void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, const FinanceDashboardView& view)
+{
+    auto* dialog = new FinanceListDialog(parent, u"financeTruckFinanceDialog"_qs,
+        [](const AppStrings& strings) {
+            return std::pair(strings(financeTexts::truckPerformance), strings(financeTexts::searchTruck));
+        },
+        [rows, view](QDialog*, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            int shown = 0;
+            for (const TruckFinance& row : rows) {
+                if (!needle.isEmpty() && !row.vehicleKey.toLower().contains(needle))
+                    continue;
+                ++shown;
+                column->addWidget(truckFinanceTile(u"financeTruckFinanceDialogRow_"_qs + QString::number(shown), row, view, list));
+            }
+            column->addStretch(1);
+            return list;
+        });
+    dialog->resize(560, 520);
+    dialog->show();
+}
+
+void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& rows, const QList<Truck>& fleet,
+    const FinanceDashboardView& view)
+{
+    auto* dialog = new FinanceListDialog(parent, u"financeFuelDialog"_qs,
+        [](const AppStrings& strings) { return std::pair(strings(financeTexts::fuel), strings(financeTexts::searchTruck)); },
+        [rows, fleet, view](QDialog* dialog, const QString& needle, QWidget* parent) {
+            auto* list = new QWidget(parent);
+            QVBoxLayout* column = listColumn(list);
+            QPointer<QDialog> guard(dialog);
+            int shown = 0;
+            for (const TruckFuelExpenditure& row : rows) {
+                if (!needle.isEmpty() && !row.truckKey.toLower().contains(needle))
+                    continue;
+                ++shown;
+                column->addWidget(truckFuelRow(u"financeFuelDialogRow_"_qs + QString::number(shown), row, view,
+                    [guard, view, fleet, key = row.truckKey] {
+                        if (guard)
+                            guard->close();
+                        openFuelDocuments(view, fleet, key);
+                    },
+                    list));
+            }
+            if (shown == 0)
+                column->addWidget(emptyText(AppStrings::of(parent)(financeTexts::noData), u"financeFuelDialogEmpty"_qs, list));
+            column->addStretch(1);
+            return list;
+        });
+    // 65 % of the window's height.
+    const QWidget* top = parent ? parent->window() : nullptr;
+    dialog->resize(680, top ? std::max(320, int(top->height() * 0.65)) : 520);
+    dialog->show();
+}
+
+FuelExpenditureCard::FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent)
+    : FinanceFigureCard(u"financeFuel"_qs, AppStrings::of(parent)(financeTexts::fuel), account, std::move(view), parent)
+{
+    // The fleet as the tab has it: a truck's plate names its vehicle for the drill-down.
+    if (account)
+        m_fleet = account->read(trucksNotifierProvider).trucks();
+    follow(&FinanceDashboardSources::fuelByTruck);
+}
+
+void FuelExpenditureCard::rebuild()
+{
+    QVBoxLayout* column = freshContent(u"financeFuelBody"_qs);
+    QWidget* body = content();
+    const AppStrings& strings = AppStrings::of(this);
+    column->addWidget(mutedLabel(strings(financeTexts::fuelSubtitle), u"financeFuelSubtitle"_qs, body));
+    const auto* state = stateOf(&FinanceDashboardSources::fuelByTruck);
+    if (!showFigureState(state, u"financeFuel"_qs, column, body))
+        return;
+    const QList<TruckFuelExpenditure>& rows = *state->valueOrNull();
+    if (rows.isEmpty()) {
+        column->addWidget(emptyText(strings(financeTexts::noFuel), u"financeFuelEmpty"_qs, body));
+        return;
+    }
+    const FinanceDashboardView view = m_view;
+    const QList<Truck> fleet = m_fleet;
+    for (qsizetype i = 0; i < rows.size() && i < 5; ++i)
+        column->addWidget(truckFuelRow(u"financeFuelRow_"_qs + QString::number(i + 1), rows[i], view,
+            [view, fleet, key = rows[i].truckKey] { openFuelDocuments(view, fleet, key); }, body));
+    auto* all = new QPushButton(strings(financeTexts::searchAllTrucks), body);
+    all->setObjectName(u"financeFuelSearchAll"_qs);
+    all->setFlat(true);
+    connect(all, &QPushButton::clicked, this, [this, rows, fleet, view] { showTruckFuelDialog(this, rows, fleet, view); });
+    column->addWidget(all, 0, Qt::AlignLeft);
+}
+
 QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
     ProviderContainer* account, const FinanceDashboardView& view, QWidget* parent)
 {
@@ -1150,6 +1914,12 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
         return new InvoiceStatusCard(account, view, variant, parent);
     case FinanceDashboardCardId::topCustomers:
         return new TopCustomersCard(account, view, parent);
+    case FinanceDashboardCardId::financeTypes:
+        return new FinanceTypesCard(account, view, variant, parent);
+    case FinanceDashboardCardId::fuelExpenditureByTruck:
+        return new FuelExpenditureCard(account, view, parent);
+    case FinanceDashboardCardId::uninvoicedTripAging:
+        return new UninvoicedTripAgingCard(account, view, variant, parent);
     default:
         return nullptr;
     }

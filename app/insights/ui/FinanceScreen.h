@@ -27,12 +27,14 @@
 
 class QBoxLayout;
 class QCategoryAxis;
+class QPieSeries;
 class QSplineSeries;
 class QGridLayout;
 class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
 class ProviderSubscription;
 
 // What every card of the tab shows: the figures of one period (of one truck when given), in the
@@ -106,6 +108,7 @@ private:
     QList<QPointer<QWidget>> m_cards;
     std::unique_ptr<ProviderSubscription> m_summary;
     std::unique_ptr<ProviderSubscription> m_coverage;
+    std::unique_ptr<ProviderSubscription> m_trucks;
 };
 
 // The months of the period as two curves (revenue, then expenses) with their areas, a grid line
@@ -251,6 +254,110 @@ private:
 
     FinanceDashboardCardVariant m_variant;
 };
+
+// One side of the type breakdown as a donut: the first three types (all after "+n more"), the
+// total of those shown, a section and a legend row per type; a tap names the type.
+class FinanceTypeDonutPanel : public QFrame {
+    Q_OBJECT
+public:
+    FinanceTypeDonutPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows,
+        QList<QColor> colours, const QString& emptyText, const FinanceDashboardView& view,
+        std::function<void(const FinanceTypeTotal&)> onTap, QWidget* parent = nullptr);
+
+    QPieSeries* series() const { return m_series; }
+
+private:
+    void rebuild();
+
+    QString m_title;
+    QList<FinanceTypeTotal> m_rows;
+    QList<QColor> m_colours;
+    QString m_emptyText;
+    FinanceDashboardView m_view;
+    std::function<void(const FinanceTypeTotal&)> m_onTap;
+    bool m_expanded = false;
+    QPointer<QWidget> m_body;
+    QPieSeries* m_series = nullptr;
+};
+
+// One side of the type breakdown as a ranked list: the first five types (all after "+n more").
+class FinanceTypeRankedPanel : public QFrame {
+    Q_OBJECT
+public:
+    FinanceTypeRankedPanel(const QString& objectName, const QString& title, QList<FinanceTypeTotal> rows, QColor colour,
+        const QString& emptyText, const FinanceDashboardView& view, std::function<void(const FinanceTypeTotal&)> onTap,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    QString m_title;
+    QList<FinanceTypeTotal> m_rows;
+    QColor m_colour;
+    QString m_emptyText;
+    FinanceDashboardView m_view;
+    std::function<void(const FinanceTypeTotal&)> m_onTap;
+    bool m_expanded = false;
+    QPointer<QWidget> m_body;
+};
+
+// "Type": the revenue and the expenses by line type, as two donuts or two ranked lists; a type
+// opens its documents.
+class FinanceTypesCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    FinanceTypesCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// "Uninvoiced trips aged by days": the waiting work orders in four age buckets as bars (a bucket
+// opens its work orders) or the five oldest as a list (a work order opens in its editor).
+class UninvoicedTripAgingCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    UninvoicedTripAgingCard(ProviderContainer* account, FinanceDashboardView view, FinanceDashboardCardVariant variant,
+        QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    FinanceDashboardCardVariant m_variant;
+};
+
+// A search over counterparties (suppliers or customers): their ranked rows with `subtitle` under
+// each name, kept by name; a row closes the dialog and runs `onSelect`.
+void showCounterpartyTotalsDialog(QWidget* parent, const QString& objectName, const TextPair& title, const TextPair& searchHint,
+    const QList<CounterpartyTotal>& rows, const FinanceDashboardView& view, std::function<QString(const CounterpartyTotal&, const AppStrings&)> subtitle,
+    std::function<void(const CounterpartyTotal&)> onSelect);
+
+// "Truck Performance Details" of every truck given, in their order, with a search by plate.
+void showTruckFinanceDialog(QWidget* parent, const QList<TruckFinance>& rows, const FinanceDashboardView& view);
+
+// "Fuel expenditure by truck": the five trucks with the most fuel spend, and a search over all of
+// them; a truck opens its fuel documents.
+class FuelExpenditureCard : public FinanceFigureCard {
+    Q_OBJECT
+public:
+    FuelExpenditureCard(ProviderContainer* account, FinanceDashboardView view, QWidget* parent = nullptr);
+
+private:
+    void rebuild() override;
+
+    QList<Truck> m_fleet;
+};
+
+// Every truck's fuel spend with a search by plate; a truck closes it and opens its fuel documents.
+void showTruckFuelDialog(QWidget* parent, const QList<TruckFuelExpenditure>& rows, const QList<Truck>& fleet,
+    const FinanceDashboardView& view);
+
+// The modal list of one age bucket's work orders; a work order closes it and opens in its editor.
+void showAgingBucketTripsDialog(QWidget* parent, const QString& bucket, const QList<UninvoicedTrip>& trips,
+    const FinanceDashboardView& view);
 
 class FinanceDashboardCardGrid;
 

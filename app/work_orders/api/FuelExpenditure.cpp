@@ -59,7 +59,7 @@ bool isFuelExpenditureDocument(const FuelExpenditureDocument& document, const Da
 
 QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpenditureDocument>& documents,
     const DateTimeRange& range, const QString& reportingCurrency, const FuelTruckLookup& trucks,
-    const std::optional<QString>& plateFilter, const QSet<QString>& allowedKeys)
+    const std::optional<QString>& plateFilter, const QSet<QString>& allowedKeys, const FuelBooking& booked)
 {
     const QString filterKey = plateFilter ? normalizePlateNumber(*plateFilter) : QString();
     // The key of fuel no truck could be found for: counted for none.
@@ -104,6 +104,8 @@ QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpend
                     entry.pricedLitres += sign * line.quantity * share;
                     entry.spend += sign * spend * share;
                 }
+                if (booked)
+                    booked(document, key, priced ? sign * spend * share : 0.0);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -38,10 +39,15 @@ QSet<QString> linePlateKeys(const InvoiceLineItem& line);
 // An incoming document that counts and has a line dated (its own date, else the document's) in
 // the range's days.
 bool isFuelExpenditureDocument(const FuelExpenditureDocument& document, const DateTimeRange& range);
+// Told of every share of spend booked to a truck: the document, the truck's key and the signed
+// share in the reporting currency.
+using FuelBooking = std::function<void(const FuelExpenditureDocument& document, const QString& truckKey, double spend)>;
+
 // One row per truck with more than 0 litres, the largest spend first. `plateFilter` keeps one
 // plate; a non-empty `allowedKeys` keeps only those.
 QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpenditureDocument>& documents,
     const DateTimeRange& range, const QString& reportingCurrency, const FuelTruckLookup& trucks,
-    const std::optional<QString>& plateFilter = std::nullopt, const QSet<QString>& allowedKeys = {});
+    const std::optional<QString>& plateFilter = std::nullopt, const QSet<QString>& allowedKeys = {},
+    const FuelBooking& booked = {});
 
 } // namespace quorvane

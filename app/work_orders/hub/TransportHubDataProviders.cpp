@@ -170,8 +170,8 @@ QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, DateTimeRa
 {
     ref.watch(tripsRefreshProvider);
     const std::shared_ptr<TransportHubFinance> finance = ref.watch(transportHubFinancePoint);
-    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
+    ref.watch(tripsRepositoryProvider);
+    ref.watch(trucksNotifierProvider);
     if (!finance)
         co_return {};
     ProviderContainer& account = ref.container();
@@ -180,29 +180,10 @@ QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, DateTimeRa
     const QList<FuelExpenditureDocument> documents = co_await std::move(reading);
     if (!alive)
         co_return {};
-    QCoro::Task<void> fleetRead = fleet.loadOnce();
-    co_await std::move(fleetRead);
+    QCoro::Task<FuelTruckLookup> looking = loadFuelTruckLookup(account, documents);
+    const FuelTruckLookup trucks = co_await std::move(looking);
     if (!alive)
         co_return {};
-    FuelTruckLookup trucks;
-    for (const Truck& truck : fleet.trucks()) {
-        if (truck.vehicleIdentityId && !truck.vehicleIdentityId->isEmpty())
-            trucks.plateByVehicleIdentity.insert(*truck.vehicleIdentityId, truck.plateNumber);
-    }
-    // Only the work orders the fuel lines name are read, never the company's whole list.
-    QList<QString> tripIds;
-    for (const FuelExpenditureDocument& document : documents)
-        for (const InvoiceLineItem& line : document.lines)
-            if (line.tripId && !line.tripId->isEmpty() && !tripIds.contains(*line.tripId))
-                tripIds.append(*line.tripId);
-    if (!tripIds.isEmpty()) {
-        QCoro::Task<QList<Trip>> byIds = repository.fetchTripsByIds(tripIds);
-        const QList<Trip> named = co_await std::move(byIds);
-        if (!alive)
-            co_return {};
-        for (const Trip& trip : named)
-            trucks.plateByWorkOrder.insert(trip.id, trip.truckPlateNumber);
-    }
     QCoro::Task<QString> currencyRead = orStandIn(readFuture(account, companyCurrencyProvider), u"EUR"_s);
     QString currency = co_await std::move(currencyRead);
     if (!alive)
@@ -258,6 +239,37 @@ void invalidateFamily(ProviderContainer& container, const FutureProviderFamily<T
 }
 
 } // namespace
+
+QCoro::Task<FuelTruckLookup> loadFuelTruckLookup(ProviderContainer& account, QList<FuelExpenditureDocument> documents)
+{
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    TrucksNotifier& fleet = account.read(trucksNotifierProvider);
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<void> fleetRead = fleet.loadOnce();
+    co_await std::move(fleetRead);
+    if (!alive)
+        co_return {};
+    FuelTruckLookup trucks;
+    for (const Truck& truck : fleet.trucks()) {
+        if (truck.vehicleIdentityId && !truck.vehicleIdentityId->isEmpty())
+            trucks.plateByVehicleIdentity.insert(*truck.vehicleIdentityId, truck.plateNumber);
+    }
+    // Only the work orders the fuel lines name are read, never the company's whole list.
+    QList<QString> tripIds;
+    for (const FuelExpenditureDocument& document : documents)
+        for (const InvoiceLineItem& line : document.lines)
+            if (line.tripId && !line.tripId->isEmpty() && !tripIds.contains(*line.tripId))
+                tripIds.append(*line.tripId);
+    if (!tripIds.isEmpty()) {
+        QCoro::Task<QList<Trip>> byIds = repository.fetchTripsByIds(tripIds);
+        const QList<Trip> named = co_await std::move(byIds);
+        if (!alive)
+            co_return {};
+        for (const Trip& trip : named)
+            trucks.plateByWorkOrder.insert(trip.id, trip.truckPlateNumber);
+    }
+    co_return trucks;
+}
 
 const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDistanceSnapshotProvider{
     "transportDistanceSnapshot", ProviderScope::account, loadDistanceSnapshot};

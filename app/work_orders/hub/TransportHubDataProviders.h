@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
 #include "work_orders/api/FuelExpenditure.h"
+#include "work_orders/api/FuelExpenditureProvider.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #endif
 
@@ -28,9 +29,6 @@ extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, Date
 // maintenance, expiring truck documents, monthly truck costs and the distance rows. Only the
 // period's work orders failing fails it; any other list that fails to load stays empty.
 extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider;
-
-// Fuel bought per truck in the range, from the finance documents the finance area hands in.
-extern const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider;
 
 // The company's active truck documents within their reminder window (expired ones too), the
 // earliest expiry first; kept for the account's life.
