@@ -466,6 +466,10 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
         nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(),
             R"([{"name":"Pads","cost":20,"quantity":2},{"name":"Bolt","cost":5}])"}));
     const nlohmann::json truckId = nlohmann::json::array({truck.id.toStdString()});
+    const QString mechanic = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Georgi Mechanic') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.workers (company_id, name, is_active) values ($1, 'Former Worker', false)"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 900));
     const auto open = [&](const char* button) -> FleetOperationDialog* {
         if (!eventually([&] { return page->findChild<QPushButton*>(QString::fromLatin1(button)); }))
@@ -483,6 +487,12 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     ASSERT_TRUE(dialog);
     EXPECT_EQ(child<QLabel>(dialog, "fleetOperationTitle")->text(), u"Plan repair"_qs);
     child<QPlainTextEdit>(dialog, "fleet-operation-description")->setPlainText(u"Brake pads"_qs);
+    // The operator is one of the company's active workers, or nobody.
+    auto* operators = child<QComboBox>(dialog, "fleet-operation-operator");
+    ASSERT_TRUE(eventually([&] { return operators->count() == 2; }));
+    EXPECT_EQ(operators->itemText(0), u"Unassigned"_qs);
+    EXPECT_EQ(operators->itemText(1), u"Georgi Mechanic"_qs) << "an inactive worker is not offered";
+    operators->setCurrentIndex(1);
     child<QCheckBox>(dialog, "fleet-repair-requires-approval")->setChecked(true);
     QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return child<QLabel>(dialog, "fleet-operation-cost-error")->isVisible(); }));
@@ -490,9 +500,10 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     QTest::keyClicks(child<QLineEdit>(dialog, "fleet-operation-cost"), u"145.00"_qs);
     QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
     ASSERT_TRUE(closed(dialog));
-    nlohmann::json job = seed.rows(u"select id::text as id, status, estimated_cost::float8::text as cost, requires_approval "
-                                   "from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
+    nlohmann::json job = seed.rows(u"select id::text as id, status, estimated_cost::float8::text as cost, requires_approval, "
+                                   "assigned_to::text as operator from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
     ASSERT_EQ(job.size(), 1u);
+    EXPECT_EQ(job[0]["operator"], mechanic.toStdString());
     EXPECT_EQ(job[0]["status"], "planned");
     EXPECT_EQ(job[0]["cost"], "145");
     EXPECT_EQ(job[0]["requires_approval"], "t");
@@ -532,6 +543,11 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     EXPECT_TRUE(child<QLineEdit>(dialog, "fleet-operation-cost")->isReadOnly());
     child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Pads replaced"_qs);
     child<QCheckBox>(dialog, "fleet-operation-return")->setChecked(true);
+    pictureDialog(u"fleet-operation-plan"_qs, [&](QWidget* holder) {
+        auto* shown = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::plan, std::nullopt,
+            std::nullopt, holder);
+        return shown;
+    }, QSize(620, 900));
     pictureDialog(u"fleet-operation-complete"_qs, [&](QWidget* holder) {
         auto* shown = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::complete, std::nullopt,
             std::nullopt, holder);
