@@ -145,45 +145,46 @@ struct KeptOdometer {
     std::optional<double> odometer;
 };
 
-QCoro::Task<std::optional<double>> readOdometerAtDate(Ref ref, QString truckId, QDate day)
+QCoro::Task<QList<GpsHistoryPoint>> readDayHistory(Ref ref, QString accountId, QString vehicleId, QDate day)
 {
-    const std::optional<FleetVehicleRow>& row = ref.read(fleetVehicleRowProvider(truckId));
-    if (!row || !row->gpsVehicle)
-        co_return std::nullopt;
-    const QString accountId = row->gpsVehicle->accountId.value_or(QString()).trimmed();
-    const QString vehicleId = row->gpsVehicle->id;
-    if (accountId.isEmpty() || vehicleId.isEmpty() || !ref.read(gpsAccountRegistryProvider).hasClientForAccount(accountId))
-        co_return std::nullopt;
     const Instant from = Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
     const Instant to = Instant::fromDateTime(QDateTime(day, QTime(23, 59, 59, 999), Qt::LocalTime));
     // The registry is read when the turn comes: an account that ended meanwhile fails the read.
     std::function<QCoro::Task<QList<GpsHistoryPoint>>()> read = [ref, accountId, vehicleId, from, to]() mutable {
         return ref.read(gpsAccountRegistryProvider).history(accountId, vehicleId, from, to);
     };
-    auto reading = gpsHistoryCallLimiter().run(std::move(read));
-    const QList<GpsHistoryPoint> points = co_await std::move(reading);
-    co_return lastOdometerAtDate(points, day);
+    return gpsHistoryCallLimiter().run(std::move(read));
 }
 
-// The day's reading, from what is kept while it is fresh. Ref and the kept readings are copied
-// into the frame: the lookup may outlive the provider instance that made it.
+// The day's reading of the truck's GPS vehicle, from what is kept for that vehicle while it is
+// fresh. Ref and the kept readings are copied into the frame: the lookup may outlive the provider
+// instance that made it.
 QCoro::Task<std::optional<double>> keptOdometerAtDate(Ref ref, std::shared_ptr<QHash<QString, KeptOdometer>> kept,
     QString truckId, QDate day)
 {
-    const QString key = truckId + u'|' + day.toString(Qt::ISODate);
     std::optional<double> odometer;
     try {
+        const std::optional<FleetVehicleRow>& row = ref.read(fleetVehicleRowProvider(truckId));
+        if (!row || !row->gpsVehicle)
+            co_return std::nullopt;
+        const QString accountId = row->gpsVehicle->accountId.value_or(QString()).trimmed();
+        const QString vehicleId = row->gpsVehicle->id;
+        if (accountId.isEmpty() || vehicleId.isEmpty() || !ref.read(gpsAccountRegistryProvider).hasClientForAccount(accountId))
+            co_return std::nullopt;
+        // Kept by the vehicle it was read from: a truck linked anew reads again.
+        const QString key = accountId + u'|' + vehicleId + u'|' + day.toString(Qt::ISODate);
         const Instant now = ref.clock().now().toUtc();
         if (const auto found = kept->constFind(key);
             found != kept->constEnd() && now < found->readAt.addSecs(kOdometerKeptSeconds))
             co_return found->odometer;
-        auto reading = readOdometerAtDate(ref, truckId, day);
-        odometer = co_await std::move(reading);
+        auto reading = readDayHistory(ref, accountId, vehicleId, day);
+        const QList<GpsHistoryPoint> points = co_await std::move(reading);
+        odometer = lastOdometerAtDate(points, day);
         if (ref.isCurrent())
             kept->insert(key, KeptOdometer{now, odometer});
     } catch (...) {
-        // A lookup that cannot be made (signed out, refused, the account ended) knows nothing;
-        // callers fall back to the truck's own readings.
+        // A lookup that cannot be made (refused, the account ended) knows nothing; callers fall
+        // back to the truck's own readings.
         odometer.reset();
     }
     co_return odometer;

@@ -7,16 +7,15 @@
 #include "core/shell/AppModules.h"
 #include "domain/common/DomainRevisions.h"
 #include "core/util/PlateNumbers.h"
-#include "domain/gps/GpsAccountRegistry.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/FleetModule.h"
-#include "fleet/api/FleetGpsLinks.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/ui/FullServiceResetDialog.h"
 
 #include <QCheckBox>
@@ -383,14 +382,6 @@ TEST_F(FullServiceResetTest, TheFleetModuleGivesFinanceTheResetWithItsDialog)
     EXPECT_EQ(messages->currentTone(), MessageHost::Tone::success);
 }
 
-GpsHistoryPoint pointAt(QDate day, QTime time, std::optional<double> odometer)
-{
-    GpsHistoryPoint point;
-    point.happens = Instant::fromDateTime(QDateTime(day, time, Qt::LocalTime));
-    point.cbKmmeter = odometer;
-    return point;
-}
-
 TEST(GpsOdometerAtDate, TheDaysLastPointWithAnOdometerGivesIt)
 {
     const QDate day(2026, 3, 29);
@@ -464,43 +455,6 @@ TEST(GpsOdometerAtDate, FourReadsRunThreeAtATimeInTheOrderTheyCame)
     EXPECT_EQ(ended, (QList<int>{-1, 0, 2, 3}));
     EXPECT_EQ(limiter.running(), 0);
 }
-
-// The truck's GPS vehicle on a signed-in account; each day's history read answers its points.
-class DayHistory final : public GpsAccountRegistry {
-public:
-    bool hasClientForAccount(const QString& accountId) const override { return accountId == u"acc-1"_s; }
-    QCoro::Task<void> signInRememberedAccounts() override { co_return; }
-    QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) override
-    {
-        reads.append(accountId + u' ' + vehicleId + u' ' + from.toDateTime().toLocalTime().toString(Qt::ISODateWithMs)
-            + u' ' + to.toDateTime().toLocalTime().toString(Qt::ISODateWithMs));
-        const QDate day = from.toDateTime().toLocalTime().date();
-        co_return QList<GpsHistoryPoint>{pointAt(day, QTime(8, 0), 412000), pointAt(day, QTime(18, 0), 412345)};
-    }
-    QStringList reads;
-};
-
-class LinkedTruck final : public FleetGpsLinks {
-public:
-    explicit LinkedTruck(QString truckId) : m_truckId(std::move(truckId)) {}
-    QHash<QString, FleetTruckGpsLink> linksOfTrucks(Ref&, const QList<Truck>& trucks) const override
-    {
-        QHash<QString, FleetTruckGpsLink> links;
-        for (const Truck& truck : trucks) {
-            if (truck.id != m_truckId)
-                continue;
-            GpsVehicle vehicle;
-            vehicle.id = u"veh-7"_s;
-            vehicle.plate = truck.plateNumber;
-            vehicle.accountId = u"acc-1"_s;
-            links.insert(truck.id, FleetTruckGpsLink{vehicle, FleetGpsLinkSource::persisted, u"RangeGPS"_s, u"Main"_s});
-        }
-        return links;
-    }
-
-private:
-    QString m_truckId;
-};
 
 TEST_F(FullServiceResetTest, TheOdometerAtAServiceDayComesFromTheLinkedVehiclesHistoryOfThatDay)
 {

@@ -6,6 +6,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
@@ -738,6 +739,19 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         history(p)->selectCategory(u"Fuel"_qs);
         return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
     }, QSize(1100, 900));
+
+    // Tied to a GPS vehicle, the truck's lines show the odometer its history gives for their day.
+    auto gps = std::make_shared<DayHistory>();
+    account().set(gpsAccountRegistryProvider, std::shared_ptr<GpsAccountRegistry>(gps));
+    account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<LinkedTruck>(truck.id)));
+    auto* linked = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(linked) && history(linked)->shownEntries().size() == 2; }));
+    history(linked)->selectCategory(u"Fuel"_qs);
+    ASSERT_TRUE(eventually([&] {
+        const QList<QLabel*> mileages = linked->findChildren<QLabel*>(u"fuelTileMileage"_qs);
+        return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"412345 km"_qs; });
+    }));
+    EXPECT_EQ(gps->reads, QStringList{u"acc-1 veh-7 2026-11-10T00:00:00.000 2026-11-10T23:59:59.999"_qs}) << "one read for the day of both lines";
 }
 
 TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAndOffersTryAgain)
