@@ -142,6 +142,14 @@ protected:
             nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), type.toStdString(),
                 name ? nlohmann::json(name->toStdString()) : nlohmann::json(nullptr), at.toStdString()}));
     }
+    // A received incoming invoice of the company, due a month after `issued`; its id.
+    std::string seedSupplierInvoice(const char* number, const char* issued, const char* supplier)
+    {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, "
+                          "payment_type, status, currency) values ($1, $2, $3::date, $3::date + interval '1 month', $4, "
+                          "'credit', 'received', 'EUR') returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, issued, supplier})).value_or(QString()).toStdString();
+    }
     MaintenanceHistoryPanel* history(QWidget* page) { return page->findChild<MaintenanceHistoryPanel*>(); }
     QWidget* rowOf(QWidget* page, const QString& id)
     {
@@ -704,10 +712,7 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     const std::string company = companyId.toStdString();
     seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString(), identity}));
-    const std::string invoice = seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, "
-                                           "client_name, payment_type, status, currency) values ($1, 'F-1', '2026-11-10', "
-                                           "'2026-12-10', 'Fuel Depot', 'credit', 'received', 'EUR') returning id::text"_qs,
-        nlohmann::json::array({company})).value_or(QString()).toStdString();
+    const std::string invoice = seedSupplierInvoice("F-1", "2026-11-10", "Fuel Depot");
     seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
               "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
         nlohmann::json::array({invoice, company, identity}));
@@ -752,6 +757,31 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"412345 km"_qs; });
     }));
     EXPECT_EQ(gps->reads, QStringList{u"acc-1 veh-7 2026-11-10T00:00:00.000 2026-11-10T23:59:59.999"_qs}) << "one read for the day of both lines";
+}
+
+// Older supplier lines that name the truck alone are tied to it and listed; one that names it
+// beside another vehicle is left for review, and the history says so.
+TEST_F(TruckMaintenanceScreensTest, OlderLinesNamingTheTruckAreTiedAndOnesNamingOthersTooAreLeftForReview)
+{
+    const Truck truck = seedTruck(u"CB 7800 KX"_qs, 70000);
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = gen_random_uuid() where id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    const std::string invoice = seedSupplierInvoice("L-1", "2024-05-01", "Old Supplier");
+    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, item_type, description, quantity, unit_price) "
+              "values ($1, $2, 'Tyres', 'Tyres for CB 7800 KX', 1, 800), ($1, $2, 'Brakes', 'Brakes CB 7800 KX and CB 7801 KX', 1, 300)"_qs,
+        nlohmann::json::array({invoice, company}));
+    account().invalidate(fleetTrucksStreamProvider);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(messageShown(u"1 legacy invoice line(s) mention this vehicle ambiguously and were left unlinked for review."_qs));
+    const auto descriptions = [&] {
+        QStringList shown;
+        if (history(page))
+            for (const VehicleHistoryEntry& entry : history(page)->shownEntries())
+                shown.append(entry.description);
+        return shown;
+    };
+    ASSERT_TRUE(eventually([&] { return descriptions() == QStringList{u"Tyres for CB 7800 KX"_qs}; })) << descriptions().join(u", "_qs).toStdString();
 }
 
 TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAndOffersTryAgain)
