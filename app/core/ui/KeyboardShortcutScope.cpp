@@ -35,6 +35,11 @@ bool KeyboardShortcutScope::isTextInput(const QWidget* widget)
         || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
+bool isTextInputFocused()
+{
+    return KeyboardShortcutScope::isTextInput(QApplication::focusWidget());
+}
+
 bool KeyboardShortcutScope::handleKey(const QKeyEvent& event, bool focusInTextInput)
 {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || focusInTextInput)
@@ -76,7 +81,7 @@ bool KeyboardShortcutScope::eventFilter(QObject* watched, QEvent* event)
     if (!target || !m_content->isVisible() || (target != m_content && !m_content->isAncestorOf(target)))
         return false;
     // A key a text field leaves unhandled travels on to its parents: it is still typing.
-    const bool typing = isTextInput(target) || isTextInput(QApplication::focusWidget());
+    const bool typing = isTextInput(target) || isTextInputFocused();
     return handleKey(*static_cast<QKeyEvent*>(event), typing);
 }
 

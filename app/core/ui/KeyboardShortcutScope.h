@@ -8,6 +8,10 @@ class QWidget;
 
 namespace quorvane {
 
+// Whether the application's keyboard focus is in a text input (KeyboardShortcutScope::isTextInput):
+// list shortcuts leave every key to it then.
+bool isTextInputFocused();
+
 // The shortcuts every list screen shares. Watches the key presses that reach `content` or any
 // widget inside it (before they do), never while the focus is in a text input, and turns Ctrl+N,
 // Ctrl+F, Ctrl+E, Delete, Ctrl+A, Escape and F5 into its signals; those keys count as handled

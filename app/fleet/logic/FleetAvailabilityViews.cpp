@@ -104,8 +104,12 @@ TruckAvailabilityText truckAvailabilityText(const FleetOperationsSnapshot& snaps
         if (last.note && !last.note->isEmpty())
             text.inspection += u'\n' + *last.note;
     }
-    for (const FleetDefect& defect : snapshot.defectsOf(truckId))
-        text.defects.append(defectSeverityLabel(defect.severity, language) + QStringLiteral(" · ") + defect.summary);
+    for (const FleetDefect& defect : snapshot.defectsOf(truckId)) {
+        QString line = defectSeverityLabel(defect.severity, language) + QStringLiteral(" · ") + defect.summary;
+        if (defect.sourceReportId)
+            line += u'\n' + TextPair{"Reported by driver", "Докладван от шофьор"}.pick(language);
+        text.defects.append(line);
+    }
     for (const FleetRepairJob& job : snapshot.repairsOf(truckId))
         text.repairs.append({maintenanceStatusLabel(job.status, language) + QStringLiteral(" · ") + job.description, repairJobLines(job, language)});
     if (text.defects.isEmpty() && text.repairs.isEmpty())

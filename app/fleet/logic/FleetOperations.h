@@ -37,7 +37,9 @@ struct FleetDefect {
         (QString) status,
         (std::optional<Instant>) createdAt,
         // Vehicle documents (photos and papers) the report was filed with.
-        (QList<QString>) documentIds)
+        (QList<QString>) documentIds,
+        // The driver's defect report it came from, when a driver reported it.
+        (std::optional<QString>) sourceReportId)
 };
 
 struct FleetRepairJob {

@@ -114,8 +114,8 @@ extern const Provider<qint64> fleetChangesProvider;
 QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref);
 extern const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider;
 
-// One row per vehicle of the live list (empty while it loads or after it failed). No GPS link is
-// resolved yet, so every row is unassigned.
+// One row per vehicle of the live list (empty while it loads or after it failed), with the GPS
+// vehicle the GPS area's links give it; every row is unassigned without that area.
 extern const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider;
 
 // The row of one vehicle of fleetVehicleRowsProvider; none when the vehicle has none.

@@ -7,12 +7,16 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
 #include "domain/fleet/MaintenanceRepository.h"
+#include "domain/gps/GpsAccountRegistry.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/maintenance/VehicleHistoryFeed.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 
 #include <cmath>
 
@@ -93,10 +97,106 @@ FullServiceMatchResult matchFullServiceLinesToTrucks(const QList<Invoice>& invoi
     return result;
 }
 
-const Provider<OdometerAtDate> mileageAtDateProvider{"mileageAtDate", ProviderScope::account,
-    [](Ref&) {
-        return std::make_unique<OdometerAtDate>([](QString, QDate) -> QCoro::Task<std::optional<double>> {
+std::optional<double> lastOdometerAtDate(const QList<GpsHistoryPoint>& points, QDate day)
+{
+    const GpsHistoryPoint* last = nullptr;
+    for (const GpsHistoryPoint& point : points) {
+        if (!point.cbKmmeter || !std::isfinite(*point.cbKmmeter) || localDay(point.happens) != day)
+            continue;
+        if (!last || last->happens.toUtc() < point.happens.toUtc())
+            last = &point;
+    }
+    return last ? last->cbKmmeter : std::nullopt;
+}
+
+bool ConcurrencyLimiter::Turn::await_ready()
+{
+    if (limiter.m_running >= limiter.m_max)
+        return false;
+    ++limiter.m_running;
+    return true;
+}
+
+void ConcurrencyLimiter::release()
+{
+    if (m_waiters.isEmpty()) {
+        --m_running;
+        return;
+    }
+    // The slot passes to the first waiter, which starts on the next turn of the event loop, not
+    // inside the ending task's unwinding.
+    const std::coroutine_handle<> next = m_waiters.takeFirst();
+    QTimer::singleShot(0, qApp, [next] { next.resume(); });
+}
+
+ConcurrencyLimiter& gpsHistoryCallLimiter()
+{
+    static ConcurrencyLimiter limiter(3);
+    return limiter;
+}
+
+namespace {
+
+// How long a day's reading is kept.
+constexpr std::int64_t kOdometerKeptSeconds = 300;
+
+struct KeptOdometer {
+    Instant readAt;
+    std::optional<double> odometer;
+};
+
+QCoro::Task<QList<GpsHistoryPoint>> readDayHistory(Ref ref, QString accountId, QString vehicleId, QDate day)
+{
+    const Instant from = Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
+    const Instant to = Instant::fromDateTime(QDateTime(day, QTime(23, 59, 59, 999), Qt::LocalTime));
+    // The registry is read when the turn comes: an account that ended meanwhile fails the read.
+    std::function<QCoro::Task<QList<GpsHistoryPoint>>()> read = [ref, accountId, vehicleId, from, to]() mutable {
+        return ref.read(gpsAccountRegistryProvider).history(accountId, vehicleId, from, to);
+    };
+    return gpsHistoryCallLimiter().run(std::move(read));
+}
+
+// The day's reading of the truck's GPS vehicle, from what is kept for that vehicle while it is
+// fresh. Ref and the kept readings are copied into the frame: the lookup may outlive the provider
+// instance that made it.
+QCoro::Task<std::optional<double>> keptOdometerAtDate(Ref ref, std::shared_ptr<QHash<QString, KeptOdometer>> kept,
+    QString truckId, QDate day)
+{
+    std::optional<double> odometer;
+    try {
+        const std::optional<FleetVehicleRow>& row = ref.read(fleetVehicleRowProvider(truckId));
+        if (!row || !row->gpsVehicle)
             co_return std::nullopt;
+        const QString accountId = row->gpsVehicle->accountId.value_or(QString()).trimmed();
+        const QString vehicleId = row->gpsVehicle->id;
+        if (accountId.isEmpty() || vehicleId.isEmpty() || !ref.read(gpsAccountRegistryProvider).hasClientForAccount(accountId))
+            co_return std::nullopt;
+        // Kept by the vehicle it was read from: a truck linked anew reads again.
+        const QString key = accountId + u'|' + vehicleId + u'|' + day.toString(Qt::ISODate);
+        const Instant now = ref.clock().now().toUtc();
+        if (const auto found = kept->constFind(key);
+            found != kept->constEnd() && now < found->readAt.addSecs(kOdometerKeptSeconds))
+            co_return found->odometer;
+        auto reading = readDayHistory(ref, accountId, vehicleId, day);
+        const QList<GpsHistoryPoint> points = co_await std::move(reading);
+        odometer = lastOdometerAtDate(points, day);
+        if (ref.isCurrent())
+            kept->insert(key, KeptOdometer{now, odometer});
+    } catch (...) {
+        // A lookup that cannot be made (refused, the account ended) knows nothing; callers fall
+        // back to the truck's own readings.
+        odometer.reset();
+    }
+    co_return odometer;
+}
+
+} // namespace
+
+const Provider<OdometerAtDate> mileageAtDateProvider{"mileageAtDate", ProviderScope::account,
+    [](Ref& ref) {
+        auto kept = std::make_shared<QHash<QString, KeptOdometer>>();
+        return std::make_unique<OdometerAtDate>([ref, kept](QString truckId, QDate day) {
+            return keptOdometerAtDate(ref, kept, std::move(truckId), day);
         });
     }};
 

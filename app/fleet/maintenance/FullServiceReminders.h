@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #endif
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -70,9 +72,53 @@ bool hasFullServiceLine(const Invoice& invoice);
 // count as unmatched.
 FullServiceMatchResult matchFullServiceLinesToTrucks(const QList<Invoice>& invoices, const QList<Truck>& trucks);
 
-// The odometer a GPS link recorded for the truck on a day; none when unknown. Until the GPS
-// accounts answer history lookups it knows nothing, so the proposal falls back to the truck's own
-// readings.
+// The odometer at the end of a day: of the points whose local day is `day` and that carry an
+// odometer, the latest one's (the earlier listed among equal times); none without such a point.
+std::optional<double> lastOdometerAtDate(const QList<GpsHistoryPoint>& points, QDate day);
+
+// Lets at most `max` tasks run at once; the others wait and start in the order they came, each as
+// a running one ends (normally or with a failure, which goes on to its caller).
+class ConcurrencyLimiter {
+public:
+    explicit ConcurrencyLimiter(int max) : m_max(max) {}
+    ConcurrencyLimiter(const ConcurrencyLimiter&) = delete;
+    ConcurrencyLimiter& operator=(const ConcurrencyLimiter&) = delete;
+
+    template<typename T>
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> task)
+    {
+        co_await Turn{*this};
+        const Release release{*this};
+        co_return co_await task();
+    }
+    int running() const { return m_running; }
+    qsizetype waiting() const { return m_waiters.size(); }
+
+private:
+    struct Turn {
+        ConcurrencyLimiter& limiter;
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> waiting) { limiter.m_waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    struct Release {
+        ConcurrencyLimiter& limiter;
+        ~Release() { limiter.release(); }
+    };
+    void release();
+
+    int m_max;
+    int m_running = 0;
+    QList<std::coroutine_handle<>> m_waiters;
+};
+
+// The GPS history reads of odometer lookups, at most three at once across the application.
+ConcurrencyLimiter& gpsHistoryCallLimiter();
+
+// The odometer the truck's GPS vehicle recorded at the end of a day, read from that day's history
+// of its signed-in account through gpsHistoryCallLimiter; none without a GPS vehicle, a signed-in
+// account or an odometer that day, and for any failure of the read. A day read is kept for five
+// minutes.
 using OdometerAtDate = std::function<QCoro::Task<std::optional<double>>(QString truckId, QDate day)>;
 extern const Provider<OdometerAtDate> mileageAtDateProvider;
 

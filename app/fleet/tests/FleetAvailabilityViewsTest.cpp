@@ -51,7 +51,7 @@ TEST(FleetAvailabilityViewsTest, PanelTextCountsAndAttention)
     snapshot.states = {FleetVehicleState{u"t1"_qs, FleetAvailability::outOfService, u"Gearbox"_qs, std::nullopt, std::nullopt},
         FleetVehicleState{u"t2"_qs, FleetAvailability::available, std::nullopt, std::nullopt, std::nullopt},
         FleetVehicleState{u"gone"_qs, FleetAvailability::inWorkshop, std::nullopt, std::nullopt, std::nullopt}};
-    snapshot.defects = {FleetDefect{u"d1"_qs, u"t1"_qs, u"Oil leak"_qs, u"critical"_qs, u"open"_qs, std::nullopt, {}},
+    snapshot.defects = {FleetDefect{u"d1"_qs, u"t1"_qs, u"Oil leak"_qs, u"critical"_qs, u"open"_qs, std::nullopt, {}, u"r1"_qs},
         FleetDefect{u"d2"_qs, u"gone"_qs, u"Mirror"_qs, u"minor"_qs, u"open"_qs, std::nullopt, {}}};
     snapshot.repairs = {job("planned", false, std::nullopt, false, std::nullopt)};
     snapshot.inspections = {FleetInspection{u"i1"_qs, u"t2"_qs, false, u"Tyres worn"_qs, Instant::fromDateTime(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), {}}};
@@ -84,7 +84,8 @@ TEST(FleetAvailabilityViewsTest, PanelTextCountsAndAttention)
     EXPECT_EQ(t1.availability, FleetAvailability::outOfService);
     EXPECT_EQ(t1.stateLines, QStringList{u"Gearbox"_qs});
     EXPECT_EQ(t1.inspection, u"No recorded inspection"_qs);
-    EXPECT_EQ(t1.defects, QStringList{u"Critical · blocks dispatch · Oil leak"_qs});
+    EXPECT_EQ(t1.defects, QStringList{u"Critical · blocks dispatch · Oil leak\nReported by driver"_qs}) << "a driver's report says so";
+    EXPECT_TRUE(truckAvailabilityText(snapshot, u"t1"_qs, Language::bulgarian).defects.value(0).endsWith(u"\nДокладван от шофьор"_qs));
     ASSERT_EQ(t1.repairs.size(), 1);
     EXPECT_EQ(t1.repairs[0].first, u"Planned · Brakes"_qs);
     const TruckAvailabilityText t2 = truckAvailabilityText(snapshot, u"t2"_qs, Language::english);

@@ -188,13 +188,13 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     runTask(trucks().createTruck(vehicle(u"CB 7002 AB"_qs)));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()});
     seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state, reason) values ($1, $2, 'out_of_service', 'Gearbox')"_qs, ids);
-    // The defect was reported with a photo of the truck's documents and one that is gone since.
+    // A driver reported the defect with a photo of the truck's documents and one that is gone since.
     TruckDocumentValues photoValues;
     photoValues.title = u"Leak photo"_qs;
     const TruckDocument photo = runTask(account().read(truckDocumentEditorProvider)
             .create(broken.id, photoValues, PickedDocumentFile{u"leak.jpg"_qs, QByteArray("\xff\xd8\xff leak")}));
-    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity, document_ids) "
-              "values ($1, $2, 'Oil leak', 'critical', array[$3::uuid, gen_random_uuid()])"_qs,
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity, document_ids, source_report_id) "
+              "values ($1, $2, 'Oil leak', 'critical', array[$3::uuid, gen_random_uuid()], gen_random_uuid())"_qs,
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
@@ -227,7 +227,7 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     ASSERT_TRUE(eventually([&] { return evidenceLines(page) == 2; })) << "the inspection's line and the defect's";
     EXPECT_EQ(companyDocumentReads(), 1) << "five pages of two lines each share one read";
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityState")->text(), u"⚙ Out of service"_qs);
-    EXPECT_EQ(child<QLabel>(page, "truckAvailabilityDefect")->text(), u"Critical · blocks dispatch · Oil leak"_qs);
+    EXPECT_EQ(child<QLabel>(page, "truckAvailabilityDefect")->text(), u"Critical · blocks dispatch · Oil leak\nReported by driver"_qs);
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityRepair")->text(), u"Planned · Gearbox overhaul"_qs);
     EXPECT_TRUE(child<QLabel>(page, "truckAvailabilityInspection")->text().startsWith(u"Safety inspection: Failed · repair required"_qs));
     QStringList texts;

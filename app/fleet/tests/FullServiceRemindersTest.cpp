@@ -11,8 +11,11 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "fleet/FleetModule.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/ui/FullServiceResetDialog.h"
 
 #include <QCheckBox>
@@ -377,6 +380,100 @@ TEST_F(FullServiceResetTest, TheFleetModuleGivesFinanceTheResetWithItsDialog)
     ASSERT_TRUE(eventually([&] { return messages && !messages->currentText().isEmpty(); }));
     EXPECT_EQ(messages->currentText(), u"Full Service reminder updated for 1 vehicle(s)."_s);
     EXPECT_EQ(messages->currentTone(), MessageHost::Tone::success);
+}
+
+TEST(GpsOdometerAtDate, TheDaysLastPointWithAnOdometerGivesIt)
+{
+    const QDate day(2026, 3, 29);
+    const QList<GpsHistoryPoint> points{pointAt(day, QTime(8, 0), 100), pointAt(day, QTime(17, 30), std::nullopt),
+        pointAt(day, QTime(17, 30), 180), pointAt(day, QTime(23, 59, 59, 999), 185), pointAt(day.addDays(1), QTime(0, 5), 190)};
+    EXPECT_EQ(lastOdometerAtDate(points, day), 185.0) << "the next day's point in the answer is not the day's";
+    EXPECT_EQ(lastOdometerAtDate(points.mid(0, 3), day), 180.0) << "a point without an odometer is skipped";
+    EXPECT_EQ(lastOdometerAtDate({pointAt(day, QTime(9, 0), 50), pointAt(day, QTime(9, 0), 60)}, day), 50.0)
+        << "the earlier listed of equal times";
+    EXPECT_EQ(lastOdometerAtDate({pointAt(day, QTime(9, 0), std::nullopt)}, day), std::nullopt);
+    EXPECT_EQ(lastOdometerAtDate({}, day), std::nullopt);
+}
+
+// Where a task waits until the test opens it.
+struct Gate {
+    bool open = false;
+    std::coroutine_handle<> waiting;
+    void release()
+    {
+        open = true;
+        if (auto handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+    // The promise may copy what it awaits: the copy points here.
+    struct Wait {
+        Gate* gate;
+        bool await_ready() const { return gate->open; }
+        void await_suspend(std::coroutine_handle<> handle) const { gate->waiting = handle; }
+        void await_resume() const {}
+    };
+    Wait wait() { return Wait{this}; }
+};
+
+TEST(GpsOdometerAtDate, FourReadsRunThreeAtATimeInTheOrderTheyCame)
+{
+    ConcurrencyLimiter limiter(3);
+    std::array<Gate, 4> gates;
+    QList<int> started;
+    QList<int> ended;
+    std::vector<QCoro::Task<int>> runs;
+    for (int i = 0; i < 4; ++i) {
+        std::function<QCoro::Task<int>()> read = [&gates, &started, i]() -> QCoro::Task<int> {
+            started.append(i);
+            co_await gates[std::size_t(i)].wait();
+            if (i == 1)
+                throw std::runtime_error("refused");
+            co_return i;
+        };
+        runs.push_back([](ConcurrencyLimiter& l, std::function<QCoro::Task<int>()> r, QList<int>& done) -> QCoro::Task<int> {
+            int result = -1;
+            try {
+                result = co_await l.run(std::move(r));
+            } catch (const std::runtime_error&) {
+                result = -1;
+            }
+            done.append(result);
+            co_return result;
+        }(limiter, std::move(read), ended));
+    }
+    EXPECT_EQ(started, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(limiter.running(), 3);
+    EXPECT_EQ(limiter.waiting(), 1);
+    // A failing read gives its turn on too.
+    gates[1].release();
+    EXPECT_EQ(ended, QList<int>{-1});
+    ASSERT_TRUE(eventually([&] { return started.size() == 4; }));
+    EXPECT_EQ(started.last(), 3);
+    EXPECT_EQ(limiter.running(), 3);
+    for (std::size_t i : {0u, 2u, 3u})
+        gates[i].release();
+    EXPECT_EQ(ended, (QList<int>{-1, 0, 2, 3}));
+    EXPECT_EQ(limiter.running(), 0);
+}
+
+TEST_F(FullServiceResetTest, TheOdometerAtAServiceDayComesFromTheLinkedVehiclesHistoryOfThatDay)
+{
+    const Truck linked = runTask(trucks().createTruck(vehicle(u"CB 7101 KX"_s)));
+    const Truck alone = runTask(trucks().createTruck(vehicle(u"CB 7102 KX"_s)));
+    auto history = std::make_shared<DayHistory>();
+    account().set(gpsAccountRegistryProvider, std::shared_ptr<GpsAccountRegistry>(history));
+    account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<LinkedTruck>(linked.id)));
+    ASSERT_TRUE(eventually([&] { return account().read(fleetVehicleRowProvider(linked.id)).has_value(); }));
+
+    const QDate day(2026, 6, 12);
+    const OdometerAtDate& lookup = account().read(mileageAtDateProvider);
+    EXPECT_EQ(runTask(lookup(linked.id, day)), 412345.0);
+    EXPECT_EQ(history->reads, QStringList{u"acc-1 veh-7 2026-06-12T00:00:00.000 2026-06-12T23:59:59.999"_s})
+        << "the whole local day of the vehicle's account";
+    EXPECT_EQ(runTask(lookup(linked.id, day)), 412345.0);
+    EXPECT_EQ(history->reads.size(), 1) << "a day read is kept";
+    EXPECT_EQ(runTask(lookup(alone.id, day)), std::nullopt);
+    EXPECT_EQ(history->reads.size(), 1) << "a truck without a GPS vehicle asks nothing";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
@@ -140,6 +141,14 @@ protected:
                            "$5::timestamptz, 120000, 'EUR') returning id::text"_qs,
             nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), type.toStdString(),
                 name ? nlohmann::json(name->toStdString()) : nlohmann::json(nullptr), at.toStdString()}));
+    }
+    // A received incoming invoice of the company, due a month after `issued`; its id.
+    std::string seedSupplierInvoice(const char* number, const char* issued, const char* supplier)
+    {
+        return seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, "
+                          "payment_type, status, currency) values ($1, $2, $3::date, $3::date + interval '1 month', $4, "
+                          "'credit', 'received', 'EUR') returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number, issued, supplier})).value_or(QString()).toStdString();
     }
     MaintenanceHistoryPanel* history(QWidget* page) { return page->findChild<MaintenanceHistoryPanel*>(); }
     QWidget* rowOf(QWidget* page, const QString& id)
@@ -466,6 +475,10 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
         nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(),
             R"([{"name":"Pads","cost":20,"quantity":2},{"name":"Bolt","cost":5}])"}));
     const nlohmann::json truckId = nlohmann::json::array({truck.id.toStdString()});
+    const QString mechanic = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Georgi Mechanic') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.workers (company_id, name, is_active) values ($1, 'Former Worker', false)"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
     auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 900));
     const auto open = [&](const char* button) -> FleetOperationDialog* {
         if (!eventually([&] { return page->findChild<QPushButton*>(QString::fromLatin1(button)); }))
@@ -483,6 +496,12 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     ASSERT_TRUE(dialog);
     EXPECT_EQ(child<QLabel>(dialog, "fleetOperationTitle")->text(), u"Plan repair"_qs);
     child<QPlainTextEdit>(dialog, "fleet-operation-description")->setPlainText(u"Brake pads"_qs);
+    // The operator is one of the company's active workers, or nobody.
+    auto* operators = child<QComboBox>(dialog, "fleet-operation-operator");
+    ASSERT_TRUE(eventually([&] { return operators->count() == 2; }));
+    EXPECT_EQ(operators->itemText(0), u"Unassigned"_qs);
+    EXPECT_EQ(operators->itemText(1), u"Georgi Mechanic"_qs) << "an inactive worker is not offered";
+    operators->setCurrentIndex(1);
     child<QCheckBox>(dialog, "fleet-repair-requires-approval")->setChecked(true);
     QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return child<QLabel>(dialog, "fleet-operation-cost-error")->isVisible(); }));
@@ -490,9 +509,10 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     QTest::keyClicks(child<QLineEdit>(dialog, "fleet-operation-cost"), u"145.00"_qs);
     QTest::mouseClick(child<QPushButton>(dialog, "fleet-operation-save"), Qt::LeftButton);
     ASSERT_TRUE(closed(dialog));
-    nlohmann::json job = seed.rows(u"select id::text as id, status, estimated_cost::float8::text as cost, requires_approval "
-                                   "from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
+    nlohmann::json job = seed.rows(u"select id::text as id, status, estimated_cost::float8::text as cost, requires_approval, "
+                                   "assigned_to::text as operator from public.fleet_repair_jobs where truck_id = $1"_qs, truckId);
     ASSERT_EQ(job.size(), 1u);
+    EXPECT_EQ(job[0]["operator"], mechanic.toStdString());
     EXPECT_EQ(job[0]["status"], "planned");
     EXPECT_EQ(job[0]["cost"], "145");
     EXPECT_EQ(job[0]["requires_approval"], "t");
@@ -532,6 +552,11 @@ TEST_F(TruckMaintenanceScreensTest, AnOwnerPlansApprovesStartsAndCompletesARepai
     EXPECT_TRUE(child<QLineEdit>(dialog, "fleet-operation-cost")->isReadOnly());
     child<QPlainTextEdit>(dialog, "fleet-operation-reason")->setPlainText(u"Pads replaced"_qs);
     child<QCheckBox>(dialog, "fleet-operation-return")->setChecked(true);
+    pictureDialog(u"fleet-operation-plan"_qs, [&](QWidget* holder) {
+        auto* shown = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::plan, std::nullopt,
+            std::nullopt, holder);
+        return shown;
+    }, QSize(620, 900));
     pictureDialog(u"fleet-operation-complete"_qs, [&](QWidget* holder) {
         auto* shown = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::complete, std::nullopt,
             std::nullopt, holder);
@@ -687,10 +712,7 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
     const std::string company = companyId.toStdString();
     seed.exec(u"update public.trucks set vehicle_identity_id = $2 where id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString(), identity}));
-    const std::string invoice = seed.value(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, "
-                                           "client_name, payment_type, status, currency) values ($1, 'F-1', '2026-11-10', "
-                                           "'2026-12-10', 'Fuel Depot', 'credit', 'received', 'EUR') returning id::text"_qs,
-        nlohmann::json::array({company})).value_or(QString()).toStdString();
+    const std::string invoice = seedSupplierInvoice("F-1", "2026-11-10", "Fuel Depot");
     seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, vehicle_identity_id, item_type, description, "
               "quantity, unit_price) values ($1, $2, $3, 'Fuel', 'Diesel', 100, 1.5), ($1, $2, $3, 'Fuel', 'Diesel top-up', 40, 0)"_qs,
         nlohmann::json::array({invoice, company, identity}));
@@ -722,6 +744,44 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         history(p)->selectCategory(u"Fuel"_qs);
         return p->findChild<QWidget*>(u"refuellingSummaryCard"_qs) != nullptr;
     }, QSize(1100, 900));
+
+    // Tied to a GPS vehicle, the truck's lines show the odometer its history gives for their day.
+    auto gps = std::make_shared<DayHistory>();
+    account().set(gpsAccountRegistryProvider, std::shared_ptr<GpsAccountRegistry>(gps));
+    account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<LinkedTruck>(truck.id)));
+    auto* linked = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(linked) && history(linked)->shownEntries().size() == 2; }));
+    history(linked)->selectCategory(u"Fuel"_qs);
+    ASSERT_TRUE(eventually([&] {
+        const QList<QLabel*> mileages = linked->findChildren<QLabel*>(u"fuelTileMileage"_qs);
+        return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"412345 km"_qs; });
+    }));
+    EXPECT_EQ(gps->reads, QStringList{u"acc-1 veh-7 2026-11-10T00:00:00.000 2026-11-10T23:59:59.999"_qs}) << "one read for the day of both lines";
+}
+
+// Older supplier lines that name the truck alone are tied to it and listed; one that names it
+// beside another vehicle is left for review, and the history says so.
+TEST_F(TruckMaintenanceScreensTest, OlderLinesNamingTheTruckAreTiedAndOnesNamingOthersTooAreLeftForReview)
+{
+    const Truck truck = seedTruck(u"CB 7800 KX"_qs, 70000);
+    const std::string company = companyId.toStdString();
+    seed.exec(u"update public.trucks set vehicle_identity_id = gen_random_uuid() where id = $1"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    const std::string invoice = seedSupplierInvoice("L-1", "2024-05-01", "Old Supplier");
+    seed.exec(u"insert into public.invoice_line_items (invoice_id, company_id, item_type, description, quantity, unit_price) "
+              "values ($1, $2, 'Tyres', 'Tyres for CB 7800 KX', 1, 800), ($1, $2, 'Brakes', 'Brakes CB 7800 KX and CB 7801 KX', 1, 300)"_qs,
+        nlohmann::json::array({invoice, company}));
+    account().invalidate(fleetTrucksStreamProvider);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    ASSERT_TRUE(messageShown(u"1 legacy invoice line(s) mention this vehicle ambiguously and were left unlinked for review."_qs));
+    const auto descriptions = [&] {
+        QStringList shown;
+        if (history(page))
+            for (const VehicleHistoryEntry& entry : history(page)->shownEntries())
+                shown.append(entry.description);
+        return shown;
+    };
+    ASSERT_TRUE(eventually([&] { return descriptions() == QStringList{u"Tyres for CB 7800 KX"_qs}; })) << descriptions().join(u", "_qs).toStdString();
 }
 
 TEST_F(TruckMaintenanceScreensTest, AListThatCannotBeReadDisablesOnlyItsChoiceAndOffersTryAgain)

@@ -38,6 +38,9 @@ constexpr KnownSourceLabel kSourceLabels[] = {
     {"Planned work-order distance (review required)", "Планирано разстояние от работните поръчки (изисква преглед)"},
     {"Manually selected distance", "Ръчно избрано разстояние"},
     {"DDD file", "DDD файл"},
+    {"Legacy DDD import", "Предишен DDD импорт"},
+    {"GPS telemetry", "GPS телеметрия"},
+    {"Unknown source", "Неизвестен източник"},
 };
 
 QString translatedSourceLabel(const QString& stored, Language language)
@@ -245,6 +248,16 @@ QCoro::Task<QString> savedPayslipFile(CompanyDocumentStorage& storage, PayrollPe
     if (storage.session().generation() != generation)
         throw StateError(QStringLiteral("Payroll account changed"));
     co_return path;
+}
+
+QCoro::Task<void> openSavedPayslip(CompanyDocumentStorage& storage, PayrollPeriod period,
+    std::function<bool(const QString&)> open)
+{
+    const std::uint64_t generation = storage.session().generation();
+    QCoro::Task<QString> fetching = savedPayslipFile(storage, period);
+    const QString path = co_await std::move(fetching);
+    if (!open || !open(path) || storage.session().generation() != generation)
+        throw StateError(QStringLiteral("Could not open the saved payroll PDF"));
 }
 
 } // namespace quorvane

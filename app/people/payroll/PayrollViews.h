@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -77,6 +78,11 @@ QCoro::Task<QByteArray> savedPayslipBytes(CompanyDocumentStorage& storage, Payro
 // The saved payslip as a local file of the document cache. StateError "No saved payroll PDF"
 // without one, "Payroll account changed" when the user or company changed meanwhile.
 QCoro::Task<QString> savedPayslipFile(CompanyDocumentStorage& storage, PayrollPeriod period);
+// Hands the saved payslip's local file to `open` (the desktop's default application, which
+// answers whether it started). StateError as savedPayslipFile, and "Could not open the saved
+// payroll PDF" when the opener fails or the user or company changed while it ran.
+QCoro::Task<void> openSavedPayslip(CompanyDocumentStorage& storage, PayrollPeriod period,
+    std::function<bool(const QString&)> open);
 
 } // namespace quorvane
 

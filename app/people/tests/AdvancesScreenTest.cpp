@@ -15,10 +15,12 @@
 #include "people/tests/ScreenPictures.h"
 #include "testing/ManualClock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -233,6 +235,10 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
         return due != nullptr;
     }));
     EXPECT_EQ(due->findChildren<QLabel*>(u"advancesDueLine"_qs).size(), 2);
+    EXPECT_EQ(child<QLabel>(due, "advancesStillToDeduct")->text(), u"€533.33"_qs);
+    EXPECT_EQ(child<QLabel>(due, "advancesDriverRemaining")->text(), u"€1,200.00"_qs);
+    EXPECT_FALSE(child<QWidget>(due, "advancesDeductFromBody")->isVisible()) << "the lines are collapsed at first";
+    EXPECT_TRUE(shown<QLabel>("advancesPaymentBy")->text().startsWith(u"Payment by: "_qs));
     pictures(u"advances-monthly"_qs, window.get(), [&] { return shown<QWidget>("advancesMonthly") != nullptr; });
     for (QFrame* block : window->findChildren<QFrame*>(u"advancesDueDriver"_qs))
         if (block->isVisible() && block->property("workerId").toString() == ivan)
@@ -258,26 +264,54 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
 
     // The history: the deduction's rows; reversing it strikes them.
     shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
-    QPushButton* reverse = nullptr;
-    ASSERT_TRUE(eventually([&] { return (reverse = shown<QPushButton>("advancesReverseDeduction")) != nullptr; }));
+    QAbstractButton* reverse = nullptr;
+    ASSERT_TRUE(eventually([&] { return (reverse = shown<QAbstractButton>("advancesReverseDeduction")) != nullptr; }));
+    EXPECT_EQ(shown<QTableWidget>("advancesHistory")->horizontalHeaderItem(0)->text(), u"Transaction date"_qs);
     click(reverse);
     QDialog* ask = nullptr;
     ASSERT_TRUE(eventually([&] { return (ask = shown<QDialog>("advanceConfirmDialog")) != nullptr; }));
+    // The deduction went to both of Ivan's advances: the question names them in the workspace's order.
+    QStringList ivans;
+    for (const DriverAdvance& a : workspace().advances)
+        if (a.workerId == ivan)
+            ivans << advanceReference(a);
     EXPECT_EQ(child<QLabel>(ask, "advanceConfirmText")->text(),
-        u"Reverse this deduction? The balance will be restored. The original entry will remain in history."_qs);
+        u"Reverse this deduction? The balance will be restored. The original entry will remain in history.\n€400.00 · "_qs
+            + ivans.join(u", "_qs));
     click(child<QPushButton>(ask, "advanceConfirmYes"));
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("advancesRemaining") && shown<QLabel>("advancesRemaining")->text() == u"€1,250.00"_qs; }, 10000));
     const auto struckRows = [&] {
         int struck = 0;
         if (QTableWidget* history = shown<QTableWidget>("advancesHistory"))
             for (int r = 0; r < history->rowCount(); ++r)
-                struck += history->item(r, 0)->font().strikeOut() ? 1 : 0;
+                struck += history->item(r, 3)->font().strikeOut() ? 1 : 0;
         return struck;
     };
     EXPECT_TRUE(eventually([&] { return struckRows() == 2; })) << "the reversed deduction's two rows";
 
-    // Voiding Petar's advance strikes its payout and hides it from the list.
+    // The first advance's detail: the reversed deduction listed twice, the first struck.
     loaded = workspace();
+    for (const DriverAdvance& a : loaded.advances)
+        if (a.id == first.id) {
+            screen->openAdvanceDetail(a);
+            ASSERT_TRUE(eventually([&] { return (detail = shown<QDialog>("advanceDetailDialog")) != nullptr; }));
+            const QList<QLabel*> lines = detail->findChildren<QLabel*>(u"advanceDetailTransaction"_qs);
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[1]->font().strikeOut());
+            EXPECT_TRUE(lines[1]->text().endsWith(u"\nDeducted from salary for: "_qs + formatSalaryMonth(currentSalaryMonth(loaded.today), Language::english)
+                + u" · Voided"_qs));
+            EXPECT_TRUE(lines[0]->text().contains(u"-€333.33"_qs)) << "the reversal, newer";
+            EXPECT_EQ(detail->findChildren<QLabel*>(u"advanceDetailInstallment"_qs).size(), 3);
+            EXPECT_EQ(child<QLabel>(detail, "advanceDetailDeducted")->text(), u"€0.00"_qs);
+            const QList<QLabel*> events = detail->findChildren<QLabel*>(u"advanceDetailScheduleEvent"_qs);
+            ASSERT_FALSE(events.isEmpty());
+            EXPECT_TRUE(events.last()->text().endsWith(u" · New advance"_qs));
+            child<QAbstractButton>(detail, "advanceDetailScheduleHistory")->click();
+            EXPECT_TRUE(events.last()->isVisible());
+            child<QAbstractButton>(detail, "advanceDetailClose")->click();
+        }
+
+    // Voiding Petar's advance strikes its payout and hides it from the list.
     DriverAdvance petars;
     for (const DriverAdvance& a : loaded.advances)
         if (a.workerId == petar)
@@ -438,6 +472,10 @@ TEST_F(AdvancesScreenTest, NarrowFormAndASofiaMidnightReadsTheWorkspaceAgain)
     ASSERT_TRUE(eventually([&] { return shown<QPushButton>("advanceCard") != nullptr; }, 10000));
     EXPECT_TRUE(shown<QPushButton>("advanceCard")->text().startsWith(u"Ivan Ivanov"_qs));
     pictures(u"advances-narrow"_qs, window.get(), [&] { return shown<QPushButton>("advanceCard") != nullptr; });
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(2);
+    ASSERT_TRUE(eventually([&] { return shown<QFrame>("advancesHistoryCard") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(shown<QFrame>("advancesHistoryCard"), "advancesHistoryAmount")->text(), u"Advance paid out: €700.00"_qs);
+    pictures(u"advances-history-narrow"_qs, window.get(), [&] { return shown<QFrame>("advancesHistoryCard") != nullptr; });
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/PayrollSummaryTile.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
@@ -123,6 +125,10 @@ TEST(PayrollViewRules, EvidenceLinesAndReview)
     p.reviewReason = u"Checked the tachograph"_qs;
     EXPECT_EQ(payrollEvidenceLines(p, Language::bulgarian),
         (QStringList{u"RangeGPS odometer"_qs, u"Ръчно избрани дни"_qs, u"Sick leave"_qs, u"Checked the tachograph"_qs}));
+    p.calculationSnapshot = Json{{"source_labels", Json::array({"Legacy DDD import", "GPS telemetry", "Unknown source", "RangeGPS API"})}};
+    p.reviewReason.reset();
+    EXPECT_EQ(payrollEvidenceLines(p, Language::bulgarian).value(0),
+        u"Предишен DDD импорт · GPS телеметрия · Неизвестен източник · RangeGPS API"_qs);
     p.calculationSnapshot = Json{{"source_labels", "odd"}, {"manual_reason", 5}};
     p.reviewReason.reset();
     EXPECT_EQ(payrollEvidenceLines(p, Language::english), (QStringList{u"No saved source information"_qs, u"Calendar days"_qs}));
@@ -144,10 +150,11 @@ public:
     Result openFile(const QString& path) override
     {
         files << path;
-        return {true, {}};
+        return {succeeds, {}};
     }
     QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
     QStringList files;
+    bool succeeds = true;
 };
 
 class PayrollScreenTest : public testing::PeopleBackendTest {
@@ -384,6 +391,16 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     click(card(march.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs));
     ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 10000));
     EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
+    // A viewer that does not start is said so.
+    opener.succeeds = false;
+    while (!message().isEmpty())
+        MessageHost::of(window.get())->dismissCurrent();
+    const auto openButton = [&] { return card(march.id) ? card(march.id)->findChild<QPushButton*>(u"payslipOpenPdf"_qs) : nullptr; };
+    ASSERT_TRUE(eventually([&] { return openButton() && openButton()->isEnabled(); }));
+    click(openButton());
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 2; }, 10000));
+    EXPECT_TRUE(eventually([&] { return message().startsWith(u"The saved payslip could not be opened."_qs); })) << message().toStdString();
+    opener.succeeds = true;
 
     dialogPictures(u"payslip-status"_qs, [&]() -> QDialog* {
         auto* d = new PayslipStatusDialog(april, {"Approve", "Одобри"}, true, screen);
@@ -392,23 +409,54 @@ TEST_F(PayrollScreenTest, TilesFiltersEmptyStateApprovalAndPayment)
     });
 }
 
-// Opened over another page, the payroll and advances screens lead with the back arrow to it.
-TEST_F(PayrollScreenTest, TheAdvancesBackArrowLeadsOnlyOverAnotherPage)
+// Opened over another page, the payroll and advances screens lead with the back arrow to it; in a
+// compact window the payroll page keeps to the window's width.
+TEST_F(PayrollScreenTest, TheBackArrowLeadsOnlyOverAnotherPage)
 {
+    save(ivan, QDate(2025, 3, 1), QDate(2025, 3, 31), 1000, true);
     testing::FakeRouterAuth auth;
     auth.user = userId;
     AppRouter router(quorvane::testing::appRouteTable(), auth);
+    router.go(u"/people/payroll"_qs);
+    PayrollScreen* first = showScreen(QSize(1024, 900), &router);
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+    EXPECT_EQ(first->findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr) << "nothing to go back to";
+
+    router.go(u"/people"_qs);
+    router.push(u"/people/payroll"_qs);
+    // Built before it is placed, as the shell builds its pages, at a widget's first size.
+    window = testing::makeWindow(QSize(560, 900));
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    PageContext pushedContext;
+    pushedContext.account = account.get();
+    pushedContext.opener = &opener;
+    pushedContext.router = &router;
+    auto* pushed = new PayrollScreen(pushedContext);
+    column->addWidget(pushed);
+    window->show();
+    ASSERT_TRUE(eventually([&] { return cards().size() == 1; }));
+    QToolButton* back = nullptr;
+    ASSERT_TRUE(eventually([&] { return (back = shown<QToolButton>("route-pop-back-button")) != nullptr; }));
+    EXPECT_EQ(back->toolTip(), u"Back"_qs);
+    EXPECT_EQ(window->width(), 560);
+    // The shell lays a new page out beside its wide side navigation first: a page wanting more
+    // than the rest of a compact window would widen it.
+    PayrollScreen unplaced(pushedContext);
+    applyTheme(themeOf(window.get()), &unplaced);
+    ASSERT_NE(unplaced.findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr);
+    EXPECT_EQ(unplaced.findChild<QLabel*>(u"payrollTitle"_qs)->text(), u"Payroll Reports"_qs) << "built at a new widget's width";
+    EXPECT_LE(unplaced.minimumSizeHint().width(), 560 - navigationMetrics::sideExpandedWidth);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/people"_qs);
+
     PageContext context;
     context.account = account.get();
     context.router = &router;
-    router.go(u"/people"_qs);
     router.push(u"/people/advances"_qs);
-    showScreen(QSize(1024, 900), &router);
     auto* advances = new AdvancesScreen(context, window.get());
     window->layout()->addWidget(advances);
-    QToolButton* back = nullptr;
     ASSERT_TRUE(eventually([&] { return (back = advances->findChild<QToolButton*>(u"route-pop-back-button"_qs)) != nullptr; }));
-    EXPECT_EQ(back->toolTip(), u"Back"_qs);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/people"_qs);
     EXPECT_FALSE(router.canPop());

@@ -99,11 +99,13 @@ TEST(KeyboardShortcutScopeTest, TheScopeTakesKeysOfItsSubtreeButNotWhileTyping)
     EXPECT_TRUE(window.hasFocus()) << "the scope takes the focus when shown";
 
     search->setFocus();
+    EXPECT_TRUE(isTextInputFocused());
     QTest::keyClick(search, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(search, Qt::Key_F5);
     EXPECT_TRUE(counts.ran.isEmpty()) << "typing in the search field is never captured";
 
     list->setFocus();
+    EXPECT_FALSE(isTextInputFocused());
     QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(list, Qt::Key_F5);
     // The list would select all on Ctrl+A: the scope sees the key first and, without an action,

@@ -14,6 +14,8 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
+#include "domain/workers/Worker.h"
+#include "domain/workers/WorkerProviders.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetProviders.h"
@@ -54,6 +56,8 @@ constexpr TextPair body{"Vehicle and load securing safe", "Безопасно п
 constexpr TextPair openDefects{"Open defects", "Отворени дефекти"};
 constexpr TextPair none{"None", "Няма"};
 constexpr TextPair scheduleToReset{"Maintenance task to reset", "Задача за поддръжка за нулиране"};
+constexpr TextPair operatorLabel{"Operator", "Оператор"};
+constexpr TextPair unassigned{"Unassigned", "Неназначен"};
 constexpr TextPair provider{"Service Provider", "Доставчик на услуга"};
 constexpr TextPair estimatedCost{"Estimated Cost", "Прогн. цена"};
 constexpr TextPair requireApproval{"Require budget approval", "Изисква одобрение на бюджета"};
@@ -184,14 +188,25 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
         m_schedules = new QComboBox(this);
         m_schedules->setObjectName(QStringLiteral("fleet-operation-schedule"));
         m_fields->addWidget(m_schedules);
-        m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"), operationTexts::tryAgain.pick(m_language),
-            "text", this);
+        m_schedulesRetry = variantButton(QStringLiteral("fleetOperationSchedulesRetry"),
+            operationTexts::scheduleToReset.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
         m_schedulesRetry->hide();
         connect(m_schedulesRetry, &QPushButton::clicked, this,
             [this] { m_account.invalidate(truckMaintenanceSchedulesProvider(m_truck.id)); });
         m_fields->addWidget(m_schedulesRetry, 0, Qt::AlignLeft);
         m_subscriptions.push_back(m_account.listen(truckMaintenanceSchedulesProvider(m_truck.id), [this] { showSchedules(); }));
         showSchedules();
+        m_fields->addWidget(plainTextLabel(operationTexts::operatorLabel.pick(m_language), this));
+        m_operators = new QComboBox(this);
+        m_operators->setObjectName(QStringLiteral("fleet-operation-operator"));
+        m_fields->addWidget(m_operators);
+        m_operatorsRetry = variantButton(QStringLiteral("fleetOperationOperatorsRetry"),
+            operationTexts::operatorLabel.pick(m_language) + u": "_qs + operationTexts::tryAgain.pick(m_language), "text", this);
+        m_operatorsRetry->hide();
+        connect(m_operatorsRetry, &QPushButton::clicked, this, [this] { m_account.invalidate(workersListProvider); });
+        m_fields->addWidget(m_operatorsRetry, 0, Qt::AlignLeft);
+        m_subscriptions.push_back(m_account.listen(workersListProvider, [this] { showOperators(); }));
+        showOperators();
         m_fields->addWidget(plainTextLabel(operationTexts::provider.pick(m_language), this));
         m_provider = new QLineEdit(this);
         m_provider->setObjectName(QStringLiteral("fleet-operation-provider"));
@@ -495,6 +510,21 @@ void FleetOperationDialog::showBookedExpenses()
     m_bookedBox->setCurrentIndex(std::max(0, m_bookedBox->findData(chosen)));
 }
 
+void FleetOperationDialog::showOperators()
+{
+    const QString chosen = m_operators->currentData().toString();
+    m_operators->clear();
+    m_operators->addItem(operationTexts::unassigned.pick(m_language), QString());
+    const AsyncValue<QList<Worker>>& workers = m_account.read(workersListProvider);
+    m_operators->setEnabled(!workers.hasError());
+    m_operatorsRetry->setVisible(workers.hasError());
+    if (workers.hasValue())
+        for (const Worker& worker : workers.value())
+            if (worker.isActive)
+                m_operators->addItem(worker.name, worker.id);
+    m_operators->setCurrentIndex(std::max(0, m_operators->findData(chosen)));
+}
+
 void FleetOperationDialog::showSchedules()
 {
     const QString chosen = m_schedules->currentData().toString();
@@ -591,6 +621,8 @@ QCoro::Task<void> FleetOperationDialog::submit()
                 plan.defectId = id;
             if (const QString id = m_schedules->currentData().toString(); !id.isEmpty())
                 plan.scheduleId = id;
+            if (const QString id = m_operators->currentData().toString(); !id.isEmpty())
+                plan.assignedTo = id;
             plan.serviceProvider = m_provider->text();
             if (!fields.cost.trimmed().isEmpty())
                 plan.estimatedCost = parseDecimalText(fields.cost);

@@ -55,6 +55,8 @@ private:
     void showDocuments();
     void showBookedExpenses();
     void showSchedules();
+    // The company's active workers as the repair's operator, "Unassigned" first.
+    void showOperators();
     QCoro::Task<void> addDocument();
     QCoro::Task<void> pickDate(QString name, bool withTime);
     void setSaving(bool saving);
@@ -93,6 +95,8 @@ private:
     QComboBox* m_defects = nullptr;
     QComboBox* m_schedules = nullptr;
     QPushButton* m_schedulesRetry = nullptr;
+    QComboBox* m_operators = nullptr;
+    QPushButton* m_operatorsRetry = nullptr;
     QLineEdit* m_provider = nullptr;
     QCheckBox* m_requiresApproval = nullptr;
     QComboBox* m_bookedBox = nullptr;

@@ -21,7 +21,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFrame>
 #include <QPainter>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -64,13 +66,30 @@ constexpr TextPair month{" month", " месец"};
 constexpr TextPair months{" months", " месеца"};
 constexpr TextPair salaryMonth{"Salary month", "Месец на заплата"};
 constexpr TextPair recordDeduction{"Record deduction", "Запиши удръжка"};
-constexpr TextPair carried{"Carried forward", "Прехвърлена"};
+constexpr TextPair carried{"Carried forward", "Прехвърлено"};
+constexpr TextPair stillToDeduct{"Still to deduct", "За удържане"};
+constexpr TextPair carriedOut{"Unpaid amount carried to", "Непогасена сума, прехвърлена към"};
+constexpr TextPair deductFrom{"Deduct from", "Удръжка от"};
+constexpr TextPair paymentBy{"Payment by", "Плащане до"};
+constexpr TextPair salaryNote{"Salary is paid by the 5th of the following month. Unpaid installments carry forward after that date.",
+    "Заплатата се изплаща до 5-о число на следващия месец. След тази дата непогасените вноски се прехвърлят."};
+constexpr TextPair confirmNote{"Confirm actual deductions here. These records do not change payroll.",
+    "Записвайте действителните удръжки тук. Тези записи не променят ведомостите за заплати."};
+constexpr TextPair transactionDate{"Transaction date", "Дата на операцията"};
+constexpr TextPair correction{"Correction", "Корекция"};
+constexpr TextPair voidedStatus{"Voided", "Анулиран"};
+constexpr TextPair deductedFor{"Deducted from salary for", "Удържано от заплата за"};
+constexpr TextPair repaymentSchedule{"Repayment schedule", "План за удръжки"};
+constexpr TextPair scheduleHistory{"Schedule history", "История на плана"};
+constexpr TextPair scheduleChanged{"Schedule changed", "Променен план"};
+constexpr TextPair previousSchedule{"Previous remaining schedule", "Предишен план за остатъка"};
+constexpr TextPair newSchedule{"New remaining schedule", "Нов план за остатъка"};
 constexpr TextPair nothingDue{"No outstanding deductions for this salary month.", "Няма оставащи удръжки за този месец на заплата."};
 constexpr TextPair payout{"Advance paid out", "Изплатен аванс"};
 constexpr TextPair deduction{"Deduction", "Удръжка"};
 constexpr TextPair reversal{"Deduction reversed", "Сторнирана удръжка"};
 constexpr TextPair voided{"Advance voided", "Анулиран аванс"};
-constexpr TextPair reverse{"Reverse deduction", "Сторнирай удръжката"};
+constexpr TextPair reverse{"Reverse deduction", "Анулирай удръжката"};
 constexpr TextPair reverseAsk{"Reverse this deduction? The balance will be restored. The original entry will remain in history.",
     "Да се анулира ли тази удръжка? Остатъкът ще бъде възстановен. Записът ще остане в историята."};
 constexpr TextPair voidAdvance{"Void advance", "Анулирай аванса"};
@@ -104,6 +123,54 @@ QLabel* amountTile(const TextPair& label, qint64 cents, const char* name, QWidge
     box->addWidget(amount);
     into->addLayout(box, 1);
     return amount;
+}
+
+QLabel* mutedLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, name, parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeOf(parent).scheme.onSurfaceVariant);
+    label->setPalette(palette);
+    return label;
+}
+
+// A titled section whose lines show when its header is pressed; collapsed at first.
+QVBoxLayout* collapsibleSection(const QString& title, const QString& name, QWidget* parent, QBoxLayout* into)
+{
+    auto* header = new QToolButton(parent);
+    header->setObjectName(name);
+    header->setText(title);
+    header->setCheckable(true);
+    header->setAutoRaise(true);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setArrowType(Qt::RightArrow);
+    auto* body = new QWidget(parent);
+    body->setObjectName(name + QStringLiteral("Body"));
+    body->setVisible(false);
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(16, 0, 0, 0);
+    QObject::connect(header, &QToolButton::toggled, body, [header, body](bool open) {
+        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(open);
+    });
+    into->addWidget(header, 0, Qt::AlignLeft);
+    into->addWidget(body);
+    return lines;
+}
+
+QString struckSuffix(bool struck, const AppStrings& s)
+{
+    return struck ? QStringLiteral(" · ") + s(advancesScreenTexts::voidedStatus) : QString();
+}
+
+QLabel* struckLabel(const QString& text, bool struck, const QString& name, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, name, parent);
+    QFont font = label->font();
+    font.setStrikeOut(struck);
+    label->setFont(font);
+    return label;
 }
 
 } // namespace
@@ -489,54 +556,132 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
     step(0xe409, 1, "advancesMonthNext");
     chooser->addStretch(1);
     column->addLayout(chooser);
+    column->addWidget(plainTextLabel(s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
+        QStringLiteral("advancesPaymentBy"), tab));
+    column->addWidget(mutedLabel(s(advancesScreenTexts::salaryNote), QStringLiteral("advancesSalaryNote"), tab));
+
+    const QDate current = openSalaryMonth(workspace);
     QSet<QString> shownAdvances;
-    for (const DriverAdvance& advance : visible)
+    QSet<QString> visibleDrivers;
+    for (const DriverAdvance& advance : visible) {
         shownAdvances.insert(advance.id);
-    QList<QString> drivers;
+        visibleDrivers.insert(advance.workerId);
+    }
+    QSet<QString> drivers;
     QHash<QString, QList<DueInstallment>> due;
     for (const DueInstallment& each : dueInstallments(workspace, month)) {
         if (!shownAdvances.contains(each.advance.id))
             continue;
-        if (!due.contains(each.advance.workerId))
-            drivers << each.advance.workerId;
+        drivers.insert(each.advance.workerId);
         due[each.advance.workerId] << each;
     }
-    if (drivers.isEmpty())
+    // Instalments of this month still unpaid and now due in the open month.
+    QHash<QString, qint64> carriedOut;
+    if (month != current)
+        for (const DueInstallment& each : dueInstallments(workspace, current))
+            if (each.carriedForward() && each.installment.salaryMonth == month && visibleDrivers.contains(each.advance.workerId)) {
+                drivers.insert(each.advance.workerId);
+                carriedOut[each.advance.workerId] += each.remainingCents;
+            }
+    QHash<QString, qint64> deductedInMonth;
+    for (const AdvanceDeduction& deduction : workspace.deductions)
+        if (!deduction.voidedAt && deduction.salaryMonth == month && visibleDrivers.contains(deduction.workerId)) {
+            drivers.insert(deduction.workerId);
+            deductedInMonth[deduction.workerId] += deduction.amountCents;
+        }
+    const QHash<QString, qint64> balances = advanceBalancesCents(workspace);
+    QHash<QString, qint64> owed;
+    for (const DriverAdvance& advance : workspace.advances)
+        owed[advance.workerId] += balances.value(advance.id);
+    QList<QString> ordered(drivers.begin(), drivers.end());
+    const auto label = [this](const QString& workerId) { return m_names.value(workerId, workerId); };
+    std::sort(ordered.begin(), ordered.end(), [&](const QString& a, const QString& b) {
+        const QString la = label(a);
+        const QString lb = label(b);
+        return la != lb ? la < lb : a < b;
+    });
+
+    if (ordered.isEmpty())
         column->addWidget(plainTextLabel(s(advancesScreenTexts::nothingDue), QStringLiteral("advancesNothingDue"), tab));
-    for (const QString& workerId : drivers) {
+    for (const QString& workerId : ordered) {
         auto* block = new QFrame(tab);
         block->setObjectName(QStringLiteral("advancesDueDriver"));
         block->setProperty("workerId", workerId);
+        block->setFrameShape(QFrame::StyledPanel);
         auto* lines = new QVBoxLayout(block);
-        auto* head = new QHBoxLayout;
-        qint64 total = 0;
-        for (const DueInstallment& each : due[workerId])
-            total += each.remainingCents;
-        QLabel* name = plainTextLabel(m_names.value(workerId, workerId) + QStringLiteral(" · ") + formatEuroCents(total), block);
+        QLabel* name = plainTextLabel(label(workerId), QStringLiteral("advancesDueDriverName"), block);
         name->setFont(themeOf(this).font(TextStyleRole::titleSmall));
-        head->addWidget(name, 1);
-        auto* record = new QPushButton(s(advancesScreenTexts::recordDeduction), block);
-        record->setObjectName(QStringLiteral("advancesRecordDeduction"));
-        record->setEnabled(!m_busy);
-        connect(record, &QPushButton::clicked, this, [this, workerId] { openDeduction(workerId); });
-        head->addWidget(record);
-        lines->addLayout(head);
-        for (const DueInstallment& each : due[workerId]) {
-            QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
-                + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
+        lines->addWidget(name);
+        const QList<DueInstallment> rows = due.value(workerId);
+        qint64 still = 0;
+        qint64 carriedIn = 0;
+        for (const DueInstallment& each : rows) {
+            still += each.remainingCents;
             if (each.carriedForward())
-                text += QStringLiteral(" · ") + s(advancesScreenTexts::carried);
-            lines->addWidget(plainTextLabel(text, QStringLiteral("advancesDueLine"), block));
+                carriedIn += each.remainingCents;
+        }
+        auto* tiles = new QHBoxLayout;
+        amountTile(advancesScreenTexts::stillToDeduct, still, "advancesStillToDeduct", block, tiles);
+        amountTile(advancesScreenTexts::carried, carriedIn, "advancesCarriedIn", block, tiles);
+        amountTile(advancesScreenTexts::deducted, deductedInMonth.value(workerId), "advancesDeductedInMonth", block, tiles);
+        amountTile(advancesScreenTexts::remaining, owed.value(workerId), "advancesDriverRemaining", block, tiles);
+        lines->addLayout(tiles);
+        if (carriedOut.value(workerId) > 0)
+            lines->addWidget(plainTextLabel(s(advancesScreenTexts::carriedOut) + u' ' + formatSalaryMonth(current, s.language())
+                    + QStringLiteral(": ") + formatEuroCents(carriedOut.value(workerId)),
+                QStringLiteral("advancesCarriedOut"), block));
+        if (!rows.isEmpty()) {
+            QVBoxLayout* from = collapsibleSection(s(advancesScreenTexts::deductFrom), QStringLiteral("advancesDeductFrom"), block, lines);
+            for (const DueInstallment& each : rows) {
+                QString text = advanceReference(each.advance) + QStringLiteral(" · ") + formatSalaryMonth(each.installment.salaryMonth, s.language())
+                    + QStringLiteral(" · ") + formatEuroCents(each.remainingCents);
+                if (each.carriedForward())
+                    text += QStringLiteral(" · ") + s(advancesScreenTexts::carried);
+                from->addWidget(plainTextLabel(text, QStringLiteral("advancesDueLine"), block));
+            }
+        }
+        if (still > 0) {
+            auto* record = new QPushButton(s(advancesScreenTexts::recordDeduction), block);
+            record->setObjectName(QStringLiteral("advancesRecordDeduction"));
+            record->setProperty("variant", "filled");
+            record->setEnabled(!m_busy);
+            connect(record, &QPushButton::clicked, this, [this, workerId] { openDeduction(workerId); });
+            lines->addWidget(record, 0, Qt::AlignRight);
         }
         column->addWidget(block);
     }
+    column->addWidget(mutedLabel(s(advancesScreenTexts::confirmNote), QStringLiteral("advancesConfirmNote"), tab));
     column->addStretch(1);
-    return tab;
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("advancesMonthlyScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(tab);
+    return scroll;
+}
+
+QString AdvancesScreen::reversalQuestion(const AdvanceWorkspace& workspace, const AdvanceDeduction& deduction) const
+{
+    const AppStrings& s = AppStrings::of(this);
+    QSet<QString> touched;
+    QHash<QString, QString> advanceOfInstallment;
+    for (const AdvanceInstallment& installment : workspace.installments)
+        advanceOfInstallment.insert(installment.id, installment.advanceId);
+    for (const DeductionAllocation& allocation : workspace.allocations)
+        if (allocation.deductionId == deduction.id)
+            touched.insert(advanceOfInstallment.value(allocation.installmentId));
+    QStringList references;
+    for (const DriverAdvance& advance : workspace.advances)
+        if (touched.contains(advance.id))
+            references << advanceReference(advance);
+    return s(advancesScreenTexts::reverseAsk) + u'\n' + formatEuroCents(deduction.amountCents) + QStringLiteral(" · ")
+        + references.join(QStringLiteral(", "));
 }
 
 QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
     QSet<QString> shownAdvances;
     for (const DriverAdvance& advance : visible)
         shownAdvances.insert(advance.id);
@@ -544,46 +689,112 @@ QWidget* AdvancesScreen::historyTab(const AdvanceWorkspace& workspace, const QLi
     for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace))
         if (shownAdvances.contains(row.advance.id))
             rows << row;
-    if (rows.isEmpty())
-        return plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advancesHistoryEmpty"), parent);
-    auto* table = new QTableWidget(int(rows.size()), 6, parent);
+    if (rows.isEmpty()) {
+        QLabel* none = plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advancesHistoryEmpty"), parent);
+        none->setAlignment(Qt::AlignCenter);
+        return none;
+    }
+    const QString dash = QStringLiteral("—");
+    const auto correction = [](const AdvanceHistoryRow& row) {
+        return row.kind == AdvanceHistoryKind::deductionReversal || row.kind == AdvanceHistoryKind::advanceVoid;
+    };
+    const auto status = [&](const AdvanceHistoryRow& row) {
+        if (correction(row))
+            return s(advancesScreenTexts::correction);
+        return isStruckHistoryRow(row) ? s(advancesScreenTexts::voidedStatus) : dash;
+    };
+    const auto reversible = [&](const AdvanceHistoryRow& row) { return row.deduction && !correction(row) && !isStruckHistoryRow(row); };
+    const auto reverseOf = [this, &workspace](const AdvanceDeduction& deduction) {
+        const QString question = reversalQuestion(workspace, deduction);
+        return [this, question, id = deduction.id] {
+            AdvancesRepository& repository = m_context.account->read(advancesRepositoryProvider);
+            confirmAndRun(question, [&repository, id] { return repository.reverseDeduction(id); });
+        };
+    };
+
+    if (m_narrow) {
+        auto* scroll = new QScrollArea(parent);
+        scroll->setObjectName(QStringLiteral("advancesHistoryCards"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* list = new QWidget(scroll);
+        auto* cards = new QVBoxLayout(list);
+        for (const AdvanceHistoryRow& row : rows) {
+            const bool struck = isStruckHistoryRow(row);
+            auto* card = new QFrame(list);
+            card->setObjectName(QStringLiteral("advancesHistoryCard"));
+            card->setFrameShape(QFrame::StyledPanel);
+            auto* lines = new QVBoxLayout(card);
+            QLabel* name = plainTextLabel(driverLabel(row.advance), card);
+            name->setFont(theme.font(TextStyleRole::titleSmall));
+            lines->addWidget(name);
+            lines->addWidget(plainTextLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + advanceReference(row.advance), card));
+            if (struck)
+                lines->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), card));
+            if (correction(row))
+                lines->addWidget(plainTextLabel(s(advancesScreenTexts::correction), card));
+            if (row.deduction) {
+                lines->addWidget(struckLabel(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(row.deductedCents), struck,
+                    QStringLiteral("advancesHistoryAmount"), card));
+                lines->addWidget(plainTextLabel(s(advancesScreenTexts::deductedFor) + QStringLiteral(": ")
+                        + formatSalaryMonth(row.deduction->salaryMonth, s.language()),
+                    card));
+            } else {
+                lines->addWidget(struckLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(row.paidOutCents), struck,
+                    QStringLiteral("advancesHistoryAmount"), card));
+            }
+            lines->addWidget(plainTextLabel(s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(row.balanceAfterCents), card));
+            if (reversible(row)) {
+                auto* reverse = new QPushButton(s(advancesScreenTexts::reverse), card);
+                reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
+                reverse->setProperty("variant", "text");
+                reverse->setProperty("deductionId", row.deduction->id);
+                reverse->setEnabled(!m_busy);
+                connect(reverse, &QPushButton::clicked, this, reverseOf(*row.deduction));
+                lines->addWidget(reverse, 0, Qt::AlignRight);
+            }
+            cards->addWidget(card);
+        }
+        cards->addStretch(1);
+        scroll->setWidget(list);
+        return scroll;
+    }
+
+    auto* table = new QTableWidget(int(rows.size()), 9, parent);
     table->setObjectName(QStringLiteral("advancesHistory"));
-    table->setHorizontalHeaderLabels({s(advancesScreenTexts::driver), s(advancesScreenTexts::advance), s(advancesScreenTexts::status),
-        s(advancesScreenTexts::paidOut), s(advancesScreenTexts::deducted), s(advancesScreenTexts::balanceAfter)});
+    table->setHorizontalHeaderLabels({s(advancesScreenTexts::transactionDate), s(advancesScreenTexts::driver), s(advancesScreenTexts::paidOut),
+        s(advancesScreenTexts::deducted), s(advancesScreenTexts::salaryMonth), s(advancesScreenTexts::advance), s(advancesScreenTexts::remaining),
+        s(advancesScreenTexts::status), QString()});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows.size(); ++r) {
         const AdvanceHistoryRow& row = rows[r];
-        TextPair kind = advancesScreenTexts::payout;
-        if (row.kind == AdvanceHistoryKind::deduction)
-            kind = advancesScreenTexts::deduction;
-        else if (row.kind == AdvanceHistoryKind::deductionReversal)
-            kind = advancesScreenTexts::reversal;
-        else if (row.kind == AdvanceHistoryKind::advanceVoid)
-            kind = advancesScreenTexts::voided;
-        const QStringList cells{formatDateOrDash(row.date) + QStringLiteral(" · ") + driverLabel(row.advance), advanceReference(row.advance),
-            s(kind), row.paidOutCents ? formatEuroCents(row.paidOutCents) : QString(),
-            row.deductedCents ? formatEuroCents(row.deductedCents) : QString(), formatEuroCents(row.balanceAfterCents)};
         const bool struck = isStruckHistoryRow(row);
+        const QStringList cells{formatDateOrDash(row.date), driverLabel(row.advance), row.paidOutCents ? formatEuroCents(row.paidOutCents) : dash,
+            row.deductedCents ? formatEuroCents(row.deductedCents) : dash,
+            row.deduction ? formatSalaryMonth(row.deduction->salaryMonth, s.language()) : dash, advanceReference(row.advance),
+            formatEuroCents(row.balanceAfterCents), status(row)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            QFont font = item->font();
-            font.setStrikeOut(struck);
-            item->setFont(font);
+            if (c == 2 || c == 3 || c == 6)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 2 || c == 3) {
+                QFont font = item->font();
+                font.setStrikeOut(struck);
+                item->setFont(font);
+            }
             table->setItem(r, c, item);
         }
-        if (row.kind == AdvanceHistoryKind::deduction && row.deduction && !row.deduction->voidedAt) {
-            auto* reverse = new QPushButton(s(advancesScreenTexts::reverse), table);
+        if (reversible(row)) {
+            auto* reverse = new QToolButton(table);
             reverse->setObjectName(QStringLiteral("advancesReverseDeduction"));
+            reverse->setIcon(materialIconOf(materialIcon::undo, theme.scheme.onSurface, 20));
+            reverse->setToolTip(s(advancesScreenTexts::reverse));
+            reverse->setAutoRaise(true);
             reverse->setProperty("deductionId", row.deduction->id);
             reverse->setEnabled(!m_busy);
-            const QString id = row.deduction->id;
-            connect(reverse, &QPushButton::clicked, this, [this, id] {
-                AdvancesRepository& repository = m_context.account->read(advancesRepositoryProvider);
-                confirmAndRun(AppStrings::of(this)(advancesScreenTexts::reverseAsk),
-                    [&repository, id] { return repository.reverseDeduction(id); });
-            });
-            table->setCellWidget(r, 2, reverse);
+            connect(reverse, &QToolButton::clicked, this, reverseOf(*row.deduction));
+            table->setCellWidget(r, 8, reverse);
         }
     }
     table->resizeColumnsToContents();
@@ -641,27 +852,123 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             }
         }
     std::sort(open.begin(), open.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
+    const AppTheme& theme = themeOf(this);
+    const qint64 deducted = advanceDeductedCents(workspace, advance.id);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("advanceDetailDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(driverLabel(advance));
+    dialog->setMaximumWidth(620);
     auto* layout = new QVBoxLayout(dialog);
-    QLabel* title = plainTextLabel(driverLabel(advance), dialog);
-    title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
-    layout->addWidget(title);
-    layout->addWidget(plainTextLabel(advanceReference(advance) + QStringLiteral(" · ") + formatDateOrDash(advance.issuedOn), dialog));
-    layout->addWidget(plainTextLabel(s(advancesScreenTexts::paidOut) + QStringLiteral(": ") + formatEuroCents(advance.amountCents) + QStringLiteral(" · ")
-            + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(balance),
-        QStringLiteral("advanceDetailAmounts"), dialog));
-    layout->addWidget(plainTextLabel(s(advanceStatusLabel(workspace, advance)), QStringLiteral("advanceDetailStatus"), dialog));
+    auto* header = new QHBoxLayout;
+    QLabel* title = plainTextLabel(driverLabel(advance) + QStringLiteral(" · ") + advanceReference(advance), QStringLiteral("advanceDetailTitle"), dialog);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    header->addWidget(title, 1);
+    auto* closeButton = new QToolButton(dialog);
+    closeButton->setObjectName(QStringLiteral("advanceDetailClose"));
+    closeButton->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+    closeButton->setToolTip(s(advancesScreenTexts::close));
+    closeButton->setAutoRaise(true);
+    connect(closeButton, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(closeButton);
+    layout->addLayout(header);
+
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* middle = new QWidget(scroll);
+    auto* body = new QVBoxLayout(middle);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(plainTextLabel(s(advancesScreenTexts::datePaidOut) + QStringLiteral(": ") + formatDateOrDash(advance.issuedOn),
+        QStringLiteral("advanceDetailIssued"), middle));
+    if (advance.voidedAt)
+        body->addWidget(plainTextLabel(s(advancesScreenTexts::voidedStatus), QStringLiteral("advanceDetailVoided"), middle));
+    auto* tiles = new QHBoxLayout;
+    amountTile(advancesScreenTexts::paidOut, advance.amountCents, "advanceDetailPaidOut", middle, tiles);
+    amountTile(advancesScreenTexts::deducted, deducted, "advanceDetailDeducted", middle, tiles);
+    amountTile(advancesScreenTexts::remaining, balance, "advanceDetailRemaining", middle, tiles);
+    body->addLayout(tiles);
     if (advance.note && !advance.note->isEmpty()) {
-        QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), dialog);
+        QLabel* note = plainTextLabel(*advance.note, QStringLiteral("advanceDetailNote"), middle);
         note->setWordWrap(true);
-        layout->addWidget(note);
+        body->addWidget(note);
     }
-    for (const ScheduleEntry& entry : open)
-        layout->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(" · ") + formatEuroCents(entry.amountCents),
-            QStringLiteral("advanceDetailInstallment"), dialog));
+    const auto heading = [&](const TextPair& text) {
+        QLabel* label = plainTextLabel(s(text), middle);
+        label->setFont(theme.font(TextStyleRole::titleSmall));
+        body->addWidget(label);
+    };
+    const auto small = [&](const QString& text, const QString& name) {
+        QLabel* label = mutedLabel(text, name, middle);
+        label->setFont(theme.font(TextStyleRole::bodySmall));
+        return label;
+    };
+
+    heading(advancesScreenTexts::repaymentSchedule);
+    QList<AdvanceInstallment> schedule;
+    for (const AdvanceInstallment& installment : workspace.installments)
+        if (installment.advanceId == advance.id && !installment.isRetired)
+            schedule << installment;
+    std::stable_sort(schedule.begin(), schedule.end(),
+        [](const AdvanceInstallment& a, const AdvanceInstallment& b) { return a.salaryMonth < b.salaryMonth; });
+    for (const AdvanceInstallment& installment : schedule) {
+        const qint64 taken = installmentDeductedCents(workspace, installment.id);
+        body->addWidget(plainTextLabel(formatSalaryMonth(installment.salaryMonth, s.language()) + QStringLiteral(" · ")
+                + formatEuroCents(installment.amountCents),
+            QStringLiteral("advanceDetailInstallment"), middle));
+        body->addWidget(small(s(advancesScreenTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(installment.salaryMonth)),
+            QStringLiteral("advanceDetailPaymentBy")));
+        body->addWidget(small(s(advancesScreenTexts::deducted) + QStringLiteral(": ") + formatEuroCents(taken) + QStringLiteral(" · ")
+                + s(advancesScreenTexts::remaining) + QStringLiteral(": ") + formatEuroCents(installment.amountCents - taken),
+            QStringLiteral("advanceDetailInstallmentLeft")));
+    }
+
+    heading(advancesScreenTexts::history);
+    QList<AdvanceHistoryRow> transactions;
+    for (const AdvanceHistoryRow& row : buildAdvanceHistory(workspace, advance.workerId))
+        if (row.advance.id == advance.id && row.deduction)
+            transactions << row;
+    if (transactions.isEmpty())
+        body->addWidget(plainTextLabel(s(advancesScreenTexts::noTransactions), QStringLiteral("advanceDetailNoTransactions"), middle));
+    for (const AdvanceHistoryRow& row : transactions) {
+        const bool struck = row.kind == AdvanceHistoryKind::deduction && isStruckHistoryRow(row);
+        body->addWidget(struckLabel(formatDateOrDash(row.date) + QStringLiteral(" · ") + formatEuroCents(row.deductedCents) + u'\n'
+                + s(advancesScreenTexts::deductedFor) + QStringLiteral(": ") + formatSalaryMonth(row.deduction->salaryMonth, s.language())
+                + struckSuffix(struck, s),
+            struck, QStringLiteral("advanceDetailTransaction"), middle));
+    }
+
+    QList<AdvanceScheduleEvent> events;
+    for (const AdvanceScheduleEvent& event : workspace.events)
+        if (event.advanceId == advance.id)
+            events << event;
+    if (!events.isEmpty()) {
+        QVBoxLayout* changes = collapsibleSection(s(advancesScreenTexts::scheduleHistory), QStringLiteral("advanceDetailScheduleHistory"), middle, body);
+        const auto entries = [&](const TextPair& label, const QList<ScheduleEntry>& entries) {
+            if (entries.isEmpty())
+                return;
+            changes->addWidget(small(s(label), QStringLiteral("advanceDetailScheduleLabel")));
+            for (const ScheduleEntry& entry : entries)
+                changes->addWidget(plainTextLabel(formatSalaryMonth(entry.salaryMonth, s.language()) + QStringLiteral(": ") + formatEuroCents(entry.amountCents),
+                    QStringLiteral("advanceDetailScheduleEntry"), middle));
+        };
+        for (const AdvanceScheduleEvent& event : events) {
+            TextPair kind = advancesScreenTexts::voidedStatus;
+            if (event.kind == QLatin1StringView("created"))
+                kind = advancesScreenTexts::newAdvance;
+            else if (event.kind == QLatin1StringView("rescheduled"))
+                kind = advancesScreenTexts::scheduleChanged;
+            else if (event.kind == QLatin1StringView("deduction_reversed"))
+                kind = advancesScreenTexts::reverse;
+            changes->addWidget(plainTextLabel(formatDateOrDash(event.createdAt.toDateTime().toLocalTime().date()) + QStringLiteral(" · ") + s(kind),
+                QStringLiteral("advanceDetailScheduleEvent"), middle));
+            entries(advancesScreenTexts::previousSchedule, event.beforeSchedule);
+            entries(advancesScreenTexts::newSchedule, event.afterSchedule);
+        }
+    }
+    body->addStretch(1);
+    scroll->setWidget(middle);
+    layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     const bool live = !advance.voidedAt;
@@ -679,7 +986,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
-        buttons->addWidget(editButton);
+        editButton->setProperty("variant", "filled");
         auto* repay = new QPushButton(s(advancesScreenTexts::earlyRepayment), dialog);
         repay->setObjectName(QStringLiteral("advanceDetailRepay"));
         repay->setEnabled(!m_busy);
@@ -688,9 +995,11 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             if (self)
                 self->openDeduction(advance.workerId);
         });
+        repay->setProperty("variant", "outlined");
         buttons->addWidget(repay);
+        buttons->addWidget(editButton);
     }
-    if (live) {
+    if (live && deducted == 0) {
         auto* voidButton = new QPushButton(s(advancesScreenTexts::voidAdvance), dialog);
         voidButton->setObjectName(QStringLiteral("advanceDetailVoid"));
         voidButton->setEnabled(!m_busy);
@@ -701,12 +1010,9 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
             AdvancesRepository& repository = self->m_context.account->read(advancesRepositoryProvider);
             self->confirmAndRun(AppStrings::of(self)(advancesScreenTexts::voidAsk), [&repository, id] { return repository.voidAdvance(id); });
         });
-        buttons->addWidget(voidButton);
+        voidButton->setProperty("variant", "text");
+        buttons->insertWidget(1, voidButton);
     }
-    auto* closeButton = new QPushButton(s(advancesScreenTexts::close), dialog);
-    closeButton->setObjectName(QStringLiteral("advanceDetailClose"));
-    connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(closeButton);
     layout->addLayout(buttons);
     applyTheme(themeOf(this), dialog);
     dialog->open();

@@ -54,6 +54,8 @@ private:
     QWidget* monthlyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent);
     QWidget* historyTab(const AdvanceWorkspace& workspace, const QList<DriverAdvance>& visible, QWidget* parent);
     QString driverLabel(const DriverAdvance& advance) const;
+    // The reversal's question, then the deduction's whole amount and the advances it went to.
+    QString reversalQuestion(const AdvanceWorkspace& workspace, const AdvanceDeduction& deduction) const;
     // Asks, then runs the write and reads the workspace again; one at a time.
     void confirmAndRun(const QString& message, std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> confirmAndRunNow(QString message, std::function<QCoro::Task<void>()> action);

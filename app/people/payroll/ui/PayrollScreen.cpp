@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ExternalOpening.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -24,6 +25,7 @@
 #include "people/payroll/ui/PayrollWidgets.h"
 #include "people/payroll/ui/PayslipDialogs.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,9 +178,14 @@ void PayrollScreen::build()
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 8, 8);
+    if (QToolButton* back = leadingBackButton(m_context.router, m_body))
+        bar->addWidget(back);
     QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : payrollScreenTexts::title),
         QStringLiteral("payrollTitle"), m_body);
     title->setFont(theme.font(TextStyleRole::titleLarge));
+    // The title gives way to the window's width: a page is first laid out beside the wide side
+    // navigation, and a title that held its full width there would widen a compact window.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(title, 1);
     QToolButton* refresh = appBarAction(materialIcon::refresh, s(payrollScreenTexts::refresh), "payrollRefresh", m_body);
     connect(refresh, &QToolButton::clicked, this, [this] {
@@ -458,12 +465,15 @@ QCoro::Task<void> PayrollScreen::openSavedPayslipNow(PayrollPeriod period)
 {
     QPointer<PayrollScreen> self(this);
     CompanyDocumentStorage& storage = m_context.account->read(companyDocumentStorageProvider);
-    bool opened = false;
+    SystemOpener* opener = m_context.opener;
+    bool opened = true;
     try {
-        QCoro::Task<QString> fetching = savedPayslipFile(storage, period);
-        const QString path = co_await std::move(fetching);
-        if (self && m_context.opener)
-            opened = m_context.opener->openFile(path).success;
+        QCoro::Task<void> opening = quorvane::openSavedPayslip(storage, period,
+            [self, opener](const QString& path) { return self && opener && opener->openFile(path).success; });
+        co_await std::move(opening);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Payslip not opened:" << error.what();
+        opened = false;
     } catch (...) {
         opened = false;
     }

@@ -109,7 +109,9 @@ PayrollFilterBar::PayrollFilterBar(const AsyncValue<QList<Worker>>& workers, std
     const AppStrings& s = AppStrings::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    m_dropdowns = new QBoxLayout(QBoxLayout::LeftToRight);
+    // Stacked until the bar is given its width: side by side from the start, the two would hold a
+    // compact window wider than it is.
+    m_dropdowns = new QBoxLayout(QBoxLayout::TopToBottom);
     m_dropdowns->setSpacing(16);
     column->addLayout(m_dropdowns);
 
