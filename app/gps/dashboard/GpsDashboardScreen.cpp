@@ -23,10 +23,7 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
-#include "gps/eta/EtaFollowedTarget.h"
-#include "gps/eta/EtaProviders.h"
 #include "gps/geofences/GeofenceWorkspace.h"
-#include "gps/links/GpsActiveOrders.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
@@ -785,7 +782,6 @@ void GpsDashboardScreen::placeDetails()
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
     input.distanceCurrentWeekKm = selectedWeekDistance();
-    feedActiveOrder(input);
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
@@ -828,12 +824,6 @@ void GpsDashboardScreen::feedBrowser()
     // The selected vehicle's running work order, read again while it stays selected.
     m_orderKey = key;
     m_orderHold.reset();
-    m_orderVehicle = m_selectedVehicle;
-    m_lastOrderMatch.reset();
-    // The prediction is followed only while its vehicle stays selected.
-    m_etaHold.reset();
-    m_etaKey.reset();
-    m_lastEta.reset();
     m_browser->setActiveWorkOrder(std::nullopt);
     if (!m_selectedVehicle)
         return;
@@ -843,58 +833,8 @@ void GpsDashboardScreen::feedBrowser()
         const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
     };
-    m_orderHold = m_account.listen(family, [this, show] {
-        show();
-        placeDetails();
-    });
+    m_orderHold = m_account.listen(family, show);
     show();
-}
-
-void GpsDashboardScreen::feedActiveOrder(GpsVehicleInspectorInput& input)
-{
-    std::optional<EtaPredictionKey> key;
-    if (m_selectedVehicle && m_orderVehicle && m_orderKey == gpsVehicleKey(*m_selectedVehicle)) {
-        // The match is made again at every live update: the last one stands meanwhile.
-        const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(gpsVehicleWorkOrderMatchProvider(*m_orderVehicle));
-        if (const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull())
-            m_lastOrderMatch = *value;
-        if (m_lastOrderMatch && m_lastOrderMatch->bestMatch) {
-            const Trip& trip = *m_lastOrderMatch->bestMatch;
-            const GpsActiveOrderProgress progress = gpsTripProgress(trip);
-            ActiveWorkOrderSummary summary;
-            summary.trip = trip;
-            summary.stage = progress.stage;
-            if (progress.nextStopIndex && *progress.nextStopIndex >= 0 && *progress.nextStopIndex < trip.activities.size())
-                summary.nextStop = trip.activities.at(*progress.nextStopIndex);
-            summary.completedStops = progress.completedStops;
-            summary.totalStops = progress.stopCount;
-            summary.inferred = progress.geofenceArrivalPending;
-            summary.otherActiveOrders = int(m_lastOrderMatch->candidates.size());
-            input.activeOrder = std::move(summary);
-            key = etaPredictionKeyFor(trip, progress.nextStopIndex);
-        }
-    }
-    // The prediction is read again every 60 s while it is followed; the card keeps the last one
-    // meanwhile.
-    if (key != m_etaKey) {
-        m_etaKey = key;
-        m_lastEta.reset();
-        m_etaHold.reset();
-        if (key)
-            m_etaHold = m_account.listen(etaPredictionProvider(*key), [this] { placeDetails(); });
-    }
-    input.showEta = key.has_value();
-    if (!key)
-        return;
-    const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*key));
-    if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
-        m_lastEta = *value;
-    else if (eta.hasError())
-        m_lastEta.reset();
-    input.etaLoading = eta.isLoading() && !m_lastEta;
-    input.etaPrediction = m_lastEta;
-    if (m_lastEta && input.activeOrder)
-        input.activeOrder->liveRouteStatus = liveRouteStatusOf(*m_lastEta);
 }
 
 void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)

@@ -10,9 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
-#include "gps/eta/EtaPrediction.h"
 #include "gps/links/FleetGpsLinkResolver.h"
-#include "work_orders/api/ShareLocationContext.h"
 #endif
 
 #include <QPoint>
@@ -37,7 +35,6 @@ class GpsRoutePlannerController;
 class GpsRoutePlannerPanel;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
-struct GpsVehicleInspectorInput;
 class LiveFleetMapView;
 class SystemOpener;
 class ProviderContainer;
@@ -110,9 +107,6 @@ private:
     std::optional<double> selectedWeekDistance();
     // The compact layout's vehicle cards and the selected vehicle's details with its work order.
     void feedBrowser();
-    // The selected vehicle's running work order in its panel, and the predicted arrival at that
-    // order's next stop, followed while they stay the same.
-    void feedActiveOrder(GpsVehicleInspectorInput& input);
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
     // "Plan Route" of the selected vehicle's panel: a plan from the vehicle, the planner shown.
@@ -147,13 +141,6 @@ private:
     std::optional<QString> m_weekDistanceKey;
     bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
-    // The vehicle as it was when its work order was first asked for: the match followed since.
-    std::optional<GpsVehicle> m_orderVehicle;
-    // The last match and prediction read, shown while they are read again.
-    std::optional<VehicleWorkOrderMatch> m_lastOrderMatch;
-    std::optional<EtaPrediction> m_lastEta;
-    std::unique_ptr<ProviderSubscription> m_etaHold;
-    std::optional<EtaPredictionKey> m_etaKey;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
     std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;

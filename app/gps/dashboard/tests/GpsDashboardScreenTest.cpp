@@ -27,8 +27,6 @@
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
-#include "gps/eta/EtaProviders.h"
-#include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
@@ -60,8 +58,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -463,75 +459,6 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
         return owner.messages->currentText() == u"The notified vehicle is not available in your connected GPS accounts."_s;
     }, 20000)) << owner.messages->currentText().toStdString();
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
-}
-
-bool showsText(QWidget* root, const QString& wanted)
-{
-    const QList<QLabel*> labels = root->findChildren<QLabel*>();
-    return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->isVisible() && label->text().contains(wanted); });
-}
-
-// The selected truck's running work order fills its panel, and the arrival the server predicted
-// at the order's next stop (on that stop's clock) shows in the "Predictive ETA" card with the live
-// route the server follows.
-TEST(GpsDashboardPage, TheSelectedTrucksWorkOrderAndItsPredictedArrivalAtTheNextStopShowInItsPanel)
-{
-    Owner owner;
-    QWidget* page = owner.open(u"/gps/dashboard"_s);
-    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
-    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
-    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, first->property("vehicleKey").toString());
-    const std::string company = owner.company.toStdString();
-    const QString truck = *owner.seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
-                                            u"returning id::text"_s,
-        Json::array({company, plateForGpsVehicle(vehicle).toStdString()}));
-    const Json stops = Json::array({
-        Json{{"type", "loading"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}, {"isCompleted", true},
-            {"dateTime", "2030-03-04T08:00:00Z"}, {"timeType", "fixed"}},
-        Json{{"type", "unloading"}, {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}, {"dateTime", "2030-03-04T14:00:00"},
-            {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}},
-    });
-    const QString trip = *owner.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
-                                           u"activities) values ($1, 'WO-ETA-1', $2::uuid, $3, 'active', $4::jsonb) returning id::text"_s,
-        Json::array({company, truck.toStdString(), plateForGpsVehicle(vehicle).toStdString(), stops.dump()}));
-    // As the server stores it: the deadline is 14:00 on Sofia's clock.
-    const Json details{{"targetTimeZone", "Europe/Sofia"}, {"liveRouteStatus", "live_rerouted"}, {"isLiveRerouted", true}, {"breakCount", 1}};
-    owner.seed.value(u"insert into public.gps_eta_predictions (company_id, trip_id, truck_id, target_activity_index, target_deadline_at, "
-                     u"predicted_arrival_at, route_distance_meters, traffic_delay_seconds, margin_seconds, status, confidence, details, "
-                     u"computed_at, expires_at) values ($1, $2::uuid, $3::uuid, 1, '2030-03-04T12:00:00Z', '2030-03-04T11:40:00Z', 146000, "
-                     u"300, 1200, 'at_risk', 'traffic_only', $4::jsonb, now(), now() + interval '1 day') returning id::text"_s,
-        Json::array({company, trip.toStdString(), truck.toStdString(), details.dump()}));
-
-    // The rows are built again at every live update: the vehicle's row as it is now.
-    for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
-        if (row->property("vehicleKey").toString() == gpsVehicleKey(vehicle))
-            testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
-    auto* panel = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
-    ASSERT_TRUE(testing::eventually([&] { return panel->findChild<QWidget*>(u"gps-eta-summary"_s) != nullptr; }, 20000));
-    EXPECT_NE(panel->findChild<QWidget*>(u"gps-active-order-summary"_s), nullptr);
-    EXPECT_TRUE(showsText(panel, u"WO-ETA-1"_s));
-    EXPECT_TRUE(showsText(panel, u"1/2"_s)) << "the loading is done";
-    EXPECT_TRUE(showsText(panel, u"Showing updated live route"_s)) << "the live route the server follows";
-    QWidget* card = panel->findChild<QWidget*>(u"gps-eta-summary"_s);
-    EXPECT_TRUE(showsText(card, u"At risk"_s));
-    EXPECT_TRUE(showsText(card, u"146 km"_s));
-    EXPECT_TRUE(showsText(card, u"+20m"_s)) << "the margin";
-    EXPECT_TRUE(showsText(card, u"EET"_s)) << "the arrival on the stop's clock";
-    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-eta-card"_s);
-
-    // A prediction for another deadline of the stop is not this one's: the card waits for its own.
-    owner.seed.value(u"update public.gps_eta_predictions set target_deadline_at = '2030-03-04T13:00:00Z' where trip_id = $1::uuid "
-                     u"returning id::text"_s,
-        Json::array({trip.toStdString()}));
-    EtaPredictionKey followed;
-    followed.tripId = trip;
-    followed.truckId = truck;
-    followed.targetActivityIndex = 1;
-    followed.expectedDeadline = Instant::parseIso(u"2030-03-04T12:00:00Z"_s);
-    owner.account->invalidate(etaPredictionProvider(followed));
-    ASSERT_TRUE(testing::eventually([&] {
-        return panel->findChild<QWidget*>(u"gps-eta-summary"_s) == nullptr && showsText(panel, u"No ETA prediction yet."_s);
-    }, 20000));
 }
 
 // Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,

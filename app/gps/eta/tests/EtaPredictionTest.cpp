@@ -1,8 +1,6 @@
 // The prediction record's lenient readers, its deadline match, the refresh key and how a refresh
-// answer is read, which prediction the vehicle panel follows and the live route it carries, on
-// their own.
+// answer is read, on their own.
 
-#include "gps/eta/EtaFollowedTarget.h"
 #include "gps/eta/EtaPrediction.h"
 #include "gps/eta/EtaPredictionRepository.h"
 
@@ -125,74 +123,6 @@ TEST(EtaPrediction, RefreshTimesAreDroppedAfterTheirWindow)
     state.recordRefresh(u"b"_s, start.addSecs(100));
     EXPECT_FALSE(state.lastRefresh(u"a"_s, start.addSecs(300))) << "300 s on, the key is refreshed again";
     EXPECT_EQ(state.keptRefreshes(), 1) << "and its entry is gone";
-}
-
-// The panel follows the work order's truck at its next stop, on the deadline the server stores:
-// a stop's time without a zone is read on the stop's clock, as the server reads it.
-TEST(EtaPrediction, ThePanelFollowsTheNextStopOfTheWorkOrdersTruckOnTheServersDeadline)
-{
-    const auto stop = [](const char* time, std::optional<QString> zone) {
-        TripActivity activity;
-        if (time)
-            activity.dateTime = *Instant::parseIso(QString::fromLatin1(time));
-        activity.timeZone = std::move(zone);
-        return activity;
-    };
-    struct DeadlineCase {
-        const char* name;
-        TripActivity stop;
-        std::optional<Instant> expected;
-    };
-    const DeadlineCase deadlines[] = {
-        {"on the stop's winter clock", stop("2025-03-04T14:00:00", u"Europe/Sofia"_s), at("2025-03-04T12:00:00Z")},
-        {"on the stop's summer clock", stop("2025-07-04T14:00:00.250", u"Europe/Sofia"_s), at("2025-07-04T11:00:00.250Z")},
-        {"with its own zone", stop("2025-03-04T14:00:00+01:00", u"Europe/Sofia"_s), at("2025-03-04T13:00:00Z")},
-        {"without a zone of the stop", stop("2025-03-04T14:00:00", std::nullopt), at("2025-03-04T14:00:00Z")},
-        {"with an unknown zone", stop("2025-03-04T14:00:00", u"Mars/Olympus"_s), at("2025-03-04T14:00:00Z")},
-        {"without a time", stop(nullptr, u"Europe/Sofia"_s), std::nullopt},
-    };
-    for (const DeadlineCase& item : deadlines) {
-        const std::optional<Instant> deadline = etaStopDeadline(item.stop);
-        EXPECT_EQ(deadline, item.expected) << item.name << ": " << (deadline ? deadline->toIsoUtc().toStdString() : "none");
-    }
-
-    Trip trip;
-    trip.id = u"trip-1"_s;
-    trip.truckId = u"truck-7"_s;
-    trip.activities = {stop("2025-03-04T08:00:00Z", std::nullopt), stop("2025-03-04T14:00:00", u"Europe/Sofia"_s)};
-    const std::optional<EtaPredictionKey> key = etaPredictionKeyFor(trip, 1);
-    ASSERT_TRUE(key);
-    EXPECT_EQ(etaRefreshKey(*key), u"trip-1|truck-7|1|2025-03-04T12:00:00.000Z"_s);
-    Trip noTruck = trip;
-    noTruck.truckId = u"  "_s;
-    Trip unsaved = trip;
-    unsaved.id.clear();
-    EXPECT_FALSE(etaPredictionKeyFor(trip, std::nullopt)) << "a work order with every stop done";
-    EXPECT_FALSE(etaPredictionKeyFor(trip, 2)) << "a stop beyond the work order's";
-    EXPECT_FALSE(etaPredictionKeyFor(trip, -1));
-    EXPECT_FALSE(etaPredictionKeyFor(noTruck, 1)) << "a work order without its truck";
-    EXPECT_FALSE(etaPredictionKeyFor(unsaved, 1)) << "a work order not stored";
-}
-
-TEST(EtaPrediction, TheLiveRouteIsTheStateTheServerStoredWithThePrediction)
-{
-    const std::pair<Json, GpsRoutePreviewStatus> cases[] = {
-        {Json{{"liveRouteStatus", "following_planned_route"}}, GpsRoutePreviewStatus::followingPlannedRoute},
-        {Json{{"liveRouteStatus", "maybe_off_route"}}, GpsRoutePreviewStatus::maybeOffRoute},
-        {Json{{"liveRouteStatus", "rerouting"}}, GpsRoutePreviewStatus::rerouting},
-        {Json{{"liveRouteStatus", "live_rerouted"}}, GpsRoutePreviewStatus::liveRerouted},
-        {Json{{"liveRouteStatus", "reroute_failed"}}, GpsRoutePreviewStatus::rerouteFailed},
-        {Json{{"liveRouteStatus", "saved_plan"}}, GpsRoutePreviewStatus::savedPlan},
-        {Json{{"liveRouteStatus", "Live_Rerouted"}}, GpsRoutePreviewStatus::savedPlan},
-        {Json{{"liveRouteStatus", 3}}, GpsRoutePreviewStatus::savedPlan},
-        {Json::object(), GpsRoutePreviewStatus::savedPlan},
-    };
-    for (const auto& [details, expected] : cases) {
-        EtaPrediction prediction;
-        prediction.details = details;
-        EXPECT_EQ(liveRouteStatusOf(prediction), expected) << details.dump();
-    }
-    EXPECT_EQ(liveRouteStatusOf(EtaPrediction{}), GpsRoutePreviewStatus::savedPlan) << "no details at all";
 }
 
 } // namespace
