@@ -47,12 +47,14 @@
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -596,6 +598,36 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+}
+
+// A live update rebuilds the selected vehicle's panel; the planner's field being typed in keeps
+// the focus and takes the rest of the typing.
+TEST(GpsDashboardPage, ALiveUpdateLeavesTheTypingInThePlannersField)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    owner.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner.window.get()));
+    QPointer<QLineEdit> destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    destination->setFocus();
+    QTest::keyClicks(destination, u"42.50"_s);
+    ASSERT_TRUE(destination->hasFocus());
+
+    QPointer<QWidget> content = details->findChild<QWidget*>(u"gpsVehicleInspectorContent"_s);
+    testing::runTask(owner.controller().refresh());
+    ASSERT_TRUE(testing::eventually([&] { return content.isNull(); })) << "the live update rebuilt the panel";
+    ASSERT_FALSE(destination.isNull()) << "the field itself stays";
+    EXPECT_TRUE(destination->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), destination.data());
+    QTest::keyClicks(QApplication::focusWidget(), u"48, 27.4626"_s);
+    EXPECT_EQ(destination->text(), u"42.5048, 27.4626"_s);
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.
