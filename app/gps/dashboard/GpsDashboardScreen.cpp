@@ -20,6 +20,7 @@
 #include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
@@ -208,9 +209,16 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_deps.navigate(gpsHistoryLocation(m_selectedKey));
     });
     connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
-        m_viewSwitch[2]->setChecked(false);
-        if (m_deps.navigate)
+        m_viewSwitch[2]->setChecked(m_workspace->isOpen());
+        // Wide, the workspace beside the map opens and closes; narrower, the geofence page.
+        if (m_layout == GpsDashboardLayout::wide) {
+            if (!m_workspace->isOpen())
+                m_workspace->openCreate();
+            else
+                startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
+        } else if (m_deps.navigate) {
             m_deps.navigate(u"/gps/geofences"_s);
+        }
     });
     headerRow->addStretch(1);
     m_accounts = new QToolButton(header);
@@ -324,6 +332,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    m_workspace = new GpsGeofenceWorkspace(m_account, m_wide);
+    m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
+    m_workspace->hide();
+    connect(m_workspace, &GpsGeofenceWorkspace::changed, this, &GpsDashboardScreen::workspaceChanged);
     // The compact layout's vehicles: a card per vehicle, or the selected one's details.
     ProviderContainer* account = &m_account;
     m_browser = new GpsVehicleBrowserCard(
@@ -349,6 +361,12 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_map, &LiveFleetMapView::mapTapped, this, [this](LatLng at) { m_workspace->placeCentre(at); });
+    connect(m_map, &LiveFleetMapView::geofenceTapped, this, [this](const QString& id) {
+        // The workspace stands beside the map in the wide layout only.
+        if (m_layout == GpsDashboardLayout::wide)
+            m_workspace->focusGeofence(id);
+    });
     connect(m_map, &LiveFleetMapView::noticeRequested, this, [this](const QString& text) {
         // The map's hint takes the place of whatever floating message shows.
         if (MessageHost* host = MessageHost::of(this)) {
@@ -410,7 +428,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         showPlannedRoute();
     });
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
-        if (m_deps.navigate)
+        // Wide, a circle for the selected vehicle in the workspace; narrower, the geofence page.
+        if (m_layout == GpsDashboardLayout::wide && m_selectedKey)
+            m_workspace->openCreate(m_selectedKey);
+        else if (m_deps.navigate)
             m_deps.navigate(u"/gps/geofences"_s);
     });
     column->addWidget(m_body, 1);
@@ -434,11 +455,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             runDeepLinks(*live);
     });
     // The company's active geofences on the map; a geofence screen's change reads them again.
-    const auto showGeofences = [this] {
-        if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
-            m_map->setGeofences(*geofences);
-    };
-    m_geofencesHold = m_account.listen(activeGeofencesProvider, showGeofences);
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
     showGeofences();
     retranslate();
     refresh();
@@ -505,6 +522,7 @@ void GpsDashboardScreen::refresh()
         m_selectedKey = gpsVehicleKey(*selected);
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
+    m_workspace->setVehicles(m_shown, vehicleTrucks());
     m_selectedVehicle = selected;
     feedBrowser();
     placeDetails();
@@ -735,9 +753,13 @@ void GpsDashboardScreen::applyLayout()
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
         m_panel->setFixedWidth(kWidePanelWidth);
+        row->removeWidget(m_workspace);
         row->addWidget(m_panel);
         row->addWidget(m_mapArea, 1);
-        m_panel->show();
+        row->addWidget(m_workspace);
+        // The open geofence workspace takes the vehicle panel's place.
+        m_panel->setVisible(!m_workspace->isOpen());
+        m_workspace->setVisible(m_workspace->isOpen());
         m_mapArea->show();
         m_content->setCurrentWidget(m_wide);
     } else {
@@ -972,6 +994,32 @@ void GpsDashboardScreen::planRoute()
     showPlannedRoute();
 }
 
+void GpsDashboardScreen::workspaceChanged()
+{
+    const bool open = m_workspace->isOpen();
+    m_viewSwitch[2]->setChecked(open);
+    if (m_layout == GpsDashboardLayout::wide) {
+        m_panel->setVisible(!open);
+        m_workspace->setVisible(open);
+    }
+    m_map->setTakesTaps(open);
+    m_map->setFocusedGeofence(open ? m_workspace->focusedGeofenceId() : std::nullopt, m_workspace->focusRequest());
+    showGeofences();
+}
+
+void GpsDashboardScreen::showGeofences()
+{
+    if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
+        m_map->setGeofences(m_workspace->mapGeofences(*geofences));
+}
+
+QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
+{
+    const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
+    return m_account.read(fleetGpsLinkResolverProvider)
+        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+}
+
 void GpsDashboardScreen::showPlannedRoute()
 {
     const GpsRoutePlannerState& state = m_plannerState->state();
@@ -1033,7 +1081,11 @@ void GpsDashboardScreen::shareSelectedVehicle()
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
-        // The open planner first; then the selection.
+        // The open geofence workspace first, then the open planner, then the selection.
+        if (m_workspace->isOpen()) {
+            startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
+            return;
+        }
         if (m_plannerOpen) {
             m_plannerOpen = false;
             placeDetails();

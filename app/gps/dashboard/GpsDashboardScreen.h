@@ -32,6 +32,7 @@ class VehicleDaySummaryNotifier;
 
 class GpsLiveController;
 class GpsRoutePlannerController;
+class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
@@ -123,6 +124,12 @@ private:
     std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
+    // The geofence workspace opened, closed or its draft changed: the wide row and the map follow.
+    void workspaceChanged();
+    // The company's active geofences on the map, with the workspace's draft.
+    void showGeofences();
+    // The live vehicles' keys to the fleet trucks their stored links name.
+    QHash<QString, QString> vehicleTrucks() const;
     void feedDaySummary(const std::optional<QString>& key);
     void retranslate();
 
@@ -178,6 +185,7 @@ private:
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
+    GpsGeofenceWorkspace* m_workspace = nullptr;
     GpsVehicleBrowserCard* m_browser = nullptr;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;

@@ -8,8 +8,12 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/live/GpsLiveController.h"
+#include "gps/planner/GpsTruckImport.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,45 @@ TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)
     }
     EXPECT_EQ(gpsLiveStatusLine(true, kNoon, kNoon.addSecs(5), Language::english), u"Live · 5s ago"_s);
     EXPECT_EQ(gpsLiveStatusLine(false, std::nullopt, kNoon, Language::bulgarian), u"На пауза · Очаква се първо обновяване"_s);
+}
+
+// Only the default draft is not worth asking about; any one field away from it is.
+TEST(GpsDashboardRules, AGeofenceDraftIsUnsavedAsSoonAsOneFieldLeavesItsDefault)
+{
+    EXPECT_FALSE(hasUnsavedGeofenceDraft(u"   "_s, {}, GeofenceCircleDraft{}));
+    const std::vector<std::function<void(QString&, QSet<QString>&, GeofenceCircleDraft&)>> changes{
+        [](QString& name, QSet<QString>&, GeofenceCircleDraft&) { name = u"Depot"_s; },
+        [](QString&, QSet<QString>& keys, GeofenceCircleDraft&) { keys.insert(u"rangeGps|a1|7"_s); },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.center = QPair<double, double>(42.7, 23.3); },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.radius = 1000; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.push = false; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.email = true; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.recipients = {u"ops@example.com"_s}; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        QString name;
+        QSet<QString> keys;
+        GeofenceCircleDraft draft;
+        changes[i](name, keys, draft);
+        EXPECT_TRUE(hasUnsavedGeofenceDraft(name, keys, draft)) << "change " << i;
+    }
+}
+
+// The default name: the one vehicle's plate, "truck" once it left the list, "multi" for two; the
+// trucks of the chosen vehicles once each, without the unlinked ones.
+TEST(GpsDashboardRules, DefaultGeofenceNamesAndTheDraftsTrucks)
+{
+    const QList<GpsVehicle> vehicles{vehicle(u"7"_s, u"Truck 7"_s, u"CA 1234 AB"_s), vehicle(u"8"_s, u"Truck 8"_s, u"PB5555KK"_s)};
+    const QString first = gpsVehicleKey(vehicles[0]);
+    const QString second = gpsVehicleKey(vehicles[1]);
+    const QDateTime local(QDate(2025, 3, 5), QTime(9, 7));
+    EXPECT_EQ(defaultDashboardGeofenceName({first}, vehicles, local), u"GF "_s + plateForGpsVehicle(vehicles[0]) + u" 05.03.2025 09:07"_s);
+    EXPECT_EQ(defaultDashboardGeofenceName({u"rangeGps|a1|gone"_s}, vehicles, local), u"GF truck 05.03.2025 09:07"_s);
+    EXPECT_EQ(defaultDashboardGeofenceName({first, second}, vehicles, local), u"GF multi 05.03.2025 09:07"_s);
+
+    const QHash<QString, QString> trucks{{first, u"t1"_s}, {second, u"t1"_s}, {u"x"_s, QString()}};
+    EXPECT_EQ(geofenceTruckIdsOf({first, second, u"x"_s, u"unlinked"_s}, trucks), QList<QString>{u"t1"_s});
+    EXPECT_TRUE(geofenceTruckIdsOf({}, trucks).isEmpty());
 }
 
 } // namespace

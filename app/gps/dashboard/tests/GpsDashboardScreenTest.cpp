@@ -17,16 +17,21 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapOverlays.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
@@ -48,6 +53,7 @@
 #include "routing/api/RoutingServiceSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
@@ -246,15 +252,22 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
         return (sharing = owner.window->findChild<QWidget*>(u"shareTrackingDialog"_s)) && sharing->isVisible();
     }));
     static_cast<QDialog*>(sharing)->reject();
-    // The view switch: "History" opens the selected vehicle's history, "New Geofence" the geofences.
+    // The view switch: "History" opens the selected vehicle's history; "New Geofence" opens and
+    // closes the geofence workspace beside the map (an untouched draft closes without a question).
     EXPECT_EQ(testing::child<QPushButton>(page, "gpsViewLive")->accessibleName(), u"Live Location"_s);
     EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
     const qsizetype visitedBefore = owner.visited.size();
     testing::click(testing::child<QPushButton>(page, "gpsViewHistory"));
-    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
-    ASSERT_EQ(owner.visited.size(), visitedBefore + 2);
+    ASSERT_EQ(owner.visited.size(), visitedBefore + 1);
     EXPECT_EQ(owner.visited[visitedBefore], gpsHistoryLocation(key));
-    EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
+    auto* newGeofence = testing::child<QPushButton>(page, "gpsViewNewGeofence");
+    testing::click(newGeofence);
+    EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
+    EXPECT_TRUE(newGeofence->isChecked());
+    testing::click(newGeofence);
+    ASSERT_TRUE(testing::eventually([&] { return !testing::child(page, "gps-geofence-workspace")->isVisible(); }));
+    EXPECT_FALSE(newGeofence->isChecked());
+    EXPECT_EQ(owner.visited.size(), visitedBefore + 1);
     EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
     // The owner's teardown waits for the background sync only on a page that never left.
     owner.visited.resize(visitedBefore);
@@ -578,13 +591,19 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
-    // "Create Geofence" of the panel's menu opens the geofences.
+    // "Create Geofence" of the panel's menu opens the geofence workspace for this vehicle alone;
+    // Escape closes the workspace first.
     QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
     ASSERT_NE(createGeofence, nullptr);
     createGeofence->trigger();
-    ASSERT_FALSE(owner.visited.isEmpty());
-    EXPECT_EQ(owner.visited.last(), u"/gps/geofences"_s);
-    owner.visited.clear();
+    auto* workspace = testing::child<GpsGeofenceWorkspace>(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_EQ(workspace->vehicleKeys(), QSet<QString>{key});
+    EXPECT_TRUE(owner.visited.isEmpty());
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(testing::child<QPushButton>(owner.window.get(), "confirmSheetConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
+    EXPECT_TRUE(panel->isVisible()) << "the planner stays open";
 
     // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
     // clears the selection.
@@ -628,6 +647,157 @@ TEST(GpsDashboardPage, ALiveUpdateLeavesTheTypingInThePlannersField)
     EXPECT_EQ(QApplication::focusWidget(), destination.data());
     QTest::keyClicks(QApplication::focusWidget(), u"48, 27.4626"_s);
     EXPECT_EQ(destination->text(), u"42.5048, 27.4626"_s);
+}
+
+// The visible widget of that name (rebuilt forms linger hidden until deleted), waited for.
+template<typename T = QWidget>
+T* shownChild(QWidget* root, const QString& name)
+{
+    T* found = nullptr;
+    testing::eventually([&] {
+        for (T* candidate : root->findChildren<T*>(name))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    }, 10000);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QCheckBox* draftVehicleTick(QWidget* workspace, const QString& key)
+{
+    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"gps-geofence-vehicle"_s))
+        if (tick->isVisible() && tick->property("vehicleKey").toString() == key)
+            return tick;
+    return nullptr;
+}
+
+// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a circle placed by a tap
+// on the map for a ticked vehicle, refused while no fleet truck has its plate, created once one
+// has (the vehicle linked to it); then, from the map, the geofence is switched off, renamed and
+// deleted in the manage tab; a changed draft asks before Escape drops it.
+TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndManagedBeside)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == u"2"_s;
+    }, 20000));
+    const QString key = visibleRows(page, u"gps-folder-unassigned"_s)[0]->property("vehicleKey").toString();
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, key);
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    const auto drawsDraft = [&] {
+        for (const Geofence& geofence : bridge.configuration().geofences)
+            if (geofence.id == u"draft-geofence-inline"_s)
+                return true;
+        return false;
+    };
+
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    QWidget* workspace = testing::child(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_FALSE(testing::child(page, "gpsVehicleFolderPanel")->isVisible()) << "in the vehicle panel's place";
+    EXPECT_EQ(workspace->width(), 400);
+    EXPECT_FALSE(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled());
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s);
+
+    // A tick and a tap: the draft circle on the map; the create button ready.
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) != nullptr; }));
+    draftVehicleTick(workspace, key)->click();
+    bridge.onMapTap(LatLng{42.7, 23.32});
+    ASSERT_TRUE(testing::eventually([&] {
+        return shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text() == u"Selected center: 42.70000, 23.32000"_s;
+    }));
+    ASSERT_TRUE(testing::eventually(drawsDraft));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-1000"_s));
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
+
+    // No fleet truck carries the plate: nothing is stored.
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    ASSERT_TRUE(testing::eventually([&] {
+        return shownChild<QLabel>(workspace, u"gps-geofence-form-error"_s)->text()
+               == u"Could not match the selected GPS vehicle to a fleet truck by plate number."_s;
+    }, 20000));
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
+    };
+    EXPECT_EQ(stored(), u"0"_s);
+
+    // A truck of the plate: the vehicle is linked to it and the geofence made for it.
+    const QString plate = plateForGpsVehicle(vehicle);
+    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
+            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* trucks = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return trucks && std::any_of(trucks->begin(), trucks->end(), [&](const Truck& t) { return t.id == truck.id; });
+    }, 20000));
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + plate); }, 20000))
+        << owner.messages->currentText().toStdString();
+    EXPECT_TRUE(owner.messages->currentText().endsWith(u"\" created"_s));
+    EXPECT_EQ(owner.seed.value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+                  Json::array({truck.id.toStdString()})),
+        vehicle.id);
+    const std::optional<QString> id = owner.seed.value(
+        u"select id::text from public.geofences where company_id = $1 and radius = 1000 and assigned_truck_ids = array[$2::uuid] and is_active"_s,
+        Json::array({owner.company.toStdString(), truck.id.toStdString()}));
+    ASSERT_TRUE(id.has_value());
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible() && testing::child(page, "gpsVehicleFolderPanel")->isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !drawsDraft() && bridge.configuration().geofences.size() == 1; }, 20000));
+    owner.messages->dismissCurrent();
+
+    // Tapped on the map: the manage tab with it; switched off, renamed, deleted.
+    bridge.onGeofenceSelected(*id);
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    auto* list = testing::child<GeofenceListView>(workspace, "geofence-list");
+    auto* rows = testing::child<ItemListView>(list, "geofence-management-list");
+    ASSERT_TRUE(testing::eventually([&] { return list->isVisible() && list->rowOf(*id) >= 0; }, 20000));
+    EXPECT_EQ(bridge.configuration().focusedGeofenceId, id);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-manage"_s);
+    testing::click(rows, rows->model()->index(list->rowOf(*id), 0), 2);
+    const auto column = [&](const char* name) {
+        return owner.seed.value(u"select "_s + QString::fromLatin1(name) + u"::text from public.geofences where id = $1"_s,
+            Json::array({id->toStdString()}));
+    };
+    ASSERT_TRUE(testing::eventually([&] { return column("is_active") == u"false"_s; }, 20000));
+    const auto pick = [&](const char* action) {
+        ASSERT_TRUE(testing::eventually([&] { return rows->isVisible() && list->rowOf(*id) >= 0; }, 20000));
+        testing::click(rows, rows->model()->index(list->rowOf(*id), 0), 3);
+        QMenu* menu = list->rowMenu();
+        ASSERT_TRUE(testing::eventually([&] { return menu->isVisible(); }));
+        QAction* chosen = menu->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(chosen, nullptr);
+        menu->hide();
+        chosen->trigger();
+    };
+    pick("edit");
+    QWidget* dialog = shownChild(owner.window.get(), u"geofence-edit-dialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    shownChild<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"Sofia depot"_s);
+    testing::click(shownChild<QPushButton>(dialog, u"geofence-edit-save"_s));
+    ASSERT_TRUE(testing::eventually([&] { return column("name") == u"Sofia depot"_s; }, 20000));
+    pick("delete");
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"0"_s; }, 20000));
+
+    // A changed draft asks before Escape drops it; kept, then discarded.
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-500"_s));
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s));
+    QTest::qWait(100);
+    EXPECT_TRUE(workspace->isVisible()) << "kept editing";
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s)
+        << "a fresh draft";
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.
