@@ -52,7 +52,7 @@ void registerGpsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/gps"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+        return new GpsEntryScreen(*context.account, gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
     }, AppModules::PageFrame::navigation);
     // The company's geofences: the circle drafted on the map, the list and its changes.
     modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -17,7 +17,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsCompactVehicleSheet.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
+#include "gps/eta/EtaProviders.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
@@ -328,6 +330,12 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_tabs->setObjectName(u"gpsDashboardTabs"_s);
     m_tabs->setDocumentMode(true);
     m_content->addWidget(m_tabs);
+    // Below 600 px the map fills the page and the vehicle cards are a sheet over its bottom.
+    m_compact = new QWidget(m_content);
+    m_compact->setObjectName(u"gpsDashboardCompact"_s);
+    auto* compactColumn = new QVBoxLayout(m_compact);
+    compactColumn->setContentsMargins(0, 0, 0, 0);
+    m_content->addWidget(m_compact);
 
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
@@ -360,6 +368,9 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
+    m_sheet = new GpsCompactVehicleSheet(m_mapArea);
+    m_sheet->hide();
+    connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_map, &LiveFleetMapView::mapTapped, this, [this](LatLng at) { m_workspace->placeCentre(at); });
     connect(m_map, &LiveFleetMapView::geofenceTapped, this, [this](const QString& id) {
@@ -736,7 +747,6 @@ void GpsDashboardScreen::applyLayout()
     // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);
-    m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
@@ -745,6 +755,10 @@ void GpsDashboardScreen::applyLayout()
     m_layoutApplied = true;
     m_layout = wanted;
     const AppStrings& s = AppStrings::of(this);
+    if (wanted != GpsDashboardLayout::compact && !m_sheet->isHidden()) {
+        m_sheet->hide();
+        m_sheet->setBody(nullptr);
+    }
     if (wideNow) {
         m_tabs->clear();
         m_browser->hide();
@@ -762,19 +776,31 @@ void GpsDashboardScreen::applyLayout()
         m_workspace->setVisible(m_workspace->isOpen());
         m_mapArea->show();
         m_content->setCurrentWidget(m_wide);
+    } else if (wanted == GpsDashboardLayout::compact) {
+        // Below 600 px the map fills the page with the vehicle cards in a sheet over it; a new
+        // compact layout places its cards afresh and opens its sheet at its first height.
+        m_tabs->clear();
+        m_panel->hide();
+        m_panel->setParent(m_content);
+        m_mapArea->setParent(m_compact);
+        m_compact->layout()->addWidget(m_mapArea);
+        m_mapArea->show();
+        m_compactOrder = {};
+        m_sheet->setBody(m_browser);
+        m_sheet->setShare(kCompactSheetInitial);
+        m_sheet->show();
+        feedBrowser();
+        m_content->setCurrentWidget(m_compact);
     } else {
-        // Below 600 px the vehicles are cards; up to 1200 px the folder panel.
-        const bool compact = wanted == GpsDashboardLayout::compact;
+        // Up to 1200 px the map and the folder panel are tabs.
         const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
         m_tabs->clear();
         m_panel->setMinimumWidth(0);
         m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
-        QWidget* vehicles = compact ? static_cast<QWidget*>(m_browser) : static_cast<QWidget*>(m_panel);
-        QWidget* other = compact ? static_cast<QWidget*>(m_panel) : static_cast<QWidget*>(m_browser);
-        other->hide();
-        other->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(vehicles, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
@@ -785,6 +811,13 @@ void GpsDashboardScreen::placeDetails()
 {
     const QSize area = m_mapArea->size();
     m_map->setGeometry(QRect(QPoint(0, 0), area));
+    // The compact sheet covers the bottom of the map; the vehicle's figures dock above it.
+    int sheetTop = area.height();
+    if (!m_sheet->isHidden()) {
+        m_sheet->place();
+        m_sheet->raise();
+        sheetTop = m_sheet->y();
+    }
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
@@ -804,11 +837,20 @@ void GpsDashboardScreen::placeDetails()
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
     input.distanceCurrentWeekKm = selectedWeekDistance();
+    input.activeOrder = m_activeOrder;
+    if (m_etaKey) {
+        // Followed in every layout; shown by the wide one's panel.
+        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
+        input.showEta = m_layout == GpsDashboardLayout::wide;
+        input.etaLoading = eta.isLoading();
+        if (const std::optional<EtaPrediction>* value = eta.valueOrNull(); value && *value)
+            input.etaPrediction = **value;
+    }
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
-        const int height = std::min(330, m_details->sizeHint().height());
-        m_details->setGeometry(0, area.height() - height, area.width(), height);
+        const int height = std::min({330, m_details->sizeHint().height(), sheetTop});
+        m_details->setGeometry(0, sheetTop - height, area.width(), height);
     } else {
         // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
         const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
@@ -837,7 +879,9 @@ std::optional<double> GpsDashboardScreen::selectedWeekDistance()
 
 void GpsDashboardScreen::feedBrowser()
 {
-    m_browser->setVehicles(m_shown);
+    // The cards keep the places they first got while the compact layout lives.
+    m_browser->setVehicles(assignCompactVehicleOrder(m_shown, m_compactOrder));
+    m_sheet->setCount(int(m_shown.size()));
     m_browser->showVehicle(m_selectedVehicle);
     const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
     feedDaySummary(key);
@@ -846,17 +890,31 @@ void GpsDashboardScreen::feedBrowser()
     // The selected vehicle's running work order, read again while it stays selected.
     m_orderKey = key;
     m_orderHold.reset();
+    m_etaHold.reset();
+    m_etaKey.reset();
+    m_activeOrder.reset();
     m_browser->setActiveWorkOrder(std::nullopt);
     if (!m_selectedVehicle)
         return;
     const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
-    const auto show = [this, family] {
+    const auto show = [this, family](bool place) {
         const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
         const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
+        m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
+        // Its predicted arrival, read again every 60 s while the vehicle stays selected.
+        const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
+        if (eta != m_etaKey) {
+            m_etaKey = eta;
+            m_etaHold.reset();
+            if (eta)
+                m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });
+        }
+        if (place)
+            placeDetails();
     };
-    m_orderHold = m_account.listen(family, show);
-    show();
+    m_orderHold = m_account.listen(family, [show] { show(true); });
+    show(false);
 }
 
 void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
@@ -943,8 +1001,11 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         return;
     }
     m_controller->setSelectedVehicle(key);
-    if (m_layout != GpsDashboardLayout::wide)
+    if (m_layout == GpsDashboardLayout::medium)
         m_tabs->setCurrentWidget(m_mapArea);
+    else if (m_layout == GpsDashboardLayout::compact)
+        // The sheet goes low to uncover the map.
+        m_sheet->animateTo(0.15, 300);
     const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
     m_map->zoomToVehicle(key, docking.focusOffset);
 }

@@ -3,14 +3,18 @@
 // The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
 // the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
 // folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
-// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; narrower, Map and Vehicles are tabs.
+// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; from 600
+// to 1200 px Map and Vehicles are tabs; below 600 px the map fills the page under the Vehicles sheet.
 // The live controller starts after the first frame and pauses when the screen goes; a company
 // without any GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/eta/EtaPrediction.h"
 #include "gps/links/FleetGpsLinkResolver.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
 
 #include <QPoint>
@@ -30,6 +34,7 @@ namespace quorvane {
 
 class VehicleDaySummaryNotifier;
 
+class GpsCompactVehicleSheet;
 class GpsLiveController;
 class GpsRoutePlannerController;
 class GpsGeofenceWorkspace;
@@ -148,6 +153,11 @@ private:
     std::optional<QString> m_weekDistanceKey;
     bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
+    CompactVehicleOrder m_compactOrder;
+    // The selected vehicle's running work order and the predicted arrival followed for it.
+    std::optional<ActiveWorkOrderSummary> m_activeOrder;
+    std::optional<EtaPredictionKey> m_etaKey;
+    std::unique_ptr<ProviderSubscription> m_etaHold;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
     std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
@@ -182,6 +192,8 @@ private:
     QStackedWidget* m_content = nullptr;
     QWidget* m_wide = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QWidget* m_compact = nullptr;
+    GpsCompactVehicleSheet* m_sheet = nullptr;
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;

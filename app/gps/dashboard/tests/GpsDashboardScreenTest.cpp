@@ -8,8 +8,10 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/FunctionsClient.h"
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -26,6 +28,8 @@
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "gps/dashboard/GpsCompactVehicleSheet.h"
+#include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
@@ -119,28 +123,36 @@ struct Owner {
         window = testing::makeWindow(QSize(1400, 860), Language::english);
         messages = new MessageHost(window.get(), testing::systemClock());
         window->show();
-        if (connected) {
-            GpsAccount range;
-            range.id = u"5b0f3a52-6a43-4c1e-9b1a-0c2d3e4f5a61"_s;
-            range.provider = GpsProvider::rangeGps;
-            range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
-            range.label = u"Main fleet"_s;
-            range.isEnabled = true;
-            EXPECT_TRUE(testing::runTask(controller().connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), true)));
-        }
+        if (connected)
+            connectRange();
+    }
+
+    // The RangeGPS account of the fake, remembered.
+    void connectRange()
+    {
+        GpsAccount range;
+        range.id = u"5b0f3a52-6a43-4c1e-9b1a-0c2d3e4f5a61"_s;
+        range.provider = GpsProvider::rangeGps;
+        range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
+        range.label = u"Main fleet"_s;
+        range.isEnabled = true;
+        EXPECT_TRUE(testing::runTask(controller().connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), true)));
     }
 
     // The dashboard hands the live vehicles to the canonical records in the background: the
     // requests end before the backend client does.
     ~Owner()
     {
-        if (!visited.isEmpty() || !opened)
-            return;
-        EXPECT_TRUE(testing::eventually([this] {
-            return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
-                       Json::array({company.toStdString()})) == u"2"_s;
-        }, 20000));
-        QTest::qWait(300);
+        if (visited.isEmpty() && opened) {
+            EXPECT_TRUE(testing::eventually([this] {
+                return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                           Json::array({company.toStdString()})) == u"2"_s;
+            }, 20000));
+            QTest::qWait(300);
+        }
+        // What still awaits the backend (a company key being made, say) ends while the encryption
+        // and the containers it reaches exist.
+        client->abortInFlight();
     }
 
     GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
@@ -196,6 +208,16 @@ void resizeTo(Owner& owner, QWidget* page, int width)
     owner.window->resize(width, 860);
     page->resize(width, 860);
     QCoreApplication::processEvents();
+}
+
+// A quick drag of the sheet's header by `dy` pixels (negative upwards), released at once.
+void flickSheet(QWidget* header, int dy)
+{
+    const QPoint from = header->rect().center();
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(header, from + QPoint(0, dy * step / 3));
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
 }
 
 void dropKeys(QWidget* section, const QStringList& keys)
@@ -315,14 +337,15 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     resizeTo(owner, page, 600);
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     resizeTo(owner, page, 599);
-    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South) << "compact: the map first, the tabs at the bottom";
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(tabs->isVisible()) << "compact: the map fills the page";
+    auto* sheet = testing::child<GpsCompactVehicleSheet>(page, "gpsCompactVehicleSheet");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(sheet, "gpsCompactVehicleSheetTitle")->text(), u"Vehicles"_s);
+    EXPECT_EQ(testing::child<QLabel>(sheet, "gpsCompactVehicleSheetCount")->text(), u"2"_s);
+    EXPECT_LE(details->geometry().bottom(), sheet->y()) << "the figures dock above the sheet";
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact"_s);
 
     // Closing the figures clears the selection; the screen going pauses the live updates.
-    tabs->setCurrentIndex(0);
-    QCoreApplication::processEvents();
     testing::click(testing::child<QToolButton>(page, "gps-minimized-close"));
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     delete page;
@@ -476,20 +499,31 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
 }
 
-// Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,
-// the tab then shows its details, "Import to Fleet" makes its truck, and the way back clears the
-// selection. Up to 1200 px the tab is the folder panel again.
-TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
+// Below 600 px the map fills the page and a sheet over it shows a card per vehicle: its header drags
+// it and it snaps; a card selects its vehicle on the map and the sheet goes low; dragged up again it
+// shows the vehicle's details, "Import to Fleet" makes its truck, and the way back clears the
+// selection. From 600 px the folder panel is a tab again.
+TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
     resizeTo(owner, page, 599);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
-    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    auto* sheet = testing::child<GpsCompactVehicleSheet>(page, "gpsCompactVehicleSheet");
     auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
     EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->parentWidget(), sheet);
+    EXPECT_DOUBLE_EQ(sheet->share(), 0.22);
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    EXPECT_EQ(sheet->geometry().bottom(), area->height() - 1);
+    EXPECT_NEAR(sheet->height(), area->height() * 0.22, 1);
+    // The header drags the sheet: a quick flick up snaps to the next height, one down back.
+    QWidget* header = testing::child(sheet, "gpsCompactVehicleSheetHeader");
+    flickSheet(header, -60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.45; })) << sheet->share();
+    EXPECT_NEAR(sheet->height(), area->height() * 0.45, 1);
+    flickSheet(header, 60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.22; })) << sheet->share();
     const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
     const QString cardName = u"gps-vehicle-list-card-"_s + vehicle.id;
     ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(cardName) != nullptr; }));
@@ -498,10 +532,11 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
     // Today's figures of the selected vehicle are read from its provider for the card.
     ASSERT_TRUE(testing::eventually([&] { return owner.account->read(gpsDayCacheProvider).find(gpsVehicleKey(vehicle)) != nullptr; }, 20000));
-    EXPECT_EQ(tabs->currentIndex(), 0) << "a card shows its vehicle on the map";
+    // A card shows its vehicle on the map: the sheet goes low.
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.15; })) << sheet->share();
 
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    flickSheet(header, -60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() >= 0.22; })) << sheet->share();
     ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(u"gpsVehicleBrowserDetail"_s) != nullptr; }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
     testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
@@ -523,8 +558,10 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     resizeTo(owner, page, 600);
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
     EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
     EXPECT_FALSE(browser->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 // "Plan Route" starts a plan from the selected vehicle; a typed destination is calculated 450 ms
@@ -798,6 +835,64 @@ TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndM
     ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
     EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s)
         << "a fresh draft";
+}
+
+// The selected vehicle's running work order and the predicted arrival at its next stop: read
+// for the vehicle whose truck the work order names and shown by the wide layout's panel only.
+TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArrivalInTheWideLayout)
+{
+    Owner owner(false);
+    const QString truck = *owner.seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                            u"values ($1, 'CA1234AB', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    const FunctionResponse login = testing::runTask(owner.client->functions().invoke(u"manage-geofence-account"_s,
+        Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"}, {"username", testing::RangeGpsFake::kUser},
+            {"is_active", true}, {"password", testing::RangeGpsFake::kPassword}}));
+    testing::runTask(owner.client->from(u"gps_truck_provider_links"_s)
+            .insert(Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login.data["account"]["id"].get<std::string>()},
+                {"provider_vehicle_id", "1001"}, {"provider_vehicle_name", "CA1234AB"}, {"is_active", true}})
+            .execute());
+    // The application loads the zone database at its start.
+    ensureTimeZonesInitialized();
+    // Loaded this morning in Sofia; to unload tomorrow at noon on Sofia's clock.
+    const QDate today = owner.account->clock().now().toUtc().toDateTime().date();
+    const std::string loadedAt = (today.toString(Qt::ISODate) + u"T06:00:00"_s).toStdString();
+    const std::string unloadBy = (today.addDays(1).toString(Qt::ISODate) + u"T12:00:00"_s).toStdString();
+    const Json loading{{"type", "loading"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}, {"isCompleted", true},
+        {"dateTime", loadedAt}, {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
+    const Json unloading{{"type", "unloading"}, {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}, {"dateTime", unloadBy},
+        {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
+    const QString trip = *owner.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, status, activities) "
+                                           u"values ($1, 'WO-88', $2, 'active', $3::jsonb) returning id::text"_s,
+        Json::array({owner.company.toStdString(), truck.toStdString(), Json::array({loading, unloading}).dump()}));
+    owner.connectRange();
+
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, 1400);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* row = nullptr;
+    for (QWidget* candidate : visibleRows(page, u"gps-folder-unassigned"_s))
+        if (findGpsVehicleByKey(owner.controller().data()->vehicles, candidate->property("vehicleKey").toString())->id == u"1001"_s)
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->input().activeOrder.has_value(); }, 20000));
+    EXPECT_EQ(details->input().activeOrder->trip.id, trip);
+    EXPECT_EQ(details->input().activeOrder->completedStops, 1);
+    EXPECT_EQ(details->input().activeOrder->totalStops, 2);
+    EXPECT_TRUE(details->input().showEta);
+    // Its deadline: tomorrow's noon in Sofia.
+    const std::optional<EtaPredictionKey> eta = gpsEtaPredictionKey(details->input().activeOrder->trip);
+    ASSERT_TRUE(eta && eta->expectedDeadline);
+    EXPECT_EQ(eta->expectedDeadline->toUtc(), sofiaWallTimeToUtc(*Instant::parseIso(QString::fromStdString(unloadBy))));
+    ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
+    EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
+    // Narrower, the prediction is still followed but not shown.
+    resizeTo(owner, page, 1000);
+    EXPECT_FALSE(details->input().showEta);
+    EXPECT_TRUE(details->input().activeOrder.has_value());
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.
