@@ -1075,5 +1075,92 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
 }
 
+// Selection mode: "Select" ticks rows by tap or check box (a tap then selects nothing on the map),
+// "Select all visible" takes only what the search shows and keeps earlier ticks, a ticked row drags
+// the whole selection and an unticked one nothing, and the bar's Move takes the selection into the
+// chosen folder and ends the selection; Done empties it.
+TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMovesThemTogether)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
+    GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
+    const GpsFolder north = testing::runTask(folders.createFolder(u"North"_s, u"#22C55E"_s));
+    const QString section = u"gps-folder-"_s + north.id;
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) != nullptr; }));
+
+    auto* toggle = testing::child<QToolButton>(panel, "gpsFolderSelectToggle");
+    EXPECT_EQ(toggle->text(), u"Select"_s);
+    EXPECT_EQ(toggle->toolTip(), u"Select vehicles"_s);
+    EXPECT_FALSE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    testing::click(toggle);
+    EXPECT_EQ(toggle->text(), u"Done"_s);
+    EXPECT_TRUE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    const auto count = [&] { return testing::child<QLabel>(panel, "gpsFolderSelectionCount")->text(); };
+    EXPECT_EQ(count(), u"0 selected"_s);
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "gpsFolderSelectionMove")->isEnabled());
+    // A tap ticks; the map's selection stays as it was.
+    const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+    const QString first = rows[0]->property("vehicleKey").toString();
+    const QString second = rows[1]->property("vehicleKey").toString();
+    testing::click(rows[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+    const auto rowOf = [&](const QString& key) -> QWidget* {
+        for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+            if (row->property("vehicleKey").toString() == key)
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(testing::eventually([&] { return rowOf(first) && rowOf(first)->findChild<QWidget*>(u"gps-vehicle-drag-handle-"_s + first); }));
+    EXPECT_EQ(rowOf(second)->findChild<QToolButton*>(u"gpsVehicleMove"_s), nullptr) << "no move button in selection mode";
+
+    // "Select all visible" under a search that shows only the second vehicle keeps the first.
+    const GpsVehicle other = *findGpsVehicleByKey(owner.controller().data()->vehicles, second);
+    testing::child<QLineEdit>(panel, "gpsVehicleSearch")->setText(other.name);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    auto* all = testing::child<QToolButton>(panel, "gpsFolderSelectAll");
+    EXPECT_EQ(all->toolTip(), u"Select all visible"_s);
+    testing::click(all);
+    EXPECT_EQ(count(), u"2 selected"_s);
+    EXPECT_EQ(all->toolTip(), u"Clear visible selection"_s);
+    testing::click(all);
+    EXPECT_EQ(count(), u"1 selected"_s) << "the hidden vehicle stays ticked";
+    // The check box ticks too.
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->click();
+    EXPECT_EQ(count(), u"2 selected"_s);
+    testing::child<QLineEdit>(panel, "gpsVehicleSearch")->clear();
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+    for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+        EXPECT_TRUE(row->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->isChecked());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folder-selection"_s);
+
+    // The bar's Move: every folder and Unassigned; the selection goes into North together.
+    testing::click(testing::child<QPushButton>(panel, "gpsFolderSelectionMove"));
+    QWidget* chooser = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
+    EXPECT_EQ(chooser->windowTitle(), u"Move 2 vehicles"_s);
+    EXPECT_NE(chooser->findChild<QPushButton*>(u"gpsMoveTarget-unassigned"_s), nullptr);
+    testing::click(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str()));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 2; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"2 vehicles moved to North"_s; }));
+    EXPECT_EQ(toggle->text(), u"Select"_s) << "a move of several ends the selection";
+    EXPECT_FALSE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    testing::runTask(folders.reload());
+    EXPECT_EQ(QSet<QString>(folders.state().value()[0].vehicleKeys.cbegin(), folders.state().value()[0].vehicleKeys.cend()),
+        (QSet<QString>{first, second}));
+
+    // Done empties the selection.
+    testing::click(toggle);
+    testing::click(visibleRows(page, section)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    testing::click(toggle);
+    EXPECT_EQ(toggle->text(), u"Select"_s);
+    testing::click(toggle);
+    EXPECT_EQ(count(), u"0 selected"_s) << "Done emptied the selection";
+}
+
 } // namespace
 } // namespace quorvane
