@@ -340,6 +340,9 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    connect(m_panel, &GpsVehicleFolderPanel::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    connect(m_panel, &GpsVehicleFolderPanel::shareRequested, this, &GpsDashboardScreen::shareVehicle);
+    connect(m_panel, &GpsVehicleFolderPanel::geofencesRequested, this, &GpsDashboardScreen::createGeofenceFor);
     m_workspace = new GpsGeofenceWorkspace(m_account, m_wide);
     m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
     m_workspace->hide();
@@ -400,8 +403,14 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         m_detailsCollapsed = !m_detailsCollapsed;
         placeDetails();
     });
-    connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
-    connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, &GpsDashboardScreen::shareSelectedVehicle);
+    connect(m_details, &GpsVehicleInspector::detailsRequested, this, [this] {
+        if (m_selectedVehicle)
+            openVehicleDetails(*m_selectedVehicle);
+    });
+    connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, [this] {
+        if (m_selectedVehicle)
+            shareVehicle(*m_selectedVehicle);
+    });
     connect(m_details, &GpsVehicleInspector::openTruckRequested, this, [this] {
         if (m_selectedTruckId && m_deps.navigate)
             m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
@@ -439,11 +448,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         showPlannedRoute();
     });
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
-        // Wide, a circle for the selected vehicle in the workspace; narrower, the geofence page.
-        if (m_layout == GpsDashboardLayout::wide && m_selectedKey)
-            m_workspace->openCreate(m_selectedKey);
-        else if (m_deps.navigate)
-            m_deps.navigate(u"/gps/geofences"_s);
+        if (m_selectedKey)
+            createGeofenceFor(*m_selectedKey);
     });
     column->addWidget(m_body, 1);
 
@@ -1107,17 +1113,15 @@ void GpsDashboardScreen::clearSelection()
     m_controller->setSelectedVehicle(std::nullopt);
 }
 
-void GpsDashboardScreen::openVehicleDetails()
+void GpsDashboardScreen::openVehicleDetails(const GpsVehicle& vehicle)
 {
-    if (!m_selectedVehicle)
-        return;
     auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&m_account.read(gpsAccountRegistryProvider));
     if (!registry)
         return;
     auto reads = std::make_shared<RegistryVehicleDetailReads>(*registry, m_account.clock());
     QPointer<GpsDashboardScreen> self(this);
     Clock* clock = &m_account.clock();
-    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle = *m_selectedVehicle, reads, clock]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle, reads, clock]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
@@ -1125,18 +1129,25 @@ void GpsDashboardScreen::openVehicleDetails()
     });
 }
 
-void GpsDashboardScreen::shareSelectedVehicle()
+void GpsDashboardScreen::shareVehicle(const GpsVehicle& vehicle)
 {
-    if (!m_selectedVehicle)
-        return;
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         auto sharing = showShareTrackingDialog(self.data(), *account, vehicle);
         co_await std::move(sharing);
     });
+}
+
+void GpsDashboardScreen::createGeofenceFor(const QString& key)
+{
+    // Wide, a circle for the vehicle in the workspace; narrower, the geofence page.
+    if (m_layout == GpsDashboardLayout::wide)
+        m_workspace->openCreate(key);
+    else if (m_deps.navigate)
+        m_deps.navigate(u"/gps/geofences"_s);
 }
 
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)

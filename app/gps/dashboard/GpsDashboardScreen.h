@@ -103,10 +103,12 @@ private:
     void placeDetails();
     void vehicleTapped(const QString& key);
     void clearSelection();
-    // "Vehicle Details": the telemetry dialog of the selected vehicle.
-    void openVehicleDetails();
-    // "Share Location" of the selected vehicle: its tracking-link dialog.
-    void shareSelectedVehicle();
+    // "Vehicle Details": the telemetry dialog of a vehicle.
+    void openVehicleDetails(const GpsVehicle& vehicle);
+    // "Share Location" of a vehicle: its tracking-link dialog.
+    void shareVehicle(const GpsVehicle& vehicle);
+    // A geofence for the vehicle: the workspace beside the wide map, else the geofence page.
+    void createGeofenceFor(const QString& key);
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
     // The selected vehicle's kilometres since the start of the week, once read.

@@ -11,6 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/GpsEnums.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/folders/GpsFolderGroups.h"
@@ -76,6 +77,10 @@ constexpr TextPair kClearVisible{"Clear visible selection", "Изчисти ви
 constexpr TextPair kMoveSelection{"Move", "Премести"};
 constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избора"};
 constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
+constexpr TextPair kRowDetails{"Details", "Детайли"};
+constexpr char16_t kShareGlyph = 0xe80d;
+constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
+constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
 constexpr TextPair kNewFolder{"New Folder", "Нова папка"};
 constexpr TextPair kEditFolder{"Edit Folder", "Редактиране на папка"};
 constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
@@ -772,6 +777,12 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
             line->addWidget(handle);
         }
     } else {
+        // The provider's first two letters in its colour: blue for RangeGPS, green for the others.
+        const QColor providerColor = vehicle.provider == GpsProvider::rangeGps ? QColor(0x3B, 0x82, 0xF6) : QColor(0x22, 0xC5, 0x5E);
+        auto* badge = plainTextLabel(gpsProviderDisplayName(vehicle.provider).left(2), u"gpsVehicleProviderBadge"_s, row);
+        badge->setStyleSheet(u"color: "_s + cssColor(providerColor) + u"; background: "_s + cssColor(withAlpha(providerColor, 0.14))
+                             + u"; border-radius: 4px; padding: 1px 4px; font-size: 11px; font-weight: 600;"_s);
+        line->addWidget(badge);
         auto* move = iconToolButton(u"gpsVehicleMove"_s, materialIcon::compareArrows, theme.scheme.onSurfaceVariant, s(kMoveVehicle), row);
         connect(move, &QToolButton::clicked, this, [this, vehicle, folderId] { chooseFolderAndMove(vehicle, folderId); });
         line->addWidget(move);
@@ -785,6 +796,10 @@ bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
     if (!widget)
         return QWidget::eventFilter(watched, event);
     if (widget->objectName() == u"gpsVehicleRow"_s) {
+        if (event->type() == QEvent::ContextMenu) {
+            showRowMenu(widget, widget->property("vehicleKey").toString());
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress)
             m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
@@ -827,6 +842,28 @@ bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
+{
+    const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key);
+    if (!vehicle)
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"gpsVehicleRowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* details = menu->addAction(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurface, 18), s(kRowDetails));
+    details->setObjectName(u"details"_s);
+    QAction* share = menu->addAction(materialIconOf(kShareGlyph, theme.scheme.onSurface, 18), s(kRowShare));
+    share->setObjectName(u"share"_s);
+    QAction* geofence = menu->addAction(materialIconOf(materialIcon::locationOn, theme.scheme.onSurface, 18), s(kRowGeofences));
+    geofence->setObjectName(u"geofence"_s);
+    connect(details, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT detailsRequested(v); });
+    connect(share, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT shareRequested(v); });
+    connect(geofence, &QAction::triggered, this, [this, key] { Q_EMIT geofencesRequested(key); });
+    menu->popup(row->mapToGlobal(row->rect().center()));
 }
 
 void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)

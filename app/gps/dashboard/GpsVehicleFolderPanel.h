@@ -85,6 +85,10 @@ public:
 Q_SIGNALS:
     void vehicleSelected(const QString& key);
     void selectionCleared();
+    // A row's right-click menu: "Details", "Share Location", "Geofences" of that vehicle.
+    void detailsRequested(const GpsVehicle& vehicle);
+    void shareRequested(const GpsVehicle& vehicle);
+    void geofencesRequested(const QString& key);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -109,6 +113,7 @@ private:
     QList<GpsVehicle> dragVehicles(const QString& key) const;
     // The bar's "Move": the chooser of every folder and Unassigned for the selected vehicles.
     void moveSelection();
+    void showRowMenu(QWidget* row, const QString& key);
     // The folder chooser titled `title`; the chosen destination takes `vehicles`.
     void chooseAndMove(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& offered,
         const QList<GpsVehicle>& vehicles);

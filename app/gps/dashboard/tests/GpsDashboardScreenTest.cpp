@@ -58,6 +58,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
@@ -1075,7 +1076,8 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
 }
 
-// Selection mode: "Select" ticks rows by tap or check box (a tap then selects nothing on the map),
+// A row's right-click menu opens the vehicle's details and a geofence for it. Selection mode:
+// "Select" ticks rows by tap or check box (a tap then selects nothing on the map),
 // "Select all visible" takes only what the search shows and keeps earlier ticks, a ticked row drags
 // the whole selection and an unticked one nothing, and the bar's Move takes the selection into the
 // chosen folder and ends the selection; Done empties it.
@@ -1089,6 +1091,35 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     const GpsFolder north = testing::runTask(folders.createFolder(u"North"_s, u"#22C55E"_s));
     const QString section = u"gps-folder-"_s + north.id;
     ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) != nullptr; }));
+
+    // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
+    QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    EXPECT_EQ(testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge")->text(), u"Ra"_s);
+    const auto rowMenu = [&](QWidget* row) -> QMenu* {
+        QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QCoreApplication::sendEvent(row, &context);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(testing::eventually([&] {
+            for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
+                if (candidate->isVisible())
+                    menu = candidate;
+            return menu != nullptr;
+        }));
+        return menu;
+    };
+    QMenu* menu = rowMenu(firstRow);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries.append(action->objectName() + u'=' + action->text());
+    EXPECT_EQ(entries, (QStringList{u"details=Details"_s, u"share=Share Location"_s, u"geofence=Geofences"_s}));
+    menu->findChild<QAction*>(u"details"_s)->trigger();
+    menu->close();
+    QWidget* telemetry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (telemetry = owner.window->findChild<QWidget*>(u"gpsVehicleTelemetryDialog"_s)) && telemetry->isVisible();
+    }));
+    static_cast<QDialog*>(telemetry)->reject();
 
     auto* toggle = testing::child<QToolButton>(panel, "gpsFolderSelectToggle");
     EXPECT_EQ(toggle->text(), u"Select"_s);
@@ -1160,6 +1191,15 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     EXPECT_EQ(toggle->text(), u"Select"_s);
     testing::click(toggle);
     EXPECT_EQ(count(), u"0 selected"_s) << "Done emptied the selection";
+    testing::click(toggle);
+
+    // The menu's Geofences: the workspace beside the map drafts a geofence for that vehicle.
+    menu = rowMenu(visibleRows(page, section)[0]);
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>(u"geofence"_s)->trigger();
+    menu->close();
+    EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
+    EXPECT_FALSE(panel->isVisible()) << "the workspace takes the panel's place";
 }
 
 } // namespace
