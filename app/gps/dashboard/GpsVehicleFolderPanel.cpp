@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -377,6 +378,17 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     barRow->addWidget(m_selectionCancel);
     m_selectionBar->hide();
     column->addWidget(m_selectionBar);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(500);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_selectionMode || m_pendingKeys.contains(m_longPressKey))
+            return;
+        m_longPressDone = true;
+        m_selectionMode = true;
+        m_selectedKeys.insert(m_longPressKey);
+        rebuild();
+    });
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"gpsFolderPanelScroll"_s);
     scroll->setWidgetResizable(true);
@@ -758,7 +770,17 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);
     open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);
+    connect(open, &QPushButton::pressed, this, [this, key, pending] {
+        m_longPressDone = false;
+        if (pending || m_selectionMode)
+            return;
+        m_longPressKey = key;
+        m_longPress->start();
+    });
+    connect(open, &QPushButton::released, m_longPress, &QTimer::stop);
     connect(open, &QPushButton::clicked, this, [this, key] {
+        if (m_longPressDone)
+            return;
         // In selection mode a tap ticks the row; it works while the row's move runs too.
         if (m_selectionMode)
             toggleTicked(key);

@@ -24,6 +24,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -131,6 +132,11 @@ private:
     bool m_selectionMode = false;
     QSet<QString> m_selectedKeys;
     QPoint m_dragStart;
+    // A row held for 500 ms starts selection mode with its vehicle ticked; the click that ends
+    // that press does nothing more.
+    QTimer* m_longPress = nullptr;
+    QString m_longPressKey;
+    bool m_longPressDone = false;
 
     QToolButton* m_back = nullptr;
     QLabel* m_leading = nullptr;

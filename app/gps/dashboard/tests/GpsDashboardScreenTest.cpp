@@ -1077,7 +1077,7 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
 }
 
 // A row's right-click menu opens the vehicle's details and a geofence for it. Selection mode:
-// "Select" ticks rows by tap or check box (a tap then selects nothing on the map),
+// "Select" (or a row held down) ticks rows by tap or check box (a tap then selects nothing on the map),
 // "Select all visible" takes only what the search shows and keeps earlier ticks, a ticked row drags
 // the whole selection and an unticked one nothing, and the bar's Move takes the selection into the
 // chosen folder and ends the selection; Done empties it.
@@ -1191,6 +1191,14 @@ TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMove
     EXPECT_EQ(toggle->text(), u"Select"_s);
     testing::click(toggle);
     EXPECT_EQ(count(), u"0 selected"_s) << "Done emptied the selection";
+    testing::click(toggle);
+    // A row held down starts selection mode with its vehicle ticked.
+    QPointer<QPushButton> held = visibleRows(page, section)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s);
+    QTest::mousePress(held, Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->text() == u"Done"_s; }));
+    if (held && held->isVisible())
+        QTest::mouseRelease(held, Qt::LeftButton);
+    EXPECT_EQ(count(), u"1 selected"_s);
     testing::click(toggle);
 
     // The menu's Geofences: the workspace beside the map drafts a geofence for that vehicle.
