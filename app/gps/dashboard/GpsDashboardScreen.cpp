@@ -86,6 +86,10 @@ constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr TextPair kMore{"More", "Още"};
 constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
+constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
+constexpr TextPair kCompactAccounts{"GPS accounts", "GPS акаунти"};
+constexpr TextPair kCompactIntegrations{"Integrations", "Интеграции"};
+constexpr TextPair kCompactLogout{"Logout", "Изход"};
 constexpr TextPair kMapTab{"Map", "Карта"};
 constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
@@ -274,10 +278,27 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto* moreMenu = new QMenu(m_more);
     moreMenu->setObjectName(u"gpsDashboardMoreMenu"_s);
+    // Below 600 px the menu holds Refresh, GPS accounts, Integrations and Logout; wider, Import
+    // to Fleet and Geofencing Integrations.
+    QAction* refreshEntry = moreMenu->addAction(QString());
+    refreshEntry->setObjectName(u"refresh"_s);
+    QAction* accountsEntry = moreMenu->addAction(QString());
+    accountsEntry->setObjectName(u"accounts"_s);
     QAction* import = moreMenu->addAction(QString());
     import->setObjectName(u"import"_s);
     QAction* integrations = moreMenu->addAction(QString());
     integrations->setObjectName(u"connections"_s);
+    QAction* logout = moreMenu->addAction(QString());
+    logout->setObjectName(u"logout"_s);
+    connect(refreshEntry, &QAction::triggered, this, [this] {
+        if (m_controller)
+            startOwnedTask(this, u"gpsDashboardRefresh"_s, [c = m_controller] { return c->refresh(); });
+    });
+    for (QAction* entry : {accountsEntry, logout})
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            if (m_deps.pageAction)
+                m_deps.pageAction(this, entry->objectName());
+        });
     connect(import, &QAction::triggered, this, [this] {
         if (m_deps.pageAction)
             m_deps.pageAction(this, u"import"_s);
@@ -622,8 +643,36 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
     });
 }
 
+void GpsDashboardScreen::refreshMoreMenu(const GpsLiveState* live)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool compact = m_layoutApplied && m_layout == GpsDashboardLayout::compact;
+    const bool anyAccount = live && (!live->enabledAccounts.isEmpty() || !live->disabledAccounts.isEmpty());
+    for (QAction* action : m_more->menu()->actions()) {
+        const QString name = action->objectName();
+        if (name == u"refresh"_s) {
+            action->setText(s(kCompactRefresh));
+            action->setVisible(compact);
+        } else if (name == u"accounts"_s) {
+            action->setText(s(kCompactAccounts));
+            action->setVisible(compact && anyAccount);
+        } else if (name == u"import"_s) {
+            action->setText(s(kImport));
+            action->setVisible(!compact);
+        } else if (name == u"connections"_s) {
+            action->setText(s(compact ? kCompactIntegrations : kIntegrations));
+        } else if (name == u"logout"_s) {
+            action->setText(s(kCompactLogout));
+            action->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
+            action->setVisible(compact);
+        }
+    }
+}
+
 void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
 {
+    refreshMoreMenu(live);
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool isLive = live && live->liveUpdatesActive;
@@ -702,12 +751,7 @@ void GpsDashboardScreen::retranslate()
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_more->setToolTip(s(kMore));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
-    for (QAction* action : m_more->menu()->actions()) {
-        if (action->objectName() == u"import"_s)
-            action->setText(s(kImport));
-        else
-            action->setText(s(kIntegrations));
-    }
+    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     if (auto* retry = m_error->findChild<QPushButton*>(u"gpsLiveRetry"_s))
         retry->setText(s(kDashboardRetry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
@@ -760,6 +804,7 @@ void GpsDashboardScreen::applyLayout()
     }
     m_layoutApplied = true;
     m_layout = wanted;
+    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     const AppStrings& s = AppStrings::of(this);
     if (wanted != GpsDashboardLayout::compact && !m_sheet->isHidden()) {
         m_sheet->hide();

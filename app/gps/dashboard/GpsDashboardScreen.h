@@ -99,6 +99,9 @@ private:
     void startLive();
     void refresh();
     void refreshHeader(const GpsLiveState* live);
+    // The More menu of the layout: compact, Refresh, GPS accounts (with any account),
+    // Integrations and Logout; wider, Import to Fleet and Geofencing Integrations.
+    void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
     void vehicleTapped(const QString& key);

@@ -345,6 +345,22 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(testing::child<QLabel>(sheet, "gpsCompactVehicleSheetCount")->text(), u"2"_s);
     EXPECT_LE(details->geometry().bottom(), sheet->y()) << "the figures dock above the sheet";
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact"_s);
+    // Its More menu: Refresh, GPS accounts, Integrations and Logout; 600 px and wider, Import to
+    // Fleet and Geofencing Integrations.
+    const auto moreEntries = [&] {
+        QStringList shown;
+        for (QAction* action : testing::child<QToolButton>(page, "gpsDashboardMore")->menu()->actions())
+            if (action->isVisible())
+                shown.append(action->text());
+        return shown;
+    };
+    EXPECT_EQ(moreEntries(), (QStringList{u"Refresh"_s, u"GPS accounts"_s, u"Integrations"_s, u"Logout"_s}));
+    owner.providers.range.clearLog();
+    menuEntry(page, "gpsDashboardMore", u"refresh"_s)->trigger();
+    EXPECT_TRUE(testing::eventually([&] { return !owner.providers.range.requestLog().isEmpty(); }, 10000));
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(moreEntries(), (QStringList{u"Import to Fleet"_s, u"Geofencing Integrations"_s}));
+    resizeTo(owner, page, 599);
 
     // Closing the figures clears the selection; the screen going pauses the live updates.
     testing::click(testing::child<QToolButton>(page, "gps-minimized-close"));
