@@ -54,6 +54,13 @@ void registerGpsModule(AppModules& modules)
             return nullptr;
         return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
     }, AppModules::PageFrame::navigation);
+    // One provider's sign-in by its display name ("/gps/login/Eurowag"), RangeGPS for any other
+    // text, as a page of its own with the way back.
+    modules.addPage(QStringLiteral("/gps/login/:provider"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, true);
+    }, AppModules::PageFrame::navigation);
     // The company's geofences: the circle drafted on the map, the list and its changes.
     modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {
         if (!context.account)

@@ -174,6 +174,9 @@ protected:
     QCoro::Task<void> editGeofence(Geofence geofence);
     QCoro::Task<void> confirmDelete(Geofence geofence);
     QCoro::Task<void> runChange(std::function<QCoro::Task<void>()> change);
+    // A right click on `map` offers a named circle at that point, stored as soon as it is created.
+    void offerCreateHere(TileMapWidget* map);
+    QCoro::Task<void> createGeofenceHere(double latitude, double longitude);
     void message(const QString& text, bool error);
 
     ProviderContainer& m_account;

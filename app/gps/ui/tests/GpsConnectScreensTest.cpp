@@ -141,7 +141,7 @@ struct Owner {
     GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
 
     // The module's page of `location`, in the window.
-    QWidget* open(const QString& pattern, const QString& location, std::any extra = {})
+    QWidget* open(const QString& pattern, const QString& location, std::any extra = {}, QHash<QString, QString> parameters = {})
     {
         PageContext context;
         context.account = account.get();
@@ -150,6 +150,7 @@ struct Owner {
         RouterState state;
         state.location = RouteLocation::parse(location);
         state.extra = std::move(extra);
+        state.pathParameters = std::move(parameters);
         const AppModules::Page* page = modules.page(pattern);
         EXPECT_NE(page, nullptr);
         QWidget* built = page->build(context, state);
@@ -492,6 +493,28 @@ TEST(GpsConnectionWizard, FewerThanTwoProvidersShowTheSingleSignIn)
         ASSERT_NE(shown, nullptr) << field;
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(page->findChildren<GpsProviderTiles*>().value(0)->findChildren<QPushButton*>().size(), 1);
+        delete page;
+    }
+}
+
+// "/gps/login/:provider" opens the sign-in of the provider whose display name the parameter is,
+// letter for letter, else RangeGPS's, as a page with the way back.
+TEST(GpsConnectPages, TheLoginRouteOpensTheProviderOfItsExactNameElseRangeGps)
+{
+    Owner owner;
+    const std::pair<const char*, const char*> cases[] = {{"Eurowag", "gps-username-eurowag"},
+        {"AdvanceGPS", "gps-username-advanceGps"}, {"eurowag", "gps-username-rangeGps"}, {"Navigator", "gps-username-rangeGps"}};
+    for (const auto& [provider, field] : cases) {
+        SCOPED_TRACE(provider);
+        const QString name = QString::fromLatin1(provider);
+        QWidget* page = owner.open(u"/gps/login/:provider"_s, u"/gps/login/"_s + name, {}, {{u"provider"_s, name}});
+        auto* shown = page->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(page->findChildren<GpsProviderTiles*>().value(0)->findChildren<QPushButton*>().size(), 1);
+        EXPECT_NE(page->findChild<QWidget*>(u"gpsConnectBack"_s), nullptr);
+        if (name == u"Eurowag"_s)
+            testing::saveThemedPictures(owner.window.get(), u"gps-login-provider-page"_s);
         delete page;
     }
 }
