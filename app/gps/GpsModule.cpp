@@ -6,6 +6,7 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
+#include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
@@ -117,8 +118,16 @@ void registerGpsModule(AppModules& modules)
     modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });
     // The arrival geofences of the company's work orders, built at each save and switched off
     // with their stops.
-    modules.implement(workOrderArrivalGeofencesPoint,
-        [](Ref& ref) { return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider)); });
+    // The company's geofence lists are read again after each change, while the account lasts.
+    modules.implement(workOrderArrivalGeofencesPoint, [](Ref& ref) {
+        return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider),
+            [container = &ref.container(), ticket = ref.ticket()] {
+                if (!ticket.isValid())
+                    return;
+                container->invalidate(geofenceListProvider);
+                container->invalidate(activeGeofencesProvider);
+            });
+    });
 }
 
 } // namespace quorvane

@@ -128,7 +128,7 @@ CreateGeofenceHereDialog::CreateGeofenceHereDialog(double latitude, double longi
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
+    QLabel* icon = plainTextLabel(this);
     icon->setObjectName(u"geofence-create-here-icon"_s);
     header->addWidget(icon);
     m_title = plainTextLabel(QString(), u"geofence-create-here-title"_s, this);

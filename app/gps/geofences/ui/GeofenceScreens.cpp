@@ -26,6 +26,7 @@
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsGeofencingIntegrations.h"
 #include "gps/ui/GpsUiTexts.h"
@@ -663,6 +664,9 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     big.setPointSizeF(big.pointSizeF() * 1.4);
     m_title->setFont(big);
     bar->addWidget(m_title, 1);
+    m_accountChips = new QHBoxLayout;
+    m_accountChips->setSpacing(6);
+    bar->addLayout(m_accountChips);
     m_integrations = variantButton(u"geofence-integrations"_s, QString(), "outlined", m_wide);
     connect(m_integrations, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"geofencingIntegrations"_s,
@@ -718,11 +722,26 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     column->addLayout(body, 1);
 
     m_listHold = account.listen(geofenceListProvider, [this] { showGeofences(); });
+    m_accountsHold = account.listen(gpsLiveStateProvider, [this] { showAccountChips(); });
     retranslate();
     showGeofences();
+    showAccountChips();
 }
 
 GeofenceManagementScreen::~GeofenceManagementScreen() = default;
+
+void GeofenceManagementScreen::showAccountChips()
+{
+    clearLayout(m_accountChips);
+    const GpsLiveState& live = m_account.read(gpsLiveStateProvider);
+    for (const QList<GpsAccount>* accounts : {&live.enabledAccounts, &live.disabledAccounts}) {
+        for (const GpsAccount& shown : *accounts) {
+            m_accountChips->addWidget(new GpsAccountChip(shown, [account = &m_account, id = shown.id](bool enabled) {
+                return account->read(gpsLiveControllerProvider).setAccountEnabled(id, enabled);
+            }, m_wide));
+        }
+    }
+}
 
 void GeofenceManagementScreen::redraw()
 {

@@ -26,6 +26,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -218,6 +219,8 @@ private:
     void setTab(GeofenceWorkspaceTab tab);
     void selectGeofence(const QString& id);
     void chooseLayout();
+    // A chip for each connected GPS account, which switches it on or off.
+    void showAccountChips();
     QCoro::Task<void> closeWorkspace();
 
     std::function<void(const QString&)> m_navigate;
@@ -229,6 +232,7 @@ private:
     QWidget* m_wide = nullptr;
     MobileGeofenceWorkspace* m_narrow = nullptr;
     QLabel* m_title = nullptr;
+    QHBoxLayout* m_accountChips = nullptr;
     QPushButton* m_integrations = nullptr;
     QPushButton* m_panelToggle = nullptr;
     QPushButton* m_refresh = nullptr;
@@ -248,6 +252,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_create = nullptr;
     std::unique_ptr<ProviderSubscription> m_listHold;
+    std::unique_ptr<ProviderSubscription> m_accountsHold;
 };
 
 // The narrow layout: the workspace switcher, the Create tab's map with its create sheet and the

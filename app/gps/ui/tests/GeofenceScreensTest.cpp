@@ -22,6 +22,7 @@
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/SheetToggleHandle.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "testing/FakeHttpServer.h"
@@ -507,7 +508,7 @@ TEST(GeofencePage, ARightClickOnTheMapCreatesANamedCircleOfAPresetRadiusOrNothin
     EXPECT_EQ(d.stored().size(), 1);
 }
 
-// The narrow page's menu: "GPS accounts" only while the live state holds accounts, opening the
+// The wide header's account chip; the narrow page's menu: "GPS accounts" only while the live state holds accounts, opening the
 // accounts dialog; "Logout" disconnects them all and goes to the connect page.
 TEST(GeofencePage, TheNarrowMenuListsGpsAccountsOnlyWithAccountsAndLogoutGoesToTheConnectPage)
 {
@@ -538,6 +539,12 @@ TEST(GeofencePage, TheNarrowMenuListsGpsAccountsOnlyWithAccountsAndLogoutGoesToT
     account.isEnabled = true;
     live.enabledAccounts = {account};
     Dispatcher d(false, {gpsLiveStateProvider.overrideWithValue(live)});
+    // The wide header shows the account as its chip.
+    auto* chip = shown<GpsAccountChip>(d.window.get(), u"gps-account-chip-range-1"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->toolTip(), u"RangeGPS\nfleet"_s);
+    EXPECT_EQ(chip->text(), u"Main fleet"_s);
+    testing::saveThemedPictures(d.window.get(), u"geofence-page-account-chip"_s);
     const auto [menu, names] = menuOf(d);
     EXPECT_EQ(names, (QStringList{u"integrations"_s, u"refresh"_s, u"accounts"_s, u"logout"_s}));
     EXPECT_EQ(menu->findChild<QAction*>(u"accounts"_s)->text(), u"GPS accounts"_s);

@@ -781,10 +781,23 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     testing::child<QTabWidget>(dialog, "geofencingTabs")->setCurrentIndex(0);
 
     // The login's switch, then its deletion.
+    // The login's card sums it up: its provider and username, and whether it is polled.
+    const auto badgeOfShownCard = [&] {
+        for (QFrame* card : dialog->findChildren<QFrame*>(u"geofencing-account-"_s + loginId))
+            if (card->isVisible())
+                return testing::child<QLabel>(card, "gpsSummaryBadge")->text();
+        return QString();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Active"_s; }, 20000));
     auto* accountCard = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
     ASSERT_NE(accountCard, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryTitle")->text(), u"Range main"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDescription")->text(), u"RangeGPS"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDetail")->text(), u"fleet-range"_s);
     testing::child<QCheckBox>(accountCard, "geofencingAccountActive")->setChecked(false);
     ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "is_active") == u"false"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Disabled"_s; }, 20000));
+    testing::saveThemedPictures(dialog, u"gps-geofencing-integrations-disabled"_s);
     ASSERT_TRUE(testing::eventually([&] {
         auto* card = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
         return card && card->isVisible();
