@@ -80,7 +80,7 @@ void registerGpsModule(AppModules& modules)
             else if (navigate)
                 navigate(QStringLiteral("/gps/geofences"), false);
         };
-        return new PolygonGeofenceEditor(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
+        return new PolygonGeofencePage(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
     }, AppModules::PageFrame::navigation);
     // The history of one vehicle over a chosen period ("?vehicle=<key>" selects it first).
     modules.addPage(kGpsHistoryRoute, [](const PageContext& context, const RouterState& state) -> QWidget* {

@@ -606,7 +606,8 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     drawn.alertSettings = GeofenceAlertSettings{.alertOnEnter = true, .alertOnExit = false, .pushNotification = false};
     const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
 
-    auto* editor = qobject_cast<PolygonGeofenceEditor*>(d.openPolygon(polygon.id));
+    QWidget* page = d.openPolygon(polygon.id);
+    auto* editor = page->findChild<PolygonGeofenceEditor*>(u"polygon-geofence-editor"_s);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 4; }, 20000));
     EXPECT_EQ(shown<QLabel>(editor, u"polygon-title"_s)->text(), u"Ruse port"_s);
@@ -660,6 +661,68 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     EXPECT_FALSE(shown(refused, u"polygon-vertex-map"_s, false));
     QWidget* missing = d.openPolygon(u"00000000-0000-4000-8000-000000000000"_s);
     EXPECT_TRUE(testing::eventually([&] { return shown<QLabel>(missing, u"polygon-error"_s)->text() == u"Geofence not found"_s; }, 20000));
+}
+
+// Below 600 px the page shows the narrow editor: the vertex count alone, a hint card until the
+// first tap, and round buttons to fit, undo and clear; crossing 600 px makes the other editor anew
+// from the stored geofence.
+TEST(GeofencePage, TheNarrowPolygonEditorUndoesClearsAndShowsItsHintAgain)
+{
+    Dispatcher d;
+    Geofence drawn;
+    drawn.name = u"Varna port"_s;
+    drawn.type = GeofenceType::polygon;
+    drawn.coordinates = {{{u"lat"_s, 43.20}, {u"lng"_s, 27.90}}, {{u"lat"_s, 43.24}, {u"lng"_s, 27.90}},
+        {{u"lat"_s, 43.24}, {u"lng"_s, 27.96}}};
+    drawn.isActive = true;
+    const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
+    d.window->resize(480, 820);
+    QWidget* page = d.openPolygon(polygon.id);
+    auto* editor = page->findChild<PolygonGeofenceEditor*>(u"mobile-polygon-geofence-editor"_s);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 3; }, 20000));
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-status"_s)->text(), u"✓ 3"_s);
+    EXPECT_EQ(shown<QPushButton>(editor, u"polygon-save"_s)->text(), u"Save"_s);
+    EXPECT_FALSE(shown(editor, u"polygon-clear"_s, false)) << "the narrow bar has no Clear All";
+    EXPECT_FALSE(shown(editor, u"polygon-legend"_s, false));
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    testing::saveThemedPictures(d.window.get(), u"geofence-polygon-editor-narrow"_s);
+
+    // A tap adds a vertex and hides the hint; undo takes the last ones off, and the hint comes back
+    // when none is left.
+    TileMapWidget* map = editor->findChild<TileMapWidget*>(u"polygon-map"_s);
+    const QPointF free = map->toScreen(map->markers()[1].position) + QPointF(0, 120);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    ASSERT_EQ(editor->vertices().size(), 4);
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    auto* undo = shown<QPushButton>(editor, u"polygon-tool-undo"_s);
+    for (int i = 0; i < 3; ++i)
+        testing::click(undo);
+    EXPECT_EQ(editor->vertices().size(), 1);
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-status"_s)->text(), u"⚠ 1"_s);
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    testing::click(undo);
+    EXPECT_TRUE(editor->vertices().isEmpty());
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(shown<QPushButton>(editor, u"polygon-tool-clear"_s)->isEnabled());
+    // The hint's close button puts it away; Clear All asks first and brings it back.
+    testing::click(shown<QPushButton>(editor, u"polygon-hint-close"_s));
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    testing::click(shown<QPushButton>(editor, u"polygon-tool-clear"_s));
+    confirm(d.window.get());
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().isEmpty(); }));
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+
+    // Wider than 600 px: the wide editor with the stored vertices, not the unsaved ones.
+    page->resize(1200, 820);
+    auto* wide = page->findChild<PolygonGeofenceEditor*>(u"polygon-geofence-editor"_s);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return wide->vertices().size() == 3; }, 20000));
+    EXPECT_EQ(testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s)->coordinates.size(), 3);
 }
 
 } // namespace
