@@ -11,6 +11,7 @@
 #include "core/util/GeoMath.h"
 #include "core/util/SofiaTime.h"
 #include "core/ui/MapLayerTiles.h"
+#include "gps/maps/ui/TodayTrailNote.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -172,6 +173,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     , m_popup(new QFrame(this))
     , m_popupLabel(plainTextLabel(m_popup))
     , m_popupLink(new QPushButton(m_popup))
+    , m_trailNote(new TodayTrailNote(this))
     , m_bridge(std::make_unique<LiveMapBridge>(*this, *deps.clock))
 {
     setObjectName(QStringLiteral("live-fleet-map"));
@@ -208,6 +210,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     m_popupLink->setFlat(true);
     popupLayout->addWidget(m_popupLink);
     m_popup->hide();
+    m_trailNote->hide();
 
     connect(m_fitButton, &QToolButton::clicked, this, [this] { m_bridge->fitToVehicles(); });
     connect(m_satelliteButton, &QToolButton::clicked, this, [this] {
@@ -823,6 +826,7 @@ void LiveFleetMap::updateSelectedVehicleTrail(const QList<TrailPointItem>& point
     }
     ++m_trailRevision;
     m_trailRender.cancel();
+    showTrailNote(true);
     const auto render = [this, points, stops] {
         m_trailPoints = points;
         m_stops = stops;
@@ -851,8 +855,20 @@ void LiveFleetMap::clearSelectedVehicleTrail()
         closePopup();
     m_trailPoints.clear();
     m_stops.clear();
+    showTrailNote(false);
     rebuildLines();
     rebuildMarkers();
+}
+
+void LiveFleetMap::showTrailNote(bool shown)
+{
+    m_trailNote->setVisible(shown);
+    if (!shown)
+        return;
+    m_trailNote->adjustSize();
+    // Centred at the top, clear of the map's buttons at the right.
+    m_trailNote->move(std::max(8, (width() - m_trailNote->width()) / 2), 12);
+    m_trailNote->raise();
 }
 
 void LiveFleetMap::updateGeofences(const QList<GeofenceMapItem>& geofences)
@@ -1135,6 +1151,8 @@ void LiveFleetMap::resizeEvent(QResizeEvent* event)
     m_streetViewButton->move(right, 160);
     for (QWidget* w : {static_cast<QWidget*>(m_fitButton), static_cast<QWidget*>(m_satelliteButton), static_cast<QWidget*>(m_streetViewButton)})
         w->raise();
+    if (m_trailNote->isVisibleTo(this))
+        showTrailNote(true);
     placePopup();
 }
 

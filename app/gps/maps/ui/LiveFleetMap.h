@@ -32,6 +32,7 @@ class MapLayerTiles;
 class MapTileSource;
 class ProviderContainer;
 class SystemOpener;
+class TodayTrailNote;
 
 class LiveFleetMap : public QWidget, public LiveMapSurface {
     Q_OBJECT
@@ -139,6 +140,7 @@ private:
     void onMapClicked(webMercator::GeoPoint at);
     void applyLayers();
     void retranslate();
+    void showTrailNote(bool shown);
 
     Dependencies m_deps;
     TileMapWidget* m_map;
@@ -148,6 +150,8 @@ private:
     QFrame* m_popup;
     QLabel* m_popupLabel;
     QPushButton* m_popupLink;
+    // Shown while the selected vehicle's trail is drawn.
+    TodayTrailNote* m_trailNote;
     std::unique_ptr<LiveMapBridge> m_bridge;
 
     QList<QString> m_order;

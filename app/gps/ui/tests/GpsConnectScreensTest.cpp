@@ -160,12 +160,13 @@ struct Owner {
     }
 
     // The module's page of `location`, in the window.
-    QWidget* open(const QString& pattern, const QString& location, std::any extra = {})
+    QWidget* open(const QString& pattern, const QString& location, std::any extra = {}, QHash<QString, QString> parameters = {})
     {
         PageContext context = pageContext();
         RouterState state;
         state.location = RouteLocation::parse(location);
         state.extra = std::move(extra);
+        state.pathParameters = std::move(parameters);
         const AppModules::Page* page = modules.page(pattern);
         EXPECT_NE(page, nullptr);
         QWidget* built = page->build(context, state);
@@ -546,6 +547,28 @@ TEST(GpsConnectionWizard, FewerThanTwoProvidersShowTheSingleSignIn)
     }
 }
 
+// "/gps/login/:provider" opens the sign-in of the provider whose display name the parameter is,
+// letter for letter, else RangeGPS's, as a page with the way back.
+TEST(GpsConnectPages, TheLoginRouteOpensTheProviderOfItsExactNameElseRangeGps)
+{
+    Owner owner;
+    const std::pair<const char*, const char*> cases[] = {{"Eurowag", "gps-username-eurowag"},
+        {"AdvanceGPS", "gps-username-advanceGps"}, {"eurowag", "gps-username-rangeGps"}, {"Navigator", "gps-username-rangeGps"}};
+    for (const auto& [provider, field] : cases) {
+        SCOPED_TRACE(provider);
+        const QString name = QString::fromLatin1(provider);
+        QWidget* page = owner.open(u"/gps/login/:provider"_s, u"/gps/login/"_s + name, {}, {{u"provider"_s, name}});
+        auto* shown = page->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(page->findChildren<GpsProviderTiles*>().value(0)->findChildren<QPushButton*>().size(), 1);
+        EXPECT_NE(page->findChild<QWidget*>(u"gpsConnectBack"_s), nullptr);
+        if (name == u"Eurowag"_s)
+            testing::saveThemedPictures(owner.window.get(), u"gps-login-provider-page"_s);
+        delete page;
+    }
+}
+
 TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
 {
     Owner owner;
@@ -808,10 +831,23 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     testing::child<QTabWidget>(dialog, "geofencingTabs")->setCurrentIndex(0);
 
     // The login's switch, then its deletion.
+    // The login's card sums it up: its provider and username, and whether it is polled.
+    const auto badgeOfShownCard = [&] {
+        for (QFrame* card : dialog->findChildren<QFrame*>(u"geofencing-account-"_s + loginId))
+            if (card->isVisible())
+                return testing::child<QLabel>(card, "gpsSummaryBadge")->text();
+        return QString();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Active"_s; }, 20000));
     auto* accountCard = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
     ASSERT_NE(accountCard, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryTitle")->text(), u"Range main"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDescription")->text(), u"RangeGPS"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDetail")->text(), u"fleet-range"_s);
     testing::child<QCheckBox>(accountCard, "geofencingAccountActive")->setChecked(false);
     ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "is_active") == u"false"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Disabled"_s; }, 20000));
+    testing::saveThemedPictures(dialog, u"gps-geofencing-integrations-disabled"_s);
     ASSERT_TRUE(testing::eventually([&] {
         auto* card = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
         return card && card->isVisible();
