@@ -6,6 +6,7 @@
 #include "domain/gps/GpsAccountRegistry.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/AuthProviders.h"
+#include "gps/geofences/GeofenceWorkspace.h"
 #include "gps/geofences/TripArrivalGeofences.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
@@ -52,7 +53,14 @@ void registerGpsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/gps"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         if (!context.account)
             return nullptr;
-        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+        return new GpsEntryScreen(*context.account, gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, false);
+    }, AppModules::PageFrame::navigation);
+    // One provider's sign-in by its display name ("/gps/login/Eurowag"), RangeGPS for any other
+    // text, as a page of its own with the way back.
+    modules.addPage(QStringLiteral("/gps/login/:provider"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        if (!context.account)
+            return nullptr;
+        return makeGpsSignInScreen(gpsConnectPageContext(context), gpsLoginRouteArguments(state).provider, true);
     }, AppModules::PageFrame::navigation);
     // The company's geofences: the circle drafted on the map, the list and its changes.
     modules.addPage(QStringLiteral("/gps/geofences"), [](const PageContext& context, const RouterState&) -> QWidget* {
@@ -72,7 +80,7 @@ void registerGpsModule(AppModules& modules)
             else if (navigate)
                 navigate(QStringLiteral("/gps/geofences"), false);
         };
-        return new PolygonGeofenceEditor(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
+        return new PolygonGeofencePage(*context.account, state.pathParameter(QStringLiteral("id")), goBack);
     }, AppModules::PageFrame::navigation);
     // The history of one vehicle over a chosen period ("?vehicle=<key>" selects it first).
     modules.addPage(kGpsHistoryRoute, [](const PageContext& context, const RouterState& state) -> QWidget* {
@@ -110,8 +118,16 @@ void registerGpsModule(AppModules& modules)
     modules.implement(gpsVehiclesLoadedPoint, [](Ref& ref) { return ref.watch(sharedTrackingPublisherProvider); });
     // The arrival geofences of the company's work orders, built at each save and switched off
     // with their stops.
-    modules.implement(workOrderArrivalGeofencesPoint,
-        [](Ref& ref) { return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider)); });
+    // The company's geofence lists are read again after each change, while the account lasts.
+    modules.implement(workOrderArrivalGeofencesPoint, [](Ref& ref) {
+        return std::make_unique<TripArrivalGeofenceService>(ref.watch(backendClientProvider),
+            [container = &ref.container(), ticket = ref.ticket()] {
+                if (!ticket.isValid())
+                    return;
+                container->invalidate(geofenceListProvider);
+                container->invalidate(activeGeofencesProvider);
+            });
+    });
 }
 
 } // namespace quorvane

@@ -5,6 +5,9 @@
 #include "gps/history/screen/GpsHistoryRules.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "work_orders/api/WorkOrderDetailTexts.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -31,5 +34,43 @@ const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvide
         }
         co_return odometerDistanceKm(*points);
     }};
+
+std::optional<Instant> gpsStopDeadline(const TripActivity& stop)
+{
+    if (stop.timeType == TimeType::none || !stop.timeZone || stop.timeZone->trimmed().isEmpty())
+        return std::nullopt;
+    const QString zone = stop.timeZone->trimmed();
+    return resolveZonedLocalTime(stop.dateTime, zone == u"UTC" ? QTimeZone::utc() : QTimeZone(zone.toUtf8())).earliest;
+}
+
+std::optional<ActiveWorkOrderSummary> gpsActiveOrderSummary(const std::optional<VehicleWorkOrderMatch>& match)
+{
+    if (!match || !match->bestMatch)
+        return std::nullopt;
+    ActiveWorkOrderSummary summary;
+    summary.trip = *match->bestMatch;
+    const GpsActiveOrderProgress progress = gpsTripProgress(summary.trip);
+    summary.stage = progress.stage;
+    if (progress.nextStopIndex && *progress.nextStopIndex >= 0 && *progress.nextStopIndex < summary.trip.activities.size())
+        summary.nextStop = summary.trip.activities[*progress.nextStopIndex];
+    summary.completedStops = progress.completedStops;
+    summary.totalStops = progress.stopCount;
+    summary.otherActiveOrders = int(match->candidates.size());
+    return summary;
+}
+
+std::optional<EtaPredictionKey> gpsEtaPredictionKey(const Trip& trip)
+{
+    const QString truckId = trip.truckId.value_or(QString()).trimmed();
+    const GpsActiveOrderProgress progress = gpsTripProgress(trip);
+    if (truckId.isEmpty() || !progress.nextStopIndex || *progress.nextStopIndex < 0 || *progress.nextStopIndex >= trip.activities.size())
+        return std::nullopt;
+    EtaPredictionKey key;
+    key.expectedDeadline = gpsStopDeadline(trip.activities[*progress.nextStopIndex]);
+    key.targetActivityIndex = *progress.nextStopIndex;
+    key.tripId = trip.id;
+    key.truckId = truckId;
+    return key;
+}
 
 } // namespace quorvane

@@ -17,9 +17,12 @@
 #include "core/ui/ThemeAccess.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "gps/dashboard/GpsCompactVehicleSheet.h"
 #include "gps/dashboard/GpsDashboardFigures.h"
+#include "gps/eta/EtaProviders.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
@@ -83,6 +86,10 @@ constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr TextPair kMore{"More", "Още"};
 constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
+constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
+constexpr TextPair kCompactAccounts{"GPS accounts", "GPS акаунти"};
+constexpr TextPair kCompactIntegrations{"Integrations", "Интеграции"};
+constexpr TextPair kCompactLogout{"Logout", "Изход"};
 constexpr TextPair kMapTab{"Map", "Карта"};
 constexpr TextPair kVehiclesTab{"Vehicles", "Превозни средства"};
 constexpr TextPair kDashboardLoadError{"Error loading vehicles", "Грешка при зареждане на превозните средства"};
@@ -208,9 +215,16 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_deps.navigate(gpsHistoryLocation(m_selectedKey));
     });
     connect(m_viewSwitch[2], &QPushButton::clicked, this, [this] {
-        m_viewSwitch[2]->setChecked(false);
-        if (m_deps.navigate)
+        m_viewSwitch[2]->setChecked(m_workspace->isOpen());
+        // Wide, the workspace beside the map opens and closes; narrower, the geofence page.
+        if (m_layout == GpsDashboardLayout::wide) {
+            if (!m_workspace->isOpen())
+                m_workspace->openCreate();
+            else
+                startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
+        } else if (m_deps.navigate) {
             m_deps.navigate(u"/gps/geofences"_s);
+        }
     });
     headerRow->addStretch(1);
     m_accounts = new QToolButton(header);
@@ -264,10 +278,27 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto* moreMenu = new QMenu(m_more);
     moreMenu->setObjectName(u"gpsDashboardMoreMenu"_s);
+    // Below 600 px the menu holds Refresh, GPS accounts, Integrations and Logout; wider, Import
+    // to Fleet and Geofencing Integrations.
+    QAction* refreshEntry = moreMenu->addAction(QString());
+    refreshEntry->setObjectName(u"refresh"_s);
+    QAction* accountsEntry = moreMenu->addAction(QString());
+    accountsEntry->setObjectName(u"accounts"_s);
     QAction* import = moreMenu->addAction(QString());
     import->setObjectName(u"import"_s);
     QAction* integrations = moreMenu->addAction(QString());
     integrations->setObjectName(u"connections"_s);
+    QAction* logout = moreMenu->addAction(QString());
+    logout->setObjectName(u"logout"_s);
+    connect(refreshEntry, &QAction::triggered, this, [this] {
+        if (m_controller)
+            startOwnedTask(this, u"gpsDashboardRefresh"_s, [c = m_controller] { return c->refresh(); });
+    });
+    for (QAction* entry : {accountsEntry, logout})
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            if (m_deps.pageAction)
+                m_deps.pageAction(this, entry->objectName());
+        });
     connect(import, &QAction::triggered, this, [this] {
         if (m_deps.pageAction)
             m_deps.pageAction(this, u"import"_s);
@@ -320,10 +351,23 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_tabs->setObjectName(u"gpsDashboardTabs"_s);
     m_tabs->setDocumentMode(true);
     m_content->addWidget(m_tabs);
+    // Below 600 px the map fills the page and the vehicle cards are a sheet over its bottom.
+    m_compact = new QWidget(m_content);
+    m_compact->setObjectName(u"gpsDashboardCompact"_s);
+    auto* compactColumn = new QVBoxLayout(m_compact);
+    compactColumn->setContentsMargins(0, 0, 0, 0);
+    m_content->addWidget(m_compact);
 
     m_panel = new GpsVehicleFolderPanel(m_account, m_wide);
     connect(m_panel, &GpsVehicleFolderPanel::vehicleSelected, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_panel, &GpsVehicleFolderPanel::selectionCleared, this, &GpsDashboardScreen::clearSelection);
+    connect(m_panel, &GpsVehicleFolderPanel::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
+    connect(m_panel, &GpsVehicleFolderPanel::shareRequested, this, &GpsDashboardScreen::shareVehicle);
+    connect(m_panel, &GpsVehicleFolderPanel::geofencesRequested, this, &GpsDashboardScreen::createGeofenceFor);
+    m_workspace = new GpsGeofenceWorkspace(m_account, m_wide);
+    m_workspace->setFixedWidth(GpsGeofenceWorkspace::kWidth);
+    m_workspace->hide();
+    connect(m_workspace, &GpsGeofenceWorkspace::changed, this, &GpsDashboardScreen::workspaceChanged);
     // The compact layout's vehicles: a card per vehicle, or the selected one's details.
     ProviderContainer* account = &m_account;
     m_browser = new GpsVehicleBrowserCard(
@@ -348,7 +392,16 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_mapArea->setObjectName(u"gpsMapArea"_s);
     m_mapArea->installEventFilter(this);
     m_map = new LiveFleetMapView(liveFleetMapDependencies(m_account, m_deps.opener), m_mapArea);
+    m_sheet = new GpsCompactVehicleSheet(m_mapArea);
+    m_sheet->hide();
+    connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
+    connect(m_map, &LiveFleetMapView::mapTapped, this, [this](LatLng at) { m_workspace->placeCentre(at); });
+    connect(m_map, &LiveFleetMapView::geofenceTapped, this, [this](const QString& id) {
+        // The workspace stands beside the map in the wide layout only.
+        if (m_layout == GpsDashboardLayout::wide)
+            m_workspace->focusGeofence(id);
+    });
     connect(m_map, &LiveFleetMapView::noticeRequested, this, [this](const QString& text) {
         // The map's hint takes the place of whatever floating message shows.
         if (MessageHost* host = MessageHost::of(this)) {
@@ -371,8 +424,14 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         m_detailsCollapsed = !m_detailsCollapsed;
         placeDetails();
     });
-    connect(m_details, &GpsVehicleInspector::detailsRequested, this, &GpsDashboardScreen::openVehicleDetails);
-    connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, &GpsDashboardScreen::shareSelectedVehicle);
+    connect(m_details, &GpsVehicleInspector::detailsRequested, this, [this] {
+        if (m_selectedVehicle)
+            openVehicleDetails(*m_selectedVehicle);
+    });
+    connect(m_details, &GpsVehicleInspector::shareLocationRequested, this, [this] {
+        if (m_selectedVehicle)
+            shareVehicle(*m_selectedVehicle);
+    });
     connect(m_details, &GpsVehicleInspector::openTruckRequested, this, [this] {
         if (m_selectedTruckId && m_deps.navigate)
             m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
@@ -410,8 +469,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         showPlannedRoute();
     });
     connect(m_details, &GpsVehicleInspector::createGeofenceRequested, this, [this] {
-        if (m_deps.navigate)
-            m_deps.navigate(u"/gps/geofences"_s);
+        if (m_selectedKey)
+            createGeofenceFor(*m_selectedKey);
     });
     column->addWidget(m_body, 1);
 
@@ -434,11 +493,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             runDeepLinks(*live);
     });
     // The company's active geofences on the map; a geofence screen's change reads them again.
-    const auto showGeofences = [this] {
-        if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
-            m_map->setGeofences(*geofences);
-    };
-    m_geofencesHold = m_account.listen(activeGeofencesProvider, showGeofences);
+    m_geofencesHold = m_account.listen(activeGeofencesProvider, [this] { showGeofences(); });
     showGeofences();
     retranslate();
     refresh();
@@ -505,6 +560,7 @@ void GpsDashboardScreen::refresh()
         m_selectedKey = gpsVehicleKey(*selected);
     m_map->setVehicles(m_shown, m_selectedKey);
     m_panel->setVehicles(m_shown, m_selectedKey);
+    m_workspace->setVehicles(m_shown, vehicleTrucks());
     m_selectedVehicle = selected;
     feedBrowser();
     placeDetails();
@@ -587,8 +643,36 @@ void GpsDashboardScreen::runDeepLinks(const GpsLiveState& live)
     });
 }
 
+void GpsDashboardScreen::refreshMoreMenu(const GpsLiveState* live)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool compact = m_layoutApplied && m_layout == GpsDashboardLayout::compact;
+    const bool anyAccount = live && (!live->enabledAccounts.isEmpty() || !live->disabledAccounts.isEmpty());
+    for (QAction* action : m_more->menu()->actions()) {
+        const QString name = action->objectName();
+        if (name == u"refresh"_s) {
+            action->setText(s(kCompactRefresh));
+            action->setVisible(compact);
+        } else if (name == u"accounts"_s) {
+            action->setText(s(kCompactAccounts));
+            action->setVisible(compact && anyAccount);
+        } else if (name == u"import"_s) {
+            action->setText(s(kImport));
+            action->setVisible(!compact);
+        } else if (name == u"connections"_s) {
+            action->setText(s(compact ? kCompactIntegrations : kIntegrations));
+        } else if (name == u"logout"_s) {
+            action->setText(s(kCompactLogout));
+            action->setIcon(materialIconOf(materialIcon::close, theme.scheme.error, 18));
+            action->setVisible(compact);
+        }
+    }
+}
+
 void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
 {
+    refreshMoreMenu(live);
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool isLive = live && live->liveUpdatesActive;
@@ -667,12 +751,7 @@ void GpsDashboardScreen::retranslate()
         cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     m_more->setToolTip(s(kMore));
     m_more->setIcon(materialIconOf(materialIcon::moreVert, theme.scheme.onSurface, 20));
-    for (QAction* action : m_more->menu()->actions()) {
-        if (action->objectName() == u"import"_s)
-            action->setText(s(kImport));
-        else
-            action->setText(s(kIntegrations));
-    }
+    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     if (auto* retry = m_error->findChild<QPushButton*>(u"gpsLiveRetry"_s))
         retry->setText(s(kDashboardRetry));
     m_banner->setStyleSheet(u"background: "_s + cssColor(theme.scheme.errorContainer) + u"; color: "_s
@@ -718,7 +797,6 @@ void GpsDashboardScreen::applyLayout()
     // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);
-    m_tabs->setTabPosition(wanted == GpsDashboardLayout::compact ? QTabWidget::South : QTabWidget::North);
     m_map->setHeaderMode(wanted == GpsDashboardLayout::compact ? GpsMapHeaderMode::compactControlsOnly : GpsMapHeaderMode::full);
     if (m_layoutApplied && m_layout == wanted) {
         placeDetails();
@@ -726,7 +804,12 @@ void GpsDashboardScreen::applyLayout()
     }
     m_layoutApplied = true;
     m_layout = wanted;
+    refreshMoreMenu(m_controller ? m_controller->data() : nullptr);
     const AppStrings& s = AppStrings::of(this);
+    if (wanted != GpsDashboardLayout::compact && !m_sheet->isHidden()) {
+        m_sheet->hide();
+        m_sheet->setBody(nullptr);
+    }
     if (wideNow) {
         m_tabs->clear();
         m_browser->hide();
@@ -735,24 +818,40 @@ void GpsDashboardScreen::applyLayout()
         m_panel->setParent(m_wide);
         m_mapArea->setParent(m_wide);
         m_panel->setFixedWidth(kWidePanelWidth);
+        row->removeWidget(m_workspace);
         row->addWidget(m_panel);
         row->addWidget(m_mapArea, 1);
-        m_panel->show();
+        row->addWidget(m_workspace);
+        // The open geofence workspace takes the vehicle panel's place.
+        m_panel->setVisible(!m_workspace->isOpen());
+        m_workspace->setVisible(m_workspace->isOpen());
         m_mapArea->show();
         m_content->setCurrentWidget(m_wide);
+    } else if (wanted == GpsDashboardLayout::compact) {
+        // Below 600 px the map fills the page with the vehicle cards in a sheet over it; a new
+        // compact layout places its cards afresh and opens its sheet at its first height.
+        m_tabs->clear();
+        m_panel->hide();
+        m_panel->setParent(m_content);
+        m_mapArea->setParent(m_compact);
+        m_compact->layout()->addWidget(m_mapArea);
+        m_mapArea->show();
+        m_compactOrder = {};
+        m_sheet->setBody(m_browser);
+        m_sheet->setShare(kCompactSheetInitial);
+        m_sheet->show();
+        feedBrowser();
+        m_content->setCurrentWidget(m_compact);
     } else {
-        // Below 600 px the vehicles are cards; up to 1200 px the folder panel.
-        const bool compact = wanted == GpsDashboardLayout::compact;
+        // Up to 1200 px the map and the folder panel are tabs.
         const int current = m_tabs->count() > 0 ? m_tabs->currentIndex() : 0;
         m_tabs->clear();
         m_panel->setMinimumWidth(0);
         m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
-        QWidget* vehicles = compact ? static_cast<QWidget*>(m_browser) : static_cast<QWidget*>(m_panel);
-        QWidget* other = compact ? static_cast<QWidget*>(m_panel) : static_cast<QWidget*>(m_browser);
-        other->hide();
-        other->setParent(m_content);
+        m_browser->hide();
+        m_browser->setParent(m_content);
         m_tabs->addTab(m_mapArea, materialIconOf(materialIcon::map, themeOf(this).scheme.onSurface, 18), s(kMapTab));
-        m_tabs->addTab(vehicles, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
+        m_tabs->addTab(m_panel, materialIconOf(materialIcon::list, themeOf(this).scheme.onSurface, 18), s(kVehiclesTab));
         m_tabs->setCurrentIndex(current);
         m_content->setCurrentWidget(m_tabs);
     }
@@ -763,6 +862,13 @@ void GpsDashboardScreen::placeDetails()
 {
     const QSize area = m_mapArea->size();
     m_map->setGeometry(QRect(QPoint(0, 0), area));
+    // The compact sheet covers the bottom of the map; the vehicle's figures dock above it.
+    int sheetTop = area.height();
+    if (!m_sheet->isHidden()) {
+        m_sheet->place();
+        m_sheet->raise();
+        sheetTop = m_sheet->y();
+    }
     const bool panelShown = m_selectedVehicle.has_value();
     m_details->setVisible(panelShown);
     placeMapPlanner(!panelShown);
@@ -782,11 +888,20 @@ void GpsDashboardScreen::placeDetails()
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
     input.distanceCurrentWeekKm = selectedWeekDistance();
+    input.activeOrder = m_activeOrder;
+    if (m_etaKey) {
+        // Followed in every layout; shown by the wide one's panel.
+        const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
+        input.showEta = m_layout == GpsDashboardLayout::wide;
+        input.etaLoading = eta.isLoading();
+        if (const std::optional<EtaPrediction>* value = eta.valueOrNull(); value && *value)
+            input.etaPrediction = **value;
+    }
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));
     if (docking.atBottom) {
-        const int height = std::min(330, m_details->sizeHint().height());
-        m_details->setGeometry(0, area.height() - height, area.width(), height);
+        const int height = std::min({330, m_details->sizeHint().height(), sheetTop});
+        m_details->setGeometry(0, sheetTop - height, area.width(), height);
     } else {
         // Open, the panel takes the height of the map (it scrolls inside); minimized, its bar.
         const int height = m_detailsCollapsed ? std::min(area.height() - 32, m_details->sizeHint().height()) : area.height() - 32;
@@ -815,7 +930,9 @@ std::optional<double> GpsDashboardScreen::selectedWeekDistance()
 
 void GpsDashboardScreen::feedBrowser()
 {
-    m_browser->setVehicles(m_shown);
+    // The cards keep the places they first got while the compact layout lives.
+    m_browser->setVehicles(assignCompactVehicleOrder(m_shown, m_compactOrder));
+    m_sheet->setCount(int(m_shown.size()));
     m_browser->showVehicle(m_selectedVehicle);
     const std::optional<QString> key = m_selectedVehicle ? std::optional(gpsVehicleKey(*m_selectedVehicle)) : std::nullopt;
     feedDaySummary(key);
@@ -824,17 +941,31 @@ void GpsDashboardScreen::feedBrowser()
     // The selected vehicle's running work order, read again while it stays selected.
     m_orderKey = key;
     m_orderHold.reset();
+    m_etaHold.reset();
+    m_etaKey.reset();
+    m_activeOrder.reset();
     m_browser->setActiveWorkOrder(std::nullopt);
     if (!m_selectedVehicle)
         return;
     const auto family = gpsVehicleWorkOrderMatchProvider(*m_selectedVehicle);
-    const auto show = [this, family] {
+    const auto show = [this, family](bool place) {
         const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
         const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
+        m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
+        // Its predicted arrival, read again every 60 s while the vehicle stays selected.
+        const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
+        if (eta != m_etaKey) {
+            m_etaKey = eta;
+            m_etaHold.reset();
+            if (eta)
+                m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });
+        }
+        if (place)
+            placeDetails();
     };
-    m_orderHold = m_account.listen(family, show);
-    show();
+    m_orderHold = m_account.listen(family, [show] { show(true); });
+    show(false);
 }
 
 void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
@@ -921,8 +1052,11 @@ void GpsDashboardScreen::vehicleTapped(const QString& key)
         return;
     }
     m_controller->setSelectedVehicle(key);
-    if (m_layout != GpsDashboardLayout::wide)
+    if (m_layout == GpsDashboardLayout::medium)
         m_tabs->setCurrentWidget(m_mapArea);
+    else if (m_layout == GpsDashboardLayout::compact)
+        // The sheet goes low to uncover the map.
+        m_sheet->animateTo(0.15, 300);
     const GpsDetailsDocking docking = gpsDetailsDocking(m_mapArea->width(), true, m_detailsCollapsed);
     m_map->zoomToVehicle(key, docking.focusOffset);
 }
@@ -972,6 +1106,32 @@ void GpsDashboardScreen::planRoute()
     showPlannedRoute();
 }
 
+void GpsDashboardScreen::workspaceChanged()
+{
+    const bool open = m_workspace->isOpen();
+    m_viewSwitch[2]->setChecked(open);
+    if (m_layout == GpsDashboardLayout::wide) {
+        m_panel->setVisible(!open);
+        m_workspace->setVisible(open);
+    }
+    m_map->setTakesTaps(open);
+    m_map->setFocusedGeofence(open ? m_workspace->focusedGeofenceId() : std::nullopt, m_workspace->focusRequest());
+    showGeofences();
+}
+
+void GpsDashboardScreen::showGeofences()
+{
+    if (const QList<Geofence>* geofences = m_account.read(activeGeofencesProvider).valueOrNull())
+        m_map->setGeofences(m_workspace->mapGeofences(*geofences));
+}
+
+QHash<QString, QString> GpsDashboardScreen::vehicleTrucks() const
+{
+    const QList<GpsVehicle>& vehicles = m_controller->data() ? m_controller->data()->vehicles : QList<GpsVehicle>{};
+    return m_account.read(fleetGpsLinkResolverProvider)
+        .linkedTruckIdsByVehicleKey(loadedListOrEmpty(m_account.read(truckProviderLinksProvider)), vehicles);
+}
+
 void GpsDashboardScreen::showPlannedRoute()
 {
     const GpsRoutePlannerState& state = m_plannerState->state();
@@ -998,17 +1158,15 @@ void GpsDashboardScreen::clearSelection()
     m_controller->setSelectedVehicle(std::nullopt);
 }
 
-void GpsDashboardScreen::openVehicleDetails()
+void GpsDashboardScreen::openVehicleDetails(const GpsVehicle& vehicle)
 {
-    if (!m_selectedVehicle)
-        return;
     auto* registry = dynamic_cast<ScopedGpsAccountRegistry*>(&m_account.read(gpsAccountRegistryProvider));
     if (!registry)
         return;
     auto reads = std::make_shared<RegistryVehicleDetailReads>(*registry, m_account.clock());
     QPointer<GpsDashboardScreen> self(this);
     Clock* clock = &m_account.clock();
-    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle = *m_selectedVehicle, reads, clock]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"gpsVehicleDetails"_s, [self, vehicle, reads, clock]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         auto showing = showVehicleTelemetryDialog(self.data(), vehicle, reads, *clock);
@@ -1016,13 +1174,11 @@ void GpsDashboardScreen::openVehicleDetails()
     });
 }
 
-void GpsDashboardScreen::shareSelectedVehicle()
+void GpsDashboardScreen::shareVehicle(const GpsVehicle& vehicle)
 {
-    if (!m_selectedVehicle)
-        return;
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
+    startOwnedTask(this, u"gpsShareLocation"_s, [self, account, vehicle]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         auto sharing = showShareTrackingDialog(self.data(), *account, vehicle);
@@ -1030,10 +1186,23 @@ void GpsDashboardScreen::shareSelectedVehicle()
     });
 }
 
+void GpsDashboardScreen::createGeofenceFor(const QString& key)
+{
+    // Wide, a circle for the vehicle in the workspace; narrower, the geofence page.
+    if (m_layout == GpsDashboardLayout::wide)
+        m_workspace->openCreate(key);
+    else if (m_deps.navigate)
+        m_deps.navigate(u"/gps/geofences"_s);
+}
+
 void GpsDashboardScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_layout == GpsDashboardLayout::wide) {
-        // The open planner first; then the selection.
+        // The open geofence workspace first, then the open planner, then the selection.
+        if (m_workspace->isOpen()) {
+            startOwnedTask(this, u"gpsGeofenceWorkspaceClose"_s, [w = m_workspace] { return w->closeWorkspace(); });
+            return;
+        }
         if (m_plannerOpen) {
             m_plannerOpen = false;
             placeDetails();

@@ -3,14 +3,18 @@
 // The GPS dashboard ("/gps/dashboard"): the header with the live status, pause/resume/refresh,
 // the accounts, Add GPS and More; the live map of the shown vehicles; the vehicle panel grouped by
 // folders; and the selected vehicle's panel (with its "Vehicle Details" dialog) docked beside the
-// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; narrower, Map and Vehicles are tabs.
+// map (or below it on a narrow map area). Above 1200 px the panel stands left of the map; from 600
+// to 1200 px Map and Vehicles are tabs; below 600 px the map fills the page under the Vehicles sheet.
 // The live controller starts after the first frame and pauses when the screen goes; a company
 // without any GPS account after the first load is sent to "/gps".
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/common/RouteArguments.h"
+#include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/eta/EtaPrediction.h"
 #include "gps/links/FleetGpsLinkResolver.h"
+#include "gps/logic/vehicle/GpsVehicleRules.h"
 #endif
 
 #include <QPoint>
@@ -30,8 +34,10 @@ namespace quorvane {
 
 class VehicleDaySummaryNotifier;
 
+class GpsCompactVehicleSheet;
 class GpsLiveController;
 class GpsRoutePlannerController;
+class GpsGeofenceWorkspace;
 class GpsRoutePlannerPanel;
 class GpsVehicleBrowserCard;
 class GpsVehicleFolderPanel;
@@ -93,14 +99,19 @@ private:
     void startLive();
     void refresh();
     void refreshHeader(const GpsLiveState* live);
+    // The More menu of the layout: compact, Refresh, GPS accounts (with any account),
+    // Integrations and Logout; wider, Import to Fleet and Geofencing Integrations.
+    void refreshMoreMenu(const GpsLiveState* live);
     void applyLayout();
     void placeDetails();
     void vehicleTapped(const QString& key);
     void clearSelection();
-    // "Vehicle Details": the telemetry dialog of the selected vehicle.
-    void openVehicleDetails();
-    // "Share Location" of the selected vehicle: its tracking-link dialog.
-    void shareSelectedVehicle();
+    // "Vehicle Details": the telemetry dialog of a vehicle.
+    void openVehicleDetails(const GpsVehicle& vehicle);
+    // "Share Location" of a vehicle: its tracking-link dialog.
+    void shareVehicle(const GpsVehicle& vehicle);
+    // A geofence for the vehicle: the workspace beside the wide map, else the geofence page.
+    void createGeofenceFor(const QString& key);
     // The selected vehicle's fleet truck: linked, matched by plate, or none.
     FleetTruckMatch selectedFleetTruck();
     // The selected vehicle's kilometres since the start of the week, once read.
@@ -123,6 +134,12 @@ private:
     std::optional<QString> linkedVehicleKeyOfTruck(const QString& truckId) const;
     // Hands the live vehicles to the canonical records when the picture changed (see the fingerprint).
     void syncVehicles(const GpsLiveState& live);
+    // The geofence workspace opened, closed or its draft changed: the wide row and the map follow.
+    void workspaceChanged();
+    // The company's active geofences on the map, with the workspace's draft.
+    void showGeofences();
+    // The live vehicles' keys to the fleet trucks their stored links name.
+    QHash<QString, QString> vehicleTrucks() const;
     void feedDaySummary(const std::optional<QString>& key);
     void retranslate();
 
@@ -141,6 +158,11 @@ private:
     std::optional<QString> m_weekDistanceKey;
     bool m_notifiedVehicleHandled = false;
     std::optional<QString> m_orderKey;
+    CompactVehicleOrder m_compactOrder;
+    // The selected vehicle's running work order and the predicted arrival followed for it.
+    std::optional<ActiveWorkOrderSummary> m_activeOrder;
+    std::optional<EtaPredictionKey> m_etaKey;
+    std::unique_ptr<ProviderSubscription> m_etaHold;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
     std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
@@ -175,9 +197,12 @@ private:
     QStackedWidget* m_content = nullptr;
     QWidget* m_wide = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QWidget* m_compact = nullptr;
+    GpsCompactVehicleSheet* m_sheet = nullptr;
     QWidget* m_mapArea = nullptr;
     LiveFleetMapView* m_map = nullptr;
     GpsVehicleFolderPanel* m_panel = nullptr;
+    GpsGeofenceWorkspace* m_workspace = nullptr;
     GpsVehicleBrowserCard* m_browser = nullptr;
     GpsRoutePlannerController* m_plannerState = nullptr;
     GpsRoutePlannerPanel* m_planner = nullptr;

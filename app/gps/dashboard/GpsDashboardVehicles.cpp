@@ -7,6 +7,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace quorvane {
 
@@ -167,6 +169,47 @@ QColor parseFolderColor(const std::optional<QString>& color)
     if (!ok || value > 0xFFFFFFFFull)
         return grey;
     return QColor::fromRgba(static_cast<QRgb>(value));
+}
+
+QList<GpsVehicle> assignCompactVehicleOrder(QList<GpsVehicle> vehicles, CompactVehicleOrder& order)
+{
+    QList<GpsVehicle> newcomers;
+    for (const GpsVehicle& vehicle : std::as_const(vehicles))
+        if (!order.positions.contains(gpsVehicleKey(vehicle)))
+            newcomers.append(vehicle);
+    std::stable_sort(newcomers.begin(), newcomers.end(),
+        [](const GpsVehicle& a, const GpsVehicle& b) { return compareVehiclesByActivity(a, b) < 0; });
+    for (const GpsVehicle& vehicle : std::as_const(newcomers)) {
+        const QString key = gpsVehicleKey(vehicle);
+        if (!order.positions.contains(key))
+            order.positions.insert(key, order.next++);
+    }
+    std::stable_sort(vehicles.begin(), vehicles.end(), [&order](const GpsVehicle& a, const GpsVehicle& b) {
+        return order.positions.value(gpsVehicleKey(a)) < order.positions.value(gpsVehicleKey(b));
+    });
+    return vehicles;
+}
+
+double compactSheetSnapSize(double current, double velocity)
+{
+    constexpr double kSnaps[] = {0.22, 0.45, 0.7};
+    if (velocity < -250) {
+        for (double snap : kSnaps)
+            if (snap > current + 0.01)
+                return snap;
+        return kCompactSheetMax;
+    }
+    if (velocity > 250) {
+        for (auto it = std::rbegin(kSnaps); it != std::rend(kSnaps); ++it)
+            if (*it < current - 0.01)
+                return *it;
+        return kCompactSheetMin;
+    }
+    double nearest = kSnaps[0];
+    for (double snap : kSnaps)
+        if (std::abs(snap - current) < std::abs(nearest - current))
+            nearest = snap;
+    return nearest;
 }
 
 } // namespace quorvane

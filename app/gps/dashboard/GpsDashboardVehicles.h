@@ -8,6 +8,7 @@
 #include "domain/gps/GpsFolders.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -53,5 +54,23 @@ GpsFolderPanelSections buildGpsFolderSections(const QList<GpsVehicle>& vehicles,
 
 // Grey without a colour; else the text without "#" read as RRGGBB (opaque). Unreadable: grey.
 QColor parseFolderColor(const std::optional<QString>& color);
+
+// The compact layout's vehicle order, kept while the layout lives: a vehicle keeps the place it got
+// when first seen; newcomers follow every known vehicle, among themselves by activity.
+struct CompactVehicleOrder {
+    QHash<QString, int> positions; // vehicle key -> place
+    int next = 0;
+};
+QList<GpsVehicle> assignCompactVehicleOrder(QList<GpsVehicle> vehicles, CompactVehicleOrder& order);
+
+// The compact Vehicles sheet's height as a share of the map area: it opens at 0.22, drags between
+// 0.12 and 0.7 and snaps to 0.22, 0.45 or 0.7.
+inline constexpr double kCompactSheetInitial = 0.22;
+inline constexpr double kCompactSheetMin = 0.12;
+inline constexpr double kCompactSheetMax = 0.7;
+// Where a released sheet goes: a fling up (velocity below -250 px/s) to the next snap size above,
+// a fling down (above 250) to the next below (else the minimum), otherwise the nearest snap size
+// (the smaller on a tie).
+double compactSheetSnapSize(double current, double velocity);
 
 } // namespace quorvane

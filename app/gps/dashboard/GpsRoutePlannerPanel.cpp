@@ -195,6 +195,7 @@ void GpsRoutePlannerPanel::rebuild()
         return;
     m_building = true;
     m_structure = structureKey();
+    m_look = lookKey();
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const GpsRoutePlannerState& state = m_planner.state();
@@ -363,10 +364,21 @@ void GpsRoutePlannerPanel::refreshTexts()
     }
 }
 
+QString GpsRoutePlannerPanel::lookKey() const
+{
+    const AppTheme& theme = themeOf(this);
+    return QString::number(int(AppStrings::of(this).language())) + u'|' + theme.scheme.surface.name() + u'|' + theme.scheme.primary.name()
+           + u'|' + theme.scheme.onSurface.name();
+}
+
 void GpsRoutePlannerPanel::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (m_body && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+    if (!m_body || (event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange))
+        return;
+    // The host moves the card between its panels, which sends a palette change of the same theme:
+    // only a new language or theme makes the card anew (its fields, the one being typed in too).
+    if (lookKey() != m_look)
         rebuild();
 }
 

@@ -56,6 +56,8 @@ private:
     QLineEdit* stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent);
     void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);
     QString structureKey() const;
+    // The language and theme colours the card was made in.
+    QString lookKey() const;
 
     GpsRoutePlannerController& m_planner;
     Clock& m_clock;
@@ -63,6 +65,7 @@ private:
     std::optional<Truck> m_truck;
     std::optional<QString> m_signature;
     QString m_structure;
+    QString m_look;
     bool m_firstFrameDone = false;
     bool m_building = false;
     TimerHandle m_pending;

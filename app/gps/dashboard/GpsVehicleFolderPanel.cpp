@@ -11,12 +11,14 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/GpsEnums.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
 #include "gps/folders/GpsFolderGroups.h"
 #include "gps/folders/GpsFolderGroupsProvider.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +67,21 @@ constexpr TextPair kCouldNotMoveMany{"Could not move ", "Не могат да б
 constexpr TextPair kCouldNotMoveManyEnd{" vehicles.", " превозни средства."};
 constexpr TextPair kCouldNotMoveOne{"Could not move ", ""};
 constexpr TextPair kCouldNotMoveOneEnd{". Please try again.", " не може да бъде преместено. Опитайте отново."};
+constexpr TextPair kSelect{"Select", "Избери"};
+constexpr TextPair kSelectTooltip{"Select vehicles", "Избери превозни средства"};
+constexpr TextPair kDone{"Done", "Готово"};
+constexpr TextPair kDoneTooltip{"Exit vehicle selection", "Изход от избора на превозни средства"};
+constexpr TextPair kSelectedCount{" selected", ""};
+constexpr TextPair kSelectedCountLead{"", "Избрани: "};
+constexpr TextPair kSelectAllVisible{"Select all visible", "Избери всички видими"};
+constexpr TextPair kClearVisible{"Clear visible selection", "Изчисти видимия избор"};
+constexpr TextPair kMoveSelection{"Move", "Премести"};
+constexpr TextPair kCancelSelection{"Cancel selection", "Отмени избора"};
+constexpr TextPair kDragSelected{"Drag selected vehicles", "Плъзнете избраните превозни средства"};
+constexpr TextPair kRowDetails{"Details", "Детайли"};
+constexpr char16_t kShareGlyph = 0xe80d;
+constexpr TextPair kRowShare{"Share Location", "Сподели локация"};
+constexpr TextPair kRowGeofences{"Geofences", "Геозони"};
 constexpr TextPair kNewFolder{"New Folder", "Нова папка"};
 constexpr TextPair kEditFolder{"Edit Folder", "Редактиране на папка"};
 constexpr TextPair kFolderName{"Folder Name", "Име на папката"};
@@ -307,9 +325,15 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_count);
     headerColumn->addLayout(titleRow);
+    m_selectToggle = new QToolButton(header);
+    m_selectToggle->setObjectName(u"gpsFolderSelectToggle"_s);
+    m_selectToggle->setAutoRaise(true);
+    m_selectToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_selectToggle, &QToolButton::clicked, this, [this] { setSelectionMode(!m_selectionMode); });
     auto* controls = new QHBoxLayout();
     controls->setSpacing(4);
     controls->addStretch(1);
+    controls->addWidget(m_selectToggle);
     controls->addWidget(m_sort);
     controls->addWidget(m_create);
     headerColumn->addLayout(controls);
@@ -323,6 +347,48 @@ GpsVehicleFolderPanel::GpsVehicleFolderPanel(ProviderContainer& account, QWidget
     searchRow->setContentsMargins(10, 4, 10, 8);
     searchRow->addWidget(m_search);
     column->addWidget(searchStrip);
+    // Under the search while selection mode is on: the count, select all visible, Move, Cancel.
+    m_selectionBar = new QWidget(this);
+    m_selectionBar->setObjectName(u"gpsFolderSelectionBar"_s);
+    m_selectionBar->setAutoFillBackground(true);
+    auto* barRow = new QHBoxLayout(m_selectionBar);
+    barRow->setContentsMargins(10, 4, 6, 4);
+    m_selectionCount = plainTextLabel(QString(), u"gpsFolderSelectionCount"_s, m_selectionBar);
+    barRow->addWidget(m_selectionCount, 1);
+    m_selectAll = new QToolButton(m_selectionBar);
+    m_selectAll->setObjectName(u"gpsFolderSelectAll"_s);
+    m_selectAll->setAutoRaise(true);
+    connect(m_selectAll, &QToolButton::clicked, this, [this] {
+        const QSet<QString> visible = selectableVisibleKeys();
+        if (!visible.isEmpty() && m_selectedKeys.contains(visible))
+            m_selectedKeys.subtract(visible);
+        else
+            m_selectedKeys.unite(visible);
+        rebuild();
+    });
+    barRow->addWidget(m_selectAll);
+    m_selectionMove = new QPushButton(m_selectionBar);
+    m_selectionMove->setObjectName(u"gpsFolderSelectionMove"_s);
+    connect(m_selectionMove, &QPushButton::clicked, this, &GpsVehicleFolderPanel::moveSelection);
+    barRow->addWidget(m_selectionMove);
+    m_selectionCancel = new QToolButton(m_selectionBar);
+    m_selectionCancel->setObjectName(u"gpsFolderSelectionCancel"_s);
+    m_selectionCancel->setAutoRaise(true);
+    connect(m_selectionCancel, &QToolButton::clicked, this, [this] { setSelectionMode(false); });
+    barRow->addWidget(m_selectionCancel);
+    m_selectionBar->hide();
+    column->addWidget(m_selectionBar);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(500);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_selectionMode || m_pendingKeys.contains(m_longPressKey))
+            return;
+        m_longPressDone = true;
+        m_selectionMode = true;
+        m_selectedKeys.insert(m_longPressKey);
+        rebuild();
+    });
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"gpsFolderPanelScroll"_s);
     scroll->setWidgetResizable(true);
@@ -414,6 +480,96 @@ void GpsVehicleFolderPanel::rebuildHeader()
     m_create->setToolTip(s(kCreateFolder));
     m_create->setIcon(materialIconOf(materialIcon::libraryAdd, theme.scheme.primary, 20));
     m_search->setPlaceholderText(s(kSearchHint));
+    m_selectToggle->setText(s(m_selectionMode ? kDone : kSelect));
+    m_selectToggle->setToolTip(s(m_selectionMode ? kDoneTooltip : kSelectTooltip));
+    m_selectToggle->setIcon(materialIconOf(m_selectionMode ? materialIcon::doneAll : materialIcon::selectAll, theme.scheme.primary, 16));
+    m_selectionBar->setVisible(m_selectionMode);
+    QPalette tint = m_selectionBar->palette();
+    tint.setColor(QPalette::Window, withAlpha(theme.scheme.primary, 0.08));
+    m_selectionBar->setPalette(tint);
+    // Every selected key counts, also those the search hides.
+    setLabelText(m_selectionCount, s(kSelectedCountLead) + QString::number(m_selectedKeys.size()) + s(kSelectedCount));
+    const QSet<QString> visible = selectableVisibleKeys();
+    const bool allVisible = !visible.isEmpty() && m_selectedKeys.contains(visible);
+    m_selectAll->setEnabled(!visible.isEmpty());
+    m_selectAll->setToolTip(s(allVisible ? kClearVisible : kSelectAllVisible));
+    m_selectAll->setAccessibleName(m_selectAll->toolTip());
+    m_selectAll->setIcon(materialIconOf(allVisible ? materialIcon::close : materialIcon::selectAll, theme.scheme.onSurfaceVariant, 18));
+    m_selectionMove->setText(s(kMoveSelection));
+    m_selectionMove->setIcon(materialIconOf(materialIcon::compareArrows, theme.scheme.primary, 16));
+    m_selectionMove->setEnabled(!m_selectedKeys.isEmpty());
+    m_selectionCancel->setToolTip(s(kCancelSelection));
+    m_selectionCancel->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
+}
+
+void GpsVehicleFolderPanel::setSelectionMode(bool on)
+{
+    m_selectionMode = on;
+    if (!on)
+        m_selectedKeys.clear();
+    rebuild();
+}
+
+void GpsVehicleFolderPanel::toggleTicked(const QString& key)
+{
+    if (!m_selectedKeys.remove(key))
+        m_selectedKeys.insert(key);
+    rebuild();
+}
+
+QSet<QString> GpsVehicleFolderPanel::selectableVisibleKeys() const
+{
+    QSet<QString> keys;
+    for (const GpsVehicle& vehicle : filterGpsVehiclesBySearch(m_vehicles, m_search->text()))
+        if (const QString key = gpsVehicleKey(vehicle); !m_pendingKeys.contains(key))
+            keys.insert(key);
+    return keys;
+}
+
+QList<GpsVehicle> GpsVehicleFolderPanel::dragVehicles(const QString& key) const
+{
+    QList<GpsVehicle> out;
+    if (!m_selectionMode) {
+        if (const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key))
+            out.append(*vehicle);
+        return out;
+    }
+    if (!m_selectedKeys.contains(key))
+        return out;
+    for (const GpsVehicle& vehicle : m_vehicles)
+        if (m_selectedKeys.contains(gpsVehicleKey(vehicle)))
+            out.append(vehicle);
+    return out;
+}
+
+void GpsVehicleFolderPanel::moveSelection()
+{
+    const auto* groups = loadedGroups();
+    QList<GpsVehicle> selected;
+    for (const GpsVehicle& vehicle : m_vehicles)
+        if (m_selectedKeys.contains(gpsVehicleKey(vehicle)))
+            selected.append(vehicle);
+    if (!groups || selected.isEmpty())
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    chooseAndMove(s(kMoveTitle) + QString::number(selected.size()) + s(kVehiclesCount), true, *groups, selected);
+}
+
+void GpsVehicleFolderPanel::chooseAndMove(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& offered,
+    const QList<GpsVehicle>& vehicles)
+{
+    auto* chooser = new GpsFolderChooserDialog(title, offerUnassigned, offered, this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QDialog::accepted, this, [this, chooser, vehicles] {
+        const std::optional<QString> chosen = chooser->chosen();
+        if (!chosen)
+            return;
+        std::optional<QString> target;
+        if (!chosen->isEmpty())
+            target = *chosen;
+        moveVehiclesWithFeedback(vehicles, folderName(target), target);
+    });
+    chooser->open();
 }
 
 void GpsVehicleFolderPanel::rebuild()
@@ -581,15 +737,26 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     const QString key = gpsVehicleKey(vehicle);
     const bool pending = m_pendingKeys.contains(key);
     const bool selected = m_selectedKey && *m_selectedKey == key;
+    const bool ticked = m_selectedKeys.contains(key);
     auto* row = new QFrame(m_body);
     row->setObjectName(u"gpsVehicleRow"_s);
     row->setProperty("vehicleKey", key);
     row->installEventFilter(this);
-    if (selected)
+    if (ticked)
+        row->setStyleSheet(u"QFrame#gpsVehicleRow { background: "_s + cssColor(withAlpha(theme.scheme.secondary, 0.16))
+                           + u"; border-left: 3px solid "_s + cssColor(theme.scheme.secondary) + u"; }"_s);
+    else if (selected)
         row->setStyleSheet(u"QFrame#gpsVehicleRow { background: "_s + cssColor(withAlpha(theme.scheme.primary, 0.12))
                            + u"; border-left: 3px solid "_s + cssColor(theme.scheme.primary) + u"; }"_s);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(10, 2, 4, 2);
+    if (m_selectionMode) {
+        auto* check = new QCheckBox(row);
+        check->setObjectName(u"gpsVehicleRowCheck"_s);
+        check->setChecked(ticked);
+        connect(check, &QCheckBox::toggled, this, [this, key] { toggleTicked(key); });
+        line->addWidget(check);
+    }
     auto* dot = plainTextLabel(row);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background: "_s + cssColor(activityColor(vehicle)) + u"; border-radius: 5px;"_s);
@@ -603,11 +770,41 @@ QWidget* GpsVehicleFolderPanel::rowWidget(const GpsVehicle& vehicle, const std::
     open->setObjectName(u"gpsVehicleRowOpen"_s);
     open->setFlat(true);
     open->setStyleSheet(u"text-align: left; border: none; background: transparent; padding: 4px 2px;"_s);
-    connect(open, &QPushButton::clicked, this, [this, key] { Q_EMIT vehicleSelected(key); });
+    connect(open, &QPushButton::pressed, this, [this, key, pending] {
+        m_longPressDone = false;
+        if (pending || m_selectionMode)
+            return;
+        m_longPressKey = key;
+        m_longPress->start();
+    });
+    connect(open, &QPushButton::released, m_longPress, &QTimer::stop);
+    connect(open, &QPushButton::clicked, this, [this, key] {
+        if (m_longPressDone)
+            return;
+        // In selection mode a tap ticks the row; it works while the row's move runs too.
+        if (m_selectionMode)
+            toggleTicked(key);
+        else
+            Q_EMIT vehicleSelected(key);
+    });
     line->addWidget(open, 1);
     if (pending) {
         line->addWidget(plainTextLabel(u"…"_s, u"gpsVehicleRowPending"_s, row));
+    } else if (m_selectionMode) {
+        if (ticked) {
+            auto* handle = plainTextLabel(row);
+            handle->setObjectName(u"gps-vehicle-drag-handle-"_s + key);
+            handle->setToolTip(s(kDragSelected));
+            handle->setPixmap(materialIconOf(materialIcon::dragIndicator, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
+            line->addWidget(handle);
+        }
     } else {
+        // The provider's first two letters in its colour: blue for RangeGPS, green for the others.
+        const QColor providerColor = vehicle.provider == GpsProvider::rangeGps ? QColor(0x3B, 0x82, 0xF6) : QColor(0x22, 0xC5, 0x5E);
+        auto* badge = plainTextLabel(gpsProviderDisplayName(vehicle.provider).left(2), u"gpsVehicleProviderBadge"_s, row);
+        badge->setStyleSheet(u"color: "_s + cssColor(providerColor) + u"; background: "_s + cssColor(withAlpha(providerColor, 0.14))
+                             + u"; border-radius: 4px; padding: 1px 4px; font-size: 11px; font-weight: 600;"_s);
+        line->addWidget(badge);
         auto* move = iconToolButton(u"gpsVehicleMove"_s, materialIcon::compareArrows, theme.scheme.onSurfaceVariant, s(kMoveVehicle), row);
         connect(move, &QToolButton::clicked, this, [this, vehicle, folderId] { chooseFolderAndMove(vehicle, folderId); });
         line->addWidget(move);
@@ -621,14 +818,24 @@ bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
     if (!widget)
         return QWidget::eventFilter(watched, event);
     if (widget->objectName() == u"gpsVehicleRow"_s) {
+        if (event->type() == QEvent::ContextMenu) {
+            showRowMenu(widget, widget->property("vehicleKey").toString());
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress)
             m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             const QString key = widget->property("vehicleKey").toString();
-            if ((at - m_dragStart).manhattanLength() >= QApplication::startDragDistance() && !m_pendingKeys.contains(key)) {
+            const QList<GpsVehicle> dragged = dragVehicles(key);
+            QStringList keys;
+            for (const GpsVehicle& vehicle : dragged)
+                keys.append(gpsVehicleKey(vehicle));
+            // Nothing to carry, or one of them still moving: the row does not drag.
+            const bool movable = !keys.isEmpty() && std::ranges::none_of(keys, [this](const QString& k) { return m_pendingKeys.contains(k); });
+            if ((at - m_dragStart).manhattanLength() >= QApplication::startDragDistance() && movable) {
                 auto* data = new QMimeData;
-                data->setData(kDragFormat, key.toUtf8());
+                data->setData(kDragFormat, keys.join(u'\n').toUtf8());
                 auto* drag = new QDrag(widget);
                 drag->setMimeData(data);
                 drag->setPixmap(widget->grab());
@@ -657,6 +864,28 @@ bool GpsVehicleFolderPanel::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GpsVehicleFolderPanel::showRowMenu(QWidget* row, const QString& key)
+{
+    const std::optional<GpsVehicle> vehicle = findGpsVehicleByKey(m_vehicles, key);
+    if (!vehicle)
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"gpsVehicleRowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* details = menu->addAction(materialIconOf(materialIcon::infoOutline, theme.scheme.onSurface, 18), s(kRowDetails));
+    details->setObjectName(u"details"_s);
+    QAction* share = menu->addAction(materialIconOf(kShareGlyph, theme.scheme.onSurface, 18), s(kRowShare));
+    share->setObjectName(u"share"_s);
+    QAction* geofence = menu->addAction(materialIconOf(materialIcon::locationOn, theme.scheme.onSurface, 18), s(kRowGeofences));
+    geofence->setObjectName(u"geofence"_s);
+    connect(details, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT detailsRequested(v); });
+    connect(share, &QAction::triggered, this, [this, v = *vehicle] { Q_EMIT shareRequested(v); });
+    connect(geofence, &QAction::triggered, this, [this, key] { Q_EMIT geofencesRequested(key); });
+    menu->popup(row->mapToGlobal(row->rect().center()));
 }
 
 void GpsVehicleFolderPanel::dropOn(const QString& sectionId, const QStringList& keys)
@@ -695,18 +924,7 @@ void GpsVehicleFolderPanel::chooseFolderAndMove(const GpsVehicle& vehicle, const
         if (!currentFolder || group.folder.id != *currentFolder)
             offered.append(group);
     const AppStrings& s = AppStrings::of(this);
-    auto* chooser = new GpsFolderChooserDialog(s(kMoveTitle) + vehicle.name, currentFolder.has_value(), offered, this);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    connect(chooser, &QDialog::accepted, this, [this, chooser, vehicle] {
-        const std::optional<QString> chosen = chooser->chosen();
-        if (!chosen)
-            return;
-        std::optional<QString> target;
-        if (!chosen->isEmpty())
-            target = *chosen;
-        moveVehiclesWithFeedback({vehicle}, folderName(target), target);
-    });
-    chooser->open();
+    chooseAndMove(s(kMoveTitle) + vehicle.name, currentFolder.has_value(), offered, {vehicle});
 }
 
 void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles, QString folderName, std::optional<QString> target)
@@ -734,6 +952,10 @@ void GpsVehicleFolderPanel::moveVehiclesWithFeedback(QList<GpsVehicle> vehicles,
             co_return;
         for (const GpsVehicle& vehicle : moving)
             self->m_pendingKeys.remove(gpsVehicleKey(vehicle));
+        if (!failure && moving.size() > 1 && self->m_selectionMode) {
+            self->m_selectionMode = false;
+            self->m_selectedKeys.clear();
+        }
         self->rebuild();
         MessageHost* host = MessageHost::of(self.data());
         if (!host)

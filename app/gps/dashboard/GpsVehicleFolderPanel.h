@@ -3,7 +3,8 @@
 // The "Vehicles" panel of the GPS dashboard: the live vehicles grouped by the company's GPS
 // folders (one section per folder in the folders' order, then the vehicles in no folder), the
 // search, the four orders of the sort menu, a row's move to another folder (drag or chooser) with
-// Retry after a refused move, and each folder's collapse, Edit and Delete.
+// Retry after a refused move, each folder's collapse, Edit and Delete, and the selection mode that
+// ticks many vehicles and moves them together (the bar's Move, or a drag of a ticked row).
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -23,6 +24,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -78,12 +80,16 @@ public:
     void setVehicles(QList<GpsVehicle> vehicles, std::optional<QString> selectedKey);
     const GpsVehicleOrdering& ordering() const { return m_ordering; }
     // Starts the move of `vehicles` to `target` (none: Unassigned) with its messages; vehicles
-    // whose move is still running are left out.
+    // whose move is still running are left out. A move of several that succeeds ends the selection.
     void moveVehiclesWithFeedback(QList<GpsVehicle> vehicles, QString folderName, std::optional<QString> target);
 
 Q_SIGNALS:
     void vehicleSelected(const QString& key);
     void selectionCleared();
+    // A row's right-click menu: "Details", "Share Location", "Geofences" of that vehicle.
+    void detailsRequested(const GpsVehicle& vehicle);
+    void shareRequested(const GpsVehicle& vehicle);
+    void geofencesRequested(const QString& key);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -98,6 +104,20 @@ private:
     void chooseFolderAndMove(const GpsVehicle& vehicle, const std::optional<QString>& currentFolder);
     void confirmDeleteFolder(const GpsFolder& folder);
     void dropOn(const QString& sectionId, const QStringList& keys);
+    // Selection mode on or off; off empties the selection.
+    void setSelectionMode(bool on);
+    void toggleTicked(const QString& key);
+    // The keys of the vehicles the search shows whose move is not running.
+    QSet<QString> selectableVisibleKeys() const;
+    // What a drag of the row of `key` carries: the vehicle alone outside selection mode; in it the
+    // whole selection (in the panel's order) from a ticked row, nothing from another.
+    QList<GpsVehicle> dragVehicles(const QString& key) const;
+    // The bar's "Move": the chooser of every folder and Unassigned for the selected vehicles.
+    void moveSelection();
+    void showRowMenu(QWidget* row, const QString& key);
+    // The folder chooser titled `title`; the chosen destination takes `vehicles`.
+    void chooseAndMove(const QString& title, bool offerUnassigned, const QList<GpsFolderWithVehicles>& offered,
+        const QList<GpsVehicle>& vehicles);
     const QList<GpsFolderWithVehicles>* loadedGroups() const;
     QString folderName(const std::optional<QString>& target) const;
 
@@ -109,7 +129,14 @@ private:
     std::optional<QString> m_selectedKey;
     GpsVehicleOrdering m_ordering;
     QSet<QString> m_pendingKeys;
+    bool m_selectionMode = false;
+    QSet<QString> m_selectedKeys;
     QPoint m_dragStart;
+    // A row held for 500 ms starts selection mode with its vehicle ticked; the click that ends
+    // that press does nothing more.
+    QTimer* m_longPress = nullptr;
+    QString m_longPressKey;
+    bool m_longPressDone = false;
 
     QToolButton* m_back = nullptr;
     QLabel* m_leading = nullptr;
@@ -118,6 +145,12 @@ private:
     QToolButton* m_sort = nullptr;
     QToolButton* m_create = nullptr;
     QLineEdit* m_search = nullptr;
+    QToolButton* m_selectToggle = nullptr;
+    QWidget* m_selectionBar = nullptr;
+    QLabel* m_selectionCount = nullptr;
+    QToolButton* m_selectAll = nullptr;
+    QPushButton* m_selectionMove = nullptr;
+    QToolButton* m_selectionCancel = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
 };

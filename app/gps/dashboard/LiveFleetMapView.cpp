@@ -95,6 +95,11 @@ LiveFleetMapView::LiveFleetMapView(LiveFleetMap::Dependencies dependencies, QWid
     connect(&m_live->bridge(), &LiveMapBridge::vehicleSelected, this,
         [this](const GpsVehicle& vehicle) { emit vehicleTapped(gpsVehicleKey(vehicle)); });
     connect(&m_live->bridge(), &LiveMapBridge::noticeRequested, this, &LiveFleetMapView::noticeRequested);
+    connect(&m_live->bridge(), &LiveMapBridge::mapTapped, this, &LiveFleetMapView::mapTapped);
+    // A tapped geofence is always the screen's; a tap on the map only while it drafts one.
+    m_configuration.handlesGeofenceSelection = true;
+    m_live->setConfiguration(m_configuration);
+    connect(&m_live->bridge(), &LiveMapBridge::geofenceSelected, this, &LiveFleetMapView::geofenceTapped);
 
     m_header = floatingCard("gpsMapHeader", this);
     m_headerRow = new QHBoxLayout(m_header);
@@ -200,6 +205,23 @@ void LiveFleetMapView::setGeofences(const QList<Geofence>& geofences)
     if (m_configuration.geofences == geofences)
         return;
     m_configuration.geofences = geofences;
+    m_live->setConfiguration(m_configuration);
+}
+
+void LiveFleetMapView::setFocusedGeofence(const std::optional<QString>& geofenceId, int request)
+{
+    if (m_configuration.focusedGeofenceId == geofenceId && m_configuration.geofenceFocusRequest == request)
+        return;
+    m_configuration.focusedGeofenceId = geofenceId;
+    m_configuration.geofenceFocusRequest = request;
+    m_live->setConfiguration(m_configuration);
+}
+
+void LiveFleetMapView::setTakesTaps(bool on)
+{
+    if (m_configuration.handlesMapTap == on)
+        return;
+    m_configuration.handlesMapTap = on;
     m_live->setConfiguration(m_configuration);
 }
 

@@ -44,6 +44,10 @@ public:
     void fitToVehicles();
     // The company's geofences drawn on the map.
     void setGeofences(const QList<Geofence>& geofences);
+    // The geofence the camera fits to; a new `request` fits to it again.
+    void setFocusedGeofence(const std::optional<QString>& geofenceId, int request);
+    // While drafting a geofence a tap on the map is the screen's (a tapped geofence always is).
+    void setTakesTaps(bool on);
     // The quick planner's route and its stops; none clears it.
     void setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one
@@ -55,6 +59,8 @@ public:
 
 Q_SIGNALS:
     void vehicleTapped(const QString& key);
+    void mapTapped(quorvane::LatLng at);
+    void geofenceTapped(const QString& geofenceId);
     // A short hint or failure of the map for the screen's floating message.
     void noticeRequested(const QString& text);
 

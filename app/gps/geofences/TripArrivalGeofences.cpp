@@ -196,7 +196,16 @@ TripArrivalGeofenceSettings defaultArrivalGeofenceSettings()
     return TripArrivalGeofenceSettings::jsonDefaults();
 }
 
-TripArrivalGeofenceService::TripArrivalGeofenceService(BackendClient& client) : m_client(client), m_links(client) {}
+TripArrivalGeofenceService::TripArrivalGeofenceService(BackendClient& client, std::function<void()> changed)
+    : m_client(client), m_links(client), m_changed(std::move(changed))
+{
+}
+
+void TripArrivalGeofenceService::notifyChanged() const
+{
+    if (m_changed)
+        m_changed();
+}
 
 TripArrivalGeofenceService::~TripArrivalGeofenceService() = default;
 
@@ -209,6 +218,7 @@ QCoro::Task<ArrivalGeofenceSyncResult> TripArrivalGeofenceService::syncArrivalGe
     if (!wanted) {
         QCoro::Task<int> ending = m_links.deactivateLinks(trip.id, std::nullopt);
         co_await std::move(ending);
+        notifyChanged();
         co_return result;
     }
     QCoro::Task<bool> checking = hasActiveTruckProviderLink(truckId);
@@ -221,13 +231,16 @@ QCoro::Task<ArrivalGeofenceSyncResult> TripArrivalGeofenceService::syncArrivalGe
     QCoro::Task<QList<QString>> rebuilding = m_links.rebuild(trip.id, arrivalGeofencePlansJson(plans, settings, truckId));
     const QList<QString> built = co_await std::move(rebuilding);
     result.built = int(built.size());
+    notifyChanged();
     co_return result;
 }
 
 QCoro::Task<int> TripArrivalGeofenceService::deactivateTripGeofences(QString tripId)
 {
     QCoro::Task<int> ending = m_links.deactivateLinks(tripId, std::nullopt);
-    co_return co_await std::move(ending);
+    const int ended = co_await std::move(ending);
+    notifyChanged();
+    co_return ended;
 }
 
 QCoro::Task<void> TripArrivalGeofenceService::releaseStopGeofences(QString tripId, QList<TripActivity> stops)
@@ -240,6 +253,7 @@ QCoro::Task<void> TripArrivalGeofenceService::releaseStopGeofences(QString tripI
     }
     QCoro::Task<int> rest = m_links.deactivateLinks(tripId, std::nullopt);
     co_await std::move(rest);
+    notifyChanged();
 }
 
 QCoro::Task<bool> TripArrivalGeofenceService::hasActiveTruckProviderLink(QString truckId)

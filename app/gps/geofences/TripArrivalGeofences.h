@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -76,7 +77,8 @@ TripArrivalGeofenceSettings defaultArrivalGeofenceSettings();
 
 class TripArrivalGeofenceService final : public WorkOrderArrivalGeofences {
 public:
-    explicit TripArrivalGeofenceService(BackendClient& client);
+    // `changed` runs after each rebuild or switch-off, so that lists of geofences are read again.
+    explicit TripArrivalGeofenceService(BackendClient& client, std::function<void()> changed = {});
     ~TripArrivalGeofenceService() override;
 
     QCoro::Task<ArrivalGeofenceSyncResult> syncArrivalGeofences(Trip trip) override;
@@ -87,8 +89,11 @@ public:
     TripGeofenceLinkRepository& links() { return m_links; }
 
 private:
+    void notifyChanged() const;
+
     BackendClient& m_client;
     TripGeofenceLinkRepository m_links;
+    std::function<void()> m_changed;
 };
 
 } // namespace quorvane

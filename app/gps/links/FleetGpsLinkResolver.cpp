@@ -20,19 +20,20 @@ qint64 lastUpdateMicros(const GpsVehicle& vehicle)
 // The vehicles with their keys and backend account ids worked out once, indexed by provider
 // vehicle id.
 struct FleetGpsLinkResolver::VehicleIndex {
+    const FleetGpsLinkResolver& resolver;
     const QList<GpsVehicle>& vehicles;
     QList<QString> keys;
     QList<QString> backendAccounts;
     QHash<QString, QList<qsizetype>> byProviderId;
 
-    VehicleIndex(const FleetGpsLinkResolver& resolver, const QList<GpsVehicle>& list) : vehicles(list)
+    VehicleIndex(const FleetGpsLinkResolver& owner, const QList<GpsVehicle>& list) : resolver(owner), vehicles(list)
     {
         keys.reserve(list.size());
         backendAccounts.reserve(list.size());
         byProviderId.reserve(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             keys.append(list[i].key());
-            backendAccounts.append(resolver.backendAccountIdOf(list[i]));
+            backendAccounts.append(resolver.standingLogin(resolver.backendAccountIdOf(list[i])));
             byProviderId[list[i].id].append(i);
         }
     }
@@ -45,11 +46,12 @@ struct FleetGpsLinkResolver::VehicleIndex {
         const auto candidates = byProviderId.constFind(link.vehicleId);
         if (candidates == byProviderId.constEnd())
             return -1;
+        const QString& login = resolver.standingLogin(link.accountId);
         qsizetype newest = -1;
         for (const qsizetype i : *candidates) {
             if (link.provider && vehicles[i].provider != *link.provider)
                 continue;
-            if (!link.accountId.isEmpty() && backendAccounts[i] != link.accountId)
+            if (!login.isEmpty() && backendAccounts[i] != login)
                 continue;
             if (newest >= 0 && keys[i] != keys[newest])
                 return -1;
@@ -75,19 +77,34 @@ QHash<QString, QString> mapGpsAccountsToBackendAccounts(const QList<GeofenceAcco
             if (login->id == account.id)
                 sameId.append(login);
         }
-        if (sameId.isEmpty()) {
-            const QString username = gpsLoginKey(account.username);
-            if (!username.isEmpty()) {
-                for (const GeofenceAccount* login : candidates) {
-                    if (gpsLoginKey(login->username) == username)
-                        sameId.append(login);
-                }
-            }
-        }
-        if (sameId.size() == 1)
+        if (sameId.size() == 1) {
             map.insert(account.id, sameId.first()->id);
+            continue;
+        }
+        QList<GeofenceAccount> active;
+        for (const GeofenceAccount* login : candidates)
+            active.append(*login);
+        if (const std::optional<GeofenceAccount> login = canonicalGeofenceLogin(active, account.provider, account.username))
+            map.insert(account.id, login->id);
     }
     return map;
+}
+
+QHash<QString, QString> gpsLoginAliases(const QList<GeofenceAccount>& logins)
+{
+    QHash<QString, QString> aliases;
+    for (const GeofenceAccount& login : logins) {
+        const std::optional<GeofenceAccount> standing = canonicalGeofenceLogin(logins, login.provider, login.username);
+        if (standing && standing->id != login.id)
+            aliases.insert(login.id, standing->id);
+    }
+    return aliases;
+}
+
+const QString& FleetGpsLinkResolver::standingLogin(const QString& loginId) const
+{
+    const auto alias = m_loginAliases.constFind(loginId);
+    return alias == m_loginAliases.constEnd() ? loginId : *alias;
 }
 
 QString FleetGpsLinkResolver::backendAccountIdOf(const GpsVehicle& vehicle) const

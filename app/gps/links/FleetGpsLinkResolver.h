@@ -25,15 +25,22 @@ struct FleetTruckMatch {
 };
 
 // Local GPS account id -> id of its stored login: among the active logins of the account's
-// provider, the one with the account's id, else the one with its trimmed lower-case username;
-// left out when none or several remain.
+// provider, the one with the account's id, else the one with its trimmed lower-case username (of
+// several copies of one login, the one canonicalGeofenceLogin names); left out when none remains.
 QHash<QString, QString> mapGpsAccountsToBackendAccounts(const QList<GeofenceAccount>& logins,
     const QList<GpsAccount>& enabledAccounts);
 
+// Stored login id -> the id of the copy that stands for it, for every login stored more than once
+// (one provider, one username by gpsLoginKey); the standing copy itself is left out.
+QHash<QString, QString> gpsLoginAliases(const QList<GeofenceAccount>& logins);
+
 class FleetGpsLinkResolver {
 public:
-    explicit FleetGpsLinkResolver(QHash<QString, QString> backendAccountIds = {})
+    // `loginAliases` (see gpsLoginAliases): a link naming any copy of a login counts for the copy
+    // that stands for it, and so does a vehicle whose account maps to another copy.
+    explicit FleetGpsLinkResolver(QHash<QString, QString> backendAccountIds = {}, QHash<QString, QString> loginAliases = {})
         : m_backendAccountIds(std::move(backendAccountIds))
+        , m_loginAliases(std::move(loginAliases))
     {
     }
 
@@ -57,8 +64,10 @@ public:
 private:
     struct VehicleIndex;
     QString backendAccountIdOf(const GpsVehicle& vehicle) const;
+    const QString& standingLogin(const QString& loginId) const;
     QHash<QString, QString> linkedTrucks(const QList<GpsTruckProviderLink>& links, const VehicleIndex& index) const;
     QHash<QString, QString> m_backendAccountIds;
+    QHash<QString, QString> m_loginAliases;
 };
 
 // The plate matcher over the resolver's links.

@@ -9,6 +9,17 @@ namespace quorvane {
 
 namespace {
 
+// Created first; a login without a date after every dated one; then the smaller id.
+bool isOlderGeofenceLogin(const GeofenceAccount& a, const GeofenceAccount& b)
+{
+    if (a.createdAt != b.createdAt) {
+        if (!a.createdAt || !b.createdAt)
+            return a.createdAt.has_value();
+        return *a.createdAt < *b.createdAt;
+    }
+    return a.id < b.id;
+}
+
 const QRegularExpression& loginIdPattern()
 {
     static const QRegularExpression pattern(
@@ -95,6 +106,22 @@ QString gpsLoginKey(const QString& username)
     return username.trimmed().toLower();
 }
 
+std::optional<GeofenceAccount> canonicalGeofenceLogin(const QList<GeofenceAccount>& logins, GpsProvider provider,
+    const QString& username)
+{
+    const QString key = gpsLoginKey(username);
+    if (key.isEmpty())
+        return std::nullopt;
+    const GeofenceAccount* best = nullptr;
+    for (const GeofenceAccount& login : logins) {
+        if (login.provider != provider || gpsLoginKey(login.username) != key)
+            continue;
+        if (!best || isOlderGeofenceLogin(login, *best))
+            best = &login;
+    }
+    return best ? std::optional<GeofenceAccount>(*best) : std::nullopt;
+}
+
 std::optional<QString> normalizeProviderAccountId(const std::optional<QString>& value)
 {
     const QString trimmed = value.value_or(QString()).trimmed();
@@ -147,8 +174,8 @@ GeofenceAccount geofenceAccountFromRow(const Json& row)
     account.label = rowText(row, "label").value_or(QString());
     account.username = rowText(row, "username").value_or(QString());
     account.isActive = rowFlag(row, "is_active", true);
+    account.createdAt = rowInstant(row, "created_at");
     // Read so that a broken date fails the row, as the link rows do.
-    rowInstant(row, "created_at");
     rowInstant(row, "updated_at");
     return account;
 }

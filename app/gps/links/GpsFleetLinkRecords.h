@@ -3,10 +3,12 @@
 // The rows of the company's stored GPS logins (gps_geofence_accounts) and truck links
 // (gps_truck_provider_links) as records, and the small rules every reader of them shares.
 
+#include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "partners/api/GpsLoadingVisitService.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,7 @@ struct GeofenceAccount {
     QString label;
     QString username;
     bool isActive = true;
+    std::optional<Instant> createdAt;
     friend bool operator==(const GeofenceAccount&, const GeofenceAccount&) = default;
 };
 
@@ -36,6 +39,11 @@ QString gpsProviderToBackend(GpsProvider provider);
 
 // A provider username as logins are compared: trimmed, lower case.
 QString gpsLoginKey(const QString& username);
+// The one stored login that stands for `provider` and `username` (by gpsLoginKey): the oldest of
+// them, then the smallest id, so that copies stored side by side by an earlier fault all name the
+// same row; none when no login matches.
+std::optional<GeofenceAccount> canonicalGeofenceLogin(const QList<GeofenceAccount>& logins, GpsProvider provider,
+    const QString& username);
 
 // The login id a provider_account_id text names: the trimmed text when it is a UUID (version 1
 // to 5, variant 8, 9, a or b), else its first trimmed "|"-separated part that is; none otherwise.

@@ -79,7 +79,10 @@ const Provider<QHash<QString, QString>> gpsBackendAccountIdsProvider{"gpsBackend
     }};
 
 const Provider<FleetGpsLinkResolver> fleetGpsLinkResolverProvider{"fleetGpsLinkResolver", ProviderScope::account,
-    [](Ref& ref) { return FleetGpsLinkResolver(ref.watch(gpsBackendAccountIdsProvider)); }};
+    [](Ref& ref) {
+        return FleetGpsLinkResolver(ref.watch(gpsBackendAccountIdsProvider),
+            gpsLoginAliases(loadedListOrEmpty(ref.watch(geofenceAccountsProvider))));
+    }};
 
 const Provider<GpsTruckLinkService> gpsTruckLinkServiceProvider{"gpsTruckLinkService", ProviderScope::account, [](Ref& ref) {
     ProviderContainer* account = &ref.container();

@@ -37,11 +37,9 @@ QCoro::Task<void> GpsTruckLinkService::runLink(QList<GpsAccount> enabledAccounts
     if (account == enabledAccounts.cend())
         throw StateError(QStringLiteral("Active GPS account not found for \"%1\".").arg(vehicle.plate));
 
-    const auto found = std::find_if(logins.cbegin(), logins.cend(), [&account](const GeofenceAccount& login) {
-        return login.provider == account->provider && gpsLoginKey(login.username) == gpsLoginKey(account->username);
-    });
+    const std::optional<GeofenceAccount> found = canonicalGeofenceLogin(logins, account->provider, account->username);
     GeofenceAccount login;
-    if (found == logins.cend()) {
+    if (!found) {
         auto reading = m_registry.readCredentials(account->id);
         const std::optional<GpsCredentials> credentials = co_await std::move(reading);
         if (!credentials)

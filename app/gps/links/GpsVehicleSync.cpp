@@ -39,11 +39,7 @@ std::optional<GeofenceAccount> matchGeofenceAccount(const GpsAccount& account, c
         if (login.id == account.id)
             return login;
     }
-    for (const GeofenceAccount& login : logins) {
-        if (login.provider == account.provider && gpsLoginKey(login.username) == gpsLoginKey(account.username))
-            return login;
-    }
-    return std::nullopt;
+    return canonicalGeofenceLogin(logins, account.provider, account.username);
 }
 
 Json gpsVehicleSyncArguments(const GeofenceAccount& login, const GpsVehicle& vehicle)

@@ -25,6 +25,8 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/api/WorkOrderArrivalGeofences.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 
 #include <gtest/gtest.h>
@@ -266,8 +268,29 @@ TEST(GeofencesBackend, EachSaveRebuildsOneSetOfArrivalCirclesAndTheWorkOrderSwit
     EXPECT_TRUE(messages[0].startsWith(kArrivalGeofenceSyncFailed.english()));
     EXPECT_EQ(active(), u"2"_s);
 
-    // Completing the work order through the repository switches its circles off.
+    // A quick edit of the truck in the detail view rebuilds the set from the stored work order,
+    // silently, around the new truck.
+    c.linkTruck(c.truckA2);
+    Json storedStops = Json::array();
+    for (const TripActivity& a : trip.activities)
+        storedStops.push_back(tripActivityToJson(a));
+    c.seed.exec(u"update public.trips set activities = $2::jsonb, arrival_geofence_settings = $3::jsonb where id = $1::uuid"_s,
+        Json::array({trip.id.toStdString(), storedStops.dump(), arrivalGeofenceSettingsToJson(*trip.arrivalGeofenceSettings).dump()}));
     TripsRepository& trips = account.read(tripsRepositoryProvider);
+    const std::optional<Trip> opened = testing::runTask(trips.fetchTrip(trip.id, true), 20s);
+    ASSERT_TRUE(opened);
+    Trip edited = *opened;
+    edited.truckId = c.truckA2;
+    edited.truckPlateNumber = u"CA5555AB"_s;
+    const Trip quick = testing::runTask(
+        account.read(tripControllerProvider).saveQuickEdit(*opened, edited, std::nullopt, std::nullopt), 20s);
+    EXPECT_EQ(quick.truckId, c.truckA2);
+    EXPECT_EQ(active(), u"2"_s);
+    EXPECT_EQ(c.count("select count(*) from public.geofences where is_active and assigned_truck_ids = array[$1::uuid]", c.truckA2),
+        u"2"_s);
+    trip = quick;
+
+    // Completing the work order through the repository switches its circles off.
     testing::runTask(trips.updateTripStatus(trip.id, u"completed"_s), 20s);
     EXPECT_EQ(active(), u"0"_s);
     EXPECT_EQ(c.count("select count(*) from public.geofences where company_id = $1::uuid and is_active", c.companyA), u"0"_s);

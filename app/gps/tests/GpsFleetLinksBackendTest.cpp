@@ -845,5 +845,59 @@ TEST(GpsFleetLinksBackend, VehicleSyncMirrorsTheLoginOnceRecordsVehiclesAndStops
     c.seed.clearFaults();
 }
 
+// The dashboard's vehicle sync and a link run that overlap store one login between them; so do two
+// saves of one new login at once. Copies an earlier run stored side by side still map: the oldest
+// stands for them, and a link naming another copy is the account's link.
+TEST(GpsFleetLinksBackend, OverlappingRunsStoreOneLoginAndCopiesStoredBeforeStillMap)
+{
+    Companies c;
+    BackendGpsFleetLinkRepository repository(*c.owner);
+    StoredSignIns registry;
+    registry.stored.insert(u"range"_s, GpsCredentials{u"range"_s, u"fleet-range"_s, u"range-secret"_s});
+    registry.stored.insert(u"adv"_s, GpsCredentials{u"adv"_s, u"Fleet-Adv"_s, u"adv-secret"_s});
+    GpsVehicleSyncService sync(*c.owner, repository, registry, [] {});
+    GpsTruckLinkService linking(repository, registry, [] {});
+    const QList<GpsAccount> accounts{localAccount("range", "fleet-range")};
+    GpsVehicle vehicle = live("1001", "CA1234AB");
+    vehicle.accountId = u"range"_s;
+    const auto logins = [&](const char* provider) {
+        return c.seed.value(u"select count(*) from public.gps_geofence_accounts where company_id = $1 and provider = $2"_s,
+            Json::array({c.companyA.toStdString(), provider}));
+    };
+
+    auto linkRun = linking.linkGpsVehicleToTruck(accounts, c.truckA, vehicle);
+    auto syncRun = sync.syncProviderVehicles(accounts, {vehicle});
+    EXPECT_EQ(testing::runTask(std::move(syncRun), 20s).failures, 0);
+    testing::runTask(std::move(linkRun), 20s);
+    EXPECT_EQ(logins("range_gps"), u"1"_s);
+
+    auto first = repository.saveGeofenceAccount(true, u"Adv"_s, GpsProvider::advanceGps, u"Fleet-Adv"_s, std::nullopt, u"adv-secret"_s);
+    auto second = repository.saveGeofenceAccount(true, u"Adv"_s, GpsProvider::advanceGps, u" fleet-adv "_s, std::nullopt, u"adv-secret"_s);
+    const GeofenceAccount made = testing::runTask(std::move(first), 20s);
+    EXPECT_EQ(testing::runTask(std::move(second), 20s).id, made.id);
+    EXPECT_EQ(logins("advance_gps"), u"1"_s);
+
+    // A copy of the RangeGPS login as the fault left it, newer than the first, and a link to it.
+    const QString copy = *c.seed.value(u"insert into public.gps_geofence_accounts (company_id, provider, label, username, created_at) "
+                                       u"values ($1, 'range_gps', 'Range', 'Fleet-Range', now() + interval '1 minute') returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    ASSERT_EQ(refusal(c.owner->from(u"gps_truck_provider_links"_s).insert(link(c.truckA2, copy, "2002"))), QString());
+    GpsVehicle copied = live("2002", "CB5678CD");
+    copied.accountId = u"range"_s;
+    const QList<GeofenceAccount> stored = testing::runTask(repository.fetchGeofenceAccounts(), 20s);
+    const QHash<QString, QString> mapped = mapGpsAccountsToBackendAccounts(stored, accounts);
+    ASSERT_TRUE(mapped.contains(u"range"_s));
+    EXPECT_NE(mapped.value(u"range"_s), copy) << "the oldest copy stands for the login";
+    const FleetGpsLinkResolver resolver(mapped, gpsLoginAliases(stored));
+    const QList<GpsTruckProviderLink> links = testing::runTask(repository.fetchTruckProviderLinks(), 20s);
+    Truck truckA;
+    truckA.id = c.truckA;
+    Truck truckA2;
+    truckA2.id = c.truckA2;
+    EXPECT_EQ(resolver.linkedTruckIdsByVehicleKey(links, {vehicle, copied}),
+        (QHash<QString, QString>{{vehicle.key(), c.truckA}, {copied.key(), c.truckA2}}));
+    EXPECT_EQ(resolver.resolveFleetTruck({vehicle, copied}, links, {truckA, truckA2}, copied).source, FleetGpsLinkSource::persisted);
+}
+
 } // namespace
 } // namespace quorvane

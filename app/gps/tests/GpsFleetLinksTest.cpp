@@ -140,8 +140,9 @@ TEST(FleetGpsLinkResolver, LocalAccountsMapToTheirOneActiveLoginBySameIdElseUser
         {account(u"local1"_s, GpsProvider::rangeGps, u"fleet"_s), account(u"same"_s, GpsProvider::advanceGps, u"x"_s),
             account(u"local3"_s, GpsProvider::eurowag, u"ew"_s), account(u"local4"_s, GpsProvider::rangeGps, u"off"_s),
             account(u"local5"_s, GpsProvider::advanceGps, u"fleet"_s), account(u"local6"_s, GpsProvider::rangeGps, u" "_s)});
-    const QHash<QString, QString> expected{{u"local1"_s, u"B1"_s}, {u"same"_s, u"same"_s}};
-    EXPECT_EQ(map, expected) << "two logins of one username, an inactive login, another provider and a blank username map to none";
+    const QHash<QString, QString> expected{{u"local1"_s, u"B1"_s}, {u"same"_s, u"same"_s}, {u"local3"_s, u"B3"_s}};
+    EXPECT_EQ(map, expected) << "an inactive login, another provider and a blank username map to none; of two copies of one "
+                                "login the one with the smaller id, as neither has a date";
 }
 
 GpsVehicle vehicle(const QString& id, const QString& accountId, const QString& plate,
@@ -242,6 +243,39 @@ TEST(FleetGpsLinkResolver, LinksWinThenUniquePlatesElseUnassigned)
     EXPECT_EQ(rows.value(u"T2"_s).linkSource, FleetGpsLinkSource::autoMatched);
     EXPECT_EQ(rows.value(u"R1"_s).linkSource, FleetGpsLinkSource::autoMatched) << "the fleet rows match every vehicle type";
     EXPECT_FALSE(rows.contains(u"T3"_s));
+}
+
+// Copies of one login stored side by side: the oldest stands for them all, whichever copy a link or
+// the local account names.
+TEST(FleetGpsLinkResolver, CopiesOfOneLoginStandForTheOldestAndTheirLinksCount)
+{
+    GeofenceAccount older = login(u"B9"_s, GpsProvider::rangeGps, u"Fleet"_s);
+    older.createdAt = Instant::fromUtcMicros(1000);
+    GeofenceAccount newer = login(u"B1"_s, GpsProvider::rangeGps, u" fleet "_s);
+    newer.createdAt = Instant::fromUtcMicros(2000);
+    const GeofenceAccount otherProvider = login(u"B0"_s, GpsProvider::advanceGps, u"fleet"_s);
+    const QList<GeofenceAccount> logins{newer, otherProvider, older};
+    EXPECT_EQ(canonicalGeofenceLogin(logins, GpsProvider::rangeGps, u"FLEET"_s)->id, u"B9"_s);
+    EXPECT_FALSE(canonicalGeofenceLogin(logins, GpsProvider::eurowag, u"fleet"_s));
+    EXPECT_EQ(gpsLoginAliases(logins), (QHash<QString, QString>{{u"B1"_s, u"B9"_s}}));
+    const QList<GpsAccount> local{account(u"local"_s, GpsProvider::rangeGps, u"fleet"_s)};
+    EXPECT_EQ(mapGpsAccountsToBackendAccounts(logins, local), (QHash<QString, QString>{{u"local"_s, u"B9"_s}}));
+
+    // The older copy switched off: the account maps to the newer one, and still reads both copies' links.
+    GeofenceAccount olderOff = older;
+    olderOff.isActive = false;
+    const QList<GeofenceAccount> oneOff{newer, olderOff};
+    EXPECT_EQ(mapGpsAccountsToBackendAccounts(oneOff, local), (QHash<QString, QString>{{u"local"_s, u"B1"_s}}));
+    const GpsVehicle first = vehicle(u"1001"_s, u"local"_s, u"CA1234AB"_s);
+    const GpsVehicle second = vehicle(u"2002"_s, u"local"_s, u"CB1234BA"_s);
+    const QList<GpsTruckProviderLink> links{link(u"T1"_s, u"B1"_s, u"1001"_s), link(u"T2"_s, u"B9"_s, u"2002"_s)};
+    for (const QList<GeofenceAccount>& stored : {logins, oneOff}) {
+        const FleetGpsLinkResolver resolver(mapGpsAccountsToBackendAccounts(stored, local), gpsLoginAliases(stored));
+        EXPECT_EQ(resolver.linkedTruckIdsByVehicleKey(links, {first, second}),
+            (QHash<QString, QString>{{first.key(), u"T1"_s}, {second.key(), u"T2"_s}}));
+    }
+    EXPECT_TRUE(FleetGpsLinkResolver(mapGpsAccountsToBackendAccounts(logins, local)).linkedTruckIdsByVehicleKey(links, {first, second}).size() == 1)
+        << "without the aliases only the standing copy's link counts";
 }
 
 TripActivity stop(TripActivityType type, const char* at, bool completed = false)

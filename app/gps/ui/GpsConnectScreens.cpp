@@ -8,6 +8,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -32,9 +33,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -56,6 +60,7 @@ constexpr TextPair kFeatureRoutes{"Routes and trip history", "Маршрути �
 constexpr TextPair kFeatureAccounts{"Multiple accounts, one fleet view", "Няколко акаунта, един изглед на автопарка"};
 constexpr TextPair kConnectedTo{"Successfully connected to ", "Успешно свързване с "};
 constexpr TextPair kOpenTracking{"Open GPS tracking", "Отвори GPS проследяването"};
+constexpr TextPair kCheckingSaved{"Checking saved GPS connections…", "Проверка на запазените GPS връзки…"};
 constexpr TextPair kAddTitle{"Add a GPS connection", "Добавяне на GPS връзка"};
 constexpr TextPair kAddText{"Connect another provider or account. Your current connections stay active.",
     "Свържете друг доставчик или акаунт. Текущите връзки остават активни."};
@@ -307,11 +312,11 @@ QWidget* framedPage(const GpsConnectPageContext& context, QWidget* content, bool
 
 } // namespace
 
-QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack)
+QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack, QList<GpsProvider> providers)
 {
     GpsSignInForm::Options options;
     options.initialProvider = provider;
-    options.providers = {provider};
+    options.providers = providers.isEmpty() ? QList<GpsProvider>{provider} : std::move(providers);
     options.prefillSaved = true;
     options.onConnected = [go = context.go](const GpsAccount&) {
         if (go)
@@ -319,6 +324,73 @@ QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider
     };
     auto* form = new GpsSignInForm(context.form, std::move(options));
     return framedPage(context, new GpsConnectLayout(form, nullptr), showBack);
+}
+
+// --- entry -----------------------------------------------------------------------------------------
+
+GpsEntryScreen::GpsEntryScreen(ProviderContainer& account, GpsConnectPageContext context, GpsProvider provider, bool showBack,
+    QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_provider(provider), m_showBack(showBack)
+{
+    setObjectName(u"gpsEntryScreen"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_checking = new QWidget(this);
+    m_checking->setObjectName(u"gpsEntryChecking"_s);
+    auto* centre = new QVBoxLayout(m_checking);
+    centre->addStretch(1);
+    centre->addWidget(busyBar(u"gpsEntryProgress"_s, m_checking), 0, Qt::AlignHCenter);
+    centre->addSpacing(16);
+    m_checkingText = plainTextLabel(QString(), u"gpsEntryCheckingText"_s, m_checking);
+    m_checkingText->setAlignment(Qt::AlignCenter);
+    centre->addWidget(m_checkingText, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    m_column->addWidget(m_checking);
+
+    m_controller = &account.read(gpsLiveControllerProvider);
+    m_controllerHold = account.listen(gpsLiveControllerProvider, [] {});
+    m_stateHold = account.listen(gpsLiveStateProvider, [this] { update(); });
+    m_checkingText->setText(AppStrings::of(this)(kCheckingSaved));
+    update();
+    // The first frame shows before the saved connections are checked.
+    QTimer::singleShot(0, this, [this] {
+        startOwnedTask(this, u"gpsEntryStart"_s, [c = m_controller] { return c->start(false); });
+    });
+}
+
+GpsEntryScreen::~GpsEntryScreen() = default;
+
+void GpsEntryScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        m_checkingText->setText(AppStrings::of(this)(kCheckingSaved));
+}
+
+void GpsEntryScreen::update()
+{
+    const AsyncValue<GpsLiveState>& state = m_controller->state();
+    const GpsLiveState* live = m_controller->data();
+    const bool hasAccount = live && (!live->enabledAccounts.isEmpty() || !live->disabledAccounts.isEmpty());
+    // Once offered, the sign-in's own connection leads to the dashboard.
+    if (live && live->initialLoadDone && hasAccount && !m_forwardScheduled && !m_flow) {
+        m_forwardScheduled = true;
+        QPointer<GpsEntryScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible() && self->m_context.go)
+                self->m_context.go(kDashboard);
+        });
+    }
+    const bool offer = !m_forwardScheduled && (state.hasError() || (live && live->initialLoadDone));
+    if (offer && !m_flow) {
+        m_flow = makeGpsSignInScreen(m_context, m_provider, m_showBack,
+            {GpsProvider::rangeGps, GpsProvider::advanceGps, GpsProvider::eurowag});
+        m_flow->setParent(this);
+        m_column->addWidget(m_flow);
+    }
+    if (m_flow)
+        m_flow->setVisible(offer);
+    m_checking->setVisible(!offer);
 }
 
 // --- wizard ----------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,7 +22,9 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class GpsLiveController;
 class ProviderContainer;
+class ProviderSubscription;
 
 // The form's dependencies in an account container: its registry and controller as they are at
 // each look-up, the Eurowag provisioning and deletion of the company's backend logins.
@@ -85,8 +88,40 @@ struct PageContext;
 // The connect pages' context from the shell's page context.
 GpsConnectPageContext gpsConnectPageContext(const PageContext& context);
 
-// The single-provider sign-in page; a connected account leads to "/gps/dashboard".
-QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack);
+// The single-provider sign-in page; a connected account leads to "/gps/dashboard". `providers`
+// (none: `provider` alone) are the ones the form offers, `provider` chosen first.
+QWidget* makeGpsSignInScreen(GpsConnectPageContext context, GpsProvider provider, bool showBack,
+    QList<GpsProvider> providers = {});
+
+// "/gps": "Checking saved GPS connections…" until the live controller (started after the first
+// frame) has checked the saved connections; then, with any account, enabled or not, it goes to
+// "/gps/dashboard" once, and without one (or when the check failed) it offers the connection of
+// RangeGPS, AdvanceGPS and Eurowag with `provider` chosen first.
+class GpsEntryScreen : public QWidget {
+    Q_OBJECT
+public:
+    GpsEntryScreen(ProviderContainer& account, GpsConnectPageContext context, GpsProvider provider, bool showBack,
+        QWidget* parent = nullptr);
+    ~GpsEntryScreen() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void update();
+
+    GpsConnectPageContext m_context;
+    GpsProvider m_provider;
+    bool m_showBack = false;
+    GpsLiveController* m_controller = nullptr;
+    std::unique_ptr<ProviderSubscription> m_controllerHold;
+    std::unique_ptr<ProviderSubscription> m_stateHold;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_checking = nullptr;
+    QLabel* m_checkingText = nullptr;
+    QWidget* m_flow = nullptr;
+    bool m_forwardScheduled = false;
+};
 
 // "/gps/multi-login": the providers named by `providerLabels` (display names, in declared order),
 // the single sign-in screen when fewer than two are named.

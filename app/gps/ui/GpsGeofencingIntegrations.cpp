@@ -19,6 +19,8 @@
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountChip.h"
+#include "gps/ui/GpsSummaryCard.h"
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QCheckBox>
@@ -465,6 +467,19 @@ GeofencingIntegrationsDialog::GeofencingIntegrationsDialog(ProviderContainer& ac
 
 GeofencingIntegrationsDialog::~GeofencingIntegrationsDialog() = default;
 
+void GeofencingIntegrationsDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if ((event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange) || m_rebuildQueued)
+        return;
+    // Once the change has reached every child: the cards are made anew in the new words and colours.
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
 void GeofencingIntegrationsDialog::rebuild()
 {
     const AppStrings& s = AppStrings::of(this);
@@ -562,9 +577,8 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
         auto* buttons = new QHBoxLayout();
         for (const GpsAccount& login : std::as_const(importable)) {
             std::optional<QString> match;
-            for (const GeofenceAccount& stored : logins)
-                if (!match && stored.provider == login.provider && gpsLoginKey(stored.username) == gpsLoginKey(login.username))
-                    match = stored.id;
+            if (const std::optional<GeofenceAccount> stored = canonicalGeofenceLogin(logins, login.provider, login.username))
+                match = stored->id;
             auto* button = new QPushButton(s(match ? kSync : kImport) + login.label, box);
             button->setObjectName(u"geofencing-sync-"_s + login.id);
             button->setIcon(materialIconOf(0xe627, themeOf(this).scheme.primary, 18));
@@ -595,13 +609,7 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
     if (QLabel* shown = listState(state, kNoAccounts, body))
         m_accountsColumn->addWidget(shown, 1);
     for (const GeofenceAccount& login : logins) {
-        const char16_t glyph = login.provider == GpsProvider::rangeGps ? 0xe55f
-            : login.provider == GpsProvider::advanceGps                 ? materialIcon::satellite
-                                                                        : materialIcon::localShipping;
-        QHBoxLayout* trailing = nullptr;
-        QFrame* row = card(u"geofencing-account-"_s + login.id, glyph, login.label,
-            gpsProviderDisplayName(login.provider) + u" • "_s + login.username, body, &trailing);
-        auto* active = new QCheckBox(row);
+        auto* active = new QCheckBox(body);
         active->setObjectName(u"geofencingAccountActive"_s);
         active->setChecked(login.isActive);
         connect(active, &QCheckBox::toggled, this, [this, login](bool on) {
@@ -613,15 +621,13 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
                 refreshGeofenceAccounts(*account);
             });
         });
-        trailing->addWidget(active);
-        QPushButton* edit = iconButton(0xe3c9, kEdit, u"geofencingAccountEdit"_s, row);
+        QPushButton* edit = iconButton(0xe3c9, kEdit, u"geofencingAccountEdit"_s, body);
         connect(edit, &QPushButton::clicked, this, [this, login] {
             auto* editor = new GeofenceAccountEditorDialog(m_account, login, this);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->open();
         });
-        trailing->addWidget(edit);
-        QPushButton* remove = iconButton(0xe872, kDelete, u"geofencingAccountDelete"_s, row);
+        QPushButton* remove = iconButton(0xe872, kDelete, u"geofencingAccountDelete"_s, body);
         connect(remove, &QPushButton::clicked, this, [this, id = login.id] {
             startOwnedTask(this, u"geofenceAccountDelete"_s, [account = &m_account, id]() -> QCoro::Task<void> {
                 auto deleting = account->read(backendGpsFleetLinkRepositoryProvider).deleteGeofenceAccount(id);
@@ -630,7 +636,16 @@ void GeofencingIntegrationsDialog::rebuildAccounts()
                 refreshTruckProviderLinks(*account);
             });
         });
-        trailing->addWidget(remove);
+        // The login as a summary: its provider and username, and whether the server polls it.
+        GpsSummaryCardContent content;
+        content.title = login.label;
+        content.badgeText = s(login.isActive ? kActive : kGpsDisabledState);
+        content.badgeColor = login.isActive ? gpsAccountChipColor(login.provider, themeOf(this)) : themeOf(this).scheme.onSurfaceVariant;
+        content.description = gpsProviderDisplayName(login.provider);
+        content.detailLines = {login.username};
+        content.fallbackText = login.username;
+        auto* row = new GpsSummaryCard(std::move(content), {active, edit, remove}, body);
+        row->setObjectName(u"geofencing-account-"_s + login.id);
         m_accountsColumn->addWidget(row);
     }
     m_accountsColumn->addStretch(1);

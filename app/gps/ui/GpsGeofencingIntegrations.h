@@ -94,6 +94,9 @@ public:
     explicit GeofencingIntegrationsDialog(ProviderContainer& account, QWidget* parent = nullptr);
     ~GeofencingIntegrationsDialog() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void rebuildAccounts();
@@ -106,6 +109,7 @@ private:
     QVBoxLayout* m_linksColumn = nullptr;
     std::unique_ptr<ProviderSubscription> m_accountsHold;
     std::unique_ptr<ProviderSubscription> m_linksHold;
+    bool m_rebuildQueued = false;
 };
 
 QCoro::Task<void> showGeofencingIntegrationsDialog(QWidget* context, ProviderContainer& account);

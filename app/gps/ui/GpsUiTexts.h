@@ -22,7 +22,8 @@ inline constexpr TextPair kGpsDisable{"Disable", "Деактивирай"};
 inline constexpr TextPair kGpsAccountUpdateFailed{
     "Could not update this GPS account. Reconnect it if its saved login is unavailable or expired.",
     "GPS акаунтът не може да бъде променен. Свържете го отново, ако запазените данни за вход липсват или са изтекли."};
-
+// A switched-off GPS account or backend login.
+inline constexpr TextPair kGpsDisabledState{"Disabled", "Неактивен"};
 
 namespace gpsIcon {
 inline constexpr char16_t accountCircle = 0xe853;

@@ -91,9 +91,10 @@ bool isEmptyLegSummary(const RouteLegSummary& summary);
 QString legSummaryText(const RouteLegSummary& summary, Language language);
 
 // The UTC instant(s) at which `zone`'s clock reads `wall` (its fields; the flag is ignored): none
-// in a skipped hour, the later one of a repeated hour.
+// in a skipped hour, the later one of a repeated hour (`earliest` holds the first one).
 struct ZonedWallTime {
     std::optional<Instant> instant;
+    std::optional<Instant> earliest;
     bool ambiguous = false;
 };
 ZonedWallTime resolveZonedLocalTime(Instant wall, const QTimeZone& zone);

@@ -304,7 +304,9 @@ ZonedWallTime resolveZonedLocalTime(Instant wall, const QTimeZone& zone)
         return result;
     result.ambiguous = candidates.size() > 1;
     const std::int64_t later = *std::max_element(candidates.begin(), candidates.end());
+    const std::int64_t first = *std::min_element(candidates.begin(), candidates.end());
     result.instant = Instant::fromUtcMicros(later * kMicrosPerSecond + wallRest);
+    result.earliest = Instant::fromUtcMicros(first * kMicrosPerSecond + wallRest);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrderGpsVehicles.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
 
@@ -120,8 +121,19 @@ public:
             co_await partners->syncCarrierAssets(m_account, std::move(saved), std::move(carrierDriver));
     }
 
-    // This application keeps no geofence links per work order: a quick edit has none to refresh.
-    QCoro::Task<void> refreshGeofenceLinks(Trip) override { co_return; }
+    // A quick edit of the truck or of a stop's time rebuilds the work order's arrival geofences
+    // through the GPS area, silently: the edit is stored whatever happens here.
+    QCoro::Task<void> refreshGeofenceLinks(Trip saved) override
+    {
+        const std::shared_ptr<WorkOrderArrivalGeofences> geofences = m_account.read(workOrderArrivalGeofencesPoint);
+        if (!geofences)
+            co_return;
+        try {
+            QCoro::Task<ArrivalGeofenceSyncResult> syncing = geofences->syncArrivalGeofences(std::move(saved));
+            co_await std::move(syncing);
+        } catch (const std::exception&) {
+        }
+    }
 
 private:
     ProviderContainer& m_account;

@@ -140,6 +140,15 @@ HttpResponse upsertAccount(FunctionContext &ctx, const GeofenceAccountFunctionsS
         return accountFailure(503, "GA_KEY_UNAVAILABLE", QStringLiteral("The server cannot store secrets now"));
 
     auto asService = ctx.asService();
+    if (!accountId) {
+        // One login per provider and username in a company: two callers saving the same new login
+        // at once (the vehicle sync and a link run) wait for one another here, and the second then
+        // finds the first one's row instead of storing a copy.
+        PgParams lock;
+        asService.exec("select pg_advisory_xact_lock(hashtextextended('gps_geofence_accounts:' || " + lock.add(caller.companyId)
+                + " || ':' || " + lock.add(provider) + " || ':' || lower(" + lock.add(username) + "), 0))",
+            lock);
+    }
     PgParams find;
     const QByteArray company = find.add(caller.companyId);
     const QByteArray kind = find.add(provider);
@@ -147,10 +156,8 @@ HttpResponse upsertAccount(FunctionContext &ctx, const GeofenceAccountFunctionsS
         + "::uuid and provider = " + kind;
     if (accountId)
         lookup += " and id = " + find.add(*accountId) + "::uuid";
-    else if (eurowag)
-        lookup += " and lower(btrim(username)) = lower(" + find.add(username) + ") order by created_at limit 1";
     else
-        lookup += " and false";
+        lookup += " and lower(btrim(username)) = lower(" + find.add(username) + ") order by created_at, id limit 1";
     lookup += " for update";
     const PgResult existing = asService.exec(lookup, find);
     if (accountId && existing.rows() == 0) {

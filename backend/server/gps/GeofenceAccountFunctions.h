@@ -27,7 +27,9 @@ struct GeofenceAccountFunctionsSetup
 // manage-geofence-account: {action: "upsert", account_id?, provider, label, username, is_active,
 // password?, api_key?} -> {success, account, was_created}, or {action: "delete", account_id} ->
 // {success}. The company's stored GPS logins, written only here: secrets sealed to the server's
-// key, never answered. Owners, admins and members (drivers 403). Failures {success: false, code,
+// key, never answered. An upsert without account_id updates the company's login of the same
+// provider and trimmed lower-case username when there is one (the oldest), so one login is stored
+// once however many callers save it at the same time. Owners, admins and members (drivers 403). Failures {success: false, code,
 // error}.
 HttpResponse manageGeofenceAccount(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &setup);
 

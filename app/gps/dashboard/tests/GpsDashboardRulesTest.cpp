@@ -8,8 +8,13 @@
 #include "gps/dashboard/GpsRoutePlannerPanel.h"
 #include "gps/dashboard/GpsDashboardTexts.h"
 #include "gps/dashboard/GpsDashboardVehicles.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/live/GpsLiveController.h"
+#include "gps/planner/GpsTruckImport.h"
+#include "core/util/SofiaTime.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +216,160 @@ TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)
     }
     EXPECT_EQ(gpsLiveStatusLine(true, kNoon, kNoon.addSecs(5), Language::english), u"Live · 5s ago"_s);
     EXPECT_EQ(gpsLiveStatusLine(false, std::nullopt, kNoon, Language::bulgarian), u"На пауза · Очаква се първо обновяване"_s);
+}
+
+// Only the default draft is not worth asking about; any one field away from it is.
+TEST(GpsDashboardRules, AGeofenceDraftIsUnsavedAsSoonAsOneFieldLeavesItsDefault)
+{
+    EXPECT_FALSE(hasUnsavedGeofenceDraft(u"   "_s, {}, GeofenceCircleDraft{}));
+    const std::vector<std::function<void(QString&, QSet<QString>&, GeofenceCircleDraft&)>> changes{
+        [](QString& name, QSet<QString>&, GeofenceCircleDraft&) { name = u"Depot"_s; },
+        [](QString&, QSet<QString>& keys, GeofenceCircleDraft&) { keys.insert(u"rangeGps|a1|7"_s); },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.center = QPair<double, double>(42.7, 23.3); },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.radius = 1000; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.push = false; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.email = true; },
+        [](QString&, QSet<QString>&, GeofenceCircleDraft& d) { d.recipients = {u"ops@example.com"_s}; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        QString name;
+        QSet<QString> keys;
+        GeofenceCircleDraft draft;
+        changes[i](name, keys, draft);
+        EXPECT_TRUE(hasUnsavedGeofenceDraft(name, keys, draft)) << "change " << i;
+    }
+}
+
+// The default name: the one vehicle's plate, "truck" once it left the list, "multi" for two; the
+// trucks of the chosen vehicles once each, without the unlinked ones.
+TEST(GpsDashboardRules, DefaultGeofenceNamesAndTheDraftsTrucks)
+{
+    const QList<GpsVehicle> vehicles{vehicle(u"7"_s, u"Truck 7"_s, u"CA 1234 AB"_s), vehicle(u"8"_s, u"Truck 8"_s, u"PB5555KK"_s)};
+    const QString first = gpsVehicleKey(vehicles[0]);
+    const QString second = gpsVehicleKey(vehicles[1]);
+    const QDateTime local(QDate(2025, 3, 5), QTime(9, 7));
+    EXPECT_EQ(defaultDashboardGeofenceName({first}, vehicles, local), u"GF "_s + plateForGpsVehicle(vehicles[0]) + u" 05.03.2025 09:07"_s);
+    EXPECT_EQ(defaultDashboardGeofenceName({u"rangeGps|a1|gone"_s}, vehicles, local), u"GF truck 05.03.2025 09:07"_s);
+    EXPECT_EQ(defaultDashboardGeofenceName({first, second}, vehicles, local), u"GF multi 05.03.2025 09:07"_s);
+
+    const QHash<QString, QString> trucks{{first, u"t1"_s}, {second, u"t1"_s}, {u"x"_s, QString()}};
+    EXPECT_EQ(geofenceTruckIdsOf({first, second, u"x"_s, u"unlinked"_s}, trucks), QList<QString>{u"t1"_s});
+    EXPECT_TRUE(geofenceTruckIdsOf({}, trucks).isEmpty());
+}
+
+// The predicted arrival followed for the running work order: its truck at the first stop not
+// completed, with that stop's deadline on its own clock (none without a time or a zone, none in a
+// skipped hour, the first of a repeated hour).
+TEST(GpsDashboardRules, TheEtaKeyIsTheNextStopWithItsDeadlineOnTheStopsClock)
+{
+    ensureTimeZonesInitialized();
+    const auto stop = [](const char* wall, TimeType type, std::optional<QString> zone) {
+        TripActivity a;
+        a.dateTime = *Instant::parseIso(QString::fromLatin1(wall));
+        a.timeType = type;
+        a.timeZone = std::move(zone);
+        return a;
+    };
+    struct Case {
+        const char* wall;
+        TimeType type;
+        std::optional<QString> zone;
+        const char* deadline; // UTC, or none
+    } cases[] = {
+        {"2026-12-30T08:00:00", TimeType::fixed, u"Europe/Berlin"_s, "2026-12-30T07:00:00Z"},
+        {"2026-07-01T08:00:00", TimeType::fixed, u" Europe/Sofia "_s, "2026-07-01T05:00:00Z"},
+        {"2026-07-01T08:00:00", TimeType::fixed, u"UTC"_s, "2026-07-01T08:00:00Z"},
+        {"2026-03-29T02:30:00", TimeType::fixed, u"Europe/Berlin"_s, nullptr},
+        {"2026-10-25T02:30:00", TimeType::fixed, u"Europe/Berlin"_s, "2026-10-25T00:30:00Z"},
+        {"2026-12-30T08:00:00", TimeType::none, u"Europe/Berlin"_s, nullptr},
+        {"2026-12-30T08:00:00", TimeType::fixed, std::nullopt, nullptr},
+        {"2026-12-30T08:00:00", TimeType::fixed, u"Mars/Olympus"_s, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Instant> deadline = gpsStopDeadline(stop(c.wall, c.type, c.zone));
+        if (c.deadline)
+            EXPECT_EQ(deadline, Instant::parseIso(QString::fromLatin1(c.deadline))) << c.wall << " " << c.zone.value_or(QString()).toStdString();
+        else
+            EXPECT_FALSE(deadline.has_value()) << c.wall << " " << c.zone.value_or(QString()).toStdString();
+    }
+
+    Trip trip;
+    trip.id = u"trip-1"_s;
+    trip.truckId = u"truck-1"_s;
+    trip.activities = {stop("2026-12-30T06:00:00", TimeType::fixed, u"Europe/Sofia"_s),
+        stop("2026-12-30T08:00:00", TimeType::fixed, u"Europe/Berlin"_s), stop("2026-12-31T08:00:00", TimeType::none, std::nullopt)};
+    trip.activities[0].isCompleted = true;
+    const std::optional<EtaPredictionKey> key = gpsEtaPredictionKey(trip);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->tripId, u"trip-1"_s);
+    EXPECT_EQ(key->truckId, u"truck-1"_s);
+    EXPECT_EQ(key->targetActivityIndex, 1);
+    EXPECT_EQ(key->expectedDeadline, Instant::parseIso(u"2026-12-30T07:00:00Z"_s));
+    // A next stop without a time is followed without a deadline.
+    trip.activities[1].isCompleted = true;
+    EXPECT_EQ(gpsEtaPredictionKey(trip)->targetActivityIndex, 2);
+    EXPECT_FALSE(gpsEtaPredictionKey(trip)->expectedDeadline.has_value());
+    // Every stop done, or no truck: nothing to follow.
+    trip.activities[2].isCompleted = true;
+    EXPECT_FALSE(gpsEtaPredictionKey(trip).has_value());
+    trip.activities[2].isCompleted = false;
+    trip.truckId = u"  "_s;
+    EXPECT_FALSE(gpsEtaPredictionKey(trip).has_value());
+
+    // The panel's summary: the best match with its progress and the other candidates counted.
+    EXPECT_FALSE(gpsActiveOrderSummary(std::nullopt).has_value());
+    EXPECT_FALSE(gpsActiveOrderSummary(VehicleWorkOrderMatch{}).has_value());
+    trip.truckId = u"truck-1"_s;
+    Trip other;
+    other.id = u"trip-2"_s;
+    const std::optional<ActiveWorkOrderSummary> summary = gpsActiveOrderSummary(VehicleWorkOrderMatch{trip, {other}});
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->trip.id, u"trip-1"_s);
+    EXPECT_EQ(summary->completedStops, 2);
+    EXPECT_EQ(summary->totalStops, 3);
+    ASSERT_TRUE(summary->nextStop.has_value());
+    EXPECT_EQ(summary->nextStop->dateTime, trip.activities[2].dateTime);
+    EXPECT_EQ(summary->otherActiveOrders, 1);
+}
+
+// A released sheet: flung up or down to the next snap size, else to the nearest one.
+TEST(GpsDashboardRules, TheCompactSheetSnapsByItsFlingOrToTheNearestSize)
+{
+    struct Case {
+        double current;
+        double velocity;
+        double snapped;
+    } cases[] = {
+        {0.22, -600, 0.45}, {0.44, -600, 0.7}, {0.7, -600, 0.7}, {0.7, 600, 0.45}, {0.22, 600, 0.12},
+        {0.13, 600, 0.12}, {0.3, 0, 0.22}, {0.34, 0, 0.45}, {0.3, -250, 0.22}, {0.6, 250, 0.7}, {0.12, 0, 0.22},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(compactSheetSnapSize(c.current, c.velocity), c.snapped) << c.current << " at " << c.velocity;
+}
+
+// A vehicle keeps its first place whatever it does later; newcomers follow the known vehicles,
+// moving ones before stopped ones.
+TEST(GpsDashboardRules, TheCompactOrderKeepsEachVehiclesFirstPlace)
+{
+    const auto at = [](GpsVehicle v, double speed) {
+        v.speed = speed;
+        v.ignition = speed > 0;
+        return v;
+    };
+    CompactVehicleOrder order;
+    const GpsVehicle parked = at(vehicle(u"1"_s, u"Alpha"_s, u"CA1111AA"_s), 0);
+    const GpsVehicle moving = at(vehicle(u"2"_s, u"Bravo"_s, u"CA2222AA"_s), 60);
+    EXPECT_EQ(ids(assignCompactVehicleOrder({parked, moving}, order)), (QStringList{u"2@a1"_s, u"1@a1"_s}));
+    // Bravo parks and Alpha drives off: the places stay.
+    EXPECT_EQ(ids(assignCompactVehicleOrder({at(parked, 70), at(moving, 0)}, order)), (QStringList{u"2@a1"_s, u"1@a1"_s}));
+    // A new account's vehicles come after them, its moving one first.
+    const GpsVehicle stoppedNew = at(vehicle(u"3"_s, u"Charlie"_s, u"CA3333AA"_s, u"a2"_s), 0);
+    const GpsVehicle movingNew = at(vehicle(u"4"_s, u"Delta"_s, u"CA4444AA"_s, u"a2"_s), 30);
+    EXPECT_EQ(ids(assignCompactVehicleOrder({stoppedNew, parked, movingNew, moving}, order)),
+        (QStringList{u"2@a1"_s, u"1@a1"_s, u"4@a2"_s, u"3@a2"_s}));
+    // A vehicle that left and came back keeps its place.
+    EXPECT_EQ(ids(assignCompactVehicleOrder({stoppedNew, moving}, order)), (QStringList{u"2@a1"_s, u"3@a2"_s}));
+    EXPECT_EQ(order.next, 4);
 }
 
 } // namespace

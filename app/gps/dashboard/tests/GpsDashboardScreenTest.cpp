@@ -8,8 +8,10 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/FunctionsClient.h"
 #include "core/backend/SecureKeyValueStore.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/util/SofiaTime.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -17,16 +19,23 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapOverlays.h"
 #include "core/ui/MapTileSource.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "gps/dashboard/GpsCompactVehicleSheet.h"
+#include "gps/dashboard/GpsDashboardFigures.h"
 #include "gps/dashboard/GpsDashboardModule.h"
 #include "gps/dashboard/GpsDashboardScreen.h"
+#include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
@@ -47,12 +56,16 @@
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -111,28 +124,36 @@ struct Owner {
         window = testing::makeWindow(QSize(1400, 860), Language::english);
         messages = new MessageHost(window.get(), testing::systemClock());
         window->show();
-        if (connected) {
-            GpsAccount range;
-            range.id = u"5b0f3a52-6a43-4c1e-9b1a-0c2d3e4f5a61"_s;
-            range.provider = GpsProvider::rangeGps;
-            range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
-            range.label = u"Main fleet"_s;
-            range.isEnabled = true;
-            EXPECT_TRUE(testing::runTask(controller().connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), true)));
-        }
+        if (connected)
+            connectRange();
+    }
+
+    // The RangeGPS account of the fake, remembered.
+    void connectRange()
+    {
+        GpsAccount range;
+        range.id = u"5b0f3a52-6a43-4c1e-9b1a-0c2d3e4f5a61"_s;
+        range.provider = GpsProvider::rangeGps;
+        range.username = QString::fromLatin1(testing::RangeGpsFake::kUser);
+        range.label = u"Main fleet"_s;
+        range.isEnabled = true;
+        EXPECT_TRUE(testing::runTask(controller().connectAccount(range, QString::fromLatin1(testing::RangeGpsFake::kPassword), true)));
     }
 
     // The dashboard hands the live vehicles to the canonical records in the background: the
     // requests end before the backend client does.
     ~Owner()
     {
-        if (!visited.isEmpty() || !opened)
-            return;
-        EXPECT_TRUE(testing::eventually([this] {
-            return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
-                       Json::array({company.toStdString()})) == u"2"_s;
-        }, 20000));
-        QTest::qWait(300);
+        if (visited.isEmpty() && opened) {
+            EXPECT_TRUE(testing::eventually([this] {
+                return seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                           Json::array({company.toStdString()})) == u"2"_s;
+            }, 20000));
+            QTest::qWait(300);
+        }
+        // What still awaits the backend (a company key being made, say) ends while the encryption
+        // and the containers it reaches exist.
+        client->abortInFlight();
     }
 
     GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
@@ -190,6 +211,16 @@ void resizeTo(Owner& owner, QWidget* page, int width)
     QCoreApplication::processEvents();
 }
 
+// A quick drag of the sheet's header by `dy` pixels (negative upwards), released at once.
+void flickSheet(QWidget* header, int dy)
+{
+    const QPoint from = header->rect().center();
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(header, from + QPoint(0, dy * step / 3));
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+}
+
 void dropKeys(QWidget* section, const QStringList& keys)
 {
     QMimeData data;
@@ -244,15 +275,22 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
         return (sharing = owner.window->findChild<QWidget*>(u"shareTrackingDialog"_s)) && sharing->isVisible();
     }));
     static_cast<QDialog*>(sharing)->reject();
-    // The view switch: "History" opens the selected vehicle's history, "New Geofence" the geofences.
+    // The view switch: "History" opens the selected vehicle's history; "New Geofence" opens and
+    // closes the geofence workspace beside the map (an untouched draft closes without a question).
     EXPECT_EQ(testing::child<QPushButton>(page, "gpsViewLive")->accessibleName(), u"Live Location"_s);
     EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
     const qsizetype visitedBefore = owner.visited.size();
     testing::click(testing::child<QPushButton>(page, "gpsViewHistory"));
-    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
-    ASSERT_EQ(owner.visited.size(), visitedBefore + 2);
+    ASSERT_EQ(owner.visited.size(), visitedBefore + 1);
     EXPECT_EQ(owner.visited[visitedBefore], gpsHistoryLocation(key));
-    EXPECT_EQ(owner.visited[visitedBefore + 1], u"/gps/geofences"_s);
+    auto* newGeofence = testing::child<QPushButton>(page, "gpsViewNewGeofence");
+    testing::click(newGeofence);
+    EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
+    EXPECT_TRUE(newGeofence->isChecked());
+    testing::click(newGeofence);
+    ASSERT_TRUE(testing::eventually([&] { return !testing::child(page, "gps-geofence-workspace")->isVisible(); }));
+    EXPECT_FALSE(newGeofence->isChecked());
+    EXPECT_EQ(owner.visited.size(), visitedBefore + 1);
     EXPECT_TRUE(testing::child<QPushButton>(page, "gpsViewLive")->isChecked());
     // The owner's teardown waits for the background sync only on a page that never left.
     owner.visited.resize(visitedBefore);
@@ -300,14 +338,31 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     resizeTo(owner, page, 600);
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     resizeTo(owner, page, 599);
-    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South) << "compact: the map first, the tabs at the bottom";
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(tabs->isVisible()) << "compact: the map fills the page";
+    auto* sheet = testing::child<GpsCompactVehicleSheet>(page, "gpsCompactVehicleSheet");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(sheet, "gpsCompactVehicleSheetTitle")->text(), u"Vehicles"_s);
+    EXPECT_EQ(testing::child<QLabel>(sheet, "gpsCompactVehicleSheetCount")->text(), u"2"_s);
+    EXPECT_LE(details->geometry().bottom(), sheet->y()) << "the figures dock above the sheet";
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact"_s);
+    // Its More menu: Refresh, GPS accounts, Integrations and Logout; 600 px and wider, Import to
+    // Fleet and Geofencing Integrations.
+    const auto moreEntries = [&] {
+        QStringList shown;
+        for (QAction* action : testing::child<QToolButton>(page, "gpsDashboardMore")->menu()->actions())
+            if (action->isVisible())
+                shown.append(action->text());
+        return shown;
+    };
+    EXPECT_EQ(moreEntries(), (QStringList{u"Refresh"_s, u"GPS accounts"_s, u"Integrations"_s, u"Logout"_s}));
+    owner.providers.range.clearLog();
+    menuEntry(page, "gpsDashboardMore", u"refresh"_s)->trigger();
+    EXPECT_TRUE(testing::eventually([&] { return !owner.providers.range.requestLog().isEmpty(); }, 10000));
+    resizeTo(owner, page, 600);
+    EXPECT_EQ(moreEntries(), (QStringList{u"Import to Fleet"_s, u"Geofencing Integrations"_s}));
+    resizeTo(owner, page, 599);
 
     // Closing the figures clears the selection; the screen going pauses the live updates.
-    tabs->setCurrentIndex(0);
-    QCoreApplication::processEvents();
     testing::click(testing::child<QToolButton>(page, "gps-minimized-close"));
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     delete page;
@@ -461,20 +516,31 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
 }
 
-// Below 600 px the vehicles tab shows a card per vehicle; a card selects its vehicle on the map,
-// the tab then shows its details, "Import to Fleet" makes its truck, and the way back clears the
-// selection. Up to 1200 px the tab is the folder panel again.
-TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
+// Below 600 px the map fills the page and a sheet over it shows a card per vehicle: its header drags
+// it and it snaps; a card selects its vehicle on the map and the sheet goes low; dragged up again it
+// shows the vehicle's details, "Import to Fleet" makes its truck, and the way back clears the
+// selection. From 600 px the folder panel is a tab again.
+TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehicleAndImportsItToTheFleet)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps/dashboard"_s);
     resizeTo(owner, page, 599);
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data() && owner.controller().data()->vehicles.size() == 2; }, 20000));
-    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    auto* sheet = testing::child<GpsCompactVehicleSheet>(page, "gpsCompactVehicleSheet");
     auto* browser = testing::child<GpsVehicleBrowserCard>(page, "gpsVehicleBrowserCard");
     EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->parentWidget(), sheet);
+    EXPECT_DOUBLE_EQ(sheet->share(), 0.22);
+    const QWidget* area = testing::child(page, "gpsMapArea");
+    EXPECT_EQ(sheet->geometry().bottom(), area->height() - 1);
+    EXPECT_NEAR(sheet->height(), area->height() * 0.22, 1);
+    // The header drags the sheet: a quick flick up snaps to the next height, one down back.
+    QWidget* header = testing::child(sheet, "gpsCompactVehicleSheetHeader");
+    flickSheet(header, -60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.45; })) << sheet->share();
+    EXPECT_NEAR(sheet->height(), area->height() * 0.45, 1);
+    flickSheet(header, 60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.22; })) << sheet->share();
     const GpsVehicle vehicle = owner.controller().data()->vehicles[0];
     const QString cardName = u"gps-vehicle-list-card-"_s + vehicle.id;
     ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(cardName) != nullptr; }));
@@ -483,10 +549,11 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     ASSERT_TRUE(testing::eventually([&] { return owner.controller().data()->selectedVehicleKey == gpsVehicleKey(vehicle); }));
     // Today's figures of the selected vehicle are read from its provider for the card.
     ASSERT_TRUE(testing::eventually([&] { return owner.account->read(gpsDayCacheProvider).find(gpsVehicleKey(vehicle)) != nullptr; }, 20000));
-    EXPECT_EQ(tabs->currentIndex(), 0) << "a card shows its vehicle on the map";
+    // A card shows its vehicle on the map: the sheet goes low.
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() == 0.15; })) << sheet->share();
 
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
+    flickSheet(header, -60);
+    ASSERT_TRUE(testing::eventually([&] { return sheet->share() >= 0.22; })) << sheet->share();
     ASSERT_TRUE(testing::eventually([&] { return browser->findChild<QWidget*>(u"gpsVehicleBrowserDetail"_s) != nullptr; }));
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-compact-vehicle-details"_s);
     testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
@@ -508,8 +575,10 @@ TEST(GpsDashboardPage, TheCompactVehiclesTabListsCardsShowsTheSelectedVehicleAnd
     QTest::mouseClick(testing::child(browser, "gpsVehicleBrowserBackLink"), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
     resizeTo(owner, page, 600);
+    auto* tabs = testing::child<QTabWidget>(page, "gpsDashboardTabs");
     EXPECT_EQ(tabs->widget(1), testing::child(page, "gpsVehicleFolderPanel"));
     EXPECT_FALSE(browser->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 // "Plan Route" starts a plan from the selected vehicle; a typed destination is calculated 450 ms
@@ -576,13 +645,19 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
-    // "Create Geofence" of the panel's menu opens the geofences.
+    // "Create Geofence" of the panel's menu opens the geofence workspace for this vehicle alone;
+    // Escape closes the workspace first.
     QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
     ASSERT_NE(createGeofence, nullptr);
     createGeofence->trigger();
-    ASSERT_FALSE(owner.visited.isEmpty());
-    EXPECT_EQ(owner.visited.last(), u"/gps/geofences"_s);
-    owner.visited.clear();
+    auto* workspace = testing::child<GpsGeofenceWorkspace>(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_EQ(workspace->vehicleKeys(), QSet<QString>{key});
+    EXPECT_TRUE(owner.visited.isEmpty());
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(testing::child<QPushButton>(owner.window.get(), "confirmSheetConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
+    EXPECT_TRUE(panel->isVisible()) << "the planner stays open";
 
     // "Plan Route" again closes the planner; the plan stays. Escape closes the planner before it
     // clears the selection.
@@ -596,6 +671,245 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     EXPECT_EQ(owner.controller().data()->selectedVehicleKey, key);
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_TRUE(testing::eventually([&] { return !owner.controller().data()->selectedVehicleKey.has_value(); }));
+}
+
+// A live update rebuilds the selected vehicle's panel; the planner's field being typed in keeps
+// the focus and takes the rest of the typing.
+TEST(GpsDashboardPage, ALiveUpdateLeavesTheTypingInThePlannersField)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    testing::click(visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-inspector-plan-route"_s) != nullptr; }));
+    testing::click(testing::child<QPushButton>(details, "gps-inspector-plan-route"));
+    auto* panel = testing::child<QWidget>(page, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    owner.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner.window.get()));
+    QPointer<QLineEdit> destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    destination->setFocus();
+    QTest::keyClicks(destination, u"42.50"_s);
+    ASSERT_TRUE(destination->hasFocus());
+
+    QPointer<QWidget> content = details->findChild<QWidget*>(u"gpsVehicleInspectorContent"_s);
+    testing::runTask(owner.controller().refresh());
+    ASSERT_TRUE(testing::eventually([&] { return content.isNull(); })) << "the live update rebuilt the panel";
+    ASSERT_FALSE(destination.isNull()) << "the field itself stays";
+    EXPECT_TRUE(destination->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), destination.data());
+    QTest::keyClicks(QApplication::focusWidget(), u"48, 27.4626"_s);
+    EXPECT_EQ(destination->text(), u"42.5048, 27.4626"_s);
+}
+
+// The visible widget of that name (rebuilt forms linger hidden until deleted), waited for.
+template<typename T = QWidget>
+T* shownChild(QWidget* root, const QString& name)
+{
+    T* found = nullptr;
+    testing::eventually([&] {
+        for (T* candidate : root->findChildren<T*>(name))
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    }, 10000);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QCheckBox* draftVehicleTick(QWidget* workspace, const QString& key)
+{
+    for (QCheckBox* tick : workspace->findChildren<QCheckBox*>(u"gps-geofence-vehicle"_s))
+        if (tick->isVisible() && tick->property("vehicleKey").toString() == key)
+            return tick;
+    return nullptr;
+}
+
+// Wide, "New Geofence" opens the workspace in the vehicle panel's place: a circle placed by a tap
+// on the map for a ticked vehicle, refused while no fleet truck has its plate, created once one
+// has (the vehicle linked to it); then, from the map, the geofence is switched off, renamed and
+// deleted in the manage tab; a changed draft asks before Escape drops it.
+TEST(GpsDashboardPage, AGeofenceIsDraftedByAMapTapCreatedForTheTickedVehicleAndManagedBeside)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == u"2"_s;
+    }, 20000));
+    const QString key = visibleRows(page, u"gps-folder-unassigned"_s)[0]->property("vehicleKey").toString();
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, key);
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    const auto drawsDraft = [&] {
+        for (const Geofence& geofence : bridge.configuration().geofences)
+            if (geofence.id == u"draft-geofence-inline"_s)
+                return true;
+        return false;
+    };
+
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    QWidget* workspace = testing::child(page, "gps-geofence-workspace");
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_FALSE(testing::child(page, "gpsVehicleFolderPanel")->isVisible()) << "in the vehicle panel's place";
+    EXPECT_EQ(workspace->width(), 400);
+    EXPECT_FALSE(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled());
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s);
+
+    // A tick and a tap: the draft circle on the map; the create button ready.
+    ASSERT_TRUE(testing::eventually([&] { return draftVehicleTick(workspace, key) != nullptr; }));
+    draftVehicleTick(workspace, key)->click();
+    bridge.onMapTap(LatLng{42.7, 23.32});
+    ASSERT_TRUE(testing::eventually([&] {
+        return shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text() == u"Selected center: 42.70000, 23.32000"_s;
+    }));
+    ASSERT_TRUE(testing::eventually(drawsDraft));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-1000"_s));
+    ASSERT_TRUE(testing::eventually([&] { return shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s)->isEnabled(); }));
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-workspace"_s);
+
+    // No fleet truck carries the plate: nothing is stored.
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    ASSERT_TRUE(testing::eventually([&] {
+        return shownChild<QLabel>(workspace, u"gps-geofence-form-error"_s)->text()
+               == u"Could not match the selected GPS vehicle to a fleet truck by plate number."_s;
+    }, 20000));
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s, Json::array({owner.company.toStdString()}));
+    };
+    EXPECT_EQ(stored(), u"0"_s);
+
+    // A truck of the plate: the vehicle is linked to it and the geofence made for it.
+    const QString plate = plateForGpsVehicle(vehicle);
+    const Truck truck = testing::runTask(owner.account->read(trucksRepositoryProvider)
+            .createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, std::nullopt)));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Truck>* trucks = owner.account->read(fleetTrucksStreamProvider).valueOrNull();
+        return trucks && std::any_of(trucks->begin(), trucks->end(), [&](const Truck& t) { return t.id == truck.id; });
+    }, 20000));
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-create-button"_s));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText().startsWith(u"Geofence \"GF "_s + plate); }, 20000))
+        << owner.messages->currentText().toStdString();
+    EXPECT_TRUE(owner.messages->currentText().endsWith(u"\" created"_s));
+    EXPECT_EQ(owner.seed.value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+                  Json::array({truck.id.toStdString()})),
+        vehicle.id);
+    const std::optional<QString> id = owner.seed.value(
+        u"select id::text from public.geofences where company_id = $1 and radius = 1000 and assigned_truck_ids = array[$2::uuid] and is_active"_s,
+        Json::array({owner.company.toStdString(), truck.id.toStdString()}));
+    ASSERT_TRUE(id.has_value());
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible() && testing::child(page, "gpsVehicleFolderPanel")->isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !drawsDraft() && bridge.configuration().geofences.size() == 1; }, 20000));
+    owner.messages->dismissCurrent();
+
+    // Tapped on the map: the manage tab with it; switched off, renamed, deleted.
+    bridge.onGeofenceSelected(*id);
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    auto* list = testing::child<GeofenceListView>(workspace, "geofence-list");
+    auto* rows = testing::child<ItemListView>(list, "geofence-management-list");
+    ASSERT_TRUE(testing::eventually([&] { return list->isVisible() && list->rowOf(*id) >= 0; }, 20000));
+    EXPECT_EQ(bridge.configuration().focusedGeofenceId, id);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-geofence-manage"_s);
+    testing::click(rows, rows->model()->index(list->rowOf(*id), 0), 2);
+    const auto column = [&](const char* name) {
+        return owner.seed.value(u"select "_s + QString::fromLatin1(name) + u"::text from public.geofences where id = $1"_s,
+            Json::array({id->toStdString()}));
+    };
+    ASSERT_TRUE(testing::eventually([&] { return column("is_active") == u"false"_s; }, 20000));
+    const auto pick = [&](const char* action) {
+        ASSERT_TRUE(testing::eventually([&] { return rows->isVisible() && list->rowOf(*id) >= 0; }, 20000));
+        testing::click(rows, rows->model()->index(list->rowOf(*id), 0), 3);
+        QMenu* menu = list->rowMenu();
+        ASSERT_TRUE(testing::eventually([&] { return menu->isVisible(); }));
+        QAction* chosen = menu->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(chosen, nullptr);
+        menu->hide();
+        chosen->trigger();
+    };
+    pick("edit");
+    QWidget* dialog = shownChild(owner.window.get(), u"geofence-edit-dialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    shownChild<QLineEdit>(dialog, u"geofence-edit-name"_s)->setText(u"Sofia depot"_s);
+    testing::click(shownChild<QPushButton>(dialog, u"geofence-edit-save"_s));
+    ASSERT_TRUE(testing::eventually([&] { return column("name") == u"Sofia depot"_s; }, 20000));
+    pick("delete");
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"0"_s; }, 20000));
+
+    // A changed draft asks before Escape drops it; kept, then discarded.
+    testing::click(shownChild<QPushButton>(workspace, u"gps-geofence-tab-create"_s));
+    testing::click(shownChild<QPushButton>(workspace, u"geofence-radius-500"_s));
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetCancel"_s));
+    QTest::qWait(100);
+    EXPECT_TRUE(workspace->isVisible()) << "kept editing";
+    QTest::keyClick(page, Qt::Key_Escape);
+    testing::click(shownChild<QPushButton>(owner.window.get(), u"confirmSheetConfirm"_s));
+    ASSERT_TRUE(testing::eventually([&] { return !workspace->isVisible(); }));
+    testing::click(testing::child<QPushButton>(page, "gpsViewNewGeofence"));
+    ASSERT_TRUE(testing::eventually([&] { return workspace->isVisible(); }));
+    EXPECT_EQ(shownChild<QLabel>(workspace, u"gps-geofence-centre"_s)->text(), u"Select a point on the map for the geofence center."_s)
+        << "a fresh draft";
+}
+
+// The selected vehicle's running work order and the predicted arrival at its next stop: read
+// for the vehicle whose truck the work order names and shown by the wide layout's panel only.
+TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArrivalInTheWideLayout)
+{
+    Owner owner(false);
+    const QString truck = *owner.seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                            u"values ($1, 'CA1234AB', 'truck') returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    const FunctionResponse login = testing::runTask(owner.client->functions().invoke(u"manage-geofence-account"_s,
+        Json{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"}, {"username", testing::RangeGpsFake::kUser},
+            {"is_active", true}, {"password", testing::RangeGpsFake::kPassword}}));
+    testing::runTask(owner.client->from(u"gps_truck_provider_links"_s)
+            .insert(Json{{"truck_id", truck.toStdString()}, {"provider_account_id", login.data["account"]["id"].get<std::string>()},
+                {"provider_vehicle_id", "1001"}, {"provider_vehicle_name", "CA1234AB"}, {"is_active", true}})
+            .execute());
+    // The application loads the zone database at its start.
+    ensureTimeZonesInitialized();
+    // Loaded this morning in Sofia; to unload tomorrow at noon on Sofia's clock.
+    const QDate today = owner.account->clock().now().toUtc().toDateTime().date();
+    const std::string loadedAt = (today.toString(Qt::ISODate) + u"T06:00:00"_s).toStdString();
+    const std::string unloadBy = (today.addDays(1).toString(Qt::ISODate) + u"T12:00:00"_s).toStdString();
+    const Json loading{{"type", "loading"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}, {"isCompleted", true},
+        {"dateTime", loadedAt}, {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
+    const Json unloading{{"type", "unloading"}, {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}, {"dateTime", unloadBy},
+        {"timeType", "fixed"}, {"time_zone", "Europe/Sofia"}};
+    const QString trip = *owner.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, status, activities) "
+                                           u"values ($1, 'WO-88', $2, 'active', $3::jsonb) returning id::text"_s,
+        Json::array({owner.company.toStdString(), truck.toStdString(), Json::array({loading, unloading}).dump()}));
+    owner.connectRange();
+
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    resizeTo(owner, page, 1400);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* row = nullptr;
+    for (QWidget* candidate : visibleRows(page, u"gps-folder-unassigned"_s))
+        if (findGpsVehicleByKey(owner.controller().data()->vehicles, candidate->property("vehicleKey").toString())->id == u"1001"_s)
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    testing::click(row->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->input().activeOrder.has_value(); }, 20000));
+    EXPECT_EQ(details->input().activeOrder->trip.id, trip);
+    EXPECT_EQ(details->input().activeOrder->completedStops, 1);
+    EXPECT_EQ(details->input().activeOrder->totalStops, 2);
+    EXPECT_TRUE(details->input().showEta);
+    // Its deadline: tomorrow's noon in Sofia.
+    const std::optional<EtaPredictionKey> eta = gpsEtaPredictionKey(details->input().activeOrder->trip);
+    ASSERT_TRUE(eta && eta->expectedDeadline);
+    EXPECT_EQ(eta->expectedDeadline->toUtc(), sofiaWallTimeToUtc(*Instant::parseIso(QString::fromStdString(unloadBy))));
+    ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
+    EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
+    // Narrower, the prediction is still followed but not shown.
+    resizeTo(owner, page, 1000);
+    EXPECT_FALSE(details->input().showEta);
+    EXPECT_TRUE(details->input().activeOrder.has_value());
 }
 
 // The company's active geofences are drawn on the live map; an inactive one is not.
@@ -776,6 +1090,140 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     testing::click(testing::child<QPushButton>(confirm, "confirmSheetConfirm"));
     ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) == nullptr; }));
     EXPECT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+}
+
+// A row's right-click menu opens the vehicle's details and a geofence for it. Selection mode:
+// "Select" (or a row held down) ticks rows by tap or check box (a tap then selects nothing on the map),
+// "Select all visible" takes only what the search shows and keeps earlier ticks, a ticked row drags
+// the whole selection and an unticked one nothing, and the bar's Move takes the selection into the
+// chosen folder and ends the selection; Done empties it.
+TEST(GpsDashboardPage, TheFolderPanelsSelectionTicksRowsSelectsAllVisibleAndMovesThemTogether)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* panel = testing::child<GpsVehicleFolderPanel>(page, "gpsVehicleFolderPanel");
+    GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
+    const GpsFolder north = testing::runTask(folders.createFolder(u"North"_s, u"#22C55E"_s));
+    const QString section = u"gps-folder-"_s + north.id;
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QWidget*>(section) != nullptr; }));
+
+    // A row's right-click menu: Details, Share Location and Geofences of that vehicle.
+    QWidget* firstRow = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    EXPECT_EQ(testing::child<QLabel>(firstRow, "gpsVehicleProviderBadge")->text(), u"Ra"_s);
+    const auto rowMenu = [&](QWidget* row) -> QMenu* {
+        QContextMenuEvent context(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QCoreApplication::sendEvent(row, &context);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(testing::eventually([&] {
+            for (QMenu* candidate : panel->findChildren<QMenu*>(u"gpsVehicleRowMenu"_s))
+                if (candidate->isVisible())
+                    menu = candidate;
+            return menu != nullptr;
+        }));
+        return menu;
+    };
+    QMenu* menu = rowMenu(firstRow);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries.append(action->objectName() + u'=' + action->text());
+    EXPECT_EQ(entries, (QStringList{u"details=Details"_s, u"share=Share Location"_s, u"geofence=Geofences"_s}));
+    menu->findChild<QAction*>(u"details"_s)->trigger();
+    menu->close();
+    QWidget* telemetry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (telemetry = owner.window->findChild<QWidget*>(u"gpsVehicleTelemetryDialog"_s)) && telemetry->isVisible();
+    }));
+    static_cast<QDialog*>(telemetry)->reject();
+
+    auto* toggle = testing::child<QToolButton>(panel, "gpsFolderSelectToggle");
+    EXPECT_EQ(toggle->text(), u"Select"_s);
+    EXPECT_EQ(toggle->toolTip(), u"Select vehicles"_s);
+    EXPECT_FALSE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    testing::click(toggle);
+    EXPECT_EQ(toggle->text(), u"Done"_s);
+    EXPECT_TRUE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    const auto count = [&] { return testing::child<QLabel>(panel, "gpsFolderSelectionCount")->text(); };
+    EXPECT_EQ(count(), u"0 selected"_s);
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "gpsFolderSelectionMove")->isEnabled());
+    // A tap ticks; the map's selection stays as it was.
+    const QList<QWidget*> rows = visibleRows(page, u"gps-folder-unassigned"_s);
+    const QString first = rows[0]->property("vehicleKey").toString();
+    const QString second = rows[1]->property("vehicleKey").toString();
+    testing::click(rows[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+    const auto rowOf = [&](const QString& key) -> QWidget* {
+        for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+            if (row->property("vehicleKey").toString() == key)
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(testing::eventually([&] { return rowOf(first) && rowOf(first)->findChild<QWidget*>(u"gps-vehicle-drag-handle-"_s + first); }));
+    EXPECT_EQ(rowOf(second)->findChild<QToolButton*>(u"gpsVehicleMove"_s), nullptr) << "no move button in selection mode";
+
+    // "Select all visible" under a search that shows only the second vehicle keeps the first.
+    const GpsVehicle other = *findGpsVehicleByKey(owner.controller().data()->vehicles, second);
+    testing::child<QLineEdit>(panel, "gpsVehicleSearch")->setText(other.name);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    auto* all = testing::child<QToolButton>(panel, "gpsFolderSelectAll");
+    EXPECT_EQ(all->toolTip(), u"Select all visible"_s);
+    testing::click(all);
+    EXPECT_EQ(count(), u"2 selected"_s);
+    EXPECT_EQ(all->toolTip(), u"Clear visible selection"_s);
+    testing::click(all);
+    EXPECT_EQ(count(), u"1 selected"_s) << "the hidden vehicle stays ticked";
+    // The check box ticks too.
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    visibleRows(page, u"gps-folder-unassigned"_s)[0]->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->click();
+    EXPECT_EQ(count(), u"2 selected"_s);
+    testing::child<QLineEdit>(panel, "gpsVehicleSearch")->clear();
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+    for (QWidget* row : visibleRows(page, u"gps-folder-unassigned"_s))
+        EXPECT_TRUE(row->findChild<QCheckBox*>(u"gpsVehicleRowCheck"_s)->isChecked());
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-folder-selection"_s);
+
+    // The bar's Move: every folder and Unassigned; the selection goes into North together.
+    testing::click(testing::child<QPushButton>(panel, "gpsFolderSelectionMove"));
+    QWidget* chooser = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (chooser = owner.window->findChild<QWidget*>(u"gpsFolderChooser"_s)) && chooser->isVisible(); }));
+    EXPECT_EQ(chooser->windowTitle(), u"Move 2 vehicles"_s);
+    EXPECT_NE(chooser->findChild<QPushButton*>(u"gpsMoveTarget-unassigned"_s), nullptr);
+    testing::click(testing::child<QPushButton>(chooser, ("gpsMoveTarget-" + north.id.toStdString()).c_str()));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, section).size() == 2; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"2 vehicles moved to North"_s; }));
+    EXPECT_EQ(toggle->text(), u"Select"_s) << "a move of several ends the selection";
+    EXPECT_FALSE(testing::child(panel, "gpsFolderSelectionBar")->isVisible());
+    testing::runTask(folders.reload());
+    EXPECT_EQ(QSet<QString>(folders.state().value()[0].vehicleKeys.cbegin(), folders.state().value()[0].vehicleKeys.cend()),
+        (QSet<QString>{first, second}));
+
+    // Done empties the selection.
+    testing::click(toggle);
+    testing::click(visibleRows(page, section)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    EXPECT_EQ(count(), u"1 selected"_s);
+    testing::click(toggle);
+    EXPECT_EQ(toggle->text(), u"Select"_s);
+    testing::click(toggle);
+    EXPECT_EQ(count(), u"0 selected"_s) << "Done emptied the selection";
+    testing::click(toggle);
+    // A row held down starts selection mode with its vehicle ticked.
+    QPointer<QPushButton> held = visibleRows(page, section)[0]->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s);
+    QTest::mousePress(held, Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return toggle->text() == u"Done"_s; }));
+    if (held && held->isVisible())
+        QTest::mouseRelease(held, Qt::LeftButton);
+    EXPECT_EQ(count(), u"1 selected"_s);
+    testing::click(toggle);
+
+    // The menu's Geofences: the workspace beside the map drafts a geofence for that vehicle.
+    menu = rowMenu(visibleRows(page, section)[0]);
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>(u"geofence"_s)->trigger();
+    menu->close();
+    EXPECT_TRUE(testing::child(page, "gps-geofence-workspace")->isVisible());
+    EXPECT_FALSE(panel->isVisible()) << "the workspace takes the panel's place";
 }
 
 } // namespace

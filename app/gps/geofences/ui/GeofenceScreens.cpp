@@ -23,7 +23,13 @@
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/ui/RecipientsEditor.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountChip.h"
+#include "gps/ui/GpsConnectScreens.h"
 #include "gps/ui/GpsGeofencingIntegrations.h"
+#include "gps/ui/GpsUiTexts.h"
 #include "gps/ui/SheetToggleHandle.h"
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
@@ -88,6 +94,7 @@ constexpr TextPair title{"Geofences", "Геозони"};
 constexpr TextPair integrations{"Integrations", "Интеграции"};
 constexpr TextPair managePanel{"Manage Geofences", "Управление на геозони"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair logout{"Logout", "Изход"};
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair createTab{"Create", "Създай"};
 constexpr TextPair manageTab{"Manage", "Управление"};
@@ -657,6 +664,9 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     big.setPointSizeF(big.pointSizeF() * 1.4);
     m_title->setFont(big);
     bar->addWidget(m_title, 1);
+    m_accountChips = new QHBoxLayout;
+    m_accountChips->setSpacing(6);
+    bar->addLayout(m_accountChips);
     m_integrations = variantButton(u"geofence-integrations"_s, QString(), "outlined", m_wide);
     connect(m_integrations, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"geofencingIntegrations"_s,
@@ -696,6 +706,7 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     m_map->setObjectName(u"geofence-map"_s);
     m_map->setCamera({42.7, 25.3}, 6);
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
+    offerCreateHere(m_map);
     connect(m_map, &TileMapWidget::markerClicked, this, [this](const QString& id) {
         if (id == u"draft-geofence"_s)
             return;
@@ -711,11 +722,26 @@ GeofenceManagementScreen::GeofenceManagementScreen(ProviderContainer& account, s
     column->addLayout(body, 1);
 
     m_listHold = account.listen(geofenceListProvider, [this] { showGeofences(); });
+    m_accountsHold = account.listen(gpsLiveStateProvider, [this] { showAccountChips(); });
     retranslate();
     showGeofences();
+    showAccountChips();
 }
 
 GeofenceManagementScreen::~GeofenceManagementScreen() = default;
+
+void GeofenceManagementScreen::showAccountChips()
+{
+    clearLayout(m_accountChips);
+    const GpsLiveState& live = m_account.read(gpsLiveStateProvider);
+    for (const QList<GpsAccount>* accounts : {&live.enabledAccounts, &live.disabledAccounts}) {
+        for (const GpsAccount& shown : *accounts) {
+            m_accountChips->addWidget(new GpsAccountChip(shown, [account = &m_account, id = shown.id](bool enabled) {
+                return account->read(gpsLiveControllerProvider).setAccountEnabled(id, enabled);
+            }, m_wide));
+        }
+    }
+}
 
 void GeofenceManagementScreen::redraw()
 {
@@ -1189,6 +1215,34 @@ QCoro::Task<void> GeofenceDraftLayout::runChange(std::function<QCoro::Task<void>
     co_await std::move(refreshing);
 }
 
+namespace {
+
+QCoro::Task<void> storeNewGeofence(ProviderContainer* account, Geofence geofence)
+{
+    auto creating = account->read(geofenceListNotifierProvider).createGeofence(std::move(geofence));
+    co_await std::move(creating);
+}
+
+} // namespace
+
+void GeofenceDraftLayout::offerCreateHere(TileMapWidget* map)
+{
+    connect(map, &TileMapWidget::mapRightClicked, this, [this](webMercator::GeoPoint at) {
+        startOwnedTask(this, u"geofenceCreateHere"_s, [this, at] { return createGeofenceHere(at.lat, at.lng); });
+    });
+}
+
+QCoro::Task<void> GeofenceDraftLayout::createGeofenceHere(double latitude, double longitude)
+{
+    QPointer<GeofenceDraftLayout> self(this);
+    auto showing = showCreateGeofenceHereDialog(this, latitude, longitude);
+    std::optional<Geofence> created = co_await std::move(showing);
+    if (!created || !self)
+        co_return;
+    auto storing = runChange([account = &m_account, geofence = *created] { return storeNewGeofence(account, geofence); });
+    co_await std::move(storing);
+}
+
 void GeofenceDraftLayout::resetCircleDraft()
 {
     m_draft = GeofenceCircleDraft{};
@@ -1389,6 +1443,16 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
         connect(refresh, &QAction::triggered, this, [this] {
             startOwnedTask(this, u"geofenceRefresh"_s, [account = &m_account] { return account->read(geofenceListNotifierProvider).refresh(); });
         });
+        // The GPS pages' own entries: the accounts (while there are any) and signing out of them all.
+        const GpsLiveState& live = m_account.read(gpsLiveStateProvider);
+        if (!live.enabledAccounts.isEmpty() || !live.disabledAccounts.isEmpty()) {
+            QAction* accounts = menu->addAction(s(kGpsAccountsTitle));
+            accounts->setObjectName(u"accounts"_s);
+            connect(accounts, &QAction::triggered, this, [this] { handleGpsPageMenuAction(this, u"accounts"_s, m_account, m_navigate); });
+        }
+        QAction* logout = menu->addAction(s(geofenceTexts::logout));
+        logout->setObjectName(u"logout"_s);
+        connect(logout, &QAction::triggered, this, [this] { handleGpsPageMenuAction(this, u"logout"_s, m_account, m_navigate); });
     });
     bar->addWidget(m_menuButton);
     column->addLayout(bar);
@@ -1427,6 +1491,7 @@ MobileGeofenceWorkspace::MobileGeofenceWorkspace(ProviderContainer& account, std
     m_map->setObjectName(u"gps-geofence-mobile-map"_s);
     m_map->setCamera({42.7, 25.3}, 6);
     connect(m_map, &TileMapWidget::mapClicked, this, [this](webMercator::GeoPoint at) { placeCenter(at.lat, at.lng); });
+    offerCreateHere(m_map);
     m_hint = plainTextLabel(QString(), u"gps-geofence-mobile-hint"_s, m_createArea);
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);

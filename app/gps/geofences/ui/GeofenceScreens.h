@@ -26,6 +26,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -174,6 +175,9 @@ protected:
     QCoro::Task<void> editGeofence(Geofence geofence);
     QCoro::Task<void> confirmDelete(Geofence geofence);
     QCoro::Task<void> runChange(std::function<QCoro::Task<void>()> change);
+    // A right click on `map` offers a named circle at that point, stored as soon as it is created.
+    void offerCreateHere(TileMapWidget* map);
+    QCoro::Task<void> createGeofenceHere(double latitude, double longitude);
     void message(const QString& text, bool error);
 
     ProviderContainer& m_account;
@@ -215,6 +219,8 @@ private:
     void setTab(GeofenceWorkspaceTab tab);
     void selectGeofence(const QString& id);
     void chooseLayout();
+    // A chip for each connected GPS account, which switches it on or off.
+    void showAccountChips();
     QCoro::Task<void> closeWorkspace();
 
     std::function<void(const QString&)> m_navigate;
@@ -226,6 +232,7 @@ private:
     QWidget* m_wide = nullptr;
     MobileGeofenceWorkspace* m_narrow = nullptr;
     QLabel* m_title = nullptr;
+    QHBoxLayout* m_accountChips = nullptr;
     QPushButton* m_integrations = nullptr;
     QPushButton* m_panelToggle = nullptr;
     QPushButton* m_refresh = nullptr;
@@ -245,6 +252,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_create = nullptr;
     std::unique_ptr<ProviderSubscription> m_listHold;
+    std::unique_ptr<ProviderSubscription> m_accountsHold;
 };
 
 // The narrow layout: the workspace switcher, the Create tab's map with its create sheet and the

@@ -18,6 +18,7 @@
 #include "gps/geofences/GeofenceWorkspace.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -56,6 +59,9 @@ constexpr TextPair first{"First vertex", "Първи връх"};
 constexpr TextPair middle{"Middle vertices", "Средни върхове"};
 constexpr TextPair last{"Last vertex", "Последен връх"};
 constexpr TextPair back{"Back", "Назад"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair undo{"Undo", "Отмени"};
 } // namespace polygonTexts
 
 const QColor kGreen(0x4C, 0xAF, 0x50);
@@ -64,6 +70,10 @@ const QColor kBlue(0x21, 0x96, 0xF3);
 constexpr char16_t kFitIcon = 0xe56b;
 constexpr char16_t kSaveIcon = 0xe161;
 constexpr char16_t kSweepIcon = 0xe16c;
+constexpr char16_t kLocationIcon = 0xe55c;
+constexpr char16_t kUndoIcon = 0xe166;
+constexpr char16_t kTouchIcon = 0xe913;
+constexpr int kToolSize = 56;
 
 QString vertexMarkerId(int index)
 {
@@ -163,6 +173,12 @@ void PolygonVertexMap::setVertices(const QList<webMercator::GeoPoint>& vertices)
     m_fit->setEnabled(count > 0);
 }
 
+void PolygonVertexMap::setCompact(bool compact)
+{
+    m_legend->setVisible(!compact);
+    m_fit->setVisible(!compact);
+}
+
 void PolygonVertexMap::fitToVertices()
 {
     if (m_vertices.size() == 1)
@@ -207,9 +223,21 @@ void PolygonVertexMap::resizeEvent(QResizeEvent* event)
 
 PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
     QWidget* parent)
-    : QWidget(parent), m_account(account), m_id(std::move(geofenceId)), m_goBack(std::move(goBack))
+    : PolygonGeofenceEditor(account, std::move(geofenceId), std::move(goBack), false, parent)
 {
-    setObjectName(u"polygon-geofence-editor"_s);
+}
+
+MobilePolygonGeofenceEditor::MobilePolygonGeofenceEditor(ProviderContainer& account, QString geofenceId,
+    std::function<void()> goBack, QWidget* parent)
+    : PolygonGeofenceEditor(account, std::move(geofenceId), std::move(goBack), true, parent)
+{
+}
+
+PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
+    bool narrow, QWidget* parent)
+    : QWidget(parent), m_account(account), m_id(std::move(geofenceId)), m_goBack(std::move(goBack)), m_narrow(narrow)
+{
+    setObjectName(m_narrow ? u"mobile-polygon-geofence-editor"_s : u"polygon-geofence-editor"_s);
     setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +258,7 @@ PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString
         startOwnedTask(this, u"polygonClear"_s, [this] { return clearAll(); });
     });
     bar->addWidget(m_clear);
-    m_save = variantButton(u"polygon-save"_s, QString(), "filled", this);
+    m_save = variantButton(u"polygon-save"_s, QString(), m_narrow ? "text" : "filled", this);
     connect(m_save, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, u"polygonSave"_s, [this] { return savePolygonGeofence(); });
     });
@@ -265,8 +293,49 @@ PolygonGeofenceEditor::PolygonGeofenceEditor(ProviderContainer& account, QString
     m_body->addWidget(editing);
     column->addWidget(m_body, 1);
 
+    if (m_narrow) {
+        m_vertexMap->setCompact(true);
+        m_hint->hide();
+        m_hintCard = new QFrame(m_vertexMap);
+        m_hintCard->setObjectName(u"polygon-hint-card"_s);
+        auto* cardRow = new QHBoxLayout(m_hintCard);
+        cardRow->setContentsMargins(12, 10, 6, 10);
+        m_hintCardIcon = plainTextLabel(m_hintCard);
+        cardRow->addWidget(m_hintCardIcon, 0, Qt::AlignTop);
+        m_hintCardText = plainTextLabel(QString(), u"polygon-hint-card-text"_s, m_hintCard);
+        m_hintCardText->setWordWrap(true);
+        cardRow->addWidget(m_hintCardText, 1);
+        m_hintClose = variantButton(u"polygon-hint-close"_s, QString(), "text", m_hintCard);
+        connect(m_hintClose, &QPushButton::clicked, this, [this] {
+            m_showHint = false;
+            showState();
+        });
+        cardRow->addWidget(m_hintClose, 0, Qt::AlignTop);
+        m_tools = new QWidget(m_vertexMap);
+        m_tools->setObjectName(u"polygon-tools"_s);
+        auto* toolColumn = new QVBoxLayout(m_tools);
+        toolColumn->setContentsMargins(0, 0, 0, 0);
+        toolColumn->setSpacing(12);
+        for (auto [button, name] : {std::pair{&m_toolFit, "polygon-tool-fit"}, std::pair{&m_toolUndo, "polygon-tool-undo"},
+                 std::pair{&m_toolClear, "polygon-tool-clear"}}) {
+            *button = new QPushButton(m_tools);
+            (*button)->setObjectName(QString::fromLatin1(name));
+            (*button)->setFixedSize(kToolSize, kToolSize);
+            (*button)->setIconSize(QSize(24, 24));
+            toolColumn->addWidget(*button);
+        }
+        connect(m_toolFit, &QPushButton::clicked, this, [this] { m_vertexMap->fitToVertices(); });
+        connect(m_toolUndo, &QPushButton::clicked, this, [this] { undoLast(); });
+        connect(m_toolClear, &QPushButton::clicked, this, [this] {
+            startOwnedTask(this, u"polygonClear"_s, [this] { return clearAll(); });
+        });
+        m_vertexMap->installEventFilter(this);
+    }
+
     connect(m_vertexMap, &PolygonVertexMap::mapTapped, this, [this](webMercator::GeoPoint at) {
         m_vertices.append(at);
+        if (m_narrow)
+            m_showHint = false;
         showState();
     });
     connect(m_vertexMap, &PolygonVertexMap::vertexMoved, this, [this](int index, webMercator::GeoPoint to) {
@@ -287,18 +356,76 @@ void PolygonGeofenceEditor::changeEvent(QEvent* event)
         retranslate();
 }
 
+bool PolygonGeofenceEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_vertexMap && event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PolygonGeofenceEditor::placeOverlays()
+{
+    if (!m_narrow)
+        return;
+    const int width = m_vertexMap->width();
+    const int height = m_vertexMap->height();
+    m_tools->adjustSize();
+    m_tools->move(width - m_tools->width() - 12, std::max(12, (height - m_tools->height()) / 2));
+    // Clear of the map's zoom buttons at the top right.
+    const int cardWidth = std::max(120, width - 24 - 48);
+    m_hintCard->setFixedWidth(cardWidth);
+    const int forWidth = m_hintCard->layout()->heightForWidth(cardWidth);
+    m_hintCard->setFixedHeight(forWidth > 0 ? forWidth : m_hintCard->sizeHint().height());
+    m_hintCard->move(12, 12);
+    m_hintCard->raise();
+    m_tools->raise();
+}
+
+void PolygonGeofenceEditor::undoLast()
+{
+    if (m_vertices.isEmpty())
+        return;
+    m_vertices.removeLast();
+    if (m_vertices.isEmpty())
+        m_showHint = true;
+    showState();
+}
+
 void PolygonGeofenceEditor::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setStyleSheetIfChanged(this, u"QWidget#polygon-geofence-editor { background: %1; } QLabel#polygon-title { color: %2; }"_s.arg(
-        cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
-    m_back->setToolTip(s(polygonTexts::back));
-    m_back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onSurface, 20));
+    setStyleSheetIfChanged(this, u"QWidget#%3 { background: %1; } QLabel#polygon-title { color: %2; }"_s.arg(
+        cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface), objectName()));
+    m_back->setToolTip(s(m_narrow ? polygonTexts::close : polygonTexts::back));
+    m_back->setIcon(materialIconOf(m_narrow ? materialIcon::close : materialIcon::arrowBack, theme.scheme.onSurface, 20));
     m_clear->setToolTip(s(polygonTexts::clearAll));
     m_clear->setIcon(materialIconOf(kSweepIcon, theme.scheme.error, 20));
-    m_save->setText(s(polygonTexts::savePolygon));
-    m_save->setIcon(materialIconOf(kSaveIcon, theme.scheme.onPrimary, 18));
+    if (m_narrow) {
+        m_save->setText(s(polygonTexts::save));
+        m_hintCardIcon->setPixmap(materialIconOf(kTouchIcon, theme.scheme.primary, 20).pixmap(20, 20));
+        m_hintCardText->setText(s(polygonTexts::hint));
+        m_hintClose->setToolTip(s(polygonTexts::close));
+        m_hintClose->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
+        setStyleSheetIfChanged(m_hintCard, u"QFrame#polygon-hint-card { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                           " QLabel { color: %3; background: transparent; }"_s
+                                               .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant),
+                                                   cssColor(theme.scheme.onSurface)));
+        const QString round = u"QPushButton { background: %1; border: none; border-radius: 28px; }"
+                              " QPushButton:disabled { background: %2; }"_s;
+        m_toolFit->setToolTip(s(polygonTexts::fit));
+        m_toolFit->setIcon(materialIconOf(kLocationIcon, theme.scheme.onPrimaryContainer, 24));
+        m_toolUndo->setToolTip(s(polygonTexts::undo));
+        m_toolUndo->setIcon(materialIconOf(kUndoIcon, theme.scheme.onPrimaryContainer, 24));
+        for (QPushButton* tool : {m_toolFit, m_toolUndo})
+            setStyleSheetIfChanged(tool, round.arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.surfaceVariant)));
+        m_toolClear->setToolTip(s(polygonTexts::clearAll));
+        m_toolClear->setIcon(materialIconOf(kSweepIcon, theme.scheme.onErrorContainer, 24));
+        setStyleSheetIfChanged(m_toolClear, round.arg(cssColor(theme.scheme.errorContainer), cssColor(theme.scheme.surfaceVariant)));
+    } else {
+        m_save->setText(s(polygonTexts::savePolygon));
+        m_save->setIcon(materialIconOf(kSaveIcon, theme.scheme.onPrimary, 18));
+    }
     m_errorBack->setText(s(polygonTexts::goBack));
     m_hint->setText(s(polygonTexts::hint));
     setStyleSheetIfChanged(m_hint, u"background: %1; color: %2; padding: 8px; border-radius: 8px;"_s.arg(
@@ -313,10 +440,12 @@ void PolygonGeofenceEditor::showState()
     m_title->setText(m_loaded ? m_loaded->name : s(polygonTexts::editPolygon));
     const bool editing = !m_loading && !m_error;
     m_status->setVisible(editing);
-    m_clear->setVisible(editing);
+    m_clear->setVisible(editing && !m_narrow);
     m_save->setVisible(editing);
     const bool valid = m_vertices.size() >= 3;
-    m_status->setText((valid ? u"✓ "_s : u"⚠ "_s) + s(polygonTexts::polygonStart) + QString::number(m_vertices.size()) + s(polygonTexts::polygonEnd));
+    const QString mark = valid ? u"✓ "_s : u"⚠ "_s;
+    m_status->setText(m_narrow ? mark + QString::number(m_vertices.size())
+                               : mark + s(polygonTexts::polygonStart) + QString::number(m_vertices.size()) + s(polygonTexts::polygonEnd));
     setStyleSheetIfChanged(m_status, u"color: %1; padding: 4px 10px; border: 1px solid %1; border-radius: 12px;"_s.arg(
         cssColor(valid ? theme.scheme.primary : theme.scheme.tertiary)));
     m_clear->setEnabled(!m_vertices.isEmpty());
@@ -327,6 +456,12 @@ void PolygonGeofenceEditor::showState()
         setStyleSheetIfChanged(m_errorText, u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
     }
     m_vertexMap->setVertices(m_vertices);
+    if (m_narrow) {
+        m_hintCard->setVisible(m_showHint);
+        for (QPushButton* tool : {m_toolFit, m_toolUndo, m_toolClear})
+            tool->setEnabled(!m_vertices.isEmpty());
+        placeOverlays();
+    }
 }
 
 void PolygonGeofenceEditor::message(const QString& text, bool error)
@@ -432,7 +567,36 @@ QCoro::Task<void> PolygonGeofenceEditor::clearAll()
     if (!self || yes != true)
         co_return;
     m_vertices.clear();
+    m_showHint = true;
     showState();
+}
+
+// --- page ---------------------------------------------------------------------------------------------------
+
+PolygonGeofencePage::PolygonGeofencePage(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_id(std::move(geofenceId)), m_goBack(std::move(goBack))
+{
+    setObjectName(u"polygon-geofence-page"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+}
+
+void PolygonGeofencePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kNarrowBelow;
+    if (m_editor && narrow == m_narrow)
+        return;
+    // The other layout starts from the stored geofence: unsaved vertices stay with the one that goes.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_narrow = narrow;
+    m_editor = narrow ? new MobilePolygonGeofenceEditor(m_account, m_id, m_goBack, this)
+                      : new PolygonGeofenceEditor(m_account, m_id, m_goBack, this);
+    layout()->addWidget(m_editor);
 }
 
 } // namespace quorvane

@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
 
     void setVertices(const QList<webMercator::GeoPoint>& vertices);
     void fitToVertices();
+    // Without the legend and the fit button: the narrow editor has its own buttons.
+    void setCompact(bool compact);
     TileMapWidget* map() const { return m_map; }
 
 signals:
@@ -58,6 +61,8 @@ private:
     QList<webMercator::GeoPoint> m_vertices;
 };
 
+// The editor from 600 px on: the app bar with the status chip, Clear All and Save Polygon, the
+// hint above the map.
 class PolygonGeofenceEditor : public QWidget {
     Q_OBJECT
 public:
@@ -66,9 +71,15 @@ public:
     const QList<webMercator::GeoPoint>& vertices() const { return m_vertices; }
 
 protected:
+    // `narrow`: the layout below 600 px (MobilePolygonGeofenceEditor).
+    PolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack, bool narrow,
+        QWidget* parent);
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void undoLast();
+    void placeOverlays();
     QCoro::Task<void> loadPolygonGeofence();
     QCoro::Task<void> savePolygonGeofence();
     QCoro::Task<void> clearAll();
@@ -97,6 +108,47 @@ private:
     QPushButton* m_errorBack = nullptr;
     QLabel* m_hint = nullptr;
     PolygonVertexMap* m_vertexMap = nullptr;
+
+    // The narrow layout's own: the hint card over the map and the column of round buttons.
+    bool m_narrow = false;
+    bool m_showHint = true;
+    QFrame* m_hintCard = nullptr;
+    QLabel* m_hintCardIcon = nullptr;
+    QLabel* m_hintCardText = nullptr;
+    QPushButton* m_hintClose = nullptr;
+    QWidget* m_tools = nullptr;
+    QPushButton* m_toolFit = nullptr;
+    QPushButton* m_toolUndo = nullptr;
+    QPushButton* m_toolClear = nullptr;
+};
+
+// The editor below 600 px: a close button, the vertex count and "Save" in the app bar; over the
+// map a hint card until the first tap, and round buttons to fit, undo the last vertex and clear.
+class MobilePolygonGeofenceEditor final : public PolygonGeofenceEditor {
+    Q_OBJECT
+public:
+    MobilePolygonGeofenceEditor(ProviderContainer& account, QString geofenceId, std::function<void()> goBack,
+        QWidget* parent = nullptr);
+};
+
+// The page "/gps/geofences/polygon/:id": the wide or the narrow editor by its width, made anew from
+// the stored geofence when the width crosses 600 px.
+class PolygonGeofencePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kNarrowBelow = 600;
+
+    PolygonGeofencePage(ProviderContainer& account, QString geofenceId, std::function<void()> goBack, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ProviderContainer& m_account;
+    QString m_id;
+    std::function<void()> m_goBack;
+    PolygonGeofenceEditor* m_editor = nullptr;
+    bool m_narrow = false;
 };
 
 } // namespace quorvane

@@ -11,6 +11,7 @@
 #include "core/util/GeoMath.h"
 #include "gps/maps/tests/UrlRecorder.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "gps/maps/ui/TodayTrailNote.h"
 #include "core/ui/MapLayerTiles.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -285,6 +286,14 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
     ASSERT_NE(selectedMarker, map->map().markers().cend());
     EXPECT_EQ(selectedMarker->badge, u"20m"_s);
     EXPECT_EQ(markerCount(map, u"stop:"_s), 1) << "of two stops, the ongoing one has no marker of its own";
+    // The day's trail carries its note over the map, in the user's language.
+    auto* note = child<TodayTrailNote>(map, "gps-today-trail-note");
+    auto* noteText = child<QLabel>(note, "gps-today-trail-note-text");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(noteText->text(), u"Today trail • All times in BG time"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(noteText->text(), u"Следа за деня • Всички часове са в БГ време"_s);
+    AppStrings::setScope(window.get(), Language::english);
 
     // The trail points show from zoom 11, and a click on one opens its popup.
     map->map().setCamera(GeoPoint{trail[10].position.latitude, trail[10].position.longitude}, 16);
@@ -304,6 +313,7 @@ TEST_F(LiveFleetMapTest, TrailStopsAndParkedBadge)
     apply(map, c);
     EXPECT_TRUE(map->map().polylines().isEmpty());
     EXPECT_TRUE(map->parkedBadge().isEmpty());
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(LiveFleetMapTest, GeofencesRoutesLayersAndStreetView)

@@ -12,6 +12,7 @@
 #include "core/util/SofiaTime.h"
 #include "core/ui/MapLayerTiles.h"
 #include "core/ui/MapPopup.h"
+#include "gps/maps/ui/TodayTrailNote.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -170,6 +171,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     , m_satelliteButton(new QToolButton(this))
     , m_streetViewButton(new QToolButton(this))
     , m_popup(new MapPopup(m_map, this))
+    , m_trailNote(new TodayTrailNote(this))
     , m_bridge(std::make_unique<LiveMapBridge>(*this, *deps.clock))
 {
     setObjectName(QStringLiteral("live-fleet-map"));
@@ -196,6 +198,7 @@ LiveFleetMap::LiveFleetMap(Dependencies deps, QWidget* parent)
     // Vehicle names, addresses and models come from the providers: the popup shows plain text.
     m_popup->textLabel()->setObjectName(QStringLiteral("live-map-popup-text"));
     m_popup->actionButton()->setObjectName(QStringLiteral("live-map-open-street-view"));
+    m_trailNote->hide();
 
     m_base = new MapBaseTileChoice(m_deps.account, *m_deps.tiles, this);
     connect(m_base, &MapBaseTileChoice::changed, this, &LiveFleetMap::applyLayers);
@@ -828,6 +831,7 @@ void LiveFleetMap::updateSelectedVehicleTrail(const QList<TrailPointItem>& point
     }
     ++m_trailRevision;
     m_trailRender.cancel();
+    showTrailNote(true);
     const auto render = [this, points, stops] {
         m_trailPoints = points;
         m_stops = stops;
@@ -856,8 +860,20 @@ void LiveFleetMap::clearSelectedVehicleTrail()
         closePopup();
     m_trailPoints.clear();
     m_stops.clear();
+    showTrailNote(false);
     rebuildLines();
     rebuildMarkers();
+}
+
+void LiveFleetMap::showTrailNote(bool shown)
+{
+    m_trailNote->setVisible(shown);
+    if (!shown)
+        return;
+    m_trailNote->adjustSize();
+    // Centred at the top, clear of the map's buttons at the right.
+    m_trailNote->move(std::max(8, (width() - m_trailNote->width()) / 2), 12);
+    m_trailNote->raise();
 }
 
 void LiveFleetMap::updateGeofences(const QList<GeofenceMapItem>& geofences)
@@ -1131,6 +1147,8 @@ void LiveFleetMap::resizeEvent(QResizeEvent* event)
     m_streetViewButton->move(right, 160);
     for (QWidget* w : {static_cast<QWidget*>(m_fitButton), static_cast<QWidget*>(m_satelliteButton), static_cast<QWidget*>(m_streetViewButton)})
         w->raise();
+    if (m_trailNote->isVisibleTo(this))
+        showTrailNote(true);
     placePopup();
 }
 

@@ -34,6 +34,7 @@ class MapPopup;
 class MapTileSource;
 class ProviderContainer;
 class SystemOpener;
+class TodayTrailNote;
 
 class LiveFleetMap : public QWidget, public LiveMapSurface {
     Q_OBJECT
@@ -144,6 +145,7 @@ private:
     void onMapClicked(webMercator::GeoPoint at);
     void applyLayers();
     void retranslate();
+    void showTrailNote(bool shown);
 
     Dependencies m_deps;
     TileMapWidget* m_map;
@@ -152,6 +154,8 @@ private:
     QToolButton* m_satelliteButton;
     QToolButton* m_streetViewButton;
     MapPopup* m_popup;
+    // Shown while the selected vehicle's trail is drawn.
+    TodayTrailNote* m_trailNote;
     std::unique_ptr<LiveMapBridge> m_bridge;
 
     QList<QString> m_order;

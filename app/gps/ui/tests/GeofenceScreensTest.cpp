@@ -4,6 +4,10 @@
 // draft's discard question.
 
 #include "core/auth/AccountProviders.h"
+#include "core/backend/SecureKeyValueStore.h"
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/tests/backend/FakeKeyValueStores.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -13,11 +17,16 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/geofences/GeofenceRepository.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
+#include "gps/live/GpsLiveController.h"
+#include "gps/live/GpsLiveProviders.h"
+#include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/SheetToggleHandle.h"
 #include "gps/tests/GpsTestCompanies.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/TileFake.h"
 
@@ -27,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +52,8 @@ struct Dispatcher {
     testing::FakeHttpServer server;
     testing::TileFake tiles{server};
     testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    testing::FakeSecureStore secrets;
     AppModules modules;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
@@ -51,17 +63,23 @@ struct Dispatcher {
     QStringList visited;
 
     // A driver may read the company's geofences but not change them.
-    explicit Dispatcher(bool asDriver = false)
+    explicit Dispatcher(bool asDriver = false, std::vector<ProviderOverride> accountOverrides = {})
     {
         registerGpsModule(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
         overrides.push_back(overrideBackendClient(asDriver ? *companies.driver : *companies.owner));
         overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(secureKeyValueStoreProvider.overrideWithValue(
+            std::shared_ptr<SecureKeyValueStore>(&secrets, [](SecureKeyValueStore*) {})));
         overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(asDriver ? companies.driverId : companies.ownerId),
-                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA))});
+            [&] {
+                accountOverrides.push_back(accountUserIdProvider.overrideWithValue(asDriver ? companies.driverId : companies.ownerId));
+                accountOverrides.push_back(profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companies.companyA)));
+                return std::move(accountOverrides);
+            }());
         EXPECT_TRUE(testing::eventually([this] { return account->read(signedInUserIdProvider).has_value(); }, 10000));
         testing::ensureFonts();
         window = testing::makeWindow(QSize(1200, 820));
@@ -270,7 +288,10 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     testing::saveThemedPictures(dialog, u"geofence-edit-dialog"_s);
     testing::click(shown<QPushButton>(dialog, u"geofence-edit-save"_s));
     ASSERT_TRUE(d.saysMessage(u"Geofence saved successfully."_s));
-    ASSERT_TRUE(testing::eventually([&] { return rowNames(w).contains(u"Sofia depot"_s); }, 20000));
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Geofence> listed = listOf(w)->visibleGeofences();
+        return std::any_of(listed.cbegin(), listed.cend(), [](const Geofence& g) { return g.name == u"Sofia depot"_s; });
+    }, 20000));
     const QList<Geofence> edited = d.stored();
     const auto depot = std::find_if(edited.begin(), edited.end(), [&](const Geofence& g) { return g.id == stored[0].id; });
     ASSERT_NE(depot, edited.end());
@@ -421,6 +442,116 @@ TEST(GeofencePage, TheNarrowWorkspaceKeepsItsDraftInTheAccountAndSavesANamedCirc
     EXPECT_FALSE(d.account->read(mobileGeofenceDraftProvider).hasDraft);
 }
 
+// A right click on the map offers a circle at that point: a name is required, one preset radius is
+// chosen, and the created geofence is stored and listed; a tap outside the card or Cancel stores
+// nothing. Both layouts offer it.
+TEST(GeofencePage, ARightClickOnTheMapCreatesANamedCircleOfAPresetRadiusOrNothing)
+{
+    Dispatcher d;
+    QWidget* w = d.window.get();
+    ASSERT_TRUE(testing::eventually([&] { return d.account->read(geofenceListProvider).hasValue(); }, 20000));
+    const auto rightClick = [](TileMapWidget* map) { QTest::mouseClick(map, Qt::RightButton, {}, map->rect().center()); };
+    const auto card = [&] { return shown<CreateGeofenceHereDialog>(w, u"geofence-create-here-dialog"_s, false); };
+
+    rightClick(d.screen->map());
+    ASSERT_TRUE(testing::eventually([&] { return card() != nullptr; }));
+    CreateGeofenceHereDialog* dialog = card();
+    EXPECT_EQ(dialog->accessibleName(), u"Create geofence dialog"_s);
+    EXPECT_EQ(dialog->preset(), GeofenceRadiusPreset::km5);
+    const QString point = shown<QLabel>(dialog, u"geofence-create-here-point"_s)->text();
+    const QRegularExpressionMatch parts = QRegularExpression(u"^(-?\\d+\\.\\d{5}), (-?\\d+\\.\\d{5})$"_s).match(point);
+    ASSERT_TRUE(parts.hasMatch()) << point.toStdString();
+    QLineEdit* name = shown<QLineEdit>(dialog, u"geofence-create-here-name"_s);
+    QTest::keyClicks(name, u"   "_s);
+    testing::click(shown<QPushButton>(dialog, u"geofence-create-here-create"_s));
+    EXPECT_EQ(shown<QLabel>(dialog, u"geofence-create-here-name-error"_s)->text(), u"Please enter a name"_s);
+    EXPECT_FALSE(dialog->busy());
+    testing::click(shown<QPushButton>(dialog, u"geofence-create-here-radius-25"_s));
+    testing::click(shown<QPushButton>(dialog, u"geofence-create-here-radius-25"_s));
+    EXPECT_EQ(dialog->preset(), GeofenceRadiusPreset::km25) << "the chosen chip pressed again stays chosen";
+    name->clear();
+    QTest::keyClicks(name, u"  Sofia depot "_s);
+    EXPECT_EQ(shown<QLabel>(dialog, u"geofence-create-here-name-error"_s, false), nullptr) << "typing takes the message away";
+    testing::saveThemedPictures(w, u"geofence-create-here"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(testing::eventually([&] { return card() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<Geofence> listed = listOf(w)->visibleGeofences();
+        return std::any_of(listed.cbegin(), listed.cend(), [](const Geofence& g) { return g.name == u"Sofia depot"_s; });
+    }, 20000));
+    QList<Geofence> stored = d.stored();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].type, GeofenceType::circle);
+    EXPECT_EQ(stored[0].radius, 25000);
+    EXPECT_TRUE(stored[0].isActive);
+    ASSERT_EQ(stored[0].coordinates.size(), 1);
+    EXPECT_NEAR(stored[0].coordinates[0].value(u"lat"_s), parts.captured(1).toDouble(), 1e-5);
+    EXPECT_NEAR(stored[0].coordinates[0].value(u"lng"_s), parts.captured(2).toDouble(), 1e-5);
+    ASSERT_TRUE(stored[0].alertSettings.has_value());
+    EXPECT_TRUE(stored[0].alertSettings->pushNotification);
+    EXPECT_FALSE(stored[0].alertSettings->emailNotification);
+    EXPECT_TRUE(stored[0].assignedTruckIds.isEmpty());
+
+    // A tap outside the card, then Cancel in the narrow layout: nothing more is stored.
+    rightClick(d.screen->map());
+    ASSERT_TRUE(testing::eventually([&] { return card() != nullptr; }));
+    QWidget* barrier = shown(w, u"geofence-create-here-barrier"_s);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(testing::eventually([&] { return card() == nullptr; }));
+    d.window->resize(480, 820);
+    d.screen->resize(480, 820);
+    ASSERT_TRUE(testing::eventually([&] { return narrowOf(w) != nullptr; }));
+    rightClick(narrowOf(w)->map());
+    ASSERT_TRUE(testing::eventually([&] { return card() != nullptr; }));
+    testing::click(shown<QPushButton>(card(), u"geofence-create-here-cancel"_s));
+    ASSERT_TRUE(testing::eventually([&] { return card() == nullptr; }));
+    EXPECT_EQ(d.stored().size(), 1);
+}
+
+// The wide header's account chip; the narrow page's menu: "GPS accounts" only while the live state holds accounts, opening the
+// accounts dialog; "Logout" disconnects them all and goes to the connect page.
+TEST(GeofencePage, TheNarrowMenuListsGpsAccountsOnlyWithAccountsAndLogoutGoesToTheConnectPage)
+{
+    const auto menuOf = [](Dispatcher& d) {
+        d.window->resize(480, 820);
+        d.screen->resize(480, 820);
+        EXPECT_TRUE(testing::eventually([&] { return narrowOf(d.window.get()) != nullptr; }));
+        auto* menu = narrowOf(d.window.get())->findChild<QMenu*>(u"gps-geofence-mobile-menu-items"_s);
+        emit menu->aboutToShow();
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names.append(action->objectName());
+        return std::pair{menu, names};
+    };
+    {
+        Dispatcher d;
+        const auto [menu, names] = menuOf(d);
+        EXPECT_EQ(names, (QStringList{u"integrations"_s, u"refresh"_s, u"logout"_s}));
+        menu->findChild<QAction*>(u"logout"_s)->trigger();
+        ASSERT_TRUE(testing::eventually([&] { return d.visited.contains(u"/gps"_s); }, 10000));
+    }
+    GpsLiveState live;
+    GpsAccount account;
+    account.id = u"range-1"_s;
+    account.provider = GpsProvider::rangeGps;
+    account.username = u"fleet"_s;
+    account.label = u"Main fleet"_s;
+    account.isEnabled = true;
+    live.enabledAccounts = {account};
+    Dispatcher d(false, {gpsLiveStateProvider.overrideWithValue(live)});
+    // The wide header shows the account as its chip.
+    auto* chip = shown<GpsAccountChip>(d.window.get(), u"gps-account-chip-range-1"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->toolTip(), u"RangeGPS\nfleet"_s);
+    EXPECT_EQ(chip->text(), u"Main fleet"_s);
+    testing::saveThemedPictures(d.window.get(), u"geofence-page-account-chip"_s);
+    const auto [menu, names] = menuOf(d);
+    EXPECT_EQ(names, (QStringList{u"integrations"_s, u"refresh"_s, u"accounts"_s, u"logout"_s}));
+    EXPECT_EQ(menu->findChild<QAction*>(u"accounts"_s)->text(), u"GPS accounts"_s);
+    menu->findChild<QAction*>(u"accounts"_s)->trigger();
+    EXPECT_NE(shown<QDialog>(d.window.get(), u"gpsAccountsDialog"_s), nullptr);
+}
+
 TEST(GeofencePage, ARefusedSwitchOrDeleteSaysSoAndTheListIsReadAgain)
 {
     Dispatcher d(true);
@@ -475,7 +606,8 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     drawn.alertSettings = GeofenceAlertSettings{.alertOnEnter = true, .alertOnExit = false, .pushNotification = false};
     const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
 
-    auto* editor = qobject_cast<PolygonGeofenceEditor*>(d.openPolygon(polygon.id));
+    QWidget* page = d.openPolygon(polygon.id);
+    auto* editor = page->findChild<PolygonGeofenceEditor*>(u"polygon-geofence-editor"_s);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 4; }, 20000));
     EXPECT_EQ(shown<QLabel>(editor, u"polygon-title"_s)->text(), u"Ruse port"_s);
@@ -529,6 +661,68 @@ TEST(GeofencePage, ThePolygonEditorKeepsThreeVerticesAndSavesOnlyTheVertices)
     EXPECT_FALSE(shown(refused, u"polygon-vertex-map"_s, false));
     QWidget* missing = d.openPolygon(u"00000000-0000-4000-8000-000000000000"_s);
     EXPECT_TRUE(testing::eventually([&] { return shown<QLabel>(missing, u"polygon-error"_s)->text() == u"Geofence not found"_s; }, 20000));
+}
+
+// Below 600 px the page shows the narrow editor: the vertex count alone, a hint card until the
+// first tap, and round buttons to fit, undo and clear; crossing 600 px makes the other editor anew
+// from the stored geofence.
+TEST(GeofencePage, TheNarrowPolygonEditorUndoesClearsAndShowsItsHintAgain)
+{
+    Dispatcher d;
+    Geofence drawn;
+    drawn.name = u"Varna port"_s;
+    drawn.type = GeofenceType::polygon;
+    drawn.coordinates = {{{u"lat"_s, 43.20}, {u"lng"_s, 27.90}}, {{u"lat"_s, 43.24}, {u"lng"_s, 27.90}},
+        {{u"lat"_s, 43.24}, {u"lng"_s, 27.96}}};
+    drawn.isActive = true;
+    const Geofence polygon = testing::runTask(d.repository().createGeofence(drawn), 20s);
+    d.window->resize(480, 820);
+    QWidget* page = d.openPolygon(polygon.id);
+    auto* editor = page->findChild<PolygonGeofenceEditor*>(u"mobile-polygon-geofence-editor"_s);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().size() == 3; }, 20000));
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-status"_s)->text(), u"✓ 3"_s);
+    EXPECT_EQ(shown<QPushButton>(editor, u"polygon-save"_s)->text(), u"Save"_s);
+    EXPECT_FALSE(shown(editor, u"polygon-clear"_s, false)) << "the narrow bar has no Clear All";
+    EXPECT_FALSE(shown(editor, u"polygon-legend"_s, false));
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    testing::saveThemedPictures(d.window.get(), u"geofence-polygon-editor-narrow"_s);
+
+    // A tap adds a vertex and hides the hint; undo takes the last ones off, and the hint comes back
+    // when none is left.
+    TileMapWidget* map = editor->findChild<TileMapWidget*>(u"polygon-map"_s);
+    const QPointF free = map->toScreen(map->markers()[1].position) + QPointF(0, 120);
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    ASSERT_EQ(editor->vertices().size(), 4);
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    auto* undo = shown<QPushButton>(editor, u"polygon-tool-undo"_s);
+    for (int i = 0; i < 3; ++i)
+        testing::click(undo);
+    EXPECT_EQ(editor->vertices().size(), 1);
+    EXPECT_EQ(shown<QLabel>(editor, u"polygon-status"_s)->text(), u"⚠ 1"_s);
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    testing::click(undo);
+    EXPECT_TRUE(editor->vertices().isEmpty());
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(shown<QPushButton>(editor, u"polygon-tool-clear"_s)->isEnabled());
+    // The hint's close button puts it away; Clear All asks first and brings it back.
+    testing::click(shown<QPushButton>(editor, u"polygon-hint-close"_s));
+    EXPECT_FALSE(shown(editor, u"polygon-hint-card"_s, false));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, free.toPoint());
+    testing::click(shown<QPushButton>(editor, u"polygon-tool-clear"_s));
+    confirm(d.window.get());
+    ASSERT_TRUE(testing::eventually([&] { return editor->vertices().isEmpty(); }));
+    EXPECT_TRUE(shown(editor, u"polygon-hint-card"_s));
+    testing::click(shown<QPushButton>(editor, u"polygon-save"_s));
+    EXPECT_TRUE(d.saysMessage(u"A polygon needs at least 3 vertices"_s));
+
+    // Wider than 600 px: the wide editor with the stored vertices, not the unsaved ones.
+    page->resize(1200, 820);
+    auto* wide = page->findChild<PolygonGeofenceEditor*>(u"polygon-geofence-editor"_s);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return wide->vertices().size() == 3; }, 20000));
+    EXPECT_EQ(testing::runTask(d.repository().fetchGeofenceById(polygon.id), 20s)->coordinates.size(), 3);
 }
 
 } // namespace

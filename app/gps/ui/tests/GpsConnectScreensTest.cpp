@@ -140,16 +140,33 @@ struct Owner {
     }
     GpsLiveController& controller() { return account->read(gpsLiveControllerProvider); }
 
-    // The module's page of `location`, in the window.
-    QWidget* open(const QString& pattern, const QString& location, std::any extra = {})
+    PageContext pageContext()
     {
         PageContext context;
         context.account = account.get();
         context.app = app.get();
         context.navigate = [this](const QString& to, bool) { visited.append(to); };
+        return context;
+    }
+
+    // The RangeGPS sign-in page that "/gps" offers a company without accounts, in the window.
+    QWidget* connectPage()
+    {
+        QWidget* built = makeGpsSignInScreen(gpsConnectPageContext(pageContext()), GpsProvider::rangeGps, false);
+        built->setParent(window.get());
+        built->resize(window->size());
+        built->show();
+        return built;
+    }
+
+    // The module's page of `location`, in the window.
+    QWidget* open(const QString& pattern, const QString& location, std::any extra = {}, QHash<QString, QString> parameters = {})
+    {
+        PageContext context = pageContext();
         RouterState state;
         state.location = RouteLocation::parse(location);
         state.extra = std::move(extra);
+        state.pathParameters = std::move(parameters);
         const AppModules::Page* page = modules.page(pattern);
         EXPECT_NE(page, nullptr);
         QWidget* built = page->build(context, state);
@@ -192,7 +209,7 @@ GpsSignInForm* formOf(QWidget* root)
 TEST(GpsConnectPages, TheConnectPageSignsInWithRememberAndTheAccountGoesLive)
 {
     Owner owner;
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     testing::saveThemedPictures(owner.window.get(), u"gps-connect-page"_s);
 
     // Nothing typed: the two field messages, nothing sent.
@@ -218,7 +235,7 @@ TEST(GpsConnectPages, TheConnectPageSignsInWithRememberAndTheAccountGoesLive)
     EXPECT_EQ(testing::runTask(owner.registry().rememberedAccounts()).size(), 1);
 
     // A second page fills itself from the remembered login; connecting again reuses the account id.
-    QWidget* again = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* again = owner.connectPage();
     ASSERT_TRUE(testing::eventually([&] {
         return again->findChild<QLineEdit*>(u"gps-password-rangeGps"_s)->text() == QString::fromLatin1(testing::RangeGpsFake::kPassword);
     }));
@@ -234,10 +251,44 @@ TEST(GpsConnectPages, TheConnectPageSignsInWithRememberAndTheAccountGoesLive)
     EXPECT_TRUE(secret.isNull());
 }
 
-TEST(GpsConnectPages, RejectedAndFailingSignInsShowTheErrorBox)
+// "/gps" first checks the saved connections; without an account it then offers the three
+// providers' sign-in, whose connection leads to the dashboard once; with an account it goes to the
+// dashboard by itself, once.
+TEST(GpsEntryScreen, ChecksTheSavedConnectionsThenOffersTheSignInOrGoesToTheDashboard)
 {
     Owner owner;
     QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    auto* checking = testing::child(page, "gpsEntryChecking");
+    EXPECT_TRUE(checking->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(page, "gpsEntryCheckingText")->text(), u"Checking saved GPS connections…"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-entry-checking"_s);
+    ASSERT_TRUE(testing::eventually([&] { return formOf(page) && formOf(page)->isVisible(); }, 20000));
+    EXPECT_FALSE(checking->isVisible());
+    EXPECT_TRUE(owner.visited.isEmpty());
+    for (const char* tile : {"gps-provider-rangeGps", "gps-provider-advanceGps", "gps-provider-eurowag"})
+        EXPECT_NE(page->findChild<QPushButton*>(QString::fromLatin1(tile)), nullptr) << tile;
+
+    type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kUser));
+    type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
+    testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty() && !formOf(page)->busy(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/dashboard"_s});
+    delete page;
+
+    owner.visited.clear();
+    page = owner.open(u"/gps"_s, u"/gps"_s);
+    ASSERT_TRUE(testing::eventually([&] { return !owner.visited.isEmpty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.visited, QStringList{u"/gps/dashboard"_s});
+    EXPECT_EQ(formOf(page), nullptr) << "an account's company is not offered the sign-in";
+    delete page;
+}
+
+TEST(GpsConnectPages, RejectedAndFailingSignInsShowTheErrorBox)
+{
+    Owner owner;
+    QWidget* page = owner.connectPage();
     struct Case {
         const char* name;
         QList<HttpAnswer> answers;
@@ -268,7 +319,7 @@ TEST(GpsConnectPages, ARefusingSecretStoreStillConnectsAndOffersARetry)
 {
     Owner owner;
     owner.secrets.refuse = true;
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     type(page, u"gps-username-rangeGps"_s, u"fleet-range"_s);
     type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
@@ -290,7 +341,7 @@ TEST(GpsConnectPages, ARefusingSecretStoreStillConnectsAndOffersARetry)
 void connectOnPage(Owner& owner, const char* username, const char* password)
 {
     const int before = int(owner.visited.size());
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(username));
     type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(password));
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
@@ -344,7 +395,7 @@ TEST(GpsAccountsDialog, RowsSwitchAccountsOnceEachAndTheLastDisconnectLeadsToThe
     const QString id = owner.controller().data()->enabledAccounts.value(0).id;
     ASSERT_FALSE(id.isEmpty());
     owner.visited.clear();
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     GpsAccountsDialog* dialog = openAccountsDialog(page);
     ASSERT_NE(dialog, nullptr);
     auto* toggle = dialog->findChild<QPushButton*>(u"gps-toggle-"_s + id);
@@ -391,7 +442,7 @@ TEST(GpsAccountsDialog, DisconnectAllTurnsTheAutomaticSignInOff)
     Owner owner;
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
     owner.visited.clear();
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     GpsAccountsDialog* dialog = openAccountsDialog(page);
     ASSERT_NE(dialog, nullptr);
     // "Add GPS" closes the accounts dialog and opens the add-connection dialog, fields empty.
@@ -496,11 +547,33 @@ TEST(GpsConnectionWizard, FewerThanTwoProvidersShowTheSingleSignIn)
     }
 }
 
+// "/gps/login/:provider" opens the sign-in of the provider whose display name the parameter is,
+// letter for letter, else RangeGPS's, as a page with the way back.
+TEST(GpsConnectPages, TheLoginRouteOpensTheProviderOfItsExactNameElseRangeGps)
+{
+    Owner owner;
+    const std::pair<const char*, const char*> cases[] = {{"Eurowag", "gps-username-eurowag"},
+        {"AdvanceGPS", "gps-username-advanceGps"}, {"eurowag", "gps-username-rangeGps"}, {"Navigator", "gps-username-rangeGps"}};
+    for (const auto& [provider, field] : cases) {
+        SCOPED_TRACE(provider);
+        const QString name = QString::fromLatin1(provider);
+        QWidget* page = owner.open(u"/gps/login/:provider"_s, u"/gps/login/"_s + name, {}, {{u"provider"_s, name}});
+        auto* shown = page->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(page->findChildren<GpsProviderTiles*>().value(0)->findChildren<QPushButton*>().size(), 1);
+        EXPECT_NE(page->findChild<QWidget*>(u"gpsConnectBack"_s), nullptr);
+        if (name == u"Eurowag"_s)
+            testing::saveThemedPictures(owner.window.get(), u"gps-login-provider-page"_s);
+        delete page;
+    }
+}
+
 TEST(GpsConnectPages, LeavingDuringAConnectEndsItSilently)
 {
     Owner owner;
     owner.providers.range.queueDevices({HttpAnswer::empty(200).after(2s)});
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     type(page, u"gps-username-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kUser));
     type(page, u"gps-password-rangeGps"_s, QString::fromLatin1(testing::RangeGpsFake::kPassword));
     testing::click(testing::child<QPushButton>(page, "gps-connect-submit"));
@@ -515,7 +588,7 @@ TEST(AddGpsConnectionDialog, StartsEmptyAndClosesWithTheConnectedAccount)
 {
     Owner owner;
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     std::optional<std::optional<GpsAccount>> result;
     auto running = [&]() -> QCoro::Task<void> {
         auto showing = showAddGpsConnectionDialog(page, gpsSignInDependencies(*owner.account));
@@ -611,7 +684,7 @@ QString openReviewWithTruck(Owner& owner, const char* plate, GpsFleetMatchReview
     fleetTruck.plateNumber = QString::fromLatin1(plate);
     fleetTruck.vehicleType = u"truck"_s;
     owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
         if (entry->objectName() == u"review"_s)
             entry->trigger();
@@ -654,7 +727,7 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     owner.account->set(fleetTrucksStreamProvider, AsyncValue<QList<Truck>>::data({fleetTruck}));
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
     const QString localId = owner.controller().data()->enabledAccounts.value(0).id;
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     auto* more = page->findChild<QToolButton*>(u"gpsPageMore"_s);
     for (QAction* entry : more->menu()->actions())
         if (entry->objectName() == u"integrations"_s)
@@ -758,10 +831,23 @@ TEST(GeofencingIntegrations, ImportsAConnectedLoginLinksATruckAndSwitchesAndDele
     testing::child<QTabWidget>(dialog, "geofencingTabs")->setCurrentIndex(0);
 
     // The login's switch, then its deletion.
+    // The login's card sums it up: its provider and username, and whether it is polled.
+    const auto badgeOfShownCard = [&] {
+        for (QFrame* card : dialog->findChildren<QFrame*>(u"geofencing-account-"_s + loginId))
+            if (card->isVisible())
+                return testing::child<QLabel>(card, "gpsSummaryBadge")->text();
+        return QString();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Active"_s; }, 20000));
     auto* accountCard = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
     ASSERT_NE(accountCard, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryTitle")->text(), u"Range main"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDescription")->text(), u"RangeGPS"_s);
+    EXPECT_EQ(testing::child<QLabel>(accountCard, "gpsSummaryDetail")->text(), u"fleet-range"_s);
     testing::child<QCheckBox>(accountCard, "geofencingAccountActive")->setChecked(false);
     ASSERT_TRUE(testing::eventually([&] { return loginColumn(owner, "is_active") == u"false"_s; }, 20000));
+    ASSERT_TRUE(testing::eventually([&] { return badgeOfShownCard() == u"Disabled"_s; }, 20000));
+    testing::saveThemedPictures(dialog, u"gps-geofencing-integrations-disabled"_s);
     ASSERT_TRUE(testing::eventually([&] {
         auto* card = dialog->findChild<QFrame*>(u"geofencing-account-"_s + loginId);
         return card && card->isVisible();
@@ -863,7 +949,7 @@ TEST(ShareTrackingDialog, TheMenuSharesAChosenVehicleThroughItsBackendLinkAndSto
                     u"values ($1, $2, $3, '1001')"_s,
         Json::array({owner.company.toStdString(), truckId.toStdString(), login.toStdString()}));
     connectOnPage(owner, testing::RangeGpsFake::kUser, testing::RangeGpsFake::kPassword);
-    QWidget* page = owner.open(u"/gps"_s, u"/gps"_s);
+    QWidget* page = owner.connectPage();
     for (QAction* entry : page->findChild<QToolButton*>(u"gpsPageMore"_s)->menu()->actions())
         if (entry->objectName() == u"share"_s)
             entry->trigger();

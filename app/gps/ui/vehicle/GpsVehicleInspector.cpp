@@ -6,6 +6,7 @@
 #include "gps/eta/ui/EtaPredictionBlock.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -884,6 +885,11 @@ void GpsVehicleInspector::rebuild()
     m_building = true;
     applyFrame();
     const int scrollValue = m_scroll->verticalScrollBar()->value();
+    // A field of the planner being typed in keeps its focus across the rebuild (a live update
+    // rebuilds the panel every few seconds): taking the planner out would hand it on.
+    QPointer<QWidget> typing;
+    if (QWidget* focused = QApplication::focusWidget(); m_plannerView && focused && m_plannerView->isAncestorOf(focused))
+        typing = focused;
     // The host's planner view outlives the content it is shown in.
     if (m_plannerView && m_content && m_content->isAncestorOf(m_plannerView)) {
         m_plannerView->hide();
@@ -964,6 +970,8 @@ void GpsVehicleInspector::rebuild()
     }
     m_scroll->setWidget(m_content);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
+    if (typing && typing->isVisible())
+        typing->setFocus(Qt::OtherFocusReason);
     m_building = false;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+// The chip of one connected GPS account with its enable/disable menu. It holds no state of its own:
+// its owner passes the account operation in.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/GpsRecords.h"
+#endif
+
+#include <QColor>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct AppTheme;
+
+// The colour of a connected account of `provider` in `theme`: RangeGPS blue, the others green,
+// lighter in the dark theme.
+QColor gpsAccountChipColor(GpsProvider provider, const AppTheme& theme);
+
+// A pill with the provider's icon (paused while disabled) and the account's label, cut at 100 px.
+// A click or a right click offers "Disable" or "Enable"; the choice goes to on enabled changed,
+// and a failure, while the chip is shown, says so for 4 seconds.
+class GpsAccountChip : public QPushButton {
+    Q_OBJECT
+public:
+    using EnabledChanged = std::function<QCoro::Task<void>(bool enabled)>;
+
+    GpsAccountChip(GpsAccount account, EnabledChanged onEnabledChanged, QWidget* parent = nullptr);
+
+    // The enable menu at `globalPosition`, then the change chosen there.
+    void openMenu(const QPoint& globalPosition);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    QCoro::Task<void> change(bool enabled);
+
+    GpsAccount m_account;
+    EnabledChanged m_onEnabledChanged;
+    bool m_refreshing = false;
+};
+
+} // namespace quorvane
