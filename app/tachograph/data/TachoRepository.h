@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
+#include "tachograph/data/TachoDataHealth.h"
 #include "tachograph/data/TachoDriverHours.h"
 #include "tachograph/data/WorkOrderTachoSummary.h"
 #include "tachograph/api/TachoImportRecord.h"
@@ -87,6 +88,14 @@ public:
     // Every driver subject's hours at `now`, read in pages of 100 (by subject id), in that order.
     // Fails with the cause.
     QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
+
+    // The health of each of the company's active subjects, in the order of their names (descending):
+    // at most six reads whatever their number. Fails with the cause.
+    QCoro::Task<QList<TachoSubjectHealth>> fetchDataHealth(QString companyId);
+
+    // The company's archived provider counters observed from `start` (included) to `end`, newest
+    // first, at most kTachoSnapshotPageSize, each with its subject's name and linked worker.
+    QCoro::Task<Json> fetchSnapshotHistory(QString companyId, Instant start, Instant end);
 
     // Reviews go through the backend's procedures: owners and admins only, the reviewer being the
     // signed-in user. Each fails with the backend's error.

@@ -10,6 +10,8 @@
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/ui/GpsTachoSnapshotsCard.h"
+#include "tachograph/ui/TachoDataHealthCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -55,11 +57,6 @@ constexpr TextPair refreshFailed{"The list could not be refreshed; showing the l
     "Списъкът не можа да бъде обновен; показани са последно заредените импорти."};
 constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair driver{"Driver", "Шофьор"};
-constexpr TextPair healthUnavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
-    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
-constexpr TextPair connectProvider{
-    "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
-    "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
 constexpr TextPair summaryLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
 constexpr TextPair summaryFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 constexpr TextPair summaryNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
@@ -102,7 +99,8 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     auto* sync = new TachoSyncButton(m_deps.account, [this] {
         if (m_live)
             m_live->refresh();
-        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
+        if (m_dataHealth)
+            startOwnedTask(m_dataHealth, QStringLiteral("tachoDataHealth"), [health = m_dataHealth] { return health->reload(); });
     }, actionsHost);
     actions->addWidget(sync);
     m_import = new DddImportButton(std::move(deps), false, actionsHost);
@@ -111,9 +109,6 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), this);
     m_issue->setWordWrap(true);
     layout->addWidget(m_issue);
-    m_health = plainTextLabel(QString(), QStringLiteral("tachoSyncHealth"), this);
-    m_health->setWordWrap(true);
-    layout->addWidget(m_health);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,6 +118,9 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     if (m_deps.account) {
         auto* hours = new DriverHoursCard(m_deps.account, content);
         contentLayout->addWidget(hours);
+        m_dataHealth = new TachoDataHealthCard(m_deps.account, false, content);
+        contentLayout->addWidget(m_dataHealth);
+        contentLayout->addWidget(new GpsTachoSnapshotsCard(m_deps.account, content));
         ComplianceReviewCard::Dependencies review;
         review.account = m_deps.account;
         review.compact = true;
@@ -152,8 +150,6 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
         connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
     }
     rebuild();
-    if (m_deps.account)
-        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
 }
 
 TachoScreen::~TachoScreen() = default;
@@ -218,31 +214,11 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
 void TachoScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_dataHealth)
+        m_dataHealth->setCompact(width() < 600);
     const int columns = width() < 600 ? 0 : savedImportsGrid(m_rowsHost->width()).columns;
     if (columns != m_columns)
         rebuild();
-}
-
-QCoro::Task<void> TachoScreen::loadHealth()
-{
-    using namespace tachoScreenTexts;
-    QPointer<TachoScreen> self(this);
-    BackendClient& client = m_deps.account->read(backendClientProvider);
-    const QString companyId = m_deps.account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSyncHealthRow>> rows;
-    if (companyId.isEmpty()) {
-        rows.emplace();
-    } else {
-        try {
-            rows = co_await fetchTachoSyncHealth(client, companyId);
-        } catch (...) {
-        }
-    }
-    if (!self)
-        co_return;
-    m_healthFailed = !rows;
-    m_healthRows = std::move(rows);
-    rebuild();
 }
 
 QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
@@ -392,19 +368,6 @@ void TachoScreen::rebuild()
     using namespace tachoScreenTexts;
     const AppStrings& s = AppStrings::of(this);
     m_title->setText(s(title));
-    if (m_healthFailed) {
-        m_health->setText(s(healthUnavailable));
-    } else if (!m_healthRows) {
-        m_health->clear();
-    } else if (m_healthRows->isEmpty()) {
-        m_health->setText(s(connectProvider));
-    } else {
-        QStringList lines;
-        const Instant now = m_deps.account->read(backendClientProvider).clock().now();
-        for (const TachoSyncHealthRow& row : *m_healthRows)
-            lines << tachoSyncHealthLine(row, now, s.language());
-        m_health->setText(lines.join(u'\n'));
-    }
     for (QVBoxLayout* area : {m_rows, m_overview}) {
         while (QLayoutItem* item = area->takeAt(0)) {
             delete item->widget();

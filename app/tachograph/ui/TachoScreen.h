@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class ComplianceReviewCard;
+class TachoDataHealthCard;
 class TachoImportsLive;
 
 // Where the overview's Excel export goes: the documents folder (empty when there is none) and
@@ -56,7 +57,6 @@ protected:
 private:
     void rebuild();
     QWidget* buildSectionHead(QWidget* parent);
-    QCoro::Task<void> loadHealth();
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
@@ -72,10 +72,7 @@ private:
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
     QLabel* m_issue = nullptr;
-    QLabel* m_health = nullptr;
-    // The accounts' sync health once read; none before and after a failed read.
-    std::optional<QList<TachoSyncHealthRow>> m_healthRows;
-    bool m_healthFailed = false;
+    TachoDataHealthCard* m_dataHealth = nullptr;
     ComplianceReviewCard* m_review = nullptr;
     QHash<QString, TachoImportSummary> m_summaries;
     QSet<QString> m_summariesAsked;
