@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace quorvane {
 
@@ -24,8 +25,8 @@ class TachoImportDetailController;
 class TachoImportDetailView;
 struct TachoDriver;
 
-// The page's title: the holder's name (the card number without one, else "Unknown driver"), or
-// the vehicle unit's registration.
+// The page's title: the holder's name ("Unknown driver" without one, or when it is only a card
+// number or a placeholder), or the vehicle unit's registration.
 QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings);
 
 class TachoImportDetailPage : public QWidget {
@@ -58,6 +59,11 @@ private:
     TachoImportDetailView* m_view = nullptr;
     QWidget* m_stretch = nullptr;
     QPushButton* m_retry = nullptr;
+    QPushButton* m_backToList = nullptr;
+    QToolButton* m_back = nullptr;
+    QWidget* m_errorHead = nullptr;
+    QLabel* m_errorTitle = nullptr;
+    QWidget* m_placeholders = nullptr;
     QPushButton* m_delete = nullptr;
     std::unique_ptr<QObject> m_relay;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;

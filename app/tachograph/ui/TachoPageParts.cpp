@@ -25,4 +25,19 @@ bool isTachoManager(ProviderContainer& account)
     return member.hasValue() && member.value() && isOwnerOrAdmin(QStringView(member.value()->role));
 }
 
+QString tachoErrorText(const QString& message, Language language)
+{
+    static constexpr TextPair parse{"The DDD file could not be parsed. Make sure it is a valid digital tachograph driver-card file.",
+        "DDD файлът не може да бъде обработен. Уверете се, че е валиден файл с данни от дигитален тахограф за карта на водач."};
+    static constexpr TextPair saved{"The saved tachograph import could not be loaded. The data may have been deleted.",
+        "Запазеният импорт от тахографа не може да бъде зареден. Възможно е данните да са изтрити."};
+    static constexpr TextPair unexpected{"An unexpected tachograph error occurred. Please try again.",
+        "Възникна неочаквана грешка с тахографа. Опитайте отново."};
+    if (message.startsWith(u"Failed to parse DDD file."))
+        return parse.pick(language);
+    if (message.startsWith(u"Failed to load saved import."))
+        return saved.pick(language);
+    return unexpected.pick(language);
+}
+
 } // namespace quorvane

@@ -47,14 +47,19 @@ namespace quorvane {
 
 namespace tachoScreenTexts {
 constexpr TextPair title{"Tachograph Data", "Тахограф"};
-constexpr TextPair empty{"No tachograph imports yet", "Все още няма импортирани тахографски данни"};
-constexpr TextPair loading{"Loading imports...", "Зареждане на импортите..."};
-constexpr TextPair loadFailed{"Tachograph imports could not be loaded: ", "Импортите от тахографа не могат да бъдат заредени: "};
+constexpr TextPair emptyTitle{"No Saved Imports", "Няма запазени импорти"};
+constexpr TextPair emptyText{"Upload a digital tachograph driver card or vehicle-unit file (.ddd) to view driving activities, truck data, "
+                             "and compliance history.",
+    "Качете файл от дигитална тахографска карта на шофьор или превозно средство (.ddd), за да видите дейности, данни за камиона и "
+    "история на съответствието."};
+constexpr TextPair emptyNote{"Only .ddd files are supported. Saved imports will appear here after upload.",
+    "Поддържат се само .ddd файлове. Запазените импорти ще се покажат тук след качване."};
+constexpr TextPair loadFailed{"Error loading imports", "Грешка при зареждане на импортите"};
 constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair liveUnavailable{"Live updates are unavailable; the list refreshes every 5 minutes.",
-    "Актуализациите на живо не са налични; списъкът се обновява на всеки 5 минути."};
-constexpr TextPair refreshFailed{"The list could not be refreshed; showing the last loaded imports.",
-    "Списъкът не можа да бъде обновен; показани са последно заредените импорти."};
+constexpr TextPair liveUnavailable{"Live updates are unavailable. Imports still refresh periodically.",
+    "Обновяването в реално време е недостъпно. Импортите продължават да се обновяват периодично."};
+constexpr TextPair refreshFailed{"Imports could not be refreshed. Previously loaded data is shown.",
+    "Импортите не можаха да се обновят. Показани са последно заредените данни."};
 constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair driver{"Driver", "Шофьор"};
 constexpr TextPair summaryLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
@@ -106,9 +111,26 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     m_import = new DddImportButton(std::move(deps), false, actionsHost);
     actions->addWidget(m_import);
     layout->addWidget(actionsHost);
-    m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), this);
+    // The banner of a list kept from an earlier load, with its retry.
+    m_issueBanner = new QFrame(this);
+    m_issueBanner->setObjectName(QStringLiteral("tachoImportsIssueBanner"));
+    m_issueBanner->setStyleSheet(QStringLiteral("QFrame#tachoImportsIssueBanner { background: %1; border-radius: 8px; }")
+                                     .arg(AppPalette::of(this).warningTint.name()));
+    auto* banner = new QHBoxLayout(m_issueBanner);
+    QLabel* cloud = plainTextLabel(QString(), m_issueBanner);
+    cloud->setPixmap(materialIconOf(materialIcon::cloudOff, AppPalette::of(this).warning, 20).pixmap(20, 20));
+    banner->addWidget(cloud);
+    m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), m_issueBanner);
     m_issue->setWordWrap(true);
-    layout->addWidget(m_issue);
+    banner->addWidget(m_issue, 1);
+    m_issueRetry = new QPushButton(m_issueBanner);
+    m_issueRetry->setObjectName(QStringLiteral("tachoImportsIssueRetry"));
+    connect(m_issueRetry, &QPushButton::clicked, this, [this] {
+        if (m_live)
+            m_live->refresh();
+    });
+    banner->addWidget(m_issueRetry);
+    layout->addWidget(m_issueBanner);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -153,6 +175,75 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
 }
 
 TachoScreen::~TachoScreen() = default;
+
+QWidget* TachoScreen::loadingPlaceholders(QWidget* parent) const
+{
+    // Grey blocks in the shape of the content: four small ones in a row, a wide one, five rows.
+    auto* host = new QWidget(parent);
+    host->setObjectName(QStringLiteral("tachoImportsPlaceholders"));
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const QString grey = QStringLiteral("background: %1; border-radius: 8px;").arg(AppPalette::of(this).neutral100.name());
+    const auto block = [&](QWidget* in, int height) {
+        auto* frame = new QFrame(in);
+        frame->setFixedHeight(height);
+        frame->setStyleSheet(grey);
+        return frame;
+    };
+    auto* small = new QHBoxLayout;
+    small->setSpacing(12);
+    for (int i = 0; i < 4; ++i)
+        small->addWidget(block(host, 72));
+    column->addLayout(small);
+    column->addWidget(block(host, 160));
+    for (int i = 0; i < 5; ++i)
+        column->addWidget(block(host, 56));
+    return host;
+}
+
+QWidget* TachoScreen::emptyCard(QWidget* parent)
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
+    const AppPalette& palette = AppPalette::of(this);
+    // At most 480 px wide, centred.
+    auto* host = new QWidget(parent);
+    auto* centre = new QHBoxLayout(host);
+    centre->setContentsMargins(0, 8, 0, 8);
+    auto* card = new QFrame(host);
+    card->setObjectName(QStringLiteral("tachoImportsEmptyCard"));
+    card->setMaximumWidth(480);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(1);
+    centre->addWidget(card, 100);
+    centre->addStretch(1);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    QLabel* icon = plainTextLabel(QString(), card);
+    icon->setPixmap(materialIconOf(materialIcon::timer, palette.accent, 40).pixmap(40, 40));
+    icon->setFixedSize(72, 72);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(palette.accentLight.name()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = plainTextLabel(s(emptyTitle), QStringLiteral("tachoImportsEmpty"), card);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    for (const auto& [line, muted] : {std::pair{emptyText, false}, std::pair{emptyNote, true}}) {
+        QLabel* text = plainTextLabel(s(line), QStringLiteral("tachoImportsEmptyText"), card);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        if (muted)
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
+        column->addWidget(text);
+    }
+    auto* import = new DddImportButton(m_deps, false, card);
+    import->setObjectName(QStringLiteral("tachoEmptyImportButton"));
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    return host;
+}
 
 QWidget* TachoScreen::buildSectionHead(QWidget* parent)
 {
@@ -374,32 +465,36 @@ void TachoScreen::rebuild()
             delete item;
         }
     }
+    m_issueRetry->setText(s(retry));
     if (!m_live) {
-        m_issue->hide();
+        m_issueBanner->hide();
         return;
     }
     const std::optional<TachoImportsLoadIssue> issue = m_live->issue();
-    m_issue->setVisible(issue.has_value());
+    m_issueBanner->setVisible(issue.has_value());
     if (issue)
         m_issue->setText(s(*issue == TachoImportsLoadIssue::refreshFailed ? refreshFailed : liveUnavailable));
     const std::optional<QList<TachoImportRecord>>& imports = m_live->imports();
     if (!imports) {
-        if (const std::exception_ptr error = m_live->error()) {
-            QLabel* failed = plainTextLabel(s(loadFailed) + failureText(error), QStringLiteral("tachoImportsError"), m_rowsHost);
+        if (m_live->error()) {
+            // The cause is in the log; the view offers another try.
+            QLabel* failed = plainTextLabel(s(loadFailed), QStringLiteral("tachoImportsError"), m_rowsHost);
             failed->setWordWrap(true);
+            failed->setStyleSheet(QStringLiteral("font-weight: bold;"));
             m_rows->addWidget(failed);
             auto* again = new QPushButton(s(retry), m_rowsHost);
             again->setObjectName(QStringLiteral("tachoImportsRetry"));
+            again->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
             connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
             m_rows->addWidget(again, 0, Qt::AlignLeft);
         } else {
-            m_rows->addWidget(plainTextLabel(s(loading), QStringLiteral("tachoImportsLoading"), m_rowsHost));
+            m_rows->addWidget(loadingPlaceholders(m_rowsHost));
         }
         m_rows->addStretch(1);
         return;
     }
     if (imports->isEmpty())
-        m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+        m_overview->addWidget(emptyCard(m_rowsHost));
     QStringList daysUnasked;
     for (const TachoImportRecord& record : *imports)
         if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))

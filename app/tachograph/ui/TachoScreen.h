@@ -57,6 +57,9 @@ protected:
 private:
     void rebuild();
     QWidget* buildSectionHead(QWidget* parent);
+    QWidget* loadingPlaceholders(QWidget* parent) const;
+    // The card of a company without saved imports, with its own import button.
+    QWidget* emptyCard(QWidget* parent);
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
@@ -71,7 +74,9 @@ private:
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
+    QWidget* m_issueBanner = nullptr;
     QLabel* m_issue = nullptr;
+    QPushButton* m_issueRetry = nullptr;
     TachoDataHealthCard* m_dataHealth = nullptr;
     ComplianceReviewCard* m_review = nullptr;
     QHash<QString, TachoImportSummary> m_summaries;
