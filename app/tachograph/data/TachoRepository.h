@@ -104,7 +104,19 @@ public:
     QCoro::Task<> saveExceptionEvidence(QString findingId, QString exceptionType, QString note);
     QCoro::Task<> reviewExceptionEvidence(QString evidenceId, bool accepted);
 
+    // Links go through the backend's procedures (owners and admins of the import's company, the
+    // worker or truck of the same company); each changes the import and its identity together and
+    // fails with the backend's error. A truck link clears the worker link of both.
+    QCoro::Task<> linkImportWorker(QString importId, QString workerId);
+    QCoro::Task<> unlinkImportWorker(QString importId);
+    QCoro::Task<> linkSubjectWorker(QString subjectId, QString workerId);
+    QCoro::Task<> unlinkSubjectWorker(QString subjectId);
+    QCoro::Task<> linkImportTruck(QString importId, QString truckId);
+    QCoro::Task<> unlinkImportTruck(QString importId);
+
 private:
+    QCoro::Task<> callLinkProcedure(QString procedure, Json arguments);
+
     BackendClient& m_client;
     CompanyDocumentStorage& m_storage;
 };

@@ -3,6 +3,7 @@
 // period opening row by row, the page of 100, and the pictures of both cards.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/format/DateTimeFormat.h"

@@ -325,6 +325,7 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     if (m_deps.account) {
         listenToFindings();
         startOwnedTask(this, QStringLiteral("complianceReview"), [this] { return reload(); });
+        reloadOnTachoLinkChange(*m_deps.account, this, QStringLiteral("complianceReview"), [this] { return reload(); });
     }
 }
 

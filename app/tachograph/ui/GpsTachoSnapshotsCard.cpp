@@ -1,5 +1,6 @@
 #include "tachograph/ui/GpsTachoSnapshotsCard.h"
 
+#include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -76,6 +77,7 @@ GpsTachoSnapshotsCard::GpsTachoSnapshotsCard(ProviderContainer* account, QWidget
     layout->addWidget(m_rowsHost);
     rebuild();
     startOwnedTask(this, QStringLiteral("gpsTachoSnapshots"), [this] { return reload(); });
+    reloadOnTachoLinkChange(*m_account, this, QStringLiteral("gpsTachoSnapshots"), [this] { return reload(); });
 }
 
 GpsTachoSnapshotsCard::~GpsTachoSnapshotsCard() = default;

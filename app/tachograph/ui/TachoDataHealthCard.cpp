@@ -1,5 +1,6 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 
+#include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -193,6 +194,8 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     rebuild();
     if (m_account)
         startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+    if (m_account)
+        reloadOnTachoLinkChange(*m_account, this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
 }
 
 TachoDataHealthCard::~TachoDataHealthCard() = default;

@@ -11,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/TachoImportDetailView.h"
+#include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/api/TachoFileModel.h"
 #include "tachograph/api/TachoImportRecord.h"
@@ -126,6 +127,10 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
         if (!std::holds_alternative<TachoStateLoading>(m_controller->state()))
             m_controller->load();
         m_view = new TachoImportDetailView(*m_controller, m_deps.account->read(backendClientProvider).clock(), m_deps.back, this);
+        m_view->setLinkPanel([account = m_deps.account, importId = m_deps.importId, addTruck = m_deps.addTruck](
+                                 const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent) -> QWidget* {
+            return new TachoImportLinkPanel(*account, importId, identity, usages, addTruck, parent);
+        });
         layout->insertWidget(layout->indexOf(m_stretch), m_view, 1);
         m_relay = std::make_unique<QObject>();
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });

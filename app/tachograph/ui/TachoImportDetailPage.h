@@ -24,6 +24,7 @@ class AppStrings;
 class TachoImportDetailController;
 class TachoImportDetailView;
 struct TachoDriver;
+struct Truck;
 
 // The page's title: the holder's name ("Unknown driver" without one, or when it is only a card
 // number or a placeholder), or the vehicle unit's registration.
@@ -39,6 +40,8 @@ public:
         std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message, QString confirm)> confirm;
         // Leaves the page after a deletion.
         std::function<void()> back;
+        // Opens the new-truck form for the import's link panel; empty: no "Add truck".
+        std::function<void(QString plate, std::function<void(const std::optional<Truck>&)> onResult)> addTruck;
     };
 
     explicit TachoImportDetailPage(Dependencies deps, QWidget* parent = nullptr);

@@ -1,7 +1,9 @@
 #include "tachograph/ui/TachoPageParts.h"
 
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/common/DomainRevisions.h"
 #include "core/ui/TextLabels.h"
 #include "core/util/Guards.h"
 
@@ -38,6 +40,14 @@ QString tachoErrorText(const QString& message, Language language)
     if (message.startsWith(u"Failed to load saved import."))
         return saved.pick(language);
     return unexpected.pick(language);
+}
+
+void reloadOnTachoLinkChange(ProviderContainer& account, QObject* owner, const QString& operation, std::function<QCoro::Task<void>()> reload)
+{
+    std::unique_ptr<ProviderSubscription> subscription =
+        account.listen(tachoLinkRevisionProvider, [owner, operation, reload = std::move(reload)] { startOwnedTask(owner, operation, reload); });
+    // The owner holds the subscription as its child, so it ends with the owner.
+    subscription.release()->setParent(owner);
 }
 
 } // namespace quorvane
