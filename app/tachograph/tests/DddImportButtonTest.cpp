@@ -345,12 +345,15 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
         return row != nullptr;
     }, 15000));
     EXPECT_EQ(row->property("importId").toString(), id);
-    EXPECT_TRUE(row->text().startsWith(u"Ivan Petrov"_qs)) << row->text().toStdString();
-    // The row's period and totals, read with the other rows' in one request.
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportTitle"_qs)->text(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportIdentifier"_qs)->text(), u"Card: 0000000123456700"_qs);
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportLinkText"_qs)->text(), u"No worker linked"_qs);
+    // The card's period and totals, read with the other cards' in one request.
     EXPECT_TRUE(waitUntil([&] {
         row = screen->findChild<QPushButton*>(u"tachoImportRow"_qs);
-        return row && row->text().contains(u"01 Dec 2026 - 02 Dec 2026 • 2 days  ·  Drive: "_qs);
-    }, 15000)) << (row ? row->text().toStdString() : std::string());
+        return row && row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text() == u"01 Dec 2026 - 02 Dec 2026 • 2 days"_qs
+            && !row->findChildren<QWidget*>(u"savedImportTotal"_qs).isEmpty();
+    }, 15000)) << (row ? row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text().toStdString() : std::string());
     testing::saveThemedPictures(window.get(), u"tacho-imports-list"_qs);
 
     bool left = false;

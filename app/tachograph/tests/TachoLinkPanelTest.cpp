@@ -7,6 +7,8 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -23,6 +25,7 @@
 #include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoLinkPickers.h"
 #include "tachograph/ui/TachoPageParts.h"
+#include "tachograph/ui/TachoScreen.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -33,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -108,6 +112,15 @@ protected:
         std::unique_ptr<ProviderContainer> app;
         std::unique_ptr<ProviderContainer> account;
     };
+
+    // A company key load still in flight when its session ends is not safe (core/encryption): the
+    // windows go first, then the test waits for every session's load to end.
+    ~TachoLinkPanelTest() override
+    {
+        window.reset();
+        for (const auto& session : sessions)
+            waitUntil([&] { return !session->app->read(encryptionServiceProvider).keyLoadInFlight(); }, 15000);
+    }
 
     // The session lives as long as the test's fixture, so that the windows, which go first, never
     // outlive the containers their pages read.
@@ -416,6 +429,74 @@ TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
     window->show();
     ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"driverHoursTile"_qs) != nullptr; }, 15000));
     EXPECT_EQ(card->findChild<TachoSubjectLinkControl*>(), nullptr);
+}
+
+// The saved imports' cards on the tachograph page: each names its linked worker or truck, what the
+// download says it is, and offers the delete to owners and admins only.
+TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
+{
+    const QString maria = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Maria Ivanova') RETURNING id::text");
+    const QString trailer = insert("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) VALUES ($1::uuid, 'CB0001EE', "
+                                   "'trailer') RETURNING id::text");
+    Session* owner = signIn(u"owner"_qs);
+    const QString card = save(*owner, cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120)}, 200, 150)),
+        u"card.ddd"_qs);
+    const QString unit = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
+        u"unit.ddd"_qs);
+    runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(card, maria));
+    // A truck id that names a trailer counts as a link to no truck of the fleet.
+    seed.exec(u"UPDATE public.tacho_imports SET truck_id = $2::uuid WHERE id = $1::uuid"_qs,
+        Json::array({unit.toStdString(), trailer.toStdString()}));
+
+    auto showList = [&](Session& session) {
+        window = std::make_unique<QWidget>();
+        window->resize(1300, 900);
+        host = new MessageHost(window.get(), clock);
+        DddImportButton::Dependencies deps;
+        deps.account = session.account.get();
+        auto* screen = new TachoScreen(std::move(deps), window.get());
+        screen->resize(window->size());
+        window->show();
+        return screen;
+    };
+    auto cardOf = [](QWidget* root, const QString& id) -> QPushButton* {
+        for (QPushButton* row : root->findChildren<QPushButton*>(u"tachoImportRow"_qs))
+            if (row->isVisible() && row->property("importId").toString() == id)
+                return row;
+        return nullptr;
+    };
+    auto text = [](QWidget* row, const char* name) {
+        QLabel* label = row ? row->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label ? label->text() : QString();
+    };
+    TachoScreen* screen = showList(*owner);
+    ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, card), "savedImportTitle") == u"Maria Ivanova"_qs; }, 15000))
+        << text(cardOf(screen, card), "savedImportTitle").toStdString();
+    EXPECT_EQ(text(cardOf(screen, card), "savedImportLinkText"), u"Worker: Maria Ivanova"_qs);
+    EXPECT_EQ(text(cardOf(screen, card), "savedImportKindText"), u"Driver"_qs);
+    ASSERT_TRUE(cardOf(screen, unit));
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportTitle"), u"CB1234AB"_qs);
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportLinkText"), u"Truck linked"_qs);
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportKindText"), u"Truck"_qs);
+    ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, unit), "savedImportIdentifier") == u"VIN: YS2R4X20005399401"_qs; }, 15000))
+        << text(cardOf(screen, unit), "savedImportIdentifier").toStdString();
+    EXPECT_TRUE(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs));
+    // The pictures show the list: the page is scrolled down to the cards.
+    for (QWidget* up = cardOf(screen, card); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(cardOf(screen, card), 0, 300);
+            break;
+        }
+    testing::saveThemedPictures(window.get(), u"tacho-saved-import-cards"_qs);
+
+    // The workers list opens the company's key first. The process holds one key service, as the
+    // application holds one account: the next account signs in once this load is over.
+    ASSERT_TRUE(waitUntil([&] { return !owner->account->read(workersStreamProvider).isLoading(); }, 15000));
+    Session* member = signIn(u"member"_qs);
+    screen = showList(*member);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) != nullptr; }, 15000));
+    EXPECT_EQ(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !member->account->read(workersStreamProvider).isLoading(); }, 15000));
 }
 
 } // namespace links

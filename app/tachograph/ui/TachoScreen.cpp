@@ -14,6 +14,7 @@
 #include "tachograph/ui/TachoDataHealthCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
@@ -24,6 +25,10 @@
 #include "tachograph/ui/TachoSyncButton.h"
 #include "tachograph/data/TachoRangeExport.h"
 #include "tachograph/ui/SavedImportsOverview.h"
+#include "tachograph/ui/SavedImportCard.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
+#include "people/api/PeopleProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 
@@ -62,9 +67,6 @@ constexpr TextPair refreshFailed{"Imports could not be refreshed. Previously loa
     "Импортите не можаха да се обновят. Показани са последно заредените данни."};
 constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair driver{"Driver", "Шофьор"};
-constexpr TextPair summaryLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
-constexpr TextPair summaryFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
-constexpr TextPair summaryNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
 constexpr TextPair days{"days", "Дни"};
 constexpr TextPair drive{"Drive", "Шофиране"};
 constexpr TextPair restTotal{"Rest", "Почивка"};
@@ -77,6 +79,10 @@ constexpr TextPair drivers{"Drivers", "Шофьори"};
 constexpr TextPair trucksChip{"Trucks", "Камиони"};
 constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
 constexpr TextPair savedImports{"Saved Imports", "Запазени импорти"};
+constexpr TextPair deleteTitle{"Delete import", "Изтрий импорта"};
+constexpr TextPair deleteMessage{"Are you sure you want to delete the import for \"%1\"?\n\nThis will permanently remove all associated tachograph data.",
+    "Сигурни ли сте, че искате да изтриете импорта за \"%1\"?\n\nВсички свързани данни от тахографа ще бъдат премахнати окончателно."};
+constexpr TextPair deleteConfirm{"Delete", "Изтрий"};
 constexpr TextPair noMatch{"No matching imports", "Няма съвпадащи импорти"};
 constexpr TextPair noMatchHint{"Try a different search term or switch between drivers and trucks.",
     "Опитайте с друга заявка или превключете между шофьори и камиони."};
@@ -85,6 +91,18 @@ constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
 constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace tachoScreenTexts
+
+namespace {
+
+// A live list as it is now: empty while it loads or after it failed.
+template<typename T>
+QList<T> loadedList(ProviderContainer& account, const Provider<AsyncValue<QList<T>>>& provider)
+{
+    const AsyncValue<QList<T>>& state = account.read(provider);
+    return state.valueOrElse([](const QList<T>& list) { return list; }, [] { return QList<T>(); });
+}
+
+} // namespace
 
 TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId,
                          TachoExportTarget exportTarget)
@@ -170,6 +188,8 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
         m_live = &m_deps.account->read(tachoImportsLiveProvider);
         m_relay = std::make_unique<QObject>();
         connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
+        // The cards offer the delete to owners and admins.
+        m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
     }
     rebuild();
 }
@@ -324,6 +344,7 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     if (!self)
         co_return;
     for (const QString& id : importIds) {
+        m_summariesPending.remove(id);
         if (!rows)
             m_summariesFailed.insert(id);
         else
@@ -332,27 +353,6 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     for (const TachoImportSummary& summary : rows.value_or(QList<TachoImportSummary>()))
         m_summaries.insert(summary.importId, summary);
     rebuild();
-}
-
-QString TachoScreen::summaryLine(const QString& importId) const
-{
-    using namespace tachoScreenTexts;
-    const AppStrings& s = AppStrings::of(this);
-    if (m_summariesFailed.contains(importId))
-        return s(summaryFailed);
-    const auto it = m_summaries.constFind(importId);
-    if (it == m_summaries.constEnd())
-        return m_summariesAsked.contains(importId) && !m_summariesFailed.contains(importId) ? s(summaryNone) : s(summaryLoading);
-    if (it->dayCount == 0 || !it->firstDay || !it->lastDay)
-        return s(summaryNone);
-    const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
-    const QString format = QStringLiteral("dd MMM yyyy");
-    return QStringLiteral("%1 - %2 • %3 %4  ·  %5: %6  ·  %7: %8  ·  %9: %10  ·  %11: %12")
-        .arg(locale.toString(*it->firstDay, format), locale.toString(*it->lastDay, format))
-        .arg(it->dayCount)
-        .arg(s(days), s(drive), formatMinutesHm(it->drivingMinutes), s(restTotal), formatMinutesHm(it->restMinutes), s(work),
-             formatMinutesHm(it->workMinutes), s(avail))
-        .arg(formatMinutesHm(it->availabilityMinutes));
 }
 
 QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
@@ -527,8 +527,10 @@ void TachoScreen::rebuild()
         if (!m_summariesAsked.contains(record.id))
             unasked.append(record.id);
     if (!unasked.isEmpty() && m_deps.account) {
-        for (const QString& id : unasked)
+        for (const QString& id : unasked) {
             m_summariesAsked.insert(id);
+            m_summariesPending.insert(id);
+        }
         startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
     }
     // The search, the chips and the count.
@@ -568,28 +570,75 @@ void TachoScreen::rebuild()
     grid->setSpacing(wide ? 16 : 12);
     m_rows->addWidget(gridHost);
     int index = 0;
+    // The cards name the linked worker or truck: the live lists are followed once an import links one.
+    bool workerLinks = false;
+    bool truckLinks = false;
     for (const TachoImportRecord& record : shown) {
-        const QString kind = s(record.driverCardNumber.startsWith(u"VU_") ? truck : driver);
-        const QString when = record.importedAt.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-        auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4\n%5")
-                                        .arg(tachoImportDisplayName(record), kind, record.fileName, when, summaryLine(record.id)),
+        workerLinks = workerLinks || record.workerId.has_value();
+        truckLinks = truckLinks || record.truckId.has_value();
+    }
+    if (m_deps.account && workerLinks && !m_watchingWorkers) {
+        m_watchingWorkers = true;
+        m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    if (m_deps.account && truckLinks && !m_watchingTrucks) {
+        m_watchingTrucks = true;
+        m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
+    const bool manager = m_deps.account && isTachoManager(*m_deps.account);
+    for (const TachoImportRecord& record : shown) {
+        SavedImportCardInput input;
+        input.record = record;
+        for (const Worker& worker : workers)
+            if (record.workerId && worker.id == *record.workerId)
+                input.linkedWorker = worker;
+        for (const Truck& vehicle : vehicles)
+            if (record.truckId && vehicle.id == *record.truckId && isTruck(vehicle))
+                input.linkedTruck = vehicle;
+        if (m_summariesFailed.contains(record.id)) {
+            input.totals = SavedImportCardInput::Totals::failed;
+        } else if (const auto it = m_summaries.constFind(record.id); it != m_summaries.constEnd()) {
+            input.totals = SavedImportCardInput::Totals::loaded;
+            input.summary = *it;
+        } else if (m_summariesAsked.contains(record.id) && !m_summariesPending.contains(record.id)) {
+            input.totals = SavedImportCardInput::Totals::loaded;
+        }
+        input.canDelete = manager;
+        auto* row = new SavedImportCard(std::move(input),
+            [this, id = record.id] {
+                if (m_deps.open)
+                    m_deps.open(QStringLiteral("/tacho/detail/") + id);
+            },
+            [this, record] {
+                startOwnedTask(this, QStringLiteral("tachoImportDelete"), [this, record] { return confirmAndDeleteImport(record); });
+            },
             gridHost);
-        row->setObjectName(QStringLiteral("tachoImportRow"));
-        row->setProperty("importId", record.id);
-        row->setFlat(true);
-        // The row's text may be cut on a narrow window; it never widens it.
-        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->setToolTip(row->text());
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-        connect(row, &QPushButton::clicked, this, [this, id = record.id] {
-            if (m_deps.open)
-                m_deps.open(QStringLiteral("/tacho/detail/") + id);
-        });
         const int columns = std::max(1, m_columns);
         grid->addWidget(row, index / columns, index % columns);
         ++index;
     }
     m_rows->addStretch(1);
+}
+
+QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
+{
+    using namespace tachoScreenTexts;
+    QPointer<TachoScreen> self(this);
+    if (!m_deps.account)
+        co_return;
+    const AppStrings& s = AppStrings::of(this);
+    const QString title = s(deleteTitle);
+    const QString message = s(deleteMessage).arg(tachoImportDisplayName(record));
+    const QString confirm = s(deleteConfirm);
+    const std::optional<bool> sure = co_await showConfirmDialog(this, title, message, confirm);
+    if (!self || !sure.value_or(false))
+        co_return;
+    // A failure leaves the list as it is; the repository logs its cause.
+    const bool deleted = co_await m_deps.account->read(tachoRepositoryProvider).deleteImport(record.id);
+    if (self && deleted && m_live)
+        m_live->refresh();
 }
 
 } // namespace quorvane

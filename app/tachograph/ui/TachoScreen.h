@@ -63,7 +63,7 @@ private:
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
-    QString summaryLine(const QString& importId) const;
+    QCoro::Task<void> confirmAndDeleteImport(TachoImportRecord record);
     // The days of the listed imports not read yet; an import's days never change once saved.
     QCoro::Task<void> loadDays(QStringList importIds);
     QList<TachoFile> rangeFiles() const;
@@ -82,6 +82,9 @@ private:
     QHash<QString, TachoImportSummary> m_summaries;
     QSet<QString> m_summariesAsked;
     QSet<QString> m_summariesFailed;
+    QSet<QString> m_summariesPending;
+    bool m_watchingWorkers = false;
+    bool m_watchingTrucks = false;
     QVBoxLayout* m_overview = nullptr;
     // The list's search, kind chips and count, kept while the page lives.
     QLineEdit* m_search = nullptr;
