@@ -33,10 +33,10 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -481,13 +481,15 @@ TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
     ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, unit), "savedImportIdentifier") == u"VIN: YS2R4X20005399401"_qs; }, 15000))
         << text(cardOf(screen, unit), "savedImportIdentifier").toStdString();
     EXPECT_TRUE(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs));
-    // The pictures show the list: the page is scrolled down to the cards.
-    for (QWidget* up = cardOf(screen, card); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up)) {
-            area->ensureWidgetVisible(cardOf(screen, card), 0, 300);
-            break;
-        }
-    testing::saveThemedPictures(window.get(), u"tacho-saved-import-cards"_qs);
+    // The pictures show the whole page down to the cards.
+    window->resize(1300, 2600);
+    screen->resize(window->size());
+    // Each switch of theme or language builds the list again: each picture waits for its cards.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        waitUntil([&] { return cardOf(screen, card) && cardOf(screen, unit); }, 15000);
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-import-cards-"_qs + suffix + u".png"_qs));
+    });
 
     // The workers list opens the company's key first. The process holds one key service, as the
     // application holds one account: the next account signs in once this load is over.
