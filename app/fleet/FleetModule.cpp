@@ -23,6 +23,7 @@
 #include "fleet/ui/VehicleFormPage.h"
 #include "fleet/ui/WorkOrderListParts.h"
 #include "partners/api/PartnersExtensions.h"
+#include "tachograph/api/TachoLinkForms.h"
 #include "work_orders/api/TransportHubParts.h"
 #include "work_orders/api/WorkOrderEditorFields.h"
 
@@ -207,6 +208,12 @@ void registerFleetModule(AppModules& modules)
             };
             auto resetting = resetFullServiceRemindersFromInvoice(account, std::move(surface), std::move(invoices));
             co_return co_await std::move(resetting);
+        };
+    });
+    // A tachograph import's link panel adds its truck with the vehicle form, which answers the saved truck.
+    modules.extend(tachoLinkFormsProvider, [](TachoLinkForms& forms) {
+        forms.addTruck = [](AppRouter& router, QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
+            pushVehicleFormForResult(router, VehicleFormPrefill{std::move(plate)}, std::move(onResult));
         };
     });
     // The dashboard's maintenance rows name the service the way the fleet's own views do.

@@ -6,6 +6,7 @@
 #include "domain/workers/AdvancesGate.h"
 #include "insights/api/HomeActionRunner.h"
 #include "people/ui/WorkerDialogs.h"
+#include "tachograph/api/TachoLinkForms.h"
 #include "fleet/api/FleetExtensions.h"
 #include "work_orders/api/WorkOrderDriverViews.h"
 #include "people/ui/DriverAttentionViews.h"
@@ -84,6 +85,12 @@ void registerPeopleModule(AppModules& modules)
             if (!context.account)
                 throw StateError(QStringLiteral("No account is open"));
             co_await showWorkerFormDialog(host, *context.account);
+        };
+    });
+    // A tachograph import's link panel creates its worker with the worker form.
+    modules.extend(tachoLinkFormsProvider, [](TachoLinkForms& forms) {
+        forms.createWorker = [](QWidget* context, ProviderContainer& account, QString name, QString jobTitle) {
+            return showWorkerFormDialog(context, account, std::move(name), std::move(jobTitle));
         };
     });
     modules.extend(fleetExtensionsProvider, [](FleetExtensions& extensions) {

@@ -5,6 +5,7 @@
 #include "core/shell/ExternalOpening.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "people/api/PeopleExtensions.h"
+#include "tachograph/api/TachoLinkForms.h"
 #include "tachograph/data/TachoRepository.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -63,6 +64,13 @@ void registerTachographModule(AppModules& modules)
                 if (navigate)
                     navigate(QStringLiteral("/tacho"), false);
             };
+            if (context.router && context.account->read(tachoLinkFormsProvider).addTruck) {
+                deps.addTruck = [router = context.router, account = context.account](QString plate,
+                                    std::function<void(const std::optional<Truck>&)> onResult) {
+                    if (const auto& addTruck = account->read(tachoLinkFormsProvider).addTruck)
+                        addTruck(*router, std::move(plate), std::move(onResult));
+                };
+            }
             return new TachoImportDetailPage(std::move(deps));
         },
         AppModules::PageFrame::navigation);

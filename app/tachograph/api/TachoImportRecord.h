@@ -27,4 +27,10 @@ struct TachoImportRecord {
 // The first and last name, or the card number without them (a vehicle unit's "VU_" name too).
 QString tachoImportDisplayName(const TachoImportRecord& record);
 
+// A name trimmed, or empty when it is no name: a provider placeholder ("API_..."), a UUID, or
+// text without a letter.
+QString cleanTachoDisplayName(const QString& name);
+// The name itself when it is one (see above), else the fallback.
+QString tachoDisplayNameOr(const QString& name, const QString& fallback);
+
 } // namespace quorvane

@@ -166,6 +166,44 @@ QCoro::Task<bool> TachoRepository::deleteImport(QString importId)
     co_return true;
 }
 
+QCoro::Task<> TachoRepository::callLinkProcedure(QString procedure, Json arguments)
+{
+    co_await m_client.rpc(procedure, std::move(arguments)).execute();
+}
+
+QCoro::Task<> TachoRepository::linkImportWorker(QString importId, QString workerId)
+{
+    return callLinkProcedure(QStringLiteral("link_tacho_import_worker"),
+        Json{{"p_import_id", importId.toStdString()}, {"p_worker_id", workerId.toStdString()}});
+}
+
+QCoro::Task<> TachoRepository::unlinkImportWorker(QString importId)
+{
+    return callLinkProcedure(QStringLiteral("unlink_tacho_import_worker"), Json{{"p_import_id", importId.toStdString()}});
+}
+
+QCoro::Task<> TachoRepository::linkSubjectWorker(QString subjectId, QString workerId)
+{
+    return callLinkProcedure(QStringLiteral("link_tacho_subject_worker"),
+        Json{{"p_subject_id", subjectId.toStdString()}, {"p_worker_id", workerId.toStdString()}});
+}
+
+QCoro::Task<> TachoRepository::unlinkSubjectWorker(QString subjectId)
+{
+    return callLinkProcedure(QStringLiteral("unlink_tacho_subject_worker"), Json{{"p_subject_id", subjectId.toStdString()}});
+}
+
+QCoro::Task<> TachoRepository::linkImportTruck(QString importId, QString truckId)
+{
+    return callLinkProcedure(QStringLiteral("link_tacho_import_truck"),
+        Json{{"p_import_id", importId.toStdString()}, {"p_truck_id", truckId.toStdString()}});
+}
+
+QCoro::Task<> TachoRepository::unlinkImportTruck(QString importId)
+{
+    return callLinkProcedure(QStringLiteral("unlink_tacho_import_truck"), Json{{"p_import_id", importId.toStdString()}});
+}
+
 const Provider<TachoRepository> tachoRepositoryProvider{"tachoRepository", ProviderScope::account, [](Ref& ref) {
     return std::make_unique<TachoRepository>(ref.watch(backendClientProvider), ref.watch(companyDocumentStorageProvider));
 }};

@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/TachographRecords.h"
 #include "tachograph/api/TachoComplianceFinding.h"
+#include "tachograph/data/TachoDataHealth.h"
 #include "tachograph/data/TachoDriverHours.h"
 #include "tachograph/data/WorkOrderTachoSummary.h"
 #include "tachograph/api/TachoImportRecord.h"
@@ -88,6 +89,14 @@ public:
     // Fails with the cause.
     QCoro::Task<QList<TachoDriverHours>> fetchDriverHours(Instant now);
 
+    // The health of each of the company's active subjects, in the order of their names (descending):
+    // at most six reads whatever their number. Fails with the cause.
+    QCoro::Task<QList<TachoSubjectHealth>> fetchDataHealth(QString companyId);
+
+    // The company's archived provider counters observed from `start` (included) to `end`, newest
+    // first, at most kTachoSnapshotPageSize, each with its subject's name and linked worker.
+    QCoro::Task<Json> fetchSnapshotHistory(QString companyId, Instant start, Instant end);
+
     // Reviews go through the backend's procedures: owners and admins only, the reviewer being the
     // signed-in user. Each fails with the backend's error.
     QCoro::Task<> markFindingReviewed(QString findingId, std::optional<QString> note = std::nullopt);
@@ -95,7 +104,19 @@ public:
     QCoro::Task<> saveExceptionEvidence(QString findingId, QString exceptionType, QString note);
     QCoro::Task<> reviewExceptionEvidence(QString evidenceId, bool accepted);
 
+    // Links go through the backend's procedures (owners and admins of the import's company, the
+    // worker or truck of the same company); each changes the import and its identity together and
+    // fails with the backend's error. A truck link clears the worker link of both.
+    QCoro::Task<> linkImportWorker(QString importId, QString workerId);
+    QCoro::Task<> unlinkImportWorker(QString importId);
+    QCoro::Task<> linkSubjectWorker(QString subjectId, QString workerId);
+    QCoro::Task<> unlinkSubjectWorker(QString subjectId);
+    QCoro::Task<> linkImportTruck(QString importId, QString truckId);
+    QCoro::Task<> unlinkImportTruck(QString importId);
+
 private:
+    QCoro::Task<> callLinkProcedure(QString procedure, Json arguments);
+
     BackendClient& m_client;
     CompanyDocumentStorage& m_storage;
 };

@@ -2,6 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace quorvane {
@@ -204,6 +206,21 @@ QString tachoImportDisplayName(const TachoImportRecord& record)
     if (record.driverLastName && !record.driverLastName->isEmpty())
         parts << *record.driverLastName;
     return parts.isEmpty() ? record.driverCardNumber : parts.join(QLatin1Char(' '));
+}
+
+QString cleanTachoDisplayName(const QString& name)
+{
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-fA-F]{8}(?:-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}$"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(u"API_") || uuid.match(trimmed).hasMatch() || !letter.match(trimmed).hasMatch())
+        return {};
+    return trimmed;
+}
+
+QString tachoDisplayNameOr(const QString& name, const QString& fallback)
+{
+    return cleanTachoDisplayName(name).isEmpty() ? fallback : name;
 }
 
 } // namespace quorvane

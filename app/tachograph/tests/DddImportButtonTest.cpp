@@ -21,6 +21,7 @@
 #include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
 #include "tachograph/ui/TachoImportDetailView.h"
+#include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/ui/TachoScreen.h"
 #include "tachograph/ui/TachoSyncButton.h"
 #include "core/runtime/AppErrors.h"
@@ -265,6 +266,71 @@ TEST_F(DddImportButtonTest, ownersSyncAndSeeEachAccountsHealth)
     testing::saveThemedPictures(window.get(), u"tacho-sync-health"_qs);
 }
 
+TEST_F(DddImportButtonTest, thePageFrameShowsTheEmptyCardTheErrorViewAndAMissingImportsPage)
+{
+    // The first read of the list fails: the error view, without the cause; Retry reads again.
+    signIn(u"member"_qs);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_imports"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    showScreen();
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"tachoImportsError"_qs, u"Error loading imports"_qs); }, 15000));
+    EXPECT_FALSE(visibleLabel(screen, u"tachoImportsError"_qs, u"Service temporarily unavailable"_qs));
+    testing::saveThemedPictures(window.get(), u"tacho-screen-error"_qs);
+    seed.clearFaults();
+    screen->findChild<QPushButton*>(u"tachoImportsRetry"_qs)->click();
+
+    // A company without imports: the empty card above the overview and the empty section.
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(screen, u"tachoImportsEmpty"_qs, u"No Saved Imports"_qs); }, 15000));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoImportsEmptyText"_qs, u"Only .ddd files are supported. Saved imports will appear here after upload."_qs));
+    EXPECT_TRUE(visibleLabel(screen, u"tachoImportsNoMatch"_qs, u"No matching imports"_qs));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"0 total"_qs);
+    EXPECT_FALSE(shown(screen, u"tachoEmptyImportButton"_qs)) << "members import nothing";
+    EXPECT_FALSE(shown(screen, u"tachoImportsIssueBanner"_qs));
+    window->resize(1200, 800);
+    screen->resize(window->size());
+    testing::saveThemedPictures(window.get(), u"tacho-screen-empty"_qs);
+
+    // An import that is not there (deleted, or another company's): the page's error view.
+    bool left = false;
+    TachoImportDetailPage::Dependencies deps;
+    deps.account = account.get();
+    deps.importId = u"00000000-0000-4000-8000-000000000999"_qs;
+    deps.back = [&] { left = true; };
+    auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return shown(page, u"tachoDetailBackToList"_qs); }, 15000));
+    EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailTitle"_qs)->text(), u"Tachograph Data"_qs);
+    EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailErrorTitle"_qs)->text(), u"Error"_qs);
+    EXPECT_EQ(page->findChild<QLabel*>(u"tachoDetailBody"_qs)->text(),
+        u"The saved tachograph import could not be loaded. The data may have been deleted."_qs);
+    EXPECT_TRUE(shown(page, u"tachoDetailRetry"_qs));
+    EXPECT_FALSE(shown(page, u"tachoDetailPlaceholders"_qs));
+    testing::saveThemedPictures(page, u"tacho-import-detail-error"_qs);
+    page->findChild<QPushButton*>(u"tachoDetailBackToList"_qs)->click();
+    EXPECT_TRUE(left);
+    left = false;
+    page->findChild<QToolButton*>(u"tachoDetailBack"_qs)->click();
+    EXPECT_TRUE(left);
+
+    struct Case {
+        const char* message;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Case cases[] = {
+        {"Failed to parse DDD file. Truncated at 12.", "The DDD file could not be parsed. Make sure it is a valid digital tachograph driver-card file.",
+            "DDD файлът не може да бъде обработен. Уверете се, че е валиден файл с данни от дигитален тахограф за карта на водач."},
+        {"Failed to load saved import. Gone.", "The saved tachograph import could not be loaded. The data may have been deleted.",
+            "Запазеният импорт от тахографа не може да бъде зареден. Възможно е данните да са изтрити."},
+        {"connection refused", "An unexpected tachograph error occurred. Please try again.", "Възникна неочаквана грешка с тахографа. Опитайте отново."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tachoErrorText(QString::fromUtf8(c.message), Language::english), QString::fromUtf8(c.english)) << c.message;
+        EXPECT_EQ(tachoErrorText(QString::fromUtf8(c.message), Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.message;
+    }
+}
+
 TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
 {
     open(u"owner"_qs);
@@ -279,12 +345,15 @@ TEST_F(DddImportButtonTest, theListShowsSavedImportsAndTheirPagesDeleteThem)
         return row != nullptr;
     }, 15000));
     EXPECT_EQ(row->property("importId").toString(), id);
-    EXPECT_TRUE(row->text().startsWith(u"Ivan Petrov"_qs)) << row->text().toStdString();
-    // The row's period and totals, read with the other rows' in one request.
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportTitle"_qs)->text(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportIdentifier"_qs)->text(), u"Card: 0000000123456700"_qs);
+    EXPECT_EQ(row->findChild<QLabel*>(u"savedImportLinkText"_qs)->text(), u"No worker linked"_qs);
+    // The card's period and totals, read with the other cards' in one request.
     EXPECT_TRUE(waitUntil([&] {
         row = screen->findChild<QPushButton*>(u"tachoImportRow"_qs);
-        return row && row->text().contains(u"01 Dec 2026 - 02 Dec 2026 • 2 days  ·  Drive: "_qs);
-    }, 15000)) << (row ? row->text().toStdString() : std::string());
+        return row && row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text() == u"01 Dec 2026 - 02 Dec 2026 • 2 days"_qs
+            && !row->findChildren<QWidget*>(u"savedImportTotal"_qs).isEmpty();
+    }, 15000)) << (row ? row->findChild<QLabel*>(u"savedImportPeriod"_qs)->text().toStdString() : std::string());
     testing::saveThemedPictures(window.get(), u"tacho-imports-list"_qs);
 
     bool left = false;

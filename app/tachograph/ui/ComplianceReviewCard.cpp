@@ -325,6 +325,7 @@ ComplianceReviewCard::ComplianceReviewCard(Dependencies deps, QWidget* parent) :
     if (m_deps.account) {
         listenToFindings();
         startOwnedTask(this, QStringLiteral("complianceReview"), [this] { return reload(); });
+        reloadOnTachoLinkChange(*m_deps.account, this, QStringLiteral("complianceReview"), [this] { return reload(); });
     }
 }
 
@@ -389,8 +390,11 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
         // The card shows the upgrade text for every failure; the cause goes to the log.
         qWarning().noquote() << "Tachograph compliance findings could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self || generation != m_findingsGeneration)
+    // Each answer shows until a later-started read answers; an earlier-started one answering late
+    // is dropped.
+    if (!self || generation <= m_findingsShown)
         co_return;
+    m_findingsShown = generation;
     m_findingsLoad = rows ? Load::loaded : Load::failed;
     m_findings = rows.value_or(QList<TachoComplianceFinding>());
     rebuild();
@@ -403,6 +407,7 @@ QCoro::Task<void> ComplianceReviewCard::loadOpened()
     QPointer<ComplianceReviewCard> self(this);
     const std::optional<QString> companyId = m_deps.account->read(profileCompanyIdProvider);
     BackendClient& client = m_deps.account->read(backendClientProvider);
+    const quint64 generation = ++m_openedGeneration;
     std::optional<TachoComplianceFinding> finding;
     bool failed = false;
     if (companyId && !companyId->isEmpty()) {
@@ -414,8 +419,9 @@ QCoro::Task<void> ComplianceReviewCard::loadOpened()
                                  << failureText(std::current_exception());
         }
     }
-    if (!self)
+    if (!self || generation <= m_openedShown)
         co_return;
+    m_openedShown = generation;
     m_openedLoad = failed ? Load::failed : Load::loaded;
     m_opened = finding;
     rebuild();
@@ -426,14 +432,16 @@ QCoro::Task<void> ComplianceReviewCard::loadEvidence()
     QPointer<ComplianceReviewCard> self(this);
     TachoRepository& repository = m_deps.account->read(tachoRepositoryProvider);
     const Instant now = m_deps.account->clock().now();
+    const quint64 generation = ++m_evidenceGeneration;
     std::optional<QList<TachoExceptionEvidence>> rows;
     try {
         rows = co_await repository.fetchExceptionEvidence(now);
     } catch (...) {
         qWarning().noquote() << "Tachograph exception evidence could not be loaded:" << failureText(std::current_exception());
     }
-    if (!self)
+    if (!self || generation <= m_evidenceShown)
         co_return;
+    m_evidenceShown = generation;
     m_evidenceLoad = rows ? Load::loaded : Load::failed;
     m_evidence = rows.value_or(QList<TachoExceptionEvidence>());
     rebuild();

@@ -105,8 +105,14 @@ private:
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     Load m_findingsLoad = Load::loading;
-    // Of overlapping reads of the findings only the newest one's answer is kept.
+    // Each read is numbered when it starts; an answer shows unless a later-started read's answer
+    // already shows, so a save's own reload is not held back by a realtime echo's read in flight.
     quint64 m_findingsGeneration = 0;
+    quint64 m_findingsShown = 0;
+    quint64 m_openedGeneration = 0;
+    quint64 m_openedShown = 0;
+    quint64 m_evidenceGeneration = 0;
+    quint64 m_evidenceShown = 0;
     // The findings table's changes of the company, which read the findings again.
     RealtimeChannel* m_channel = nullptr;
     BackendClient* m_client = nullptr;

@@ -1,8 +1,11 @@
 #include "tachograph/ui/DriverHoursCard.h"
 
+#include "tachograph/ui/TachoImportLinkPanel.h"
+#include "tachograph/ui/TachoPageParts.h"
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -125,6 +128,11 @@ DriverHoursCard::DriverHoursCard(ProviderContainer* account, QWidget* parent) : 
     rebuild();
     if (m_account)
         startOwnedTask(this, QStringLiteral("driverHours"), [this] { return reload(); });
+    if (m_account) {
+        reloadOnTachoLinkChange(*m_account, this, QStringLiteral("driverHours"), [this] { return reload(); });
+        // The tiles' link controls follow the user's role; the card holds the subscription.
+        m_account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
 }
 
 DriverHoursCard::~DriverHoursCard() = default;
@@ -218,6 +226,8 @@ QWidget* DriverHoursCard::tile(const TachoDriverHours& hours, QWidget* parent)
             review->setStyleSheet(QStringLiteral("color: %1;").arg(palette.statusOverdue.name()));
         layout->addWidget(review);
     }
+    if (m_account && isTachoManager(*m_account))
+        layout->addWidget(new TachoSubjectLinkControl(*m_account, hours.subjectId, hours.workerId, hours.displayName, box));
     return box;
 }
 

@@ -802,7 +802,7 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
 }
 
 QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, const QList<TachoVehicleUsage>& usages, std::function<void()> back,
-                                QWidget* parent)
+                                QWidget* parent, QWidget* linkPanel)
 {
     using namespace tachoDayTexts;
     const AppPalette& p = AppPalette::of(parent);
@@ -820,6 +820,11 @@ QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, cons
     outer->addStretch(1);
     if (identity)
         column->addWidget(makeTachoIdentityCard(*identity, usages, inner));
+    if (linkPanel) {
+        linkPanel->setParent(inner);
+        column->addWidget(linkPanel);
+        linkPanel->show();
+    }
     column->addWidget(iconLabel(glyph::eventBusy, p.neutral300, 64, inner), 0, Qt::AlignHCenter);
     QLabel* title = styledText(s(noDailyRecords), QStringLiteral("tachoNoDailyRecordsTitle"), inner, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);

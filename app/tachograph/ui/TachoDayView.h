@@ -131,8 +131,9 @@ QWidget* makeTachoIdentityCard(const TachoDriver& identity, const QList<TachoVeh
 // "PL-R" or "R".
 QString tachoUsagePlate(const TachoVehicleUsage& usage);
 
-// An import without any daily record; "Back to imports" calls `back`.
+// An import without any daily record; "Back to imports" calls `back`. `linkPanel`, when given,
+// stands under the identity card.
 QWidget* makeNoDailyRecordsView(const std::optional<TachoDriver>& identity, const QList<TachoVehicleUsage>& usages,
-                                std::function<void()> back, QWidget* parent);
+                                std::function<void()> back, QWidget* parent, QWidget* linkPanel = nullptr);
 
 } // namespace quorvane

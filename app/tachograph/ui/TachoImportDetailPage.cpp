@@ -5,12 +5,16 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/TachoImportDetailView.h"
+#include "tachograph/ui/TachoImportLinkPanel.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "tachograph/api/TachoFileModel.h"
+#include "tachograph/api/TachoImportRecord.h"
 #include "tachograph/import/TachoImportDetail.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "tachograph/data/TachoRepository.h"
@@ -18,17 +22,23 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGridLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace tachoImportDetailPageTexts {
-constexpr TextPair loading{"Loading import...", "Зареждане на импорта..."};
+constexpr TextPair loading{"Loading tachograph data...", "Зареждане на данните от тахографа..."};
 constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair noIdentity{"Tachograph Data", "Данни от тахографа"};
+constexpr TextPair error{"Error", "Грешка"};
+constexpr TextPair backToList{"Back to Tachograph", "Назад към тахографа"};
+constexpr TextPair back{"Back", "Назад"};
 constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair confirmTitle{"Delete import", "Изтриване на импорт"};
+constexpr TextPair confirmTitle{"Delete import", "Изтрий импорта"};
 constexpr TextPair confirmMessage{"The import and all its tachograph data will be removed.",
     "Импортът и всички негови тахографски данни ще бъдат премахнати."};
 constexpr TextPair deleteFailed{"The import could not be deleted.", "Импортът не можа да бъде изтрит."};
@@ -44,9 +54,8 @@ QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings)
         parts << driver.firstName->trimmed();
     if (driver.lastName && !driver.lastName->trimmed().isEmpty())
         parts << driver.lastName->trimmed();
-    if (!parts.isEmpty())
-        return parts.join(u' ');
-    return driver.cardNumber.trimmed().isEmpty() ? strings(tachoImportDetailPageTexts::unknownDriver) : driver.cardNumber;
+    // A card number alone, a provider placeholder or no name at all is no name.
+    return tachoDisplayNameOr(parts.isEmpty() ? driver.cardNumber : parts.join(u' '), strings(tachoImportDetailPageTexts::unknownDriver));
 }
 
 TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
@@ -56,6 +65,11 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     auto* bar = new QHBoxLayout;
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("tachoDetailBack"));
+    m_back->setAutoRaise(true);
+    m_back->setIcon(materialIconOf(materialIcon::arrowBack, AppPalette::of(this).neutral800, 22));
+    bar->addWidget(m_back);
     m_title = tachoPageTitle(QStringLiteral("tachoDetailTitle"), this);
     m_title->setWordWrap(true);
     bar->addWidget(m_title, 1);
@@ -63,13 +77,47 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
     m_delete->setObjectName(QStringLiteral("tachoDetailDelete"));
     bar->addWidget(m_delete);
     layout->addLayout(bar);
+    // Loading: the text over grey blocks in the shape of the page. Failed: the error, Retry and
+    // the way back to the list.
+    m_errorHead = new QWidget(this);
+    auto* errorRow = new QHBoxLayout(m_errorHead);
+    errorRow->setContentsMargins(0, 16, 0, 0);
+    QLabel* errorIcon = plainTextLabel(QString(), m_errorHead);
+    errorIcon->setPixmap(materialIconOf(materialIcon::errorOutline, AppPalette::of(this).statusOverdue, 28).pixmap(28, 28));
+    errorRow->addWidget(errorIcon);
+    m_errorTitle = plainTextLabel(QString(), QStringLiteral("tachoDetailErrorTitle"), m_errorHead);
+    m_errorTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    errorRow->addWidget(m_errorTitle, 1);
+    layout->addWidget(m_errorHead);
     m_body = plainTextLabel(QString(), QStringLiteral("tachoDetailBody"), this);
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(m_body);
+    m_placeholders = new QWidget(this);
+    m_placeholders->setObjectName(QStringLiteral("tachoDetailPlaceholders"));
+    auto* blocks = new QGridLayout(m_placeholders);
+    blocks->setContentsMargins(0, 12, 0, 0);
+    blocks->setSpacing(12);
+    const auto block = [this, parent = m_placeholders](int height) {
+        auto* grey = new QFrame(parent);
+        grey->setFixedHeight(height);
+        grey->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(AppPalette::of(this).neutral100.name()));
+        return grey;
+    };
+    blocks->addWidget(block(120), 0, 0, 1, 2);
+    blocks->addWidget(block(200), 1, 0);
+    blocks->addWidget(block(200), 1, 1);
+    layout->addWidget(m_placeholders);
+    auto* errorActions = new QHBoxLayout;
     m_retry = new QPushButton(this);
     m_retry->setObjectName(QStringLiteral("tachoDetailRetry"));
-    layout->addWidget(m_retry, 0, Qt::AlignLeft);
+    m_retry->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
+    errorActions->addWidget(m_retry);
+    m_backToList = new QPushButton(this);
+    m_backToList->setObjectName(QStringLiteral("tachoDetailBackToList"));
+    errorActions->addWidget(m_backToList);
+    errorActions->addStretch(1);
+    layout->addLayout(errorActions);
     m_stretch = new QWidget(this);
     layout->addWidget(m_stretch, 1);
     if (m_deps.account && !m_deps.importId.isEmpty()) {
@@ -79,11 +127,20 @@ TachoImportDetailPage::TachoImportDetailPage(Dependencies deps, QWidget* parent)
         if (!std::holds_alternative<TachoStateLoading>(m_controller->state()))
             m_controller->load();
         m_view = new TachoImportDetailView(*m_controller, m_deps.account->read(backendClientProvider).clock(), m_deps.back, this);
+        m_view->setLinkPanel([account = m_deps.account, importId = m_deps.importId, addTruck = m_deps.addTruck](
+                                 const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent) -> QWidget* {
+            return new TachoImportLinkPanel(*account, importId, identity, usages, addTruck, parent);
+        });
         layout->insertWidget(layout->indexOf(m_stretch), m_view, 1);
         m_relay = std::make_unique<QObject>();
         connect(&m_controller->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
         m_subscriptions.push_back(m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }));
     }
+    for (QAbstractButton* leave : {static_cast<QAbstractButton*>(m_back), static_cast<QAbstractButton*>(m_backToList)})
+        connect(leave, &QAbstractButton::clicked, this, [this] {
+            if (m_deps.back)
+                m_deps.back();
+        });
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->load();
@@ -108,25 +165,31 @@ void TachoImportDetailPage::rebuild()
     using namespace tachoImportDetailPageTexts;
     const AppStrings& s = AppStrings::of(this);
     m_retry->setText(s(retry));
+    m_backToList->setText(s(backToList));
+    m_back->setToolTip(s(back));
+    m_errorTitle->setText(s(error));
     m_delete->setText(s(remove));
     const bool manager = m_deps.account && isTachoManager(*m_deps.account);
     const TachoState state = m_controller ? m_controller->state() : TachoState(TachoStateInitial{});
     const auto* loaded = std::get_if<TachoStateLoaded>(&state);
     m_delete->setVisible(manager && loaded);
     m_delete->setEnabled(!m_deleting);
-    m_retry->setVisible(std::holds_alternative<TachoStateError>(state));
+    const bool failed = std::holds_alternative<TachoStateError>(state);
+    m_retry->setVisible(failed);
+    m_backToList->setVisible(failed);
+    m_errorHead->setVisible(failed);
+    m_placeholders->setVisible(!loaded && !failed);
     m_body->setVisible(!loaded);
     m_stretch->setVisible(!loaded);
     if (m_view)
         m_view->setVisible(loaded);
-    if (const auto* error = std::get_if<TachoStateError>(&state)) {
-        m_title->setText(QString());
-        m_body->setText(error->message == tachoImportDetailTexts::loadFailed.english() ? s(tachoImportDetailTexts::loadFailed)
-                                                                                       : error->message);
+    if (const auto* failure = std::get_if<TachoStateError>(&state)) {
+        m_title->setText(s(noIdentity));
+        m_body->setText(tachoErrorText(failure->message, s.language()));
         return;
     }
     if (!loaded) {
-        m_title->setText(QString());
+        m_title->setText(s(noIdentity));
         m_body->setText(s(loading));
         return;
     }

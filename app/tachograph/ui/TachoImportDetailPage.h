@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace quorvane {
 
@@ -23,9 +24,10 @@ class AppStrings;
 class TachoImportDetailController;
 class TachoImportDetailView;
 struct TachoDriver;
+struct Truck;
 
-// The page's title: the holder's name (the card number without one, else "Unknown driver"), or
-// the vehicle unit's registration.
+// The page's title: the holder's name ("Unknown driver" without one, or when it is only a card
+// number or a placeholder), or the vehicle unit's registration.
 QString tachoImportTitle(const TachoDriver& driver, const AppStrings& strings);
 
 class TachoImportDetailPage : public QWidget {
@@ -38,6 +40,8 @@ public:
         std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message, QString confirm)> confirm;
         // Leaves the page after a deletion.
         std::function<void()> back;
+        // Opens the new-truck form for the import's link panel; empty: no "Add truck".
+        std::function<void(QString plate, std::function<void(const std::optional<Truck>&)> onResult)> addTruck;
     };
 
     explicit TachoImportDetailPage(Dependencies deps, QWidget* parent = nullptr);
@@ -58,6 +62,11 @@ private:
     TachoImportDetailView* m_view = nullptr;
     QWidget* m_stretch = nullptr;
     QPushButton* m_retry = nullptr;
+    QPushButton* m_backToList = nullptr;
+    QToolButton* m_back = nullptr;
+    QWidget* m_errorHead = nullptr;
+    QLabel* m_errorTitle = nullptr;
+    QWidget* m_placeholders = nullptr;
     QPushButton* m_delete = nullptr;
     std::unique_ptr<QObject> m_relay;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;

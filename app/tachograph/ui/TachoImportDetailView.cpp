@@ -95,6 +95,25 @@ TachoImportDetailView::TachoImportDetailView(TachoImportDetailController& contro
 
 TachoImportDetailView::~TachoImportDetailView() = default;
 
+void TachoImportDetailView::setLinkPanel(LinkPanelFactory make)
+{
+    m_linkPanel = std::move(make);
+    refresh();
+}
+
+QWidget* TachoImportDetailView::linkPanel(const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent)
+{
+    if (!m_linkPanel)
+        return nullptr;
+    if (m_linkPanelWidget) {
+        m_linkPanelWidget->setParent(parent);
+        m_linkPanelWidget->show();
+    } else {
+        m_linkPanelWidget = m_linkPanel(identity, usages, parent);
+    }
+    return m_linkPanelWidget;
+}
+
 TachoImportDetailView::Form TachoImportDetailView::formForWidth(double width)
 {
     if (width >= 1200)
@@ -138,6 +157,10 @@ void TachoImportDetailView::refresh()
         }
         m_listenedRange = values.effectiveRange;
     }
+    if (m_linkPanelWidget) {
+        m_linkPanelWidget->hide();
+        m_linkPanelWidget->setParent(this);
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -150,7 +173,8 @@ void TachoImportDetailView::refresh()
     }
     if (values.dailyRecords.isEmpty()) {
         m_form = Form::empty;
-        m_content = makeNoDailyRecordsView(loaded->file.driver, values.vehicleUsages, m_back, this);
+        QWidget* panel = linkPanel(loaded->file.driver, values.vehicleUsages, this);
+        m_content = makeNoDailyRecordsView(loaded->file.driver, values.vehicleUsages, m_back, this, panel);
     } else {
         m_form = formForWidth(windowWidth());
         m_content = m_form == Form::wide ? buildWide(values, this) : buildNarrow(values, this);
@@ -219,6 +243,10 @@ QWidget* TachoImportDetailView::buildNarrow(const TachoDetailValues& values, QWi
     column->setSpacing(0);
     column->addWidget(makeTachoIdentityCard(loaded->file.driver, values.vehicleUsages, content));
     column->addSpacing(16);
+    if (QWidget* panel = linkPanel(loaded->file.driver, values.vehicleUsages, content)) {
+        column->addWidget(panel);
+        column->addSpacing(16);
+    }
     column->addWidget(new SummaryPanels(values.selectedDayRecord, values.rangeTotals, values.effectiveRange, content));
     column->addSpacing(16);
     QFrame* rangeCard = card(QStringLiteral("tachoRangeCard"), 12, content);
@@ -263,6 +291,10 @@ QWidget* TachoImportDetailView::buildWide(const TachoDetailValues& values, QWidg
     leftColumn->setContentsMargins(16, 16, 16, 16);
     leftColumn->setSpacing(0);
     leftColumn->addWidget(makeTachoIdentityCard(loaded->file.driver, values.vehicleUsages, left));
+    if (QWidget* panel = linkPanel(loaded->file.driver, values.vehicleUsages, left)) {
+        leftColumn->addSpacing(16);
+        leftColumn->addWidget(panel);
+    }
     leftColumn->addSpacing(24);
     if (values.selectedDate)
         leftColumn->addWidget(daySelector(values, left));

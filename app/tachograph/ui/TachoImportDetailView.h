@@ -11,6 +11,8 @@
 #include "tachograph/import/TachoDayRange.h"
 #endif
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +32,11 @@ public:
     TachoImportDetailView(TachoImportDetailController& controller, const Clock& clock, std::function<void()> backToImports,
                           QWidget* parent = nullptr);
     ~TachoImportDetailView() override;
+
+    // Makes the panel of the import's link to a worker or truck, shown under the holder; none
+    // without it.
+    using LinkPanelFactory = std::function<QWidget*(const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent)>;
+    void setLinkPanel(LinkPanelFactory make);
 
     // Builds the body again from the controller's state.
     void refresh();
@@ -51,6 +58,11 @@ private:
     TachoImportDetailController& m_controller;
     const Clock& m_clock;
     std::function<void()> m_back;
+    LinkPanelFactory m_linkPanel;
+    // The panel made once and carried over from one build to the next, so that an action it runs
+    // outlives a rebuild of the body.
+    QPointer<QWidget> m_linkPanelWidget;
+    QWidget* linkPanel(const TachoDriver& identity, const QList<TachoVehicleUsage>& usages, QWidget* parent);
     QWidget* m_content = nullptr;
     Form m_form = Form::empty;
     // The effective range of the last build with days; the listener compares against it.

@@ -2,19 +2,41 @@
 
 // What the tachograph pages share: their title and who may change tachograph data.
 
+#include "core/runtime/TextPair.h"
+
 #include <QString>
 
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace quorvane {
 
 class ProviderContainer;
 
+// Glyphs of the Material icons font that only the tachograph pages draw.
+namespace tachoGlyph {
+inline constexpr char16_t link = 0xe157;
+inline constexpr char16_t badge = 0xea67;
+inline constexpr char16_t addRoad = 0xef3b;
+} // namespace tachoGlyph
+
 // The page title: bold, larger than the body text.
 QLabel* tachoPageTitle(const QString& objectName, QWidget* parent);
 
+// A tachograph failure as the user reads it: a parse failure, a saved import that could not be
+// loaded, else an unexpected error.
+QString tachoErrorText(const QString& message, Language language);
+
 // True once the signed-in user's membership is known to be an owner's or admin's.
 bool isTachoManager(ProviderContainer& account);
+
+// Starts `reload` of `owner` whenever a worker or truck link of a tachograph identity changed
+// here; ends with `owner`.
+void reloadOnTachoLinkChange(ProviderContainer& account, QObject* owner, const QString& operation, std::function<QCoro::Task<void>()> reload);
 
 } // namespace quorvane

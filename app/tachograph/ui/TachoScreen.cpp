@@ -10,8 +10,11 @@
 #include "core/ui/TextLabels.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/ui/GpsTachoSnapshotsCard.h"
+#include "tachograph/ui/TachoDataHealthCard.h"
 #include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
@@ -22,6 +25,10 @@
 #include "tachograph/ui/TachoSyncButton.h"
 #include "tachograph/data/TachoRangeExport.h"
 #include "tachograph/ui/SavedImportsOverview.h"
+#include "tachograph/ui/SavedImportCard.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
+#include "people/api/PeopleProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 
@@ -45,24 +52,21 @@ namespace quorvane {
 
 namespace tachoScreenTexts {
 constexpr TextPair title{"Tachograph Data", "Тахограф"};
-constexpr TextPair empty{"No tachograph imports yet", "Все още няма импортирани тахографски данни"};
-constexpr TextPair loading{"Loading imports...", "Зареждане на импортите..."};
-constexpr TextPair loadFailed{"Tachograph imports could not be loaded: ", "Импортите от тахографа не могат да бъдат заредени: "};
+constexpr TextPair emptyTitle{"No Saved Imports", "Няма запазени импорти"};
+constexpr TextPair emptyText{"Upload a digital tachograph driver card or vehicle-unit file (.ddd) to view driving activities, truck data, "
+                             "and compliance history.",
+    "Качете файл от дигитална тахографска карта на шофьор или превозно средство (.ddd), за да видите дейности, данни за камиона и "
+    "история на съответствието."};
+constexpr TextPair emptyNote{"Only .ddd files are supported. Saved imports will appear here after upload.",
+    "Поддържат се само .ddd файлове. Запазените импорти ще се покажат тук след качване."};
+constexpr TextPair loadFailed{"Error loading imports", "Грешка при зареждане на импортите"};
 constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair liveUnavailable{"Live updates are unavailable; the list refreshes every 5 minutes.",
-    "Актуализациите на живо не са налични; списъкът се обновява на всеки 5 минути."};
-constexpr TextPair refreshFailed{"The list could not be refreshed; showing the last loaded imports.",
-    "Списъкът не можа да бъде обновен; показани са последно заредените импорти."};
+constexpr TextPair liveUnavailable{"Live updates are unavailable. Imports still refresh periodically.",
+    "Обновяването в реално време е недостъпно. Импортите продължават да се обновяват периодично."};
+constexpr TextPair refreshFailed{"Imports could not be refreshed. Previously loaded data is shown.",
+    "Импортите не можаха да се обновят. Показани са последно заредените данни."};
 constexpr TextPair truck{"Truck", "Камион"};
 constexpr TextPair driver{"Driver", "Шофьор"};
-constexpr TextPair healthUnavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
-    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
-constexpr TextPair connectProvider{
-    "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
-    "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
-constexpr TextPair summaryLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
-constexpr TextPair summaryFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
-constexpr TextPair summaryNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
 constexpr TextPair days{"days", "Дни"};
 constexpr TextPair drive{"Drive", "Шофиране"};
 constexpr TextPair restTotal{"Rest", "Почивка"};
@@ -75,6 +79,10 @@ constexpr TextPair drivers{"Drivers", "Шофьори"};
 constexpr TextPair trucksChip{"Trucks", "Камиони"};
 constexpr TextPair clearFilter{"Clear (", "Изчисти ("};
 constexpr TextPair savedImports{"Saved Imports", "Запазени импорти"};
+constexpr TextPair deleteTitle{"Delete import", "Изтрий импорта"};
+constexpr TextPair deleteMessage{"Are you sure you want to delete the import for \"%1\"?\n\nThis will permanently remove all associated tachograph data.",
+    "Сигурни ли сте, че искате да изтриете импорта за \"%1\"?\n\nВсички свързани данни от тахографа ще бъдат премахнати окончателно."};
+constexpr TextPair deleteConfirm{"Delete", "Изтрий"};
 constexpr TextPair noMatch{"No matching imports", "Няма съвпадащи импорти"};
 constexpr TextPair noMatchHint{"Try a different search term or switch between drivers and trucks.",
     "Опитайте с друга заявка или превключете между шофьори и камиони."};
@@ -83,6 +91,18 @@ constexpr TextPair exportExcel{"Export Excel", "Експортирай в Excel"
 constexpr TextPair exported{"Exported tachograph range to Excel", "Периодът от тахографа е експортиран в Excel"};
 constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace tachoScreenTexts
+
+namespace {
+
+// A live list as it is now: empty while it loads or after it failed.
+template<typename T>
+QList<T> loadedList(ProviderContainer& account, const Provider<AsyncValue<QList<T>>>& provider)
+{
+    const AsyncValue<QList<T>>& state = account.read(provider);
+    return state.valueOrElse([](const QList<T>& list) { return list; }, [] { return QList<T>(); });
+}
+
+} // namespace
 
 TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId,
                          TachoExportTarget exportTarget)
@@ -102,18 +122,33 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     auto* sync = new TachoSyncButton(m_deps.account, [this] {
         if (m_live)
             m_live->refresh();
-        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
+        if (m_dataHealth)
+            startOwnedTask(m_dataHealth, QStringLiteral("tachoDataHealth"), [health = m_dataHealth] { return health->reload(); });
     }, actionsHost);
     actions->addWidget(sync);
     m_import = new DddImportButton(std::move(deps), false, actionsHost);
     actions->addWidget(m_import);
     layout->addWidget(actionsHost);
-    m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), this);
+    // The banner of a list kept from an earlier load, with its retry.
+    m_issueBanner = new QFrame(this);
+    m_issueBanner->setObjectName(QStringLiteral("tachoImportsIssueBanner"));
+    m_issueBanner->setStyleSheet(QStringLiteral("QFrame#tachoImportsIssueBanner { background: %1; border-radius: 8px; }")
+                                     .arg(AppPalette::of(this).warningTint.name()));
+    auto* banner = new QHBoxLayout(m_issueBanner);
+    QLabel* cloud = plainTextLabel(QString(), m_issueBanner);
+    cloud->setPixmap(materialIconOf(materialIcon::cloudOff, AppPalette::of(this).warning, 20).pixmap(20, 20));
+    banner->addWidget(cloud);
+    m_issue = plainTextLabel(QString(), QStringLiteral("tachoImportsIssue"), m_issueBanner);
     m_issue->setWordWrap(true);
-    layout->addWidget(m_issue);
-    m_health = plainTextLabel(QString(), QStringLiteral("tachoSyncHealth"), this);
-    m_health->setWordWrap(true);
-    layout->addWidget(m_health);
+    banner->addWidget(m_issue, 1);
+    m_issueRetry = new QPushButton(m_issueBanner);
+    m_issueRetry->setObjectName(QStringLiteral("tachoImportsIssueRetry"));
+    connect(m_issueRetry, &QPushButton::clicked, this, [this] {
+        if (m_live)
+            m_live->refresh();
+    });
+    banner->addWidget(m_issueRetry);
+    layout->addWidget(m_issueBanner);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,6 +158,9 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     if (m_deps.account) {
         auto* hours = new DriverHoursCard(m_deps.account, content);
         contentLayout->addWidget(hours);
+        m_dataHealth = new TachoDataHealthCard(m_deps.account, false, content);
+        contentLayout->addWidget(m_dataHealth);
+        contentLayout->addWidget(new GpsTachoSnapshotsCard(m_deps.account, content));
         ComplianceReviewCard::Dependencies review;
         review.account = m_deps.account;
         review.compact = true;
@@ -150,13 +188,82 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
         m_live = &m_deps.account->read(tachoImportsLiveProvider);
         m_relay = std::make_unique<QObject>();
         connect(&m_live->notifier(), &TachoImportSignals::stateChanged, m_relay.get(), [this] { rebuild(); });
+        // The cards offer the delete to owners and admins.
+        m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
     }
     rebuild();
-    if (m_deps.account)
-        startOwnedTask(this, QStringLiteral("tachoSyncHealth"), [this] { return loadHealth(); });
 }
 
 TachoScreen::~TachoScreen() = default;
+
+QWidget* TachoScreen::loadingPlaceholders(QWidget* parent) const
+{
+    // Grey blocks in the shape of the content: four small ones in a row, a wide one, five rows.
+    auto* host = new QWidget(parent);
+    host->setObjectName(QStringLiteral("tachoImportsPlaceholders"));
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const QString grey = QStringLiteral("background: %1; border-radius: 8px;").arg(AppPalette::of(this).neutral100.name());
+    const auto block = [&](QWidget* in, int height) {
+        auto* frame = new QFrame(in);
+        frame->setFixedHeight(height);
+        frame->setStyleSheet(grey);
+        return frame;
+    };
+    auto* small = new QHBoxLayout;
+    small->setSpacing(12);
+    for (int i = 0; i < 4; ++i)
+        small->addWidget(block(host, 72));
+    column->addLayout(small);
+    column->addWidget(block(host, 160));
+    for (int i = 0; i < 5; ++i)
+        column->addWidget(block(host, 56));
+    return host;
+}
+
+QWidget* TachoScreen::emptyCard(QWidget* parent)
+{
+    using namespace tachoScreenTexts;
+    const AppStrings& s = AppStrings::of(this);
+    const AppPalette& palette = AppPalette::of(this);
+    // At most 480 px wide, centred.
+    auto* host = new QWidget(parent);
+    auto* centre = new QHBoxLayout(host);
+    centre->setContentsMargins(0, 8, 0, 8);
+    auto* card = new QFrame(host);
+    card->setObjectName(QStringLiteral("tachoImportsEmptyCard"));
+    card->setMaximumWidth(480);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(1);
+    centre->addWidget(card, 100);
+    centre->addStretch(1);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    QLabel* icon = plainTextLabel(QString(), card);
+    icon->setPixmap(materialIconOf(materialIcon::timer, palette.accent, 40).pixmap(40, 40));
+    icon->setFixedSize(72, 72);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(palette.accentLight.name()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = plainTextLabel(s(emptyTitle), QStringLiteral("tachoImportsEmpty"), card);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    for (const auto& [line, muted] : {std::pair{emptyText, false}, std::pair{emptyNote, true}}) {
+        QLabel* text = plainTextLabel(s(line), QStringLiteral("tachoImportsEmptyText"), card);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        if (muted)
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
+        column->addWidget(text);
+    }
+    auto* import = new DddImportButton(m_deps, false, card);
+    import->setObjectName(QStringLiteral("tachoEmptyImportButton"));
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    return host;
+}
 
 QWidget* TachoScreen::buildSectionHead(QWidget* parent)
 {
@@ -218,31 +325,11 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
 void TachoScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_dataHealth)
+        m_dataHealth->setCompact(width() < 600);
     const int columns = width() < 600 ? 0 : savedImportsGrid(m_rowsHost->width()).columns;
     if (columns != m_columns)
         rebuild();
-}
-
-QCoro::Task<void> TachoScreen::loadHealth()
-{
-    using namespace tachoScreenTexts;
-    QPointer<TachoScreen> self(this);
-    BackendClient& client = m_deps.account->read(backendClientProvider);
-    const QString companyId = m_deps.account->read(profileCompanyIdProvider).value_or(QString());
-    std::optional<QList<TachoSyncHealthRow>> rows;
-    if (companyId.isEmpty()) {
-        rows.emplace();
-    } else {
-        try {
-            rows = co_await fetchTachoSyncHealth(client, companyId);
-        } catch (...) {
-        }
-    }
-    if (!self)
-        co_return;
-    m_healthFailed = !rows;
-    m_healthRows = std::move(rows);
-    rebuild();
 }
 
 QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
@@ -257,6 +344,7 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     if (!self)
         co_return;
     for (const QString& id : importIds) {
+        m_summariesPending.remove(id);
         if (!rows)
             m_summariesFailed.insert(id);
         else
@@ -265,27 +353,6 @@ QCoro::Task<void> TachoScreen::loadSummaries(QStringList importIds)
     for (const TachoImportSummary& summary : rows.value_or(QList<TachoImportSummary>()))
         m_summaries.insert(summary.importId, summary);
     rebuild();
-}
-
-QString TachoScreen::summaryLine(const QString& importId) const
-{
-    using namespace tachoScreenTexts;
-    const AppStrings& s = AppStrings::of(this);
-    if (m_summariesFailed.contains(importId))
-        return s(summaryFailed);
-    const auto it = m_summaries.constFind(importId);
-    if (it == m_summaries.constEnd())
-        return m_summariesAsked.contains(importId) && !m_summariesFailed.contains(importId) ? s(summaryNone) : s(summaryLoading);
-    if (it->dayCount == 0 || !it->firstDay || !it->lastDay)
-        return s(summaryNone);
-    const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
-    const QString format = QStringLiteral("dd MMM yyyy");
-    return QStringLiteral("%1 - %2 • %3 %4  ·  %5: %6  ·  %7: %8  ·  %9: %10  ·  %11: %12")
-        .arg(locale.toString(*it->firstDay, format), locale.toString(*it->lastDay, format))
-        .arg(it->dayCount)
-        .arg(s(days), s(drive), formatMinutesHm(it->drivingMinutes), s(restTotal), formatMinutesHm(it->restMinutes), s(work),
-             formatMinutesHm(it->workMinutes), s(avail))
-        .arg(formatMinutesHm(it->availabilityMinutes));
 }
 
 QCoro::Task<void> TachoScreen::loadDays(QStringList importIds)
@@ -392,51 +459,42 @@ void TachoScreen::rebuild()
     using namespace tachoScreenTexts;
     const AppStrings& s = AppStrings::of(this);
     m_title->setText(s(title));
-    if (m_healthFailed) {
-        m_health->setText(s(healthUnavailable));
-    } else if (!m_healthRows) {
-        m_health->clear();
-    } else if (m_healthRows->isEmpty()) {
-        m_health->setText(s(connectProvider));
-    } else {
-        QStringList lines;
-        const Instant now = m_deps.account->read(backendClientProvider).clock().now();
-        for (const TachoSyncHealthRow& row : *m_healthRows)
-            lines << tachoSyncHealthLine(row, now, s.language());
-        m_health->setText(lines.join(u'\n'));
-    }
     for (QVBoxLayout* area : {m_rows, m_overview}) {
         while (QLayoutItem* item = area->takeAt(0)) {
             delete item->widget();
             delete item;
         }
     }
+    m_issueRetry->setText(s(retry));
     if (!m_live) {
-        m_issue->hide();
+        m_issueBanner->hide();
         return;
     }
     const std::optional<TachoImportsLoadIssue> issue = m_live->issue();
-    m_issue->setVisible(issue.has_value());
+    m_issueBanner->setVisible(issue.has_value());
     if (issue)
         m_issue->setText(s(*issue == TachoImportsLoadIssue::refreshFailed ? refreshFailed : liveUnavailable));
     const std::optional<QList<TachoImportRecord>>& imports = m_live->imports();
     if (!imports) {
-        if (const std::exception_ptr error = m_live->error()) {
-            QLabel* failed = plainTextLabel(s(loadFailed) + failureText(error), QStringLiteral("tachoImportsError"), m_rowsHost);
+        if (m_live->error()) {
+            // The cause is in the log; the view offers another try.
+            QLabel* failed = plainTextLabel(s(loadFailed), QStringLiteral("tachoImportsError"), m_rowsHost);
             failed->setWordWrap(true);
+            failed->setStyleSheet(QStringLiteral("font-weight: bold;"));
             m_rows->addWidget(failed);
             auto* again = new QPushButton(s(retry), m_rowsHost);
             again->setObjectName(QStringLiteral("tachoImportsRetry"));
+            again->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).accent, 18));
             connect(again, &QPushButton::clicked, this, [this] { m_live->refresh(); });
             m_rows->addWidget(again, 0, Qt::AlignLeft);
         } else {
-            m_rows->addWidget(plainTextLabel(s(loading), QStringLiteral("tachoImportsLoading"), m_rowsHost));
+            m_rows->addWidget(loadingPlaceholders(m_rowsHost));
         }
         m_rows->addStretch(1);
         return;
     }
     if (imports->isEmpty())
-        m_rows->addWidget(plainTextLabel(s(empty), QStringLiteral("tachoImportsEmpty"), m_rowsHost));
+        m_overview->addWidget(emptyCard(m_rowsHost));
     QStringList daysUnasked;
     for (const TachoImportRecord& record : *imports)
         if (!m_daysAsked.contains(record.id) && !m_days.contains(record.id))
@@ -469,8 +527,10 @@ void TachoScreen::rebuild()
         if (!m_summariesAsked.contains(record.id))
             unasked.append(record.id);
     if (!unasked.isEmpty() && m_deps.account) {
-        for (const QString& id : unasked)
+        for (const QString& id : unasked) {
             m_summariesAsked.insert(id);
+            m_summariesPending.insert(id);
+        }
         startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
     }
     // The search, the chips and the count.
@@ -510,28 +570,75 @@ void TachoScreen::rebuild()
     grid->setSpacing(wide ? 16 : 12);
     m_rows->addWidget(gridHost);
     int index = 0;
+    // The cards name the linked worker or truck: the live lists are followed once an import links one.
+    bool workerLinks = false;
+    bool truckLinks = false;
     for (const TachoImportRecord& record : shown) {
-        const QString kind = s(record.driverCardNumber.startsWith(u"VU_") ? truck : driver);
-        const QString when = record.importedAt.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-        auto* row = new QPushButton(QStringLiteral("%1  ·  %2  ·  %3  ·  %4\n%5")
-                                        .arg(tachoImportDisplayName(record), kind, record.fileName, when, summaryLine(record.id)),
+        workerLinks = workerLinks || record.workerId.has_value();
+        truckLinks = truckLinks || record.truckId.has_value();
+    }
+    if (m_deps.account && workerLinks && !m_watchingWorkers) {
+        m_watchingWorkers = true;
+        m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    if (m_deps.account && truckLinks && !m_watchingTrucks) {
+        m_watchingTrucks = true;
+        m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
+    const bool manager = m_deps.account && isTachoManager(*m_deps.account);
+    for (const TachoImportRecord& record : shown) {
+        SavedImportCardInput input;
+        input.record = record;
+        for (const Worker& worker : workers)
+            if (record.workerId && worker.id == *record.workerId)
+                input.linkedWorker = worker;
+        for (const Truck& vehicle : vehicles)
+            if (record.truckId && vehicle.id == *record.truckId && isTruck(vehicle))
+                input.linkedTruck = vehicle;
+        if (m_summariesFailed.contains(record.id)) {
+            input.totals = SavedImportCardInput::Totals::failed;
+        } else if (const auto it = m_summaries.constFind(record.id); it != m_summaries.constEnd()) {
+            input.totals = SavedImportCardInput::Totals::loaded;
+            input.summary = *it;
+        } else if (m_summariesAsked.contains(record.id) && !m_summariesPending.contains(record.id)) {
+            input.totals = SavedImportCardInput::Totals::loaded;
+        }
+        input.canDelete = manager;
+        auto* row = new SavedImportCard(std::move(input),
+            [this, id = record.id] {
+                if (m_deps.open)
+                    m_deps.open(QStringLiteral("/tacho/detail/") + id);
+            },
+            [this, record] {
+                startOwnedTask(this, QStringLiteral("tachoImportDelete"), [this, record] { return confirmAndDeleteImport(record); });
+            },
             gridHost);
-        row->setObjectName(QStringLiteral("tachoImportRow"));
-        row->setProperty("importId", record.id);
-        row->setFlat(true);
-        // The row's text may be cut on a narrow window; it never widens it.
-        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->setToolTip(row->text());
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-        connect(row, &QPushButton::clicked, this, [this, id = record.id] {
-            if (m_deps.open)
-                m_deps.open(QStringLiteral("/tacho/detail/") + id);
-        });
         const int columns = std::max(1, m_columns);
         grid->addWidget(row, index / columns, index % columns);
         ++index;
     }
     m_rows->addStretch(1);
+}
+
+QCoro::Task<void> TachoScreen::confirmAndDeleteImport(TachoImportRecord record)
+{
+    using namespace tachoScreenTexts;
+    QPointer<TachoScreen> self(this);
+    if (!m_deps.account)
+        co_return;
+    const AppStrings& s = AppStrings::of(this);
+    const QString title = s(deleteTitle);
+    const QString message = s(deleteMessage).arg(tachoImportDisplayName(record));
+    const QString confirm = s(deleteConfirm);
+    const std::optional<bool> sure = co_await showConfirmDialog(this, title, message, confirm);
+    if (!self || !sure.value_or(false))
+        co_return;
+    // A failure leaves the list as it is; the repository logs its cause.
+    const bool deleted = co_await m_deps.account->read(tachoRepositoryProvider).deleteImport(record.id);
+    if (self && deleted && m_live)
+        m_live->refresh();
 }
 
 } // namespace quorvane

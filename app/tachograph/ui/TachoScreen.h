@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class ComplianceReviewCard;
+class TachoDataHealthCard;
 class TachoImportsLive;
 
 // Where the overview's Excel export goes: the documents folder (empty when there is none) and
@@ -56,11 +57,13 @@ protected:
 private:
     void rebuild();
     QWidget* buildSectionHead(QWidget* parent);
-    QCoro::Task<void> loadHealth();
+    QWidget* loadingPlaceholders(QWidget* parent) const;
+    // The card of a company without saved imports, with its own import button.
+    QWidget* emptyCard(QWidget* parent);
     // The summaries of the listed imports not asked for yet; an import's content never changes,
     // so each is read once.
     QCoro::Task<void> loadSummaries(QStringList importIds);
-    QString summaryLine(const QString& importId) const;
+    QCoro::Task<void> confirmAndDeleteImport(TachoImportRecord record);
     // The days of the listed imports not read yet; an import's days never change once saved.
     QCoro::Task<void> loadDays(QStringList importIds);
     QList<TachoFile> rangeFiles() const;
@@ -71,15 +74,17 @@ private:
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
+    QWidget* m_issueBanner = nullptr;
     QLabel* m_issue = nullptr;
-    QLabel* m_health = nullptr;
-    // The accounts' sync health once read; none before and after a failed read.
-    std::optional<QList<TachoSyncHealthRow>> m_healthRows;
-    bool m_healthFailed = false;
+    QPushButton* m_issueRetry = nullptr;
+    TachoDataHealthCard* m_dataHealth = nullptr;
     ComplianceReviewCard* m_review = nullptr;
     QHash<QString, TachoImportSummary> m_summaries;
     QSet<QString> m_summariesAsked;
     QSet<QString> m_summariesFailed;
+    QSet<QString> m_summariesPending;
+    bool m_watchingWorkers = false;
+    bool m_watchingTrucks = false;
     QVBoxLayout* m_overview = nullptr;
     // The list's search, kind chips and count, kept while the page lives.
     QLineEdit* m_search = nullptr;

@@ -1,5 +1,6 @@
 #include "tachograph/ui/WorkOrderTachoCard.h"
 
+#include "tachograph/ui/TachoPageParts.h"
 #include "core/auth/AccountProviders.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
@@ -48,6 +49,7 @@ WorkOrderTachoCard::WorkOrderTachoCard(ProviderContainer& account, Trip workOrde
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
     startOwnedTask(this, QStringLiteral("workOrderTachoSummary"), [this] { return reload(); });
+    reloadOnTachoLinkChange(m_account, this, QStringLiteral("workOrderTachoSummary"), [this] { return reload(); });
 }
 
 QCoro::Task<void> WorkOrderTachoCard::reload()

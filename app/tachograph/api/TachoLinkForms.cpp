@@ -1,0 +1,7 @@
+#include "tachograph/api/TachoLinkForms.h"
+
+namespace quorvane {
+
+const Provider<TachoLinkForms> tachoLinkFormsProvider{"tachoLinkForms", [](Ref&) { return TachoLinkForms{}; }};
+
+} // namespace quorvane

@@ -1,0 +1,264 @@
+#include "tachograph/data/TachoDataHealth.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "tachograph/api/TachoFileModel.h"
+#include "tachograph/data/TachoRepository.h"
+
+#include <QHash>
+#include <QSet>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> healthText(const Json& row, const char* key)
+{
+    const auto it = row.is_object() ? row.find(key) : row.end();
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QDate> healthDate(const Json& row, const char* key)
+{
+    const std::optional<QString> text = healthText(row, key);
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text->left(10), Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<Instant> healthInstant(const Json& row, const char* key)
+{
+    const std::optional<QString> text = healthText(row, key);
+    return text ? Instant::parseIso(*text) : std::nullopt;
+}
+
+void keepLater(std::optional<QDate>& kept, std::optional<QDate> candidate)
+{
+    if (candidate && (!kept || *candidate > *kept))
+        kept = candidate;
+}
+
+Instant utcMidnight(QDate day)
+{
+    return Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::UTC));
+}
+
+QString requiredSubjectId(const Json& row, const char* what)
+{
+    const std::optional<QString> id = healthText(row, what);
+    if (!id || id->isEmpty())
+        throw FormatError(QStringLiteral("A tachograph health row has no subject"));
+    return *id;
+}
+
+} // namespace
+
+QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDate today)
+{
+    struct Gathered {
+        TachoSubjectHealth health;
+        bool linked = false;
+        bool bound = false;
+        std::optional<Instant> updatedAt;
+    };
+    QList<Gathered> subjects;
+    QHash<QString, qsizetype> byId;
+    for (const Json& row : reads.subjects) {
+        Gathered g;
+        g.health.subjectId = requiredSubjectId(row, "id");
+        g.health.subjectType = healthText(row, "subject_type").value_or(QStringLiteral("driver"));
+        std::optional<QString> name;
+        if (const auto worker = row.find("workers"); worker != row.end())
+            name = healthText(*worker, "name");
+        if (!name || name->isEmpty())
+            name = healthText(row, "display_name");
+        g.health.name = name && !name->isEmpty() ? *name : QStringLiteral("Unknown");
+        g.health.effectiveSource = QStringLiteral("No source");
+        g.linked = healthText(row, g.health.isVehicle() ? "truck_id" : "worker_id").has_value();
+        byId.insert(g.health.subjectId, subjects.size());
+        subjects.append(std::move(g));
+    }
+    const auto find = [&](const QString& id) -> Gathered* {
+        const auto it = byId.constFind(id);
+        return it == byId.constEnd() ? nullptr : &subjects[*it];
+    };
+
+    // The last finished run of each provider account, newest first: its error when it failed.
+    QHash<QString, QString> accountErrors;
+    QSet<QString> accountsSeen;
+    for (const Json& run : reads.accountRuns) {
+        const QString account = healthText(run, "provider_account_id").value_or(QString());
+        if (account.isEmpty() || accountsSeen.contains(account))
+            continue;
+        accountsSeen.insert(account);
+        const QString error = healthText(run, "error_message").value_or(QString()).trimmed();
+        if (healthText(run, "status") == u"failed" && !error.isEmpty())
+            accountErrors.insert(account, error);
+    }
+    for (const Json& row : reads.bindings) {
+        Gathered* g = find(requiredSubjectId(row, "subject_id"));
+        if (!g)
+            continue;
+        if (const auto error = accountErrors.constFind(healthText(row, "provider_account_id").value_or(QString()));
+            error != accountErrors.constEnd())
+            g->health.lastError = *error;
+        if (!g->bound) {
+            g->bound = true;
+            g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "provider").value_or(QString()));
+        }
+    }
+    for (const Json& row : reads.imports) {
+        const std::optional<QString> subject = healthText(row, "subject_id");
+        Gathered* g = subject ? find(*subject) : nullptr;
+        if (!g)
+            continue;
+        keepLater(g->health.coverageDate, healthDate(row, "coverage_end"));
+        const std::optional<Instant> imported = healthInstant(row, "imported_at");
+        if (healthText(row, "source_type") == u"ddd" && healthText(row, "parse_status") == u"parsed" && imported
+            && (!g->health.rawArchiveDate || *imported > *g->health.rawArchiveDate))
+            g->health.rawArchiveDate = imported;
+    }
+    for (const Json& row : reads.effectiveRecords) {
+        Gathered* g = find(requiredSubjectId(row, "subject_id"));
+        if (!g)
+            continue;
+        const std::optional<QDate> day = healthDate(row, "record_date");
+        keepLater(g->health.coverageDate, day);
+        const Instant updated = healthInstant(row, "source_updated_at").value_or(day ? utcMidnight(*day) : Instant::fromUtcMicros(0));
+        if (!g->updatedAt || updated > *g->updatedAt) {
+            g->updatedAt = updated;
+            g->health.effectiveSource = tachoDistanceSourceLabel(healthText(row, "source_type").value_or(QString()));
+        }
+        if (const auto odometer = row.find("end_odometer"); odometer != row.end() && odometer->is_number()) {
+            const qint64 km = qint64(std::trunc(odometer->get<double>()));
+            if (!g->health.latestOdometer || km > *g->health.latestOdometer)
+                g->health.latestOdometer = km;
+        }
+    }
+    for (const Json& row : reads.vehicleActivities) {
+        Gathered* g = find(requiredSubjectId(row, "subject_id"));
+        const auto activities = row.find("activities");
+        if (!g || activities == row.end() || !activities->is_array())
+            continue;
+        for (const Json& activity : *activities) {
+            const auto inserted = activity.is_object() ? activity.find("cardInserted") : activity.end();
+            if (inserted == activity.end() || !inserted->is_boolean() || inserted->get<bool>())
+                continue;
+            const auto minutes = activity.find("durationMinutes");
+            if (minutes != activity.end() && minutes->is_number())
+                g->health.cardAbsentMinutes += qint64(std::trunc(minutes->get<double>()));
+        }
+    }
+
+    QList<TachoSubjectHealth> out;
+    out.reserve(subjects.size());
+    for (Gathered& g : subjects) {
+        TachoSubjectHealth& h = g.health;
+        if (h.lastError) {
+            h.status = TachoDataHealthStatus::failed;
+            h.coverageMessage = QStringLiteral("The latest provider sync needs attention");
+        } else if (!h.coverageDate) {
+            h.status = TachoDataHealthStatus::noData;
+            h.coverageMessage = QStringLiteral("No tachograph timeline has been collected");
+        } else if (const qint64 behind = h.coverageDate->daysTo(today); behind < 3) {
+            if (g.linked && behind < 2) {
+                h.status = TachoDataHealthStatus::healthy;
+                h.coverageMessage = QStringLiteral("Coverage is current");
+            } else {
+                h.status = TachoDataHealthStatus::attention;
+                h.coverageMessage = g.linked ? QStringLiteral("Coverage is not current") : QStringLiteral("Link this identity to an ERP record");
+            }
+        } else {
+            h.status = TachoDataHealthStatus::stale;
+            h.coverageMessage = QStringLiteral("Coverage is %1 days behind").arg(behind);
+        }
+        out.append(std::move(h));
+    }
+    return out;
+}
+
+QCoro::Task<QList<TachoSubjectHealth>> TachoRepository::fetchDataHealth(QString companyId)
+{
+    const QDate today = m_client.clock().now().toDateTime().toUTC().date();
+    TachoHealthReads reads;
+    reads.subjects = co_await m_client.from(QStringLiteral("tacho_subjects"))
+                         .select(QStringLiteral("id,subject_type,display_name,worker_id,truck_id,workers(name)"))
+                         .eq(QStringLiteral("company_id"), companyId)
+                         .eq(QStringLiteral("is_active"), true)
+                         .order(QStringLiteral("display_name"), RestOrder::desc().nullsLast())
+                         .execute();
+    if (!reads.subjects.is_array())
+        throw FormatError(QStringLiteral("Tachograph subjects answered without a list"));
+    if (reads.subjects.empty())
+        co_return {};
+    QList<RestValue> ids;
+    QList<RestValue> vehicleIds;
+    for (const Json& row : reads.subjects) {
+        const QString id = requiredSubjectId(row, "id");
+        ids.append(id);
+        if (healthText(row, "subject_type") == u"vehicle")
+            vehicleIds.append(id);
+    }
+    // The reads below start together; their answers are joined once all have come.
+    QCoro::Task<Json> bindings = m_client.from(QStringLiteral("tacho_source_bindings"))
+                                     .select(QStringLiteral("subject_id,provider,provider_account_id"))
+                                     .in(QStringLiteral("subject_id"), ids)
+                                     .order(QStringLiteral("created_at"))
+                                     .execute();
+    QCoro::Task<Json> imports = m_client.from(QStringLiteral("tacho_imports"))
+                                    .select(QStringLiteral("subject_id,source_type,imported_at,coverage_end,parse_status"))
+                                    .in(QStringLiteral("subject_id"), ids)
+                                    .execute();
+    QCoro::Task<Json> effective = m_client.from(QStringLiteral("tacho_effective_daily_records"))
+                                      .select(QStringLiteral("subject_id,record_date,source_type,source_updated_at,end_odometer"))
+                                      .in(QStringLiteral("subject_id"), ids)
+                                      .gte(QStringLiteral("record_date"), today.addDays(-kTachoHealthRecordDays).toString(Qt::ISODate))
+                                      .order(QStringLiteral("record_date"), RestOrder::desc().nullsLast())
+                                      .execute();
+    std::optional<QCoro::Task<Json>> activities;
+    if (!vehicleIds.isEmpty()) {
+        activities = m_client.from(QStringLiteral("tacho_effective_daily_records"))
+                         .select(QStringLiteral("subject_id,record_date,activities"))
+                         .in(QStringLiteral("subject_id"), vehicleIds)
+                         .gte(QStringLiteral("record_date"), today.addDays(-kTachoHealthActivityDays).toString(Qt::ISODate))
+                         .execute();
+    }
+    reads.bindings = co_await std::move(bindings);
+    reads.imports = co_await std::move(imports);
+    reads.effectiveRecords = co_await std::move(effective);
+    if (activities)
+        reads.vehicleActivities = co_await std::move(*activities);
+    for (const Json* rows : {&reads.bindings, &reads.imports, &reads.effectiveRecords, &reads.vehicleActivities})
+        if (!rows->is_array())
+            throw FormatError(QStringLiteral("Tachograph data health answered without a list"));
+    // A binding's error is its provider account's last finished run's.
+    QList<RestValue> accounts;
+    QSet<QString> accountSet;
+    for (const Json& row : reads.bindings)
+        if (const std::optional<QString> account = healthText(row, "provider_account_id"); account && !accountSet.contains(*account)) {
+            accountSet.insert(*account);
+            accounts.append(*account);
+        }
+    if (!accounts.isEmpty()) {
+        reads.accountRuns = co_await m_client.from(QStringLiteral("tacho_sync_runs"))
+                                .select(QStringLiteral("provider_account_id,status,error_message"))
+                                .in(QStringLiteral("provider_account_id"), accounts)
+                                .notNull(QStringLiteral("finished_at"))
+                                .order(QStringLiteral("finished_at"), RestOrder::desc())
+                                .limit(1000)
+                                .execute();
+        if (!reads.accountRuns.is_array())
+            throw FormatError(QStringLiteral("Tachograph sync runs answered without a list"));
+    }
+    co_return foldTachoDataHealth(reads, today);
+}
+
+} // namespace quorvane

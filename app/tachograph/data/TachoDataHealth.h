@@ -1,0 +1,54 @@
+#pragma once
+
+// How current each tachograph identity's data is: the timeline's newest day and its source, the
+// newest archived download, the last provider sync's error, the latest odometer and, for vehicle
+// units, the recent time driven without a card.
+
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+#include "domain/catalogue/TachographEnums.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct TachoSubjectHealth {
+    QString subjectId;
+    QString subjectType;
+    QString name;
+    QString effectiveSource;
+    std::optional<QDate> coverageDate;
+    std::optional<Instant> rawArchiveDate;
+    std::optional<QString> lastError;
+    std::optional<qint64> latestOdometer;
+    qint64 cardAbsentMinutes = 0;
+    TachoDataHealthStatus status = TachoDataHealthStatus::noData;
+    // English only: why the status is what it is.
+    QString coverageMessage;
+
+    bool isVehicle() const { return subjectType == u"vehicle"; }
+};
+
+// Days of effective records read back, and of vehicle activities for the card-absent time.
+inline constexpr int kTachoHealthRecordDays = 120;
+inline constexpr int kTachoHealthActivityDays = 14;
+
+// The rows read for the health of a company's active subjects.
+struct TachoHealthReads {
+    Json subjects = Json::array();          // id, subject_type, display_name, worker_id, truck_id, workers{name}
+    Json bindings = Json::array();          // subject_id, provider, provider_account_id
+    Json accountRuns = Json::array();       // provider_account_id, status, error_message (newest first)
+    Json imports = Json::array();           // subject_id, source_type, imported_at, coverage_end, parse_status
+    Json effectiveRecords = Json::array();  // subject_id, record_date, source_type, source_updated_at, end_odometer (newest first)
+    Json vehicleActivities = Json::array(); // subject_id, record_date, activities
+};
+
+// One health per subject, in the subjects' order, as of the UTC day `today`. Fails with a
+// FormatError for a subject without id, or a binding or effective record without subject.
+QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDate today);
+
+} // namespace quorvane

@@ -1,0 +1,214 @@
+// The data health of a company's tachograph identities and its archived provider counters,
+// read from the real local backend: each status from its sources, the card-absent time of a
+// vehicle, the sync errors of the bound accounts, the period of whole Bulgarian days, the page
+// of 100 and the company's rows only.
+
+#include "core/backend/BackendClient.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoSnapshots.h"
+#include "testing/RunTask.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using quorvane::testing::runTask;
+
+class TachoDataHealthTest : public ::testing::Test {
+protected:
+    struct Member {
+        std::unique_ptr<BackendClient> client;
+        DocumentSession session;
+        std::unique_ptr<CompanyDocumentStorage> storage;
+        std::unique_ptr<TachoRepository> repository;
+    };
+
+    std::unique_ptr<Member> member(const QString& company, const QString& role)
+    {
+        auto m = std::make_unique<Member>();
+        m->client = quorvane::testing::newBackendClient();
+        const QString user = seed.signInMember(*m->client, company, u"health"_qs, u"Office"_qs, role);
+        m->session.begin(user, company);
+        m->storage = std::make_unique<CompanyDocumentStorage>(*m->client, m->session, user, company);
+        m->repository = std::make_unique<TachoRepository>(*m->client, *m->storage);
+        return m;
+    }
+
+    QString insert(const QString& sql, nlohmann::json params) { return seed.value(sql, std::move(params)).value_or(QString()); }
+
+    QString subject(const QString& company, const char* type, const char* name, const QString& worker = {}, const QString& truck = {},
+                    bool active = true)
+    {
+        const bool vehicle = QLatin1StringView(type) == u"vehicle";
+        return insert(u"INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number, vehicle_registration, "
+                      "worker_id, truck_id, is_active) VALUES ($1::uuid, $2, $3, $4, $5, nullif($6, '')::uuid, nullif($7, '')::uuid, $8) "
+                      "RETURNING id::text"_qs,
+            {company.toStdString(), type, name, vehicle ? nullptr : nlohmann::json(std::string("C") + name),
+                vehicle ? nlohmann::json(name) : nullptr, worker.toStdString(), truck.toStdString(), active});
+    }
+
+    void day(const QString& company, const QString& subjectId, int daysAgo, const char* source = "ddd", nlohmann::json odometer = nullptr,
+             const char* activities = "[]")
+    {
+        seed.exec(u"INSERT INTO public.tacho_daily_records (company_id, subject_id, record_date, source_type, source_priority, end_odometer, "
+                  "activities) VALUES ($1::uuid, $2::uuid, (now() AT TIME ZONE 'UTC')::date - $3::int, $4, 100, $5::bigint, $6::jsonb)"_qs,
+            {company.toStdString(), subjectId.toStdString(), daysAgo, source, odometer, activities});
+    }
+
+    void download(const QString& company, const QString& subjectId, const char* status, const char* importedAt, const char* hashDigit)
+    {
+        seed.exec(u"INSERT INTO public.tacho_imports (company_id, subject_id, file_name, driver_card_number, imported_at, storage_path, "
+                  "content_sha256, byte_size, parser_version, parse_status) VALUES ($1::uuid, $2::uuid, 'card.ddd', 'C1', $3::timestamptz, "
+                  "'x/card.ddd', repeat($4, 64), 10, '1', $5)"_qs,
+            {company.toStdString(), subjectId.toStdString(), importedAt, hashDigit, status});
+    }
+
+    quorvane::testing::AccountSeed seed;
+};
+
+TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndSyncs)
+{
+    const QString company = seed.createCompany(u"Health Transport"_qs);
+    const std::string c = company.toStdString();
+    const QString worker = insert(u"INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan Linked') RETURNING id::text"_qs, {c});
+    const QString truck = insert(u"INSERT INTO public.trucks (company_id, plate_number) VALUES ($1::uuid, 'CB1234AB') RETURNING id::text"_qs, {c});
+    auto office = member(company, u"member"_qs);
+    EXPECT_TRUE(runTask(office->repository->fetchDataHealth(company)).isEmpty()) << "no identity yet";
+
+    // Names sort the list (descending): each name says what its identity holds.
+    const QString linked = subject(company, "driver", "s9 worker linked", worker);
+    day(company, linked, 1, "ddd", 1700);
+    day(company, linked, 3, "range_gps", 1900);  // written last: its source is the newest update
+    download(company, linked, "parsed", "2024-05-03T10:00:00Z", "a");
+    download(company, linked, "partial", "2024-06-03T10:00:00Z", "b");
+    subject(company, "driver", "s8 unlinked today");
+    day(company, subject(company, "driver", "s8 unlinked today 2"), 0);
+    const QString twoDays = subject(company, "driver", "s7 linked two days", worker);
+    day(company, twoDays, 2);
+    const QString fiveDays = subject(company, "driver", "s6 linked five days", worker);
+    day(company, fiveDays, 5);
+    const QString future = subject(company, "driver", "s5 linked tomorrow", worker);
+    day(company, future, -1);
+    const QString vehicle = subject(company, "vehicle", "s4 CB1234AB", {}, truck);
+    day(company, vehicle, 0, "ddd", nullptr,
+        R"([{"durationMinutes": 30, "cardInserted": false}, {"durationMinutes": 45, "cardInserted": false},
+            {"durationMinutes": 60, "cardInserted": true}, {"durationMinutes": 20}])");
+    const QString failed = subject(company, "driver", "s3 bound failing", worker);
+    day(company, failed, 0);
+    const QString recovered = subject(company, "driver", "s2 bound recovered");
+    const QString blank = subject(company, "driver", "s1 bound blank error");
+    subject(company, "driver", "s0 inactive", {}, {}, false);
+    const auto bind = [&](const QString& subjectId, const char* provider, const char* account) {
+        seed.exec(u"INSERT INTO public.tacho_source_bindings (company_id, subject_id, provider, provider_account_id, external_id) "
+                  "VALUES ($1::uuid, $2::uuid, $3, $4::uuid, $2)"_qs, {c, subjectId.toStdString(), provider, account});
+    };
+    const auto run = [&](const char* account, const char* status, nlohmann::json error, int hoursAgo) {
+        seed.exec(u"INSERT INTO public.tacho_sync_runs (company_id, provider_account_id, provider, status, started_at, finished_at, error_message) "
+                  "VALUES ($1::uuid, $2::uuid, 'range_gps', $3, now() - make_interval(hours => $5::int), now() - make_interval(hours => $5::int), $4)"_qs,
+            {c, account, status, error, hoursAgo});
+    };
+    constexpr const char* failing = "00000000-0000-4000-8000-00000000000a";
+    constexpr const char* healed = "00000000-0000-4000-8000-00000000000b";
+    constexpr const char* spaces = "00000000-0000-4000-8000-00000000000c";
+    bind(failed, "eurowag", failing);
+    bind(recovered, "range_gps", healed);
+    bind(blank, "advance_gps", spaces);
+    run(failing, "success", nullptr, 5);
+    run(failing, "failed", "Provider refused the login", 1);
+    run(healed, "failed", "Provider timed out", 5);
+    run(healed, "success", nullptr, 1);
+    run(spaces, "failed", "   ", 1);
+
+    const QList<TachoSubjectHealth> health = runTask(office->repository->fetchDataHealth(company));
+    struct Expected {
+        const char* name;
+        TachoDataHealthStatus status;
+        const char* message;
+        const char* source;
+    };
+    const Expected expected[] = {
+        {"Ivan Linked", TachoDataHealthStatus::healthy, "Coverage is current", "RangeGPS API"},
+        {"s8 unlinked today 2", TachoDataHealthStatus::attention, "Link this identity to an ERP record", "DDD file"},
+        {"s8 unlinked today", TachoDataHealthStatus::noData, "No tachograph timeline has been collected", "No source"},
+        {"Ivan Linked", TachoDataHealthStatus::attention, "Coverage is not current", "DDD file"},
+        {"Ivan Linked", TachoDataHealthStatus::stale, "Coverage is 5 days behind", "DDD file"},
+        {"Ivan Linked", TachoDataHealthStatus::healthy, "Coverage is current", "DDD file"},
+        {"s4 CB1234AB", TachoDataHealthStatus::healthy, "Coverage is current", "DDD file"},
+        {"Ivan Linked", TachoDataHealthStatus::failed, "The latest provider sync needs attention", "DDD file"},
+        {"s2 bound recovered", TachoDataHealthStatus::noData, "No tachograph timeline has been collected", "RangeGPS API"},
+        {"s1 bound blank error", TachoDataHealthStatus::noData, "No tachograph timeline has been collected", "AdvanceGPS API"},
+    };
+    ASSERT_EQ(health.size(), qsizetype(std::size(expected))) << "the inactive identity is left out";
+    for (qsizetype i = 0; i < health.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(health[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(health[i].status, expected[i].status);
+        EXPECT_EQ(health[i].coverageMessage, QString::fromUtf8(expected[i].message));
+        EXPECT_EQ(health[i].effectiveSource, QString::fromUtf8(expected[i].source));
+    }
+    EXPECT_EQ(health[0].latestOdometer, 1900) << "the largest odometer of the recent days";
+    EXPECT_EQ(health[0].coverageDate, QDateTime::currentDateTimeUtc().date().addDays(-1)) << "the newest day, not the newest update";
+    ASSERT_TRUE(health[0].rawArchiveDate) << "only a parsed download counts as archived";
+    EXPECT_EQ(health[0].rawArchiveDate->toIsoUtc(), u"2024-05-03T10:00:00.000000Z"_qs);
+    EXPECT_FALSE(health[4].rawArchiveDate);
+    EXPECT_EQ(health[6].cardAbsentMinutes, 75) << "a missing flag is not a card left out";
+    EXPECT_TRUE(health[6].isVehicle());
+    EXPECT_EQ(health[7].lastError, u"Provider refused the login"_qs);
+    EXPECT_FALSE(health[8].lastError) << "the account's last run succeeded";
+    EXPECT_FALSE(health[9].lastError) << "a blank error is none";
+
+    // Another company's member reads none of it.
+    const QString other = seed.createCompany(u"Other Health"_qs);
+    auto stranger = member(other, u"owner"_qs);
+    EXPECT_TRUE(runTask(stranger->repository->fetchDataHealth(company)).isEmpty());
+    auto driver = member(company, u"driver"_qs);
+    EXPECT_TRUE(runTask(driver->repository->fetchDataHealth(company)).isEmpty()) << "drivers read no tachograph data";
+}
+
+TEST_F(TachoDataHealthTest, snapshotsOfAPeriodAreWholeBulgarianDaysNewestFirstAtMostAHundred)
+{
+    const QString company = seed.createCompany(u"Snapshot Transport"_qs);
+    const std::string c = company.toStdString();
+    const QString worker = insert(u"INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Petar Snap') RETURNING id::text"_qs, {c});
+    const QString named = subject(company, "driver", "Card Name", worker);
+    const QString placeholder = subject(company, "driver", "API_4711");
+    const auto snap = [&](const QString& subjectId, const char* day, const char* at, const char* counters) {
+        seed.exec(u"INSERT INTO public.tacho_snapshot_history (company_id, subject_id, provider, snapshot_date, captured_at, counters) "
+                  "VALUES ($1::uuid, $2::uuid, 'range_gps', $3::date, $4::timestamptz, $5::jsonb)"_qs,
+            {c, subjectId.toStdString(), day, at, counters});
+    };
+    // 10 July in Sofia (summer time): from 9 July 21:00 UTC to 10 July 21:00 UTC.
+    snap(named, "2024-07-09", "2024-07-09T20:59:59Z", "{}");
+    snap(named, "2024-07-10", "2024-07-09T21:00:00Z", R"({"current_activity": "driving", "daily_driving_minutes": 125})");
+    snap(placeholder, "2024-07-10", "2024-07-10T20:59:00Z", R"({"provider_counters": {"TACHO.RTNB.DR1": "00:45"}})");
+    snap(named, "2024-07-11", "2024-07-10T21:00:00Z", "{}");
+    auto office = member(company, u"member"_qs);
+    const auto [start, end] = tachoSnapshotPeriod(QDate(2024, 7, 10), QDate(2024, 7, 10));
+    EXPECT_EQ(start.toIsoUtc(), u"2024-07-09T21:00:00.000000Z"_qs);
+    const Json rows = runTask(office->repository->fetchSnapshotHistory(company, start, end));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(tachoSnapshotTitle(rows[0], Language::english), u"Unknown driver · RangeGPS"_qs);
+    EXPECT_EQ(tachoSnapshotDetails(rows[0], Language::english), u"Until next break: 00:45"_qs);
+    EXPECT_EQ(tachoSnapshotTitle(rows[1], Language::bulgarian), u"Petar Snap · RangeGPS"_qs) << "the linked worker's name first";
+    EXPECT_EQ(tachoSnapshotSubtitle(rows[1], Language::english), u"10 Jul 2024 00:00"_qs);
+    EXPECT_EQ(tachoSnapshotDetails(rows[1], Language::english), u"Observed activity: Drive\nDrive: 125 min"_qs);
+
+    // A long period answers the newest 100; another company sees none.
+    seed.exec(u"INSERT INTO public.tacho_snapshot_history (company_id, subject_id, provider, snapshot_date, captured_at, counters) "
+              "SELECT $1::uuid, $2::uuid, 'eurowag', d::date, d + interval '12 hours', '{}' FROM generate_series('2024-01-01'::date, "
+              "'2024-04-30'::date, interval '1 day') d"_qs, {c, placeholder.toStdString()});
+    const auto [yearStart, yearEnd] = tachoSnapshotPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    const Json page = runTask(office->repository->fetchSnapshotHistory(company, yearStart, yearEnd));
+    ASSERT_EQ(page.size(), std::size_t(kTachoSnapshotPageSize));
+    EXPECT_EQ(tachoSnapshotSubtitle(page[0], Language::english), u"11 Jul 2024 00:00"_qs);
+    auto stranger = member(seed.createCompany(u"Other Snapshots"_qs), u"owner"_qs);
+    EXPECT_TRUE(runTask(stranger->repository->fetchSnapshotHistory(company, yearStart, yearEnd)).empty());
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,506 @@
+// The links of saved imports and driver identities to the company's workers and trucks, on the
+// import's page and the driver-hours tiles, against the real local backend: owners link through
+// the pickers or a created record, unlink, and every change is counted once; other members read
+// the link without any action.
+
+#ifndef Q_MOC_RUN
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "people/api/PeopleProviders.h"
+#include "tachograph/api/TachoLinkForms.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/live/TachoImportsLive.h"
+#include "tachograph/parse/DddParser.h"
+#include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/ui/TachoImportDetailPage.h"
+#include "tachograph/ui/TachoImportLinkPanel.h"
+#include "tachograph/ui/TachoLinkPickers.h"
+#include "tachograph/ui/TachoPageParts.h"
+#include "tachograph/ui/TachoScreen.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/tacho/TachoDownloadBuilder.h"
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+namespace links {
+
+using namespace tacho::testing;
+using quorvane::testing::runTask;
+using quorvane::testing::waitUntil;
+
+const QList<Change> kUnitDay = {{Act::availability, 0}, {Act::driving, 360}, {Act::work, 600}, {Act::rest, 1000}};
+
+// Answers the next picker that shows, once it does.
+void answerPicker(std::function<void(TachoLinkPicker*)> answer, int triesLeft = 400)
+{
+    QTimer::singleShot(20, [answer = std::move(answer), triesLeft] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* picker = qobject_cast<TachoLinkPicker*>(widget); picker && picker->isVisible()) {
+                answer(picker);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            answerPicker(answer, triesLeft - 1);
+    });
+}
+
+QStringList entryTitles(TachoLinkPicker* picker)
+{
+    QCoreApplication::processEvents();
+    QStringList titles;
+    for (QPushButton* entry : picker->findChildren<QPushButton*>(u"tachoLinkPickerEntry"_qs))
+        if (entry->isVisibleTo(picker))
+            titles << entry->findChild<QLabel*>(u"tachoLinkPickerEntryTitle"_qs)->text();
+    return titles;
+}
+
+void chooseEntry(TachoLinkPicker* picker, const QString& title)
+{
+    for (QPushButton* entry : picker->findChildren<QPushButton*>(u"tachoLinkPickerEntry"_qs))
+        if (entry->isVisibleTo(picker) && entry->findChild<QLabel*>(u"tachoLinkPickerEntryTitle"_qs)->text() == title) {
+            entry->click();
+            return;
+        }
+    ADD_FAILURE() << "no entry " << title.toStdString();
+    picker->reject();
+}
+
+QPushButton* visibleButton(QWidget* root, const QString& name)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>(name))
+        if (button->isVisible())
+            return button;
+    return nullptr;
+}
+
+bool shownText(QWidget* root, const QString& name, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>(name))
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
+class TachoLinkPanelTest : public ::testing::Test {
+protected:
+    struct Session {
+        std::unique_ptr<BackendClient> client = quorvane::testing::newBackendClient();
+        RealtimeTokenKeeper keeper;
+        std::unique_ptr<ProviderContainer> app;
+        std::unique_ptr<ProviderContainer> account;
+    };
+
+    // A company key load still in flight when its session ends is not safe (core/encryption): the
+    // windows go first, then the test waits for every session's load to end.
+    ~TachoLinkPanelTest() override
+    {
+        window.reset();
+        for (const auto& session : sessions)
+            waitUntil([&] { return !session->app->read(encryptionServiceProvider).keyLoadInFlight(); }, 15000);
+    }
+
+    // The session lives as long as the test's fixture, so that the windows, which go first, never
+    // outlive the containers their pages read.
+    Session* signIn(const QString& role, TachoLinkForms forms = {})
+    {
+        auto& session = sessions.emplace_back(std::make_unique<Session>());
+        session->keeper.start(*session->client);
+        const QString userId = seed.signInMember(*session->client, companyId, u"tacholink"_qs, u"Office"_qs, role);
+        session->app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*session->client), tachoLinkFormsProvider.overrideWithValue(std::move(forms))}, clock);
+        session->account = std::make_unique<ProviderContainer>(*session->app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId))});
+        return session.get();
+    }
+
+    QString save(Session& session, const QByteArray& bytes, const QString& name)
+    {
+        const tacho::ParseOutcome outcome = tacho::parseDddFile(bytes, name, clock.now());
+        EXPECT_TRUE(outcome.file) << name.toStdString();
+        const auto saved = runTask(session.account->read(tachoRepositoryProvider).saveImport(bytes, *outcome.file));
+        EXPECT_TRUE(saved) << name.toStdString();
+        return saved ? saved->importId : QString();
+    }
+
+    QString insert(const char* sql)
+    {
+        return seed.value(QString::fromUtf8(sql), Json::array({companyId.toStdString()})).value_or(QString());
+    }
+
+    QString column(const char* sql, const QString& id)
+    {
+        return seed.value(QString::fromUtf8(sql), Json::array({id.toStdString()})).value_or(u"null"_qs);
+    }
+
+    TachoImportDetailPage* showPage(Session& session, const QString& importId, TachoImportDetailPage::Dependencies extra = {})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(900, 760);
+        host = new MessageHost(window.get(), clock);
+        TachoImportDetailPage::Dependencies deps = std::move(extra);
+        deps.account = session.account.get();
+        deps.importId = importId;
+        deps.confirm = [](QWidget*, QString, QString, QString) -> QCoro::Task<std::optional<bool>> { co_return false; };
+        deps.back = [] {};
+        auto* page = new TachoImportDetailPage(std::move(deps), window.get());
+        page->resize(window->size());
+        window->show();
+        return page;
+    }
+
+    TachoImportLinkPanel* panelOf(QWidget* page)
+    {
+        TachoImportLinkPanel* shown = nullptr;
+        waitUntil([&] {
+            for (auto* panel : page->findChildren<TachoImportLinkPanel*>())
+                if (panel->isVisible())
+                    shown = panel;
+            return shown != nullptr;
+        }, 15000);
+        return shown;
+    }
+
+    // Waits for the message to show, then lets its 4 s pass, so that the next one shows.
+    bool message(const QString& text)
+    {
+        if (!waitUntil([&] { return host->currentText() == text; }, 15000))
+            return false;
+        clock.advance(std::chrono::seconds(5));
+        return true;
+    }
+
+    qint64 revision(Session& session) { return session.account->read(tachoLinkRevisionProvider); }
+
+    quorvane::testing::AccountSeed seed;
+    quorvane::testing::ManualClock clock{*Instant::parseIso(u"2026-12-20T09:00:00Z"_qs)};
+    QString companyId = seed.createCompany(u"Tacho Link Transport"_qs);
+    std::vector<std::unique_ptr<Session>> sessions;
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+};
+
+TEST_F(TachoLinkPanelTest, OwnersLinkACardToAWorkerByPickerOrCreatedAndUnlinkIt)
+{
+    const QString maria = insert("INSERT INTO public.workers (company_id, name, job_title) VALUES ($1::uuid, 'Maria Ivanova', 'Driver') "
+                                 "RETURNING id::text");
+    insert("INSERT INTO public.workers (company_id, name, is_active) VALUES ($1::uuid, 'Gone Petrov', false) RETURNING id::text");
+    const QString created = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan Petrov') RETURNING id::text");
+    QStringList formAsked;
+    TachoLinkForms forms;
+    forms.createWorker = [&](QWidget*, ProviderContainer&, QString name, QString jobTitle) -> QCoro::Task<std::optional<Worker>> {
+        formAsked << name << jobTitle;
+        Worker worker;
+        worker.id = created;
+        worker.name = name;
+        worker.isActive = true;
+        co_return worker;
+    };
+    auto owner = signIn(u"owner"_qs, forms);
+    const QString importId = save(*owner, cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120)}, 200, 150)),
+        u"card.ddd"_qs);
+    TachoImportDetailPage* page = showPage(*owner, importId);
+    TachoImportLinkPanel* panel = panelOf(page);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->property("vehicleUnit").toBool());
+    ASSERT_TRUE(waitUntil([&] { return shownText(panelOf(page), u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
+    EXPECT_TRUE(visibleButton(page, u"tachoCreateWorker"_qs));
+    EXPECT_FALSE(visibleButton(page, u"tachoUnlinkWorker"_qs));
+    testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker"_qs);
+
+    // The picker starts on the holder's name and offers active workers only.
+    ASSERT_TRUE(waitUntil([&] { return owner->account->read(workersStreamProvider).hasValue(); }, 15000));
+    const qint64 before = revision(*owner);
+    QString startedWith;
+    QStringList everyone;
+    QStringList searched;
+    answerPicker([&](TachoLinkPicker* picker) {
+        auto* search = picker->findChild<QLineEdit*>(u"tachoLinkPickerSearch"_qs);
+        startedWith = search->text();
+        search->clear();
+        everyone = entryTitles(picker);
+        search->setText(u"driv"_qs);
+        searched = entryTitles(picker);
+        testing::saveThemedPictures(picker, u"tacho-worker-link-picker"_qs);
+        chooseEntry(picker, u"Maria Ivanova"_qs);
+    });
+    visibleButton(page, u"tachoLinkExisting"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT worker_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == maria; }, 15000));
+    EXPECT_EQ(startedWith, u"Ivan Petrov"_qs);
+    EXPECT_EQ(everyone.size(), 2) << everyone.join(u", "_qs).toStdString();
+    EXPECT_FALSE(everyone.contains(u"Gone Petrov"_qs));
+    EXPECT_EQ(searched, QStringList{u"Maria Ivanova"_qs});
+    EXPECT_EQ(column("SELECT s.worker_id::text FROM public.tacho_subjects s JOIN public.tacho_imports i ON i.subject_id = s.id "
+                     "WHERE i.id = $1::uuid", importId), maria);
+    ASSERT_TRUE(message(u"Linked Maria Ivanova to tachograph import."_qs)) << host->currentText().toStdString();
+    EXPECT_EQ(revision(*owner), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"Maria Ivanova"_qs); }, 15000));
+    EXPECT_TRUE(shownText(page, u"tachoLinkedDetail"_qs, u"Driver"_qs));
+    EXPECT_EQ(visibleButton(page, u"tachoLinkExisting"_qs)->text(), u"Change link"_qs);
+    EXPECT_EQ(visibleButton(page, u"tachoCreateWorker"_qs)->text(), u"Create new"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-link-panel-worker-linked"_qs);
+
+    // "Create new" fills the worker form from the holder and links what it saved.
+    visibleButton(page, u"tachoCreateWorker"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT worker_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == created; }, 15000));
+    EXPECT_EQ(formAsked, (QStringList{u"Ivan Petrov"_qs, u"Driver"_qs}));
+    ASSERT_TRUE(message(u"Linked Ivan Petrov to tachograph import."_qs)) << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"Ivan Petrov"_qs); }, 15000));
+
+    ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoUnlinkWorker"_qs); return b && b->isEnabled(); }, 15000));
+    visibleButton(page, u"tachoUnlinkWorker"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(worker_id::text, 'null') FROM public.tacho_imports WHERE id = $1::uuid", importId) == u"null"_qs; }, 15000));
+    ASSERT_TRUE(message(u"Worker link removed from tachograph import."_qs)) << host->currentText().toStdString();
+    EXPECT_EQ(revision(*owner), before + 3);
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
+
+    // Another member reads the link state without any action.
+    window.reset();
+    auto member = signIn(u"member"_qs);
+    page = showPage(*member, importId);
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No worker linked yet"_qs); }, 15000));
+    EXPECT_FALSE(visibleButton(page, u"tachoLinkExisting"_qs));
+    EXPECT_FALSE(visibleButton(page, u"tachoCreateWorker"_qs));
+}
+
+TEST_F(TachoLinkPanelTest, AVehicleUnitIsLinkedToATruckNeverATrailerAndTheTruckTakesTheWorkersPlace)
+{
+    const QString truck = insert("INSERT INTO public.trucks (company_id, plate_number, make, model) VALUES ($1::uuid, 'CB1234AB', "
+                                 "'Volvo', 'FH') RETURNING id::text");
+    const QString trailer = insert("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) VALUES ($1::uuid, 'CB0001EE', "
+                                   "'trailer') RETURNING id::text");
+    const QString added = insert("INSERT INTO public.trucks (company_id, plate_number) VALUES ($1::uuid, 'CB5555AB') RETURNING id::text");
+    const QString worker = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Ivan') RETURNING id::text");
+    auto owner = signIn(u"owner"_qs);
+    const QString importId = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
+        u"unit.ddd"_qs);
+    runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(importId, worker));
+    // The fleet's form answers the saved truck; it is asked for the download's plate.
+    QString plateAsked;
+    TachoImportDetailPage::Dependencies deps;
+    deps.addTruck = [&](QString plate, std::function<void(const std::optional<Truck>&)> onResult) {
+        plateAsked = plate;
+        Truck saved;
+        saved.id = added;
+        saved.plateNumber = u"CB5555AB"_qs;
+        QTimer::singleShot(0, [onResult, saved] { onResult(saved); });
+    };
+    TachoImportDetailPage* page = showPage(*owner, importId, std::move(deps));
+    TachoImportLinkPanel* panel = panelOf(page);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->property("vehicleUnit").toBool());
+    ASSERT_TRUE(waitUntil([&] { return shownText(panelOf(page), u"tachoLinkNone"_qs, u"No truck linked yet"_qs); }, 15000));
+    EXPECT_FALSE(visibleButton(page, u"tachoUnlinkTruck"_qs));
+
+    ASSERT_TRUE(waitUntil([&] { return owner->account->read(fleetTrucksStreamProvider).hasValue(); }, 15000));
+    const qint64 before = revision(*owner);
+    QString startedWith;
+    QStringList offered;
+    answerPicker([&](TachoLinkPicker* picker) {
+        auto* search = picker->findChild<QLineEdit*>(u"tachoLinkPickerSearch"_qs);
+        startedWith = search->text();
+        search->clear();
+        offered = entryTitles(picker);
+        testing::saveThemedPictures(picker, u"tacho-truck-link-picker"_qs);
+        chooseEntry(picker, u"CB1234AB"_qs);
+    });
+    ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoLinkTruck"_qs); return b && b->isEnabled(); }, 15000));
+    visibleButton(page, u"tachoLinkTruck"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT truck_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == truck; }, 15000))
+        << host->currentText().toStdString() << " offered " << offered.join(u", "_qs).toStdString();
+    EXPECT_EQ(startedWith, u"CB1234AB"_qs);
+    EXPECT_TRUE(offered.contains(u"CB1234AB"_qs) && offered.contains(u"CB5555AB"_qs)) << offered.join(u", "_qs).toStdString();
+    EXPECT_FALSE(offered.contains(u"CB0001EE"_qs));
+    EXPECT_EQ(column("SELECT coalesce(worker_id::text, 'null') FROM public.tacho_imports WHERE id = $1::uuid", importId), u"null"_qs);
+    EXPECT_EQ(column("SELECT coalesce(s.worker_id::text, 'null') || '/' || s.truck_id::text FROM public.tacho_subjects s "
+                     "JOIN public.tacho_imports i ON i.subject_id = s.id WHERE i.id = $1::uuid", importId), u"null/"_qs + truck);
+    ASSERT_TRUE(message(u"Linked truck CB1234AB to tachograph import."_qs)) << host->currentText().toStdString();
+    EXPECT_EQ(revision(*owner), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkedName"_qs, u"CB1234AB"_qs); }, 15000));
+    EXPECT_TRUE(shownText(page, u"tachoLinkedDetail"_qs, u"Volvo FH"_qs));
+    EXPECT_EQ(visibleButton(page, u"tachoLinkTruck"_qs)->text(), u"Change truck"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-link-panel-truck-linked"_qs);
+
+    // "Add truck" opens the fleet's form with the download's plate and links the truck it saved.
+    answerPicker([](TachoLinkPicker* picker) { picker->findChild<QPushButton*>(u"tachoLinkPickerCreate"_qs)->click(); });
+    visibleButton(page, u"tachoLinkTruck"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT truck_id::text FROM public.tacho_imports WHERE id = $1::uuid", importId) == added; }, 15000));
+    EXPECT_EQ(plateAsked, u"CB1234AB"_qs);
+    ASSERT_TRUE(message(u"Linked truck CB5555AB to tachograph import."_qs)) << host->currentText().toStdString();
+
+    // A link to a trailer made elsewhere does not count as linked.
+    seed.exec(u"UPDATE public.tacho_imports SET truck_id = $2::uuid WHERE id = $1::uuid"_qs,
+        Json::array({importId.toStdString(), trailer.toStdString()}));
+    owner->account->read(tachoImportsLiveProvider).refresh();
+    ASSERT_TRUE(waitUntil([&] { return shownText(page, u"tachoLinkNone"_qs, u"No truck linked yet"_qs); }, 15000));
+    seed.exec(u"UPDATE public.tacho_imports SET truck_id = $2::uuid WHERE id = $1::uuid"_qs,
+        Json::array({importId.toStdString(), truck.toStdString()}));
+    owner->account->read(tachoImportsLiveProvider).refresh();
+    ASSERT_TRUE(waitUntil([&] { auto* b = visibleButton(page, u"tachoUnlinkTruck"_qs); return b && b->isEnabled(); }, 15000));
+    visibleButton(page, u"tachoUnlinkTruck"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(truck_id::text, 'null') FROM public.tacho_imports WHERE id = $1::uuid", importId) == u"null"_qs; }, 15000));
+    ASSERT_TRUE(message(u"Truck link removed from tachograph import."_qs)) << host->currentText().toStdString();
+}
+
+TEST_F(TachoLinkPanelTest, ADriverTileLinksItsIdentityForOwnersOnly)
+{
+    const QString subject = insert("INSERT INTO public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                                   "VALUES ($1::uuid, 'driver', 'API_1234', 'C-TILE') RETURNING id::text");
+    const QString maria = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Maria Ivanova') RETURNING id::text");
+    auto owner = signIn(u"owner"_qs);
+    window = std::make_unique<QWidget>();
+    window->resize(900, 500);
+    host = new MessageHost(window.get(), clock);
+    auto* card = new DriverHoursCard(owner->account.get(), window.get());
+    card->resize(window->size());
+    window->show();
+    TachoSubjectLinkControl* control = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        control = card->findChild<TachoSubjectLinkControl*>();
+        return control && control->isVisible();
+    }, 15000)) << (card->findChild<QLabel*>(u"driverHoursMessage"_qs) ? card->findChild<QLabel*>(u"driverHoursMessage"_qs)->text().toStdString()
+                                                                    : std::string("tiles: ") + std::to_string(card->findChildren<QWidget*>(u"driverHoursTile"_qs).size())
+                                                                          + " controls: " + std::to_string(card->findChildren<TachoSubjectLinkControl*>().size())
+                                                                          + " manager: " + std::to_string(isTachoManager(*owner->account)));
+    EXPECT_EQ(control->property("subjectId").toString(), subject);
+    const qint64 before = revision(*owner);
+    QString startedWith = u"unset"_qs;
+    answerPicker([&](TachoLinkPicker* picker) {
+        startedWith = picker->findChild<QLineEdit*>(u"tachoLinkPickerSearch"_qs)->text();
+        chooseEntry(picker, u"Maria Ivanova"_qs);
+    });
+    visibleButton(control, u"tachoSubjectLink"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(worker_id::text, 'null') FROM public.tacho_subjects WHERE id = $1::uuid", subject) == maria; }, 15000));
+    // A placeholder name is no search text.
+    EXPECT_EQ(startedWith, QString());
+    ASSERT_TRUE(message(u"Linked Maria Ivanova to tachograph import."_qs)) << host->currentText().toStdString();
+    EXPECT_EQ(revision(*owner), before + 1);
+    // The tile is read again with its link, and unlinked from there.
+    TachoSubjectLinkControl* shownControl = nullptr;
+    QToolButton* unlink = nullptr;
+    auto findUnlink = [&] {
+        shownControl = nullptr;
+        unlink = nullptr;
+        for (auto* each : card->findChildren<TachoSubjectLinkControl*>())
+            if (each->isVisible())
+                shownControl = each;
+        for (QToolButton* button : shownControl ? shownControl->findChildren<QToolButton*>(u"tachoSubjectUnlink"_qs) : QList<QToolButton*>())
+            if (button->isVisible() && button->isEnabled())
+                unlink = button;
+        return unlink != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(findUnlink, 15000));
+    EXPECT_EQ(visibleButton(shownControl, u"tachoSubjectLink"_qs)->text(), u"Change link"_qs);
+    // The pictures change the language and theme, and the card builds its tiles again.
+    testing::saveThemedPictures(window.get(), u"tacho-driver-tile-link"_qs);
+    ASSERT_TRUE(waitUntil(findUnlink, 15000));
+    unlink->click();
+    ASSERT_TRUE(waitUntil([&] { return column("SELECT coalesce(worker_id::text, 'null') FROM public.tacho_subjects WHERE id = $1::uuid", subject) == u"null"_qs; }, 15000));
+    ASSERT_TRUE(message(u"Worker link removed from tachograph import."_qs)) << host->currentText().toStdString();
+
+    window.reset();
+    auto member = signIn(u"member"_qs);
+    window = std::make_unique<QWidget>();
+    window->resize(900, 500);
+    card = new DriverHoursCard(member->account.get(), window.get());
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return card->findChild<QWidget*>(u"driverHoursTile"_qs) != nullptr; }, 15000));
+    EXPECT_EQ(card->findChild<TachoSubjectLinkControl*>(), nullptr);
+}
+
+// The saved imports' cards on the tachograph page: each names its linked worker or truck, what the
+// download says it is, and offers the delete to owners and admins only.
+TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
+{
+    const QString maria = insert("INSERT INTO public.workers (company_id, name) VALUES ($1::uuid, 'Maria Ivanova') RETURNING id::text");
+    const QString trailer = insert("INSERT INTO public.trucks (company_id, plate_number, vehicle_type) VALUES ($1::uuid, 'CB0001EE', "
+                                   "'trailer') RETURNING id::text");
+    Session* owner = signIn(u"owner"_qs);
+    const QString card = save(*owner, cardFile(CardHolder{}, cardActivityData({syntheticDay(QDate(2026, 12, 1), 4, 120)}, 200, 150)),
+        u"card.ddd"_qs);
+    const QString unit = save(*owner, vuGen1Overview("YS2R4X20005399401", "CB1234AB") + vuGen1Activities({QDate(2026, 12, 1), 5000, kUnitDay}),
+        u"unit.ddd"_qs);
+    runTask(owner->account->read(tachoRepositoryProvider).linkImportWorker(card, maria));
+    // A truck id that names a trailer counts as a link to no truck of the fleet.
+    seed.exec(u"UPDATE public.tacho_imports SET truck_id = $2::uuid WHERE id = $1::uuid"_qs,
+        Json::array({unit.toStdString(), trailer.toStdString()}));
+
+    auto showList = [&](Session& session) {
+        window = std::make_unique<QWidget>();
+        window->resize(1300, 900);
+        host = new MessageHost(window.get(), clock);
+        DddImportButton::Dependencies deps;
+        deps.account = session.account.get();
+        auto* screen = new TachoScreen(std::move(deps), window.get());
+        screen->resize(window->size());
+        window->show();
+        return screen;
+    };
+    auto cardOf = [](QWidget* root, const QString& id) -> QPushButton* {
+        for (QPushButton* row : root->findChildren<QPushButton*>(u"tachoImportRow"_qs))
+            if (row->isVisible() && row->property("importId").toString() == id)
+                return row;
+        return nullptr;
+    };
+    auto text = [](QWidget* row, const char* name) {
+        QLabel* label = row ? row->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label ? label->text() : QString();
+    };
+    TachoScreen* screen = showList(*owner);
+    ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, card), "savedImportTitle") == u"Maria Ivanova"_qs; }, 15000))
+        << text(cardOf(screen, card), "savedImportTitle").toStdString();
+    EXPECT_EQ(text(cardOf(screen, card), "savedImportLinkText"), u"Worker: Maria Ivanova"_qs);
+    EXPECT_EQ(text(cardOf(screen, card), "savedImportKindText"), u"Driver"_qs);
+    ASSERT_TRUE(cardOf(screen, unit));
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportTitle"), u"CB1234AB"_qs);
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportLinkText"), u"Truck linked"_qs);
+    EXPECT_EQ(text(cardOf(screen, unit), "savedImportKindText"), u"Truck"_qs);
+    ASSERT_TRUE(waitUntil([&] { return text(cardOf(screen, unit), "savedImportIdentifier") == u"VIN: YS2R4X20005399401"_qs; }, 15000))
+        << text(cardOf(screen, unit), "savedImportIdentifier").toStdString();
+    EXPECT_TRUE(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs));
+    // The pictures show the whole page down to the cards.
+    window->resize(1300, 2600);
+    screen->resize(window->size());
+    // Each switch of theme or language builds the list again: each picture waits for its cards.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        waitUntil([&] { return cardOf(screen, card) && cardOf(screen, unit); }, 15000);
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-import-cards-"_qs + suffix + u".png"_qs));
+    });
+
+    // The workers list opens the company's key first. The process holds one key service, as the
+    // application holds one account: the next account signs in once this load is over.
+    ASSERT_TRUE(waitUntil([&] { return !owner->account->read(workersStreamProvider).isLoading(); }, 15000));
+    Session* member = signIn(u"member"_qs);
+    screen = showList(*member);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) != nullptr; }, 15000));
+    EXPECT_EQ(cardOf(screen, card)->findChild<QToolButton*>(u"savedImportDelete"_qs), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !member->account->read(workersStreamProvider).isLoading(); }, 15000));
+}
+
+} // namespace links
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,276 @@
+#include "tachograph/ui/SavedImportCard.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "tachograph/import/TachoDayRange.h"
+#include "tachograph/ui/TachoPageParts.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace savedImportCardTexts {
+constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
+constexpr TextPair plate{"Plate", "Рег. номер"};
+constexpr TextPair deleteTip{"Delete", "Изтрий"};
+constexpr TextPair totalsLoading{"Loading period totals...", "Зареждане на обобщенията за периода..."};
+constexpr TextPair totalsFailed{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
+constexpr TextPair totalsNone{"No period totals available yet.", "Все още няма налични обобщения за периода."};
+constexpr TextPair days{"days", "Дни"};
+constexpr TextPair drive{"Drive", "Шофиране"};
+constexpr TextPair restTotal{"Rest", "Почивка"};
+constexpr TextPair work{"Work", "Работа"};
+constexpr TextPair avail{"Avail.", "На разположение"};
+constexpr TextPair distance{"Distance", "Разстояние"};
+constexpr TextPair truck{"Truck", "Камион"};
+constexpr TextPair noTruck{"No truck linked", "Няма свързан камион"};
+constexpr TextPair truckLinked{"Truck linked", "Има свързан камион"};
+constexpr TextPair worker{"Worker", "Служител"};
+constexpr TextPair noWorker{"No worker linked", "Няма свързан служител"};
+constexpr TextPair workerLinked{"Worker linked", "Има свързан служител"};
+} // namespace savedImportCardTexts
+
+namespace {
+
+constexpr char16_t kFlagGlyph = 0xe153;
+constexpr char16_t kCalendarGlyph = 0xe935;
+constexpr char16_t kClockGlyph = 0xe8b5;
+constexpr char16_t kChevronGlyph = 0xe5cc;
+constexpr char16_t kDeleteGlyph = 0xe872;
+
+bool isUnit(const TachoImportRecord& record)
+{
+    return record.driverCardNumber.startsWith(u"VU_");
+}
+
+// A label that never widens its row: what does not fit is cut.
+QLabel* cutLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, name, parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QWidget* chip(const QString& objectName, const QString& label, const QString& value, const QColor& tint, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(objectName);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 6px; }").arg(objectName, tint.name()));
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(0);
+    QLabel* text = plainTextLabel(label + QStringLiteral(": "), box);
+    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    row->addWidget(text);
+    row->addWidget(plainTextLabel(value, QStringLiteral("savedImportChipValue"), box));
+    return box;
+}
+
+QLabel* glyphLabel(char16_t glyph, const QColor& color, int size, QWidget* parent)
+{
+    QLabel* icon = plainTextLabel(QString(), parent);
+    icon->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return icon;
+}
+
+} // namespace
+
+QString savedImportCardTitle(const SavedImportCardInput& input, Language language)
+{
+    if (input.linkedWorker)
+        return input.linkedWorker->name;
+    if (isUnit(input.record)) {
+        // A vehicle unit's names when it has any, else its card number as stored, "VU_" and all.
+        QStringList parts;
+        for (const std::optional<QString>& part : {input.record.driverFirstName, input.record.driverLastName})
+            if (part && !part->trimmed().isEmpty())
+                parts << part->trimmed();
+        return parts.isEmpty() ? input.record.driverCardNumber : parts.join(u' ');
+    }
+    const QString name = tachoImportDisplayName(input.record);
+    return tachoDisplayNameOr(name, savedImportCardTexts::unknownDriver.pick(language));
+}
+
+SavedImportCard::SavedImportCard(SavedImportCardInput input, std::function<void()> open, std::function<void()> remove, QWidget* parent)
+    : QPushButton(parent)
+{
+    using namespace savedImportCardTexts;
+    const AppStrings& s = AppStrings::of(parent);
+    const AppPalette& palette = AppPalette::of(parent);
+    const TachoImportRecord& record = input.record;
+    const bool unit = isUnit(record);
+    setObjectName(QStringLiteral("tachoImportRow"));
+    setProperty("importId", record.id);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QPushButton#tachoImportRow { border: 1px solid %1; border-radius: 10px; text-align: left; }")
+                      .arg(palette.neutral200.name()));
+    connect(this, &QPushButton::clicked, this, [open = std::move(open)] {
+        if (open)
+            open();
+    });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    // The avatar, the title over the identifier line, the kind, and the delete button.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    const QString title = savedImportCardTitle(input, s.language());
+    QLabel* avatar = plainTextLabel(title.isEmpty() ? QStringLiteral("?") : title.left(1).toUpper(), QStringLiteral("savedImportAvatar"), this);
+    avatar->setFixedSize(44, 44);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px; font-weight: bold;")
+                              .arg(palette.infoTint.name(), palette.accent.name()));
+    header->addWidget(avatar);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel* titleLabel = cutLabel(title, QStringLiteral("savedImportTitle"), this);
+    titleLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    names->addWidget(titleLabel);
+    QString identifier;
+    if (unit) {
+        const QString vin = input.summary && input.summary->vin ? input.summary->vin->trimmed() : QString();
+        identifier = vin.isEmpty() ? s(plate) + QStringLiteral(": ") + record.driverCardNumber.mid(3) : QStringLiteral("VIN: ") + vin;
+    } else {
+        identifier = QStringLiteral("Card: ") + record.driverCardNumber;
+    }
+    QLabel* identifierLabel = cutLabel(identifier, QStringLiteral("savedImportIdentifier"), this);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    identifierLabel->setFont(mono);
+    names->addWidget(identifierLabel);
+    header->addLayout(names, 1);
+    auto* kind = new QFrame(this);
+    kind->setObjectName(QStringLiteral("savedImportKind"));
+    kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    kind->setStyleSheet(QStringLiteral("QFrame#savedImportKind { background: %1; border-radius: 6px; }")
+                            .arg((unit ? palette.warningTint : palette.successTint).name()));
+    auto* kindRow = new QHBoxLayout(kind);
+    kindRow->setContentsMargins(8, 4, 8, 4);
+    kindRow->setSpacing(4);
+    kindRow->addWidget(glyphLabel(unit ? materialIcon::localShipping : tachoGlyph::badge, unit ? palette.warning : palette.success, 14, kind));
+    // The same words in both languages.
+    kindRow->addWidget(plainTextLabel(unit ? QStringLiteral("Truck") : QStringLiteral("Driver"), QStringLiteral("savedImportKindText"), kind));
+    header->addWidget(kind, 0, Qt::AlignTop);
+    if (input.canDelete) {
+        auto* bin = new QToolButton(this);
+        bin->setObjectName(QStringLiteral("savedImportDelete"));
+        bin->setIcon(materialIconOf(kDeleteGlyph, palette.neutral700, 20));
+        bin->setToolTip(s(deleteTip));
+        bin->setAutoRaise(true);
+        connect(bin, &QToolButton::clicked, this, [remove = std::move(remove)] {
+            if (remove)
+                remove();
+        });
+        header->addSpacing(4);
+        header->addWidget(bin, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    // The period and its totals.
+    if (input.totals == SavedImportCardInput::Totals::loaded && input.summary && input.summary->dayCount > 0 && input.summary->firstDay
+        && input.summary->lastDay) {
+        const TachoImportSummary& summary = *input.summary;
+        const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
+        const QString format = QStringLiteral("dd MMM yyyy");
+        QLabel* period = cutLabel(QStringLiteral("%1 - %2 • %3 %4")
+                                      .arg(locale.toString(*summary.firstDay, format), locale.toString(*summary.lastDay, format))
+                                      .arg(summary.dayCount)
+                                      .arg(s(days)),
+            QStringLiteral("savedImportPeriod"), this);
+        period->setStyleSheet(QStringLiteral("font-weight: 500;"));
+        column->addWidget(period);
+        auto* chipsHost = new QWidget(this);
+        chipsHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* chips = new FlowLayout(chipsHost, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
+        const QColor tint = palette.neutral100;
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(drive), formatTachoMinutes(summary.drivingMinutes), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(restTotal), formatTachoMinutes(summary.restMinutes), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(work), formatTachoMinutes(summary.workMinutes), tint, chipsHost));
+        chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(avail), formatTachoMinutes(summary.availabilityMinutes), tint, chipsHost));
+        if (summary.distanceKm)
+            chips->addWidget(chip(QStringLiteral("savedImportTotal"), s(distance), formatDistanceKm(*summary.distanceKm), tint, chipsHost));
+        column->addWidget(chipsHost);
+    } else {
+        const TextPair line = input.totals == SavedImportCardInput::Totals::loading ? totalsLoading
+            : input.totals == SavedImportCardInput::Totals::failed                 ? totalsFailed
+                                                                                   : totalsNone;
+        column->addWidget(cutLabel(s(line), QStringLiteral("savedImportPeriod"), this));
+    }
+
+    // The link to a worker or truck.
+    QString linkText;
+    char16_t linkGlyph = materialIcon::linkOff;
+    bool found = false;
+    if (unit) {
+        found = input.linkedTruck.has_value();
+        linkText = found ? s(truck) + QStringLiteral(": ") + input.linkedTruck->plateNumber : s(record.truckId ? truckLinked : noTruck);
+        linkGlyph = found ? materialIcon::localShipping : record.truckId ? tachoGlyph::link : materialIcon::linkOff;
+    } else {
+        found = input.linkedWorker.has_value();
+        linkText = found ? s(worker) + QStringLiteral(": ") + input.linkedWorker->name : s(record.workerId ? workerLinked : noWorker);
+        linkGlyph = found ? tachoGlyph::badge : record.workerId ? tachoGlyph::link : materialIcon::linkOff;
+    }
+    auto* link = new QFrame(this);
+    link->setObjectName(QStringLiteral("savedImportLink"));
+    link->setProperty("found", found);
+    link->setAttribute(Qt::WA_TransparentForMouseEvents);
+    link->setStyleSheet(QStringLiteral("QFrame#savedImportLink { background: %1; border-radius: 6px; }")
+                            .arg((found ? palette.infoTint : palette.neutral100).name()));
+    auto* linkRow = new QHBoxLayout(link);
+    linkRow->setContentsMargins(8, 4, 8, 4);
+    linkRow->setSpacing(6);
+    linkRow->addWidget(glyphLabel(linkGlyph, found ? palette.accent : palette.neutral600, 14, link));
+    QLabel* linkLabel = cutLabel(linkText, QStringLiteral("savedImportLinkText"), link);
+    linkLabel->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg((found ? palette.accent : palette.neutral700).name()));
+    linkRow->addWidget(linkLabel, 1);
+    column->addWidget(link);
+    column->addStretch(1);
+
+    // The footer: country, the day and time of the import as the row gives them, and the way in.
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("savedImportFooter"));
+    footer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    footer->setStyleSheet(QStringLiteral("QFrame#savedImportFooter { background: %1; border-radius: 6px; }").arg(palette.neutral100.name()));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(8, 8, 8, 8);
+    footerRow->setSpacing(4);
+    const QColor muted = palette.neutral600;
+    if (record.driverCountryCode && !record.driverCountryCode->isEmpty()) {
+        footerRow->addWidget(glyphLabel(kFlagGlyph, muted, 14, footer));
+        footerRow->addWidget(plainTextLabel(*record.driverCountryCode, QStringLiteral("savedImportCountry"), footer));
+        footerRow->addSpacing(12);
+    }
+    const QDateTime imported = record.importedAt.toDateTime();
+    const QLocale locale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian);
+    footerRow->addWidget(glyphLabel(kCalendarGlyph, muted, 14, footer));
+    footerRow->addWidget(plainTextLabel(locale.toString(imported, QStringLiteral("dd MMM yyyy")), QStringLiteral("savedImportDay"), footer));
+    footerRow->addSpacing(12);
+    footerRow->addWidget(glyphLabel(kClockGlyph, muted, 14, footer));
+    footerRow->addWidget(plainTextLabel(locale.toString(imported, QStringLiteral("HH:mm")), QStringLiteral("savedImportTime"), footer));
+    footerRow->addStretch(1);
+    footerRow->addWidget(glyphLabel(kChevronGlyph, muted, 18, footer));
+    column->addWidget(footer);
+    setMinimumHeight(column->sizeHint().height());
+    setFixedHeight(column->sizeHint().height());
+}
+
+} // namespace quorvane

@@ -1,0 +1,338 @@
+#include "tachograph/ui/TachoDataHealthCard.h"
+
+#include "tachograph/ui/TachoPageParts.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "tachograph/api/TachoImportRecord.h"
+#include "tachograph/data/TachoRepository.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace dataHealthTexts {
+constexpr TextPair title{"Tachograph data health", "Състояние на данните от тахографа"};
+constexpr TextPair subtitle{"Coverage, provider errors, identity links and raw DDD retention",
+    "Покритие, грешки на доставчика, свързани самоличности и съхранение на оригиналните DDD файлове"};
+constexpr TextPair refresh{"Refresh data health", "Обнови състоянието на данните"};
+constexpr TextPair unavailable{"Data health is unavailable until the tachograph database upgrade is applied.",
+    "Състоянието на данните не е налично, докато не бъде приложена актуализацията на базата данни за тахографа."};
+constexpr TextPair none{"No tachograph identities have been discovered yet.", "Все още не са открити самоличности от тахографа."};
+constexpr TextPair connectProvider{
+    "Connect a GPS provider and link its vehicles in Fleet. Supported tachograph information will be saved daily.",
+    "Свържете GPS доставчик и обвържете превозните средства в Автопарк. Поддържаните данни от тахограф ще се запазват ежедневно."};
+constexpr TextPair unknownDriver{"Unknown driver", "Неизвестен шофьор"};
+constexpr TextPair coverage{"Coverage", "Покритие"};
+constexpr TextPair noCoverage{"None", "Няма"};
+constexpr TextPair source{"Effective source", "Ефективен източник"};
+constexpr TextPair archive{"Raw DDD archive", "Оригинален DDD архив"};
+constexpr TextPair notRetained{"Not retained yet", "Все още не е съхранен"};
+constexpr TextPair odometer{"Latest odometer", "Последен одометър"};
+constexpr TextPair cardAbsent{"Card-absent intervals (14d)", "Интервали без карта (14 дни)"};
+constexpr TextPair current{"CURRENT", "АКТУАЛНО"};
+constexpr TextPair check{"CHECK", "ПРОВЕРКА"};
+constexpr TextPair stale{"STALE", "СТАРО"};
+constexpr TextPair syncError{"SYNC ERROR", "ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"};
+constexpr TextPair noData{"NO DATA", "НЯМА ДАННИ"};
+} // namespace dataHealthTexts
+
+namespace {
+
+constexpr int kCardGap = 12;
+constexpr int kCompactGap = 8;
+
+std::pair<TextPair, QColor> badgeOf(TachoDataHealthStatus status, const AppPalette& palette)
+{
+    using namespace dataHealthTexts;
+    switch (status) {
+    case TachoDataHealthStatus::healthy: return {current, palette.success};
+    case TachoDataHealthStatus::attention: return {check, palette.warning};
+    case TachoDataHealthStatus::stale: return {stale, palette.statusOverdue};
+    case TachoDataHealthStatus::failed: return {syncError, palette.statusOverdue};
+    case TachoDataHealthStatus::noData: break;
+    }
+    return {noData, palette.neutral600};
+}
+
+QString dayText(QDate day, const AppStrings& s)
+{
+    return QLocale(s.isEnglish() ? QLocale::English : QLocale::Bulgarian).toString(day, QStringLiteral("dd MMM yyyy"));
+}
+
+} // namespace
+
+TachoHealthDetailRow::TachoHealthDetailRow(const QString& label, const QString& value, bool highlighted, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppPalette& palette = AppPalette::of(parent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(8);
+    QLabel* name = plainTextLabel(label, QStringLiteral("tachoHealthDetailLabel"), this);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
+    name->setWordWrap(true);
+    row->addWidget(name, 1);
+    QLabel* shown = plainTextLabel(value, QStringLiteral("tachoHealthDetailValue"), this);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg((highlighted ? palette.statusOverdue : palette.neutral900).name()));
+    shown->setProperty("highlighted", highlighted);
+    row->addWidget(shown);
+}
+
+TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health, QWidget* parent) : QFrame(parent)
+{
+    using namespace dataHealthTexts;
+    const AppStrings& s = AppStrings::of(parent);
+    const AppPalette& palette = AppPalette::of(parent);
+    setObjectName(QStringLiteral("tachoSubjectHealthCard"));
+    setProperty("subjectId", health.subjectId);
+    setStyleSheet(QStringLiteral("QFrame#tachoSubjectHealthCard { border: 1px solid %1; border-radius: 8px; }").arg(palette.neutral300.name()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    QLabel* icon = plainTextLabel(QString(), this);
+    icon->setPixmap(materialIconOf(health.isVehicle() ? materialIcon::localShipping : materialIcon::personOutline, palette.accent, 20).pixmap(20, 20));
+    top->addWidget(icon, 0, Qt::AlignTop);
+    const QString name = health.isVehicle() ? health.name : tachoDisplayNameOr(health.name, s(unknownDriver));
+    QLabel* nameLabel = plainTextLabel(name, QStringLiteral("tachoSubjectHealthName"), this);
+    nameLabel->setWordWrap(true);
+    nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 2);
+    nameLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    top->addWidget(nameLabel, 1);
+    const auto [badgeText, badgeColour] = badgeOf(health.status, palette);
+    QLabel* badge = plainTextLabel(s(badgeText), QStringLiteral("tachoSubjectHealthBadge"), this);
+    QColor tint = badgeColour;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; font-weight: bold; border-radius: 4px; padding: 2px 6px;")
+                             .arg(badgeColour.name(), tint.name(QColor::HexArgb)));
+    top->addWidget(badge, 0, Qt::AlignTop);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    QLabel* message = plainTextLabel(health.coverageMessage, QStringLiteral("tachoSubjectHealthMessage"), this);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
+    layout->addWidget(message);
+    layout->addSpacing(8);
+    layout->addWidget(new TachoHealthDetailRow(s(coverage), health.coverageDate ? dayText(*health.coverageDate, s) : s(noCoverage), false, this));
+    layout->addWidget(new TachoHealthDetailRow(s(source), health.effectiveSource, false, this));
+    layout->addWidget(new TachoHealthDetailRow(
+        s(archive), health.rawArchiveDate ? dayText(health.rawArchiveDate->toDateTime().toUTC().date(), s) : s(notRetained), false, this));
+    if (health.latestOdometer)
+        layout->addWidget(new TachoHealthDetailRow(s(odometer), QString::number(*health.latestOdometer) + QStringLiteral(" km"), false, this));
+    if (health.isVehicle() && health.cardAbsentMinutes > 0)
+        layout->addWidget(new TachoHealthDetailRow(s(cardAbsent), formatMinutesHm(health.cardAbsentMinutes), true, this));
+    if (health.lastError) {
+        layout->addSpacing(4);
+        QLabel* error = plainTextLabel(*health.lastError, QStringLiteral("tachoSubjectHealthError"), this);
+        error->setWordWrap(true);
+        error->setMaximumHeight(error->fontMetrics().lineSpacing() * 4 + 2);
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(palette.statusOverdue.name()));
+        layout->addWidget(error);
+    }
+    layout->addStretch(1);
+}
+
+int tachoHealthColumns(int width)
+{
+    return width >= 1200 ? 3 : 2;
+}
+
+TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compact, QWidget* parent)
+    : QFrame(parent), m_account(account), m_compact(compact)
+{
+    setObjectName(QStringLiteral("tachoDataHealthCard"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    QLabel* icon = plainTextLabel(QString(), this);
+    icon->setPixmap(materialIconOf(materialIcon::checkCircle, AppPalette::of(this).accent, 22).pixmap(22, 22));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    m_title = plainTextLabel(QString(), QStringLiteral("tachoDataHealthTitle"), this);
+    m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_subtitle = plainTextLabel(QString(), this);
+    m_subtitle->setWordWrap(true);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    header->addLayout(titles, 1);
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(QStringLiteral("tachoDataHealthRefresh"));
+    m_refresh->setIcon(materialIconOf(materialIcon::refresh, AppPalette::of(this).neutral700, 20));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+    });
+    header->addWidget(m_refresh, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    m_syncLines = plainTextLabel(QString(), QStringLiteral("tachoSyncHealth"), this);
+    m_syncLines->setWordWrap(true);
+    layout->addWidget(m_syncLines);
+    m_body = new QWidget(this);
+    m_grid = new QGridLayout(m_body);
+    m_grid->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(m_body);
+    rebuild();
+    if (m_account)
+        startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+    if (m_account)
+        reloadOnTachoLinkChange(*m_account, this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+}
+
+TachoDataHealthCard::~TachoDataHealthCard() = default;
+
+void TachoDataHealthCard::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    rebuild();
+}
+
+QCoro::Task<void> TachoDataHealthCard::reload()
+{
+    QPointer<TachoDataHealthCard> self(this);
+    m_subjectsLoad = Load::loading;
+    m_syncLoad = Load::loading;
+    rebuild();
+    // The two reads go together; each answer is shown as it comes.
+    QCoro::Task<void> subjects = loadSubjects();
+    QCoro::Task<void> sync = loadSyncHealth();
+    co_await std::move(subjects);
+    co_await std::move(sync);
+}
+
+QCoro::Task<void> TachoDataHealthCard::loadSubjects()
+{
+    QPointer<TachoDataHealthCard> self(this);
+    const quint64 generation = ++m_subjectsGeneration;
+    const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
+    std::optional<QList<TachoSubjectHealth>> subjects;
+    if (companyId.isEmpty()) {
+        subjects.emplace();
+    } else {
+        try {
+            subjects = co_await m_account->read(tachoRepositoryProvider).fetchDataHealth(companyId);
+        } catch (...) {
+            qWarning().noquote() << "Tachograph data health could not be loaded:" << failureText(std::current_exception());
+        }
+    }
+    if (!self || generation != m_subjectsGeneration)
+        co_return;
+    m_subjectsLoad = subjects ? Load::loaded : Load::failed;
+    m_subjects = subjects.value_or(QList<TachoSubjectHealth>());
+    rebuild();
+}
+
+QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
+{
+    QPointer<TachoDataHealthCard> self(this);
+    const quint64 generation = ++m_syncGeneration;
+    BackendClient& client = m_account->read(backendClientProvider);
+    const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
+    std::optional<QList<TachoSyncHealthRow>> rows;
+    if (companyId.isEmpty()) {
+        rows.emplace();
+    } else {
+        try {
+            rows = co_await fetchTachoSyncHealth(client, companyId);
+        } catch (...) {
+            qWarning().noquote() << "Tachograph sync health could not be loaded:" << failureText(std::current_exception());
+        }
+    }
+    if (!self || generation != m_syncGeneration)
+        co_return;
+    m_syncLoad = rows ? Load::loaded : Load::failed;
+    m_syncRows = rows.value_or(QList<TachoSyncHealthRow>());
+    rebuild();
+}
+
+void TachoDataHealthCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QFrame::changeEvent(event);
+}
+
+void TachoDataHealthCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (!m_compact && tachoHealthColumns(m_body->width()) != m_columns)
+        rebuild();
+}
+
+void TachoDataHealthCard::rebuild()
+{
+    using namespace dataHealthTexts;
+    const AppStrings& s = AppStrings::of(this);
+    m_title->setText(s(title));
+    m_subtitle->setText(s(subtitle));
+    m_refresh->setToolTip(s(refresh));
+    switch (m_syncLoad) {
+    case Load::loading: m_syncLines->clear(); break;
+    case Load::failed: m_syncLines->setText(s(unavailable)); break;
+    case Load::loaded: {
+        if (m_syncRows.isEmpty()) {
+            m_syncLines->setText(s(connectProvider));
+            break;
+        }
+        QStringList lines;
+        const Instant now = m_account->read(backendClientProvider).clock().now();
+        for (const TachoSyncHealthRow& row : m_syncRows)
+            lines << tachoSyncHealthLine(row, now, s.language());
+        m_syncLines->setText(lines.join(u'\n'));
+        break;
+    }
+    }
+    m_syncLines->setVisible(!m_syncLines->text().isEmpty());
+    while (QLayoutItem* item = m_grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    m_columns = m_compact ? 1 : tachoHealthColumns(m_body->width());
+    m_grid->setSpacing(m_compact ? kCompactGap : kCardGap);
+    if (m_subjectsLoad == Load::loading) {
+        auto* bar = new QProgressBar(m_body);
+        bar->setObjectName(QStringLiteral("tachoDataHealthLoading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        m_grid->addWidget(bar, 0, 0);
+        return;
+    }
+    if (m_subjectsLoad == Load::failed || m_subjects.isEmpty()) {
+        QLabel* text = plainTextLabel(s(m_subjectsLoad == Load::failed ? unavailable : none), QStringLiteral("tachoDataHealthMessage"), m_body);
+        text->setWordWrap(true);
+        if (m_subjectsLoad == Load::failed)
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::of(this).statusOverdue.name()));
+        m_grid->addWidget(text, 0, 0);
+        return;
+    }
+    for (qsizetype i = 0; i < m_subjects.size(); ++i)
+        m_grid->addWidget(new TachoSubjectHealthCard(m_subjects[i], m_body), int(i / m_columns), int(i % m_columns));
+    for (int c = 0; c < m_columns; ++c)
+        m_grid->setColumnStretch(c, 1);
+}
+
+} // namespace quorvane

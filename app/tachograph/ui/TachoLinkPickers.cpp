@@ -1,0 +1,203 @@
+#include "tachograph/ui/TachoLinkPickers.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "tachograph/data/TachoLinks.h"
+#include "tachograph/ui/TachoPageParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace tachoLinkPickerTexts {
+constexpr TextPair workerTitle{"Link existing", "Свържи съществуващ"};
+constexpr TextPair workerSearch{"Search workers", "Търси служители"};
+constexpr TextPair workerEmpty{"No workers match this search.", "Няма служители, които да съвпадат с това търсене."};
+constexpr TextPair workerCreate{"Create new", "Създай нов"};
+constexpr TextPair truckTitle{"Link truck", "Свържи камион"};
+constexpr TextPair truckSearch{"Search trucks...", "Търсене на камиони..."};
+constexpr TextPair truckEmpty{"No trucks match this search.", "Няма камиони, които да съвпадат с това търсене."};
+constexpr TextPair truckCreate{"Add truck", "Добави камион"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+} // namespace tachoLinkPickerTexts
+
+TachoLinkPicker::TachoLinkPicker(Kind kind, std::function<QList<std::pair<int, Entry>>(const QString&)> entriesFor, const QString& query,
+                                 bool canCreate, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_entriesFor(std::move(entriesFor))
+{
+    using namespace tachoLinkPickerTexts;
+    const AppStrings& s = AppStrings::of(parent);
+    const AppPalette& palette = AppPalette::of(parent);
+    const bool workers = kind == Kind::workers;
+    setObjectName(workers ? QStringLiteral("workerLinkPicker") : QStringLiteral("truckLinkPicker"));
+    setWindowTitle(s(workers ? workerTitle : truckTitle));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    QLabel* title = plainTextLabel(s(workers ? workerTitle : truckTitle), QStringLiteral("tachoLinkPickerTitle"), this);
+    QFont font = title->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    layout->addWidget(title);
+    m_search = new QLineEdit(query, this);
+    m_search->setObjectName(QStringLiteral("tachoLinkPickerSearch"));
+    m_search->setPlaceholderText(s(workers ? workerSearch : truckSearch));
+    m_search->addAction(materialIconOf(materialIcon::search, palette.neutral500, 18), QLineEdit::LeadingPosition);
+    m_search->setFixedWidth(420);
+    layout->addWidget(m_search);
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setFixedWidth(420);
+    area->setMinimumHeight(240);
+    m_listHost = new QWidget(area->viewport());
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(2);
+    area->setWidget(m_listHost);
+    layout->addWidget(area, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    if (canCreate) {
+        auto* create = new QPushButton(materialIconOf(workers ? materialIcon::personAdd : tachoGlyph::addRoad, palette.accent, 18),
+            s(workers ? workerCreate : truckCreate), this);
+        create->setObjectName(QStringLiteral("tachoLinkPickerCreate"));
+        connect(create, &QPushButton::clicked, this, [this] {
+            m_createNew = true;
+            accept();
+        });
+        actions->addWidget(create);
+    }
+    auto* close = new QPushButton(s(cancel), this);
+    close->setObjectName(QStringLiteral("tachoLinkPickerCancel"));
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(close);
+    layout->addLayout(actions);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { showEntries(); });
+    showEntries();
+}
+
+void TachoLinkPicker::showEntries()
+{
+    using namespace tachoLinkPickerTexts;
+    const AppStrings& s = AppStrings::of(this);
+    const AppPalette& palette = AppPalette::of(this);
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QList<std::pair<int, Entry>> entries = m_entriesFor(m_search->text());
+    if (entries.isEmpty()) {
+        QLabel* empty = plainTextLabel(s(m_kind == Kind::workers ? workerEmpty : truckEmpty), QStringLiteral("tachoLinkPickerEmpty"), m_listHost);
+        empty->setStyleSheet(QStringLiteral("color: %1; padding: 12px 0;").arg(palette.neutral500.name()));
+        m_list->addWidget(empty);
+    }
+    for (const auto& [index, entry] : entries) {
+        // A flat button per entry: the title, and below it the subtitle when there is one.
+        auto* row = new QPushButton(m_listHost);
+        row->setObjectName(QStringLiteral("tachoLinkPickerEntry"));
+        row->setProperty("entryIndex", index);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(8, 6, 8, 6);
+        column->setSpacing(2);
+        QLabel* head = plainTextLabel(entry.title, QStringLiteral("tachoLinkPickerEntryTitle"), row);
+        head->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(head);
+        if (!entry.subtitle.isEmpty()) {
+            QLabel* sub = plainTextLabel(entry.subtitle, QStringLiteral("tachoLinkPickerEntrySubtitle"), row);
+            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+            sub->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral500.name()));
+            column->addWidget(sub);
+        }
+        row->setMinimumHeight(column->sizeHint().height());
+        connect(row, &QPushButton::clicked, this, [this, index] {
+            m_chosen = index;
+            accept();
+        });
+        m_list->addWidget(row);
+    }
+    m_list->addStretch(1);
+}
+
+namespace {
+
+// Opens the picker and waits; the chosen index and the create-new flag, or nothing.
+QCoro::Task<std::optional<std::pair<std::optional<int>, bool>>> runPicker(QWidget* context, TachoLinkPicker::Kind kind,
+    const std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)>& entriesFor, const QString& query, bool canCreate)
+{
+    if (!context)
+        co_return std::nullopt;
+    QPointer<TachoLinkPicker> dialog = new TachoLinkPicker(kind, entriesFor, query, canCreate, context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await openAndAwait(dialog);
+    if (!dialog || result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return std::pair{dialog->chosen(), dialog->createNew()};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<WorkerLinkChoice>> pickWorkerLink(QWidget* context, QList<Worker> workers, QString query, bool canCreate)
+{
+    std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)> entriesFor = [workers](const QString& text) {
+        QList<std::pair<int, TachoLinkPicker::Entry>> entries;
+        const QList<Worker> kept = filterTachoLinkWorkers(workers, text);
+        for (const Worker& worker : kept) {
+            const auto at = std::find_if(workers.begin(), workers.end(), [&](const Worker& w) { return w.id == worker.id; });
+            entries.append({int(at - workers.begin()), {worker.name, worker.jobTitle.value_or(QString()).trimmed()}});
+        }
+        return entries;
+    };
+    const auto picked = co_await runPicker(context, TachoLinkPicker::Kind::workers, entriesFor, query, canCreate);
+    if (!picked)
+        co_return std::nullopt;
+    if (picked->second)
+        co_return WorkerLinkChoice{.worker = std::nullopt, .createNew = true};
+    if (!picked->first || *picked->first < 0 || *picked->first >= workers.size())
+        co_return std::nullopt;
+    co_return WorkerLinkChoice{.worker = workers.at(*picked->first), .createNew = false};
+}
+
+QCoro::Task<std::optional<TruckLinkChoice>> pickTruckLink(QWidget* context, QList<Truck> trucks, QString query, bool canCreate)
+{
+    std::function<QList<std::pair<int, TachoLinkPicker::Entry>>(const QString&)> entriesFor = [trucks](const QString& text) {
+        QList<std::pair<int, TachoLinkPicker::Entry>> entries;
+        const QList<Truck> kept = filterTachoLinkTrucks(trucks, text);
+        for (const Truck& truck : kept) {
+            const auto at = std::find_if(trucks.begin(), trucks.end(), [&](const Truck& t) { return t.id == truck.id; });
+            entries.append({int(at - trucks.begin()), {truck.plateNumber, tachoTruckMakeModel(truck)}});
+        }
+        return entries;
+    };
+    const auto picked = co_await runPicker(context, TachoLinkPicker::Kind::trucks, entriesFor, query, canCreate);
+    if (!picked)
+        co_return std::nullopt;
+    if (picked->second)
+        co_return TruckLinkChoice{.truck = std::nullopt, .createNew = true};
+    if (!picked->first || *picked->first < 0 || *picked->first >= trucks.size())
+        co_return std::nullopt;
+    co_return TruckLinkChoice{.truck = trucks.at(*picked->first), .createNew = false};
+}
+
+} // namespace quorvane
