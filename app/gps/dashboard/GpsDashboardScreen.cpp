@@ -894,8 +894,12 @@ void GpsDashboardScreen::placeDetails()
         const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
         input.etaLoading = eta.isLoading();
-        if (const std::optional<EtaPrediction>* value = eta.valueOrNull(); value && *value)
+        if (const std::optional<EtaPrediction>* value = eta.valueOrNull(); value && *value) {
             input.etaPrediction = **value;
+            // The server follows the truck's live route and stores its state with the prediction.
+            if (input.activeOrder)
+                input.activeOrder->liveRouteStatus = liveRouteStatusOf(**value);
+        }
     }
     m_planner->setTruck(input.fleetLink->truck);
     m_details->setInput(std::move(input));

@@ -125,4 +125,21 @@ QString etaRefreshKey(const EtaPredictionKey& key)
     return QStringList{key.tripId, key.truckId, QString::number(key.targetActivityIndex), deadline}.join(u'|');
 }
 
+GpsRoutePreviewStatus liveRouteStatusOf(const EtaPrediction& prediction)
+{
+    const QString text = prediction.detailText("liveRouteStatus").value_or(QString());
+    static const std::pair<const char*, GpsRoutePreviewStatus> known[] = {
+        {"following_planned_route", GpsRoutePreviewStatus::followingPlannedRoute},
+        {"maybe_off_route", GpsRoutePreviewStatus::maybeOffRoute},
+        {"rerouting", GpsRoutePreviewStatus::rerouting},
+        {"live_rerouted", GpsRoutePreviewStatus::liveRerouted},
+        {"reroute_failed", GpsRoutePreviewStatus::rerouteFailed},
+        {"saved_plan", GpsRoutePreviewStatus::savedPlan},
+    };
+    for (const auto& [name, status] : known)
+        if (text == QLatin1String(name))
+            return status;
+    return GpsRoutePreviewStatus::savedPlan;
+}
+
 } // namespace quorvane

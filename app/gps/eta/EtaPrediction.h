@@ -57,4 +57,8 @@ size_t qHash(const EtaPredictionKey& key, size_t seed = 0);
 // trip|truck|index|deadline in UTC with milliseconds (microseconds when not zero), or "no-deadline".
 QString etaRefreshKey(const EtaPredictionKey& key);
 
+// The live route's state the server stored with the prediction ("liveRouteStatus"); the saved plan
+// when it stored none or a state this application does not know.
+GpsRoutePreviewStatus liveRouteStatusOf(const EtaPrediction& prediction);
+
 } // namespace quorvane

@@ -125,5 +125,26 @@ TEST(EtaPrediction, RefreshTimesAreDroppedAfterTheirWindow)
     EXPECT_EQ(state.keptRefreshes(), 1) << "and its entry is gone";
 }
 
+TEST(EtaPrediction, TheLiveRouteIsTheStateTheServerStoredWithThePrediction)
+{
+    const std::pair<Json, GpsRoutePreviewStatus> cases[] = {
+        {Json{{"liveRouteStatus", "following_planned_route"}}, GpsRoutePreviewStatus::followingPlannedRoute},
+        {Json{{"liveRouteStatus", "maybe_off_route"}}, GpsRoutePreviewStatus::maybeOffRoute},
+        {Json{{"liveRouteStatus", "rerouting"}}, GpsRoutePreviewStatus::rerouting},
+        {Json{{"liveRouteStatus", "live_rerouted"}}, GpsRoutePreviewStatus::liveRerouted},
+        {Json{{"liveRouteStatus", "reroute_failed"}}, GpsRoutePreviewStatus::rerouteFailed},
+        {Json{{"liveRouteStatus", "saved_plan"}}, GpsRoutePreviewStatus::savedPlan},
+        {Json{{"liveRouteStatus", "Live_Rerouted"}}, GpsRoutePreviewStatus::savedPlan},
+        {Json{{"liveRouteStatus", 3}}, GpsRoutePreviewStatus::savedPlan},
+        {Json::object(), GpsRoutePreviewStatus::savedPlan},
+    };
+    for (const auto& [details, expected] : cases) {
+        EtaPrediction prediction;
+        prediction.details = details;
+        EXPECT_EQ(liveRouteStatusOf(prediction), expected) << details.dump();
+    }
+    EXPECT_EQ(liveRouteStatusOf(EtaPrediction{}), GpsRoutePreviewStatus::savedPlan) << "no details at all";
+}
+
 } // namespace
 } // namespace quorvane
