@@ -893,12 +893,15 @@ void GpsDashboardScreen::placeDetails()
         // Followed in every layout; shown by the wide one's panel.
         const AsyncValue<std::optional<EtaPrediction>>& eta = m_account.read(etaPredictionProvider(*m_etaKey));
         input.showEta = m_layout == GpsDashboardLayout::wide;
-        input.etaLoading = eta.isLoading();
-        if (const std::optional<EtaPrediction>* value = eta.valueOrNull(); value && *value) {
-            input.etaPrediction = **value;
+        // While the prediction is read again the last one stays on screen.
+        if (const std::optional<EtaPrediction>* value = eta.valueOrNull())
+            m_lastEta = *value;
+        input.etaLoading = eta.isLoading() && !m_lastEta;
+        if (m_lastEta) {
+            input.etaPrediction = *m_lastEta;
             // The server follows the truck's live route and stores its state with the prediction.
             if (input.activeOrder)
-                input.activeOrder->liveRouteStatus = liveRouteStatusOf(**value);
+                input.activeOrder->liveRouteStatus = liveRouteStatusOf(*m_lastEta);
         }
     }
     m_planner->setTruck(input.fleetLink->truck);
@@ -947,6 +950,7 @@ void GpsDashboardScreen::feedBrowser()
     m_orderHold.reset();
     m_etaHold.reset();
     m_etaKey.reset();
+    m_lastEta.reset();
     m_activeOrder.reset();
     m_browser->setActiveWorkOrder(std::nullopt);
     if (!m_selectedVehicle)
@@ -955,12 +959,16 @@ void GpsDashboardScreen::feedBrowser()
     const auto show = [this, family](bool place) {
         const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
         const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
+        // Read again (every 60 s, or on a change): the last answer stays on screen meanwhile.
+        if (!value && match.isLoading())
+            return;
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
         m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
         // Its predicted arrival, read again every 60 s while the vehicle stays selected.
         const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
         if (eta != m_etaKey) {
             m_etaKey = eta;
+            m_lastEta.reset();
             m_etaHold.reset();
             if (eta)
                 m_etaHold = m_account.listen(etaPredictionProvider(*eta), [this] { placeDetails(); });

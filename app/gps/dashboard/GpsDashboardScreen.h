@@ -162,6 +162,8 @@ private:
     // The selected vehicle's running work order and the predicted arrival followed for it.
     std::optional<ActiveWorkOrderSummary> m_activeOrder;
     std::optional<EtaPredictionKey> m_etaKey;
+    // The prediction last read for m_etaKey, shown while it is read again.
+    std::optional<EtaPrediction> m_lastEta;
     std::unique_ptr<ProviderSubscription> m_etaHold;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
