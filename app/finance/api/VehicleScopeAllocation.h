@@ -79,6 +79,14 @@ struct TruckFinance {
 // rest sorted by profit, largest first.
 QCoro::Task<QList<TruckFinance>> truckFinanceOf(QList<FinanceAnalyticsDocument> documents, QString currency,
     ScopeTripLookup lookup, QSet<QString> fleetPlates);
+// The work orders the documents name, on their lines and as their own, each once and trimmed.
+QList<QString> tripIdsNamedBy(const QList<FinanceAnalyticsDocument>& documents);
+// The work orders of a lookup taken out of it: an id it does not hold is no work order.
+using KnownTrips = std::shared_ptr<const QHash<QString, std::optional<Trip>>>;
+// The trucks' revenue and expenses as truckFinanceOf() sums them, with every work order at hand
+// in `trips`: nothing is read, so it may run on any thread.
+QList<TruckFinance> truckFinanceOfKnownTrips(const QList<FinanceAnalyticsDocument>& documents, const QString& currency,
+    const KnownTrips& trips, const QSet<QString>& fleetPlates);
 // One truck's revenue and expenses from its shares of the documents under `label`; empty when
 // both are 0.
 QList<TruckFinance> truckFinanceOfShares(const QList<VehicleReportRow>& allocated, const QString& label);

@@ -15,6 +15,7 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
+#include "finance/api/FinanceFigureWork.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/api/VehicleScopeAllocation.h"
 #include "work_orders/api/TripRevenue.h"
@@ -76,7 +77,9 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocumentsForRange(Ref ref, cons
     filter.issuedTo = QDate(last.year(), last.month(), 1).addMonths(1).addDays(-1);
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, indexLoad, filter);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
-    co_return documentsIssuedWithin(documents, first, last);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping =
+        computeFigureInBackground(documents.size(), [documents, first, last] { return documentsIssuedWithin(documents, first, last); });
+    co_return co_await std::move(keeping);
 }
 
 // The relevant documents of a period with their work orders read and tied to trucks and plates,
@@ -129,7 +132,9 @@ QCoro::Task<FinanceSummary> loadFinanceSummary(Ref ref, const FinanceScope& scop
     if (hasTruck(scope)) {
         QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
         const QList<VehicleReportRow> rows = co_await std::move(allocating);
-        co_return summarizeAllocatedDocuments(rows, ref.clock().now());
+        QCoro::Task<FinanceSummary> summing =
+            computeFigureInBackground(rows.size(), [rows, now = ref.clock().now()] { return summarizeAllocatedDocuments(rows, now); });
+        co_return co_await std::move(summing);
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<QList<FinanceAnalyticsDocument>> upcomingRead = watchFuture(ref, dueSoonFinanceDocumentsProvider);
@@ -137,7 +142,10 @@ QCoro::Task<FinanceSummary> loadFinanceSummary(Ref ref, const FinanceScope& scop
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
     const QString currency = co_await std::move(currencyRead);
-    co_return summarizeFinanceDocuments(documents, upcoming, currency, ref.clock().now());
+    QCoro::Task<FinanceSummary> summing = computeFigureInBackground(documents.size() + upcoming.size(), [documents, upcoming, currency, now = ref.clock().now()] {
+        return summarizeFinanceDocuments(documents, upcoming, currency, now);
+    });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceScope& scope)
@@ -151,7 +159,10 @@ QCoro::Task<QList<UpcomingPayment>> loadUpcomingPayments(Ref ref, const FinanceS
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> upcoming = co_await std::move(upcomingRead);
     const QString currency = co_await std::move(currencyRead);
-    co_return upcomingPaymentsOf(upcoming, currency, ref.clock().now());
+    QCoro::Task<QList<UpcomingPayment>> listing = computeFigureInBackground(upcoming.size(), [upcoming, currency, now = ref.clock().now()] {
+        return upcomingPaymentsOf(upcoming, currency, now);
+    });
+    co_return co_await std::move(listing);
 }
 
 QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const DateTimeRange& range)
@@ -160,14 +171,19 @@ QCoro::Task<QList<CounterpartyTotal>> loadExpensesBySupplier(Ref ref, const Date
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
-    co_return expensesBySupplier(documents, currency);
+    QCoro::Task<QList<CounterpartyTotal>> summing =
+        computeFigureInBackground(documents.size(), [documents, currency] { return expensesBySupplier(documents, currency); });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<CounterpartyTotal>> loadVendorExpenses(Ref ref, const FinanceScope& scope)
 {
     if (hasTruck(scope)) {
         QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        co_return expensesBySupplierOfShares(co_await std::move(allocating));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        QCoro::Task<QList<CounterpartyTotal>> summing =
+            computeFigureInBackground(rows.size(), [rows] { return expensesBySupplierOfShares(rows); });
+        co_return co_await std::move(summing);
     }
     QCoro::Task<QList<CounterpartyTotal>> reading = watchFuture(ref, expensesBySupplierProvider(scope.range));
     co_return co_await std::move(reading);
@@ -177,13 +193,18 @@ QCoro::Task<QList<CounterpartyTotal>> loadRevenueByCustomer(Ref ref, const Finan
 {
     if (hasTruck(scope)) {
         QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
-        co_return revenueByCustomerOfShares(co_await std::move(allocating));
+        const QList<VehicleReportRow> rows = co_await std::move(allocating);
+        QCoro::Task<QList<CounterpartyTotal>> summing =
+            computeFigureInBackground(rows.size(), [rows] { return revenueByCustomerOfShares(rows); });
+        co_return co_await std::move(summing);
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     QCoro::Task<QString> currencyRead = watchReportingCurrency(ref);
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
-    co_return revenueByCustomer(documents, currency);
+    QCoro::Task<QList<CounterpartyTotal>> summing =
+        computeFigureInBackground(documents.size(), [documents, currency] { return revenueByCustomer(documents, currency); });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& scope)
@@ -211,9 +232,18 @@ QCoro::Task<QList<TruckFinance>> loadTruckFinance(Ref ref, const FinanceScope& s
     QCoro::Task<ScopeTripLookup> looking = buildTripLookup(nullptr, documents,
         [trips](QList<QString> wanted) { return trips->fetchTripsByIds(std::move(wanted)); },
         [trips](QString id) { return trips->fetchTrip(std::move(id)); });
-    ScopeTripLookup lookup = co_await std::move(looking);
-    QCoro::Task<QList<TruckFinance>> summing =
-        truckFinanceOf(std::move(documents), std::move(currency), std::move(lookup), std::move(fleetPlates));
+    const ScopeTripLookup lookup = co_await std::move(looking);
+    // The work orders taken out of the lookup here (most are in it already), the sum on a worker.
+    auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+    for (const QString& id : tripIdsNamedBy(documents)) {
+        QCoro::Task<std::optional<Trip>> finding = lookup(id);
+        std::optional<Trip> trip = co_await std::move(finding);
+        known->insert(id, std::move(trip));
+    }
+    const qsizetype count = documents.size();
+    QCoro::Task<QList<TruckFinance>> summing = computeFigureInBackground(count,
+        [documents = std::move(documents), currency = std::move(currency), trips = KnownTrips(std::move(known)),
+            fleetPlates = std::move(fleetPlates)] { return truckFinanceOfKnownTrips(documents, currency, trips, fleetPlates); });
     co_return co_await std::move(summing);
 }
 
@@ -224,12 +254,16 @@ QCoro::Task<FinanceTypeBreakdown> loadTypeBreakdown(Ref ref, const FinanceScope&
         QCoro::Task<QList<VehicleReportRow>> allocating = watchFuture(ref, allocatedFinanceDocumentsProvider(scope));
         const QList<VehicleReportRow> rows = co_await std::move(allocating);
         const QString currency = co_await std::move(currencyRead);
-        co_return financeTypeBreakdownOfShares(rows, currency);
+        QCoro::Task<FinanceTypeBreakdown> summing =
+            computeFigureInBackground(rows.size(), [rows, currency] { return financeTypeBreakdownOfShares(rows, currency); });
+        co_return co_await std::move(summing);
     }
     QCoro::Task<QList<FinanceAnalyticsDocument>> loading = watchFuture(ref, financeDocumentsForRangeProvider(scope.range));
     const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
     const QString currency = co_await std::move(currencyRead);
-    co_return financeTypeBreakdownOf(documents, currency);
+    QCoro::Task<FinanceTypeBreakdown> summing =
+        computeFigureInBackground(documents.size(), [documents, currency] { return financeTypeBreakdownOf(documents, currency); });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<TruckFuelExpenditure>> loadTruckFuelSpend(Ref ref, const FinanceScope& scope)

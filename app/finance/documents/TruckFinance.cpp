@@ -6,6 +6,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +153,56 @@ QList<TruckFinance> truckFinanceOfShares(const QList<VehicleReportRow>& allocate
     if (row.revenue == 0 && row.expenses == 0)
         return {};
     return {row};
+}
+
+QList<QString> tripIdsNamedBy(const QList<FinanceAnalyticsDocument>& documents)
+{
+    QList<QString> ids;
+    QSet<QString> seen;
+    auto add = [&](const QString& raw) {
+        const QString id = raw.trimmed();
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    };
+    for (const FinanceAnalyticsDocument& document : documents) {
+        for (const InvoiceLineItem& line : document.items)
+            add(line.tripId.value_or(QString()));
+        for (const QString& id : document.linkedTripIds)
+            add(id);
+    }
+    return ids;
+}
+
+namespace {
+
+// Awaits the sum to its end: it never waits, so it is done when this returns.
+QCoro::Task<void> takeSum(QCoro::Task<QList<TruckFinance>> summing, QList<TruckFinance>& rows, std::exception_ptr& failure)
+{
+    try {
+        rows = co_await std::move(summing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+} // namespace
+
+QList<TruckFinance> truckFinanceOfKnownTrips(const QList<FinanceAnalyticsDocument>& documents, const QString& currency,
+    const KnownTrips& trips, const QSet<QString>& fleetPlates)
+{
+    ScopeTripLookup lookup = [trips](QString id) -> QCoro::Task<std::optional<Trip>> {
+        co_return trips ? trips->value(id.trimmed()) : std::optional<Trip>();
+    };
+    QList<TruckFinance> rows;
+    std::exception_ptr failure;
+    QCoro::Task<void> taking = takeSum(truckFinanceOf(documents, currency, std::move(lookup), fleetPlates), rows, failure);
+    if (!taking.isReady())
+        throw std::logic_error("the truck figures waited for a work order that was not at hand");
+    if (failure)
+        std::rethrow_exception(failure);
+    return rows;
 }
 
 } // namespace quorvane

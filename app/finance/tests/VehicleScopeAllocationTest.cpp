@@ -3,8 +3,11 @@
 // by the revenue of the document's work orders, never more than the document and never below 0.
 
 #include "finance/api/VehicleScopeAllocation.h"
+#include "finance/api/FinanceFigureWork.h"
 #include "core/util/CurrencyConversion.h"
 #include "testing/RunTask.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +299,40 @@ TEST(TruckFinance, TheFleetsTrucksAreRankedByProfitAndCreditNotesCountAgainst)
     VehicleReportRow expense{kindOf(document(100, 20, {}), PaymentType::credit), 25, 5, 30, u"EUR"_s, 120, {}};
     EXPECT_EQ(truckFinanceOfShares({income, expense}, u"CB 1234 AB"_s), (QList<TruckFinance>{{u"CB 1234 AB"_s, 120, 30}}));
     EXPECT_TRUE(truckFinanceOfShares({}, u"truck-1"_s).isEmpty());
+}
+
+TEST(TruckFinance, TheFiguresOfManyDocumentsAreSummedOnAWorkerWithTheirWorkOrdersTakenOutFirst)
+{
+    QList<FinanceAnalyticsDocument> documents;
+    for (int i = 0; i < 120; ++i) {
+        documents.append(kindOf(document(100, 20, {line(100, u"Freight"_s, u"mine"_s)}), PaymentType::debit));
+        documents.append(kindOf(document(50, 10, {line(50, u"Diesel PB5678KH"_s)}), PaymentType::credit));
+        documents.append(kindOf(document(100, 20, {line(50, u"Freight"_s), line(50, u"Freight"_s)}, {u"other"_s, u"gone"_s}),
+            PaymentType::debit));
+        documents.append(kindOf(document(10, 2, {line(10, u"Refund"_s, u"mine-by-plate"_s)}), PaymentType::debit,
+            FinancialDocumentType::creditNote));
+        documents.append(kindOf(document(100, 0, {line(100, u"Office"_s)}), PaymentType::credit));
+    }
+    ASSERT_GE(documents.size(), kFigureWorkInline);
+    EXPECT_EQ(tripIdsNamedBy(documents), (QList<QString>{u"mine"_s, u"other"_s, u"gone"_s, u"mine-by-plate"_s}));
+    auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+    const ScopeTripLookup lookup = tableLookup();
+    for (const QString& id : tripIdsNamedBy(documents))
+        known->insert(id, runTask(lookup(id)));
+    const QList<TruckFinance> awaited = runTask(truckFinanceOf(documents, u"EUR"_s, tableLookup(), {}));
+    ASSERT_EQ(awaited.size(), 3);
+    for (const QSet<QString>& fleet : {QSet<QString>{}, QSet<QString>{u"CB1234AB"_s}}) {
+        QThread* ranOn = nullptr;
+        const QList<TruckFinance> computed = runTask(computeFigureInBackground(documents.size(),
+            [&ranOn, documents, trips = KnownTrips(known), fleet] {
+                ranOn = QThread::currentThread();
+                return truckFinanceOfKnownTrips(documents, u"EUR"_s, trips, fleet);
+            }));
+        EXPECT_NE(ranOn, QThread::currentThread());
+        EXPECT_EQ(computed, fleet.isEmpty() ? awaited : runTask(truckFinanceOf(documents, u"EUR"_s, tableLookup(), fleet)));
+    }
+    // Without its work orders at hand a line falls back to the plates it names.
+    EXPECT_EQ(truckFinanceOfKnownTrips(documents, u"EUR"_s, nullptr, {}), runTask(truckFinanceOf(documents, u"EUR"_s, nullptr, {})));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/util/DateRangePresets.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceDashboardSources.h"
+#include "finance/api/FinanceFigureWork.h"
 #include "finance/api/FinanceSummary.h"
 #include "insights/ui/FinanceScreen.h"
 #include "testing/BenchTiming.h"
@@ -76,12 +77,22 @@ const QList<FinanceAnalyticsDocument>& year()
     return documents;
 }
 
+// The scope's days of the year, kept on a worker as the finance module keeps them.
+QCoro::Task<QList<FinanceAnalyticsDocument>> inScope(const FinanceScope& scope)
+{
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = computeFigureInBackground(year().size(),
+        [first = dayOf(scope.range.start), last = dayOf(scope.range.end)] { return documentsIssuedWithin(year(), first, last); });
+    co_return co_await std::move(keeping);
+}
+
 // The summary of the scope's days, computed as the finance module computes it.
 QCoro::Task<FinanceSummary> memorySummary(Ref, const FinanceScope& scope)
 {
-    const QList<FinanceAnalyticsDocument> inRange =
-        documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end));
-    co_return summarizeFinanceDocuments(inRange, year(), u"EUR"_qs, kNow);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
+    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
+    QCoro::Task<FinanceSummary> summing =
+        computeFigureInBackground(inRange.size(), [inRange] { return summarizeFinanceDocuments(inRange, year(), u"EUR"_qs, kNow); });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<TripInvoicingSummary> memoryCoverage(Ref, const FinanceScope&)
@@ -91,7 +102,11 @@ QCoro::Task<TripInvoicingSummary> memoryCoverage(Ref, const FinanceScope&)
 
 QCoro::Task<QList<CounterpartyTotal>> memoryVendors(Ref, const FinanceScope& scope)
 {
-    co_return expensesBySupplier(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
+    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
+    QCoro::Task<QList<CounterpartyTotal>> summing =
+        computeFigureInBackground(inRange.size(), [inRange] { return expensesBySupplier(inRange, u"EUR"_qs); });
+    co_return co_await std::move(summing);
 }
 
 const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryVendorsProvider{"benchVendors",
@@ -103,7 +118,11 @@ const FutureProviderFamily<TripInvoicingSummary, FinanceScope> memoryCoveragePro
 
 QCoro::Task<QList<CounterpartyTotal>> memoryCustomers(Ref, const FinanceScope& scope)
 {
-    co_return revenueByCustomer(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
+    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
+    QCoro::Task<QList<CounterpartyTotal>> summing =
+        computeFigureInBackground(inRange.size(), [inRange] { return revenueByCustomer(inRange, u"EUR"_qs); });
+    co_return co_await std::move(summing);
 }
 
 const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryCustomersProvider{"benchCustomers",
@@ -112,8 +131,10 @@ const FutureProviderFamily<QList<CounterpartyTotal>, FinanceScope> memoryCustome
 // Every document's gross to the plate its lines name, as the finance module allocates it.
 QCoro::Task<QList<TruckFinance>> memoryTrucks(Ref, const FinanceScope& scope)
 {
-    QCoro::Task<QList<TruckFinance>> summing = truckFinanceOf(
-        documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs, nullptr, {});
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
+    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
+    QCoro::Task<QList<TruckFinance>> summing =
+        computeFigureInBackground(inRange.size(), [inRange] { return truckFinanceOfKnownTrips(inRange, u"EUR"_qs, nullptr, {}); });
     co_return co_await std::move(summing);
 }
 
@@ -122,7 +143,11 @@ const FutureProviderFamily<QList<TruckFinance>, FinanceScope> memoryTrucksProvid
 
 QCoro::Task<FinanceTypeBreakdown> memoryTypes(Ref, const FinanceScope& scope)
 {
-    co_return financeTypeBreakdownOf(documentsIssuedWithin(year(), dayOf(scope.range.start), dayOf(scope.range.end)), u"EUR"_qs);
+    QCoro::Task<QList<FinanceAnalyticsDocument>> keeping = inScope(scope);
+    const QList<FinanceAnalyticsDocument> inRange = co_await std::move(keeping);
+    QCoro::Task<FinanceTypeBreakdown> summing =
+        computeFigureInBackground(inRange.size(), [inRange] { return financeTypeBreakdownOf(inRange, u"EUR"_qs); });
+    co_return co_await std::move(summing);
 }
 
 QCoro::Task<QList<TruckFuelExpenditure>> memoryFuel(Ref, const FinanceScope&)
