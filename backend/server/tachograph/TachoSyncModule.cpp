@@ -1,9 +1,12 @@
 #include "tachograph/TachoSyncModule.h"
 
+#include "core/Config.h"
 #include "core/JobRegistry.h"
+#include "core/SealingKey.h"
 #include "core/ServerServices.h"
 #include "db/PgConnection.h"
 #include "functions/FunctionRegistry.h"
+#include "gps/EurowagRelay.h"
 #include "tachograph/TachoSnapshotArchive.h"
 #include "tachograph/TachoSync.h"
 
@@ -34,7 +37,19 @@ void armArchive(ServerServices &services, const std::shared_ptr<ArchiveSchedule>
 void registerTachoSyncModule(ModuleContext &module)
 {
     ServerServices &services = module.services;
-    FunctionRegistry::of(services).add(QStringLiteral("sync-tachograph"), FunctionRegistry::Access::User, syncTachograph);
+    const Config &config = services.config();
+    GeofenceAccountFunctionsSetup providers;
+    // Without the key no stored login opens: each account's run is recorded as failed.
+    providers.key = loadServerSealingKey(config, "tachograph");
+    EurowagSettings eurowag;
+    eurowag.host = QUrl(config.eurowagHost.trimmed());
+    eurowag.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);
+    providers.relay = std::make_shared<EurowagRelay>(eurowag);
+    providers.hosts.rangeGps = QUrl(config.rangeGpsHost.trimmed());
+    providers.hosts.advanceGps = QUrl(config.advanceGpsHost.trimmed());
+    providers.hosts.timeout = std::chrono::milliseconds(config.gpsRelayTimeoutMs);
+    FunctionRegistry::of(services).add(QStringLiteral("sync-tachograph"), FunctionRegistry::Access::User,
+                                       [providers](FunctionContext &ctx) { return syncTachograph(ctx, providers); });
     services.jobs().add(QString::fromLatin1(kArchiveJob), [](JobRegistry::Context &job) {
         return archiveTachoSnapshots(job.services, job.connection);
     });
