@@ -91,7 +91,7 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
     ASSERT_EQ(health.size(), 1);
     EXPECT_EQ(health[0].status, u"success"_s);
     EXPECT_FALSE(health[0].reason);
-    ASSERT_TRUE(health[0].nextSyncAt);
+    EXPECT_FALSE(health[0].nextSyncAt) << "no scheduled sync runs under the test hooks";
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',' order by started_at) "
                       "from public.tacho_sync_runs where company_id = $1"_s),
         u"on_demand skipped 0,on_demand success 1"_s);
@@ -112,6 +112,26 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
     } catch (const AppError&) {
     }
     EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"2"_s);
+}
+
+TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-schedule"_s);
+    const QString account = c.rangeLogin(testing::RangeGpsFake::kPassword);
+    const QString subject = c.linkedTruckSubject(account, u"CA3333CC"_s, "1002");
+    const Json first = testing::runBackendJob(u"tacho-provider-sync"_s);
+    EXPECT_GE(first.value("companies", 0), 1) << first.dump();
+    EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',') from public.tacho_sync_runs "
+                      "where company_id = $1"_s),
+        u"scheduled success 1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
+                      "where company_id = $1"_s),
+        subject + u" 1002"_s);
+    // The next pass within the cooldown leaves the account alone, and so does a press of Sync now.
+    testing::runBackendJob(u"tacho-provider-sync"_s);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
+    EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).skippedAccounts, 1);
 }
 
 TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)
@@ -141,7 +161,7 @@ TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)
         runTask(syncTachographNow(*c.owner), 30s);
     } catch (const AppError&) {
     }
-    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1 and status = 'failed'"_s), u"2"_s);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1 and status = 'failed' and run_reason = 'on_demand'"_s), u"2"_s);
 }
 
 } // namespace

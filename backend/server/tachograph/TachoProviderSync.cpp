@@ -1,7 +1,9 @@
 #include "tachograph/TachoProviderSync.h"
 
 #include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
 #include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "gps/GpsProviderAccounts.h"
@@ -9,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QDebug>
 #include <QSet>
 
 #include <nlohmann/json.hpp>
@@ -60,7 +63,8 @@ void recordRun(CallerTransaction &tx, const QString &companyId, const AccountToS
 
 TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, const GeofenceAccountFunctionsSetup &setup,
                                                   const std::function<CallerTransaction()> &asService,
-                                                  const QString &companyId, const QString &runReason)
+                                                  const QString &companyId, const QString &runReason,
+                                                  qint64 nextScheduledMs)
 {
     TachoProviderSyncCounts counts;
     const qint64 nowMs = services.clock().nowMs();
@@ -124,8 +128,8 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
             }
         }
         const qint64 finishedMs = services.clock().nowMs();
-        if (run.status != QLatin1String("failed"))
-            run.details["next_sync_at"] = syncStampUtc(finishedMs + kTachoSyncCooldownSeconds * 1000).toStdString();
+        if (run.status != QLatin1String("failed") && nextScheduledMs > 0)
+            run.details["next_sync_at"] = syncStampUtc(nextScheduledMs).toStdString();
 
         CallerTransaction tx = asService();
         int bound = 0;
@@ -160,6 +164,39 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
         }
     }
     return counts;
+}
+
+nlohmann::json syncTachoProvidersOfAllCompanies(ServerServices &services, const GeofenceAccountFunctionsSetup &setup,
+                                                PgConnection &connection, qint64 nextScheduledMs)
+{
+    const auto asService = [&] { return CallerTransaction(connection, serviceRoleCaller(), services.transactionSettings()); };
+    QStringList companies;
+    {
+        CallerTransaction tx = asService();
+        const PgResult rows =
+            tx.execAndCommit("select distinct a.company_id::text from public.gps_geofence_accounts a where a.is_active order by 1");
+        for (int row = 0; row < rows.rows(); ++row)
+            companies.append(rows.text(row, 0));
+    }
+    TachoProviderSyncCounts total;
+    int failedCompanies = 0;
+    for (const QString &company : companies) {
+        try {
+            const TachoProviderSyncCounts counts =
+                syncTachoProviderAccounts(services, setup, asService, company, QStringLiteral("scheduled"), nextScheduledMs);
+            total.accountsProcessed += counts.accountsProcessed;
+            total.recordsUpserted += counts.recordsUpserted;
+            total.apiCalls += counts.apiCalls;
+            total.skippedAccounts += counts.skippedAccounts;
+            total.failedAccounts += counts.failedAccounts;
+        } catch (const std::exception &error) {
+            ++failedCompanies;
+            qWarning().noquote() << "tachograph: the scheduled sync of a company failed:" << error.what();
+        }
+    }
+    return nlohmann::json{{"companies", companies.size()}, {"failedCompanies", failedCompanies},
+        {"accountsProcessed", total.accountsProcessed}, {"recordsUpserted", total.recordsUpserted}, {"apiCalls", total.apiCalls},
+        {"skippedAccounts", total.skippedAccounts}, {"failedAccounts", total.failedAccounts}};
 }
 
 } // namespace quorvane::backend

@@ -15,7 +15,7 @@
 
 namespace quorvane::backend {
 
-HttpResponse syncTachograph(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &providers)
+HttpResponse syncTachograph(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &providers, qint64 nextScheduledMs)
 {
     const auto &body = ctx.body();
     const auto reason = body.is_object() ? body.find("runReason") : body.end();
@@ -44,7 +44,7 @@ HttpResponse syncTachograph(FunctionContext &ctx, const GeofenceAccountFunctions
     // Each provider account of the company, as one run of its own.
     ServerServices &services = ctx.request().services();
     const TachoProviderSyncCounts counts = syncTachoProviderAccounts(
-        services, providers, [&ctx] { return ctx.asService(); }, companyId, QStringLiteral("on_demand"));
+        services, providers, [&ctx] { return ctx.asService(); }, companyId, QStringLiteral("on_demand"), nextScheduledMs);
 
     // The findings step over the subjects this run touched, of the caller's company only.
     int findings = 0;
