@@ -242,11 +242,12 @@ QString BackendHarness::launch(const Options &options)
     QStringList arguments = {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QStringLiteral("0"),
                              QStringLiteral("--no-fsync"), QStringLiteral("--quiet"), QStringLiteral("--workers"),
                              QString::number(options.workers)};
-    // Under test hooks the geofence and ETA monitors pass only when a test runs them (a later
+    // Under test hooks the geofence and ETA monitors and the tachograph sync pass only when a test runs them (a later
     // argument of the test's own wins).
     if (options.testHooks)
         arguments << QStringLiteral("--test-hooks") << QStringLiteral("--geofence-monitor-interval-s") << QStringLiteral("0")
-                  << QStringLiteral("--eta-monitor-interval-s") << QStringLiteral("0");
+                  << QStringLiteral("--eta-monitor-interval-s") << QStringLiteral("0")
+                  << QStringLiteral("--tacho-sync-interval-s") << QStringLiteral("0");
     arguments << migrationArguments(folders) << options.serverArguments;
 
     std::vector<QByteArray> storage;

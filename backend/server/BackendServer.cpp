@@ -204,6 +204,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.recurringIntervalSeconds = int(v); }, config.recurringIntervalSeconds, 0, 86400},
         {"eta-monitor-interval-s", "Seconds between runs of the eta-monitor job; 0 runs it only on request",
          [&](qint64 v) { config.etaMonitorIntervalSeconds = int(v); }, config.etaMonitorIntervalSeconds, 0, 86400},
+        {"tacho-sync-interval-s", "Seconds between runs of the tacho-provider-sync job; 0 runs it only on request",
+         [&](qint64 v) { config.tachoSyncIntervalSeconds = int(v); }, config.tachoSyncIntervalSeconds, 0, 86400},
         {"geofence-monitor-interval-s", "Seconds between passes of the geofence monitor; 0 runs it only on request",
          [&](qint64 v) { config.geofenceMonitorIntervalSeconds = int(v); }, config.geofenceMonitorIntervalSeconds, 0, 86400},
         {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",

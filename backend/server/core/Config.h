@@ -90,6 +90,9 @@ struct Config
     // addresses; the keys only from the environment, never on the command line; none: the rest
     // of the planned route at 70 km/h).
     int etaMonitorIntervalSeconds = 60;
+    // How often the tachograph-provider-sync job asks every company's GPS provider accounts on its
+    // own (0: only through the test hook).
+    int tachoSyncIntervalSeconds = 3600;
     QString ptvHost;
     QByteArray ptvApiKey;
     QString tomTomHost;

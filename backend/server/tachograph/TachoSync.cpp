@@ -7,6 +7,7 @@
 #include "functions/FunctionRegistry.h"
 #include "http/RequestContext.h"
 #include "tachograph/TachoCompliance.h"
+#include "tachograph/TachoProviderSync.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +15,7 @@
 
 namespace quorvane::backend {
 
-HttpResponse syncTachograph(FunctionContext &ctx)
+HttpResponse syncTachograph(FunctionContext &ctx, const GeofenceAccountFunctionsSetup &providers, qint64 nextScheduledMs)
 {
     const auto &body = ctx.body();
     const auto reason = body.is_object() ? body.find("runReason") : body.end();
@@ -40,8 +41,10 @@ HttpResponse syncTachograph(FunctionContext &ctx)
             return FunctionRegistry::errorAnswer(403, QStringLiteral("Only owners and admins can sync tachograph data"));
         throw;
     }
-    // No provider account of the company delivers tachograph data yet: the GPS provider accounts
-    // are not kept by this backend, so a run finds none and records none.
+    // Each provider account of the company, as one run of its own.
+    ServerServices &services = ctx.request().services();
+    const TachoProviderSyncCounts counts = syncTachoProviderAccounts(
+        services, providers, [&ctx] { return ctx.asService(); }, companyId, QStringLiteral("on_demand"), nextScheduledMs);
 
     // The findings step over the subjects this run touched, of the caller's company only.
     int findings = 0;
@@ -59,8 +62,14 @@ HttpResponse syncTachograph(FunctionContext &ctx)
                        .findingsWritten;
         tx.commit();
     }
-    nlohmann::json answer{{"accountsProcessed", 0}, {"recordsUpserted", 0}, {"apiCalls", 0}, {"skippedAccounts", 0},
-        {"failedAccounts", 0}, {"findingsUpserted", findings}};
+    nlohmann::json answer{{"accountsProcessed", counts.accountsProcessed}, {"recordsUpserted", counts.recordsUpserted},
+        {"apiCalls", counts.apiCalls}, {"skippedAccounts", counts.skippedAccounts}, {"failedAccounts", counts.failedAccounts},
+        {"findingsUpserted", findings}};
+    // Every account asked failed: the run as a whole failed.
+    if (counts.failedAccounts > 0 && counts.accountsProcessed == 0 && counts.skippedAccounts == 0) {
+        answer["error"] = counts.firstError.toStdString();
+        return HttpResponse::json(502, QByteArray::fromStdString(answer.dump()));
+    }
     return HttpResponse::json(200, QByteArray::fromStdString(answer.dump()));
 }
 

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -84,6 +86,25 @@ QByteArray followLink(const BackendHarness& backend, const QString& link)
     const auto answer = client.get(url.path(QUrl::FullyEncoded).toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8());
     EXPECT_LT(answer.status, 400) << answer.body.toStdString();
     return answer.header("location");
+}
+
+nlohmann::json runBackendJob(const QString& job)
+{
+    QNetworkAccessManager network;
+    const QByteArray key = accountBackend().serviceKey();
+    QNetworkRequest request(QUrl(accountBackend().baseUrl() + QStringLiteral("/_standin/jobs/") + job));
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + key);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArrayLiteral("{}")));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QByteArray body = reply->readAll();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << body.toStdString();
+    return nlohmann::json::parse(body.toStdString(), nullptr, false).value("result", nlohmann::json());
 }
 
 QString AccountSeed::createUser(const QString& email, const QString& password, bool confirmed,

@@ -79,6 +79,10 @@ QString outboxLink(const backend::testing::BackendHarness& backend, const QStrin
 // Opens a link of an e-mail as a browser would; returns where it sends the browser.
 QByteArray followLink(const backend::testing::BackendHarness& backend, const QString& link);
 
+// Runs the server job `job` through the test hook of the shared backend while this thread's event
+// loop keeps running (so fakes on it answer); the job's result, after checking the answer was 200.
+nlohmann::json runBackendJob(const QString& job);
+
 // A unique address for one test.
 QString uniqueEmail(const QString& tag);
 

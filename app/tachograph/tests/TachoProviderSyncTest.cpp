@@ -1,0 +1,168 @@
+// The on-demand tachograph sync over the company's GPS provider accounts, against the real local
+// backend and the providers' fakes: each account recorded as its run, the cooldown, the bindings of
+// linked vehicles to their vehicle subjects, and a failing provider login.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "gps/tests/GpsProviderWorld.h"
+#include "tachograph/data/TachoSync.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/RangeGpsFake.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using testing::runTask;
+
+struct Company {
+    explicit Company(const QString& tag)
+        : id(seed.createCompany(tag))
+    {
+        seed.signInMember(*owner, id, tag + u"-owner"_s);
+        seed.signInMember(*member, id, tag + u"-member"_s, u"Member"_s, u"member"_s);
+    }
+
+    // A RangeGPS login of the company, stored through the account function.
+    QString rangeLogin(const char* password)
+    {
+        const Json body{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
+            {"username", testing::RangeGpsFake::kUser}, {"is_active", true}, {"password", password}};
+        const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
+        return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
+    }
+
+    // A truck linked to the provider's vehicle, with the tachograph vehicle subject of that truck.
+    QString linkedTruckSubject(const QString& account, const QString& plate, const char* vehicle)
+    {
+        const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck') "
+                                          "returning id::text"_s,
+            Json::array({id.toStdString(), plate.toStdString()}));
+        seed.value(u"insert into public.gps_truck_provider_links (company_id, truck_id, provider_account_id, geofence_account_id, "
+                   "provider_vehicle_id) values ($1, $2, $3, $4::uuid, $5) returning id::text"_s,
+            Json::array({id.toStdString(), truck.toStdString(), account.toStdString(), account.toStdString(), vehicle}));
+        return *seed.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, vehicle_registration, truck_id) "
+                           "values ($1, 'vehicle', $2, $2, $3) returning id::text"_s,
+            Json::array({id.toStdString(), plate.toStdString(), truck.toStdString()}));
+    }
+
+    QString value(const QString& sql) { return seed.value(sql, Json::array({id.toStdString()})).value_or(QString()); }
+
+    testing::AccountSeed seed;
+    QString id;
+    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
+    std::unique_ptr<BackendClient> member = testing::newBackendClient();
+};
+
+TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehicles)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-sync"_s);
+    const QString account = c.rangeLogin(testing::RangeGpsFake::kPassword);
+
+    // No vehicle of the account is linked to a truck: recorded, not asked.
+    TachoSyncResult result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 1);
+    EXPECT_EQ(result.apiCalls, 0);
+    QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].provider, u"range_gps"_s);
+    EXPECT_EQ(health[0].status, u"skipped"_s);
+    EXPECT_EQ(health[0].reason, u"no_linked_vehicles"_s);
+
+    // Linked: the provider is asked once and the vehicle it reports bound to the truck's subject;
+    // a linked vehicle the provider no longer reports is not.
+    const QString subject = c.linkedTruckSubject(account, u"CA1234AB"_s, "1001");
+    const QString gone = c.linkedTruckSubject(account, u"CA9999AB"_s, "4040");
+    result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 1);
+    EXPECT_EQ(result.apiCalls, 1);
+    EXPECT_EQ(result.skippedAccounts, 0);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || provider || ' ' || external_id || ' ' || "
+                      "provider_account_id::text, ',') from public.tacho_source_bindings where company_id = $1"_s),
+        subject + u" range_gps 1001 "_s + account);
+    EXPECT_NE(subject, gone);
+    health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].status, u"success"_s);
+    EXPECT_FALSE(health[0].reason);
+    EXPECT_FALSE(health[0].nextSyncAt) << "no scheduled sync runs under the test hooks";
+    EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',' order by started_at) "
+                      "from public.tacho_sync_runs where company_id = $1"_s),
+        u"on_demand skipped 0,on_demand success 1"_s);
+
+    // Within the cooldown of that run: skipped without a call or a run.
+    result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 0);
+    EXPECT_EQ(result.skippedAccounts, 1);
+    EXPECT_EQ(result.apiCalls, 0);
+    EXPECT_EQ(tachoSyncDoneText(result, Language::english),
+        u"Tachograph data is already current. The 15-minute sync cooldown is active."_s);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"2"_s);
+
+    // A member may not sync.
+    try {
+        runTask(syncTachographNow(*c.member), 30s);
+        ADD_FAILURE() << "a member synced";
+    } catch (const AppError&) {
+    }
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"2"_s);
+}
+
+TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-schedule"_s);
+    const QString account = c.rangeLogin(testing::RangeGpsFake::kPassword);
+    const QString subject = c.linkedTruckSubject(account, u"CA3333CC"_s, "1002");
+    const Json first = testing::runBackendJob(u"tacho-provider-sync"_s);
+    EXPECT_GE(first.value("companies", 0), 1) << first.dump();
+    EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',') from public.tacho_sync_runs "
+                      "where company_id = $1"_s),
+        u"scheduled success 1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
+                      "where company_id = $1"_s),
+        subject + u" 1002"_s);
+    // The next pass within the cooldown leaves the account alone, and so does a press of Sync now.
+    testing::runBackendJob(u"tacho-provider-sync"_s);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
+    EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).skippedAccounts, 1);
+}
+
+TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-refusal"_s);
+    const QString account = c.rangeLogin("not-the-password");
+    c.linkedTruckSubject(account, u"CB2222BB"_s, "1001");
+    try {
+        runTask(syncTachographNow(*c.owner), 30s);
+        ADD_FAILURE() << "the refused login synced";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), u"Tachograph sync failed for 1 provider account(s)."_s);
+    }
+    const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].status, u"failed"_s);
+    EXPECT_FALSE(health[0].nextSyncAt);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_source_bindings where company_id = $1"_s), u"0"_s);
+    const QString error = c.value(u"select error_message from public.tacho_sync_runs where company_id = $1"_s);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(u"not-the-password"_s)) << error.toStdString();
+    EXPECT_FALSE(error.contains(QString::fromLatin1(testing::RangeGpsFake::kUser))) << error.toStdString();
+
+    // A failed run sets no cooldown: the next press asks the provider again.
+    try {
+        runTask(syncTachographNow(*c.owner), 30s);
+    } catch (const AppError&) {
+    }
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1 and status = 'failed' and run_reason = 'on_demand'"_s), u"2"_s);
+}
+
+} // namespace
+} // namespace quorvane

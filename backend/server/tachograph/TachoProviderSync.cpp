@@ -1,0 +1,202 @@
+#include "tachograph/TachoProviderSync.h"
+
+#include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+#include "gps/GpsProviderAccounts.h"
+#include "gps/GpsProviderVehicles.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QDebug>
+#include <QSet>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace quorvane::backend {
+
+namespace {
+
+struct AccountToSync
+{
+    QString id;
+    QString provider;
+    bool coolingDown = false;
+    // Provider vehicle id -> the linked truck.
+    QHash<QString, QString> linkedTrucks;
+    std::optional<GpsProviderLogin> login;
+};
+
+QByteArray syncStampUtc(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toUtf8();
+}
+
+struct RunRecord
+{
+    QString status;
+    int apiCalls = 0;
+    QString error;
+    nlohmann::json details = nlohmann::json::object();
+};
+
+void recordRun(CallerTransaction &tx, const QString &companyId, const AccountToSync &account, const QString &runReason,
+               qint64 startedMs, qint64 finishedMs, const RunRecord &run)
+{
+    PgParams p;
+    const QByteArray sql = "insert into public.tacho_sync_runs (company_id, provider_account_id, provider, run_reason, status, "
+                           "started_at, finished_at, error_message, api_calls, records_upserted, details) values (" +
+        p.add(companyId, PgOid::Uuid) + ", " + p.add(account.id, PgOid::Uuid) + ", " + p.add(account.provider) + ", " +
+        p.add(runReason) + ", " + p.add(run.status) + ", " + p.add(syncStampUtc(startedMs)) + "::timestamptz, " +
+        p.add(syncStampUtc(finishedMs)) + "::timestamptz, " +
+        (run.error.isEmpty() ? p.addNull() : p.add(run.error)) + ", " + p.add(QByteArray::number(run.apiCalls)) +
+        "::integer, 0, " + p.add(QByteArray::fromStdString(run.details.dump())) + "::jsonb)";
+    tx.exec(sql, p);
+}
+
+} // namespace
+
+TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, const GeofenceAccountFunctionsSetup &setup,
+                                                  const std::function<CallerTransaction()> &asService,
+                                                  const QString &companyId, const QString &runReason,
+                                                  qint64 nextScheduledMs)
+{
+    TachoProviderSyncCounts counts;
+    const qint64 nowMs = services.clock().nowMs();
+    QList<AccountToSync> accounts;
+    {
+        CallerTransaction tx = asService();
+        PgParams p;
+        const QByteArray company = p.add(companyId, PgOid::Uuid);
+        const QByteArray since = p.add(syncStampUtc(nowMs - kTachoSyncCooldownSeconds * 1000));
+        const PgResult rows = tx.exec(
+            "select a.id::text, a.provider, exists (select 1 from public.tacho_sync_runs r where r.company_id = a.company_id "
+            "and r.provider_account_id = a.id and r.status in ('success', 'partial') and r.finished_at > " + since +
+                "::timestamptz) from public.gps_geofence_accounts a where a.company_id = " + company +
+                " and a.is_active order by a.provider, a.id",
+            p);
+        for (int row = 0; row < rows.rows(); ++row)
+            accounts.append({rows.text(row, 0), rows.text(row, 1), rows.text(row, 2) == QLatin1String("t"), {}, {}});
+        PgParams lp;
+        const PgResult links = tx.exec(
+            "select l.geofence_account_id::text, l.provider_vehicle_id, l.truck_id::text from public.gps_truck_provider_links l "
+            "where l.company_id = " + lp.add(companyId, PgOid::Uuid) + " and l.is_active and l.geofence_account_id is not null",
+            lp);
+        for (AccountToSync &account : accounts) {
+            for (int row = 0; row < links.rows(); ++row)
+                if (links.text(row, 0) == account.id)
+                    account.linkedTrucks.insert(links.text(row, 1), links.text(row, 2));
+            if (!account.coolingDown && !account.linkedTrucks.isEmpty())
+                account.login = loadGpsProviderLogin(
+                    [&tx](const QByteArray &sql, const PgParams &bound) { return tx.exec(sql, bound); }, setup.key.get(),
+                    account.id, companyId, account.provider);
+        }
+        tx.commit();
+    }
+
+    for (const AccountToSync &account : accounts) {
+        if (account.coolingDown) {
+            ++counts.skippedAccounts;
+            continue;
+        }
+        const qint64 startedMs = services.clock().nowMs();
+        RunRecord run;
+        QSet<QString> reported;
+        if (account.linkedTrucks.isEmpty()) {
+            run.status = QStringLiteral("skipped");
+            run.details["reason"] = "no_linked_vehicles";
+        } else if (!account.login) {
+            run.status = QStringLiteral("failed");
+            run.error = QStringLiteral("The GPS login of this account could not be opened");
+        } else {
+            // The one outside call, with no transaction open.
+            ++run.apiCalls;
+            const GpsProviderVehiclesOutcome outcome = listGpsProviderVehicles(*account.login, setup.hosts, *setup.relay);
+            if (outcome.error) {
+                run.status = QStringLiteral("failed");
+                run.error = outcome.error->message;
+                run.details["error_code"] = outcome.error->code.toStdString();
+            } else {
+                run.status = QStringLiteral("success");
+                for (const GpsProviderVehicle &vehicle : outcome.vehicles)
+                    reported.insert(vehicle.id);
+            }
+        }
+        const qint64 finishedMs = services.clock().nowMs();
+        if (run.status != QLatin1String("failed") && nextScheduledMs > 0)
+            run.details["next_sync_at"] = syncStampUtc(nextScheduledMs).toStdString();
+
+        CallerTransaction tx = asService();
+        int bound = 0;
+        for (auto link = account.linkedTrucks.cbegin(); link != account.linkedTrucks.cend(); ++link) {
+            if (!reported.contains(link.key()))
+                continue;
+            PgParams p;
+            const PgResult rows = tx.exec(
+                "insert into public.tacho_source_bindings (company_id, subject_id, provider, provider_account_id, external_id, "
+                "last_seen_at) select s.company_id, s.id, " + p.add(account.provider) + ", " + p.add(account.id, PgOid::Uuid) +
+                    ", " + p.add(link.key()) + ", " + p.add(syncStampUtc(finishedMs)) +
+                    "::timestamptz from public.tacho_subjects s where s.company_id = " + p.add(companyId, PgOid::Uuid) +
+                    " and s.truck_id = " + p.add(link.value(), PgOid::Uuid) +
+                    " and s.subject_type = 'vehicle' and s.is_active order by s.created_at limit 1 "
+                    "on conflict on constraint tacho_source_bindings_unique do update set subject_id = excluded.subject_id, "
+                    "last_seen_at = excluded.last_seen_at, updated_at = now() returning 1",
+                p);
+            bound += rows.rows();
+        }
+        if (run.status == QLatin1String("success"))
+            run.details["bound_vehicles"] = bound;
+        recordRun(tx, companyId, account, runReason, startedMs, finishedMs, run);
+        tx.commit();
+
+        counts.apiCalls += run.apiCalls;
+        if (run.status == QLatin1String("failed")) {
+            ++counts.failedAccounts;
+            if (counts.firstError.isEmpty())
+                counts.firstError = run.error;
+        } else {
+            ++counts.accountsProcessed;
+        }
+    }
+    return counts;
+}
+
+nlohmann::json syncTachoProvidersOfAllCompanies(ServerServices &services, const GeofenceAccountFunctionsSetup &setup,
+                                                PgConnection &connection, qint64 nextScheduledMs)
+{
+    const auto asService = [&] { return CallerTransaction(connection, serviceRoleCaller(), services.transactionSettings()); };
+    QStringList companies;
+    {
+        CallerTransaction tx = asService();
+        const PgResult rows =
+            tx.execAndCommit("select distinct a.company_id::text from public.gps_geofence_accounts a where a.is_active order by 1");
+        for (int row = 0; row < rows.rows(); ++row)
+            companies.append(rows.text(row, 0));
+    }
+    TachoProviderSyncCounts total;
+    int failedCompanies = 0;
+    for (const QString &company : companies) {
+        try {
+            const TachoProviderSyncCounts counts =
+                syncTachoProviderAccounts(services, setup, asService, company, QStringLiteral("scheduled"), nextScheduledMs);
+            total.accountsProcessed += counts.accountsProcessed;
+            total.recordsUpserted += counts.recordsUpserted;
+            total.apiCalls += counts.apiCalls;
+            total.skippedAccounts += counts.skippedAccounts;
+            total.failedAccounts += counts.failedAccounts;
+        } catch (const std::exception &error) {
+            ++failedCompanies;
+            qWarning().noquote() << "tachograph: the scheduled sync of a company failed:" << error.what();
+        }
+    }
+    return nlohmann::json{{"companies", companies.size()}, {"failedCompanies", failedCompanies},
+        {"accountsProcessed", total.accountsProcessed}, {"recordsUpserted", total.recordsUpserted}, {"apiCalls", total.apiCalls},
+        {"skippedAccounts", total.skippedAccounts}, {"failedAccounts", total.failedAccounts}};
+}
+
+} // namespace quorvane::backend
