@@ -483,7 +483,10 @@ void EtaRefresher::refresh(PgConnection &connection, const EtaTarget &target, Et
         stats.skip("target_without_position");
         return;
     }
-    QString zone = textOf(stop, "timeZone");
+    // The stop's zone as the work-order editor stores it; older records may carry "timeZone".
+    QString zone = textOf(stop, "time_zone");
+    if (zone.isEmpty())
+        zone = textOf(stop, "timeZone");
     bool zoneEstimated = false;
     if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
         zone.clear();
