@@ -245,7 +245,7 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     truckAt(u"CB 7001 KX"_qs, 1000);
     // 3,650 a year: 10 a day over the 30 days of the default period.
     seed.exec(u"insert into public.truck_costs (truck_id, company_id, cost_type, annual_cost, effective_from) "
-              "values ($1, $2, 'insurance', 3650, now() - interval '400 days')"_qs,
+              "values ($1, $2, 'insurance', 3650, '2020-01-01T00:00:00Z')"_qs,
         nlohmann::json::array({truck.id.toStdString(), companyId.toStdString()}));
     seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost, currency) "
               "values ($1, $2, 'oil_change', now() - interval '3 days', 900, 250, 'EUR')"_qs,
@@ -352,9 +352,15 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     EXPECT_EQ(shown<QTableWidget>(view, u"fleetCostsTable"_qs), switched);
     EXPECT_EQ(visibleRows(), 2);
 
-    // The breakdown dialog's Finance writes the period and the dialog's vehicle first.
-    auto* table = shown<QTableWidget>(view, u"fleetCostsTable"_qs);
-    ASSERT_NE(table, nullptr);
+    // The breakdown dialog's Finance writes the period and the dialog's vehicle first. Fixed days,
+    // so that the links do not depend on the time of day the test runs at.
+    const QDate first(2025, 12, 2);
+    const QDate last(2025, 12, 31);
+    view->setPeriod(first, last, DateRangePreset::custom);
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        return groupAmount(view, "fixed") == u"300.00 EUR"_qs && (table = shown<QTableWidget>(view, u"fleetCostsTable"_qs)) && table->rowCount() == 2;
+    })) << groupAmount(view, "fixed").toStdString();
     const QList<QTableWidgetItem*> plates = table->findItems(truck.plateNumber, Qt::MatchExactly);
     ASSERT_EQ(plates.size(), 1);
     EXPECT_EQ(table->item(plates.first()->row(), 2)->text(), u"300.00 EUR"_qs);
@@ -368,17 +374,14 @@ TEST_F(FleetDashboardTest, TheCostViewShowsTheGroupsApartAndLeadsToFinanceAndTra
     EXPECT_EQ(account().read(financeTruckFilterProvider), std::optional<QString>(truck.id));
     const std::optional<FinanceReportPeriod> period = account().read(financeReportPeriodProvider);
     ASSERT_TRUE(period.has_value());
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(period->start.toDateTime().toLocalTime().date(), today.addDays(-29));
-    EXPECT_EQ(period->end.toDateTime().toLocalTime().date(), today);
+    EXPECT_EQ(period->start.toDateTime().toLocalTime().date(), first);
+    EXPECT_EQ(period->end.toDateTime().toLocalTime().date(), last);
 
     // Transport for the same days, each as local midnight with milliseconds.
-    const QString expected = u"/transport?start="_qs + today.addDays(-29).toString(Qt::ISODate) + u"T00%3A00%3A00.000&end="_qs
-        + today.toString(Qt::ISODate) + u"T00%3A00%3A00.000"_qs;
-    EXPECT_EQ(view->transportRoute(), expected);
+    EXPECT_EQ(view->transportRoute(), u"/transport?start=2025-12-02T00%3A00%3A00.000&end=2025-12-31T00%3A00%3A00.000"_qs);
 
     // Another period drops the shown projection until it has loaded.
-    view->setPeriod(today.addDays(-400), today.addDays(-370), DateRangePreset::custom);
+    view->setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 31), DateRangePreset::custom);
     EXPECT_TRUE(eventually([&] { return groupAmount(view, "fixed") == u"310.00 EUR"_qs; })) << groupAmount(view, "fixed").toStdString();
     EXPECT_EQ(groupAmount(view, "recorded"), u"0.00 EUR"_qs);
 }

@@ -71,12 +71,15 @@ QCoro::Task<ReconstructedRouteGeometry> PlannedRouteGeometryService::plannedRout
         co_return ReconstructedRouteGeometry{stored, std::nullopt};
     if (!allowBackfill || !m_hooks.calculateRoutes)
         co_return ReconstructedRouteGeometry{};
+    const AsyncGuard::Ticket alive = m_alive.ticket();
     std::optional<SavedRoutePlan> plan;
     try {
         if (m_hooks.loadRoutePlan) {
             auto loading = m_hooks.loadRoutePlan(trip.id);
             plan = co_await std::move(loading);
         }
+        if (!alive)
+            co_return ReconstructedRouteGeometry{};
     } catch (const std::exception& e) {
         qDebug().noquote() << u"Saved route configuration unavailable (%1)"_s.arg(QString::fromLatin1(typeid(e).name()));
         co_return ReconstructedRouteGeometry{};
@@ -122,6 +125,7 @@ QCoro::Task<ReconstructedRouteGeometry> PlannedRouteGeometryService::plannedRout
 QCoro::Task<ReconstructedRouteGeometry> PlannedRouteGeometryService::reconstructPlannedRoute(Trip trip,
     std::optional<SavedRoutePlan> plan, Instant deadline)
 {
+    const AsyncGuard::Ticket alive = m_alive.ticket();
     try {
         const TruckVehicleProfile profile = plan ? plan->plan.profile : TruckVehicleProfile::standard();
         if (trip.activities.size() < 2 || !m_hooks.calculateRoutes)
@@ -142,6 +146,8 @@ QCoro::Task<ReconstructedRouteGeometry> PlannedRouteGeometryService::reconstruct
             waypoints.append(RouteWaypoint{LatLng{*to.lat, *to.lng}, std::nullopt, false});
             auto calculating = m_hooks.calculateRoutes(profile, waypoints);
             const QList<RouteResult> routes = co_await std::move(calculating);
+            if (!alive)
+                co_return ReconstructedRouteGeometry{};
             if (routes.isEmpty() || !routes.first().details.violations.isEmpty())
                 co_return ReconstructedRouteGeometry{};
             const QList<QList<LatLng>> segments = routes.first().details.segmentPoints();

@@ -5,6 +5,7 @@
 // routes are shared per work-order version and plan; anything that does not fit gives up quietly
 // with the unavailable geometry.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -64,6 +65,9 @@ private:
     PlannedRouteGeometryHooks m_hooks;
     Clock& m_clock;
     std::shared_ptr<Cache> m_cache;
+    // A reconstruction outliving its time limit may outlive the service too: it stops at the
+    // next leg once the service is gone.
+    AsyncGuard m_alive;
 };
 
 } // namespace quorvane

@@ -67,16 +67,20 @@ QCoro::Task<std::optional<RouteComparison>> computeRouteComparison(RouteComparis
     auto result = std::make_shared<std::optional<RouteComparison>>();
     // The analysis resumes only while this lives; it lives as long as the comparison.
     auto owner = std::make_shared<QObject>();
-    auto working = [](TripGpsRepository& gps, QThreadPool& pool, std::shared_ptr<QObject> anchor, Trip t,
+    // The work runs on past the time limit; once the repository went (the account's container was
+    // torn down meanwhile) it stops before asking it for the track.
+    auto working = [](TripGpsRepository& gps, AsyncGuard::Ticket gpsAlive, QThreadPool& pool, std::shared_ptr<QObject> anchor, Trip t,
                        std::optional<Instant> from, std::optional<Instant> to, bool cut, bool force,
                        RouteComparisonFetchPolicy p, std::shared_ptr<std::optional<RouteComparison>> into) -> QCoro::Task<void> {
         auto resolving = gps.resolvePlannedRouteGeometry(t, p == RouteComparisonFetchPolicy::allowBackfill, force);
         PlannedRouteGeometry planned = co_await std::move(resolving);
+        if (!gpsAlive)
+            co_return;
         auto loading = gps.loadActualTrack(t, to, from, cut, force, p);
         QList<TrackPoint> track = co_await std::move(loading);
         auto analysing = analyzeRouteComparisonInBackground(pool, anchor.get(), t.id, std::move(planned), std::move(track));
         *into = co_await std::move(analysing);
-    }(context.gps, context.pool, owner, trip, request.windowStart, request.windowEnd, cutover, refresh, policy, result);
+    }(context.gps, context.gps.lifetime(), context.pool, owner, trip, request.windowStart, request.windowEnd, cutover, refresh, policy, result);
     const bool done = co_await waitWithin(std::move(working), context.clock, kComparisonWorkLimit);
     if (!done)
         throw TimeoutError(u"The route comparison did not finish in time."_s, kComparisonWorkLimit);

@@ -95,6 +95,8 @@ TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRe
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, std::optional<Instant> from,
     std::optional<Instant> to)
 {
+    // The stores belong to this repository's account: a read that ends after it went stops there.
+    const AsyncGuard::Ticket alive = m_alive.ticket();
     // The route of the work order's snapshot, while it belongs to the work order as it is now.
     try {
         const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
@@ -102,6 +104,8 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
         if (!truck.isEmpty()) {
             auto fetchingLinks = m_links.fetchTruckProviderLinks();
             const QList<GpsTruckProviderLink> all = co_await std::move(fetchingLinks);
+            if (!alive)
+                co_return QList<TrackPoint>();
             for (const GpsTruckProviderLink& link : all) {
                 if (link.truckId == truck)
                     truckLinks.append(link);
@@ -109,6 +113,8 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
         }
         auto readingRoute = m_stored.readSnapshotRoute(trip.id, tripGpsInputFingerprint(trip, truckLinks));
         const std::optional<QList<QList<double>>> route = co_await std::move(readingRoute);
+        if (!alive)
+            co_return QList<TrackPoint>();
         if (route) {
             QList<TrackPoint> track = decodeCoordinatePairs(*route, trip);
             if (trackFitsWorkOrder(track, trip))
@@ -117,6 +123,8 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::storedTrack(const Trip& trip, 
     } catch (const std::exception& error) {
         qCWarning(lcTripGps) << "stored GPS route unavailable:" << error.what();
     }
+    if (!alive)
+        co_return QList<TrackPoint>();
     try {
         auto reading = m_stored.readPoints({trip.id});
         const QHash<QString, QList<GpsHistoryPoint>> stored = co_await std::move(reading);
@@ -138,14 +146,19 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
 {
     if (!trip.truckId || trip.truckId->trimmed().isEmpty())
         co_return QList<TrackPoint>();
+    const AsyncGuard::Ticket alive = m_alive.ticket();
     try {
         auto fetchingLinks = m_links.fetchTruckProviderLinks();
         const QHash<QString, QList<GpsTruckProviderLink>> links = groupTruckProviderLinks(co_await std::move(fetchingLinks));
+        if (!alive)
+            co_return QList<TrackPoint>();
         for (const GpsTruckProviderLink& link : links.value(*trip.truckId)) {
             if (!link.isActive || !m_accounts.hasClientForAccount(link.accountId))
                 continue;
             auto fetching = m_accounts.history(link.accountId, link.vehicleId, from, to);
             const QList<GpsHistoryPoint> points = co_await std::move(fetching);
+            if (!alive)
+                co_return QList<TrackPoint>();
             if (points.isEmpty())
                 continue;
             auto storing = m_stored.storePoints(trip.id, link.vehicleId, points);
@@ -162,6 +175,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::fetchedTrack(const Trip& trip,
 QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
     std::optional<Instant> windowStart, bool cutover, bool force, RouteComparisonFetchPolicy policy)
 {
+    const AsyncGuard::Ticket alive = m_alive.ticket();
     const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
     if (cutover && span) {
         if (!windowStart)
@@ -172,7 +186,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std
     if (!force) {
         auto reading = storedTrack(trip, windowStart, windowEnd);
         QList<TrackPoint> stored = co_await std::move(reading);
-        if (!stored.isEmpty() || policy == RouteComparisonFetchPolicy::cachedOnly)
+        if (!stored.isEmpty() || policy == RouteComparisonFetchPolicy::cachedOnly || !alive)
             co_return stored;
     }
     if (policy == RouteComparisonFetchPolicy::allowBackfill) {
@@ -181,7 +195,7 @@ QCoro::Task<QList<TrackPoint>> TripGpsRepository::loadActualTrack(Trip trip, std
         if (from && to && *from < *to) {
             auto fetching = fetchedTrack(trip, *from, *to);
             QList<TrackPoint> fetched = co_await std::move(fetching);
-            if (!fetched.isEmpty())
+            if (!fetched.isEmpty() || !alive)
                 co_return fetched;
         }
     }

@@ -6,6 +6,7 @@
 // the work order's truck for the window, stores what it answers and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
 // them, so by default every work order has no track and the card says so.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/GpsProviderRecords.h"
@@ -51,6 +52,10 @@ public:
     // The stored planned geometry, else with backfill the route rebuilt from the saved plan.
     QCoro::Task<PlannedRouteGeometry> resolvePlannedRouteGeometry(Trip trip, bool allowBackfill, bool force);
 
+    // Valid while this repository lives: work that awaited one of its steps checks it before
+    // asking for the next.
+    AsyncGuard::Ticket lifetime() const { return m_alive.ticket(); }
+
 private:
     QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
     QCoro::Task<QList<TrackPoint>> fetchedTrack(const Trip& trip, Instant from, Instant to);
@@ -59,6 +64,7 @@ private:
     GpsFleetLinkRepository& m_links;
     GpsAccountRegistry& m_accounts;
     std::shared_ptr<PlannedRouteGeometryService> m_planned;
+    AsyncGuard m_alive;
 };
 
 extern const Provider<TripGpsRepository> tripGpsRepositoryProvider;

@@ -144,5 +144,39 @@ TEST(PlannedRouteGeometry, CacheHoldsAtMost32)
     EXPECT_EQ(f.routeCalls, calls + 2) << "the oldest went first";
 }
 
+// The straight leg through the waypoints, answered after `delay` on the clock; nothing of the
+// caller is read after it.
+QCoro::Task<QList<RouteResult>> legAfter(Clock& clock, std::chrono::seconds delay, QList<RouteWaypoint> waypoints)
+{
+    co_await clock.sleep(delay);
+    co_return QList<RouteResult>{lineThrough({waypoints.first().position, waypoints.last().position})};
+}
+
+TEST(PlannedRouteGeometry, ARebuildOutlivingTheServiceAsksForNoFurtherLeg)
+{
+    testing::ManualClock clock;
+    int routeCalls = 0;
+    PlannedRouteGeometryHooks hooks;
+    hooks.calculateRoutes = [&clock, &routeCalls](TruckVehicleProfile, QList<RouteWaypoint> w) {
+        ++routeCalls;
+        return legAfter(clock, std::chrono::seconds(5), std::move(w));
+    };
+    auto service = std::make_unique<PlannedRouteGeometryService>(hooks, clock);
+    std::optional<ReconstructedRouteGeometry> rebuilt;
+    auto running = [](QCoro::Task<ReconstructedRouteGeometry> t, std::optional<ReconstructedRouteGeometry>& out) -> QCoro::Task<void> {
+        out = co_await std::move(t);
+    }(service->plannedRouteGeometry(tripOf(kStops), true, false), rebuilt);
+    ASSERT_EQ(routeCalls, 1);
+
+    // The account went while the first leg was being calculated.
+    service.reset();
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(routeCalls, 1) << "the second leg is not asked of a service that is gone";
+    clock.advance(PlannedRouteGeometryService::kReconstructionLimit);
+    runTask(std::move(running));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->geometry.source, PlannedRouteGeometrySource::unavailable);
+}
+
 } // namespace
 } // namespace quorvane

@@ -202,9 +202,9 @@ TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailure
 
 class ComputeRouteComparisonTest : public TripGpsRepositoryTest {
 protected:
-    RouteComparisonContext context(std::function<bool()> live = {})
+    RouteComparisonContext context(std::function<bool()> live = {}, TripGpsRepository* gps = nullptr)
     {
-        return RouteComparisonContext{repository,
+        return RouteComparisonContext{gps ? *gps : repository,
             [this](QString) -> QCoro::Task<std::optional<Trip>> {
                 ++recordReads;
                 co_return record;
@@ -259,6 +259,50 @@ TEST_F(ComputeRouteComparisonTest, AMissingRecordOrAGoneProviderGivesNoneAndKeep
     EXPECT_FALSE(runTask(computeRouteComparison(context(), request)));
     EXPECT_TRUE(marker->pending());
     EXPECT_EQ(account.historyCalls, 0);
+}
+
+// A rebuilt route that answers only after `delay` on the clock; nothing of the caller is read after it.
+QCoro::Task<QList<RouteResult>> noRouteAfter(Clock& clock, std::chrono::seconds delay)
+{
+    co_await clock.sleep(delay);
+    co_return QList<RouteResult>{};
+}
+
+TEST_F(ComputeRouteComparisonTest, AComparisonThatOutlivesItsRepositoryStopsBeforeTheTrack)
+{
+    stored.points.insert(u"t1"_s, drivenWithDetour());
+    Trip unplanned = workOrder();
+    unplanned.plannedRoutePolyline = std::nullopt;
+    record = unplanned;
+    int routeCalls = 0;
+    PlannedRouteGeometryHooks hooks;
+    hooks.calculateRoutes = [this, &routeCalls](TruckVehicleProfile, QList<RouteWaypoint>) {
+        ++routeCalls;
+        return noRouteAfter(clock, std::chrono::seconds(30));
+    };
+    auto gps = std::make_unique<TripGpsRepository>(stored, account, account, std::make_shared<PlannedRouteGeometryService>(hooks, clock));
+    bool ended = false;
+    std::optional<RouteComparison> comparison;
+    auto running = [](QCoro::Task<std::optional<RouteComparison>> t, std::optional<RouteComparison>& out, bool& done) -> QCoro::Task<void> {
+        out = co_await std::move(t);
+        done = true;
+    }(computeRouteComparison(context({}, gps.get()), RouteComparisonRequest{unplanned, {}, {}, RouteComparisonFetchPolicy::allowBackfill, {}}),
+        comparison, ended);
+    ASSERT_EQ(routeCalls, 1) << "the planned side is being rebuilt";
+    EXPECT_FALSE(ended);
+
+    // The account's container goes while the rebuild waits; its time limit then ends the planned
+    // side, and the comparison must not ask the repository that is gone for the track.
+    gps.reset();
+    const int reads = stored.reads;
+    clock.advance(PlannedRouteGeometryService::kReconstructionLimit);
+    runTask(std::move(running));
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(comparison);
+    EXPECT_EQ(stored.reads, reads);
+    EXPECT_EQ(account.historyCalls, 0);
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(routeCalls, 1);
 }
 
 TEST_F(ComputeRouteComparisonTest, ARecordThatNeverComesFailsAfterTwentySeconds)

@@ -479,6 +479,8 @@ private:
     InsertionOrderedMap<QString, SearchEntry> m_searchMatches;
     // List procedures the backend answered as missing: not asked again by this repository.
     QSet<QString> m_missingListProcedures;
+    // Active work orders whose row did not read, each logged once.
+    QSet<QString> m_unreadableActiveTrips;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its
     // destructor waits for the decodes still running, which read the encryption.
     QThreadPool m_decoders;

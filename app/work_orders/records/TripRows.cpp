@@ -166,6 +166,23 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
     return trips;
 }
 
+QList<Trip> decryptAndParseReadableTrips(const FieldEncryption& encryption, const Json& rows,
+    const std::function<void(const Json& row, const std::exception& error)>& unreadable)
+{
+    QList<Trip> trips;
+    if (!rows.is_array())
+        return trips;
+    trips.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows) {
+        try {
+            trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
+        } catch (const std::exception& error) {
+            unreadable(row, error);
+        }
+    }
+    return trips;
+}
+
 QList<Trip> decodeTripAnswerAsDocument(const FieldEncryption& encryption, const QByteArray& body)
 {
     return decryptAndParseTrips(encryption, rest::decodeBody(body, 200));

@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <exception>
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -36,6 +39,10 @@ Trip tripFromRow(Json&& row);
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows);
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows);
+// The same, but a row that does not read is left out and the others are kept: `unreadable`
+// hears of each such row with what failed.
+QList<Trip> decryptAndParseReadableTrips(const FieldEncryption& encryption, const Json& rows,
+    const std::function<void(const Json& row, const std::exception& error)>& unreadable);
 // The same over a read's answer body as it came (rest::decodeBody); safe on a worker thread.
 // The rows are read straight from the parsed answer, their envelopes decrypted in one batch;
 // what it gives or fails with is what decodeTripAnswerAsDocument gives or fails with.

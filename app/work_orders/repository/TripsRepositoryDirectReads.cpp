@@ -12,11 +12,15 @@
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripTableQueries.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace quorvane {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcActiveTrips, "quorvane.workorders.active")
 
 // Built beforehand: GCC 12 cannot keep an initializer list alive across co_await.
 const QList<RestValue> kActiveStatuses{u"active"_qs, u"in_progress"_qs};
@@ -287,7 +291,15 @@ QCoro::Task<QList<Trip>> TripsRepository::activeTrips()
                           .in(u"status"_qs, kActiveStatuses)
                           .order(u"created_at"_qs, RestOrder::desc())
                           .execute();
-    co_return decryptAndParseTrips(m_encryption, rows);
+    // One row that does not read (a stop without its time, say) must not hide the others.
+    co_return decryptAndParseReadableTrips(m_encryption, rows, [this](const Json& row, const std::exception& error) {
+        const auto id = row.find("id");
+        const QString key = id != row.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
+        if (m_unreadableActiveTrips.contains(key))
+            return;
+        m_unreadableActiveTrips.insert(key);
+        qCWarning(lcActiveTrips).noquote() << u"active work order %1 left out, its record does not read:"_qs.arg(key) << error.what();
+    });
 }
 
 } // namespace quorvane

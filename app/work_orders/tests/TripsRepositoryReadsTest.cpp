@@ -376,5 +376,35 @@ TEST_F(TripsRepositoryTest, PickerSearchMatchesLikeCharactersLiterally)
     EXPECT_EQ(found(u"pz-"_qs).size(), 10);
 }
 
+// A running work order whose stop lost its time: the other running ones still come back, and the
+// unreadable one is logged once, not at every read.
+TEST_F(TripsRepositoryTest, AnActiveWorkOrderThatDoesNotReadHidesNoOther)
+{
+    const Trip good = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const QString broken = *seed.value(u"insert into public.trips (company_id, trip_number, status, activities) values ($1, 'BROKEN-1', "
+                                       "'in_progress', '[{\"stop_id\": \"a\", \"type\": \"loading\", \"timeType\": \"fixed\", "
+                                       "\"address\": \"Sofia\"}]'::jsonb) returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged << text;
+    });
+    QList<Trip> first;
+    QList<Trip> second;
+    try {
+        first = runTask(repository->activeTrips());
+        second = runTask(repository->activeTrips());
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the running work orders did not read: " << error.what();
+    }
+    qInstallMessageHandler(previous);
+    for (const QList<Trip>& read : {first, second}) {
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read.first().id, good.id);
+    }
+    EXPECT_EQ(logged.filter(broken).size(), 1) << logged.join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace quorvane

@@ -318,6 +318,19 @@ TEST(EtaBackend, StatusFollowsTheMarginInTheStopsZoneAndTheCompanysRoutingProvid
     EXPECT_EQ(rows[0]["details"]["routeSource"], "straight_line") << rows.dump();
     EXPECT_EQ(rows[0]["details"]["targetTimeZone"], "Europe/Sofia");
     EXPECT_EQ(rows[0]["details"]["timezoneFallbackUsed"], true);
+
+    // A stop's own zone, as the editor stores it (and as older records may carry it), wins over
+    // the one its place would give.
+    int z = 0;
+    for (const char* key : {"time_zone", "timeZone"}) {
+        const QString zoned = c.trip(c.companyA, c.truckA,
+            withPlovdiv(Json::object({{"dateTime", "2025-03-04T14:00:00"}, {key, "Europe/London"}})), nullptr, ("WO-Z" + std::to_string(++z)).c_str());
+        ASSERT_EQ(refresh(*c.owner, c.body(zoned, c.truckA)).status, 200) << key;
+        const Json found = c.prediction(zoned);
+        ASSERT_EQ(found.size(), 1u) << key;
+        EXPECT_EQ(found[0]["details"]["targetTimeZone"], "Europe/London") << key << found.dump();
+        EXPECT_EQ(found[0]["details"]["timezoneFallbackUsed"], false) << key;
+    }
 }
 
 // A truck followed off its planned leg: three positions off it confirm the deviation and the
