@@ -21,6 +21,27 @@ namespace quorvane {
 
 namespace {
 
+// The platform's chooser of the photos to scan is titled in the platform's words, not translated.
+QString cmrImagesChooserTitle()
+{
+    return QStringLiteral("Choose CMR images");
+}
+
+// The attach screen's dialog: Escape and the window's close button go back only while the screen
+// may be left (not while its PDF is made or attached).
+class ScanScreenDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    QPointer<CmrScanScreen> screen;
+
+    void reject() override
+    {
+        if (screen && !screen->canLeave())
+            return;
+        QDialog::reject();
+    }
+};
+
 // The save dialog of the scan's PDF: only .pdf files, the suggested name preselected.
 QCoro::Task<std::optional<QString>> choosePdfSavePath(QPointer<QWidget> context, QString title, QString suggestedName)
 {
@@ -51,7 +72,7 @@ public:
         if (!context || !upload)
             co_return false;
         QWidget* window = context->window();
-        auto* dialog = new QDialog(window);
+        auto* dialog = new ScanScreenDialog(window);
         dialog->setObjectName(QStringLiteral("cropAndAttachScreen"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
@@ -60,7 +81,7 @@ public:
         CmrScanScreenOptions options;
         options.attachTarget = CmrScanAttachTarget{std::move(images), std::move(documents),
             pdfFileName.isEmpty() ? QStringLiteral("Document.pdf") : std::move(pdfFileName), std::move(upload)};
-        options.chooseImages = systemAttachmentChooser();
+        options.chooseImages = systemAttachmentChooser(cmrImagesChooserTitle());
         options.heicToPng = m_heicToPng;
         options.finished = [dialog = QPointer<QDialog>(dialog), attached](bool done) {
             *attached = done;
@@ -68,6 +89,7 @@ public:
                 done ? dialog->accept() : dialog->reject();
         };
         auto* screen = new CmrScanScreen(std::move(options), dialog);
+        dialog->screen = screen;
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
@@ -94,7 +116,8 @@ void registerDocumentsModule(AppModules& modules)
         if (!context.account)
             return nullptr;
         CmrScanScreenOptions options;
-        options.chooseImages = context.chooser ? context.chooser : systemAttachmentChooser();
+        options.chooseImages = context.chooser ? context.chooser : systemAttachmentChooser(cmrImagesChooserTitle());
+        options.router = context.router;
         options.heicToPng = heicConverterOverChannel(context.app ? context.app->read(platformMessengerProvider).messenger : nullptr);
         Clock* clock = context.clock;
         options.localNow = [clock] { return clock ? clock->now().toDateTime().toLocalTime() : QDateTime(); };

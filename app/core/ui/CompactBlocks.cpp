@@ -11,8 +11,10 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
@@ -41,6 +43,39 @@ QLabel* elided(const QString& text, const QString& name, QWidget* parent)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
+
+// The style sheet sets its field's palette again whenever the field is polished (also after it
+// moved to another parent): the hint's colour is put back over it each time.
+class HintColour : public QObject {
+public:
+    HintColour(QLineEdit* field, QColor colour) : QObject(field), m_field(field), m_colour(colour)
+    {
+        field->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field
+            && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        if (m_field->palette().color(QPalette::PlaceholderText) == m_colour)
+            return;
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::PlaceholderText, m_colour);
+        m_field->setPalette(palette);
+    }
+
+    QLineEdit* m_field;
+    QColor m_colour;
+};
 
 } // namespace
 
@@ -101,6 +136,60 @@ QString editorInputDecoration(const QWidget* context, bool hasError, bool altern
         .arg(tall ? 12 : 8)
         .arg(tall ? 48 - 24 : 46 - 16)
         .arg(cssColor(focus));
+}
+
+QWidget* controlHeightBox(QWidget* context, QWidget* child, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("controlHeightBox"));
+    box->setFixedHeight(compactControlHeight(context));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return box;
+}
+
+void decorateEditorField(QLineEdit* field, const EditorFieldDecoration& decoration)
+{
+    const int side = decoration.tall ? 48 : 46;
+    const AppTheme& theme = themeOf(field);
+    QString style = editorInputDecoration(field, decoration.hasError, decoration.alternateFill, decoration.tall);
+    // H high with the border, so that the field fits a controlHeightBox; without a prefix the text
+    // starts at the usual padding, with one after its square.
+    style += QStringLiteral(" QLineEdit { min-height: %1px; padding-left: %2px; padding-right: %3px; }")
+                 .arg(side - 2 * (decoration.tall ? 12 : 8) - 2)
+                 .arg(decoration.prefix ? side : 12)
+                 .arg(decoration.suffix ? std::max(side, decoration.suffix->sizeHint().width()) : 12);
+    field->setStyleSheet(style);
+    field->setPlaceholderText(decoration.hint);
+    field->setFont(theme.font(TextStyleRole::bodyMedium));
+    new HintColour(field, theme.scheme.onSurfaceVariant);
+    if (!decoration.prefix && !decoration.suffix)
+        return;
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (decoration.prefix) {
+        auto* box = new QWidget(field);
+        box->setObjectName(QStringLiteral("editorFieldPrefix"));
+        box->setFixedSize(side, side);
+        auto* inner = new QHBoxLayout(box);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(decoration.prefix, 0, Qt::AlignCenter);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    if (decoration.suffix) {
+        auto* box = new QWidget(field);
+        box->setObjectName(QStringLiteral("editorFieldSuffix"));
+        box->setFixedHeight(side);
+        box->setMinimumWidth(side);
+        auto* inner = new QHBoxLayout(box);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(decoration.suffix, 0, Qt::AlignCenter);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+    }
 }
 
 NoticeBox::NoticeBox(char16_t icon, const QString& text, QWidget* parent) : QFrame(parent)

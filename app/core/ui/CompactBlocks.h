@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -40,8 +41,28 @@ QColor cardFillColor(const QWidget* context);
 QColor subtleBorderColor(const QWidget* context);
 // The input decoration of editor fields (line and text edits) as their style sheet: filled, at
 // least 46 px high (48 when `tall`), 6 px rounded outline that turns the primary colour with the
-// focus, the error colour on every border when `hasError`. Hints and icons are the field's own.
+// focus, the error colour on every border when `hasError`. decorateEditorField adds the hint and
+// the icons.
 QString editorInputDecoration(const QWidget* context, bool hasError = false, bool alternateFill = false, bool tall = false);
+
+// A box of height compactControlHeight holding `child` (which it takes over).
+QWidget* controlHeightBox(QWidget* context, QWidget* child, QWidget* parent);
+
+// The whole decoration of an editor line field. H is 48 when `tall`, else 46.
+struct EditorFieldDecoration {
+    bool hasError = false;
+    // Shown while the field is empty, in the medium body text and the on-surface-variant colour.
+    QString hint;
+    bool alternateFill = false;
+    bool tall = false;
+    // Set: held in an H x H box at the start of the field (the text begins after it).
+    QWidget* prefix = nullptr;
+    // Set: held at the end of the field in a box at least H wide and exactly H high.
+    QWidget* suffix = nullptr;
+};
+// Gives `field` editorInputDecoration's style and the hint, prefix and suffix; the field takes
+// the prefix and suffix over.
+void decorateEditorField(QLineEdit* field, const EditorFieldDecoration& decoration);
 
 // A tinted, bordered box with an icon and an explanatory text.
 class NoticeBox : public QFrame {

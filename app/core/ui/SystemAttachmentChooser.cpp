@@ -8,9 +8,9 @@
 
 namespace quorvane {
 
-AttachmentChooser systemAttachmentChooser()
+AttachmentChooser systemAttachmentChooser(QString title)
 {
-    return [](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+    return [title](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
         QStringList patterns;
         for (const QString& extension : extensions)
             patterns.append(QStringLiteral("*.") + extension);
@@ -24,6 +24,8 @@ AttachmentChooser systemAttachmentChooser()
         QPointer<QFileDialog> dialog = new QFileDialog(parent);
         dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog->setNameFilter(patterns.join(u' '));
+        if (!title.isEmpty())
+            dialog->setWindowTitle(title);
         dialog->open();
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
         if (!dialog)

@@ -2,8 +2,11 @@
 // corner editor's zoom, keys and drags, drops, the page tiles and the status bar, saving and
 // attaching, and pictures in both themes and languages.
 
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "documents/DocumentsModule.h"
 #include "documents/scan/CmrScanSession.h"
 #include "documents/ui/CmrScanScreen.h"
 #include "documents/ui/ScanCornerCanvas.h"
@@ -11,9 +14,12 @@
 #include "documents/ui/ScanTexts.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "work_orders/api/WorkOrderFollowUps.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -25,9 +31,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 namespace {
@@ -71,10 +80,16 @@ protected:
         options.choosePdfPath = [this](QWidget*, QString title, QString suggested) -> QCoro::Task<std::optional<QString>> {
             dialogTitle = title;
             suggestedName = suggested;
+            if (holdSaveDialog) {
+                dialogOpen = true;
+                co_await qCoro(&closeSaveDialog, &QTimer::timeout);
+                dialogOpen = false;
+            }
             co_return savePath;
         };
         options.localNow = [] { return QDateTime(QDate(2026, 12, 30), QTime(9, 7)); };
         options.finished = [this](bool attached) { finishedWith = attached; };
+        options.router = router;
         screen = new CmrScanScreen(std::move(options), window.get());
         screen->resize(window->size());
         screen->show();
@@ -97,6 +112,11 @@ protected:
     QString dialogTitle;
     QString suggestedName;
     std::optional<bool> finishedWith;
+    AppRouter* router = nullptr;
+    // The save dialog stays open until closeSaveDialog fires.
+    bool holdSaveDialog = false;
+    bool dialogOpen = false;
+    QTimer closeSaveDialog;
 };
 
 TEST(CmrScanLayout, CompactWideAndCanvasSizes)
@@ -277,6 +297,91 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     delete screen;
     screen = nullptr;
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+namespace {
+
+struct SignedIn final : RouterAuthState {
+    std::optional<QString> currentUserId() const override { return u"user-1"_s; }
+    bool isRecoveryPending() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(CmrScanScreenTest, ThePageIsNotLeftWhileItsPdfIsMade)
+{
+    const RouteTable table({pageRoute(u"/cmr-crop"_s, u"cmrCrop"_s, RouteAccess::signedIn),
+                            pageRoute(u"/home"_s, u"home"_s, RouteAccess::signedIn)});
+    const SignedIn auth;
+    AppRouter appRouter(table, auth);
+    appRouter.go(u"/cmr-crop"_s);
+    router = &appRouter;
+    open();
+    chosen = {temp.write("in/a.png", sheetPng(600, 800))};
+    child<QPushButton>(screen, "cmrScanChooseImages")->click();
+    ASSERT_TRUE(importsEnded(1));
+    child<QPushButton>(screen->editor(), "scanConfirmPage")->click();
+    holdSaveDialog = true;
+    savePath = std::nullopt;
+    closeSaveDialog.setSingleShot(true);
+    child<QPushButton>(screen, "cmrScanPdfButton")->click();
+    ASSERT_TRUE(eventually([&] { return dialogOpen; }));
+    ASSERT_TRUE(screen->notifier().state().buildingPdf);
+    appRouter.go(u"/home"_s);
+    EXPECT_EQ(appRouter.current().state.location.path, u"/cmr-crop"_s) << "left while the PDF was made";
+
+    closeSaveDialog.start(0);
+    ASSERT_TRUE(eventually([&] { return !screen->notifier().state().buildingPdf; }));
+    appRouter.go(u"/home"_s);
+    EXPECT_EQ(appRouter.current().state.location.path, u"/home"_s);
+    delete screen;
+    screen = nullptr;
+    router = nullptr;
+}
+
+// The work orders' scanner: its chooser is titled for the photos, and its dialog is not closed
+// while the PDF is attached.
+TEST_F(CmrScanScreenTest, TheAttachDialogChoosesCmrImagesAndStaysWhileAttaching)
+{
+    const std::shared_ptr<WorkOrderPhotoScanner> scanner = makeScanScreenPhotoScanner(nullptr);
+    QTimer answerUpload;
+    answerUpload.setSingleShot(true);
+    bool uploading = false;
+    std::optional<bool> closedWith;
+    startOwnedTask(window.get(), u"cropAndAttach"_s, [&]() -> QCoro::Task<void> {
+        QCoro::Task<bool> showing = scanner->cropAndAttach(window.get(), {temp.write("wo/page.png", sheetPng(600, 800))}, {},
+            u"W-17_CMR.pdf"_s, [&](QStringList) -> QCoro::Task<bool> {
+                uploading = true;
+                co_await qCoro(&answerUpload, &QTimer::timeout);
+                co_return true;
+            });
+        closedWith = co_await showing;
+    });
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(u"cropAndAttachScreen"_s)) != nullptr; }));
+    auto* scan = dialog->findChild<CmrScanScreen*>(u"cmrScanScreen"_s);
+    ASSERT_TRUE(eventually([&] { return !scan->notifier().state().importing && scan->notifier().state().pages.size() == 1; }, 20000));
+
+    child<QPushButton>(scan, "cmrScanAddImages")->click();
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(eventually([&] { return (chooser = dialog->findChild<QFileDialog*>()) != nullptr && chooser->isVisible(); }));
+    EXPECT_EQ(chooser->windowTitle(), u"Choose CMR images"_s);
+    static_cast<QDialog*>(chooser)->reject();
+    ASSERT_TRUE(eventually([&] { return !scan->notifier().state().importing; }));
+
+    child<QPushButton>(scan->editor(), "scanConfirmPage")->click();
+    child<QPushButton>(scan, "cmrScanPdfButton")->click();
+    ASSERT_TRUE(eventually([&] { return uploading; }));
+    ASSERT_TRUE(scan->attaching());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible()) << "closed while attaching";
+    EXPECT_FALSE(closedWith.has_value());
+
+    answerUpload.start(0);
+    ASSERT_TRUE(eventually([&] { return closedWith.has_value(); }));
+    EXPECT_TRUE(*closedWith);
 }
 
 TEST_F(CmrScanScreenTest, AttachModeSendsThePdfWithTheOtherFilesAndCloses)

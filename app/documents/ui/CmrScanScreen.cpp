@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TextPair.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -132,6 +133,8 @@ CmrScanScreen::CmrScanScreen(CmrScanScreenOptions options, QWidget* parent)
     buildFrame();
     connect(m_notifier.get(), &CmrScanNotifier::stateChanged, this, [this] { refresh(); });
     refresh();
+    if (m_options.router)
+        m_leaveCheck = m_options.router->addLeaveCheck([this](const QString&) { return canLeave(); });
 }
 
 CmrScanScreen::~CmrScanScreen() = default;

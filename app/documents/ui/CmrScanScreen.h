@@ -25,6 +25,7 @@ class QBoxLayout;
 
 namespace quorvane {
 
+class AppRouter;
 class CmrScanNotifier;
 class ScanPageEditor;
 
@@ -54,6 +55,8 @@ struct CmrScanScreenOptions {
     QString temporaryRoot;
     // Attach mode: the screen is done, true once attached.
     std::function<void(bool attached)> finished;
+    // The navigation that leaves the page ("/cmr-crop"): refused while the screen may not be left.
+    AppRouter* router = nullptr;
 };
 
 // Compact below 900 × 600 logical pixels.
@@ -118,6 +121,8 @@ private:
     QLabel* m_dragOverlay = nullptr;
     QLabel* m_statusMessage = nullptr;
     QPushButton* m_pdfButton = nullptr;
+    // Asked by the router before the page is left; gone with the screen.
+    std::shared_ptr<void> m_leaveCheck;
 };
 
 } // namespace quorvane

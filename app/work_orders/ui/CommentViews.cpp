@@ -456,10 +456,12 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     column->addLayout(header);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"comment-templates-search"_qs);
-    m_search->setPlaceholderText(strings(commentViewsTexts::search));
-    m_search->setStyleSheet(editorInputDecoration(parent));
+    auto* searchMark = new MaterialIconLabel(materialIcon::search, 18, this);
+    searchMark->setObjectName(u"comment-templates-search-icon"_qs);
+    searchMark->setColor(theme.scheme.onSurfaceVariant);
+    decorateEditorField(m_search, {.hint = strings(commentViewsTexts::search), .prefix = searchMark});
     connect(m_search, &QLineEdit::textChanged, this, &CommentTemplatesDialog::setQuery);
-    column->addWidget(m_search);
+    column->addWidget(controlHeightBox(this, m_search, this));
     m_failure = errorLabel(u"comment-templates-failure"_qs, this);
     column->addWidget(m_failure);
     auto* scroll = new QScrollArea(this);

@@ -1,10 +1,12 @@
 // The shared components driven as a user drives them: the unsaved-changes guard against every way
 // of leaving, links and documents through a fake system opener, the rich-text field's load and
-// save, the column menu, the table zoom by touch and trackpad, the pickers and the image crop dialog.
+// save, the column menu, the table zoom by touch and trackpad, the pickers, the image crop dialog
+// and the editor fields' style.
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
@@ -668,4 +670,53 @@ TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
         click(closer);
         EXPECT_FALSE(runTask(std::move(cancelled))) << c.button;
     }
+}
+
+// Controls are 46 high from a 600 px window and 48 below it; an editor field shows its hint in the
+// muted colour, starts its text after the prefix's square and keeps the suffix at its end.
+TEST(EditorFieldStyle, ControlHeightByWindowWidthAndTheFieldsHintPrefixAndSuffix)
+{
+    for (const auto& [width, height] : {std::pair{600, 46}, std::pair{599, 48}, std::pair{1200, 46}}) {
+        SCOPED_TRACE(width);
+        auto window = makeWindow(QSize(width, 400));
+        EXPECT_EQ(compactControlHeight(window.get()), height);
+        auto* field = new QLineEdit;
+        QWidget* box = controlHeightBox(window.get(), field, window.get());
+        EXPECT_EQ(box->height(), height);
+        EXPECT_EQ(field->parentWidget(), box);
+    }
+
+    auto window = makeWindow(QSize(700, 400));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* field = new QLineEdit(window.get());
+    auto* prefix = new QLabel(u"P"_qs);
+    auto* suffix = new QToolButton;
+    decorateEditorField(field, {.hint = u"Search"_qs, .prefix = prefix, .suffix = suffix});
+    auto* plain = new QLineEdit(window.get());
+    decorateEditorField(plain, {.hasError = true, .tall = true});
+    layout->addWidget(controlHeightBox(window.get(), field, window.get()));
+    layout->addWidget(plain);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const AppTheme& theme = themeOf(window.get());
+    EXPECT_EQ(field->placeholderText(), u"Search"_qs);
+    EXPECT_EQ(field->palette().color(QPalette::PlaceholderText), theme.scheme.onSurfaceVariant);
+    auto* prefixBox = child<QWidget>(field, "editorFieldPrefix");
+    EXPECT_EQ(prefixBox->geometry().left(), 0);
+    EXPECT_EQ(prefixBox->size(), QSize(46, 46));
+    EXPECT_EQ(prefix->parentWidget(), prefixBox);
+    EXPECT_EQ(field->minimumHeight(), 46) << "the whole field fits its box, border included";
+    EXPECT_EQ(field->height(), 46);
+    EXPECT_GE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 46) << "the text begins after the prefix";
+    auto* suffixBox = child<QWidget>(field, "editorFieldSuffix");
+    EXPECT_EQ(suffixBox->geometry().right(), field->width() - 1);
+    EXPECT_GE(suffixBox->width(), 46);
+    EXPECT_EQ(suffixBox->height(), 46);
+    EXPECT_EQ(suffix->parentWidget(), suffixBox);
+
+    EXPECT_EQ(plain->findChild<QWidget*>(u"editorFieldPrefix"_qs), nullptr);
+    EXPECT_TRUE(plain->placeholderText().isEmpty());
+    EXPECT_EQ(plain->minimumHeight(), 48);
+    EXPECT_TRUE(plain->styleSheet().contains(u"1px solid "_qs + cssColor(theme.scheme.error))) << "the error colour without focus";
 }
