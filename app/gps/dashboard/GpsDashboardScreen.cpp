@@ -33,6 +33,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
@@ -437,6 +438,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
     // The quick planner of the account, shown in the selected vehicle's panel.
     m_plannerState = &m_account.read(gpsRoutePlannerProvider);
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
@@ -1038,6 +1040,46 @@ void GpsDashboardScreen::createTruckForSelected()
                 host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
             else
                 host->showMessage(s(kAssignmentSaved) + *saved, MessageHost::Tone::success);
+        }
+        self->placeDetails();
+    });
+}
+
+void GpsDashboardScreen::assignTruckForSelected()
+{
+    if (!m_selectedVehicle)
+        return;
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        trucks = *loaded;
+    const std::optional<Truck> current = selectedFleetTruck().truck;
+    QPointer<GpsDashboardScreen> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"gpsAssignFleetTruck"_s, [self, account, vehicle = *m_selectedVehicle, current, trucks]() -> QCoro::Task<void> {
+        auto picking = showFleetTruckPickerDialog(self.data(), current, vehicle.plate, trucks);
+        const std::optional<Truck> picked = co_await std::move(picking);
+        if (!self || !picked)
+            co_return;
+        std::exception_ptr failure;
+        try {
+            const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
+            auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, picked->id, vehicle);
+            co_await std::move(linking);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            refreshGeofenceAccounts(*account);
+            refreshTruckProviderLinks(*account);
+        }
+        const AppStrings& s = AppStrings::of(self.data());
+        if (MessageHost* host = MessageHost::of(self.data())) {
+            if (failure)
+                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
+            else
+                host->showMessage(s(kAssignmentSaved) + picked->plateNumber, MessageHost::Tone::success);
         }
         self->placeDetails();
     });
