@@ -100,10 +100,17 @@ constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not availabl
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
 constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
+constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
+
+// The plate of the linked truck and whether it was made for the vehicle.
+struct LinkedFleetTruck {
+    QString plate;
+    bool created = false;
+};
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
-// fleet has none; the linked truck's plate.
-QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+// fleet has none.
+QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
     ProviderContainer* scope = &account;
@@ -112,6 +119,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
     auto fetching = trucks->fetchTrucks();
     const QList<Truck> existing = co_await std::move(fetching);
     std::optional<Truck> truck;
+    bool created = false;
     for (const Truck& candidate : existing)
         if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
             truck = candidate;
@@ -121,6 +129,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
             odometer = std::round(*vehicle.odometerKm);
         auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
         truck = co_await std::move(creating);
+        created = true;
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
@@ -128,7 +137,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
     co_await std::move(linking);
     refreshGeofenceAccounts(*scope);
     refreshTruckProviderLinks(*scope);
-    co_return truck->plateNumber;
+    co_return LinkedFleetTruck{truck->plateNumber, created};
 }
 
 constexpr int kWidePanelWidth = 320;
@@ -1023,7 +1032,7 @@ void GpsDashboardScreen::createTruckForSelected()
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
     startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
-        std::optional<QString> saved;
+        std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
             auto creating = createAndLinkFleetTruck(*account, vehicle);
@@ -1039,7 +1048,7 @@ void GpsDashboardScreen::createTruckForSelected()
             if (failure)
                 host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
             else
-                host->showMessage(s(kAssignmentSaved) + *saved, MessageHost::Tone::success);
+                host->showMessage(s(saved->created ? kTruckCreatedAndLinked : kAssignmentSaved) + saved->plate, MessageHost::Tone::success);
         }
         self->placeDetails();
     });

@@ -483,7 +483,7 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     }, 20000));
     testing::click(testing::child<QPushButton>(details, "gps-create-fleet-truck-40t"));
     const QString plate = plateForGpsVehicle(vehicle);
-    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Fleet assignment saved: "_s + plate; }, 20000))
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Created and linked Fleet truck: "_s + plate; }, 20000))
         << owner.messages->currentText().toStdString();
     const std::optional<QString> truckId = owner.seed.value(
         u"select id::text from public.trucks where company_id = $1 and plate_number = $2"_s, Json::array({owner.company.toStdString(), plate.toStdString()}));
