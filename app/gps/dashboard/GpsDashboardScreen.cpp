@@ -962,6 +962,9 @@ void GpsDashboardScreen::feedBrowser()
     const auto show = [this, family](bool place) {
         const AsyncValue<std::optional<VehicleWorkOrderMatch>>& match = m_account.read(family);
         const std::optional<VehicleWorkOrderMatch>* value = match.valueOrNull();
+        // While it is read again the vehicle keeps the work order it had.
+        if (!value && match.isLoading())
+            return;
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
         m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
         // Its predicted arrival, read again every 60 s while the vehicle stays selected.

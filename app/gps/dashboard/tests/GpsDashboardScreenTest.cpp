@@ -1093,6 +1093,20 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_EQ(testing::child<QLabel>(dialog, "gpsFolderNameError")->text(), u"Please enter a folder name"_s);
     testing::child<QLineEdit>(dialog, "gpsFolderName")->setText(u"  North  "_s);
     testing::click(testing::child<QToolButton>(dialog, "gpsFolderColor-22C55E"));
+    // The picked colour is ringed and ticked; no colour keeps its no-entry sign; another colour
+    // is outlined thinly and bare.
+    auto* picked = testing::child<QToolButton>(dialog, "gpsFolderColor-22C55E");
+    auto* none = testing::child<QToolButton>(dialog, "gpsFolderColorNone");
+    EXPECT_EQ(picked->size(), QSize(36, 36));
+    EXPECT_TRUE(picked->property("swatchBorder").toString().startsWith(u"3px"_s));
+    EXPECT_FALSE(picked->icon().isNull());
+    EXPECT_TRUE(none->property("swatchBorder").toString().startsWith(u"1px"_s));
+    EXPECT_FALSE(none->icon().isNull());
+    for (QToolButton* other : dialog->findChildren<QToolButton*>())
+        if (other->objectName().startsWith(u"gpsFolderColor-"_s) && other != picked) {
+            EXPECT_TRUE(other->property("swatchBorder").toString().startsWith(u"1px"_s));
+            EXPECT_TRUE(other->icon().isNull()) << other->objectName().toStdString();
+        }
     testing::saveThemedPictures(dialog, u"gps-folder-dialog"_s);
     testing::click(testing::child<QPushButton>(dialog, "gpsFolderSave"));
     GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);
