@@ -33,6 +33,7 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
@@ -99,10 +100,17 @@ constexpr TextPair kNotifiedVehicleMissing{"The notified vehicle is not availabl
     "Автомобилът от известието не е наличен в свързаните Ви GPS профили."};
 constexpr TextPair kPlanRouteCard{"Plan Route", "Планирай маршрут"};
 constexpr TextPair kAssignmentSaved{"Fleet assignment saved: ", "Запазена връзка към автопарка: "};
+constexpr TextPair kTruckCreatedAndLinked{"Created and linked Fleet truck: ", "Създаден и свързан камион: "};
+
+// The plate of the linked truck and whether it was made for the vehicle.
+struct LinkedFleetTruck {
+    QString plate;
+    bool created = false;
+};
 
 // Links the live vehicle to the fleet truck of its plate, made first as a 40 t truck when the
-// fleet has none; the linked truck's plate.
-QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
+// fleet has none.
+QCoro::Task<LinkedFleetTruck> createAndLinkFleetTruck(ProviderContainer& account, GpsVehicle vehicle)
 {
     // A fleet truck of the vehicle's plate is linked as it is; else a 40 t truck is made for it.
     ProviderContainer* scope = &account;
@@ -111,6 +119,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
     auto fetching = trucks->fetchTrucks();
     const QList<Truck> existing = co_await std::move(fetching);
     std::optional<Truck> truck;
+    bool created = false;
     for (const Truck& candidate : existing)
         if (!truck && isTruck(candidate) && normalizePlateNumber(candidate.plateNumber) == normalizePlateNumber(plate))
             truck = candidate;
@@ -120,6 +129,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
             odometer = std::round(*vehicle.odometerKm);
         auto creating = trucks->createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, odometer));
         truck = co_await std::move(creating);
+        created = true;
         scope->invalidate(fleetTrucksStreamProvider);
     }
     const QList<GpsAccount> enabled = scope->read(gpsLiveStateProvider).enabledAccounts;
@@ -127,7 +137,7 @@ QCoro::Task<QString> createAndLinkFleetTruck(ProviderContainer& account, GpsVehi
     co_await std::move(linking);
     refreshGeofenceAccounts(*scope);
     refreshTruckProviderLinks(*scope);
-    co_return truck->plateNumber;
+    co_return LinkedFleetTruck{truck->plateNumber, created};
 }
 
 constexpr int kWidePanelWidth = 320;
@@ -437,6 +447,7 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
             m_deps.navigate(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
     });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
+    connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
     // The quick planner of the account, shown in the selected vehicle's panel.
     m_plannerState = &m_account.read(gpsRoutePlannerProvider);
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
@@ -1033,7 +1044,7 @@ void GpsDashboardScreen::createTruckForSelected()
     QPointer<GpsDashboardScreen> self(this);
     ProviderContainer* account = &m_account;
     startOwnedTask(this, u"gpsCreateTruck40T"_s, [self, account, vehicle = *m_selectedVehicle]() -> QCoro::Task<void> {
-        std::optional<QString> saved;
+        std::optional<LinkedFleetTruck> saved;
         std::exception_ptr failure;
         try {
             auto creating = createAndLinkFleetTruck(*account, vehicle);
@@ -1049,7 +1060,47 @@ void GpsDashboardScreen::createTruckForSelected()
             if (failure)
                 host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
             else
-                host->showMessage(s(kAssignmentSaved) + *saved, MessageHost::Tone::success);
+                host->showMessage(s(saved->created ? kTruckCreatedAndLinked : kAssignmentSaved) + saved->plate, MessageHost::Tone::success);
+        }
+        self->placeDetails();
+    });
+}
+
+void GpsDashboardScreen::assignTruckForSelected()
+{
+    if (!m_selectedVehicle)
+        return;
+    QList<Truck> trucks;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        trucks = *loaded;
+    const std::optional<Truck> current = selectedFleetTruck().truck;
+    QPointer<GpsDashboardScreen> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"gpsAssignFleetTruck"_s, [self, account, vehicle = *m_selectedVehicle, current, trucks]() -> QCoro::Task<void> {
+        auto picking = showFleetTruckPickerDialog(self.data(), current, vehicle.plate, trucks);
+        const std::optional<Truck> picked = co_await std::move(picking);
+        if (!self || !picked)
+            co_return;
+        std::exception_ptr failure;
+        try {
+            const QList<GpsAccount> enabled = account->read(gpsLiveStateProvider).enabledAccounts;
+            auto linking = account->read(gpsTruckLinkServiceProvider).linkGpsVehicleToTruck(enabled, picked->id, vehicle);
+            co_await std::move(linking);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            refreshGeofenceAccounts(*account);
+            refreshTruckProviderLinks(*account);
+        }
+        const AppStrings& s = AppStrings::of(self.data());
+        if (MessageHost* host = MessageHost::of(self.data())) {
+            if (failure)
+                host->showMessage(s(kDashboardError) + failureText(failure), MessageHost::Tone::error);
+            else
+                host->showMessage(s(kAssignmentSaved) + picked->plateNumber, MessageHost::Tone::success);
         }
         self->placeDetails();
     });

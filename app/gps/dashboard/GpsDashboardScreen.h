@@ -120,6 +120,7 @@ private:
     void feedBrowser();
     // "Create in Fleet as 40T" of the selected vehicle, linked to it.
     void createTruckForSelected();
+    void assignTruckForSelected();
     // "Plan Route" of the selected vehicle's panel: a plan from the vehicle, the planner shown.
     void planRoute();
     // The planner over the map while no vehicle is selected.

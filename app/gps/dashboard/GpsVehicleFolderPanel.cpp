@@ -177,7 +177,8 @@ GpsFolderDialog::GpsFolderDialog(GpsFolderGroupsNotifier& folders, std::optional
     const auto swatch = [&](const QString& name, std::optional<QString> color) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
-        button->setFixedSize(32, 32);
+        button->setFixedSize(36, 36);
+        button->setIconSize(QSize(20, 20));
         button->setProperty("swatchColor", color.value_or(QString()));
         connect(button, &QToolButton::clicked, this, [this, color] { pickColor(color); });
         m_swatches.append(button);
@@ -211,13 +212,20 @@ void GpsFolderDialog::pickColor(std::optional<QString> color)
     for (QToolButton* button : m_swatches) {
         const QString value = button->property("swatchColor").toString();
         const bool picked = value == m_color.value_or(QString());
-        const QString fill = value.isEmpty() ? u"transparent"_s : value;
-        const QString border = picked ? u"3px solid "_s + cssColor(theme.scheme.primary)
-                                      : u"1px solid "_s + cssColor(theme.scheme.outline);
-        button->setStyleSheet(u"QToolButton { background: "_s + fill + u"; border: "_s + border + u"; border-radius: 16px; }"_s);
-        const QColor mark = value.isEmpty() ? theme.scheme.onSurfaceVariant : QColor(Qt::white);
+        // No colour: a transparent square with a grey no-entry sign; a palette colour is outlined in
+        // itself and ticked in white when picked.
+        const QColor grey = QColor::fromRgba(0xFF9E9E9E);
+        const QColor colour = value.isEmpty() ? grey : parseFolderColor(value);
+        const QString fill = value.isEmpty() ? u"transparent"_s : cssColor(colour);
+        const QString border = picked ? u"3px solid "_s + cssColor(theme.scheme.primary) : u"1px solid "_s + cssColor(colour);
+        // The style's sizes leave the border out: the square stays 36 px with either border.
+        const int inner = 36 - 2 * (picked ? 3 : 1);
+        button->setStyleSheet(u"QToolButton { background: %1; border: %2; border-radius: 6px; padding: 0px; min-width: %3px; "
+                              u"max-width: %3px; min-height: %3px; max-height: %3px; }"_s.arg(fill, border, QString::number(inner)));
+        const QColor mark = value.isEmpty() ? grey : QColor(Qt::white);
         const char16_t glyph = value.isEmpty() ? materialIcon::block : materialIcon::check;
-        button->setIcon(value.isEmpty() || picked ? materialIconOf(glyph, mark, 18) : QIcon());
+        button->setIcon(value.isEmpty() || picked ? materialIconOf(glyph, mark, 20) : QIcon());
+        button->setProperty("swatchBorder", border);
         button->setChecked(picked);
     }
 }

@@ -23,6 +23,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
@@ -69,6 +70,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -481,7 +483,7 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
     }, 20000));
     testing::click(testing::child<QPushButton>(details, "gps-create-fleet-truck-40t"));
     const QString plate = plateForGpsVehicle(vehicle);
-    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Fleet assignment saved: "_s + plate; }, 20000))
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Created and linked Fleet truck: "_s + plate; }, 20000))
         << owner.messages->currentText().toStdString();
     const std::optional<QString> truckId = owner.seed.value(
         u"select id::text from public.trucks where company_id = $1 and plate_number = $2"_s, Json::array({owner.company.toStdString(), plate.toStdString()}));
@@ -514,6 +516,80 @@ TEST(GpsDashboardPage, CreateInFleetAs40TLinksANewTruckThatTheLinkedTruckThenOpe
         return owner.messages->currentText() == u"The notified vehicle is not available in your connected GPS accounts."_s;
     }, 20000)) << owner.messages->currentText().toStdString();
     EXPECT_FALSE(owner.controller().data()->selectedVehicleKey.has_value());
+}
+
+// "Assign Fleet truck" picks one of the company's trucks (no trailers), searched from the
+// vehicle's registration by plate, make and model, and links it to the selected vehicle.
+TEST(GpsDashboardPage, AssignFleetTruckLinksThePickedTruckToTheSelectedVehicle)
+{
+    Owner owner;
+    const auto addTruck = [&](const char* plate, const char* make, const char* model, const char* type) {
+        return *owner.seed.value(u"insert into public.trucks (company_id, plate_number, make, model, vehicle_type) "
+                                 u"values ($1, $2, nullif($3, ''), nullif($4, ''), $5) returning id::text"_s,
+            Json::array({owner.company.toStdString(), plate, make, model, type}));
+    };
+    const QString volvo = addTruck("PB7777KK", "Volvo", " FH ", "truck");
+    addTruck("CB1212AA", "", "  ", "truck");
+    addTruck("TR0001", "Schmitz", "Cargobull", "trailer");
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    QWidget* first = visibleRows(page, u"gps-folder-unassigned"_s)[0];
+    const GpsVehicle vehicle = *findGpsVehicleByKey(owner.controller().data()->vehicles, first->property("vehicleKey").toString());
+    testing::click(first->findChild<QPushButton*>(u"gpsVehicleRowOpen"_s));
+    auto* details = testing::child<GpsVehicleInspector>(page, "gpsVehicleInspector");
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QPushButton*>(u"gps-assign-fleet-truck"_s) != nullptr; }));
+    ASSERT_TRUE(testing::eventually([&] {
+        return owner.seed.value(u"select count(*) from public.gps_provider_vehicles where company_id = $1"_s,
+                   Json::array({owner.company.toStdString()})) == u"2"_s;
+    }, 20000));
+
+    // Cancelled: nothing is stored.
+    testing::click(testing::child<QPushButton>(details, "gps-assign-fleet-truck"));
+    FleetTruckPickerDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = owner.window->findChild<FleetTruckPickerDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    // The search starts with the vehicle's registration, which no truck carries.
+    auto* search = testing::child<QLineEdit>(dialog, "gpsFleetTruckPickerSearch");
+    EXPECT_EQ(search->text(), vehicle.plate);
+    EXPECT_TRUE(testing::child(dialog, "gpsFleetTruckPickerEmpty")->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "gpsFleetTruckPickerEmpty")->text(), u"No Fleet trucks found."_s);
+    search->setText(u"   "_s);
+    auto* list = testing::child<QTreeWidget>(dialog, "gpsFleetTruckPickerList");
+    // The fleet's order; the trailer is not offered, blank make and model give no subtitle.
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(list->topLevelItem(i)->text(0));
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{u"CB1212AA"_s, u"PB7777KK\nVolvo • FH"_s}));
+    testing::saveThemedPictures(dialog, u"gps-fleet-truck-picker"_s);
+    testing::click(testing::child<QPushButton>(dialog, "gpsFleetTruckPickerCancel"));
+    ASSERT_TRUE(testing::eventually([&] { return owner.window->findChild<FleetTruckPickerDialog*>() == nullptr; }));
+    EXPECT_EQ(owner.seed.value(u"select count(*) from public.gps_truck_provider_links where truck_id = $1"_s,
+                  Json::array({volvo.toStdString()})),
+        u"0"_s);
+
+    // Searched by make and picked: linked, and the panel shows the truck.
+    testing::click(testing::child<QPushButton>(details, "gps-assign-fleet-truck"));
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = owner.window->findChild<FleetTruckPickerDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    testing::child<QLineEdit>(dialog, "gpsFleetTruckPickerSearch")->setText(u"VOLVO"_s);
+    list = testing::child<QTreeWidget>(dialog, "gpsFleetTruckPickerList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == u"Fleet assignment saved: PB7777KK"_s; }, 20000))
+        << owner.messages->currentText().toStdString();
+    EXPECT_EQ(owner.seed.value(u"select provider_vehicle_id from public.gps_truck_provider_links where truck_id = $1 and is_active"_s,
+                  Json::array({volvo.toStdString()})),
+        vehicle.id);
+    ASSERT_TRUE(testing::eventually([&] { return details->findChild<QWidget*>(u"gps-linked-fleet-truck-link"_s) != nullptr; }, 20000));
+    testing::click(testing::child(details, "gps-linked-fleet-truck-link"));
+    ASSERT_FALSE(owner.visited.isEmpty());
+    EXPECT_EQ(owner.visited.last(), u"/transport/fleet/trucks/"_s + volvo);
 }
 
 // Below 600 px the map fills the page and a sheet over it shows a card per vehicle: its header drags
@@ -559,8 +635,9 @@ TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehi
     testing::click(testing::child<QPushButton>(browser, "gpsVehicleBrowserImport"));
     QPushButton* run = nullptr;
     ASSERT_TRUE(testing::eventually([&] {
-        run = owner.window->findChild<QPushButton*>(u"gpsFleetImportRun"_s);
-        return run && run->isVisible() && run->isEnabled();
+        run = owner.window->findChild<QPushButton*>(u"gpsTruckImportRun"_s);
+        auto* mark = owner.window->findChild<QLabel*>(u"gpsTruckImportPlateMark"_s);
+        return run && run->isVisible() && run->isEnabled() && mark && mark->property("plateState").toString() == u"free"_s;
     }, 10000));
     testing::click(run);
     const QString plate = plateForGpsVehicle(vehicle);
@@ -568,7 +645,7 @@ TEST(GpsDashboardPage, TheCompactVehicleSheetSnapsListsCardsShowsTheSelectedVehi
         return owner.seed.value(u"select count(*) from public.trucks where company_id = $1 and plate_number = $2"_s,
                    Json::array({owner.company.toStdString(), plate.toStdString()})) == u"1"_s;
     }, 10000));
-    // Every truck made, the dialog closes by itself and the card says so.
+    // The truck made, the dialog closes by itself and the card says so.
     ASSERT_TRUE(testing::eventually([&] { return owner.messages->currentText() == vehicle.plate + u" imported to Fleet"_s; }, 10000))
         << owner.messages->currentText().toStdString();
 
@@ -1016,6 +1093,20 @@ TEST(GpsDashboardPage, TheFolderPanelCreatesAFolderMovesByChooserAndDropRetriesA
     EXPECT_EQ(testing::child<QLabel>(dialog, "gpsFolderNameError")->text(), u"Please enter a folder name"_s);
     testing::child<QLineEdit>(dialog, "gpsFolderName")->setText(u"  North  "_s);
     testing::click(testing::child<QToolButton>(dialog, "gpsFolderColor-22C55E"));
+    // The picked colour is ringed and ticked; no colour keeps its no-entry sign; another colour
+    // is outlined thinly and bare.
+    auto* picked = testing::child<QToolButton>(dialog, "gpsFolderColor-22C55E");
+    auto* none = testing::child<QToolButton>(dialog, "gpsFolderColorNone");
+    EXPECT_EQ(picked->size(), QSize(36, 36));
+    EXPECT_TRUE(picked->property("swatchBorder").toString().startsWith(u"3px"_s));
+    EXPECT_FALSE(picked->icon().isNull());
+    EXPECT_TRUE(none->property("swatchBorder").toString().startsWith(u"1px"_s));
+    EXPECT_FALSE(none->icon().isNull());
+    for (QToolButton* other : dialog->findChildren<QToolButton*>())
+        if (other->objectName().startsWith(u"gpsFolderColor-"_s) && other != picked) {
+            EXPECT_TRUE(other->property("swatchBorder").toString().startsWith(u"1px"_s));
+            EXPECT_TRUE(other->icon().isNull()) << other->objectName().toStdString();
+        }
     testing::saveThemedPictures(dialog, u"gps-folder-dialog"_s);
     testing::click(testing::child<QPushButton>(dialog, "gpsFolderSave"));
     GpsFolderGroupsNotifier& folders = owner.account->read(gpsFolderGroupsProvider);

@@ -6,7 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
-#include "gps/ui/GpsFleetImportDialog.h"
+#include "gps/ui/GpsTruckImportDialog.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
 
 #include <QApplication>
@@ -433,13 +433,7 @@ void GpsVehicleBrowserCard::build()
 QCoro::Task<bool> importGpsVehicleToFleet(QWidget* parent, GpsVehicle vehicle, std::function<QCoro::Task<bool>(QString plate)> plateExists,
     std::function<QCoro::Task<Truck>(VehicleValues)> createTruck)
 {
-    QPointer<GpsFleetImportDialog> dialog = new GpsFleetImportDialog({vehicle}, std::move(plateExists), std::move(createTruck), parent);
-    auto closing = openAndAwait(dialog.data());
-    co_await std::move(closing);
-    const bool created = dialog && dialog->result() && dialog->result()->created >= 1;
-    if (dialog)
-        dialog->deleteLater();
-    co_return created;
+    return showGpsTruckImportDialog(parent, std::move(vehicle), std::move(plateExists), std::move(createTruck));
 }
 
 } // namespace quorvane

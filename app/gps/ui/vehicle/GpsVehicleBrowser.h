@@ -83,7 +83,7 @@ private:
     bool m_importing = false;
 };
 
-// "Import to Fleet" of one vehicle through the fleet import dialog: true when it created a truck.
+// "Import to Fleet" of one vehicle through its import dialog: true when it created a truck.
 QCoro::Task<bool> importGpsVehicleToFleet(QWidget* parent, GpsVehicle vehicle, std::function<QCoro::Task<bool>(QString plate)> plateExists,
     std::function<QCoro::Task<Truck>(VehicleValues)> createTruck);
 

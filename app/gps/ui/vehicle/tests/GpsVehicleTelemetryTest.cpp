@@ -2,6 +2,7 @@
 // Details" dialog over a stand-in for its three reads, and the vehicle browser card with its list,
 // details, shared address flags and "Import to Fleet"; pictures of each.
 
+#include "gps/ui/GpsTruckImportDialog.h"
 #include "gps/ui/vehicle/GpsTachoViews.h"
 #include "gps/ui/vehicle/GpsVehicleBrowser.h"
 #include "gps/ui/vehicle/GpsVehicleTelemetry.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -280,12 +283,15 @@ QCoro::Task<void> showThenMark(QWidget* parent, Clock& clock, bool* done)
     *done = true;
 }
 
-QCoro::Task<void> importThenMark(QWidget* parent, QList<QString>* created, bool* result, bool* done)
+// The fleet has "PB7777KK"; the first creation is refused, the next succeeds.
+QCoro::Task<void> importThenMark(QWidget* parent, QList<VehicleValues>* created, int* attempts, bool* result, bool* done)
 {
     *result = co_await importGpsVehicleToFleet(parent, advanceGpsTruck(),
-        [](QString) -> QCoro::Task<bool> { co_return false; },
-        [created](VehicleValues values) -> QCoro::Task<Truck> {
-            created->append(values.plateNumber);
+        [](QString plate) -> QCoro::Task<bool> { co_return plate == u"PB7777KK"_s; },
+        [created, attempts](VehicleValues values) -> QCoro::Task<Truck> {
+            if ((*attempts)++ == 0)
+                throw std::runtime_error("A truck with plate number PB1AB already exists");
+            created->append(values);
             co_return Truck{};
         });
     *done = true;
@@ -380,23 +386,55 @@ TEST(GpsVehicleBrowserCard, ListsSelectsSharesAddressFlagsAndImportsTheVehicle)
     EXPECT_EQ(back.size(), 2);
 }
 
-TEST(GpsVehicleBrowserCard, ImportToFleetGoesThroughTheFleetImportDialog)
+// One vehicle's "Import to Fleet": the proposed plate is found in the fleet and blocks the import,
+// a blank plate is refused, a refused creation shows its text, and a created truck closes it.
+TEST(GpsVehicleBrowserCard, ImportToFleetChecksThePlateAndCreatesTheTruckFromTheForm)
 {
+    ensureFonts();
     auto window = makeWindow(QSize(900, 700));
     window->show();
-    QList<QString> created;
+    QList<VehicleValues> created;
+    int attempts = 0;
     bool done = false;
     bool result = false;
-    auto importing = importThenMark(window.get(), &created, &result, &done);
-    QPushButton* run = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        run = shown<QPushButton>(window.get(), "gpsFleetImportRun");
-        return run && run->isEnabled();
-    }));
+    auto importing = importThenMark(window.get(), &created, &attempts, &result, &done);
+    GpsTruckImportDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<GpsTruckImportDialog*>()) != nullptr && dialog->isVisible(); }));
+    auto* plate = shown<QLineEdit>(dialog, "gpsTruckImportPlate");
+    auto* run = shown<QPushButton>(dialog, "gpsTruckImportRun");
+    auto* mark = shown<QLabel>(dialog, "gpsTruckImportPlateMark");
+    EXPECT_EQ(plate->text(), u"PB7777KK"_s);
+    EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportAccount")->text(), u"GPS Account: Advance"_s);
+    ASSERT_TRUE(eventually([&] { return mark->property("plateState").toString() == u"exists"_s; }));
+    EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportPlateNote")->text(), u"This plate number already exists in Fleet"_s);
+    EXPECT_FALSE(run->isEnabled());
+    saveThemedPictures(dialog, u"gps-truck-import-dialog-duplicate"_s);
+
+    plate->setText(u"   "_s);
+    ASSERT_TRUE(eventually([&] { return mark->property("plateState").toString().isEmpty(); }));
+    ASSERT_TRUE(run->isEnabled());
+    click(run);
+    EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportPlateNote")->text(), u"Plate number is required"_s);
+    EXPECT_EQ(attempts, 0);
+
+    plate->setText(u" PB 1 AB "_s);
+    ASSERT_TRUE(eventually([&] { return mark->property("plateState").toString() == u"free"_s; }));
+    shown<QLineEdit>(dialog, "gpsTruckImportMake")->setText(u"Volvo"_s);
+    shown<QLineEdit>(dialog, "gpsTruckImportOdometer")->setText(u"120345"_s);
+    click(run);
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>(dialog, "gpsTruckImportError")->isVisible(); }));
+    EXPECT_EQ(shown<QLabel>(dialog, "gpsTruckImportError")->text(), u"A truck with plate number PB1AB already exists"_s);
+    EXPECT_FALSE(done);
+    saveThemedPictures(dialog, u"gps-truck-import-dialog-error"_s);
+    ASSERT_TRUE(eventually([&] { return run->isEnabled(); }));
     click(run);
     ASSERT_TRUE(eventually([&] { return done; }));
     EXPECT_TRUE(result);
-    EXPECT_EQ(created, QList<QString>{u"PB7777KK"_s});
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].plateNumber, u"PB 1 AB"_s);
+    EXPECT_EQ(created[0].make, u"Volvo"_s);
+    EXPECT_EQ(created[0].mileage, 120345.0);
+    EXPECT_EQ(created[0].vehicleProfile, u"EUR_TRUCK_40T"_s);
     QCoro::waitFor(std::move(importing));
 }
 
