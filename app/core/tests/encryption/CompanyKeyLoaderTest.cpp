@@ -272,6 +272,8 @@ TEST_F(CompanyKeyLoaderTest, ALoadWhoseKeyHolderWentDropsItsLateAnswer)
         auto holder = std::make_unique<EncryptionService>();
         auto loader = std::make_unique<CompanyKeyLoader>(*owner.client, *holder);
         auto load = ensureCompanyKeyLoaded(*loader);
+        // A read that needs the key joins the same load.
+        auto ready = ensureEncryptionReady(*loader, u"Key unavailable"_qs);
         loader.reset();
         holder.reset();
         std::optional<Member> next;
@@ -283,6 +285,7 @@ TEST_F(CompanyKeyLoaderTest, ALoadWhoseKeyHolderWentDropsItsLateAnswer)
         }
 
         EXPECT_FALSE(runTask(std::move(load)));
+        EXPECT_THROW(runTask(std::move(ready)), StateError);
         ASSERT_TRUE(testing::waitUntil([&] { return counting->inFlight.value("GET /rest/v1/profiles") == 0; }));
         EXPECT_EQ(counting->counts.value("GET /rest/v1/company_encryption_keys"), 0);
         EXPECT_EQ(counting->counts.value("POST /rest/v1/company_encryption_keys"), 0);
