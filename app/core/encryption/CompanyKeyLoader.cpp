@@ -52,11 +52,16 @@ QCoro::Task<> runFlight(std::shared_ptr<KeyLoadFlight> flight, std::shared_ptr<C
     AuthSession session)
 {
     const bool result = co_await loader->load(flight->epoch, std::move(session), flight->userId);
-    flight->result = result;
+    // The key holder or the client may have gone while the load waited (the account's containers
+    // ended): then the answer is dropped and neither is touched; the waiters hear false.
+    const bool ownersAlive = loader->store().ownersAlive();
+    flight->result = result && ownersAlive;
     flight->done = true;
-    std::shared_ptr<KeyLoadFlight>& inFlight = loader->service().keyLoadInFlight();
-    if (inFlight == flight)
-        inFlight.reset();
+    if (ownersAlive) {
+        std::shared_ptr<KeyLoadFlight>& inFlight = loader->service().keyLoadInFlight();
+        if (inFlight == flight)
+            inFlight.reset();
+    }
     const auto waiters = std::move(flight->waiters);
     for (auto waiter : waiters)
         waiter.resume();
@@ -100,7 +105,7 @@ QCoro::Task<bool> CompanyKeyLoader::loadOrThrow(std::int64_t epoch, AuthSession 
 {
     EncryptionService& service = this->service();
     const std::optional<QString> companyId = co_await loadProfileCompanyId(userId);
-    if (!companyId)
+    if (!companyId || !m_store.ownersAlive())
         co_return false;
     if (!stillSignedIn(client(), userId) || service.keyEpoch() != epoch)
         co_return false;
@@ -113,7 +118,7 @@ QCoro::Task<bool> CompanyKeyLoader::loadOrThrow(std::int64_t epoch, AuthSession 
             service.clear();
         const std::int64_t keyEpoch = service.keyEpoch();
         const bool exists = co_await m_store.companyKeyExists(*companyId);
-        if (!stillSignedIn(client(), userId) || service.keyEpoch() != keyEpoch)
+        if (!m_store.ownersAlive() || !stillSignedIn(client(), userId) || service.keyEpoch() != keyEpoch)
             co_return false;
         if (exists) {
             const auto key = co_await m_store.loadUserCopy(session.accessToken, *companyId, userId);
@@ -124,7 +129,7 @@ QCoro::Task<bool> CompanyKeyLoader::loadOrThrow(std::int64_t epoch, AuthSession 
             co_await m_store.createCompanyKey(*companyId, userId);
         }
     }
-    co_return stillSignedIn(client(), userId) && service.holdsKeyFor(*companyId, userId);
+    co_return m_store.ownersAlive() && stillSignedIn(client(), userId) && service.holdsKeyFor(*companyId, userId);
 }
 
 QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
@@ -144,7 +149,7 @@ QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
         flight->userId = userId;
         flight->epoch = epoch;
         service.keyLoadInFlight() = flight;
-        startOwnedTask(&client, QStringLiteral("companyKeyLoad"),
+        startOwnedTask(AsyncGuard::ticketFor(&client) & service.lifetime(), QStringLiteral("companyKeyLoad"),
             [flight, loader = std::make_shared<CompanyKeyLoader>(client, service), session = *session] {
                 return runFlight(flight, loader, session);
             });

@@ -16,7 +16,10 @@ constexpr int kMinWrappedBytes = AesGcmCipher::kNonceBytes + AesGcmCipher::kTagB
 
 } // namespace
 
-CompanyKeyStore::CompanyKeyStore(BackendClient& client, EncryptionService& service) : m_client(client), m_service(service) {}
+CompanyKeyStore::CompanyKeyStore(BackendClient& client, EncryptionService& service)
+    : m_client(client), m_service(service), m_owners(AsyncGuard::ticketFor(&client) & service.lifetime())
+{
+}
 
 std::int64_t CompanyKeyStore::captureKeyEpoch(const QString& userId) const
 {
@@ -27,7 +30,7 @@ std::int64_t CompanyKeyStore::captureKeyEpoch(const QString& userId) const
 
 void CompanyKeyStore::checkAuthUnchanged(const QString& userId, std::int64_t epoch) const
 {
-    if (signedInUserId(m_client) != userId || m_service.keyEpoch() != epoch)
+    if (!ownersAlive() || signedInUserId(m_client) != userId || m_service.keyEpoch() != epoch)
         throw StateError(QStringLiteral("Authentication changed while loading encryption keys"));
 }
 
@@ -156,6 +159,8 @@ QCoro::Task<void> CompanyKeyStore::ensureDistributionKey(QByteArray key, QString
                          .eq(QStringLiteral("company_id"), companyId)
                          .maybeSingle()
                          .execute();
+    if (!ownersAlive())
+        co_return;
     const std::optional<QString> existing = JsonReader(row).text("distribution_key");
     if (!existing || existing->isEmpty())
         co_await writeDistributionKey(std::move(key), std::move(companyId));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/runtime/AsyncGuard.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -30,7 +32,12 @@ public:
     BackendClient& client() const { return m_client; }
     EncryptionService& service() const { return m_service; }
 
+    // Whether the client and the key holder this store works on are both still alive. A load
+    // that resumes after either went touches neither (the account's containers ended meanwhile).
+    bool ownersAlive() const { return m_owners.isValid(); }
+
     std::int64_t captureKeyEpoch(const QString& userId) const;
+    // Also fails once the client or the key holder is gone, without touching either.
     void checkAuthUnchanged(const QString& userId, std::int64_t epoch) const;
 
     QCoro::Task<bool> companyKeyExists(QString companyId);
@@ -58,6 +65,7 @@ private:
 
     BackendClient& m_client;
     EncryptionService& m_service;
+    AsyncGuard::Ticket m_owners;
 };
 
 } // namespace quorvane

@@ -11,8 +11,10 @@ QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failur
 {
     if (loader.service().hasKey())
         co_return;
+    const AsyncGuard::Ticket holder = loader.service().lifetime();
     const bool loaded = co_await ensureCompanyKeyLoaded(loader);
-    if (!loaded && !loader.service().hasKey())
+    // A holder that went meanwhile is not asked again.
+    if (!loaded && (!holder || !loader.service().hasKey()))
         throw StateError(failureMessage);
 }
 

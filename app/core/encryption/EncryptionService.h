@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/encryption/CiphertextCache.h"
+#include "core/runtime/AsyncGuard.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -105,6 +106,9 @@ public:
     // The company key load in flight for this holder (see ensureCompanyKeyLoaded), so that
     // concurrent first reads of one account join one load.
     std::shared_ptr<KeyLoadFlight>& keyLoadInFlight() { return m_keyLoad; }
+    // Valid while this holder lives: work that awaits on its behalf (a key load whose account
+    // ended meanwhile) checks it before it touches the holder again. Taken on the event loop.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
 
     // Where the key bytes live while held, so that a test can see that clear() wipes them.
     std::span<const unsigned char> keyStorageForTesting() const { return m_key; }
@@ -128,6 +132,7 @@ private:
     std::atomic<std::int64_t> m_keyEpoch = 0;
     CiphertextCache m_cache;
     std::shared_ptr<KeyLoadFlight> m_keyLoad;
+    AsyncGuard m_lifetime;
 };
 
 // Whether the text is an envelope: it begins with "{", is a JSON object and has the members

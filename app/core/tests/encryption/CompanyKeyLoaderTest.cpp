@@ -18,6 +18,7 @@
 #include "finance/api/FinanceEncryption.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,49 @@ TEST_F(CompanyKeyLoaderTest, SigningOutWhileTheLoadWaitsInstallsNothing)
     runTask(owner.client->auth().signOut());
     EXPECT_FALSE(runTask(std::move(load)));
     EXPECT_FALSE(service.hasKey());
+}
+
+TEST_F(CompanyKeyLoaderTest, ALoadWhoseKeyHolderWentDropsItsLateAnswer)
+{
+    // The account's containers end (and with them the key holder) while the load waits for the
+    // backend; whatever then happens to the session, the late answer touches nothing.
+    enum class Then { staysSignedIn, signsOut, anotherAccountSignsIn };
+    for (const Then then : {Then::staysSignedIn, Then::signsOut, Then::anotherAccountSignsIn}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const QString companyId = seed.createCompany(u"Ended Account Transport"_qs);
+        auto counting = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+        Member owner = member(companyId, u"owner"_qs, counting);
+        seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/profiles"}, {"delay_ms", 200}});
+        auto holder = std::make_unique<EncryptionService>();
+        auto loader = std::make_unique<CompanyKeyLoader>(*owner.client, *holder);
+        auto load = ensureCompanyKeyLoaded(*loader);
+        // A read that needs the key joins the same load.
+        auto ready = ensureEncryptionReady(*loader, u"Key unavailable"_qs);
+        loader.reset();
+        holder.reset();
+        std::optional<Member> next;
+        if (then == Then::signsOut)
+            runTask(owner.client->auth().signOut());
+        if (then == Then::anotherAccountSignsIn) {
+            next = member(companyId, u"driver"_qs);
+            runTask(owner.client->auth().signInWithPassword(next->email, kTestPassword));
+        }
+
+        EXPECT_FALSE(runTask(std::move(load)));
+        EXPECT_THROW(runTask(std::move(ready)), StateError);
+        ASSERT_TRUE(testing::waitUntil([&] { return counting->inFlight.value("GET /rest/v1/profiles") == 0; }));
+        EXPECT_EQ(counting->counts.value("GET /rest/v1/company_encryption_keys"), 0);
+        EXPECT_EQ(counting->counts.value("POST /rest/v1/company_encryption_keys"), 0);
+
+        if (next) {
+            // The next account's holder loads its key on the same client.
+            EncryptionService nextHolder;
+            CompanyKeyLoader nextLoader(*owner.client, nextHolder);
+            EXPECT_TRUE(runTask(ensureCompanyKeyLoaded(nextLoader)));
+            EXPECT_TRUE(nextHolder.holdsKeyFor(companyId, next->userId));
+        }
+        seed.clearFaults();
+    }
 }
 
 TEST_F(CompanyKeyLoaderTest, GuardsFailWithTheirMessagesWithoutACompany)
