@@ -110,11 +110,12 @@ public:
     {
     }
     QWidget* card() const override { return m_card; }
-    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps) override
+    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps, bool fullscreen,
+        std::function<void()> onToggleFullscreen) override
     {
         m_source->setPolicy(varianceComparisonFetchPolicy(workOrder, gps));
         if (m_card)
-            m_card->setInputs(workOrder, gps);
+            m_card->setInputs(workOrder, gps, fullscreen, std::move(onToggleFullscreen));
     }
 
 private:

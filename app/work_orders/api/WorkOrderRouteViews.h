@@ -68,12 +68,14 @@ public:
 inline const OptionalPoint<WorkOrderEditorRouteViews> workOrderEditorRouteViewsPoint{"workOrderEditorRouteViews"};
 
 // The planned route against the driven one in the distance explorer's detail: the card and the
-// setter of its work order and GPS result (a new record or window compares again).
+// setter of its work order and GPS result (a new record or window compares again), whether it
+// fills the explorer, and the card's button that switches that.
 class RouteComparisonEmbed {
 public:
     virtual ~RouteComparisonEmbed() = default;
     virtual QWidget* card() const = 0;
-    virtual void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps) = 0;
+    virtual void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps, bool fullscreen,
+        std::function<void()> onToggleFullscreen) = 0;
 };
 
 // The transport hub's parts of the routing area.

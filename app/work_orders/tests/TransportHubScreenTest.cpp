@@ -36,6 +36,7 @@
 #include "work_orders/repository/TripController.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -49,16 +50,33 @@
 namespace quorvane::testing {
 namespace {
 
-// A route comparison that is a plain card and records the work orders it is told.
+// A route comparison that is a plain card and records the work orders it is told; its button
+// ("recordedComparisonFullscreen", shown while it is given a toggle) switches the full screen.
 class RecordedComparison : public RouteComparisonEmbed {
 public:
-    RecordedComparison(QStringList& compared, QWidget* parent) : m_compared(compared), m_card(new QLabel(u"comparison"_qs, parent)) {}
+    RecordedComparison(QStringList& compared, QWidget* parent)
+        : m_compared(compared), m_card(new QLabel(u"comparison"_qs, parent)), m_toggle(new QToolButton(m_card))
+    {
+        m_toggle->setObjectName(u"recordedComparisonFullscreen"_qs);
+        QObject::connect(m_toggle, &QToolButton::clicked, m_card, [this] {
+            if (m_onToggle)
+                m_onToggle();
+        });
+    }
     QWidget* card() const override { return m_card; }
-    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>&) override { m_compared.append(workOrder.tripNumber); }
+    void setInputs(const Trip& workOrder, const std::optional<TripActualDistanceResult>&, bool fullscreen,
+        std::function<void()> onToggleFullscreen) override
+    {
+        m_compared.append(workOrder.tripNumber + (fullscreen ? u" fullscreen"_qs : QString()));
+        m_onToggle = std::move(onToggleFullscreen);
+        m_toggle->setVisible(bool(m_onToggle));
+    }
 
 private:
     QStringList& m_compared;
     QLabel* m_card;
+    QToolButton* m_toggle;
+    std::function<void()> m_onToggle;
 };
 
 // The routing module's hub parts, with the recorded comparison in place of its own.
@@ -210,6 +228,13 @@ protected:
         }
         repository->invalidateAll();
         refreshWorkOrderViews(*account);
+    }
+
+    // The explorer's route comparisons recorded in place of the routing area's own.
+    void recordComparisons(QStringList& compared, int& cards)
+    {
+        std::shared_ptr<TransportHubRouteViews>& routing = account->read(transportHubRouteViewsPoint);
+        routing = std::make_shared<ComparisonRecordingViews>(routing, compared, cards);
     }
 
     QDialog* openExplorerPage()
@@ -436,8 +461,7 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     // life, told every record the detail shows.
     QStringList compared;
     int cards = 0;
-    std::shared_ptr<TransportHubRouteViews>& routing = account->read(transportHubRouteViewsPoint);
-    routing = std::make_shared<ComparisonRecordingViews>(routing, compared, cards);
+    recordComparisons(compared, cards);
     // Below 1100 px the figures' cards are stacked, each as wide as the page.
     TransportHubScreen* hub = openHub(QSize(1000, 1000));
     hub->setPeriod(december(), DateRangePreset::custom);
@@ -506,6 +530,80 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
     ASSERT_FALSE(navigations.isEmpty());
     EXPECT_EQ(navigations.last(), (std::pair{u"/transport/work-orders/edit-trip/"_qs + w1, false}));
+}
+
+// The explorer's widths and its full-screen comparison: list and detail side by side from 900 px
+// (the list 23 % of the width between 265 and 345 px), taking turns below; the full screen hides
+// the header, list and dividers, and the system back leaves it before it closes the page.
+TEST_F(TransportHubTest, ExplorerWidthsAndTheFullScreenComparisonThatBackLeavesFirst)
+{
+    seedDistances();
+    QStringList compared;
+    int cards = 0;
+    recordComparisons(compared, cards);
+    TransportHubScreen* hub = openHub(QSize(1000, 900));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck1"_qs) != nullptr; }));
+    QTest::mouseClick(named(u"distanceCardTruck1"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
+    QDialog* page = openExplorerPage();
+    auto* explorer = page->findChild<DistanceVarianceExplorer*>();
+    ASSERT_NE(explorer, nullptr);
+    const auto visible = [&](const QString& name) {
+        auto* widget = page->findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    };
+    const auto listWidthAt = [&](int width) {
+        page->resize(width, 900);
+        waitUntil([&] { return explorer->width() == width && visible(u"distanceExplorerList"_qs)
+                               && page->findChild<QWidget*>(u"distanceExplorerList"_qs)->width() == std::clamp(int(width * 0.23), 265, 345); });
+        auto* list = page->findChild<QWidget*>(u"distanceExplorerList"_qs);
+        return list ? list->width() : -1;
+    };
+    EXPECT_EQ(listWidthAt(1000), 265);
+    EXPECT_EQ(listWidthAt(2000), 345);
+
+    // 900 px: side by side, no back button.
+    EXPECT_EQ(listWidthAt(900), 265);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"varianceDetailNumber"_qs); }));
+    EXPECT_FALSE(visible(u"varianceDetailBack"_qs));
+    // 899 px: the list alone; a tapped order replaces it by its detail with a back button.
+    page->resize(899, 900);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"distanceExplorerList"_qs) && !visible(u"varianceDetailNumber"_qs); }));
+    const QList<TripDistanceVariance> orders = explorer->visibleOrders();
+    ASSERT_GE(orders.size(), 2);
+    const QString tapped = orders.last().trip.id;
+    QTest::mouseClick(page->findChild<QWidget*>(u"variance-order-row-"_qs + tapped), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"varianceDetailBack"_qs) && !visible(u"distanceExplorerList"_qs); }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"varianceDetailNumber"_qs)->text(), orders.last().trip.tripNumber);
+    QTest::mouseClick(page->findChild<QToolButton*>(u"varianceDetailBack"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"distanceExplorerList"_qs) && !visible(u"varianceDetailBack"_qs); }));
+
+    // Full screen from the comparison's button: only the comparison is left, told so.
+    page->resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"recordedComparisonFullscreen"_qs) && visible(u"distanceExplorerList"_qs); }));
+    const int cardsBefore = cards;
+    QTest::mouseClick(page->findChild<QToolButton*>(u"recordedComparisonFullscreen"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return explorer->isRouteFullscreen() && visible(u"varianceRouteComparison"_qs)
+                                       && !visible(u"distanceExplorerHeader"_qs); }));
+    EXPECT_EQ(cards, cardsBefore) << "the order keeps its comparison and what it loaded";
+    for (const char* gone : {"distanceExplorerList", "distanceExplorerHeaderDivider", "varianceDetailNumber", "varianceDetailTotals"})
+        EXPECT_FALSE(visible(QString::fromLatin1(gone))) << gone;
+    EXPECT_TRUE(compared.last().endsWith(u" fullscreen"_qs)) << compared.last().toStdString();
+
+    // The first back leaves the full screen, the page stays; the second closes it.
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"distanceExplorerHeader"_qs) && visible(u"distanceExplorerList"_qs); }));
+    EXPECT_FALSE(explorer->isRouteFullscreen());
+    EXPECT_EQ(openExplorerPage(), page);
+    EXPECT_FALSE(compared.last().endsWith(u" fullscreen"_qs));
+    // The button leaves it too.
+    QTest::mouseClick(page->findChild<QToolButton*>(u"recordedComparisonFullscreen"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return explorer->isRouteFullscreen() && !visible(u"distanceExplorerHeader"_qs); }));
+    QTest::mouseClick(page->findChild<QToolButton*>(u"recordedComparisonFullscreen"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !explorer->isRouteFullscreen() && visible(u"distanceExplorerHeader"_qs); }));
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
 }
 
 TEST_F(TransportHubTest, ExplorerEmptiesWhenThePeriodLosesItsWorkOrders)

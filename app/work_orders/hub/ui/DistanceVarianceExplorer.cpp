@@ -307,9 +307,10 @@ QDialog* WorkOrderVarianceDetail::openGpsDetails()
 
 LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
     std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
-    QWidget* parent)
+    bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent)
     : QWidget(parent), m_account(account), m_workOrder(std::move(workOrder)), m_stored(std::move(storedActuals)),
-      m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack))
+      m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack)), m_fullscreen(fullscreen),
+      m_onToggleFullscreen(std::move(onToggleFullscreen))
 {
     setObjectName(u"liveVarianceDetail"_s);
     auto* column = new QVBoxLayout(this);
@@ -334,6 +335,14 @@ LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& acco
 
 LiveWorkOrderVarianceDetail::~LiveWorkOrderVarianceDetail() = default;
 
+void LiveWorkOrderVarianceDetail::setFullscreen(bool fullscreen)
+{
+    if (m_fullscreen == fullscreen)
+        return;
+    m_fullscreen = fullscreen;
+    redraw();
+}
+
 void LiveWorkOrderVarianceDetail::redraw()
 {
     clearLayout(m_layout);
@@ -345,14 +354,16 @@ void LiveWorkOrderVarianceDetail::redraw()
         result = gps.value();
     else if (current.updatedAt == m_workOrder.updatedAt)
         result = m_stored;
-    if (!result && gps.isLoading()) {
+    // Full screen the comparison stands alone: no header, facts or progress above it.
+    const bool comparisonAlone = m_fullscreen && m_comparison && m_comparison->card();
+    if (!comparisonAlone && !result && gps.isLoading()) {
         QProgressBar* progress = busyBar(u"liveVarianceDetailLoading"_s, this);
         m_layout->addWidget(progress, 0, Qt::AlignCenter);
-    } else {
+    } else if (!comparisonAlone) {
         m_layout->addWidget(new WorkOrderVarianceDetail(buildTripDistanceVariance(current, result), m_onOpen, m_onBack, this));
     }
     if (m_comparison)
-        m_comparison->setInputs(current, result);
+        m_comparison->setInputs(current, result, m_fullscreen, m_onToggleFullscreen);
     showChildren(this);
 }
 
@@ -395,6 +406,7 @@ void DistanceVarianceExplorer::setGroups(QList<TruckDistanceVarianceSummary> gro
     if (!selectedGroup()) {
         m_selectedTruckKey = m_groups.isEmpty() ? QString() : m_groups.first().key;
         m_showingDetailOnNarrow = false;
+        m_routeFullscreen = false;
     }
     if (const TruckDistanceVarianceSummary* group = selectedGroup()) {
         const bool present = m_selectedOrderId && std::any_of(group->rows.begin(), group->rows.end(),
@@ -407,9 +419,11 @@ void DistanceVarianceExplorer::setGroups(QList<TruckDistanceVarianceSummary> gro
     queueRebuild();
 }
 
-void DistanceVarianceExplorer::setDetailFactory(DetailFactory factory)
+void DistanceVarianceExplorer::setDetailFactory(DetailFactory factory, DetailRefit refit)
 {
     m_detailFactory = std::move(factory);
+    m_detailRefit = std::move(refit);
+    delete m_detail;
     queueRebuild();
 }
 
@@ -437,6 +451,36 @@ void DistanceVarianceExplorer::chooseOrder(const QString& workOrderId)
     queueRebuild();
 }
 
+void DistanceVarianceExplorer::toggleRouteFullscreen()
+{
+    m_routeFullscreen = !isRouteFullscreen();
+    queueRebuild();
+}
+
+bool DistanceVarianceExplorer::leaveRouteFullscreen()
+{
+    if (!isRouteFullscreen())
+        return false;
+    m_routeFullscreen = false;
+    queueRebuild();
+    return true;
+}
+
+bool DistanceVarianceExplorer::isRouteFullscreen() const
+{
+    return m_routeFullscreen && selectedOrder(visibleOrders()).has_value();
+}
+
+std::optional<TripDistanceVariance> DistanceVarianceExplorer::selectedOrder(const QList<TripDistanceVariance>& visible) const
+{
+    for (const TripDistanceVariance& row : visible)
+        if (m_selectedOrderId && row.trip.id == *m_selectedOrderId)
+            return row;
+    if (!visible.isEmpty())
+        return visible.first();
+    return std::nullopt;
+}
+
 void DistanceVarianceExplorer::queueRebuild()
 {
     runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
@@ -452,6 +496,14 @@ void DistanceVarianceExplorer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     rebuildOnWidthCrossing(this, narrowBelow, m_narrowBuilt, m_rebuildQueued, [this] { rebuild(); });
+    // Wide, the list keeps its share of the width without a rebuild.
+    if (m_list && width() >= narrowBelow)
+        m_list->setFixedWidth(listWidth());
+}
+
+int DistanceVarianceExplorer::listWidth() const
+{
+    return std::clamp(int(width() * 0.23), 265, 345);
 }
 
 QWidget* DistanceVarianceExplorer::makeHeader()
@@ -608,7 +660,7 @@ QWidget* DistanceVarianceExplorer::makeList(const QList<TripDistanceVariance>& v
     return list;
 }
 
-QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow)
+QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow, bool fullscreen)
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
@@ -635,8 +687,17 @@ QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVa
             queueRebuild();
         };
     }
-    if (m_detailFactory)
-        return m_detailFactory(*selected, back, this);
+    if (m_detail && m_detailRefit && m_detailOrderId == selected->trip.id && m_detailNarrow == narrow) {
+        m_detailRefit(m_detail, fullscreen);
+        return m_detail;
+    }
+    if (m_detailFactory) {
+        delete m_detail;
+        m_detail = m_detailFactory(*selected, back, fullscreen, [this] { toggleRouteFullscreen(); }, this);
+        m_detailOrderId = selected->trip.id;
+        m_detailNarrow = narrow;
+        return m_detail;
+    }
     return new WorkOrderVarianceDetail(*selected, m_onOpen, back, this);
 }
 
@@ -645,39 +706,49 @@ void DistanceVarianceExplorer::rebuild()
     // The search field keeps its focus and cursor over a rebuild that its own typing started.
     QWidget* focused = focusWidget();
     const bool searching = focused && focused->objectName() == u"distanceExplorerSearch"_s;
+    // The selected order's detail is kept out of the clearing; it goes back if it is still wanted.
+    if (m_detail)
+        m_detail->setParent(nullptr);
     clearLayout(m_layout);
     const bool narrow = width() < narrowBelow;
     m_narrowBuilt = narrow;
     const QList<TripDistanceVariance> visible = visibleOrders();
-    std::optional<TripDistanceVariance> selected;
-    for (const TripDistanceVariance& row : visible)
-        if (m_selectedOrderId && row.trip.id == *m_selectedOrderId)
-            selected = row;
-    if (!selected && !visible.isEmpty())
-        selected = visible.first();
+    const std::optional<TripDistanceVariance> selected = selectedOrder(visible);
+    const bool fullscreen = m_routeFullscreen && selected.has_value();
 
-    m_layout->addWidget(makeHeader());
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    m_layout->addWidget(divider);
+    if (!fullscreen) {
+        m_layout->addWidget(makeHeader());
+        auto* divider = new QFrame(this);
+        divider->setObjectName(u"distanceExplorerHeaderDivider"_s);
+        divider->setFrameShape(QFrame::HLine);
+        m_layout->addWidget(divider);
+    }
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     if (narrow) {
-        if (m_showingDetailOnNarrow)
-            body->addWidget(makeDetail(selected, true), 1);
+        if (m_showingDetailOnNarrow || fullscreen)
+            body->addWidget(makeDetail(selected, true, fullscreen), 1);
         else
             body->addWidget(makeList(visible, selected), 1);
+    } else if (fullscreen) {
+        body->addWidget(makeDetail(selected, false, true), 1);
     } else {
         QWidget* list = makeList(visible, selected);
-        list->setFixedWidth(std::clamp(int(width() * 0.23), 265, 345));
+        list->setFixedWidth(listWidth());
+        m_list = list;
         body->addWidget(list);
         auto* upright = new QFrame(this);
         upright->setFrameShape(QFrame::VLine);
         body->addWidget(upright);
-        body->addWidget(makeDetail(selected, false), 1);
+        body->addWidget(makeDetail(selected, false, false), 1);
     }
     m_layout->addLayout(body, 1);
+    // A detail the new layout did not take back ends here.
+    if (m_detail && m_detail->parentWidget() != this)
+        delete m_detail;
     showChildren(this);
+    if (m_detail && isVisible())
+        m_detail->show();
     if (searching) {
         if (auto* search = findChild<QLineEdit*>(u"distanceExplorerSearch"_s)) {
             search->setFocus();
@@ -746,18 +817,43 @@ void DistanceVarianceExplorerBody::follow()
     m_explorer = new DistanceVarianceExplorer(groups, m_selectedTruckKey, m_period, m_onOpen, this);
     ProviderContainer* account = &m_account;
     OpenVarianceWorkOrder open = m_onOpen;
-    m_explorer->setDetailFactory([account, open](const TripDistanceVariance& row, std::function<void()> back, QWidget* parent) -> QWidget* {
-        return new LiveWorkOrderVarianceDetail(*account, row.trip, row.actualDistance, open, std::move(back), parent);
+    m_explorer->setDetailFactory([account, open](const TripDistanceVariance& row, std::function<void()> back, bool fullscreen,
+                                     std::function<void()> toggle, QWidget* parent) -> QWidget* {
+        return new LiveWorkOrderVarianceDetail(*account, row.trip, row.actualDistance, open, std::move(back), fullscreen,
+            std::move(toggle), parent);
+    }, [](QWidget* detail, bool fullscreen) {
+        if (auto* live = qobject_cast<LiveWorkOrderVarianceDetail*>(detail))
+            live->setFullscreen(fullscreen);
     });
     connect(m_explorer, &DistanceVarianceExplorer::closeRequested, this, &DistanceVarianceExplorerBody::closeRequested);
     m_layout->addWidget(m_explorer);
     showChildren(this);
 }
 
+namespace {
+
+// The explorer's page: the system back (Escape) leaves the full-screen comparison first and closes
+// the page only when that is off.
+class ExplorerPage : public QDialog {
+public:
+    using QDialog::QDialog;
+    QPointer<DistanceVarianceExplorerBody> body;
+
+    void reject() override
+    {
+        DistanceVarianceExplorer* explorer = body ? body->explorer() : nullptr;
+        if (explorer && explorer->leaveRouteFullscreen())
+            return;
+        QDialog::reject();
+    }
+};
+
+} // namespace
+
 QDialog* openDistanceVarianceExplorer(ProviderContainer& account, QWidget* over, QList<TruckDistanceVarianceSummary> groups,
     QString selectedTruckKey, DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, bool fullWindow)
 {
-    auto* dialog = new QDialog(over->window());
+    auto* dialog = new ExplorerPage(over->window());
     dialog->setObjectName(u"distanceVarianceExplorerPage"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(AppStrings::of(over)(explorerTexts::title));
@@ -773,6 +869,7 @@ QDialog* openDistanceVarianceExplorer(ProviderContainer& account, QWidget* over,
                 onOpenWorkOrder(row);
         },
         dialog);
+    dialog->body = body;
     QObject::connect(body, &DistanceVarianceExplorerBody::closeRequested, dialog, &QDialog::close);
     column->addWidget(body);
     if (fullWindow) {

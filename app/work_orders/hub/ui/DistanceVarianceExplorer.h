@@ -12,6 +12,7 @@
 #endif
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -50,10 +51,13 @@ private:
 class LiveWorkOrderVarianceDetail : public QWidget {
     Q_OBJECT
 public:
+    // `fullscreen`: the route comparison alone, its button running `onToggleFullscreen`.
     LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
         std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
-        QWidget* parent = nullptr);
+        bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent = nullptr);
     ~LiveWorkOrderVarianceDetail() override;
+    // Into or out of the full screen, keeping the comparison card and what it loaded.
+    void setFullscreen(bool fullscreen);
 
 private:
     void redraw();
@@ -62,6 +66,8 @@ private:
     std::optional<TripActualDistanceResult> m_stored;
     OpenVarianceWorkOrder m_onOpen;
     std::function<void()> m_onBack;
+    bool m_fullscreen = false;
+    std::function<void()> m_onToggleFullscreen;
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<RouteComparisonEmbed> m_comparison;
     bool m_redrawQueued = false;
@@ -73,16 +79,27 @@ class DistanceVarianceExplorer : public QWidget {
 public:
     // Below this width the list and the detail take turns.
     static constexpr int narrowBelow = 900;
-    using DetailFactory = std::function<QWidget*(const TripDistanceVariance& row, std::function<void()> onBack, QWidget* parent)>;
+    // The detail of `row`: `onBack` only on narrow widths; `fullscreen` with the toggle that leaves it.
+    using DetailFactory = std::function<QWidget*(const TripDistanceVariance& row, std::function<void()> onBack,
+        bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent)>;
 
     DistanceVarianceExplorer(QList<TruckDistanceVarianceSummary> groups, QString initialTruckKey, DateTimeRange period,
         OpenVarianceWorkOrder onOpenWorkOrder, QWidget* parent = nullptr);
     // Groups computed anew while the explorer is open: the truck and order stay chosen while they exist.
     void setGroups(QList<TruckDistanceVarianceSummary> groups);
-    void setDetailFactory(DetailFactory factory);
+    // `refit` switches a detail the factory made into or out of the full screen: the selected
+    // order keeps its detail (and its route comparison) over rebuilds of the same layout.
+    using DetailRefit = std::function<void(QWidget* detail, bool fullscreen)>;
+    void setDetailFactory(DetailFactory factory, DetailRefit refit = {});
     void chooseTruck(const QString& key);
     void setSort(VarianceOrderSort sort);
     void chooseOrder(const QString& workOrderId);
+    // The route comparison filling the explorer, or back to the header, list and detail.
+    void toggleRouteFullscreen();
+    // The system back: leaves the full-screen comparison and says so; false when it was not on.
+    bool leaveRouteFullscreen();
+    // Full screen while an order is selected.
+    bool isRouteFullscreen() const;
 
     QString selectedTruckKey() const { return m_selectedTruckKey; }
     std::optional<QString> selectedOrderId() const { return m_selectedOrderId; }
@@ -102,20 +119,29 @@ private:
     QWidget* makeHeader();
     QWidget* makeSummary(const TruckDistanceVarianceSummary& group);
     QWidget* makeList(const QList<TripDistanceVariance>& visible, const std::optional<TripDistanceVariance>& selected);
-    QWidget* makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow);
+    QWidget* makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow, bool fullscreen);
+    std::optional<TripDistanceVariance> selectedOrder(const QList<TripDistanceVariance>& visible) const;
+    // The wide layout's list column: 23 % of the width, from 265 to 345 px.
+    int listWidth() const;
 
     QList<TruckDistanceVarianceSummary> m_groups;
     DateTimeRange m_period;
     OpenVarianceWorkOrder m_onOpen;
     DetailFactory m_detailFactory;
+    DetailRefit m_detailRefit;
+    QPointer<QWidget> m_detail;
+    QString m_detailOrderId;
+    bool m_detailNarrow = false;
     QString m_selectedTruckKey;
     std::optional<QString> m_selectedOrderId;
     QString m_search;
     VarianceOrderSort m_sort = VarianceOrderSort::largestVariance;
     bool m_showingDetailOnNarrow = false;
+    bool m_routeFullscreen = false;
     bool m_narrowBuilt = false;
     bool m_rebuildQueued = false;
     QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_list;
 };
 
 // The explorer kept live: the period's rows with the newest GPS results regrouped by truck, the
