@@ -1,6 +1,7 @@
 #include "people/advances/ui/AdvancesScreen.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/shell/AppRouter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -176,7 +177,7 @@ QLabel* struckLabel(const QString& text, bool struck, const QString& name, QWidg
 } // namespace
 
 AdvancesScreen::AdvancesScreen(PageContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_nextBuild(this, [this] { build(); }), m_clock(m_context.account->clock())
+    : QWidget(parent), m_context(std::move(context)), m_router(m_context.router), m_nextBuild(this, [this] { build(); }), m_clock(m_context.account->clock())
 {
     setObjectName(QStringLiteral("advancesScreen"));
     m_layout = new QVBoxLayout(this);
@@ -268,7 +269,7 @@ void AdvancesScreen::build()
         column->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(16, 8, 8, 8);
-        if (QToolButton* back = leadingBackButton(m_context.router, m_body))
+        if (QToolButton* back = leadingBackButton(m_router, m_body))
             bar->addWidget(back);
         QLabel* title = plainTextLabel(s(advancesScreenTexts::title), QStringLiteral("advancesTitle"), m_body);
         title->setFont(theme.font(TextStyleRole::titleLarge));

@@ -61,6 +61,8 @@ private:
     QCoro::Task<void> confirmAndRunNow(QString message, std::function<QCoro::Task<void>()> action);
 
     PageContext m_context;
+    // The router as long as it lives: a build on a later turn can outlast it (the window closing).
+    QPointer<AppRouter> m_router;
     NextTurnBuild m_nextBuild;
     Clock& m_clock;
     QString m_search;

@@ -1,6 +1,7 @@
 #include "people/payroll/ui/PayrollScreen.h"
 
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/shell/AppRouter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
@@ -79,7 +80,7 @@ QToolButton* appBarAction(char16_t icon, const QString& tip, const char* name, Q
 
 } // namespace
 
-PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_nextBuild(this, [this] { build(); })
+PayrollScreen::PayrollScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)), m_router(m_context.router), m_nextBuild(this, [this] { build(); })
 {
     setObjectName(QStringLiteral("payrollScreen"));
     m_layout = new QVBoxLayout(this);
@@ -178,7 +179,7 @@ void PayrollScreen::build()
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 8, 8);
-    if (QToolButton* back = leadingBackButton(m_context.router, m_body))
+    if (QToolButton* back = leadingBackButton(m_router, m_body))
         bar->addWidget(back);
     QLabel* title = plainTextLabel(s(m_wide ? payrollScreenTexts::titleWide : payrollScreenTexts::title),
         QStringLiteral("payrollTitle"), m_body);

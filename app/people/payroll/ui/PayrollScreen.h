@@ -12,6 +12,7 @@
 #endif
 
 #include <QSet>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +65,8 @@ private:
     void message(const QString& text);
 
     PageContext m_context;
+    // The router as long as it lives: a build on a later turn can outlast it (the window closing).
+    QPointer<AppRouter> m_router;
     NextTurnBuild m_nextBuild;
     std::optional<QString> m_workerFilter;
     std::optional<PayrollStatus> m_statusFilter;
