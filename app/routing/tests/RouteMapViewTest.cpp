@@ -509,6 +509,17 @@ TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
     EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"No route geometry available"_s);
     comparisonMap->setComparison(empty, u"GPS history is not linked."_s);
     EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"GPS history is not linked."_s);
+    // Readable in the dark theme: its text is far from its background.
+    QApplication::setPalette(buildDarkTheme().qpalette());
+    applyTheme(buildDarkTheme(), window.get());
+    QCoreApplication::processEvents();
+    auto* emptyLabel = testing::child<QLabel>(comparisonMap, "routeComparisonEmpty");
+    const QImage drawn = emptyLabel->grab().toImage();
+    const QColor background = drawn.pixelColor(2, 2);
+    EXPECT_LT(background.lightness(), 128) << background.name().toStdString();
+    QApplication::setPalette(buildLightTheme().qpalette());
+    applyTheme(buildLightTheme(), window.get());
+    QCoreApplication::processEvents();
 
     RouteComparison comparison;
     comparison.tripId = u"trip-1"_s;

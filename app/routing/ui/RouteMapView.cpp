@@ -1219,7 +1219,9 @@ void RouteComparisonMap::retranslate()
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_empty->setText(m_message.trimmed().isEmpty() ? s(texts::noGeometry) : m_message);
-    m_empty->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(theme.scheme.outline.lighter(170).name()));
+    // The scheme's own pair, so the text stays readable in the dark theme as in the light one.
+    m_empty->setStyleSheet(u"background: %1; color: %2; border-radius: 8px;"_s.arg(theme.scheme.surfaceVariant.name(),
+        theme.scheme.onSurfaceVariant.name()));
     m_messageBox->setText(m_message);
     m_messageBox->setFont(scaledFont(font(), 0.9));
     m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(
