@@ -16,6 +16,7 @@
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "domain/fleet/FleetRows.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
@@ -1163,10 +1164,10 @@ QCoro::Task<VehicleHistoryPage> InvoiceRepository::fetchVehicleHistoryPage(Vehic
     RestQuery call = m_client.rpc(u"fleet_vehicle_history_page"_qs, std::move(arguments));
     const Json answer = co_await call.execute();
     throwIfAccountEnded(alive);
-    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"description", "notes", "counterpart_name"});
     VehicleHistoryPage page;
     for (const Json& row : rpcResultRows(answer))
-        page.entries.append(vehicleHistoryEntryFromRow(m_fields.decryptRecordFieldsNow(row, schema)));
+        page.entries.append(
+            vehicleHistoryEntryFromRow(m_fields.decryptRecordFieldsNow(row, vehicleHistoryEncryptedFieldSchema())));
     page.hasMore = page.entries.size() >= kVehicleHistoryPageSize;
     if (!page.entries.isEmpty()) {
         const VehicleHistoryEntry& last = page.entries.last();

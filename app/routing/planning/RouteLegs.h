@@ -195,8 +195,6 @@ public:
     // variants become shaping points and the leg is loaded again.
     QCoro::Task<void> applyShapingChoice(int legIndex, int section, int variant);
 
-    // For the alternatives load and the section choice.
-    int alternativesGeneration() const { return m_alternativesGeneration; }
     // A load's legs for the inputs of the moment, with the leg signatures they were loaded for.
     void applyLoadedLegs(QList<RouteLegOptions> legs, QMap<int, QString> legSignatures = {});
     // Ends with the controller: a context for connections and owned tasks.
@@ -239,7 +237,6 @@ public:
     // Sends the stored plan of the saved work order to its driver; false (with the reason in the
     // state's error code, none for a leg still loading or busy) when it cannot.
     QCoro::Task<bool> publishDriverRoute(QString summary, QString workOrderId, QString workerId);
-    const std::optional<QString>& publishRequestId() const { return m_publishRequestId; }
     // The fingerprint of the driver snapshot that publishing the work order would send.
     QString driverSnapshotFingerprint(const Trip& trip) const;
     bool hasPendingTollEstimate(int legIndex) const;

@@ -143,7 +143,6 @@ class TrafficBanCalendarView : public QFrame {
 public:
     TrafficBanCalendarView(const TrafficBanCalendar& calendar, const QString& updatedText,
         const std::optional<QString>& cachedLabel, QWidget* parent = nullptr);
-    QScrollArea* scrollArea() const { return m_scroll; }
 
 signals:
     void openLink(const QUrl& link);
