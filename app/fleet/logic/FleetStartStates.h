@@ -99,28 +99,4 @@ struct MaintenanceScheduleEditorStart {
 MaintenanceScheduleEditorStart newMaintenanceScheduleStart(MaintenanceType preset);
 MaintenanceScheduleEditorStart existingMaintenanceScheduleStart(const MaintenanceSchedule& schedule);
 
-// The work-order editor's truck field fills the driver and the truck values itself and withdraws
-// that fill later; it may clear them only while nobody changed them since. Every change of the
-// selected driver, driver name or driver phone moves the driver revision; of the selected truck or
-// plate text, the truck revision.
-class VehicleFieldFillRevisions {
-public:
-    int driverRevision() const { return m_driver; }
-    int truckRevision() const { return m_truck; }
-    void driverValuesChanged() { ++m_driver; }
-    void truckValuesChanged() { ++m_truck; }
-
-    // Called right after the field wrote the values (its own writes moved the revision).
-    void noteOwnDriverFill() { m_ownDriver = m_driver; }
-    void noteOwnTruckFill() { m_ownTruck = m_truck; }
-    bool mayClearOwnDriverFill() const { return m_ownDriver == m_driver; }
-    bool mayClearOwnTruckFill() const { return m_ownTruck == m_truck; }
-
-private:
-    int m_driver = 0;
-    int m_truck = 0;
-    std::optional<int> m_ownDriver;
-    std::optional<int> m_ownTruck;
-};
-
 } // namespace quorvane

@@ -191,28 +191,5 @@ TEST(MaintenanceScheduleStartTest, NewTakesTheDefaultsAndAFullServiceAlwaysRemin
     EXPECT_TRUE(existingMaintenanceScheduleStart(schedule).remindersEnabled);
 }
 
-TEST(VehicleFieldFillRevisionsTest, OwnFillIsWithdrawnOnlyWhileNobodyChangedIt)
-{
-    VehicleFieldFillRevisions revisions;
-    EXPECT_EQ(revisions.driverRevision(), 0);
-    EXPECT_EQ(revisions.truckRevision(), 0);
-    EXPECT_FALSE(revisions.mayClearOwnDriverFill());
-
-    // The field writes driver and truck (each write moves its revision) and notes the result.
-    revisions.driverValuesChanged();
-    revisions.driverValuesChanged();
-    revisions.noteOwnDriverFill();
-    revisions.truckValuesChanged();
-    revisions.noteOwnTruckFill();
-    EXPECT_TRUE(revisions.mayClearOwnDriverFill());
-    EXPECT_TRUE(revisions.mayClearOwnTruckFill());
-
-    // The user then types another driver phone: the driver stays, the truck fill may go.
-    revisions.driverValuesChanged();
-    EXPECT_FALSE(revisions.mayClearOwnDriverFill());
-    EXPECT_TRUE(revisions.mayClearOwnTruckFill());
-    EXPECT_EQ(revisions.driverRevision(), 3);
-}
-
 } // namespace
 } // namespace quorvane
