@@ -7,11 +7,17 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "gps/tests/GpsProviderWorld.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/data/TachoDataHealth.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/data/TachoSync.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -24,7 +30,7 @@ struct Company {
     explicit Company(const QString& tag)
         : id(seed.createCompany(tag))
     {
-        seed.signInMember(*owner, id, tag + u"-owner"_s);
+        ownerId = seed.signInMember(*owner, id, tag + u"-owner"_s);
         seed.signInMember(*member, id, tag + u"-member"_s, u"Member"_s, u"member"_s);
     }
 
@@ -55,6 +61,7 @@ struct Company {
 
     testing::AccountSeed seed;
     QString id;
+    QString ownerId;
     std::unique_ptr<BackendClient> owner = testing::newBackendClient();
     std::unique_ptr<BackendClient> member = testing::newBackendClient();
 };
@@ -75,26 +82,59 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
     EXPECT_EQ(health[0].status, u"skipped"_s);
     EXPECT_EQ(health[0].reason, u"no_linked_vehicles"_s);
 
-    // Linked: the provider is asked once and the vehicle it reports bound to the truck's subject;
-    // a linked vehicle the provider no longer reports is not.
+    // Linked: the provider is asked for its vehicles and their live positions; the vehicle it
+    // reports is bound to the truck's subject (a linked vehicle it no longer reports is not), and
+    // the driver in it is discovered by the card number, bound and given the reported counters.
     const QString subject = c.linkedTruckSubject(account, u"CA1234AB"_s, "1001");
     const QString gone = c.linkedTruckSubject(account, u"CA9999AB"_s, "4040");
     result = runTask(syncTachographNow(*c.owner), 30s);
     EXPECT_EQ(result.accountsProcessed, 1);
-    EXPECT_EQ(result.apiCalls, 1);
+    EXPECT_EQ(result.apiCalls, 2);
     EXPECT_EQ(result.skippedAccounts, 0);
+    const QString driver = c.value(u"select string_agg(id::text || ' ' || display_name, ',') from public.tacho_subjects "
+                                   "where company_id = $1 and subject_type = 'driver' and driver_card_number = 'BG00000017000001'"_s);
+    ASSERT_EQ(driver.section(u' ', 1), u"Ivan Petrov"_s);
+    const QString driverSubject = driver.section(u' ', 0, 0);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || provider || ' ' || external_id || ' ' || "
-                      "provider_account_id::text, ',') from public.tacho_source_bindings where company_id = $1"_s),
-        subject + u" range_gps 1001 "_s + account);
+                      "provider_account_id::text, ',' order by external_id) from public.tacho_source_bindings where company_id = $1"_s),
+        subject + u" range_gps 1001 "_s + account + u","_s + driverSubject + u" range_gps driver:D-17 "_s + account);
     EXPECT_NE(subject, gone);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || provider || ' ' || to_char(captured_at at time zone 'UTC', "
+                      "'YYYY-MM-DD HH24:MI') || ' ' || (counters ->> 'current_activity') || ' ' || (counters ->> 'daily_driving_minutes') "
+                      "|| ' ' || (counters ->> 'minutes_until_break') || ' ' || (counters ? 'weekly_driving_minutes')::text, ',') "
+                      "from public.tacho_live_snapshots where company_id = $1"_s),
+        driverSubject + u" range_gps 2025-01-01 00:00 driving 300 145 false"_s)
+        << "daily driving and the driving since the break as reported; no weekly figure was";
     health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
     EXPECT_EQ(health[0].status, u"success"_s);
     EXPECT_FALSE(health[0].reason);
     EXPECT_FALSE(health[0].nextSyncAt) << "no scheduled sync runs under the test hooks";
+    EXPECT_EQ(health[0].historicalCapability, u"live_only"_s);
+    EXPECT_TRUE(tachoSyncHealthLine(health[0], Instant::nowUtc(), Language::english)
+                    .startsWith(u"RangeGPS · CURRENT · Live snapshots only; activity history unavailable · "_s));
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',' order by started_at) "
                       "from public.tacho_sync_runs where company_id = $1"_s),
-        u"on_demand skipped 0,on_demand success 1"_s);
+        u"on_demand skipped 0,on_demand success 2"_s);
+
+    // The daily archive keeps the counters, and the snapshot card's read shows them.
+    testing::runBackendJob(u"tacho-snapshot-archive"_s);
+    DocumentSession session;
+    session.begin(c.ownerId, c.id);
+    CompanyDocumentStorage storage(*c.owner, session, c.ownerId, c.id);
+    TachoRepository repository(*c.owner, storage);
+    const auto [start, end] = tachoSnapshotPeriod(QDate(2024, 12, 31), QDate(2025, 1, 1));
+    const Json rows = runTask(repository.fetchSnapshotHistory(c.id, start, end), 20s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(tachoSnapshotTitle(rows[0], Language::english), u"Ivan Petrov · RangeGPS"_s);
+    EXPECT_EQ(tachoSnapshotSubtitle(rows[0], Language::english), u"01 Jan 2025 02:00"_s);
+    EXPECT_EQ(tachoSnapshotDetails(rows[0], Language::english), u"Observed activity: Drive\nDrive: 300 min\nUntil next break: 145 min"_s);
+    // The driver card's identity is in the data health list with the provider as its source.
+    const QList<TachoSubjectHealth> subjects = runTask(repository.fetchDataHealth(c.id), 20s);
+    const auto found = std::find_if(subjects.cbegin(), subjects.cend(), [&](const TachoSubjectHealth& h) { return h.subjectId == driverSubject; });
+    ASSERT_NE(found, subjects.cend());
+    EXPECT_EQ(found->name, u"Ivan Petrov"_s);
+    EXPECT_EQ(found->effectiveSource, u"RangeGPS API"_s);
 
     // Within the cooldown of that run: skipped without a call or a run.
     result = runTask(syncTachographNow(*c.owner), 30s);
@@ -124,7 +164,7 @@ TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
     EXPECT_GE(first.value("companies", 0), 1) << first.dump();
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',') from public.tacho_sync_runs "
                       "where company_id = $1"_s),
-        u"scheduled success 1"_s);
+        u"scheduled success 2"_s);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
                       "where company_id = $1"_s),
         subject + u" 1002"_s);

@@ -1,7 +1,10 @@
 #include "gps/GpsProviderVehicles.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QUrlQuery>
+
+#include <initializer_list>
 
 namespace quorvane::backend {
 
@@ -230,6 +233,67 @@ std::optional<double> number(const Json &object, const char *key)
     return found->get<double>();
 }
 
+// Minutes from a counter sent as a number of minutes or as "h:mm"; none for anything else.
+std::optional<int> counterMinutes(const Json &value)
+{
+    if (value.is_number()) {
+        const double minutes = value.get<double>();
+        if (!(minutes >= 0 && minutes < 100000))
+            return std::nullopt;
+        return int(minutes);
+    }
+    if (!value.is_string())
+        return std::nullopt;
+    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = parts.value(0).toInt(&hoursOk);
+    const int minutes = parts.value(1).toInt(&minutesOk);
+    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+// The first of `keys` that reads as minutes, on the driver itself before its counters object.
+std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
+{
+    const auto nested = driver.find("tachoCounters");
+    for (const Json *source : {&driver, nested != driver.end() && nested->is_object() ? &*nested : nullptr}) {
+        if (!source)
+            continue;
+        for (const char *key : keys) {
+            const auto found = source->find(key);
+            if (found == source->end())
+                continue;
+            if (const std::optional<int> minutes = counterMinutes(*found))
+                return minutes;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
+{
+    QList<GpsProviderDriverState> out;
+    const auto drivers = position.find("drivers");
+    if (drivers == position.end() || !drivers->is_array())
+        return out;
+    for (const Json &driver : *drivers) {
+        if (!driver.is_object())
+            continue;
+        GpsProviderDriverState state;
+        state.id = memberText(driver, "id");
+        state.cardNumber = memberText(driver, "cardNumber");
+        state.name = QStringList{memberText(driver, "firstName"), memberText(driver, "lastName")}.join(u' ').trimmed();
+        state.workType = memberText(driver, "worktype");
+        state.dailyDrivingMinutes = driverCounter(driver, {"dailyDrive", "dailyDrivingTime"});
+        state.weeklyDrivingMinutes = driverCounter(driver, {"weeklyDrive", "weeklyDrivingTime"});
+        state.drivingSinceBreakMinutes = driverCounter(driver, {"drivingTimeFromBreak", "driveFromBreak"});
+        out.append(std::move(state));
+    }
+    return out;
+}
+
 GpsProviderPositionsOutcome positionsFailure(const GpsProviderVehiclesOutcome &failed)
 {
     GpsProviderPositionsOutcome outcome;
@@ -270,7 +334,7 @@ GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &log
         const std::optional<qint64> at = rangeClockMs(*dateTime);
         if (!lat || !lng || !at || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
             continue;
-        outcome.positions.append({id, *lat, *lng, *at});
+        outcome.positions.append({id, *lat, *lng, *at, rangeGpsDrivers(element)});
     }
     return outcome;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 #include <chrono>
 
 namespace quorvane::backend {
@@ -38,13 +40,29 @@ struct GpsProviderVehiclesOutcome
 GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
                                                    EurowagRelay &eurowag);
 
-// A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC).
+// A driver the provider reports in a vehicle, with the tachograph counters it reports for them:
+// the activity word as sent ("DRIVE", say) and the minutes driven today, this week and since the
+// last break, each only when reported as minutes or as "h:mm".
+struct GpsProviderDriverState
+{
+    QString id;
+    QString cardNumber;
+    QString name;
+    QString workType;
+    std::optional<int> dailyDrivingMinutes;
+    std::optional<int> weeklyDrivingMinutes;
+    std::optional<int> drivingSinceBreakMinutes;
+};
+
+// A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC), and
+// the drivers reported in it.
 struct GpsProviderPosition
 {
     QString vehicleId;
     double lat = 0;
     double lng = 0;
     qint64 atMs = 0;
+    QList<GpsProviderDriverState> drivers;
 };
 
 // The last positions of every vehicle a stored login sees, in one request, or the failure as

@@ -59,6 +59,96 @@ void recordRun(CallerTransaction &tx, const QString &companyId, const AccountToS
     tx.exec(sql, p);
 }
 
+// The snapshot's name of a provider's activity word; empty for a word it does not know.
+const char *snapshotActivity(const QString &workType)
+{
+    const QString word = workType.trimmed().toUpper();
+    if (word.startsWith(QLatin1String("DRIV")))
+        return "driving";
+    if (word.startsWith(QLatin1String("WORK")))
+        return "work";
+    if (word.startsWith(QLatin1String("REST")) || word.startsWith(QLatin1String("BREAK")))
+        return "rest";
+    if (word.startsWith(QLatin1String("AVAIL")))
+        return "availability";
+    return "";
+}
+
+// The driving a driver may do before a break is due: four and a half hours since the last one.
+constexpr int kDrivingBeforeBreakMinutes = 270;
+
+nlohmann::json snapshotCounters(const GpsProviderDriverState &driver)
+{
+    nlohmann::json counters = nlohmann::json::object();
+    if (const char *activity = snapshotActivity(driver.workType); *activity)
+        counters["current_activity"] = activity;
+    if (driver.dailyDrivingMinutes)
+        counters["daily_driving_minutes"] = *driver.dailyDrivingMinutes;
+    if (driver.weeklyDrivingMinutes)
+        counters["weekly_driving_minutes"] = *driver.weeklyDrivingMinutes;
+    if (driver.drivingSinceBreakMinutes)
+        counters["minutes_until_break"] = qMax(0, kDrivingBeforeBreakMinutes - *driver.drivingSinceBreakMinutes);
+    return counters;
+}
+
+// A card number as a driver subject's key: letters and digits only, as a download names it.
+bool plainCardNumber(const QString &card)
+{
+    if (card.isEmpty() || card.size() > 32 || card.startsWith(QLatin1String("VU_")))
+        return false;
+    for (const QChar c : card)
+        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
+            return false;
+    return true;
+}
+
+// The drivers a linked vehicle reports: each card's driver subject (found by its number or
+// discovered, following its merges) bound to the account and given the reported counters as its
+// live snapshot (an older observation never replaces a newer one). A driver whose subject cannot
+// be resolved is left out and the rest go on. Answers the snapshots written.
+int storeDriverSnapshots(CallerTransaction &tx, const QString &companyId, const AccountToSync &account,
+                         const QList<GpsProviderPosition> &positions, qint64 seenMs)
+{
+    int written = 0;
+    for (const GpsProviderPosition &position : positions) {
+        if (!account.linkedTrucks.contains(position.vehicleId))
+            continue;
+        for (const GpsProviderDriverState &driver : position.drivers) {
+            if (!plainCardNumber(driver.cardNumber))
+                continue;
+            tx.exec("savepoint tacho_driver");
+            try {
+                PgParams p;
+                const QByteArray company = p.add(companyId, PgOid::Uuid);
+                const QByteArray provider = p.add(account.provider);
+                const PgResult rows = tx.exec(
+                    "with subject as (select (app.resolve_tacho_subject(" + company + ", " + p.add(driver.cardNumber) + ", " +
+                        p.add(driver.name.isEmpty() ? driver.cardNumber : driver.name.left(200)) + ", null, " + provider +
+                        ")).id), bound as (insert into public.tacho_source_bindings (company_id, subject_id, provider, "
+                        "provider_account_id, external_id, last_seen_at) select " + company + ", subject.id, " + provider + ", " +
+                        p.add(account.id, PgOid::Uuid) + ", " +
+                        p.add(QStringLiteral("driver:") + (driver.id.isEmpty() ? driver.cardNumber : driver.id)) + ", " +
+                        p.add(syncStampUtc(seenMs)) + "::timestamptz from subject "
+                        "on conflict on constraint tacho_source_bindings_unique do update set subject_id = excluded.subject_id, "
+                        "last_seen_at = excluded.last_seen_at, updated_at = now()) "
+                        "insert into public.tacho_live_snapshots (company_id, subject_id, provider, captured_at, counters) "
+                        "select " + company + ", subject.id, " + provider + ", " + p.add(syncStampUtc(position.atMs)) +
+                        "::timestamptz, " + p.add(QByteArray::fromStdString(snapshotCounters(driver).dump())) +
+                        "::jsonb from subject on conflict on constraint tacho_live_snapshots_subject_unique do update set "
+                        "provider = excluded.provider, captured_at = excluded.captured_at, counters = excluded.counters, "
+                        "updated_at = now() where public.tacho_live_snapshots.captured_at <= excluded.captured_at returning 1",
+                    p);
+                tx.exec("release savepoint tacho_driver");
+                written += rows.rows();
+            } catch (const std::exception &error) {
+                tx.exec("rollback to savepoint tacho_driver");
+                qWarning().noquote() << "tachograph: a provider driver's counters were not stored:" << error.what();
+            }
+        }
+    }
+    return written;
+}
+
 } // namespace
 
 TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, const GeofenceAccountFunctionsSetup &setup,
@@ -107,6 +197,7 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
         const qint64 startedMs = services.clock().nowMs();
         RunRecord run;
         QSet<QString> reported;
+        std::optional<GpsProviderPositionsOutcome> positions;
         if (account.linkedTrucks.isEmpty()) {
             run.status = QStringLiteral("skipped");
             run.details["reason"] = "no_linked_vehicles";
@@ -125,6 +216,18 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                 run.status = QStringLiteral("success");
                 for (const GpsProviderVehicle &vehicle : outcome.vehicles)
                     reported.insert(vehicle.id);
+                // RangeGPS reports its drivers' tachograph counters with the live positions; it
+                // gives no activity history.
+                if (account.provider == QLatin1String("range_gps")) {
+                    ++run.apiCalls;
+                    positions = listGpsProviderPositions(*account.login, setup.hosts);
+                    run.details["historical_capability"] = "live_only";
+                    if (positions->error) {
+                        run.status = QStringLiteral("partial");
+                        run.error = positions->error->message;
+                        run.details["error_code"] = positions->error->code.toStdString();
+                    }
+                }
             }
         }
         const qint64 finishedMs = services.clock().nowMs();
@@ -149,8 +252,11 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                 p);
             bound += rows.rows();
         }
-        if (run.status == QLatin1String("success"))
+        if (run.status != QLatin1String("failed") && run.status != QLatin1String("skipped"))
             run.details["bound_vehicles"] = bound;
+        if (positions && !positions->error)
+            run.details["live_snapshots"] =
+                storeDriverSnapshots(tx, companyId, account, positions->positions, finishedMs);
         recordRun(tx, companyId, account, runReason, startedMs, finishedMs, run);
         tx.commit();
 
