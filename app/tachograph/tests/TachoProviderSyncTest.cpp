@@ -13,6 +13,7 @@
 #include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/data/TachoSync.h"
 #include "testing/RunTask.h"
+#include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,15 @@ struct Company {
     {
         const Json body{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
             {"username", testing::RangeGpsFake::kUser}, {"is_active", true}, {"password", password}};
+        const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
+        return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
+    }
+
+    // The Eurowag login of the company.
+    QString eurowagLogin()
+    {
+        const Json body{{"action", "upsert"}, {"provider", "eurowag"}, {"label", "EW"}, {"username", testing::EurowagFake::kUser},
+            {"password", testing::EurowagFake::kPassword}, {"api_key", testing::EurowagFake::kApiKey}, {"is_active", true}};
         const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
         return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
     }
@@ -172,6 +182,35 @@ TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
     testing::runBackendJob(u"tacho-provider-sync"_s);
     EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
     EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).skippedAccounts, 1);
+}
+
+TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCall)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-eurowag"_s);
+    const QString account = c.eurowagLogin();
+    c.linkedTruckSubject(account, u"CA1111AA"_s, "MO-100");
+    c.linkedTruckSubject(account, u"CA2222BB"_s, "MO-200");
+    // A download of the same card made the driver's identity already: the provider's counters join it.
+    const QString known = c.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                                  "values ($1, 'driver', 'Ivan Petrov (card)', 'BG123456789012') returning id::text"_s);
+    const TachoSyncResult result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 1);
+    EXPECT_EQ(result.apiCalls, 1);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_subjects where company_id = $1 and subject_type = 'driver'"_s), u"1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
+                      "where company_id = $1 and external_id like 'driver:%'"_s),
+        known + u" driver:DRV-1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(to_char(captured_at at time zone 'UTC', 'YYYY-MM-DD HH24:MI') || ' ' || "
+                      "(counters ->> 'current_activity') || ' ' || (counters ->> 'daily_driving_minutes') || ' ' || "
+                      "(counters ->> 'weekly_driving_minutes') || ' ' || (counters ? 'minutes_until_break')::text, ',') "
+                      "from public.tacho_live_snapshots where company_id = $1 and subject_id::text = "_s
+                      + u"'"_s + known + u"'"_s),
+        u"2025-10-27 08:30 driving 210 1500 false"_s)
+        << "the vehicle state's time; its durations in seconds as minutes";
+    const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].historicalCapability, u"live_only"_s);
 }
 
 TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)

@@ -151,6 +151,51 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     return outcome;
 }
 
+// Whole minutes of a duration Eurowag sends in seconds.
+std::optional<int> secondsAsMinutes(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    const double seconds = found->get<double>();
+    if (!(seconds >= 0 && seconds < 6000000))
+        return std::nullopt;
+    return int(seconds / 60);
+}
+
+// The driver a vehicle state names, with the card in its tachograph slot ("source") and the
+// tachograph's counters of its state.
+QList<GpsProviderDriverState> eurowagDrivers(const Json &vehicle)
+{
+    const auto driver = vehicle.find("driver");
+    if (driver == vehicle.end() || !driver->is_object())
+        return {};
+    GpsProviderDriverState state;
+    state.id = memberText(*driver, "id");
+    if (state.id == QLatin1String("null"))
+        state.id.clear();
+    state.cardNumber = memberText(*driver, "source");
+    state.name = memberText(*driver, "name");
+    const auto counters = driver->find("state");
+    if (counters != driver->end() && counters->is_object()) {
+        state.workType = memberText(*counters, "activity");
+        state.dailyDrivingMinutes = secondsAsMinutes(*counters, "drivingDuration");
+        state.weeklyDrivingMinutes = secondsAsMinutes(*counters, "weeklyDrivingDuration");
+    }
+    if (state.id.isEmpty() && state.cardNumber.isEmpty())
+        return {};
+    return {state};
+}
+
+qint64 eurowagReportedAtMs(const Json &vehicle)
+{
+    const auto gps = vehicle.find("gpsData");
+    if (gps == vehicle.end() || !gps->is_object())
+        return 0;
+    const QDateTime at = QDateTime::fromString(memberText(*gps, "time"), Qt::ISODate);
+    return at.isValid() ? at.toMSecsSinceEpoch() : 0;
+}
+
 GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, EurowagRelay &eurowag)
 {
     const EurowagRelayOutcome relayed = eurowag.customer(login, QStringLiteral("vehicles-states"), Json::object());
@@ -175,7 +220,7 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
         QString name = memberText(vehicle, "rn");
         if (name.isEmpty())
             name = memberText(vehicle, "name");
-        outcome.vehicles.append({id, name});
+        outcome.vehicles.append({id, name, eurowagDrivers(vehicle), eurowagReportedAtMs(vehicle)});
     }
     return outcome;
 }

@@ -23,23 +23,6 @@ struct GpsProviderHosts
 // The host's address with `path` after its own path (a fake's prefix, say).
 QUrl providerUrl(const QUrl &host, const QString &path);
 
-struct GpsProviderVehicle
-{
-    QString id;
-    QString name;
-};
-
-// The vehicles a stored login sees, asked at its provider with its opened secrets, or the failure
-// as the function answers it: a refused login 502 GPS_AUTH_FAILED, 429 RATE_LIMITED with the
-// seconds to wait, no answer in time 504 GPS_TIMEOUT. No failure text carries the login.
-struct GpsProviderVehiclesOutcome
-{
-    QList<GpsProviderVehicle> vehicles;
-    std::optional<EurowagRelayError> error;
-};
-GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
-                                                   EurowagRelay &eurowag);
-
 // A driver the provider reports in a vehicle, with the tachograph counters it reports for them:
 // the activity word as sent ("DRIVE", say) and the minutes driven today, this week and since the
 // last break, each only when reported as minutes or as "h:mm".
@@ -53,6 +36,27 @@ struct GpsProviderDriverState
     std::optional<int> weeklyDrivingMinutes;
     std::optional<int> drivingSinceBreakMinutes;
 };
+
+// A vehicle the login sees; where the list itself reports the drivers in it (Eurowag), also
+// those and when the vehicle last reported (milliseconds since the epoch, UTC; 0: unknown).
+struct GpsProviderVehicle
+{
+    QString id;
+    QString name;
+    QList<GpsProviderDriverState> drivers;
+    qint64 reportedAtMs = 0;
+};
+
+// The vehicles a stored login sees, asked at its provider with its opened secrets, or the failure
+// as the function answers it: a refused login 502 GPS_AUTH_FAILED, 429 RATE_LIMITED with the
+// seconds to wait, no answer in time 504 GPS_TIMEOUT. No failure text carries the login.
+struct GpsProviderVehiclesOutcome
+{
+    QList<GpsProviderVehicle> vehicles;
+    std::optional<EurowagRelayError> error;
+};
+GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
+                                                   EurowagRelay &eurowag);
 
 // A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC), and
 // the drivers reported in it.

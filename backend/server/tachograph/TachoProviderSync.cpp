@@ -91,30 +91,45 @@ nlohmann::json snapshotCounters(const GpsProviderDriverState &driver)
     return counters;
 }
 
-// A card number as a driver subject's key: letters and digits only, as a download names it.
-bool plainCardNumber(const QString &card)
+// A reported card number as a driver subject's key, the way a download writes it: letters and
+// digits only, upper case ("bg 1234-5678-9012" is BG123456789012); empty when it cannot be one.
+QString cardNumberKey(const QString &reported)
 {
-    if (card.isEmpty() || card.size() > 32 || card.startsWith(QLatin1String("VU_")))
-        return false;
-    for (const QChar c : card)
+    QString card;
+    for (const QChar c : reported) {
+        if (c == u' ' || c == u'-')
+            continue;
         if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
-            return false;
-    return true;
+            return {};
+        card.append(c.toUpper());
+    }
+    if (card.size() > 32)
+        return {};
+    return card;
 }
+
+// What a provider reported about one vehicle's drivers, and when.
+struct VehicleReport
+{
+    QString vehicleId;
+    qint64 atMs = 0;
+    QList<GpsProviderDriverState> drivers;
+};
 
 // The drivers a linked vehicle reports: each card's driver subject (found by its number or
 // discovered, following its merges) bound to the account and given the reported counters as its
 // live snapshot (an older observation never replaces a newer one). A driver whose subject cannot
 // be resolved is left out and the rest go on. Answers the snapshots written.
 int storeDriverSnapshots(CallerTransaction &tx, const QString &companyId, const AccountToSync &account,
-                         const QList<GpsProviderPosition> &positions, qint64 seenMs)
+                         const QList<VehicleReport> &reports, qint64 seenMs)
 {
     int written = 0;
-    for (const GpsProviderPosition &position : positions) {
-        if (!account.linkedTrucks.contains(position.vehicleId))
+    for (const VehicleReport &report : reports) {
+        if (!account.linkedTrucks.contains(report.vehicleId))
             continue;
-        for (const GpsProviderDriverState &driver : position.drivers) {
-            if (!plainCardNumber(driver.cardNumber))
+        for (const GpsProviderDriverState &driver : report.drivers) {
+            const QString card = cardNumberKey(driver.cardNumber);
+            if (card.isEmpty())
                 continue;
             tx.exec("savepoint tacho_driver");
             try {
@@ -122,17 +137,17 @@ int storeDriverSnapshots(CallerTransaction &tx, const QString &companyId, const 
                 const QByteArray company = p.add(companyId, PgOid::Uuid);
                 const QByteArray provider = p.add(account.provider);
                 const PgResult rows = tx.exec(
-                    "with subject as (select (app.resolve_tacho_subject(" + company + ", " + p.add(driver.cardNumber) + ", " +
-                        p.add(driver.name.isEmpty() ? driver.cardNumber : driver.name.left(200)) + ", null, " + provider +
+                    "with subject as (select (app.resolve_tacho_subject(" + company + ", " + p.add(card) + ", " +
+                        p.add(driver.name.isEmpty() ? card : driver.name.left(200)) + ", null, " + provider +
                         ")).id), bound as (insert into public.tacho_source_bindings (company_id, subject_id, provider, "
                         "provider_account_id, external_id, last_seen_at) select " + company + ", subject.id, " + provider + ", " +
                         p.add(account.id, PgOid::Uuid) + ", " +
-                        p.add(QStringLiteral("driver:") + (driver.id.isEmpty() ? driver.cardNumber : driver.id)) + ", " +
+                        p.add(QStringLiteral("driver:") + (driver.id.isEmpty() ? card : driver.id)) + ", " +
                         p.add(syncStampUtc(seenMs)) + "::timestamptz from subject "
                         "on conflict on constraint tacho_source_bindings_unique do update set subject_id = excluded.subject_id, "
                         "last_seen_at = excluded.last_seen_at, updated_at = now()) "
                         "insert into public.tacho_live_snapshots (company_id, subject_id, provider, captured_at, counters) "
-                        "select " + company + ", subject.id, " + provider + ", " + p.add(syncStampUtc(position.atMs)) +
+                        "select " + company + ", subject.id, " + provider + ", " + p.add(syncStampUtc(report.atMs > 0 ? report.atMs : seenMs)) +
                         "::timestamptz, " + p.add(QByteArray::fromStdString(snapshotCounters(driver).dump())) +
                         "::jsonb from subject on conflict on constraint tacho_live_snapshots_subject_unique do update set "
                         "provider = excluded.provider, captured_at = excluded.captured_at, counters = excluded.counters, "
@@ -197,7 +212,8 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
         const qint64 startedMs = services.clock().nowMs();
         RunRecord run;
         QSet<QString> reported;
-        std::optional<GpsProviderPositionsOutcome> positions;
+        // The drivers the provider reported, when it was asked for them.
+        std::optional<QList<VehicleReport>> reports;
         if (account.linkedTrucks.isEmpty()) {
             run.status = QStringLiteral("skipped");
             run.details["reason"] = "no_linked_vehicles";
@@ -216,16 +232,26 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
                 run.status = QStringLiteral("success");
                 for (const GpsProviderVehicle &vehicle : outcome.vehicles)
                     reported.insert(vehicle.id);
-                // RangeGPS reports its drivers' tachograph counters with the live positions; it
-                // gives no activity history.
-                if (account.provider == QLatin1String("range_gps")) {
-                    ++run.apiCalls;
-                    positions = listGpsProviderPositions(*account.login, setup.hosts);
+                // Eurowag's vehicle list names each vehicle's driver with the tachograph's
+                // counters; RangeGPS reports them with the live positions. Neither is asked for
+                // activity history.
+                if (account.provider == QLatin1String("eurowag")) {
+                    reports.emplace();
+                    for (const GpsProviderVehicle &vehicle : outcome.vehicles)
+                        reports->append({vehicle.id, vehicle.reportedAtMs, vehicle.drivers});
                     run.details["historical_capability"] = "live_only";
-                    if (positions->error) {
+                } else if (account.provider == QLatin1String("range_gps")) {
+                    ++run.apiCalls;
+                    const GpsProviderPositionsOutcome positions = listGpsProviderPositions(*account.login, setup.hosts);
+                    run.details["historical_capability"] = "live_only";
+                    if (positions.error) {
                         run.status = QStringLiteral("partial");
-                        run.error = positions->error->message;
-                        run.details["error_code"] = positions->error->code.toStdString();
+                        run.error = positions.error->message;
+                        run.details["error_code"] = positions.error->code.toStdString();
+                    } else {
+                        reports.emplace();
+                        for (const GpsProviderPosition &position : positions.positions)
+                            reports->append({position.vehicleId, position.atMs, position.drivers});
                     }
                 }
             }
@@ -254,9 +280,8 @@ TachoProviderSyncCounts syncTachoProviderAccounts(ServerServices &services, cons
         }
         if (run.status != QLatin1String("failed") && run.status != QLatin1String("skipped"))
             run.details["bound_vehicles"] = bound;
-        if (positions && !positions->error)
-            run.details["live_snapshots"] =
-                storeDriverSnapshots(tx, companyId, account, positions->positions, finishedMs);
+        if (reports)
+            run.details["live_snapshots"] = storeDriverSnapshots(tx, companyId, account, *reports, finishedMs);
         recordRun(tx, companyId, account, runReason, startedMs, finishedMs, run);
         tx.commit();
 
