@@ -196,7 +196,8 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
                                   "values ($1, 'driver', 'Ivan Petrov (card)', 'BG123456789012') returning id::text"_s);
     const TachoSyncResult result = runTask(syncTachographNow(*c.owner), 30s);
     EXPECT_EQ(result.accountsProcessed, 1);
-    EXPECT_EQ(result.apiCalls, 1);
+    EXPECT_EQ(result.apiCalls, 2) << "the vehicle list, then the one linked driver's days";
+    EXPECT_EQ(result.recordsUpserted, 1);
     EXPECT_EQ(c.value(u"select count(*) from public.tacho_subjects where company_id = $1 and subject_type = 'driver'"_s), u"1"_s);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
                       "where company_id = $1 and external_id like 'driver:%'"_s),
@@ -208,9 +209,36 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
                       + u"'"_s + known + u"'"_s),
         u"2025-10-27 08:30 driving 210 1500 false"_s)
         << "the vehicle state's time; its durations in seconds as minutes";
+    // The provider's day is the driver's day record below a download's, with no import.
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    EXPECT_EQ(c.value(u"select string_agg(record_date::text || ' ' || source_type || ' ' || source_priority || ' ' || "
+                      "total_driving_minutes || ' ' || total_rest_minutes || ' ' || (import_id is null)::text, ',') "
+                      "from public.tacho_daily_records where company_id = $1"_s),
+        today + u" eurowag 50 210 0 true"_s);
+    EXPECT_EQ(c.value(u"select records_upserted::text from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
     const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
-    EXPECT_EQ(health[0].historicalCapability, u"live_only"_s);
+    EXPECT_EQ(health[0].historicalCapability, u"available"_s);
+    EXPECT_TRUE(tachoSyncHealthLine(health[0], Instant::nowUtc(), Language::english)
+                    .startsWith(u"Eurowag · CURRENT · Activity history supported · "_s));
+
+    // The data health of that identity follows the provider's day.
+    DocumentSession session;
+    session.begin(c.ownerId, c.id);
+    CompanyDocumentStorage storage(*c.owner, session, c.ownerId, c.id);
+    TachoRepository repository(*c.owner, storage);
+    const QList<TachoSubjectHealth> subjects = runTask(repository.fetchDataHealth(c.id), 20s);
+    const auto found = std::find_if(subjects.cbegin(), subjects.cend(), [&](const TachoSubjectHealth& h) { return h.subjectId == known; });
+    ASSERT_NE(found, subjects.cend());
+    EXPECT_EQ(found->effectiveSource, u"Eurowag API"_s);
+    EXPECT_EQ(found->coverageDate, QDateTime::currentDateTimeUtc().date());
+    EXPECT_EQ(found->coverageMessage, u"Link this identity to an ERP record"_s) << "current, but linked to no worker";
+
+    // Asked again after the cooldown, the same day replaces its record.
+    c.seed.exec(u"update public.tacho_sync_runs set finished_at = finished_at - interval '1 hour' where company_id = $1::uuid"_s,
+        Json::array({c.id.toStdString()}));
+    EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).recordsUpserted, 1);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_daily_records where company_id = $1"_s), u"1"_s);
 }
 
 TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)

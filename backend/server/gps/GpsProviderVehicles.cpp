@@ -227,6 +227,26 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
 
 } // namespace
 
+std::optional<int> gpsCounterMinutes(const Json &value)
+{
+    if (value.is_number()) {
+        const double minutes = value.get<double>();
+        if (!(minutes >= 0 && minutes < 100000))
+            return std::nullopt;
+        return int(minutes);
+    }
+    if (!value.is_string())
+        return std::nullopt;
+    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = parts.value(0).toInt(&hoursOk);
+    const int minutes = parts.value(1).toInt(&minutesOk);
+    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
 QUrl providerUrl(const QUrl &host, const QString &path)
 {
     QUrl url = host;
@@ -278,27 +298,6 @@ std::optional<double> number(const Json &object, const char *key)
     return found->get<double>();
 }
 
-// Minutes from a counter sent as a number of minutes or as "h:mm"; none for anything else.
-std::optional<int> counterMinutes(const Json &value)
-{
-    if (value.is_number()) {
-        const double minutes = value.get<double>();
-        if (!(minutes >= 0 && minutes < 100000))
-            return std::nullopt;
-        return int(minutes);
-    }
-    if (!value.is_string())
-        return std::nullopt;
-    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const int hours = parts.value(0).toInt(&hoursOk);
-    const int minutes = parts.value(1).toInt(&minutesOk);
-    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
-        return std::nullopt;
-    return hours * 60 + minutes;
-}
-
 // The first of `keys` that reads as minutes, on the driver itself before its counters object.
 std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
 {
@@ -310,7 +309,7 @@ std::optional<int> driverCounter(const Json &driver, std::initializer_list<const
             const auto found = source->find(key);
             if (found == source->end())
                 continue;
-            if (const std::optional<int> minutes = counterMinutes(*found))
+            if (const std::optional<int> minutes = gpsCounterMinutes(*found))
                 return minutes;
         }
     }
