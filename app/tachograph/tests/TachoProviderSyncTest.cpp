@@ -212,9 +212,9 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
     // The provider's day is the driver's day record below a download's, with no import.
     const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
     EXPECT_EQ(c.value(u"select string_agg(record_date::text || ' ' || source_type || ' ' || source_priority || ' ' || "
-                      "total_driving_minutes || ' ' || total_rest_minutes || ' ' || (import_id is null)::text, ',') "
+                      "total_driving_minutes || ' ' || total_rest_minutes || ' ' || (import_id is null)::text || ' ' || coverage_status, ',') "
                       "from public.tacho_daily_records where company_id = $1"_s),
-        today + u" eurowag 50 210 0 true"_s);
+        today + u" eurowag 50 210 0 true partial"_s);
     EXPECT_EQ(c.value(u"select records_upserted::text from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
     const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);

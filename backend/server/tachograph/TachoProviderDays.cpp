@@ -131,8 +131,8 @@ int storeTachoProviderDays(CallerTransaction &tx, const QString &companyId, cons
             " and r.import_id is null and r.record_date = days.day) "
             "insert into public.tacho_daily_records (company_id, subject_id, record_date, total_driving_minutes, "
             "total_rest_minutes, total_work_minutes, total_availability_minutes, source_type, source_priority, "
-            "source_updated_at) select " + company + ", " + subject + ", days.day, days.driving, days.rest, days.work, "
-            "days.availability, " + source + ", " + p.add(QByteArray::number(kTachoProviderDayPriority)) + "::integer, " +
+            "coverage_status, source_updated_at) select " + company + ", " + subject + ", days.day, days.driving, days.rest, "
+            "days.work, days.availability, " + source + ", " + p.add(QByteArray::number(kTachoProviderDayPriority)) + "::integer, 'partial', " +
             p.add(stampUtc(updatedMs)) + "::timestamptz from days returning 1",
         p);
     return written.rows();

@@ -47,7 +47,8 @@ TachoProviderDaysOutcome fetchEurowagDriverDays(EurowagRelay &eurowag, const Gps
                                                 const QString &driverId, qint64 nowMs);
 
 // The days as the subject's day records of `provider` (no import): each replaces the provider's
-// earlier record of that subject and day. Answers the records written.
+// earlier record of that subject and day. Totals without intervals are never a complete day
+// (coverage "partial"), so no view takes them for a covered day. Answers the records written.
 int storeTachoProviderDays(CallerTransaction &tx, const QString &companyId, const QString &subjectId,
                            const QString &provider, const QList<TachoProviderDay> &days, qint64 updatedMs);
 
