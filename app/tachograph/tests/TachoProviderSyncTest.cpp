@@ -67,6 +67,17 @@ struct Company {
             Json::array({id.toStdString(), plate.toStdString(), truck.toStdString()}));
     }
 
+    // The owner's tachograph repository, as the tachograph page reads through it.
+    TachoRepository& repository()
+    {
+        if (!tacho) {
+            session.begin(ownerId, id);
+            storage = std::make_unique<CompanyDocumentStorage>(*owner, session, ownerId, id);
+            tacho = std::make_unique<TachoRepository>(*owner, *storage);
+        }
+        return *tacho;
+    }
+
     QString value(const QString& sql) { return seed.value(sql, Json::array({id.toStdString()})).value_or(QString()); }
 
     testing::AccountSeed seed;
@@ -74,6 +85,9 @@ struct Company {
     QString ownerId;
     std::unique_ptr<BackendClient> owner = testing::newBackendClient();
     std::unique_ptr<BackendClient> member = testing::newBackendClient();
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<TachoRepository> tacho;
 };
 
 TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehicles)
@@ -129,10 +143,7 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
 
     // The daily archive keeps the counters, and the snapshot card's read shows them.
     testing::runBackendJob(u"tacho-snapshot-archive"_s);
-    DocumentSession session;
-    session.begin(c.ownerId, c.id);
-    CompanyDocumentStorage storage(*c.owner, session, c.ownerId, c.id);
-    TachoRepository repository(*c.owner, storage);
+    TachoRepository& repository = c.repository();
     const auto [start, end] = tachoSnapshotPeriod(QDate(2024, 12, 31), QDate(2025, 1, 1));
     const Json rows = runTask(repository.fetchSnapshotHistory(c.id, start, end), 20s);
     ASSERT_EQ(rows.size(), 1u);
@@ -223,10 +234,7 @@ TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCal
                     .startsWith(u"Eurowag · CURRENT · Activity history supported · "_s));
 
     // The data health of that identity follows the provider's day.
-    DocumentSession session;
-    session.begin(c.ownerId, c.id);
-    CompanyDocumentStorage storage(*c.owner, session, c.ownerId, c.id);
-    TachoRepository repository(*c.owner, storage);
+    TachoRepository& repository = c.repository();
     const QList<TachoSubjectHealth> subjects = runTask(repository.fetchDataHealth(c.id), 20s);
     const auto found = std::find_if(subjects.cbegin(), subjects.cend(), [&](const TachoSubjectHealth& h) { return h.subjectId == known; });
     ASSERT_NE(found, subjects.cend());
