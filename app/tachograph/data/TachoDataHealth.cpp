@@ -61,6 +61,21 @@ QString requiredSubjectId(const Json& row, const char* what)
 
 } // namespace
 
+QString tachoCoverageMessage(const TachoSubjectHealth& health, Language language)
+{
+    static constexpr TextPair kNotes[] = {
+        {"The latest provider sync needs attention", "Последната синхронизация с доставчика изисква внимание"},
+        {"No tachograph timeline has been collected", "Все още не е събрана хронология от тахографа"},
+        {"Coverage is current", "Покритието е актуално"},
+        {"Coverage is not current", "Покритието не е актуално"},
+        {"Link this identity to an ERP record", "Свържете тази самоличност със запис в системата"},
+        {"Coverage is %1 days behind", "Покритието изостава с %1 дни"},
+    };
+    const TextPair& note = kNotes[int(health.coverageNote)];
+    return health.coverageNote == TachoCoverageNote::behind ? note.pick(language).arg(health.daysBehind)
+                                                            : note.pick(language);
+}
+
 QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDate today)
 {
     struct Gathered {
@@ -164,22 +179,24 @@ QList<TachoSubjectHealth> foldTachoDataHealth(const TachoHealthReads& reads, QDa
         TachoSubjectHealth& h = g.health;
         if (h.lastError) {
             h.status = TachoDataHealthStatus::failed;
-            h.coverageMessage = QStringLiteral("The latest provider sync needs attention");
+            h.coverageNote = TachoCoverageNote::syncNeedsAttention;
         } else if (!h.coverageDate) {
             h.status = TachoDataHealthStatus::noData;
-            h.coverageMessage = QStringLiteral("No tachograph timeline has been collected");
+            h.coverageNote = TachoCoverageNote::noTimeline;
         } else if (const qint64 behind = h.coverageDate->daysTo(today); behind < 3) {
             if (g.linked && behind < 2) {
                 h.status = TachoDataHealthStatus::healthy;
-                h.coverageMessage = QStringLiteral("Coverage is current");
+                h.coverageNote = TachoCoverageNote::current;
             } else {
                 h.status = TachoDataHealthStatus::attention;
-                h.coverageMessage = g.linked ? QStringLiteral("Coverage is not current") : QStringLiteral("Link this identity to an ERP record");
+                h.coverageNote = g.linked ? TachoCoverageNote::notCurrent : TachoCoverageNote::unlinked;
             }
         } else {
             h.status = TachoDataHealthStatus::stale;
-            h.coverageMessage = QStringLiteral("Coverage is %1 days behind").arg(behind);
+            h.coverageNote = TachoCoverageNote::behind;
+            h.daysBehind = behind;
         }
+        h.coverageMessage = tachoCoverageMessage(h, Language::english);
         out.append(std::move(h));
     }
     return out;

@@ -6,6 +6,7 @@
 
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/TachographEnums.h"
 
 #include <QDate>
@@ -15,6 +16,9 @@
 #include <optional>
 
 namespace quorvane {
+
+// Why a subject's status is what it is, in the order of the texts of tachoCoverageMessage.
+enum class TachoCoverageNote { syncNeedsAttention, noTimeline, current, notCurrent, unlinked, behind };
 
 struct TachoSubjectHealth {
     QString subjectId;
@@ -27,7 +31,10 @@ struct TachoSubjectHealth {
     std::optional<qint64> latestOdometer;
     qint64 cardAbsentMinutes = 0;
     TachoDataHealthStatus status = TachoDataHealthStatus::noData;
-    // English only: why the status is what it is.
+    TachoCoverageNote coverageNote = TachoCoverageNote::noTimeline;
+    // Whole days from the coverage date to today, for the note "behind".
+    qint64 daysBehind = 0;
+    // English: why the status is what it is (tachoCoverageMessage in English).
     QString coverageMessage;
 
     bool isVehicle() const { return subjectType == u"vehicle"; }
@@ -46,6 +53,9 @@ struct TachoHealthReads {
     Json effectiveRecords = Json::array();  // subject_id, record_date, source_type, source_updated_at, end_odometer (newest first)
     Json vehicleActivities = Json::array(); // subject_id, record_date, activities
 };
+
+// The subject's coverage note in `language`.
+QString tachoCoverageMessage(const TachoSubjectHealth& health, Language language);
 
 // One health per subject, in the subjects' order, as of the UTC day `today`. Fails with a
 // FormatError for a subject without id, or a binding or effective record without subject.

@@ -151,6 +151,10 @@ TEST_F(TachoDataHealthTest, eachIdentityGetsItsStateFromItsTimelineDownloadsAndS
         EXPECT_EQ(health[i].coverageMessage, QString::fromUtf8(expected[i].message));
         EXPECT_EQ(health[i].effectiveSource, QString::fromUtf8(expected[i].source));
     }
+    // The card shows each note in the reader's language.
+    EXPECT_EQ(tachoCoverageMessage(health[4], Language::bulgarian), u"Покритието изостава с 5 дни"_qs);
+    EXPECT_EQ(tachoCoverageMessage(health[1], Language::bulgarian), u"Свържете тази самоличност със запис в системата"_qs);
+    EXPECT_EQ(tachoCoverageMessage(health[7], Language::bulgarian), u"Последната синхронизация с доставчика изисква внимание"_qs);
     EXPECT_EQ(health[0].latestOdometer, 1900) << "the largest odometer of the recent days";
     EXPECT_EQ(health[0].coverageDate, QDateTime::currentDateTimeUtc().date().addDays(-1)) << "the newest day, not the newest update";
     ASSERT_TRUE(health[0].rawArchiveDate) << "only a parsed download counts as archived";

@@ -7,11 +7,18 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "gps/tests/GpsProviderWorld.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "tachograph/data/TachoDataHealth.h"
+#include "tachograph/data/TachoRepository.h"
+#include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/data/TachoSync.h"
 #include "testing/RunTask.h"
+#include "testing/fakes/EurowagFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -24,7 +31,7 @@ struct Company {
     explicit Company(const QString& tag)
         : id(seed.createCompany(tag))
     {
-        seed.signInMember(*owner, id, tag + u"-owner"_s);
+        ownerId = seed.signInMember(*owner, id, tag + u"-owner"_s);
         seed.signInMember(*member, id, tag + u"-member"_s, u"Member"_s, u"member"_s);
     }
 
@@ -33,6 +40,15 @@ struct Company {
     {
         const Json body{{"action", "upsert"}, {"provider", "range_gps"}, {"label", "Range"},
             {"username", testing::RangeGpsFake::kUser}, {"is_active", true}, {"password", password}};
+        const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
+        return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
+    }
+
+    // The Eurowag login of the company.
+    QString eurowagLogin()
+    {
+        const Json body{{"action", "upsert"}, {"provider", "eurowag"}, {"label", "EW"}, {"username", testing::EurowagFake::kUser},
+            {"password", testing::EurowagFake::kPassword}, {"api_key", testing::EurowagFake::kApiKey}, {"is_active", true}};
         const FunctionResponse answer = runTask(owner->functions().invoke(u"manage-geofence-account"_s, body), 20s);
         return QString::fromStdString(answer.data["account"]["id"].get<std::string>());
     }
@@ -51,12 +67,27 @@ struct Company {
             Json::array({id.toStdString(), plate.toStdString(), truck.toStdString()}));
     }
 
+    // The owner's tachograph repository, as the tachograph page reads through it.
+    TachoRepository& repository()
+    {
+        if (!tacho) {
+            session.begin(ownerId, id);
+            storage = std::make_unique<CompanyDocumentStorage>(*owner, session, ownerId, id);
+            tacho = std::make_unique<TachoRepository>(*owner, *storage);
+        }
+        return *tacho;
+    }
+
     QString value(const QString& sql) { return seed.value(sql, Json::array({id.toStdString()})).value_or(QString()); }
 
     testing::AccountSeed seed;
     QString id;
+    QString ownerId;
     std::unique_ptr<BackendClient> owner = testing::newBackendClient();
     std::unique_ptr<BackendClient> member = testing::newBackendClient();
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<TachoRepository> tacho;
 };
 
 TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehicles)
@@ -75,26 +106,56 @@ TEST(TachoProviderSync, EachAccountIsOneRunWithTheCooldownAndBindsItsLinkedVehic
     EXPECT_EQ(health[0].status, u"skipped"_s);
     EXPECT_EQ(health[0].reason, u"no_linked_vehicles"_s);
 
-    // Linked: the provider is asked once and the vehicle it reports bound to the truck's subject;
-    // a linked vehicle the provider no longer reports is not.
+    // Linked: the provider is asked for its vehicles and their live positions; the vehicle it
+    // reports is bound to the truck's subject (a linked vehicle it no longer reports is not), and
+    // the driver in it is discovered by the card number, bound and given the reported counters.
     const QString subject = c.linkedTruckSubject(account, u"CA1234AB"_s, "1001");
     const QString gone = c.linkedTruckSubject(account, u"CA9999AB"_s, "4040");
     result = runTask(syncTachographNow(*c.owner), 30s);
     EXPECT_EQ(result.accountsProcessed, 1);
-    EXPECT_EQ(result.apiCalls, 1);
+    EXPECT_EQ(result.apiCalls, 2);
     EXPECT_EQ(result.skippedAccounts, 0);
+    const QString driver = c.value(u"select string_agg(id::text || ' ' || display_name, ',') from public.tacho_subjects "
+                                   "where company_id = $1 and subject_type = 'driver' and driver_card_number = 'BG00000017000001'"_s);
+    ASSERT_EQ(driver.section(u' ', 1), u"Ivan Petrov"_s);
+    const QString driverSubject = driver.section(u' ', 0, 0);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || provider || ' ' || external_id || ' ' || "
-                      "provider_account_id::text, ',') from public.tacho_source_bindings where company_id = $1"_s),
-        subject + u" range_gps 1001 "_s + account);
+                      "provider_account_id::text, ',' order by external_id) from public.tacho_source_bindings where company_id = $1"_s),
+        subject + u" range_gps 1001 "_s + account + u","_s + driverSubject + u" range_gps driver:D-17 "_s + account);
     EXPECT_NE(subject, gone);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || provider || ' ' || to_char(captured_at at time zone 'UTC', "
+                      "'YYYY-MM-DD HH24:MI') || ' ' || (counters ->> 'current_activity') || ' ' || (counters ->> 'daily_driving_minutes') "
+                      "|| ' ' || (counters ->> 'minutes_until_break') || ' ' || (counters ? 'weekly_driving_minutes')::text, ',') "
+                      "from public.tacho_live_snapshots where company_id = $1"_s),
+        driverSubject + u" range_gps 2025-01-01 00:00 driving 300 145 false"_s)
+        << "daily driving and the driving since the break as reported; no weekly figure was";
     health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
     ASSERT_EQ(health.size(), 1);
     EXPECT_EQ(health[0].status, u"success"_s);
     EXPECT_FALSE(health[0].reason);
     EXPECT_FALSE(health[0].nextSyncAt) << "no scheduled sync runs under the test hooks";
+    EXPECT_EQ(health[0].historicalCapability, u"live_only"_s);
+    EXPECT_TRUE(tachoSyncHealthLine(health[0], Instant::nowUtc(), Language::english)
+                    .startsWith(u"RangeGPS · CURRENT · Live snapshots only; activity history unavailable · "_s));
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',' order by started_at) "
                       "from public.tacho_sync_runs where company_id = $1"_s),
-        u"on_demand skipped 0,on_demand success 1"_s);
+        u"on_demand skipped 0,on_demand success 2"_s);
+
+    // The daily archive keeps the counters, and the snapshot card's read shows them.
+    testing::runBackendJob(u"tacho-snapshot-archive"_s);
+    TachoRepository& repository = c.repository();
+    const auto [start, end] = tachoSnapshotPeriod(QDate(2024, 12, 31), QDate(2025, 1, 1));
+    const Json rows = runTask(repository.fetchSnapshotHistory(c.id, start, end), 20s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(tachoSnapshotTitle(rows[0], Language::english), u"Ivan Petrov · RangeGPS"_s);
+    EXPECT_EQ(tachoSnapshotSubtitle(rows[0], Language::english), u"01 Jan 2025 02:00"_s);
+    EXPECT_EQ(tachoSnapshotDetails(rows[0], Language::english), u"Observed activity: Drive\nDrive: 300 min\nUntil next break: 145 min"_s);
+    // The driver card's identity is in the data health list with the provider as its source.
+    const QList<TachoSubjectHealth> subjects = runTask(repository.fetchDataHealth(c.id), 20s);
+    const auto found = std::find_if(subjects.cbegin(), subjects.cend(), [&](const TachoSubjectHealth& h) { return h.subjectId == driverSubject; });
+    ASSERT_NE(found, subjects.cend());
+    EXPECT_EQ(found->name, u"Ivan Petrov"_s);
+    EXPECT_EQ(found->effectiveSource, u"RangeGPS API"_s);
 
     // Within the cooldown of that run: skipped without a call or a run.
     result = runTask(syncTachographNow(*c.owner), 30s);
@@ -124,7 +185,7 @@ TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
     EXPECT_GE(first.value("companies", 0), 1) << first.dump();
     EXPECT_EQ(c.value(u"select string_agg(run_reason || ' ' || status || ' ' || api_calls, ',') from public.tacho_sync_runs "
                       "where company_id = $1"_s),
-        u"scheduled success 1"_s);
+        u"scheduled success 2"_s);
     EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
                       "where company_id = $1"_s),
         subject + u" 1002"_s);
@@ -132,6 +193,60 @@ TEST(TachoProviderSync, TheScheduledPassSyncsEveryCompanyWithItsCooldown)
     testing::runBackendJob(u"tacho-provider-sync"_s);
     EXPECT_EQ(c.value(u"select count(*) from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
     EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).skippedAccounts, 1);
+}
+
+TEST(TachoProviderSync, EurowagVehicleStatesGiveTheirDriversCountersInTheSameCall)
+{
+    testing::GpsProviderWorld::shared();
+    Company c(u"tacho-provider-eurowag"_s);
+    const QString account = c.eurowagLogin();
+    c.linkedTruckSubject(account, u"CA1111AA"_s, "MO-100");
+    c.linkedTruckSubject(account, u"CA2222BB"_s, "MO-200");
+    // A download of the same card made the driver's identity already: the provider's counters join it.
+    const QString known = c.value(u"insert into public.tacho_subjects (company_id, subject_type, display_name, driver_card_number) "
+                                  "values ($1, 'driver', 'Ivan Petrov (card)', 'BG123456789012') returning id::text"_s);
+    const TachoSyncResult result = runTask(syncTachographNow(*c.owner), 30s);
+    EXPECT_EQ(result.accountsProcessed, 1);
+    EXPECT_EQ(result.apiCalls, 2) << "the vehicle list, then the one linked driver's days";
+    EXPECT_EQ(result.recordsUpserted, 1);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_subjects where company_id = $1 and subject_type = 'driver'"_s), u"1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(subject_id::text || ' ' || external_id, ',') from public.tacho_source_bindings "
+                      "where company_id = $1 and external_id like 'driver:%'"_s),
+        known + u" driver:DRV-1"_s);
+    EXPECT_EQ(c.value(u"select string_agg(to_char(captured_at at time zone 'UTC', 'YYYY-MM-DD HH24:MI') || ' ' || "
+                      "(counters ->> 'current_activity') || ' ' || (counters ->> 'daily_driving_minutes') || ' ' || "
+                      "(counters ->> 'weekly_driving_minutes') || ' ' || (counters ? 'minutes_until_break')::text, ',') "
+                      "from public.tacho_live_snapshots where company_id = $1 and subject_id::text = "_s
+                      + u"'"_s + known + u"'"_s),
+        u"2025-10-27 08:30 driving 210 1500 false"_s)
+        << "the vehicle state's time; its durations in seconds as minutes";
+    // The provider's day is the driver's day record below a download's, with no import.
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    EXPECT_EQ(c.value(u"select string_agg(record_date::text || ' ' || source_type || ' ' || source_priority || ' ' || "
+                      "total_driving_minutes || ' ' || total_rest_minutes || ' ' || (import_id is null)::text || ' ' || coverage_status, ',') "
+                      "from public.tacho_daily_records where company_id = $1"_s),
+        today + u" eurowag 50 210 0 true partial"_s);
+    EXPECT_EQ(c.value(u"select records_upserted::text from public.tacho_sync_runs where company_id = $1"_s), u"1"_s);
+    const QList<TachoSyncHealthRow> health = runTask(fetchTachoSyncHealth(*c.owner, c.id), 20s);
+    ASSERT_EQ(health.size(), 1);
+    EXPECT_EQ(health[0].historicalCapability, u"available"_s);
+    EXPECT_TRUE(tachoSyncHealthLine(health[0], Instant::nowUtc(), Language::english)
+                    .startsWith(u"Eurowag · CURRENT · Activity history supported · "_s));
+
+    // The data health of that identity follows the provider's day.
+    TachoRepository& repository = c.repository();
+    const QList<TachoSubjectHealth> subjects = runTask(repository.fetchDataHealth(c.id), 20s);
+    const auto found = std::find_if(subjects.cbegin(), subjects.cend(), [&](const TachoSubjectHealth& h) { return h.subjectId == known; });
+    ASSERT_NE(found, subjects.cend());
+    EXPECT_EQ(found->effectiveSource, u"Eurowag API"_s);
+    EXPECT_EQ(found->coverageDate, QDateTime::currentDateTimeUtc().date());
+    EXPECT_EQ(found->coverageMessage, u"Link this identity to an ERP record"_s) << "current, but linked to no worker";
+
+    // Asked again after the cooldown, the same day replaces its record.
+    c.seed.exec(u"update public.tacho_sync_runs set finished_at = finished_at - interval '1 hour' where company_id = $1::uuid"_s,
+        Json::array({c.id.toStdString()}));
+    EXPECT_EQ(runTask(syncTachographNow(*c.owner), 30s).recordsUpserted, 1);
+    EXPECT_EQ(c.value(u"select count(*) from public.tacho_daily_records where company_id = $1"_s), u"1"_s);
 }
 
 TEST(TachoProviderSync, ARefusedProviderLoginFailsTheRunAndIsRecorded)

@@ -129,7 +129,7 @@ TachoSubjectHealthCard::TachoSubjectHealthCard(const TachoSubjectHealth& health,
     top->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addSpacing(8);
-    QLabel* message = plainTextLabel(health.coverageMessage, QStringLiteral("tachoSubjectHealthMessage"), this);
+    QLabel* message = plainTextLabel(tachoCoverageMessage(health, s.language()), QStringLiteral("tachoSubjectHealthMessage"), this);
     message->setWordWrap(true);
     message->setStyleSheet(QStringLiteral("color: %1;").arg(palette.neutral600.name()));
     layout->addWidget(message);

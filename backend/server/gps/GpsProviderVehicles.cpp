@@ -1,7 +1,10 @@
 #include "gps/GpsProviderVehicles.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QUrlQuery>
+
+#include <initializer_list>
 
 namespace quorvane::backend {
 
@@ -148,6 +151,51 @@ GpsProviderVehiclesOutcome advanceGpsVehicles(const GpsProviderLogin &login, con
     return outcome;
 }
 
+// Whole minutes of a duration Eurowag sends in seconds.
+std::optional<int> secondsAsMinutes(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    const double seconds = found->get<double>();
+    if (!(seconds >= 0 && seconds < 6000000))
+        return std::nullopt;
+    return int(seconds / 60);
+}
+
+// The driver a vehicle state names, with the card in its tachograph slot ("source") and the
+// tachograph's counters of its state.
+QList<GpsProviderDriverState> eurowagDrivers(const Json &vehicle)
+{
+    const auto driver = vehicle.find("driver");
+    if (driver == vehicle.end() || !driver->is_object())
+        return {};
+    GpsProviderDriverState state;
+    state.id = memberText(*driver, "id");
+    if (state.id == QLatin1String("null"))
+        state.id.clear();
+    state.cardNumber = memberText(*driver, "source");
+    state.name = memberText(*driver, "name");
+    const auto counters = driver->find("state");
+    if (counters != driver->end() && counters->is_object()) {
+        state.workType = memberText(*counters, "activity");
+        state.dailyDrivingMinutes = secondsAsMinutes(*counters, "drivingDuration");
+        state.weeklyDrivingMinutes = secondsAsMinutes(*counters, "weeklyDrivingDuration");
+    }
+    if (state.id.isEmpty() && state.cardNumber.isEmpty())
+        return {};
+    return {state};
+}
+
+qint64 eurowagReportedAtMs(const Json &vehicle)
+{
+    const auto gps = vehicle.find("gpsData");
+    if (gps == vehicle.end() || !gps->is_object())
+        return 0;
+    const QDateTime at = QDateTime::fromString(memberText(*gps, "time"), Qt::ISODate);
+    return at.isValid() ? at.toMSecsSinceEpoch() : 0;
+}
+
 GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, EurowagRelay &eurowag)
 {
     const EurowagRelayOutcome relayed = eurowag.customer(login, QStringLiteral("vehicles-states"), Json::object());
@@ -172,12 +220,32 @@ GpsProviderVehiclesOutcome eurowagVehicles(const GpsProviderLogin &login, Eurowa
         QString name = memberText(vehicle, "rn");
         if (name.isEmpty())
             name = memberText(vehicle, "name");
-        outcome.vehicles.append({id, name});
+        outcome.vehicles.append({id, name, eurowagDrivers(vehicle), eurowagReportedAtMs(vehicle)});
     }
     return outcome;
 }
 
 } // namespace
+
+std::optional<int> gpsCounterMinutes(const Json &value)
+{
+    if (value.is_number()) {
+        const double minutes = value.get<double>();
+        if (!(minutes >= 0 && minutes < 100000))
+            return std::nullopt;
+        return int(minutes);
+    }
+    if (!value.is_string())
+        return std::nullopt;
+    const QStringList parts = QString::fromStdString(value.get<std::string>()).trimmed().split(u':');
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = parts.value(0).toInt(&hoursOk);
+    const int minutes = parts.value(1).toInt(&minutesOk);
+    if (parts.size() != 2 || !hoursOk || !minutesOk || hours < 0 || hours > 1000 || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
 
 QUrl providerUrl(const QUrl &host, const QString &path)
 {
@@ -230,6 +298,46 @@ std::optional<double> number(const Json &object, const char *key)
     return found->get<double>();
 }
 
+// The first of `keys` that reads as minutes, on the driver itself before its counters object.
+std::optional<int> driverCounter(const Json &driver, std::initializer_list<const char *> keys)
+{
+    const auto nested = driver.find("tachoCounters");
+    for (const Json *source : {&driver, nested != driver.end() && nested->is_object() ? &*nested : nullptr}) {
+        if (!source)
+            continue;
+        for (const char *key : keys) {
+            const auto found = source->find(key);
+            if (found == source->end())
+                continue;
+            if (const std::optional<int> minutes = gpsCounterMinutes(*found))
+                return minutes;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<GpsProviderDriverState> rangeGpsDrivers(const Json &position)
+{
+    QList<GpsProviderDriverState> out;
+    const auto drivers = position.find("drivers");
+    if (drivers == position.end() || !drivers->is_array())
+        return out;
+    for (const Json &driver : *drivers) {
+        if (!driver.is_object())
+            continue;
+        GpsProviderDriverState state;
+        state.id = memberText(driver, "id");
+        state.cardNumber = memberText(driver, "cardNumber");
+        state.name = QStringList{memberText(driver, "firstName"), memberText(driver, "lastName")}.join(u' ').trimmed();
+        state.workType = memberText(driver, "worktype");
+        state.dailyDrivingMinutes = driverCounter(driver, {"dailyDrive", "dailyDrivingTime"});
+        state.weeklyDrivingMinutes = driverCounter(driver, {"weeklyDrive", "weeklyDrivingTime"});
+        state.drivingSinceBreakMinutes = driverCounter(driver, {"drivingTimeFromBreak", "driveFromBreak"});
+        out.append(std::move(state));
+    }
+    return out;
+}
+
 GpsProviderPositionsOutcome positionsFailure(const GpsProviderVehiclesOutcome &failed)
 {
     GpsProviderPositionsOutcome outcome;
@@ -270,7 +378,7 @@ GpsProviderPositionsOutcome listGpsProviderPositions(const GpsProviderLogin &log
         const std::optional<qint64> at = rangeClockMs(*dateTime);
         if (!lat || !lng || !at || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
             continue;
-        outcome.positions.append({id, *lat, *lng, *at});
+        outcome.positions.append({id, *lat, *lng, *at, rangeGpsDrivers(element)});
     }
     return outcome;
 }

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 namespace quorvane::backend {
@@ -21,10 +25,31 @@ struct GpsProviderHosts
 // The host's address with `path` after its own path (a fake's prefix, say).
 QUrl providerUrl(const QUrl &host, const QString &path);
 
+// Minutes from a counter sent as a number of minutes or as "h:mm"; none for anything else.
+std::optional<int> gpsCounterMinutes(const nlohmann::json &value);
+
+// A driver the provider reports in a vehicle, with the tachograph counters it reports for them:
+// the activity word as sent ("DRIVE", say) and the minutes driven today, this week and since the
+// last break, each only when reported as minutes or as "h:mm".
+struct GpsProviderDriverState
+{
+    QString id;
+    QString cardNumber;
+    QString name;
+    QString workType;
+    std::optional<int> dailyDrivingMinutes;
+    std::optional<int> weeklyDrivingMinutes;
+    std::optional<int> drivingSinceBreakMinutes;
+};
+
+// A vehicle the login sees; where the list itself reports the drivers in it (Eurowag), also
+// those and when the vehicle last reported (milliseconds since the epoch, UTC; 0: unknown).
 struct GpsProviderVehicle
 {
     QString id;
     QString name;
+    QList<GpsProviderDriverState> drivers;
+    qint64 reportedAtMs = 0;
 };
 
 // The vehicles a stored login sees, asked at its provider with its opened secrets, or the failure
@@ -38,13 +63,15 @@ struct GpsProviderVehiclesOutcome
 GpsProviderVehiclesOutcome listGpsProviderVehicles(const GpsProviderLogin &login, const GpsProviderHosts &hosts,
                                                    EurowagRelay &eurowag);
 
-// A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC).
+// A vehicle's last reported position: where, and when (milliseconds since the epoch, UTC), and
+// the drivers reported in it.
 struct GpsProviderPosition
 {
     QString vehicleId;
     double lat = 0;
     double lng = 0;
     qint64 atMs = 0;
+    QList<GpsProviderDriverState> drivers;
 };
 
 // The last positions of every vehicle a stored login sees, in one request, or the failure as

@@ -3,6 +3,7 @@
 #include "gps/GeofenceAccountFunctions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,8 @@ struct TachoProviderSyncCounts
     int failedAccounts = 0;
     // The first failing account's error, in words fit for the caller.
     QString firstError;
+    // The driver subjects given provider data, for the findings step.
+    QStringList touchedSubjects;
 };
 
 // Every active GPS provider account of `companyId`, each recorded as one tachograph sync run:

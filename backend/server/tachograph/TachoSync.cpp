@@ -46,6 +46,9 @@ HttpResponse syncTachograph(FunctionContext &ctx, const GeofenceAccountFunctions
     const TachoProviderSyncCounts counts = syncTachoProviderAccounts(
         services, providers, [&ctx] { return ctx.asService(); }, companyId, QStringLiteral("on_demand"), nextScheduledMs);
 
+    for (const QString &subject : counts.touchedSubjects)
+        if (!touched.contains(subject))
+            touched.append(subject);
     // The findings step over the subjects this run touched, of the caller's company only.
     int findings = 0;
     if (!touched.isEmpty()) {
