@@ -32,6 +32,10 @@ const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvide
             // The figure is left out; a failed read is not reported.
             co_return std::nullopt;
         }
+        // Today's points the selected vehicle's day summary already holds close the week's track.
+        if (const GpsDayData* today = ref.read(gpsDayCacheProvider).find(vehicleKey);
+            today && !isOutsideCurrentDay(today->dayStart, now))
+            points = mergeHistoryPoints(*points, today->points);
         co_return odometerDistanceKm(*points);
     }};
 

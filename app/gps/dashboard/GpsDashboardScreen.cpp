@@ -27,6 +27,7 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/GeofenceWorkspace.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
@@ -407,6 +408,18 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_map, &LiveFleetMapView::mapTapped, this, [this](LatLng at) { m_workspace->placeCentre(at); });
+    // "Create Geofence Here": a name and a radius for a circle at the clicked point, for every truck.
+    connect(m_map, &LiveFleetMapView::createGeofenceRequested, this, [this](LatLng at) {
+        QPointer<GpsDashboardScreen> self(this);
+        startOwnedTask(this, u"gpsCreateGeofenceHere"_s, [self, at]() -> QCoro::Task<void> {
+            auto showing = showCreateGeofenceHereDialog(self.data(), at.latitude, at.longitude);
+            const std::optional<Geofence> made = co_await std::move(showing);
+            if (!made || !self)
+                co_return;
+            auto creating = self->m_workspace->createDashboardGeofence(*made);
+            co_await std::move(creating);
+        });
+    });
     connect(m_map, &LiveFleetMapView::geofenceTapped, this, [this](const QString& id) {
         // The workspace stands beside the map in the wide layout only.
         if (m_layout == GpsDashboardLayout::wide)
@@ -453,6 +466,9 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
     m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
     m_planner->hide();
+    // Its stops are found by address too where the work orders offer their address input.
+    if (std::shared_ptr<GpsPlaceSearchFields> places = m_account.read(gpsPlaceSearchFieldsPoint))
+        m_planner->setPlaceSearch(m_account, std::move(places));
     m_details->setRoutePlannerView(m_planner);
     m_plannerListener = m_plannerState->addListener([this] {
         showPlannedRoute();
@@ -899,6 +915,14 @@ void GpsDashboardScreen::placeDetails()
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
     input.distanceCurrentWeekKm = selectedWeekDistance();
+    // Today's figures of the vehicle, once its day summary has them.
+    if (m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
+        const VehicleDaySummary& today = m_daySummary->summary();
+        if (today.drivingMinutes)
+            input.drivingMinutes = *today.drivingMinutes;
+        input.workPeriodStart = today.workPeriodStart;
+        input.distanceTodayKm = today.odometerDistanceKm;
+    }
     input.activeOrder = m_activeOrder;
     if (m_etaKey) {
         // Followed in every layout; shown by the wide one's panel.
@@ -998,6 +1022,7 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
     m_daySummaryKey = key;
     m_daySummary.reset();
     m_browser->setDaySummary(std::nullopt, std::nullopt);
+    m_map->setTrail(std::nullopt);
     if (!key)
         return;
     VehicleDaySummaryNotifier::Sources sources;
@@ -1006,13 +1031,17 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
     sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId.value_or(QString())); };
     m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
         m_account.clock());
-    const auto show = [this] {
+    const auto show = [this](bool place) {
         const VehicleDaySummary& today = m_daySummary->summary();
         m_browser->setDaySummary(today.drivingMinutes ? std::optional<qint64>(*today.drivingMinutes) : std::nullopt,
             today.workPeriodStart);
+        // Today's track on the map once the vehicle moved.
+        m_map->setTrail(today.hasMovement && !today.points.isEmpty() ? std::optional(today.points) : std::nullopt);
+        if (place)
+            placeDetails();
     };
-    m_daySummary->onChanged = show;
-    show();
+    m_daySummary->onChanged = [show] { show(true); };
+    show(false);
 }
 
 FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()

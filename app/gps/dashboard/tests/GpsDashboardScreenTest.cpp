@@ -21,12 +21,15 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "partners/api/PlacesProviders.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
@@ -36,6 +39,7 @@
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
@@ -53,9 +57,12 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
+#include "work_orders/ui/GpsPlannerAddressInput.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +93,9 @@ struct Owner {
     // The planner's routes.
     testing::FakeHttpServer routing;
     testing::PtvRoutingFake ptv{routing};
+    // The place search behind the planner's address input.
+    testing::FakeHttpServer places;
+    testing::PlacesFake placesFake{places};
     testing::AccountSeed seed;
     QString company = seed.createCompany(u"GPS dashboard"_s);
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -105,6 +115,7 @@ struct Owner {
     {
         registerGpsModule(modules);
         registerGpsDashboardModule(modules);
+        registerGpsPlannerAddressInput(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
         overrides.push_back(overrideBackendClient(*client));
         overrides.push_back(encryption.override());
@@ -115,6 +126,10 @@ struct Owner {
         routes.ptvHost = ptv.host();
         routes.ptvKey = QString::fromLatin1(testing::PtvRoutingFake::kKey);
         overrides.push_back(routingServiceSettingsProvider.overrideWithValue(routes));
+        // The address input's saved addresses of the customers.
+        overrides.push_back(overrideCustomersRepository());
+        overrides.push_back(placesSettingsProvider.overrideWithValue(
+            PlacesSettings{places.baseUrl(), QString::fromLatin1(testing::PlacesFake::kKey)}));
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
@@ -261,6 +276,14 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->width(), 580);
     EXPECT_EQ(details->geometry().right(), area->width() - 13);
     EXPECT_EQ(details->input().vehicle.name, findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
+    // Today's figures from the provider's track of the day: its odometer distance on the panel,
+    // the track itself on the map with its note.
+    ASSERT_TRUE(testing::eventually([&] { return details->input().distanceTodayKm.has_value(); }, 20000));
+    EXPECT_GT(*details->input().distanceTodayKm, 0);
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    EXPECT_TRUE(live->bridge().configuration().showTrail);
+    EXPECT_FALSE(live->bridge().configuration().trailPoints->isEmpty());
+    EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-today-trail-note")->isVisible(); }, 10000));
     // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
     QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
     ASSERT_NE(more, nullptr);
@@ -722,6 +745,34 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
+    // An address chosen from the place search places the destination with its country, and the
+    // route is calculated again.
+    owner.window->activateWindow();
+    destination->setFocus();
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Vitosha"_s);
+    auto* addressField = testing::child<AddressSearchField>(panel, "gps-route-destination-field");
+    SuggestionOverlay* suggestions = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        suggestions = addressField->overlay();
+        return suggestions && addressField->isOverlayShown() && !suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).isEmpty();
+    }, 10000));
+    QWidget* place = suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).first();
+    QTest::mouseClick(place, Qt::LeftButton, Qt::NoModifier, place->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().destination.position.has_value(); }, 10000));
+    EXPECT_DOUBLE_EQ(planner.state().destination.position->latitude, 42.6951);
+    EXPECT_EQ(planner.state().destination.countryCode, u"BG"_s);
+    EXPECT_EQ(destination->text(), planner.state().destination.label);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000)) << "the route to the address";
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 3);
+    // (A new theme or language makes the card anew: its fields are looked up again afterwards.)
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-address"_s);
+    destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    EXPECT_EQ(planner.state().destination.label, destination->text());
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Varna port"_s);
+    EXPECT_FALSE(planner.state().destination.position.has_value());
+
     // "Create Geofence" of the panel's menu opens the geofence workspace for this vehicle alone;
     // Escape closes the workspace first.
     QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
@@ -1002,6 +1053,42 @@ TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
     ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
     EXPECT_EQ(bridge.configuration().geofences[0].name, u"Sofia depot"_s);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+}
+
+// "Create Geofence Here": a right click on the dashboard's map asks a name and a radius, stores a
+// circle at the clicked point for every truck, says so and draws it; Cancel stores nothing.
+TEST(GpsDashboardPage, ARightClickOnTheMapCreatesANamedCircleThere)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    const auto card = [&] { return owner.window->findChild<CreateGeofenceHereDialog*>(u"geofence-create-here-dialog"_s); };
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s,
+            Json::array({owner.company.toStdString()}));
+    };
+
+    QTest::mouseClick(map, Qt::RightButton, {}, map->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return card() && card()->isVisible(); }));
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-cancel"));
+    ASSERT_TRUE(testing::eventually([&] { return !card() || !card()->isVisible(); }));
+    EXPECT_EQ(stored(), u"0"_s);
+
+    QTest::mouseClick(map, Qt::RightButton, {}, map->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return card() && card()->isVisible(); }));
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-radius-1"));
+    QTest::keyClicks(testing::child<QLineEdit>(card(), "geofence-create-here-name"), u"Plovdiv yard"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-create-geofence-here"_s);
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-create"));
+    ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
+    const Geofence made = bridge.configuration().geofences[0];
+    EXPECT_EQ(made.name, u"Plovdiv yard"_s);
+    EXPECT_EQ(made.radius, 1000);
+    EXPECT_TRUE(made.assignedTruckIds.isEmpty());
+    EXPECT_EQ(owner.messages->currentText(), u"Geofence \"Plovdiv yard\" created"_s);
+    EXPECT_EQ(stored(), u"1"_s);
 }
 
 // Without a selected vehicle the planner opens over the map from its card, with a typed origin.
