@@ -983,6 +983,8 @@ void GpsDashboardScreen::feedBrowser()
     // The selected vehicle's running work order, read again while it stays selected.
     m_orderKey = key;
     m_orderHold.reset();
+    m_entriesHold.reset();
+    m_entriesTripId.reset();
     m_etaHold.reset();
     m_etaKey.reset();
     m_lastEta.reset();
@@ -999,6 +1001,19 @@ void GpsDashboardScreen::feedBrowser()
             return;
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
         m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
+        // An arrival geofence entered at a stop not yet confirmed marks the work order's stage as
+        // inferred; its links are read again while the work order stays.
+        const std::optional<QString> tripId = m_activeOrder ? std::optional(m_activeOrder->trip.id) : std::nullopt;
+        if (tripId != m_entriesTripId) {
+            m_entriesTripId = tripId;
+            m_entriesHold.reset();
+            if (tripId)
+                m_entriesHold = m_account.listen(activeTripGeofenceLinksProvider(*tripId), [this] {
+                    markInferredOrder();
+                    placeDetails();
+                });
+        }
+        markInferredOrder();
         // Its predicted arrival, read again every 60 s while the vehicle stays selected.
         const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
         if (eta != m_etaKey) {
@@ -1013,6 +1028,14 @@ void GpsDashboardScreen::feedBrowser()
     };
     m_orderHold = m_account.listen(family, [show] { show(true); });
     show(false);
+}
+
+void GpsDashboardScreen::markInferredOrder()
+{
+    if (!m_activeOrder || m_entriesTripId != m_activeOrder->trip.id)
+        return;
+    if (const QList<TripGeofenceEntry>* entries = m_account.read(activeTripGeofenceLinksProvider(*m_entriesTripId)).valueOrNull())
+        m_activeOrder->inferred = gpsTripProgress(m_activeOrder->trip, *entries).geofenceArrivalPending;
 }
 
 void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)

@@ -142,6 +142,8 @@ private:
     // The live vehicles' keys to the fleet trucks their stored links name.
     QHash<QString, QString> vehicleTrucks() const;
     void feedDaySummary(const std::optional<QString>& key);
+    // The running work order is inferred while an entered arrival geofence waits for confirmation.
+    void markInferredOrder();
     void retranslate();
 
     Dependencies m_deps;
@@ -166,6 +168,9 @@ private:
     // The prediction last read for m_etaKey, shown while it is read again.
     std::optional<EtaPrediction> m_lastEta;
     std::unique_ptr<ProviderSubscription> m_etaHold;
+    // The work order whose arrival geofence entries are followed.
+    std::optional<QString> m_entriesTripId;
+    std::unique_ptr<ProviderSubscription> m_entriesHold;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
     std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;

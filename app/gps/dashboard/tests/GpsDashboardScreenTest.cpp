@@ -1034,6 +1034,18 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
     EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
+    EXPECT_FALSE(details->input().activeOrder->inferred);
+    // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
+    // the work order's stage is inferred from it (the links are read again within 60 s).
+    const QString geofence = *owner.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) "
+                                               u"values ($1, 'Plovdiv arrival', 'circle', '[{\"lat\": 42.1354, \"lng\": 24.7453}]', 1000) "
+                                               u"returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.seed.exec(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, truck_id, activity_type, "
+                    u"activity_index, is_active, triggered_at) values ($1, $2, $3, $4, 'unloading', 1, true, now())"_s,
+        Json::array({owner.company.toStdString(), trip.toStdString(), geofence.toStdString(), truck.toStdString()}));
+    owner.account->invalidate(activeTripGeofenceLinksProvider(trip));
+    ASSERT_TRUE(testing::eventually([&] { return details->input().activeOrder && details->input().activeOrder->inferred; }, 20000));
     // Narrower, the prediction is still followed but not shown.
     resizeTo(owner, page, 1000);
     EXPECT_FALSE(details->input().showEta);
