@@ -34,6 +34,8 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "gps/ui/GpsAccountChip.h"
+#include "gps/ui/GpsFleetMatchReview.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
@@ -86,6 +88,8 @@ constexpr TextPair kHistory{"History", "История"};
 constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
 constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr TextPair kMore{"More", "Още"};
+constexpr TextPair kReviewMatches{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
+constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
 constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
 constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
@@ -238,6 +242,24 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         }
     });
     headerRow->addStretch(1);
+    // The GPS-to-Fleet match review, while exact or fuzzy suggestions wait, with their number.
+    m_review = new QToolButton(header);
+    m_review->setObjectName(u"gps-review-matches"_s);
+    m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_review->setAutoRaise(true);
+    m_review->hide();
+    connect(m_review, &QToolButton::clicked, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"review"_s);
+    });
+    headerRow->addWidget(m_review);
+    // From a window of 1450 px the accounts are a chip of the first one (and "+n" more); narrower,
+    // an icon with their number.
+    m_accountsChipSlot = new QWidget(header);
+    m_accountsChipSlot->setObjectName(u"gpsAccountsChipSlot"_s);
+    auto* chipRow = new QHBoxLayout(m_accountsChipSlot);
+    chipRow->setContentsMargins(0, 0, 4, 0);
+    headerRow->addWidget(m_accountsChipSlot);
     m_accounts = new QToolButton(header);
     m_accounts->setObjectName(u"gps-manage-connections"_s);
     m_accounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -506,11 +528,13 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
     m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] {
+        refreshHeader(m_controller->data());
         placeDetails();
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
     });
     m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
+        refreshHeader(m_controller->data());
         placeDetails();
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
@@ -721,12 +745,45 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
         }
     }
     const qsizetype accountCount = live ? live->enabledAccounts.size() + live->disabledAccounts.size() : 0;
-    m_accounts->setVisible(accountCount > 0);
     m_accounts->setText(QString::number(accountCount));
     m_accounts->setToolTip(s(kAccounts));
+    QList<GpsAccount> accounts;
+    if (live)
+        accounts = live->enabledAccounts + live->disabledAccounts;
+    if (!m_accountsChip || m_accountsChip->accounts() != accounts) {
+        delete m_accountsChip;
+        m_accountsChip = nullptr;
+        if (!accounts.isEmpty()) {
+            m_accountsChip = new GpsAccountsChip(accounts, [this](QString accountId, bool enabled) {
+                return m_account.read(gpsLiveControllerProvider).setAccountEnabled(std::move(accountId), enabled);
+            }, m_accountsChipSlot);
+            m_accountsChipSlot->layout()->addWidget(m_accountsChip);
+            connect(m_accountsChip, &QPushButton::clicked, this, [this] {
+                if (m_deps.pageAction)
+                    m_deps.pageAction(this, u"accounts"_s);
+            });
+        }
+    }
+    const qsizetype pending = live ? pendingGpsFleetMatches(m_account).size() : 0;
+    m_review->setVisible(pending > 0);
+    m_review->setText(QString::number(pending));
+    m_review->setToolTip(s(kReviewMatches));
+    m_review->setAccessibleName(s(kReviewMatches));
+    applyHeaderDensity();
     for (QAction* action : m_more->menu()->actions())
         if (action->objectName() == u"import"_s)
             action->setEnabled(live && !live->vehicles.isEmpty());
+}
+
+void GpsDashboardScreen::applyHeaderDensity()
+{
+    // The header's density follows the window: from 1450 px the title and the accounts chip,
+    // narrower the accounts icon.
+    const bool roomy = (window() ? window()->width() : width()) >= 1450;
+    m_title->setVisible(roomy);
+    const bool anyAccount = m_accountsChip != nullptr;
+    m_accountsChipSlot->setVisible(roomy && anyAccount);
+    m_accounts->setVisible(!roomy && anyAccount);
 }
 
 void GpsDashboardScreen::applyViewSwitchDensity(QPushButton* entry, bool labelled)
@@ -753,6 +810,7 @@ void GpsDashboardScreen::retranslate()
     background.setColor(QPalette::Window, theme.scheme.surface);
     setPalette(background);
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
+    m_review->setIcon(materialIconOf(kHealthAndSafetyGlyph, theme.scheme.primary, 18));
     m_add->setText(s(kAddGps));
     const std::array<std::pair<TextPair, char16_t>, 3> views{
         {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
@@ -819,8 +877,7 @@ void GpsDashboardScreen::applyLayout()
 {
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
-    // The header's density follows the window: no title below 1450.
-    m_title->setVisible((window() ? window()->width() : width()) >= 1450);
+    applyHeaderDensity();
     // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);

@@ -34,6 +34,7 @@ namespace quorvane {
 
 class VehicleDaySummaryNotifier;
 
+class GpsAccountsChip;
 class GpsCompactVehicleSheet;
 class GpsLiveController;
 class GpsRoutePlannerController;
@@ -128,6 +129,7 @@ private:
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    void applyHeaderDensity();
     // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
     // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
@@ -192,6 +194,9 @@ private:
 
     QLabel* m_title = nullptr;
     QToolButton* m_accounts = nullptr;
+    QWidget* m_accountsChipSlot = nullptr;
+    GpsAccountsChip* m_accountsChip = nullptr;
+    QToolButton* m_review = nullptr;
     QPushButton* m_add = nullptr;
     // "Live Location", "History", "New Geofence".
     QList<QPushButton*> m_viewSwitch;

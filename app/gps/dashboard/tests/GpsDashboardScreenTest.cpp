@@ -25,6 +25,7 @@
 #include "partners/api/PlacesProviders.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
@@ -358,8 +359,19 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
     resizeTo(owner, page, 1201);
     EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    resizeTo(owner, page, 1449);
+    EXPECT_FALSE(testing::child(page, "gps-accounts-chip")->isVisible());
     resizeTo(owner, page, 1450);
     EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    // From 1450 px the accounts are the chip of the first one (one account: no "+n" pill).
+    auto* accountsChip = testing::child<GpsAccountsChip>(page, "gps-accounts-chip");
+    EXPECT_TRUE(accountsChip->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-manage-connections")->isVisible());
+    EXPECT_EQ(accountsChip->toolTip(), u"GPS accounts"_s);
+    EXPECT_EQ(accountsChip->findChild<QWidget*>(u"gps-accounts-chip-more"_s), nullptr);
+    ASSERT_NE(accountsChip->findChild<GpsAccountChip*>(), nullptr);
+    EXPECT_EQ(accountsChip->findChild<GpsAccountChip*>()->text(), u"Main fleet"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-header-1450"_s);
     resizeTo(owner, page, 600);
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     resizeTo(owner, page, 599);
@@ -1065,6 +1077,28 @@ TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
     ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
     EXPECT_EQ(bridge.configuration().geofences[0].name, u"Sofia depot"_s);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+}
+
+// A fleet truck with the plate of a live vehicle and no link waits for the match review: the
+// header shows the review with the number of suggestions and opens it; linked, it goes.
+TEST(GpsDashboardPage, TheHeaderCountsTheMatchSuggestionsAndOpensTheirReview)
+{
+    Owner owner;
+    owner.seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AB', 'truck')"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* review = testing::child<QToolButton>(page, "gps-review-matches");
+    ASSERT_TRUE(testing::eventually([&] { return review->isVisible(); }, 20000));
+    EXPECT_EQ(review->text(), u"1"_s);
+    EXPECT_EQ(review->toolTip(), u"Review GPS to Fleet matches"_s);
+    testing::click(review);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (dialog = owner.window->findChild<QWidget*>(u"gpsFleetMatchReviewDialog"_s)) && dialog->isVisible();
+    }));
+    static_cast<QDialog*>(dialog)->reject();
 }
 
 // "Create Geofence Here": a right click on the dashboard's map asks a name and a radius, stores a
