@@ -34,6 +34,8 @@
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/ui/DashboardFiltersButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsFleetMatchReview.h"
 #include "gps/ui/GpsVehiclePicker.h"
@@ -54,6 +56,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -214,6 +217,18 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
     m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     headerRow->addWidget(m_title);
+    headerRow->addSpacing(8);
+    // The vehicle filter: the trucks of the dashboards' filters choose the vehicles shown.
+    DashboardFiltersNotifier* filters = &m_account.read(dashboardFiltersProvider);
+    m_filters = new DashboardFiltersButton(*filters,
+        [this](const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed) {
+            return filterTrucksField(selected, std::move(onConfirmed));
+        },
+        header);
+    m_filters->setObjectName(u"gpsVehicleFilterButton"_s);
+    headerRow->addWidget(m_filters);
+    headerRow->addSpacing(8);
+    connect(filters, &DashboardFiltersNotifier::stateChanged, this, [this] { refresh(); });
     // The view switch: the live map (this page), the history of the selected vehicle, a new geofence.
     for (const char* name : {"gpsViewLive", "gpsViewHistory", "gpsViewNewGeofence"}) {
         auto* entry = new QPushButton(header);
@@ -527,12 +542,8 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
-    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] {
-        refreshHeader(m_controller->data());
-        placeDetails();
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
+    // The trucks also decide which vehicles the filters keep.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
     m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
         refreshHeader(m_controller->data());
         placeDetails();
@@ -602,7 +613,11 @@ void GpsDashboardScreen::refresh()
     m_banner->setVisible(live->warning.has_value());
     if (live->warning)
         setLabelText(m_banner, s(*live->warning));
-    m_shown = dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey);
+    QList<Truck> fleet;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        fleet = *loaded;
+    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey), fleet,
+        m_account.read(dashboardFiltersProvider).state().truckIds);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
     if (!selected)
@@ -773,6 +788,32 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
     for (QAction* action : m_more->menu()->actions())
         if (action->objectName() == u"import"_s)
             action->setEnabled(live && !live->vehicles.isEmpty());
+}
+
+QWidget* GpsDashboardScreen::filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed)
+{
+    // The company's trucks by plate, ticked as the filters hold them; every tick is stored at once.
+    auto* list = new QListWidget;
+    list->setObjectName(u"gpsFilterTrucks"_s);
+    list->setMinimumHeight(200);
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull()) {
+        for (const Truck& truck : *loaded) {
+            if (!isTruck(truck))
+                continue;
+            auto* item = new QListWidgetItem(truck.plateNumber, list);
+            item->setData(Qt::UserRole, truck.id);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(selected.contains(truck.id) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    connect(list, &QListWidget::itemChanged, list, [list, onConfirmed = std::move(onConfirmed)] {
+        QSet<QString> ids;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                ids.insert(list->item(i)->data(Qt::UserRole).toString());
+        onConfirmed(ids);
+    });
+    return list;
 }
 
 void GpsDashboardScreen::applyHeaderDensity()

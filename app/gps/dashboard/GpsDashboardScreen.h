@@ -34,6 +34,7 @@ namespace quorvane {
 
 class VehicleDaySummaryNotifier;
 
+class DashboardFiltersButton;
 class GpsAccountsChip;
 class GpsCompactVehicleSheet;
 class GpsLiveController;
@@ -130,6 +131,8 @@ private:
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
     void applyHeaderDensity();
+    // The trucks of the filters sheet: the company's trucks ticked by the filters.
+    QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
     // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
     // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
@@ -197,6 +200,7 @@ private:
     QWidget* m_accountsChipSlot = nullptr;
     GpsAccountsChip* m_accountsChip = nullptr;
     QToolButton* m_review = nullptr;
+    DashboardFiltersButton* m_filters = nullptr;
     QPushButton* m_add = nullptr;
     // "Live Location", "History", "New Geofence".
     QList<QPushButton*> m_viewSwitch;

@@ -25,6 +25,8 @@
 #include "partners/api/PlacesProviders.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/ui/DashboardFiltersButton.h"
 #include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
@@ -72,6 +74,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -1099,6 +1102,25 @@ TEST(GpsDashboardPage, TheHeaderCountsTheMatchSuggestionsAndOpensTheirReview)
         return (dialog = owner.window->findChild<QWidget*>(u"gpsFleetMatchReviewDialog"_s)) && dialog->isVisible();
     }));
     static_cast<QDialog*>(dialog)->reject();
+    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }));
+
+    // The vehicle filter: the truck ticked in the filters sheet keeps its vehicle alone; untick, both.
+    auto* filter = testing::child<DashboardFiltersButton>(page, "gpsVehicleFilterButton");
+    const int groupsBefore = filter->badgeCount();
+    testing::click(filter);
+    QListWidget* trucks = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s)) && trucks->isVisible(); }));
+    ASSERT_EQ(trucks->count(), 1);
+    EXPECT_EQ(trucks->item(0)->text(), u"CA1234AB"_s);
+    trucks->item(0)->setCheckState(Qt::Checked);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-vehicle-filter"_s);
+    trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s);
+    testing::click(testing::child<QPushButton>(owner.window.get(), "dashboardFiltersApply"));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    EXPECT_EQ(filter->badgeCount(), groupsBefore + 1) << "the truck selection counts as one group";
+    EXPECT_EQ(rowNames(page, u"gps-folder-unassigned"_s), QStringList{u"CA1234AB"_s});
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
 }
 
 // "Create Geofence Here": a right click on the dashboard's map asks a name and a radius, stores a
