@@ -1,5 +1,7 @@
 #include "gps/dashboard/GpsDashboardFigures.h"
 
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/accounts/GpsVehicleMerge.h"
 #include "gps/history/screen/GpsHistoryRules.h"
@@ -32,7 +34,21 @@ const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvide
             // The figure is left out; a failed read is not reported.
             co_return std::nullopt;
         }
+        // Today's points the selected vehicle's day summary already holds close the week's track.
+        if (const GpsDayData* today = ref.read(gpsDayCacheProvider).find(vehicleKey);
+            today && !isOutsideCurrentDay(today->dayStart, now))
+            points = mergeHistoryPoints(*points, today->points);
         co_return odometerDistanceKm(*points);
+    }};
+
+const FutureProviderFamily<QList<TripGeofenceEntry>, QString> activeTripGeofenceLinksProvider{"activeTripGeofenceLinks",
+    ProviderScope::account, [](Ref ref, const QString& tripId) -> QCoro::Task<QList<TripGeofenceEntry>> {
+        ref.startTimer(std::chrono::seconds(60), [ref]() mutable { ref.invalidateSelf(); });
+        BackendClient* client = &ref.read(backendClientProvider);
+        Trip trip;
+        trip.id = tripId;
+        auto reading = activeTripGeofenceEntries(*client, {trip});
+        co_return co_await std::move(reading);
     }};
 
 std::optional<Instant> gpsStopDeadline(const TripActivity& stop)
@@ -43,13 +59,15 @@ std::optional<Instant> gpsStopDeadline(const TripActivity& stop)
     return resolveZonedLocalTime(stop.dateTime, zone == u"UTC" ? QTimeZone::utc() : QTimeZone(zone.toUtf8())).earliest;
 }
 
-std::optional<ActiveWorkOrderSummary> gpsActiveOrderSummary(const std::optional<VehicleWorkOrderMatch>& match)
+std::optional<ActiveWorkOrderSummary> gpsActiveOrderSummary(const std::optional<VehicleWorkOrderMatch>& match,
+    const QList<TripGeofenceEntry>& entries)
 {
     if (!match || !match->bestMatch)
         return std::nullopt;
     ActiveWorkOrderSummary summary;
     summary.trip = *match->bestMatch;
-    const GpsActiveOrderProgress progress = gpsTripProgress(summary.trip);
+    const GpsActiveOrderProgress progress = gpsTripProgress(summary.trip, entries);
+    summary.inferred = progress.geofenceArrivalPending;
     summary.stage = progress.stage;
     if (progress.nextStopIndex && *progress.nextStopIndex >= 0 && *progress.nextStopIndex < summary.trip.activities.size())
         summary.nextStop = summary.trip.activities[*progress.nextStopIndex];

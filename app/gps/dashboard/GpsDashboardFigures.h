@@ -29,6 +29,10 @@ inline constexpr std::chrono::seconds kWeekDistanceRefresh{300};
 // client or the track cannot be read.
 extern const FutureProviderFamily<std::optional<double>, QString> weekDistanceKmProvider;
 
+// The arrival geofence entries of a running work order (by its id), read again every 60 s while
+// watched.
+extern const FutureProviderFamily<QList<TripGeofenceEntry>, QString> activeTripGeofenceLinksProvider;
+
 // The time a stop must be reached by: none for a stop without a time, a time zone or a known zone;
 // else the first instant at which the zone's clock shows the stop's wall-clock time (none in a
 // skipped hour).
@@ -36,7 +40,10 @@ std::optional<Instant> gpsStopDeadline(const TripActivity& stop);
 
 // The selected vehicle's running work order as its panel shows it: the best match, its progress
 // and how many other active work orders the vehicle has; none without a match.
-std::optional<ActiveWorkOrderSummary> gpsActiveOrderSummary(const std::optional<VehicleWorkOrderMatch>& match);
+// `entries` are the work order's arrival geofence entries: one into a stop not yet completed or
+// confirmed makes the summary inferred.
+std::optional<ActiveWorkOrderSummary> gpsActiveOrderSummary(const std::optional<VehicleWorkOrderMatch>& match,
+    const QList<TripGeofenceEntry>& entries = {});
 
 // Which predicted arrival the panel follows: the work order's truck at its next stop with that
 // stop's deadline; none without a truck or a next stop.

@@ -27,12 +27,17 @@
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
 #include "gps/geofences/GeofenceWorkspace.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/links/GpsLinkProviders.h"
 #include "gps/links/GpsVehicleSync.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "gps/logic/vehicle/GpsVehicleDetailReads.h"
 #include "gps/sharing/ui/ShareTrackingDialog.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/ui/DashboardFiltersButton.h"
+#include "gps/ui/GpsAccountChip.h"
+#include "gps/ui/GpsFleetMatchReview.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/sharing/SharedTrackingProviders.h"
@@ -51,6 +56,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +91,8 @@ constexpr TextPair kHistory{"History", "История"};
 constexpr TextPair kNewGeofence{"New Geofence", "Нова геозона"};
 constexpr char16_t kAddLocationGlyph = 0xe567; // add_location
 constexpr TextPair kMore{"More", "Още"};
+constexpr TextPair kReviewMatches{"Review GPS to Fleet matches", "Проверка на GPS и автопарк съвпаденията"};
+constexpr char16_t kHealthAndSafetyGlyph = 0xe1d5; // health_and_safety
 constexpr TextPair kImport{"Import to Fleet", "Импортирай в автопарка"};
 constexpr TextPair kIntegrations{"Geofencing Integrations", "Интеграции за геозони"};
 constexpr TextPair kCompactRefresh{"Refresh", "Обнови"};
@@ -209,6 +217,18 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_title = plainTextLabel(QString(), u"gpsDashboardTitle"_s, header);
     m_title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     headerRow->addWidget(m_title);
+    headerRow->addSpacing(8);
+    // The vehicle filter: the trucks of the dashboards' filters choose the vehicles shown.
+    DashboardFiltersNotifier* filters = &m_account.read(dashboardFiltersProvider);
+    m_filters = new DashboardFiltersButton(*filters,
+        [this](const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed) {
+            return filterTrucksField(selected, std::move(onConfirmed));
+        },
+        header);
+    m_filters->setObjectName(u"gpsVehicleFilterButton"_s);
+    headerRow->addWidget(m_filters);
+    headerRow->addSpacing(8);
+    connect(filters, &DashboardFiltersNotifier::stateChanged, this, [this] { refresh(); });
     // The view switch: the live map (this page), the history of the selected vehicle, a new geofence.
     for (const char* name : {"gpsViewLive", "gpsViewHistory", "gpsViewNewGeofence"}) {
         auto* entry = new QPushButton(header);
@@ -237,6 +257,24 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
         }
     });
     headerRow->addStretch(1);
+    // The GPS-to-Fleet match review, while exact or fuzzy suggestions wait, with their number.
+    m_review = new QToolButton(header);
+    m_review->setObjectName(u"gps-review-matches"_s);
+    m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_review->setAutoRaise(true);
+    m_review->hide();
+    connect(m_review, &QToolButton::clicked, this, [this] {
+        if (m_deps.pageAction)
+            m_deps.pageAction(this, u"review"_s);
+    });
+    headerRow->addWidget(m_review);
+    // From a window of 1450 px the accounts are a chip of the first one (and "+n" more); narrower,
+    // an icon with their number.
+    m_accountsChipSlot = new QWidget(header);
+    m_accountsChipSlot->setObjectName(u"gpsAccountsChipSlot"_s);
+    auto* chipRow = new QHBoxLayout(m_accountsChipSlot);
+    chipRow->setContentsMargins(0, 0, 4, 0);
+    headerRow->addWidget(m_accountsChipSlot);
     m_accounts = new QToolButton(header);
     m_accounts->setObjectName(u"gps-manage-connections"_s);
     m_accounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -407,6 +445,18 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     connect(m_sheet, &GpsCompactVehicleSheet::shareChanged, this, &GpsDashboardScreen::placeDetails);
     connect(m_map, &LiveFleetMapView::vehicleTapped, this, &GpsDashboardScreen::vehicleTapped);
     connect(m_map, &LiveFleetMapView::mapTapped, this, [this](LatLng at) { m_workspace->placeCentre(at); });
+    // "Create Geofence Here": a name and a radius for a circle at the clicked point, for every truck.
+    connect(m_map, &LiveFleetMapView::createGeofenceRequested, this, [this](LatLng at) {
+        QPointer<GpsDashboardScreen> self(this);
+        startOwnedTask(this, u"gpsCreateGeofenceHere"_s, [self, at]() -> QCoro::Task<void> {
+            auto showing = showCreateGeofenceHereDialog(self.data(), at.latitude, at.longitude);
+            const std::optional<Geofence> made = co_await std::move(showing);
+            if (!made || !self)
+                co_return;
+            auto creating = self->m_workspace->createDashboardGeofence(*made);
+            co_await std::move(creating);
+        });
+    });
     connect(m_map, &LiveFleetMapView::geofenceTapped, this, [this](const QString& id) {
         // The workspace stands beside the map in the wide layout only.
         if (m_layout == GpsDashboardLayout::wide)
@@ -453,6 +503,9 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_plannerHold = m_account.listen(gpsRoutePlannerProvider, [] {});
     m_planner = new GpsRoutePlannerPanel(*m_plannerState, m_account.clock(), m_details);
     m_planner->hide();
+    // Its stops are found by address too where the work orders offer their address input.
+    if (std::shared_ptr<GpsPlaceSearchFields> places = m_account.read(gpsPlaceSearchFieldsPoint))
+        m_planner->setPlaceSearch(m_account, std::move(places));
     m_details->setRoutePlannerView(m_planner);
     m_plannerListener = m_plannerState->addListener([this] {
         showPlannedRoute();
@@ -489,12 +542,10 @@ GpsDashboardScreen::GpsDashboardScreen(Dependencies dependencies, GpsDashboardRo
     m_controllerHold = m_account.listen(gpsLiveControllerProvider, [] {});
     m_liveSubscription = m_account.listen(gpsLiveStateProvider, [this] { refresh(); });
     // The selected vehicle's fleet truck follows the fleet's trucks and the stored links.
-    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] {
-        placeDetails();
-        if (const GpsLiveState* live = m_controller->data())
-            runDeepLinks(*live);
-    });
+    // The trucks also decide which vehicles the filters keep.
+    m_trucksHold = m_account.listen(fleetTrucksStreamProvider, [this] { refresh(); });
     m_linksHold = m_account.listen(truckProviderLinksProvider, [this] {
+        refreshHeader(m_controller->data());
         placeDetails();
         if (const GpsLiveState* live = m_controller->data())
             runDeepLinks(*live);
@@ -562,7 +613,11 @@ void GpsDashboardScreen::refresh()
     m_banner->setVisible(live->warning.has_value());
     if (live->warning)
         setLabelText(m_banner, s(*live->warning));
-    m_shown = dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey);
+    QList<Truck> fleet;
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull())
+        fleet = *loaded;
+    m_shown = filterVehiclesByDashboardTrucks(dedupeVehiclesByPlate(live->vehicles, {}, live->selectedVehicleKey), fleet,
+        m_account.read(dashboardFiltersProvider).state().truckIds);
     m_selectedKey = live->selectedVehicleKey;
     const std::optional<GpsVehicle> selected = findGpsVehicleByKey(m_shown, m_selectedKey);
     if (!selected)
@@ -705,12 +760,71 @@ void GpsDashboardScreen::refreshHeader(const GpsLiveState* live)
         }
     }
     const qsizetype accountCount = live ? live->enabledAccounts.size() + live->disabledAccounts.size() : 0;
-    m_accounts->setVisible(accountCount > 0);
     m_accounts->setText(QString::number(accountCount));
     m_accounts->setToolTip(s(kAccounts));
+    QList<GpsAccount> accounts;
+    if (live)
+        accounts = live->enabledAccounts + live->disabledAccounts;
+    if (!m_accountsChip || m_accountsChip->accounts() != accounts) {
+        delete m_accountsChip;
+        m_accountsChip = nullptr;
+        if (!accounts.isEmpty()) {
+            m_accountsChip = new GpsAccountsChip(accounts, [this](QString accountId, bool enabled) {
+                return m_account.read(gpsLiveControllerProvider).setAccountEnabled(std::move(accountId), enabled);
+            }, m_accountsChipSlot);
+            m_accountsChipSlot->layout()->addWidget(m_accountsChip);
+            connect(m_accountsChip, &QPushButton::clicked, this, [this] {
+                if (m_deps.pageAction)
+                    m_deps.pageAction(this, u"accounts"_s);
+            });
+        }
+    }
+    const qsizetype pending = live ? pendingGpsFleetMatches(m_account).size() : 0;
+    m_review->setVisible(pending > 0);
+    m_review->setText(QString::number(pending));
+    m_review->setToolTip(s(kReviewMatches));
+    m_review->setAccessibleName(s(kReviewMatches));
+    applyHeaderDensity();
     for (QAction* action : m_more->menu()->actions())
         if (action->objectName() == u"import"_s)
             action->setEnabled(live && !live->vehicles.isEmpty());
+}
+
+QWidget* GpsDashboardScreen::filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed)
+{
+    // The company's trucks by plate, ticked as the filters hold them; every tick is stored at once.
+    auto* list = new QListWidget;
+    list->setObjectName(u"gpsFilterTrucks"_s);
+    list->setMinimumHeight(200);
+    if (const QList<Truck>* loaded = m_account.read(fleetTrucksStreamProvider).valueOrNull()) {
+        for (const Truck& truck : *loaded) {
+            if (!isTruck(truck))
+                continue;
+            auto* item = new QListWidgetItem(truck.plateNumber, list);
+            item->setData(Qt::UserRole, truck.id);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(selected.contains(truck.id) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    connect(list, &QListWidget::itemChanged, list, [list, onConfirmed = std::move(onConfirmed)] {
+        QSet<QString> ids;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                ids.insert(list->item(i)->data(Qt::UserRole).toString());
+        onConfirmed(ids);
+    });
+    return list;
+}
+
+void GpsDashboardScreen::applyHeaderDensity()
+{
+    // The header's density follows the window: from 1450 px the title and the accounts chip,
+    // narrower the accounts icon.
+    const bool roomy = (window() ? window()->width() : width()) >= 1450;
+    m_title->setVisible(roomy);
+    const bool anyAccount = m_accountsChip != nullptr;
+    m_accountsChipSlot->setVisible(roomy && anyAccount);
+    m_accounts->setVisible(!roomy && anyAccount);
 }
 
 void GpsDashboardScreen::applyViewSwitchDensity(QPushButton* entry, bool labelled)
@@ -737,6 +851,7 @@ void GpsDashboardScreen::retranslate()
     background.setColor(QPalette::Window, theme.scheme.surface);
     setPalette(background);
     m_accounts->setIcon(materialIconOf(materialIcon::gpsFixed, theme.scheme.primary, 18));
+    m_review->setIcon(materialIconOf(kHealthAndSafetyGlyph, theme.scheme.primary, 18));
     m_add->setText(s(kAddGps));
     const std::array<std::pair<TextPair, char16_t>, 3> views{
         {{kLiveLocation, materialIcon::map}, {kHistory, materialIcon::history}, {kNewGeofence, kAddLocationGlyph}}};
@@ -803,8 +918,7 @@ void GpsDashboardScreen::applyLayout()
 {
     const GpsDashboardLayout wanted = gpsDashboardLayoutFor(width());
     const bool wideNow = wanted == GpsDashboardLayout::wide;
-    // The header's density follows the window: no title below 1450.
-    m_title->setVisible((window() ? window()->width() : width()) >= 1450);
+    applyHeaderDensity();
     // The view switch is labelled only in the wide layout; else 36 px icons with their label as tip.
     for (QPushButton* entry : m_viewSwitch)
         applyViewSwitchDensity(entry, wideNow);
@@ -899,6 +1013,14 @@ void GpsDashboardScreen::placeDetails()
     input.offersCreateTruck40T = !m_selectedTruckId && !m_creatingTruck;
     input.routePlannerOpen = m_plannerOpen;
     input.distanceCurrentWeekKm = selectedWeekDistance();
+    // Today's figures of the vehicle, once its day summary has them.
+    if (m_daySummary && m_daySummaryKey == gpsVehicleKey(*m_selectedVehicle)) {
+        const VehicleDaySummary& today = m_daySummary->summary();
+        if (today.drivingMinutes)
+            input.drivingMinutes = *today.drivingMinutes;
+        input.workPeriodStart = today.workPeriodStart;
+        input.distanceTodayKm = today.odometerDistanceKm;
+    }
     input.activeOrder = m_activeOrder;
     if (m_etaKey) {
         // Followed in every layout; shown by the wide one's panel.
@@ -959,6 +1081,8 @@ void GpsDashboardScreen::feedBrowser()
     // The selected vehicle's running work order, read again while it stays selected.
     m_orderKey = key;
     m_orderHold.reset();
+    m_entriesHold.reset();
+    m_entriesTripId.reset();
     m_etaHold.reset();
     m_etaKey.reset();
     m_lastEta.reset();
@@ -975,6 +1099,19 @@ void GpsDashboardScreen::feedBrowser()
             return;
         m_browser->setActiveWorkOrder(value && *value ? (*value)->bestMatch : std::nullopt);
         m_activeOrder = gpsActiveOrderSummary(value ? *value : std::nullopt);
+        // An arrival geofence entered at a stop not yet confirmed marks the work order's stage as
+        // inferred; its links are read again while the work order stays.
+        const std::optional<QString> tripId = m_activeOrder ? std::optional(m_activeOrder->trip.id) : std::nullopt;
+        if (tripId != m_entriesTripId) {
+            m_entriesTripId = tripId;
+            m_entriesHold.reset();
+            if (tripId)
+                m_entriesHold = m_account.listen(activeTripGeofenceLinksProvider(*tripId), [this] {
+                    markInferredOrder();
+                    placeDetails();
+                });
+        }
+        markInferredOrder();
         // Its predicted arrival, read again every 60 s while the vehicle stays selected.
         const std::optional<EtaPredictionKey> eta = m_activeOrder ? gpsEtaPredictionKey(m_activeOrder->trip) : std::nullopt;
         if (eta != m_etaKey) {
@@ -991,6 +1128,14 @@ void GpsDashboardScreen::feedBrowser()
     show(false);
 }
 
+void GpsDashboardScreen::markInferredOrder()
+{
+    if (!m_activeOrder || m_entriesTripId != m_activeOrder->trip.id)
+        return;
+    if (const QList<TripGeofenceEntry>* entries = m_account.read(activeTripGeofenceLinksProvider(*m_entriesTripId)).valueOrNull())
+        m_activeOrder->inferred = gpsTripProgress(m_activeOrder->trip, *entries).geofenceArrivalPending;
+}
+
 void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
 {
     if (key == m_daySummaryKey)
@@ -998,6 +1143,7 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
     m_daySummaryKey = key;
     m_daySummary.reset();
     m_browser->setDaySummary(std::nullopt, std::nullopt);
+    m_map->setTrail(std::nullopt);
     if (!key)
         return;
     VehicleDaySummaryNotifier::Sources sources;
@@ -1006,13 +1152,17 @@ void GpsDashboardScreen::feedDaySummary(const std::optional<QString>& key)
     sources.client = [registry](const GpsVehicle& vehicle) { return registry->clientForAccount(vehicle.accountId.value_or(QString())); };
     m_daySummary = std::make_unique<VehicleDaySummaryNotifier>(*key, std::move(sources), m_account.read(gpsDayCacheProvider),
         m_account.clock());
-    const auto show = [this] {
+    const auto show = [this](bool place) {
         const VehicleDaySummary& today = m_daySummary->summary();
         m_browser->setDaySummary(today.drivingMinutes ? std::optional<qint64>(*today.drivingMinutes) : std::nullopt,
             today.workPeriodStart);
+        // Today's track on the map once the vehicle moved.
+        m_map->setTrail(today.hasMovement && !today.points.isEmpty() ? std::optional(today.points) : std::nullopt);
+        if (place)
+            placeDetails();
     };
-    m_daySummary->onChanged = show;
-    show();
+    m_daySummary->onChanged = [show] { show(true); };
+    show(false);
 }
 
 FleetTruckMatch GpsDashboardScreen::selectedFleetTruck()

@@ -34,6 +34,8 @@ namespace quorvane {
 
 class VehicleDaySummaryNotifier;
 
+class DashboardFiltersButton;
+class GpsAccountsChip;
 class GpsCompactVehicleSheet;
 class GpsLiveController;
 class GpsRoutePlannerController;
@@ -128,6 +130,9 @@ private:
     // The planner's route on the map while the planner is open.
     void showPlannedRoute();
     static void applyViewSwitchDensity(QPushButton* entry, bool labelled);
+    void applyHeaderDensity();
+    // The trucks of the filters sheet: the company's trucks ticked by the filters.
+    QWidget* filterTrucksField(const QSet<QString>& selected, std::function<void(QSet<QString>)> onConfirmed);
     // A vehicle key or a notified truck selects its vehicle once; a notified truck without a live
     // linked vehicle says so once.
     void runDeepLinks(const GpsLiveState& live);
@@ -142,6 +147,8 @@ private:
     // The live vehicles' keys to the fleet trucks their stored links name.
     QHash<QString, QString> vehicleTrucks() const;
     void feedDaySummary(const std::optional<QString>& key);
+    // The running work order is inferred while an entered arrival geofence waits for confirmation.
+    void markInferredOrder();
     void retranslate();
 
     Dependencies m_deps;
@@ -166,6 +173,9 @@ private:
     // The prediction last read for m_etaKey, shown while it is read again.
     std::optional<EtaPrediction> m_lastEta;
     std::unique_ptr<ProviderSubscription> m_etaHold;
+    // The work order whose arrival geofence entries are followed.
+    std::optional<QString> m_entriesTripId;
+    std::unique_ptr<ProviderSubscription> m_entriesHold;
     // Today's figures of the selected vehicle (driving time, work period), refreshed while it stays
     // selected.
     std::unique_ptr<VehicleDaySummaryNotifier> m_daySummary;
@@ -187,6 +197,10 @@ private:
 
     QLabel* m_title = nullptr;
     QToolButton* m_accounts = nullptr;
+    QWidget* m_accountsChipSlot = nullptr;
+    GpsAccountsChip* m_accountsChip = nullptr;
+    QToolButton* m_review = nullptr;
+    DashboardFiltersButton* m_filters = nullptr;
     QPushButton* m_add = nullptr;
     // "Live Location", "History", "New Geofence".
     QList<QPushButton*> m_viewSwitch;

@@ -57,6 +57,27 @@ bool containsFolded(const std::optional<QString>& text, const QString& query)
 
 } // namespace
 
+QList<GpsVehicle> filterVehiclesByDashboardTrucks(const QList<GpsVehicle>& vehicles, const QList<Truck>& trucks,
+    const QSet<QString>& selectedTruckIds)
+{
+    if (selectedTruckIds.isEmpty())
+        return vehicles;
+    const auto folded = [](const QString& plate) {
+        QString out = plate.toUpper();
+        out.removeIf([](QChar c) { return c.isSpace(); });
+        return out;
+    };
+    QSet<QString> plates;
+    for (const Truck& truck : trucks)
+        if (selectedTruckIds.contains(truck.id))
+            plates.insert(folded(truck.plateNumber));
+    QList<GpsVehicle> kept;
+    for (const GpsVehicle& vehicle : vehicles)
+        if (plates.contains(folded(vehicle.plate)))
+            kept.append(vehicle);
+    return kept;
+}
+
 QList<GpsVehicle> dedupeVehiclesByPlate(const QList<GpsVehicle>& vehicles, const QSet<QString>& linkedKeys,
     const std::optional<QString>& selectedKey)
 {

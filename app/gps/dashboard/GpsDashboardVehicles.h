@@ -4,6 +4,7 @@
 // the folder membership of a live vehicle and the panel's sections (one per folder in the folders'
 // order, then the vehicles in no folder), and the colour a folder is drawn in.
 
+#include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/gps/GpsFolders.h"
 
@@ -33,6 +34,11 @@ bool gpsVehicleInFolder(const GpsVehicle& vehicle, const GpsFolderWithVehicles& 
 
 // The vehicles whose name, plate, model or account label contains the query, case aside; the
 // query is lower-cased, not trimmed. An empty query keeps every vehicle.
+// The vehicles whose registration (upper case, no blanks) is the plate of a truck the dashboard
+// filters select; all of them when the filters select no truck.
+QList<GpsVehicle> filterVehiclesByDashboardTrucks(const QList<GpsVehicle>& vehicles, const QList<Truck>& trucks,
+    const QSet<QString>& selectedTruckIds);
+
 QList<GpsVehicle> filterGpsVehiclesBySearch(const QList<GpsVehicle>& vehicles, const QString& query);
 
 struct GpsFolderSection {

@@ -530,15 +530,42 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
         fail(s(kWsNoFleetTruck));
         co_return;
     }
-    m_account.invalidate(activeGeofencesProvider);
-    if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(s(kWsCreatedStart) + made->name + s(kWsCreatedEnd), MessageHost::Tone::primary, 4s);
+    createdMessage(*made);
     resetCircleDraft();
     m_open = false;
     m_tab = GeofenceWorkspaceTab::create;
     m_focused.reset();
     redraw();
     emit changed();
+}
+
+void GpsGeofenceWorkspace::createdMessage(const Geofence& made)
+{
+    m_account.invalidate(activeGeofencesProvider);
+    const AppStrings& s = AppStrings::of(this);
+    if (MessageHost* host = MessageHost::of(this))
+        host->showMessage(s(kWsCreatedStart) + made.name + s(kWsCreatedEnd), MessageHost::Tone::primary, 4s);
+}
+
+QCoro::Task<bool> GpsGeofenceWorkspace::createDashboardGeofence(Geofence geofence)
+{
+    QPointer<GpsGeofenceWorkspace> self(this);
+    std::optional<Geofence> made;
+    std::optional<QString> failure;
+    try {
+        auto creating = m_account.read(geofenceListNotifierProvider).createGeofence(std::move(geofence));
+        made = co_await std::move(creating);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return made.has_value();
+    if (failure) {
+        message(AppStrings::of(this)(kWsCreateFailed) + *failure, true);
+        co_return false;
+    }
+    createdMessage(*made);
+    co_return true;
 }
 
 } // namespace quorvane

@@ -54,6 +54,9 @@ public:
     void placeCentre(LatLng at);
     // Closes, asking first in the create tab when the draft is unsaved; true when it closed.
     QCoro::Task<bool> closeWorkspace();
+    // Stores a new geofence of the company (made here or from "Create Geofence Here" on the map)
+    // and says so; a failure is said too and answers false.
+    QCoro::Task<bool> createDashboardGeofence(Geofence geofence);
 
     bool isOpen() const { return m_open; }
     GeofenceWorkspaceTab tab() const { return m_tab; }
@@ -80,6 +83,8 @@ private:
     void syncTrucks();
     QCoro::Task<void> create();
     QCoro::Task<void> prepareTruckLinks();
+    // The map and the message after a geofence was stored.
+    void createdMessage(const Geofence& made);
 
     bool m_open = false;
     GeofenceWorkspaceTab m_tab = GeofenceWorkspaceTab::create;

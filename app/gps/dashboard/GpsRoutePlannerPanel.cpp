@@ -41,6 +41,7 @@ constexpr TextPair kMoveUp{"Move up", "Премести нагоре"};
 constexpr TextPair kMoveDown{"Move down", "Премести надолу"};
 constexpr TextPair kRemove{"Remove", "Премахни"};
 constexpr TextPair kCoordinatesHint{"Coordinates, e.g. 42.6977, 23.3219", "Координати, напр. 42.6977, 23.3219"};
+constexpr TextPair kAddressHint{"Address or coordinates", "Адрес или координати"};
 constexpr TextPair kTolls{"Toll costs", "Пътни такси"};
 constexpr TextPair kHours{"h", "ч"};
 constexpr TextPair kMinutes{"m", "мин"};
@@ -162,30 +163,64 @@ void GpsRoutePlannerPanel::stopEdited(const QString& stopId, GpsRouteStopRole ro
     // Typed coordinates place the stop; any other text leaves it without a position.
     const std::optional<TypedPoint> point = parseCoordinatesText(text);
     const std::optional<LatLng> position = point ? std::optional(LatLng{point->lat, point->lng}) : std::nullopt;
+    setStop(stopId, role, GpsPlaceChoice{text, position, std::nullopt});
+}
+
+void GpsRoutePlannerPanel::setStop(const QString& stopId, GpsRouteStopRole role, const GpsPlaceChoice& place)
+{
+    // A position out of range places nothing.
+    const std::optional<LatLng> position = place.position && place.position->isValid() ? place.position : std::nullopt;
+    const std::optional<QString> country = position ? place.countryCode : std::nullopt;
     switch (role) {
     case GpsRouteStopRole::origin:
-        m_planner.setCustomOrigin(position, text, std::nullopt);
+        m_planner.setCustomOrigin(position, place.label, country);
         break;
     case GpsRouteStopRole::destination:
-        m_planner.setDestination(position, text, std::nullopt);
+        m_planner.setDestination(position, place.label, country);
         break;
     case GpsRouteStopRole::waypoint:
-        m_planner.updateWaypoint(position, stopId, text, std::nullopt);
+        m_planner.updateWaypoint(position, stopId, place.label, country);
         break;
     }
 }
 
-QLineEdit* GpsRoutePlannerPanel::stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent)
+void GpsRoutePlannerPanel::setPlaceSearch(ProviderContainer& account, std::shared_ptr<GpsPlaceSearchFields> fields)
+{
+    m_account = &account;
+    m_places = std::move(fields);
+    rebuild();
+}
+
+QWidget* GpsRoutePlannerPanel::stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent)
 {
     const AppStrings& s = AppStrings::of(this);
-    auto* field = new QLineEdit(stop.label, parent);
+    QWidget* shown = nullptr;
+    QLineEdit* field = nullptr;
+    if (m_places && m_account) {
+        // With the address input a stop is also found by its address; a chosen place brings its
+        // position and country.
+        const GpsPlaceInput made = m_places->make(*m_account,
+            [self = QPointer(this), id = stop.id, role = stop.role](const GpsPlaceChoice& place) {
+                if (self)
+                    self->setStop(id, role, place);
+            },
+            parent);
+        shown = made.field;
+        field = made.input;
+        shown->setObjectName(key + u"-field"_s);
+        field->setText(stop.label);
+        field->setPlaceholderText(s(kAddressHint));
+    } else {
+        field = new QLineEdit(stop.label, parent);
+        field->setPlaceholderText(s(kCoordinatesHint));
+        shown = field;
+    }
     field->setObjectName(key);
-    field->setPlaceholderText(s(kCoordinatesHint));
     field->setClearButtonEnabled(true);
     connect(field, &QLineEdit::textEdited, this,
         [this, id = stop.id, role = stop.role](const QString& text) { stopEdited(id, role, text); });
     m_fields.insert(stop.id, field);
-    return field;
+    return shown;
 }
 
 void GpsRoutePlannerPanel::rebuild()

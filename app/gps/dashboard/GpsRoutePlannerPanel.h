@@ -3,10 +3,12 @@
 // The quick route planner card of the GPS dashboard: from the selected vehicle's position (or a
 // typed origin) over any stops to a destination. Every field edits the account's planner; the
 // route is calculated 450 ms after the last change of a stop once every stop has a position, or
-// at once by "Calculate". Stops take coordinates typed as text ("42.6977, 23.3219").
+// at once by "Calculate". Stops take coordinates typed as text ("42.6977, 23.3219") and, with the
+// address input registered, a chosen address.
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
+#include "gps/api/GpsPlaceSearch.h"
 #include "gps/planner/GpsRoutePlanner.h"
 #endif
 
@@ -16,6 +18,7 @@
 #include <QFrame>
 #include <QHash>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -39,6 +42,9 @@ public:
 
     // The fleet truck whose profile the route takes; none: the default truck profile.
     void setTruck(std::optional<Truck> truck);
+    // Stops found by address as well (the address input of `fields` over the account's places);
+    // without it they take typed coordinates only.
+    void setPlaceSearch(ProviderContainer& account, std::shared_ptr<GpsPlaceSearchFields> fields);
 
 signals:
     void closeRequested();
@@ -53,14 +59,17 @@ private:
     void calculateNow();
     void rebuild();
     void refreshTexts();
-    QLineEdit* stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent);
+    QWidget* stopField(const GpsRoutePlannerStop& stop, const QString& key, QWidget* parent);
     void stopEdited(const QString& stopId, GpsRouteStopRole role, const QString& text);
+    void setStop(const QString& stopId, GpsRouteStopRole role, const GpsPlaceChoice& place);
     QString structureKey() const;
     // The language and theme colours the card was made in.
     QString lookKey() const;
 
     GpsRoutePlannerController& m_planner;
     Clock& m_clock;
+    ProviderContainer* m_account = nullptr;
+    std::shared_ptr<GpsPlaceSearchFields> m_places;
     int m_listener = 0;
     std::optional<Truck> m_truck;
     std::optional<QString> m_signature;

@@ -96,8 +96,11 @@ LiveFleetMapView::LiveFleetMapView(LiveFleetMap::Dependencies dependencies, QWid
         [this](const GpsVehicle& vehicle) { emit vehicleTapped(gpsVehicleKey(vehicle)); });
     connect(&m_live->bridge(), &LiveMapBridge::noticeRequested, this, &LiveFleetMapView::noticeRequested);
     connect(&m_live->bridge(), &LiveMapBridge::mapTapped, this, &LiveFleetMapView::mapTapped);
-    // A tapped geofence is always the screen's; a tap on the map only while it drafts one.
+    connect(&m_live->bridge(), &LiveMapBridge::createGeofenceRequested, this, &LiveFleetMapView::createGeofenceRequested);
+    // A tapped geofence is always the screen's; a tap on the map only while it drafts one; a right
+    // click offers a new geofence at its point.
     m_configuration.handlesGeofenceSelection = true;
+    m_configuration.createsGeofences = true;
     m_live->setConfiguration(m_configuration);
     connect(&m_live->bridge(), &LiveMapBridge::geofenceSelected, this, &LiveFleetMapView::geofenceTapped);
 
@@ -229,6 +232,16 @@ void LiveFleetMapView::setQuickPlanRoute(std::optional<QList<LatLng>> points, st
 {
     m_configuration.quickPlanRoutePoints = std::move(points);
     m_configuration.quickPlanWaypoints = std::move(waypoints);
+    m_live->setConfiguration(m_configuration);
+}
+
+void LiveFleetMapView::setTrail(std::optional<QList<GpsHistoryPoint>> points)
+{
+    const bool show = points.has_value();
+    if (m_configuration.showTrail == show && m_configuration.trailPoints == points)
+        return;
+    m_configuration.showTrail = show;
+    m_configuration.trailPoints = std::move(points);
     m_live->setConfiguration(m_configuration);
 }
 

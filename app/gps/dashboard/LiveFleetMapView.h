@@ -50,6 +50,8 @@ public:
     void setTakesTaps(bool on);
     // The quick planner's route and its stops; none clears it.
     void setQuickPlanRoute(std::optional<QList<LatLng>> points, std::optional<QList<MapRouteWaypoint>> waypoints);
+    // The selected vehicle's track of today; none takes it off the map.
+    void setTrail(std::optional<QList<GpsHistoryPoint>> points);
     // `full`: the legend and actions card and the layer buttons row; `compactControlsOnly`: one
     // card of controls (with the legend only when `wideControls`).
     void setHeaderMode(GpsMapHeaderMode mode, bool wideControls = false);
@@ -61,6 +63,8 @@ Q_SIGNALS:
     void vehicleTapped(const QString& key);
     void mapTapped(quorvane::LatLng at);
     void geofenceTapped(const QString& geofenceId);
+    // "Create Geofence Here": a right click on the map at `at`.
+    void createGeofenceRequested(quorvane::LatLng at);
     // A short hint or failure of the map for the screen's floating message.
     void noticeRequested(const QString& text);
 

@@ -166,6 +166,17 @@ QCoro::Task<QList<TripGeofenceLink>> TripGeofenceLinkRepository::fetchTripLinks(
     co_return linksFrom(rows);
 }
 
+QCoro::Task<QList<TripGeofenceLink>> TripGeofenceLinkRepository::fetchLinksOfTrips(QStringList tripIds)
+{
+    if (tripIds.isEmpty())
+        co_return QList<TripGeofenceLink>();
+    QList<RestValue> ids;
+    for (const QString& id : std::as_const(tripIds))
+        ids.append(id);
+    const Json rows = co_await m_client.from(kLinks).select(u"*"_s).in(u"trip_id"_s, ids).execute();
+    co_return linksFrom(rows);
+}
+
 QCoro::Task<int> TripGeofenceLinkRepository::deactivateLinks(QString tripId, std::optional<int> stopIndex)
 {
     Json arguments = Json::object();

@@ -61,6 +61,8 @@ public:
     explicit TripGeofenceLinkRepository(BackendClient& client) : m_client(client) {}
 
     QCoro::Task<QList<TripGeofenceLink>> fetchTripLinks(QString tripId);
+    // The links of these work orders (none asked for none).
+    QCoro::Task<QList<TripGeofenceLink>> fetchLinksOfTrips(QStringList tripIds);
     // Switches off the active links (of one stop when given) and their geofences together; the
     // number of links switched off.
     QCoro::Task<int> deactivateLinks(QString tripId, std::optional<int> stopIndex);

@@ -1,5 +1,7 @@
 #include "gps/links/GpsActiveOrders.h"
 
+#include "gps/geofences/TripArrivalGeofences.h"
+
 #include "gps/geofences/TripArrivalSync.h"
 
 #include "core/auth/AuthProviders.h"
@@ -186,6 +188,22 @@ QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& cli
     if (identity.isEmpty())
         co_return std::nullopt;
     co_return identity;
+}
+
+QCoro::Task<QList<TripGeofenceEntry>> activeTripGeofenceEntries(BackendClient& client, QList<Trip> trips)
+{
+    QStringList ids;
+    for (const Trip& trip : std::as_const(trips))
+        if (!trip.id.isEmpty())
+            ids.append(trip.id);
+    QList<TripGeofenceEntry> entries;
+    if (ids.isEmpty())
+        co_return entries;
+    TripGeofenceLinkRepository links(client);
+    auto reading = links.fetchLinksOfTrips(ids);
+    for (const TripGeofenceLink& link : co_await std::move(reading))
+        entries.append(TripGeofenceEntry{link.tripId, link.activityIndex, link.triggeredAt});
+    co_return entries;
 }
 
 namespace {

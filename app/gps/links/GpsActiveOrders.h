@@ -57,6 +57,9 @@ QList<Trip> orderActiveOrderCandidates(QList<Trip> candidates, const QList<TripG
 QCoro::Task<std::optional<QString>> resolveGpsVehicleIdentity(BackendClient& client, QList<GpsAccount> accounts,
     QList<GeofenceAccount> logins, GpsVehicle vehicle);
 
+// The arrival geofence links of these work orders (trip_geofence_links) as entries.
+QCoro::Task<QList<TripGeofenceEntry>> activeTripGeofenceEntries(BackendClient& client, QList<Trip> trips);
+
 // The vehicle's candidates among the company's active work orders, best first.
 class GpsVehicleOrderCandidates {
 public:

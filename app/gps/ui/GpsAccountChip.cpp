@@ -11,6 +11,7 @@
 #include "gps/ui/GpsUiTexts.h"
 
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QCursor>
 #include <QEvent>
 #include <QPointer>
@@ -23,6 +24,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kChipLabelWidth = 100;
+constexpr int kHeaderChipWidth = 180;
+constexpr TextPair kAccountsTip{"GPS accounts", "GPS акаунти"};
 
 } // namespace
 
@@ -108,6 +111,78 @@ void GpsAccountChip::refresh()
     setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 4px 10px; }"_s
                       .arg(cssColor(colour), background, border));
     m_refreshing = false;
+}
+
+GpsStatusPill::GpsStatusPill(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setObjectName(u"gps-status-pill"_s);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setAlignment(Qt::AlignCenter);
+    restyle();
+}
+
+void GpsStatusPill::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (!m_restyling && event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void GpsStatusPill::restyle()
+{
+    m_restyling = true;
+    const AppTheme& theme = themeOf(this);
+    const int height = fontMetrics().height() + 8;
+    setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; padding: 2px 8px; }"_s.arg(
+        cssColor(theme.scheme.onSurface), cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)).arg(height / 2));
+    m_restyling = false;
+}
+
+GpsAccountsChip::GpsAccountsChip(QList<GpsAccount> accounts, SetEnabled setEnabled, QWidget* parent)
+    : QPushButton(parent), m_accounts(std::move(accounts))
+{
+    setObjectName(u"gps-accounts-chip"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; }"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    if (!m_accounts.isEmpty()) {
+        const GpsAccount first = m_accounts.first();
+        auto* chip = new GpsAccountChip(first, [setEnabled, id = first.id](bool enabled) { return setEnabled(id, enabled); }, this);
+        chip->setMaximumWidth(kHeaderChipWidth);
+        row->addWidget(chip);
+    }
+    if (m_accounts.size() >= 2) {
+        auto* more = new GpsStatusPill(u"+"_s + QString::number(m_accounts.size() - 1), this);
+        more->setObjectName(u"gps-accounts-chip-more"_s);
+        // A click on the pill is the entry's.
+        more->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(more);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    retranslate();
+}
+
+QSize GpsAccountsChip::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+}
+
+void GpsAccountsChip::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void GpsAccountsChip::retranslate()
+{
+    const QString tip = AppStrings::of(this)(kAccountsTip);
+    setToolTip(tip);
+    setAccessibleName(tip);
 }
 
 } // namespace quorvane

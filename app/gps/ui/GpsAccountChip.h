@@ -8,6 +8,8 @@
 #endif
 
 #include <QColor>
+#include <QLabel>
+#include <QList>
 #include <QPushButton>
 
 #include <functional>
@@ -47,6 +49,45 @@ private:
     GpsAccount m_account;
     EnabledChanged m_onEnabledChanged;
     bool m_refreshing = false;
+};
+
+// A neutral pill (fully rounded ends, the surface colour, a 1 px divider border) with one line of
+// plain text, for short labels laid over other content.
+class GpsStatusPill : public QLabel {
+    Q_OBJECT
+public:
+    explicit GpsStatusPill(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    bool m_restyling = false;
+};
+
+// The accounts entry of the GPS dashboard's header: the chip of the first account (at most 180 px
+// wide, its enable menu changing that account) and, with more accounts, a pill with "+" and their
+// number. A click beside the account chip asks for the accounts dialog.
+class GpsAccountsChip : public QPushButton {
+    Q_OBJECT
+public:
+    using SetEnabled = std::function<QCoro::Task<void>(QString accountId, bool enabled)>;
+
+    GpsAccountsChip(QList<GpsAccount> accounts, SetEnabled setEnabled, QWidget* parent = nullptr);
+
+    const QList<GpsAccount>& accounts() const { return m_accounts; }
+    // As large as the chip and the pill it holds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QList<GpsAccount> m_accounts;
 };
 
 } // namespace quorvane

@@ -610,18 +610,35 @@ private:
 
 } // namespace
 
-QCoro::Task<void> showGpsFleetMatchReview(QWidget* context, ProviderContainer& account)
+namespace {
+
+QList<Truck> fleetTrucksOf(ProviderContainer& account)
 {
     QList<Truck> trucks;
     if (const QList<Truck>* loaded = account.read(fleetTrucksStreamProvider).valueOrNull())
         for (const Truck& truck : *loaded)
             if (isTruck(truck))
                 trucks.append(truck);
+    return trucks;
+}
+
+} // namespace
+
+QList<GpsFleetMatchSuggestion> pendingGpsFleetMatches(ProviderContainer& account)
+{
     QList<GpsFleetMatchSuggestion> suggestions;
     for (const GpsFleetMatchSuggestion& suggestion : buildGpsFleetMatchSuggestions(account.read(gpsBackendAccountIdsProvider),
-             trucks, account.read(gpsLiveStateProvider).vehicles, loadedListOrEmpty(account.read(truckProviderLinksProvider))))
+             fleetTrucksOf(account), account.read(gpsLiveStateProvider).vehicles,
+             loadedListOrEmpty(account.read(truckProviderLinksProvider))))
         if (suggestion.type != GpsFleetMatchSuggestionType::unmatched)
             suggestions.append(suggestion);
+    return suggestions;
+}
+
+QCoro::Task<void> showGpsFleetMatchReview(QWidget* context, ProviderContainer& account)
+{
+    const QList<Truck> trucks = fleetTrucksOf(account);
+    const QList<GpsFleetMatchSuggestion> suggestions = pendingGpsFleetMatches(account);
     AccountReviewActions actions(account, trucks);
     auto* dialog = new GpsFleetMatchReviewDialog(suggestions, trucks, actions, context);
     auto opening = openAndAwait(dialog);

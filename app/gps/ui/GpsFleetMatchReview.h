@@ -136,4 +136,8 @@ QCoro::Task<std::optional<Truck>> showTruckChooser(QWidget* context, QList<Truck
 // (an existing truck of the same plate is reused) and are linked to it.
 QCoro::Task<void> showGpsFleetMatchReview(QWidget* context, ProviderContainer& account);
 
+// The exact and fuzzy suggestions of the account's live vehicles, trucks and links: what the
+// review lists and the GPS dashboard's header counts.
+QList<GpsFleetMatchSuggestion> pendingGpsFleetMatches(ProviderContainer& account);
+
 } // namespace quorvane

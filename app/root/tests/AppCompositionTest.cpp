@@ -9,6 +9,7 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/NavigationModel.h"
 #include "finance/api/EurowagImport.h"
+#include "gps/api/GpsPlaceSearch.h"
 #include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
 #include "insights/InsightsModule.h"
@@ -378,6 +379,7 @@ TEST(AppMeetingPoints, TheWorkOrderScreensGetEveryPartItsAreaOffers)
         {"driver views (people)", offered(workOrderDriverViewsPoint)},
         {"attach files dialog (documents ui)", offered(attachFilesDialogsPoint)},
         {"order-table imports (tariffs ui)", offered(workOrderTariffImportsPoint)},
+        {"GPS planner address input (work orders ui)", offered(gpsPlaceSearchFieldsPoint)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.offered) << c.point;

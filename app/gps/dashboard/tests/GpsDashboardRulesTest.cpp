@@ -45,6 +45,31 @@ QStringList ids(const QList<GpsVehicle>& vehicles)
     return out;
 }
 
+TEST(GpsDashboardRules, TheDashboardFiltersTrucksKeepTheVehiclesOfTheirPlates)
+{
+    const QList<GpsVehicle> vehicles{vehicle(u"1"_s, u"A"_s, u"ca 1234 ab"_s), vehicle(u"2"_s, u"B"_s, u"CB5678KX"_s),
+        vehicle(u"3"_s, u"C"_s, QString())};
+    Truck first;
+    first.id = u"t1"_s;
+    first.plateNumber = u"CA1234AB"_s;
+    Truck second;
+    second.id = u"t2"_s;
+    second.plateNumber = u"CB 5678 KX"_s;
+    const QList<Truck> trucks{first, second};
+    const struct {
+        const char* name;
+        QSet<QString> selected;
+        QStringList expected;
+    } cases[] = {
+        {"no truck selected: all", {}, {u"1@a1"_s, u"2@a1"_s, u"3@a1"_s}},
+        {"plates compared in upper case without blanks", {u"t1"_s}, {u"1@a1"_s}},
+        {"two trucks", {u"t1"_s, u"t2"_s}, {u"1@a1"_s, u"2@a1"_s}},
+        {"a truck that is gone keeps nothing", {u"t9"_s}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(filterVehiclesByDashboardTrucks(vehicles, trucks, c.selected)), c.expected) << c.name;
+}
+
 TEST(GpsDashboardRules, OneVehiclePerPlateByTheRulesInOrder)
 {
     GpsVehicle a = vehicle(u"1"_s, u"Truck"_s, u"CA 1234 AB"_s);

@@ -21,12 +21,18 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "partners/api/PlacesProviders.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/maps/ui/LiveFleetMap.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/ui/DashboardFiltersButton.h"
+#include "gps/ui/GpsAccountChip.h"
 #include "gps/ui/GpsVehiclePicker.h"
 #include "gps/ui/history/GpsHistoryScreen.h"
 #include "gps/GpsModule.h"
 #include "gps/accounts/GpsVehicleMerge.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "gps/dashboard/GpsCompactVehicleSheet.h"
@@ -36,6 +42,7 @@
 #include "gps/dashboard/GpsGeofenceWorkspace.h"
 #include "gps/dashboard/GpsVehicleFolderPanel.h"
 #include "gps/dashboard/LiveFleetMapView.h"
+#include "gps/geofences/ui/CreateGeofenceHereDialog.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/history/screen/GpsDaySummary.h"
 #include "settings/prefs/LocalPreference.h"
@@ -53,9 +60,12 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "routing/api/RoutingServiceSettings.h"
+#include "work_orders/ui/GpsPlannerAddressInput.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,6 +74,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -86,6 +97,9 @@ struct Owner {
     // The planner's routes.
     testing::FakeHttpServer routing;
     testing::PtvRoutingFake ptv{routing};
+    // The place search behind the planner's address input.
+    testing::FakeHttpServer places;
+    testing::PlacesFake placesFake{places};
     testing::AccountSeed seed;
     QString company = seed.createCompany(u"GPS dashboard"_s);
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -105,6 +119,7 @@ struct Owner {
     {
         registerGpsModule(modules);
         registerGpsDashboardModule(modules);
+        registerGpsPlannerAddressInput(modules);
         std::vector<ProviderOverride> overrides = modules.appOverrides();
         overrides.push_back(overrideBackendClient(*client));
         overrides.push_back(encryption.override());
@@ -115,6 +130,10 @@ struct Owner {
         routes.ptvHost = ptv.host();
         routes.ptvKey = QString::fromLatin1(testing::PtvRoutingFake::kKey);
         overrides.push_back(routingServiceSettingsProvider.overrideWithValue(routes));
+        // The address input's saved addresses of the customers.
+        overrides.push_back(overrideCustomersRepository());
+        overrides.push_back(placesSettingsProvider.overrideWithValue(
+            PlacesSettings{places.baseUrl(), QString::fromLatin1(testing::PlacesFake::kKey)}));
         overrides.push_back(gpsServiceSettingsProvider.overrideWithValue(
             GpsServiceSettings{providers.range.host(), std::nullopt, providers.advance.host(), std::nullopt}));
         app = std::make_unique<ProviderContainer>(std::move(overrides), testing::systemClock());
@@ -261,6 +280,14 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->width(), 580);
     EXPECT_EQ(details->geometry().right(), area->width() - 13);
     EXPECT_EQ(details->input().vehicle.name, findGpsVehicleByKey(owner.controller().data()->vehicles, key)->name);
+    // Today's figures from the provider's track of the day: its odometer distance on the panel,
+    // the track itself on the map with its note.
+    ASSERT_TRUE(testing::eventually([&] { return details->input().distanceTodayKm.has_value(); }, 20000));
+    EXPECT_GT(*details->input().distanceTodayKm, 0);
+    auto* live = testing::child<LiveFleetMap>(page, "live-fleet-map");
+    EXPECT_TRUE(live->bridge().configuration().showTrail);
+    EXPECT_FALSE(live->bridge().configuration().trailPoints->isEmpty());
+    EXPECT_TRUE(testing::eventually([&] { return testing::child(page, "gps-today-trail-note")->isVisible(); }, 10000));
     // "Vehicle Details" opens the telemetry dialog of the selected vehicle.
     QAction* more = details->findChild<QAction*>(u"gps-inspector-more-details"_s);
     ASSERT_NE(more, nullptr);
@@ -335,8 +362,19 @@ TEST(GpsDashboardPage, ShowsTheLiveVehiclesSelectsOneAndPausesResumesAndRefreshe
     EXPECT_EQ(details->geometry().bottom(), testing::child(page, "gpsMapArea")->height() - 1);
     resizeTo(owner, page, 1201);
     EXPECT_TRUE(testing::child(page, "gpsDashboardWide")->isVisible());
+    resizeTo(owner, page, 1449);
+    EXPECT_FALSE(testing::child(page, "gps-accounts-chip")->isVisible());
     resizeTo(owner, page, 1450);
     EXPECT_TRUE(testing::child(page, "gpsDashboardTitle")->isVisible());
+    // From 1450 px the accounts are the chip of the first one (one account: no "+n" pill).
+    auto* accountsChip = testing::child<GpsAccountsChip>(page, "gps-accounts-chip");
+    EXPECT_TRUE(accountsChip->isVisible());
+    EXPECT_FALSE(testing::child(page, "gps-manage-connections")->isVisible());
+    EXPECT_EQ(accountsChip->toolTip(), u"GPS accounts"_s);
+    EXPECT_EQ(accountsChip->findChild<QWidget*>(u"gps-accounts-chip-more"_s), nullptr);
+    ASSERT_NE(accountsChip->findChild<GpsAccountChip*>(), nullptr);
+    EXPECT_EQ(accountsChip->findChild<GpsAccountChip*>()->text(), u"Main fleet"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-header-1450"_s);
     resizeTo(owner, page, 600);
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::North);
     resizeTo(owner, page, 599);
@@ -722,6 +760,34 @@ TEST(GpsDashboardPage, ThePlannerCalculatesAfterTheLastStopEditReversesAndClears
     QTest::qWait(700);
     EXPECT_EQ(owner.ptv.requestLog().size(), asked + 2);
 
+    // An address chosen from the place search places the destination with its country, and the
+    // route is calculated again.
+    owner.window->activateWindow();
+    destination->setFocus();
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Vitosha"_s);
+    auto* addressField = testing::child<AddressSearchField>(panel, "gps-route-destination-field");
+    SuggestionOverlay* suggestions = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        suggestions = addressField->overlay();
+        return suggestions && addressField->isOverlayShown() && !suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).isEmpty();
+    }, 10000));
+    QWidget* place = suggestions->findChildren<QWidget*>(u"placeSuggestion"_s).first();
+    QTest::mouseClick(place, Qt::LeftButton, Qt::NoModifier, place->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().destination.position.has_value(); }, 10000));
+    EXPECT_DOUBLE_EQ(planner.state().destination.position->latitude, 42.6951);
+    EXPECT_EQ(planner.state().destination.countryCode, u"BG"_s);
+    EXPECT_EQ(destination->text(), planner.state().destination.label);
+    ASSERT_TRUE(testing::eventually([&] { return planner.state().result.has_value(); }, 10000)) << "the route to the address";
+    EXPECT_EQ(owner.ptv.requestLog().size(), asked + 3);
+    // (A new theme or language makes the card anew: its fields are looked up again afterwards.)
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-route-planner-address"_s);
+    destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    EXPECT_EQ(planner.state().destination.label, destination->text());
+    destination->selectAll();
+    QTest::keyClicks(destination, u"Varna port"_s);
+    EXPECT_FALSE(planner.state().destination.position.has_value());
+
     // "Create Geofence" of the panel's menu opens the geofence workspace for this vehicle alone;
     // Escape closes the workspace first.
     QAction* createGeofence = details->findChild<QAction*>(u"gps-inspector-more-create-geofence"_s);
@@ -983,6 +1049,18 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
     EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
     testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-selected-eta"_s);
+    EXPECT_FALSE(details->input().activeOrder->inferred);
+    // The truck entered the unloading stop's arrival geofence and the stop is not confirmed yet:
+    // the work order's stage is inferred from it (the links are read again within 60 s).
+    const QString geofence = *owner.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) "
+                                               u"values ($1, 'Plovdiv arrival', 'circle', '[{\"lat\": 42.1354, \"lng\": 24.7453}]', 1000) "
+                                               u"returning id::text"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.seed.exec(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, truck_id, activity_type, "
+                    u"activity_index, is_active, triggered_at) values ($1, $2, $3, $4, 'unloading', 1, true, now())"_s,
+        Json::array({owner.company.toStdString(), trip.toStdString(), geofence.toStdString(), truck.toStdString()}));
+    owner.account->invalidate(activeTripGeofenceLinksProvider(trip));
+    ASSERT_TRUE(testing::eventually([&] { return details->input().activeOrder && details->input().activeOrder->inferred; }, 20000));
     // Narrower, the prediction is still followed but not shown.
     resizeTo(owner, page, 1000);
     EXPECT_FALSE(details->input().showEta);
@@ -1002,6 +1080,83 @@ TEST(GpsDashboardPage, TheMapShowsTheCompanysActiveGeofences)
     ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
     EXPECT_EQ(bridge.configuration().geofences[0].name, u"Sofia depot"_s);
     ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+}
+
+// A fleet truck with the plate of a live vehicle and no link waits for the match review: the
+// header shows the review with the number of suggestions and opens it; linked, it goes.
+TEST(GpsDashboardPage, TheHeaderCountsTheMatchSuggestionsAndOpensTheirReview)
+{
+    Owner owner;
+    owner.seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CA1234AB', 'truck')"_s,
+        Json::array({owner.company.toStdString()}));
+    owner.account->invalidate(fleetTrucksStreamProvider);
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* review = testing::child<QToolButton>(page, "gps-review-matches");
+    ASSERT_TRUE(testing::eventually([&] { return review->isVisible(); }, 20000));
+    EXPECT_EQ(review->text(), u"1"_s);
+    EXPECT_EQ(review->toolTip(), u"Review GPS to Fleet matches"_s);
+    testing::click(review);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        return (dialog = owner.window->findChild<QWidget*>(u"gpsFleetMatchReviewDialog"_s)) && dialog->isVisible();
+    }));
+    static_cast<QDialog*>(dialog)->reject();
+    ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }));
+
+    // The vehicle filter: the truck ticked in the filters sheet keeps its vehicle alone; untick, both.
+    auto* filter = testing::child<DashboardFiltersButton>(page, "gpsVehicleFilterButton");
+    const int groupsBefore = filter->badgeCount();
+    testing::click(filter);
+    QListWidget* trucks = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s)) && trucks->isVisible(); }));
+    ASSERT_EQ(trucks->count(), 1);
+    EXPECT_EQ(trucks->item(0)->text(), u"CA1234AB"_s);
+    trucks->item(0)->setCheckState(Qt::Checked);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-vehicle-filter"_s);
+    trucks = owner.window->findChild<QListWidget*>(u"gpsFilterTrucks"_s);
+    testing::click(testing::child<QPushButton>(owner.window.get(), "dashboardFiltersApply"));
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 1; }));
+    EXPECT_EQ(filter->badgeCount(), groupsBefore + 1) << "the truck selection counts as one group";
+    EXPECT_EQ(rowNames(page, u"gps-folder-unassigned"_s), QStringList{u"CA1234AB"_s});
+    owner.account->read(dashboardFiltersProvider).setTruckIds({});
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }));
+}
+
+// "Create Geofence Here": a right click on the dashboard's map asks a name and a radius, stores a
+// circle at the clicked point for every truck, says so and draws it; Cancel stores nothing.
+TEST(GpsDashboardPage, ARightClickOnTheMapCreatesANamedCircleThere)
+{
+    Owner owner;
+    QWidget* page = owner.open(u"/gps/dashboard"_s);
+    ASSERT_TRUE(testing::eventually([&] { return visibleRows(page, u"gps-folder-unassigned"_s).size() == 2; }, 20000));
+    auto* map = testing::child<TileMapWidget>(page, "gpsLiveMap");
+    LiveMapBridge& bridge = testing::child<LiveFleetMap>(page, "live-fleet-map")->bridge();
+    const auto card = [&] { return owner.window->findChild<CreateGeofenceHereDialog*>(u"geofence-create-here-dialog"_s); };
+    const auto stored = [&] {
+        return owner.seed.value(u"select count(*) from public.geofences where company_id = $1"_s,
+            Json::array({owner.company.toStdString()}));
+    };
+
+    QTest::mouseClick(map, Qt::RightButton, {}, map->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return card() && card()->isVisible(); }));
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-cancel"));
+    ASSERT_TRUE(testing::eventually([&] { return !card() || !card()->isVisible(); }));
+    EXPECT_EQ(stored(), u"0"_s);
+
+    QTest::mouseClick(map, Qt::RightButton, {}, map->rect().center());
+    ASSERT_TRUE(testing::eventually([&] { return card() && card()->isVisible(); }));
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-radius-1"));
+    QTest::keyClicks(testing::child<QLineEdit>(card(), "geofence-create-here-name"), u"Plovdiv yard"_s);
+    testing::saveThemedPictures(owner.window.get(), u"gps-dashboard-create-geofence-here"_s);
+    testing::click(testing::child<QPushButton>(card(), "geofence-create-here-create"));
+    ASSERT_TRUE(testing::eventually([&] { return bridge.configuration().geofences.size() == 1; }, 20000));
+    const Geofence made = bridge.configuration().geofences[0];
+    EXPECT_EQ(made.name, u"Plovdiv yard"_s);
+    EXPECT_EQ(made.radius, 1000);
+    EXPECT_TRUE(made.assignedTruckIds.isEmpty());
+    EXPECT_EQ(owner.messages->currentText(), u"Geofence \"Plovdiv yard\" created"_s);
+    EXPECT_EQ(stored(), u"1"_s);
 }
 
 // Without a selected vehicle the planner opens over the map from its card, with a typed origin.
