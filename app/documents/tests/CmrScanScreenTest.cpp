@@ -164,12 +164,26 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     ASSERT_DOUBLE_EQ(canvas->scale(), 2.0);
     ScanCornerHandle* first = canvas->handle(0);
     const QPoint start = first->rect().center();
+    const QPoint panned = canvas->panOffset();
     QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
     QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(10, 0)), first->mapToGlobal(QPointF(start + QPoint(10, 0))), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(first, &move);
     QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 0));
     EXPECT_NEAR(handed->topLeft.x, 0.1 + 5.0 / 400, 1e-9);
+    EXPECT_EQ(canvas->panOffset(), panned) << "a held handle does not pan the view";
+
+    // A drag on the page itself pans the zoomed view and moves no corner.
+    auto* surface = child<QWidget>(canvas, "scanCornerSurface");
+    const QPoint middle = surface->rect().center();
+    handed.reset();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent pan(QEvent::MouseMove, QPointF(middle - QPoint(30, 20)), surface->mapToGlobal(QPointF(middle - QPoint(30, 20))), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &pan);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, middle - QPoint(30, 20));
+    EXPECT_EQ(canvas->panOffset(), panned + QPoint(30, 20));
+    EXPECT_FALSE(handed.has_value());
 
     // A busy page: the handles ignore the keys.
     canvas->setInteractive(false);

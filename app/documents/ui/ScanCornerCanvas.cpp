@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -47,15 +48,49 @@ CornerCanvasLayout cornerCanvasLayout(int pageWidth, int pageHeight, QSize space
     return {image, image + QSize(2 * kCanvasMargin, 2 * kCanvasMargin)};
 }
 
-// The page drawn into its area with the outline and the shade outside it.
+// The page drawn into its area with the outline and the shade outside it. A drag on it (not on a
+// handle, which takes its own presses) pans the zoomed view.
 class ScanCornerSurface : public QWidget {
 public:
     explicit ScanCornerSurface(ScanCornerCanvas* canvas) : QWidget(nullptr), m_canvas(canvas)
     {
         setObjectName(u"scanCornerSurface"_s);
+        setCursor(Qt::OpenHandCursor);
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        m_panning = true;
+        m_last = event->globalPosition();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_panning) {
+            QWidget::mouseMoveEvent(event);
+            return;
+        }
+        const QPointF now = event->globalPosition();
+        const QPointF delta = now - m_last;
+        m_last = now;
+        m_canvas->panBy(delta);
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        m_panning = false;
+        setCursor(Qt::OpenHandCursor);
+        QWidget::mouseReleaseEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -88,6 +123,8 @@ protected:
 
 private:
     ScanCornerCanvas* m_canvas;
+    QPointF m_last;
+    bool m_panning = false;
 };
 
 ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, int pageHeight, QWidget* parent)
@@ -143,6 +180,21 @@ void ScanCornerCanvas::zoomBy(double factor)
 {
     m_scale = std::clamp(m_scale * factor, kCanvasMinScale, kCanvasMaxScale);
     relayout();
+}
+
+QPoint ScanCornerCanvas::panOffset() const
+{
+    return {m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value()};
+}
+
+void ScanCornerCanvas::panBy(QPointF delta)
+{
+    // The content follows the pointer: dragging to the right shows what lies further left.
+    m_panRemainder += delta;
+    const QPoint whole = m_panRemainder.toPoint();
+    m_panRemainder -= whole;
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() - whole.x());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() - whole.y());
 }
 
 void ScanCornerCanvas::zoomToFit()

@@ -7,6 +7,8 @@
 #include "documents/scan/DocumentQuad.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QWidget>
 
@@ -40,6 +42,9 @@ public:
     double scale() const { return m_scale; }
     void zoomBy(double factor);
     void zoomToFit();
+    // Where the zoomed view is scrolled to, and a pan by a pointer movement in screen pixels.
+    QPoint panOffset() const;
+    void panBy(QPointF delta);
     // The handle of corner `index` (0 top-left … 3 bottom-left).
     ScanCornerHandle* handle(int index) const;
 
@@ -63,6 +68,7 @@ private:
     int m_pageHeight;
     DocumentQuad m_quad;
     double m_scale = 1;
+    QPointF m_panRemainder;
     bool m_enabled = true;
     CornerCanvasLayout m_layout;
     QScrollArea* m_view = nullptr;
