@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,34 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     EXPECT_EQ(child<QLabel>(editor, "scanCropPreview")->text(),
         u"Move the corners into a valid four-sided shape to preview the result."_s);
     screen->notifier().resetSelectedCrop();
+    // The cropped page zooms with the wheel from 1 to 4 times about the pointer and pans while zoomed.
+    auto* preview = child<ScanCropPreview>(editor, "scanCropPreview");
+    EXPECT_TRUE(preview->text().isEmpty());
+    const QPointF centre = QRectF(preview->rect()).center();
+    const auto wheel = [&](int steps) {
+        QWheelEvent event(centre, preview->mapToGlobal(centre), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(preview, &event);
+    };
+    for (int i = 0; i < 8; ++i)
+        wheel(1);
+    EXPECT_DOUBLE_EQ(preview->scale(), 4.0);
+    EXPECT_NEAR(preview->offset().x(), -3 * centre.x(), 1e-6) << "the point under the pointer stays";
+    const auto drag = [&](QPoint by) {
+        const QPoint from = preview->rect().center();
+        QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), preview->mapToGlobal(QPointF(from + by)), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(preview, &move);
+        QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, from + by);
+    };
+    const QPointF before = preview->offset();
+    drag(QPoint(20, 10));
+    EXPECT_EQ(preview->offset(), before + QPointF(20, 10));
+    drag(QPoint(100000, 100000));
+    EXPECT_EQ(preview->offset(), QPointF(0, 0)) << "the page's corner stops at the view's";
+    for (int i = 0; i < 8; ++i)
+        wheel(-1);
+    EXPECT_DOUBLE_EQ(preview->scale(), 1.0);
     child<QPushButton>(editor, "scanConfirmPage")->click();
     child<QPushButton>(editor, "scanConfirmPage")->click();
     EXPECT_EQ(statusText(), u"All pages are confirmed. The PDF is ready."_s);
