@@ -484,6 +484,13 @@ TEST_F(CmrScanScreenTest, Pictures)
         shoot(u"cmr-scan-preview-"_s);
         child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
         shoot(u"cmr-scan-corners-"_s);
+        for (int i = 0; i < 3; ++i)
+            child<QToolButton>(screen->editor()->canvas(), "scanZoomIn")->click();
+        shoot(u"cmr-scan-corners-zoomed-"_s);
+        child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
+        auto* preview = child<ScanCropPreview>(screen->editor(), "scanCropPreview");
+        preview->zoomBy(2.5, QRectF(preview->rect()).center());
+        shoot(u"cmr-scan-preview-zoomed-"_s);
         screen->notifier().selectPage(screen->notifier().state().pages[1].id);
         shoot(u"cmr-scan-error-page-"_s);
         // A save that fails: the banner above the pages.
