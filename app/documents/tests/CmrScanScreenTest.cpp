@@ -185,6 +185,13 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, middle - QPoint(30, 20));
     EXPECT_EQ(canvas->panOffset(), panned + QPoint(30, 20));
     EXPECT_FALSE(handed.has_value());
+    // At scale 1 the canvas pans at most 48 px past its edges.
+    child<QToolButton>(canvas, "scanZoomReset")->click();
+    EXPECT_EQ(canvas->panOffset(), QPoint(48, 48));
+    canvas->panBy(QPointF(500, 500));
+    EXPECT_EQ(canvas->panOffset(), QPoint(0, 0));
+    canvas->panBy(QPointF(-500, -500));
+    EXPECT_EQ(canvas->panOffset(), QPoint(96, 96));
 
     // A busy page: the handles ignore the keys.
     canvas->setInteractive(false);

@@ -42,7 +42,8 @@ public:
     double scale() const { return m_scale; }
     void zoomBy(double factor);
     void zoomToFit();
-    // Where the zoomed view is scrolled to, and a pan by a pointer movement in screen pixels.
+    // Where the zoomed view is scrolled to (48 each way when centred at scale 1: it pans 48 px past
+    // the canvas's edges), and a pan by a pointer movement in screen pixels.
     QPoint panOffset() const;
     void panBy(QPointF delta);
     // The handle of corner `index` (0 top-left … 3 bottom-left).
@@ -59,6 +60,7 @@ private:
     friend class ScanCornerHandle;
     friend class ScanCornerSurface;
     void relayout();
+    void centreView();
     void placeHandles();
     void moveCorner(int index, double dxCanvas, double dyCanvas);
     void restyle();
@@ -69,6 +71,9 @@ private:
     DocumentQuad m_quad;
     double m_scale = 1;
     QPointF m_panRemainder;
+    // Where the canvas's top-left lies on the panned surface.
+    QPointF m_origin;
+    bool m_centred = false;
     bool m_enabled = true;
     CornerCanvasLayout m_layout;
     QScrollArea* m_view = nullptr;
