@@ -22,7 +22,11 @@ using QuadScorer = std::function<QuadCandidate(const CvContours& contours, int m
 using QuadVerifier = std::function<bool(const DocumentQuad& quad)>;
 using ScoredQuadVerifier = std::function<bool(const DocumentQuad& quad, double score)>;
 
-QuadCandidate scoreCvContourQuads(const CvContours& contours, int height, int width, int margin = 0, double maxAreaFraction = 0.97);
+// The best four-cornered outline among the outer contours of a mask of `width` × `height` that was
+// padded by `margin` px: contours covering 0.12 to `maxAreaFraction` of the image, simplified to a
+// convex four-point polygon, scored 0.68 × min(1, area / 0.75) + 0.32 × rightAngleScore; among
+// equal scores the first contour's.
+QuadCandidate scoreContourQuads(const CvContours& contours, int height, int width, int margin = 0, double maxAreaFraction = 0.97);
 
 // Masks at fixed levels above Otsu's (0 to 24% of the way to white, or the wide series from 0%),
 // padded by 30 px and closed; the first of two successive agreeing quads (the later one with any

@@ -38,7 +38,7 @@ bool isDiagonalColourQuad(const DocumentQuad& q)
 
 } // namespace
 
-QuadCandidate scoreCvContourQuads(const CvContours& contours, int height, int width, int margin, double maxAreaFraction)
+QuadCandidate scoreContourQuads(const CvContours& contours, int height, int width, int margin, double maxAreaFraction)
 {
     QuadCandidate best;
     const double imageArea = double(width) * double(height);
@@ -69,20 +69,6 @@ QuadCandidate scoreCvContourQuads(const CvContours& contours, int height, int wi
         }
     }
     return best;
-}
-
-QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height, int width, int margin, double maxAreaFraction)
-{
-    CvContours converted;
-    converted.reserve(contours.size());
-    for (const Contour& contour : contours) {
-        std::vector<cv::Point> c;
-        c.reserve(contour.size());
-        for (const ContourPoint& p : contour)
-            c.emplace_back(p.x, p.y);
-        converted.push_back(std::move(c));
-    }
-    return scoreCvContourQuads(converted, height, width, margin, maxAreaFraction);
 }
 
 QuadCandidate thresholdSweepCandidate(const cv::Mat& grey, const QuadScorer& scorer, bool wideSweep, bool anyPlacement, const DocumentQuad& reference)
@@ -158,7 +144,7 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
     const int H = image.rows;
     const auto parallel = [H, W](const DocumentQuad& q) { return hasParallelOppositeEdges(q, H, W); };
     const auto scorer = [H, W](double maxArea) {
-        return QuadScorer([H, W, maxArea](const CvContours& contours, int margin) { return scoreCvContourQuads(contours, H, W, margin, maxArea); });
+        return QuadScorer([H, W, maxArea](const CvContours& contours, int margin) { return scoreContourQuads(contours, H, W, margin, maxArea); });
     };
     const QuadScorer plainScorer = scorer(0.97);
 
@@ -172,7 +158,7 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
     {
         cv::Mat edges;
         cv::Canny(blurred, edges, 55, 165, 3, true);
-        edge = scoreCvContourQuads(outerContours(closedMask(edges, 7)), H, W);
+        edge = scoreContourQuads(outerContours(closedMask(edges, 7)), H, W);
     }
 
     // Step 3: bright paper against a darker surface, with Otsu's level.
@@ -183,7 +169,7 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
     bool disagree = false;
     std::optional<DocumentQuad> otsuPreferred;
     if (white >= 0.12 && white <= 0.95) {
-        const QuadCandidate bright = scoreCvContourQuads(outerContours(closedMask(otsuMask, 15)), H, W);
+        const QuadCandidate bright = scoreContourQuads(outerContours(closedMask(otsuMask, 15)), H, W);
         disagree = edge.quad && bright.quad && quadsDiffer(*edge.quad, *bright.quad, H, W);
         if (!bright.quad || hugsImageFrame(*bright.quad, H, W)) {
             winner = edge;
@@ -313,7 +299,7 @@ QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
                 adaptive = paddedMask(adaptive, pad);
             const CvContours contours = outerContours(closedMask(adaptive, 15));
             adaptive.release();
-            const QuadCandidate d = scoreCvContourQuads(contours, H, W, pad);
+            const QuadCandidate d = scoreContourQuads(contours, H, W, pad);
             std::optional<DocumentQuad> refined;
             if (disagree && d.quad)
                 refined = refineToContour(*d.quad, contours, image, pad, true, true);

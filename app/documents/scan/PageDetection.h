@@ -8,7 +8,6 @@
 #include <QByteArray>
 
 #include <optional>
-#include <vector>
 
 namespace quorvane {
 
@@ -16,18 +15,6 @@ struct QuadCandidate {
     double score = 0;
     std::optional<DocumentQuad> quad;
 };
-
-struct ContourPoint {
-    int x = 0;
-    int y = 0;
-};
-using Contour = std::vector<ContourPoint>;
-
-// The best four-cornered outline among the outer contours of a mask of `width` × `height` that was
-// padded by `margin` px: contours covering 0.12 to `maxAreaFraction` of the image, simplified to a
-// convex four-point polygon, scored 0.68 × min(1, area / 0.75) + 0.32 × rightAngleScore.
-QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height, int width, int margin = 0,
-    double maxAreaFraction = 0.97);
 
 // The encoded image's sheet: candidates from edges, Otsu's threshold, colour and an adaptive
 // threshold, then the repairs for a sheet reaching further at a corner, running off the bottom or

@@ -39,7 +39,7 @@ cv::Mat scene(int width, int height, cv::Scalar surface, const DocumentQuad& she
 QuadScorer scorerFor(const cv::Mat& image, double maxArea = 0.97)
 {
     return [h = image.rows, w = image.cols, maxArea](const CvContours& contours, int margin) {
-        return scoreCvContourQuads(contours, h, w, margin, maxArea);
+        return scoreContourQuads(contours, h, w, margin, maxArea);
     };
 }
 
@@ -194,7 +194,7 @@ TEST(ScanContourSweeps, ChainsNeedAnchoredReferencesAndAgreement)
     EXPECT_EQ(margins, (std::vector<int>{107, 107, 107, 107}));
 
     // The same mask scored for real: two openings agree and the first of them is the answer.
-    const QuadScorer real = [](const CvContours& contours, int margin) { return scoreCvContourQuads(contours, 700, 1000, margin); };
+    const QuadScorer real = [](const CvContours& contours, int margin) { return scoreContourQuads(contours, 700, 1000, margin); };
     const QuadCandidate opened = openingSweepCandidate(mask, real, [](const DocumentQuad&, double) { return true; });
     ASSERT_TRUE(opened.quad.has_value());
     EXPECT_LT(cornerGap(*opened.quad, box(0.2, 100.0 / 700, 0.8, 600.0 / 700)), 0.005);
