@@ -1,5 +1,7 @@
 #include "documents/scan/PageDetection.h"
 
+#include "documents/scan/DetectionSteps.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,48 +15,36 @@ namespace {
 constexpr double kAcceptedScore = 0.55;
 constexpr int kWorkingLongerSide = 1600;
 
-std::vector<std::vector<cv::Point>> outerContours(const cv::Mat& mask)
+// The sheet spans the photo's width and reaches its bottom while its top lies lower than the top.
+bool spansWidthWithTopLower(const DocumentQuad& q)
 {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    return contours;
+    return q.topLeft.x <= 0.05 && q.bottomLeft.x <= 0.05 && q.topRight.x >= 0.95 && q.bottomRight.x >= 0.95 && q.bottomLeft.y >= 0.95
+        && q.bottomRight.y >= 0.95 && (q.topLeft.y > 0.05 || q.topRight.y > 0.05);
 }
 
-cv::Mat closed(const cv::Mat& mask, int kernel)
+bool clearOfSideBorders(const DocumentQuad& q)
 {
-    cv::Mat out;
-    const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kernel, kernel));
-    cv::morphologyEx(mask, out, cv::MORPH_CLOSE, element, cv::Point(-1, -1), 2, cv::BORDER_CONSTANT, cv::Scalar(0));
-    return out;
+    return q.topLeft.x > 0.02 && q.bottomLeft.x > 0.02 && q.topRight.x < 0.98 && q.bottomRight.x < 0.98;
 }
 
-QuadCandidate scoreCvContours(const std::vector<std::vector<cv::Point>>& contours, int height, int width, int margin = 0)
+// A colour quad running corner to corner across the photo with the two other corners inside.
+bool isDiagonalColourQuad(const DocumentQuad& q)
 {
-    std::vector<Contour> converted;
-    converted.reserve(contours.size());
-    for (const auto& contour : contours) {
-        Contour c;
-        c.reserve(contour.size());
-        for (const cv::Point& p : contour)
-            c.push_back({p.x, p.y});
-        converted.push_back(std::move(c));
-    }
-    return scoreContourQuads(converted, height, width, margin);
+    return (q.topRight.x >= 0.98 && q.topRight.y <= 0.06 && q.bottomLeft.x <= 0.02 && q.bottomLeft.y >= 0.95 && q.topLeft.y > 0.06
+               && q.bottomRight.y < 0.95)
+        || (q.topLeft.x <= 0.02 && q.topLeft.y <= 0.06 && q.bottomRight.x >= 0.98 && q.bottomRight.y >= 0.95 && q.topRight.y > 0.06
+            && q.bottomLeft.y < 0.95);
 }
 
 } // namespace
 
-QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height, int width, int margin, double maxAreaFraction)
+QuadCandidate scoreContourQuads(const CvContours& contours, int height, int width, int margin, double maxAreaFraction)
 {
     QuadCandidate best;
     const double imageArea = double(width) * double(height);
     if (imageArea <= 0)
         return best;
-    for (const Contour& contour : contours) {
-        std::vector<cv::Point> points;
-        points.reserve(contour.size());
-        for (const ContourPoint& p : contour)
-            points.emplace_back(p.x, p.y);
+    for (const auto& points : contours) {
         const double a = cv::contourArea(points) / imageArea;
         if (a < 0.12 || a > maxAreaFraction)
             continue;
@@ -81,57 +71,320 @@ QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height
     return best;
 }
 
+QuadCandidate thresholdSweepCandidate(const cv::Mat& grey, const QuadScorer& scorer, bool wideSweep, bool anyPlacement, const DocumentQuad& reference)
+{
+    if (!anyPlacement && !hasSideOnBorder(reference))
+        return {};
+    const int width = grey.cols;
+    const int height = grey.rows;
+    double otsu = 0;
+    {
+        cv::Mat discarded;
+        otsu = cv::threshold(grey, discarded, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    }
+    static const std::vector<double> wide{0, 0.01, 0.02, 0.04, 0.08, 0.16, 0.24};
+    static const std::vector<double> any{0.08, 0.16, 0.24, 0.32};
+    static const std::vector<double> plain{0.08, 0.16, 0.24};
+    const std::vector<double>& fractions = wideSweep ? wide : anyPlacement ? any : plain;
+    QuadCandidate previous;
+    for (const double t : fractions) {
+        cv::Mat mask;
+        cv::threshold(grey, mask, t * (255 - otsu) + otsu, 255, cv::THRESH_BINARY);
+        const double f = double(cv::countNonZero(mask)) / (double(width) * height);
+        if (f < 0.12 || f > 0.97) {
+            previous = {};
+            continue;
+        }
+        QuadCandidate c = scorer(outerContours(closedMask(paddedMask(mask, 30), 15)), 30);
+        if (c.quad && previous.quad && (anyPlacement || hasSideOnBorder(*c.quad)) && quadsAgree(*previous.quad, *c.quad, height, width))
+            return anyPlacement ? c : previous;
+        previous = std::move(c);
+    }
+    return {};
+}
+
+QuadCandidate openingSweepCandidate(const cv::Mat& mask, const QuadScorer& scorer, const ScoredQuadVerifier& verifier)
+{
+    const int shorter = std::min(mask.cols, mask.rows);
+    const int pad = int(std::ceil(0.22 * shorter / 2)) + 30;
+    const cv::Mat closed = closedMask(paddedMask(mask, pad), 15);
+    QuadCandidate previous;
+    for (const double f : {0.10, 0.14, 0.18, 0.22}) {
+        const int k = std::max(int(std::lround(f * shorter)) | 1, 3);
+        QuadCandidate c = scorer(outerContours(openedMask(closed, k)), pad);
+        if (c.quad && verifier(*c.quad, c.score)) {
+            if (previous.quad && quadsAgree(*previous.quad, *c.quad, mask.rows, mask.cols))
+                return previous;
+            previous = std::move(c);
+        } else {
+            previous = {};
+        }
+    }
+    return {};
+}
+
 QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage)
 {
+    // Step 1: the working image.
     if (encodedImage.isEmpty())
         return {};
     const cv::Mat raw(1, int(encodedImage.size()), CV_8UC1, const_cast<char*>(encodedImage.constData()));
-    cv::Mat decoded = cv::imdecode(raw, cv::IMREAD_COLOR);
-    if (decoded.empty())
+    cv::Mat image = cv::imdecode(raw, cv::IMREAD_COLOR);
+    if (image.empty())
         return {};
-    cv::Mat image;
-    const int longer = std::max(decoded.cols, decoded.rows);
-    if (longer <= kWorkingLongerSide) {
-        image = decoded;
-    } else {
+    const int longer = std::max(image.cols, image.rows);
+    if (longer > kWorkingLongerSide) {
         const double s = double(kWorkingLongerSide) / longer;
-        cv::resize(decoded, image, cv::Size(std::max(1, int(std::lround(decoded.cols * s))), std::max(1, int(std::lround(decoded.rows * s)))),
-            0, 0, cv::INTER_AREA);
+        cv::Mat reduced;
+        cv::resize(image, reduced, cv::Size(std::max(1, int(std::lround(image.cols * s))), std::max(1, int(std::lround(image.rows * s)))), 0, 0,
+            cv::INTER_AREA);
+        image = reduced;
     }
-    decoded.release();
     const int W = image.cols;
     const int H = image.rows;
+    const auto parallel = [H, W](const DocumentQuad& q) { return hasParallelOppositeEdges(q, H, W); };
+    const auto scorer = [H, W](double maxArea) {
+        return QuadScorer([H, W, maxArea](const CvContours& contours, int margin) { return scoreContourQuads(contours, H, W, margin, maxArea); });
+    };
+    const QuadScorer plainScorer = scorer(0.97);
 
     cv::Mat grey;
     cv::Mat blurred;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
     cv::GaussianBlur(grey, blurred, cv::Size(5, 5), 0);
 
-    // The edges of the sheet.
-    cv::Mat edges;
-    cv::Canny(blurred, edges, 55, 165, 3, true);
-    const QuadCandidate edge = scoreCvContours(outerContours(closed(edges, 7)), H, W);
-    edges.release();
-
-    // The bright paper against a darker surface, with Otsu's level.
-    cv::Mat otsu;
-    cv::threshold(blurred, otsu, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const double white = double(cv::countNonZero(otsu)) / (double(W) * H);
-    QuadCandidate winner = edge;
-    bool disagree = false;
-    if (white >= 0.12 && white <= 0.95) {
-        const QuadCandidate bright = scoreCvContours(outerContours(closed(otsu, 15)), H, W);
-        disagree = edge.quad && bright.quad && quadsDiffer(*edge.quad, *bright.quad, H, W);
-        if (!bright.quad || hugsImageFrame(*bright.quad, H, W))
-            winner = edge;
-        else if (!edge.quad || bright.score > edge.score)
-            winner = bright;
+    // Step 2: the sheet's edges.
+    QuadCandidate edge;
+    {
+        cv::Mat edges;
+        cv::Canny(blurred, edges, 55, 165, 3, true);
+        edge = scoreContourQuads(outerContours(closedMask(edges, 7)), H, W);
     }
 
-    const bool acceptable = winner.quad && !disagree && hasParallelOppositeEdges(*winner.quad, H, W) && winner.score >= kAcceptedScore;
-    if (!acceptable)
-        return {DocumentQuad{}, winner.score, false};
-    return {*winner.quad, winner.score, true};
+    // Step 3: bright paper against a darker surface, with Otsu's level.
+    cv::Mat otsuMask;
+    const double level = cv::threshold(blurred, otsuMask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const double white = double(cv::countNonZero(otsuMask)) / (double(W) * H);
+    QuadCandidate winner = edge;
+    bool disagree = false;
+    std::optional<DocumentQuad> otsuPreferred;
+    if (white >= 0.12 && white <= 0.95) {
+        const QuadCandidate bright = scoreContourQuads(outerContours(closedMask(otsuMask, 15)), H, W);
+        disagree = edge.quad && bright.quad && quadsDiffer(*edge.quad, *bright.quad, H, W);
+        if (!bright.quad || hugsImageFrame(*bright.quad, H, W)) {
+            winner = edge;
+        } else if (!edge.quad || bright.score > edge.score) {
+            winner = bright;
+            otsuPreferred = bright.quad;
+        }
+    }
+
+    // Step 4: paper by its colour.
+    const QuadCandidate colour = colourCandidateSearch(image, scorer(1.0), [&](const DocumentQuad& q) { return borderSidesLookBright(q, blurred, level); });
+    const bool colourExtends = colour.quad && winner.quad && colour.score < winner.score && extendsAtCorners(*colour.quad, H, W, *winner.quad, true);
+    const bool skewed = !colour.quad && winner.quad && !parallel(*winner.quad);
+    const std::optional<DocumentQuad> reference = (colourExtends || skewed || !edge.quad) ? winner.quad : edge.quad;
+
+    // Step 5: fixed levels above Otsu's, when nothing better is at hand.
+    QuadCandidate current = winner;
+    bool sweepTaken = false;
+    if (!((colour.quad && !colourExtends) || disagree || !reference)) {
+        const QuadScorer shapeScorer = [&](const CvContours& contours, int margin) {
+            QuadCandidate r = plainScorer(contours, margin);
+            if (skewed && !(r.quad && isBetterShapedCut(*reference, *r.quad, H, W)))
+                return QuadCandidate{};
+            return r;
+        };
+        const QuadCandidate sweep = thresholdSweepCandidate(blurred, shapeScorer, colourExtends, skewed, *reference);
+        const bool betterShape = skewed && sweep.quad && isBetterShapedCut(*reference, *sweep.quad, H, W);
+        bool rejected = !sweep.quad || sweep.score < kAcceptedScore;
+        if (!rejected && !betterShape)
+            rejected = quadArea(*sweep.quad) <= quadArea(*reference) + (colourExtends ? 0 : 0.02) || !quadContainsQuad(*sweep.quad, *reference, H, W);
+        if (!rejected)
+            rejected = !parallel(*sweep.quad);
+        if (!rejected && colourExtends) {
+            if (!extendsAtCorners(*sweep.quad, H, W, *reference, true)) {
+                current = sweep;
+                sweepTaken = true;
+            }
+        } else if (!rejected) {
+            current = sweep;
+        }
+    }
+
+    // Step 6: the colour candidate where it is sound and covers the current one.
+    bool colourChosen = false;
+    if (colour.quad && !colourExtends && colour.score >= kAcceptedScore && parallel(*colour.quad)) {
+        if (!current.quad
+            || (quadContainsQuad(*colour.quad, *current.quad, H, W)
+                && (quadArea(*colour.quad) > quadArea(*current.quad) + 0.02 || colour.score > current.score))) {
+            current = colour;
+            disagree = false;
+            colourChosen = true;
+        }
+    }
+    const auto replace = [&](const QuadCandidate& by) {
+        current = by;
+        colourChosen = false;
+    };
+
+    // Step 7: a sheet on a warm-hued surface, running off the bottom or touching the top.
+    if (!disagree && current.quad) {
+        const DocumentQuad q = *current.quad;
+        const bool offBottom = q.topLeft.y > 0.06 && q.topRight.y > 0.06 && q.bottomLeft.y > 0.95 && q.bottomRight.y > 0.95;
+        const bool atTop = q.topLeft.y < 0.06 && q.topRight.y < 0.06;
+        if (offBottom || atTop) {
+            const QuadCandidate warm = warmSurfaceSweep(image, plainScorer, atTop);
+            if (warm.quad && warm.score >= kAcceptedScore && parallel(*warm.quad)) {
+                if (isBottomCut(*warm.quad, H, W, q) && edgeBordersWarmSurface(image, *warm.quad, true)) {
+                    replace(warm);
+                } else if (quadArea(*warm.quad) >= 0.7 * quadArea(q) && quadArea(*warm.quad) < quadArea(q) - 0.02
+                    && quadContainsQuad(q, *warm.quad, H, W) && sidesSeparatePaperFromBackground(image, *warm.quad)) {
+                    replace(warm);
+                }
+            }
+        }
+    }
+
+    // Step 8: a quad touching the top whose real top edge lies lower.
+    if (!disagree && current.quad && current.quad->topLeft.y < 0.06 && current.quad->topRight.y < 0.06) {
+        const DocumentQuad q = *current.quad;
+        const double lower = 0.035 * std::max(W, H);
+        for (const auto& [noWarm, offSides] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+            const auto verifier = [&, noWarm = noWarm, offSides = offSides](const DocumentQuad& c) {
+                if (offSides != clearOfSideBorders(c))
+                    return false;
+                return quadArea(c) >= 0.7 * quadArea(q) && quadArea(c) < quadArea(q) - 0.02 && (c.topLeft.y - q.topLeft.y) * H > lower
+                    && (c.topRight.y - q.topRight.y) * H > lower && quadContainsQuad(q, c, H, W, noWarm ? 0.02 : 0.01) && parallel(c)
+                    && sidesSeparatePaperFromBackground(image, c, {.level = level, .nearBorder = true, .noWarm = noWarm});
+            };
+            const QuadCandidate found = valueFloorSweep(image, plainScorer, verifier, level, noWarm, offSides, true);
+            if (found.quad && found.score >= kAcceptedScore) {
+                replace(found);
+                break;
+            }
+        }
+    }
+
+    // Step 9: a full-width sheet whose top is joined to something bright: openings cut it free.
+    if (!disagree && current.quad && spansWidthWithTopLower(*current.quad) && !darkBandAboveTop(grey, image, *current.quad)) {
+        const DocumentQuad q = *current.quad;
+        const double currentScore = current.score;
+        const QuadCandidate opened = openingSweepCandidate(otsuMask, plainScorer, [&](const DocumentQuad& c, double score) {
+            return score > currentScore && quadArea(c) >= 0.9 * quadArea(q) && parallel(c) && extendsAtCorners(q, H, W, c);
+        });
+        if (opened.quad)
+            replace(opened);
+    }
+
+    // Step 10: what the adaptive threshold may still mend.
+    const bool isParallel = current.quad && parallel(*current.quad);
+    const bool pulledIn = isParallel && cornerPulledIn(*current.quad, H, W);
+    const bool topGap = isParallel && spansWidthWithTopLower(*current.quad) && !darkBandAboveTop(grey, image, *current.quad);
+    bool colourHigher = false;
+    if (!sweepTaken)
+        colourHigher = colourExtends || (current.quad && colour.quad && colourReachesHigher(*colour.quad, H, W, *current.quad));
+    bool topGapRescued = false;
+    bool pulledInRescued = false;
+
+    // Step 11: the adaptive candidate.
+    if (!(isParallel && !pulledIn && !topGap && !colourHigher)) {
+        const int blockSize = std::max(int(std::lround(std::max(W, H) * 0.3)) | 1, 51);
+        cv::Mat adaptive;
+        cv::adaptiveThreshold(blurred, adaptive, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, blockSize, 5);
+        const double f = double(cv::countNonZero(adaptive)) / (double(W) * H);
+        if (f >= 0.12 && f <= 0.95) {
+            const int pad = colourHigher ? 30 : 0;
+            if (colourHigher)
+                adaptive = paddedMask(adaptive, pad);
+            const CvContours contours = outerContours(closedMask(adaptive, 15));
+            adaptive.release();
+            const QuadCandidate d = scoreContourQuads(contours, H, W, pad);
+            std::optional<DocumentQuad> refined;
+            if (disagree && d.quad)
+                refined = refineToContour(*d.quad, contours, image, pad, true, true);
+            const bool edgeRescue = disagree && edge.quad && refined && touchesSideBorder(*refined) && quadsRoughlyAgree(*edge.quad, *d.quad, H, W)
+                && quadContainsQuad(*refined, *edge.quad, H, W)
+                && sidesSeparatePaperFromBackground(image, *refined, {.level = level, .nearBorder = true});
+            const bool widthRescue = colourHigher && !disagree && d.quad && current.quad && fullWidthCandidateOk(*d.quad, blurred, *current.quad, image, level);
+            std::optional<DocumentQuad> merged;
+            if (colourHigher && d.quad && colour.quad && current.quad)
+                merged = mergeCornerExtension(*d.quad, *colour.quad, H, W, *current.quad);
+            std::optional<DocumentQuad> q;
+            if (edgeRescue)
+                q = refined;
+            else if (widthRescue)
+                q = refineToContour(*d.quad, contours, image, pad, true);
+            else if (merged)
+                q = merged;
+            else
+                q = d.quad;
+            bool replaces = q && d.score >= kAcceptedScore && !hugsImageFrame(*q, H, W) && parallel(*q);
+            if (replaces && !edgeRescue && !widthRescue && isParallel)
+                replaces = (topGap && extendsToImageTop(*q, H, W, *current.quad)) || extendsAtCorners(*q, H, W, *current.quad);
+            if (replaces)
+                replaces = edgeRescue || widthRescue || merged || !current.quad || d.score > current.score;
+            if (replaces) {
+                DocumentQuad placed = *q;
+                if (topGap) {
+                    placed.topLeft.y = 0;
+                    placed.topRight.y = 0;
+                }
+                if (edgeRescue || widthRescue || merged)
+                    sweepTaken = true;
+                topGapRescued = topGap;
+                pulledInRescued = pulledIn;
+                if (edgeRescue)
+                    disagree = false;
+                replace({d.score, placed});
+            }
+        }
+    }
+
+    // Step 12: acceptance, else the value-floor sweep as the last resort.
+    const bool unacceptable = !current.quad || disagree || (colourHigher && !sweepTaken) || (pulledIn && !pulledInRescued)
+        || (topGap && !topGapRescued) || !parallel(*current.quad) || current.score < kAcceptedScore;
+    const auto clearOfBorder = [](const DocumentQuad& q) {
+        for (const NormalizedPoint& p : quadCorners(q)) {
+            if (!cornerClearOfBorder(p))
+                return false;
+        }
+        return true;
+    };
+    const bool otsuFloating = !unacceptable && !edge.quad && !colour.quad && otsuPreferred && *otsuPreferred == *current.quad && clearOfBorder(*current.quad);
+    if (unacceptable || otsuFloating) {
+        const auto finalVerifier = [&](const DocumentQuad& c) {
+            if (!parallel(c))
+                return false;
+            if (otsuFloating) {
+                const DocumentQuad& p = *otsuPreferred;
+                if (!(quadArea(c) >= 0.9 * quadArea(p) && extendsAtCorners(p, H, W, c, false, 0.03, 0.015) && quadContainsQuad(p, c, H, W)
+                        && rightAngleScore(c, H, W) > rightAngleScore(p, H, W) + 0.02))
+                    return false;
+            }
+            return sidesSeparatePaperFromBackground(image, c, {.level = level});
+        };
+        const QuadCandidate last = valueFloorSweep(image, plainScorer, finalVerifier, level);
+        if (last.quad && last.score >= kAcceptedScore)
+            return {*last.quad, last.score, true};
+        if (unacceptable)
+            return {DocumentQuad{}, current.score, false};
+    }
+
+    // Step 13: a colour quad running corner to corner is a sheet on a warm surface seen at a slant.
+    if (colourChosen && current.quad && colour.quad && *current.quad == *colour.quad && isDiagonalColourQuad(*current.quad)) {
+        const DocumentQuad k = *current.quad;
+        const QuadCandidate diagonal = warmSaturationSweep(image, plainScorer, [&](const DocumentQuad& c) {
+            return clearOfSideBorders(c) && quadArea(c) >= 0.7 * quadArea(k) && quadArea(c) < quadArea(k) - 0.02 && parallel(c)
+                && sidesSeparatePaperFromBackground(image, c, {.level = level, .nearBorderStrict = true});
+        });
+        if (diagonal.quad && diagonal.score >= kAcceptedScore)
+            return {*diagonal.quad, diagonal.score, true};
+        return {DocumentQuad{}, current.score, false};
+    }
+
+    // Step 14.
+    return {*current.quad, current.score, true};
 }
 
 } // namespace quorvane

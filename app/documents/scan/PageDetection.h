@@ -8,7 +8,6 @@
 #include <QByteArray>
 
 #include <optional>
-#include <vector>
 
 namespace quorvane {
 
@@ -17,21 +16,11 @@ struct QuadCandidate {
     std::optional<DocumentQuad> quad;
 };
 
-struct ContourPoint {
-    int x = 0;
-    int y = 0;
-};
-using Contour = std::vector<ContourPoint>;
-
-// The best four-cornered outline among the outer contours of a mask of `width` × `height` that was
-// padded by `margin` px: contours covering 0.12 to `maxAreaFraction` of the image, simplified to a
-// convex four-point polygon, scored 0.68 × min(1, area / 0.75) + 0.32 × rightAngleScore.
-QuadCandidate scoreContourQuads(const std::vector<Contour>& contours, int height, int width, int margin = 0,
-    double maxAreaFraction = 0.97);
-
-// The encoded image's sheet; the whole image with detected false when the bytes are no image or no
-// candidate scores 0.55. Runs in one go on the caller's thread; the image library's own failures
-// pass on.
+// The encoded image's sheet: candidates from edges, Otsu's threshold, colour and an adaptive
+// threshold, then the repairs for a sheet reaching further at a corner, running off the bottom or
+// the top, lying on a warm surface or joined to something bright. The whole image with detected
+// false when the bytes are no image or nothing scores 0.55 (the confidence then is the best
+// score considered). Runs in one go on the caller's thread; the image library's own failures pass on.
 QuadDetectionResult detectDocumentQuad(const QByteArray& encodedImage);
 
 } // namespace quorvane

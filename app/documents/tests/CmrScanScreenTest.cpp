@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -164,12 +165,33 @@ TEST_F(CmrScanScreenTest, TheCornerCanvasZoomsAndMovesCornersByKeysAndDrags)
     ASSERT_DOUBLE_EQ(canvas->scale(), 2.0);
     ScanCornerHandle* first = canvas->handle(0);
     const QPoint start = first->rect().center();
+    const QPoint panned = canvas->panOffset();
     QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
     QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(10, 0)), first->mapToGlobal(QPointF(start + QPoint(10, 0))), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(first, &move);
     QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 0));
     EXPECT_NEAR(handed->topLeft.x, 0.1 + 5.0 / 400, 1e-9);
+    EXPECT_EQ(canvas->panOffset(), panned) << "a held handle does not pan the view";
+
+    // A drag on the page itself pans the zoomed view and moves no corner.
+    auto* surface = child<QWidget>(canvas, "scanCornerSurface");
+    const QPoint middle = surface->rect().center();
+    handed.reset();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent pan(QEvent::MouseMove, QPointF(middle - QPoint(30, 20)), surface->mapToGlobal(QPointF(middle - QPoint(30, 20))), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &pan);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, middle - QPoint(30, 20));
+    EXPECT_EQ(canvas->panOffset(), panned + QPoint(30, 20));
+    EXPECT_FALSE(handed.has_value());
+    // At scale 1 the canvas pans at most 48 px past its edges.
+    child<QToolButton>(canvas, "scanZoomReset")->click();
+    EXPECT_EQ(canvas->panOffset(), QPoint(48, 48));
+    canvas->panBy(QPointF(500, 500));
+    EXPECT_EQ(canvas->panOffset(), QPoint(0, 0));
+    canvas->panBy(QPointF(-500, -500));
+    EXPECT_EQ(canvas->panOffset(), QPoint(96, 96));
 
     // A busy page: the handles ignore the keys.
     canvas->setInteractive(false);
@@ -268,6 +290,34 @@ TEST_F(CmrScanScreenTest, PagesAreRotatedCorrectedConfirmedAndSavedAsOnePdf)
     EXPECT_EQ(child<QLabel>(editor, "scanCropPreview")->text(),
         u"Move the corners into a valid four-sided shape to preview the result."_s);
     screen->notifier().resetSelectedCrop();
+    // The cropped page zooms with the wheel from 1 to 4 times about the pointer and pans while zoomed.
+    auto* preview = child<ScanCropPreview>(editor, "scanCropPreview");
+    EXPECT_TRUE(preview->text().isEmpty());
+    const QPointF centre = QRectF(preview->rect()).center();
+    const auto wheel = [&](int steps) {
+        QWheelEvent event(centre, preview->mapToGlobal(centre), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(preview, &event);
+    };
+    for (int i = 0; i < 8; ++i)
+        wheel(1);
+    EXPECT_DOUBLE_EQ(preview->scale(), 4.0);
+    EXPECT_NEAR(preview->offset().x(), -3 * centre.x(), 1e-6) << "the point under the pointer stays";
+    const auto drag = [&](QPoint by) {
+        const QPoint from = preview->rect().center();
+        QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), preview->mapToGlobal(QPointF(from + by)), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(preview, &move);
+        QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, from + by);
+    };
+    const QPointF before = preview->offset();
+    drag(QPoint(20, 10));
+    EXPECT_EQ(preview->offset(), before + QPointF(20, 10));
+    drag(QPoint(100000, 100000));
+    EXPECT_EQ(preview->offset(), QPointF(0, 0)) << "the page's corner stops at the view's";
+    for (int i = 0; i < 8; ++i)
+        wheel(-1);
+    EXPECT_DOUBLE_EQ(preview->scale(), 1.0);
     child<QPushButton>(editor, "scanConfirmPage")->click();
     child<QPushButton>(editor, "scanConfirmPage")->click();
     EXPECT_EQ(statusText(), u"All pages are confirmed. The PDF is ready."_s);
@@ -441,6 +491,13 @@ TEST_F(CmrScanScreenTest, Pictures)
         shoot(u"cmr-scan-preview-"_s);
         child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
         shoot(u"cmr-scan-corners-"_s);
+        for (int i = 0; i < 3; ++i)
+            child<QToolButton>(screen->editor()->canvas(), "scanZoomIn")->click();
+        shoot(u"cmr-scan-corners-zoomed-"_s);
+        child<QPushButton>(screen->editor(), "scanEditorModeSwitch")->click();
+        auto* preview = child<ScanCropPreview>(screen->editor(), "scanCropPreview");
+        preview->zoomBy(2.5, QRectF(preview->rect()).center());
+        shoot(u"cmr-scan-preview-zoomed-"_s);
         screen->notifier().selectPage(screen->notifier().state().pages[1].id);
         shoot(u"cmr-scan-error-page-"_s);
         // A save that fails: the banner above the pages.

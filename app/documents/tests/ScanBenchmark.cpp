@@ -167,6 +167,22 @@ void detectOnPreview(benchmark::State& state)
 }
 BENCHMARK(detectOnPreview)->Unit(benchmark::kMillisecond);
 
+// A harder 1400 × 1050 preview: the sheet lies on a wider pale board, so the plain masks take the
+// wrong outline and the repairs and the last value-floor sweep run.
+void detectOnBoardScene(benchmark::State& state)
+{
+    QImage image(1400, 1050, QImage::Format_RGB32);
+    image.fill(QColor(120, 78, 40));
+    QPainter painter(&image);
+    painter.fillRect(QRectF(1400 * 0.15, 1050 * 0.8, 1400 * 0.7, 1050 * 0.2), QColor(220, 200, 175));
+    painter.fillRect(QRectF(1400 * 0.25, 1050 * 0.1, 1400 * 0.5, 1050 * 0.7), QColor(242, 242, 242));
+    painter.end();
+    const QByteArray preview = png(image);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detectDocumentQuad(preview));
+}
+BENCHMARK(detectOnBoardScene)->Unit(benchmark::kMillisecond);
+
 void bareCannyAndContours(benchmark::State& state)
 {
     const QByteArray preview = fixtures().preview;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 using namespace quorvane;
@@ -113,6 +114,87 @@ TEST(ScanQuadShapes, RightAnglesParallelEdgesContainmentAndAgreement)
     // 14 px inside the frame on every side of a 1000 × 800 image.
     EXPECT_TRUE(hugsImageFrame({{0.014, 0.0175}, {0.986, 0.0175}, {0.986, 0.9825}, {0.014, 0.9825}}, 800, 1000));
     EXPECT_FALSE(hugsImageFrame(square(0.1, 0.9), 800, 1000));
+}
+
+// The comparisons the detection's repairs decide with, in a 1000 × 1000 image unless said.
+TEST(ScanQuadShapes, AgreementAndCornerExtensions)
+{
+    // 1000 × 600: the limit is 15 px of the longer side.
+    const DocumentQuad base = square(0.2, 0.6);
+    EXPECT_TRUE(quadsAgree(base, base.withCorner(0, {0.215, 0.2}), 600, 1000));
+    EXPECT_FALSE(quadsAgree(base, base.withCorner(0, {0.216, 0.2}), 600, 1000));
+    EXPECT_TRUE(quadsRoughlyAgree(base, base.withCorner(0, {0.23, 0.2}), 600, 1000));
+    EXPECT_FALSE(quadsRoughlyAgree(base, base.withCorner(0, {0.231, 0.2}), 600, 1000));
+
+    struct Case {
+        const char* name;
+        DocumentQuad larger;
+        DocumentQuad smaller;
+        bool twoOpposite;
+        bool extends;
+    };
+    const DocumentQuad page = square(0.2, 0.8);
+    const Case cases[] = {
+        {"one corner further out", page.withCorner(2, {0.9, 0.9}), page, false, true},
+        {"one corner further in", page.withCorner(2, {0.7, 0.7}), page, false, false},
+        {"hardly larger", page.withCorner(2, {0.81, 0.81}), page, false, false},
+        // 0.03 of the longer side: neither the same nor moved.
+        {"moved too little", square(0.2, 0.8).withCorner(0, {0.18, 0.18}).withCorner(2, {0.9, 0.9}), page, false, false},
+        {"opposite corners, allowed", page.withCorner(0, {0.1, 0.1}).withCorner(2, {0.9, 0.9}), page, true, true},
+        {"opposite corners, not allowed", page.withCorner(0, {0.1, 0.1}).withCorner(2, {0.9, 0.9}), page, false, false},
+        {"neighbouring corners", page.withCorner(0, {0.1, 0.1}).withCorner(1, {0.9, 0.1}), page, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extendsAtCorners(c.larger, 1000, 1000, c.smaller, c.twoOpposite), c.extends);
+    }
+
+    // A better-shaped cut: the old quad's skewed bottom-right corner pulled in to a rectangle.
+    const DocumentQuad skewed = page.withCorner(2, {0.95, 0.88});
+    EXPECT_TRUE(isBetterShapedCut(skewed, page, 1000, 1000));
+    EXPECT_FALSE(isBetterShapedCut(page, skewed, 1000, 1000));
+    EXPECT_FALSE(isBetterShapedCut(square(0.2, 0.95), square(0.2, 0.8).withCorner(2, {0.95, 0.95}), 1000, 1000))
+        << "three corners moved";
+
+    // The merge takes the outermost corners where the colour quad confirms the extension.
+    // The extension's bottom-left lies 14 px inside the current one's: still the same corner.
+    const DocumentQuad reaching = page.withCorner(1, {0.9, 0.1}).withCorner(3, {0.21, 0.79});
+    const std::optional<DocumentQuad> merged = mergeCornerExtension(reaching, reaching, 1000, 1000, page);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(*merged, (DocumentQuad{{0.2, 0.2}, {0.9, 0.1}, {0.8, 0.8}, {0.2, 0.8}}));
+    EXPECT_FALSE(mergeCornerExtension(reaching, page, 1000, 1000, page).has_value()) << "the colour quad does not reach there";
+    EXPECT_FALSE(mergeCornerExtension(page, page, 1000, 1000, reaching).has_value()) << "no extension";
+}
+
+TEST(ScanQuadShapes, CutsRaisesAndPulledInCorners)
+{
+    const DocumentQuad page{{0.2, 0.1}, {0.8, 0.1}, {0.8, 0.95}, {0.2, 0.95}};
+    // Bottom raised by 5% of the side (more than 3.5%), the top kept.
+    EXPECT_TRUE(isBottomCut({{0.2, 0.1}, {0.8, 0.1}, {0.8, 0.9}, {0.2, 0.9}}, 1000, 1000, page));
+    EXPECT_FALSE(isBottomCut({{0.2, 0.1}, {0.8, 0.1}, {0.8, 0.92}, {0.2, 0.92}}, 1000, 1000, page)) << "raised by 3%";
+    EXPECT_FALSE(isBottomCut({{0.2, 0.15}, {0.8, 0.15}, {0.8, 0.9}, {0.2, 0.9}}, 1000, 1000, page)) << "the top moved";
+
+    const DocumentQuad lowTop{{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.95}, {0.2, 0.95}};
+    EXPECT_TRUE(extendsToImageTop({{0.2, 0.0}, {0.8, 0.0}, {0.8, 0.95}, {0.2, 0.95}}, 1000, 1000, lowTop));
+    EXPECT_FALSE(extendsToImageTop({{0.2, 0.05}, {0.8, 0.05}, {0.8, 0.95}, {0.2, 0.95}}, 1000, 1000, lowTop)) << "top not at the edge";
+    EXPECT_FALSE(extendsToImageTop({{0.1, 0.0}, {0.8, 0.0}, {0.8, 0.95}, {0.2, 0.95}}, 1000, 1000, lowTop)) << "left moved";
+
+    // A full-width quad whose top-left lies lower than the colour quad's, then the mirror case.
+    const DocumentQuad fullWidth{{0.01, 0.2}, {0.99, 0.1}, {0.99, 0.99}, {0.01, 0.99}};
+    EXPECT_TRUE(colourReachesHigher({{0.0, 0.1}, {0.99, 0.1}, {0.99, 0.99}, {0.0, 0.99}}, 1000, 1000, fullWidth));
+    EXPECT_FALSE(colourReachesHigher({{0.0, 0.17}, {0.99, 0.1}, {0.99, 0.99}, {0.0, 0.99}}, 1000, 1000, fullWidth)) << "3% higher";
+    const DocumentQuad rightLower{{0.01, 0.1}, {0.99, 0.2}, {0.99, 0.99}, {0.01, 0.99}};
+    EXPECT_TRUE(colourReachesHigher({{0.01, 0.1}, {0.99, 0.1}, {0.99, 0.99}, {0.01, 0.99}}, 1000, 1000, rightLower));
+    EXPECT_FALSE(colourReachesHigher(square(0.2, 0.8), 1000, 1000, square(0.3, 0.7)));
+
+    EXPECT_TRUE(cornerPulledIn(DocumentQuad{}.withCorner(2, {0.85, 0.85}), 1000, 1000));
+    EXPECT_FALSE(cornerPulledIn(DocumentQuad{}.withCorner(2, {0.96, 0.96}), 1000, 1000));
+    EXPECT_FALSE(cornerPulledIn(DocumentQuad{}.withCorner(2, {0.85, 0.85}).withCorner(0, {0.2, 0.2}), 1000, 1000));
+
+    EXPECT_TRUE(hasSideOnBorder({{0.3, 0.02}, {0.7, 0.01}, {0.7, 0.8}, {0.3, 0.8}}));
+    EXPECT_FALSE(hasSideOnBorder(square(0.03, 0.97)));
+    EXPECT_TRUE(cornerClearOfBorder({0.021, 0.979}));
+    EXPECT_FALSE(cornerClearOfBorder({0.02, 0.5}));
 }
 
 TEST(ScanPageCrop, OutputSizesFollowTheQuadAndTheTurns)

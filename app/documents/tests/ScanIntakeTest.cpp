@@ -2,6 +2,7 @@
 #include "MorvelixPlugin.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "documents/scan/HeicConversion.h"
+#include "documents/scan/DetectionSteps.h"
 #include "documents/scan/PageDetection.h"
 #include "documents/scan/ScanPages.h"
 #include "documents/scan/ScanPdf.h"
@@ -258,18 +259,18 @@ TEST(ScanPageDetection, SyntheticPhotos)
 
 TEST(ScanPageDetection, ContourScoresKeepTheFirstOfEqualOnes)
 {
-    const Contour rectangle{{100, 100}, {900, 100}, {900, 700}, {100, 700}};
-    const Contour small{{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+    const std::vector<cv::Point> rectangle{{100, 100}, {900, 100}, {900, 700}, {100, 700}};
+    const std::vector<cv::Point> small{{10, 10}, {60, 10}, {60, 60}, {10, 60}};
     const QuadCandidate best = scoreContourQuads({small, rectangle, rectangle}, 800, 1000);
     ASSERT_TRUE(best.quad.has_value());
     // Area 0.6 of the image, right angles everywhere.
     EXPECT_NEAR(best.score, 0.68 * 0.6 / 0.75 + 0.32, 1e-9);
     EXPECT_NEAR(best.quad->topLeft.x, 0.1, 1e-9);
     // Padded by 30 px: the margin comes off before normalising.
-    const Contour padded{{130, 130}, {930, 130}, {930, 730}, {130, 730}};
+    const std::vector<cv::Point> padded{{130, 130}, {930, 130}, {930, 730}, {130, 730}};
     EXPECT_NEAR(scoreContourQuads({padded}, 800, 1000, 30).quad->topLeft.y, 0.125, 1e-9);
     EXPECT_FALSE(scoreContourQuads({small}, 800, 1000).quad.has_value());
-    const Contour whole{{0, 0}, {999, 0}, {999, 799}, {0, 799}};
+    const std::vector<cv::Point> whole{{0, 0}, {999, 0}, {999, 799}, {0, 799}};
     EXPECT_FALSE(scoreContourQuads({whole}, 800, 1000).quad.has_value());
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr TextPair kCanvasZoomIn{"Zoom in", "Приближаване"};
 constexpr int kCanvasMargin = 24;
 constexpr int kCanvasHandle = 48;
 constexpr int kCanvasZoomStrip = 56;
+// How far the view pans past the canvas's edges.
+constexpr int kCanvasBoundary = 48;
 constexpr double kCanvasMinScale = 1;
 constexpr double kCanvasMaxScale = 5;
 constexpr char16_t kCanvasFitScreen = 0xe5d0;
@@ -47,22 +50,58 @@ CornerCanvasLayout cornerCanvasLayout(int pageWidth, int pageHeight, QSize space
     return {image, image + QSize(2 * kCanvasMargin, 2 * kCanvasMargin)};
 }
 
-// The page drawn into its area with the outline and the shade outside it.
+// The page drawn into its area with the outline and the shade outside it. A drag on it (not on a
+// handle, which takes its own presses) pans the zoomed view.
 class ScanCornerSurface : public QWidget {
 public:
     explicit ScanCornerSurface(ScanCornerCanvas* canvas) : QWidget(nullptr), m_canvas(canvas)
     {
         setObjectName(u"scanCornerSurface"_s);
+        setCursor(Qt::OpenHandCursor);
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        m_panning = true;
+        m_last = event->globalPosition();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_panning) {
+            QWidget::mouseMoveEvent(event);
+            return;
+        }
+        const QPointF now = event->globalPosition();
+        const QPointF delta = now - m_last;
+        m_last = now;
+        m_canvas->panBy(delta);
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        m_panning = false;
+        setCursor(Qt::OpenHandCursor);
+        QWidget::mouseReleaseEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const double s = m_canvas->m_scale;
-        const QRectF area(kCanvasMargin * s, kCanvasMargin * s, m_canvas->m_layout.image.width() * s, m_canvas->m_layout.image.height() * s);
+        const QPointF origin = m_canvas->m_origin;
+        const QRectF area(origin.x() + kCanvasMargin * s, origin.y() + kCanvasMargin * s, m_canvas->m_layout.image.width() * s,
+            m_canvas->m_layout.image.height() * s);
         QPainterPath rounded;
         rounded.addRoundedRect(area, 6, 6);
         painter.save();
@@ -88,6 +127,8 @@ protected:
 
 private:
     ScanCornerCanvas* m_canvas;
+    QPointF m_last;
+    bool m_panning = false;
 };
 
 ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, int pageHeight, QWidget* parent)
@@ -99,6 +140,9 @@ ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, 
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setWidgetResizable(false);
+    // Panned by dragging the page; the wheel still scrolls.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_surface = new ScanCornerSurface(this);
     m_view->setWidget(m_surface);
     for (int i = 0; i < 4; ++i)
@@ -145,10 +189,32 @@ void ScanCornerCanvas::zoomBy(double factor)
     relayout();
 }
 
+QPoint ScanCornerCanvas::panOffset() const
+{
+    return {m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value()};
+}
+
+void ScanCornerCanvas::panBy(QPointF delta)
+{
+    // The content follows the pointer: dragging to the right shows what lies further left.
+    m_panRemainder += delta;
+    const QPoint whole = m_panRemainder.toPoint();
+    m_panRemainder -= whole;
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() - whole.x());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() - whole.y());
+}
+
 void ScanCornerCanvas::zoomToFit()
 {
     m_scale = 1;
     relayout();
+    centreView();
+}
+
+void ScanCornerCanvas::centreView()
+{
+    m_view->horizontalScrollBar()->setValue(kCanvasBoundary);
+    m_view->verticalScrollBar()->setValue(kCanvasBoundary);
 }
 
 void ScanCornerCanvas::resizeEvent(QResizeEvent* event)
@@ -174,7 +240,19 @@ void ScanCornerCanvas::relayout()
 {
     m_view->setGeometry(0, kCanvasZoomStrip, width(), std::max(0, height() - kCanvasZoomStrip));
     m_layout = cornerCanvasLayout(m_pageWidth, m_pageHeight, size());
-    m_surface->resize(QSize(int(std::lround(m_layout.canvas.width() * m_scale)), int(std::lround(m_layout.canvas.height() * m_scale))));
+    // The zoomed canvas, centred where it is smaller than the view, with the pan boundary around it.
+    const QSize content(int(std::lround(m_layout.canvas.width() * m_scale)), int(std::lround(m_layout.canvas.height() * m_scale)));
+    const QSize spare = (m_view->size() - content).expandedTo(QSize(0, 0));
+    m_origin = QPointF(kCanvasBoundary + spare.width() / 2.0, kCanvasBoundary + spare.height() / 2.0);
+    m_surface->resize(content + spare + QSize(2 * kCanvasBoundary, 2 * kCanvasBoundary));
+    // The scroll area takes the new ranges only when the resize reaches it, which waits for a
+    // hidden view to be shown: set them now so that the position set next is not cut to the old.
+    m_view->horizontalScrollBar()->setRange(0, std::max(0, m_surface->width() - m_view->width()));
+    m_view->verticalScrollBar()->setRange(0, std::max(0, m_surface->height() - m_view->height()));
+    if (!m_centred) {
+        centreView();
+        m_centred = true;
+    }
     m_zoomBar->adjustSize();
     m_zoomBar->move(width() - m_zoomBar->width() - 8, 8);
     m_zoomBar->raise();
@@ -187,7 +265,8 @@ void ScanCornerCanvas::placeHandles()
     const double s = m_scale;
     const bool usable = isUsableQuad(m_quad);
     for (std::size_t i = 0; i < 4; ++i) {
-        const QPointF centre((kCanvasMargin + corners[i].x * m_layout.image.width()) * s, (kCanvasMargin + corners[i].y * m_layout.image.height()) * s);
+        const QPointF centre = m_origin
+            + QPointF((kCanvasMargin + corners[i].x * m_layout.image.width()) * s, (kCanvasMargin + corners[i].y * m_layout.image.height()) * s);
         m_handles[i]->setGeometry(int(std::lround(centre.x() - kCanvasHandle / 2.0)), int(std::lround(centre.y() - kCanvasHandle / 2.0)), kCanvasHandle, kCanvasHandle);
         m_handles[i]->setProperty("usable", usable);
         m_handles[i]->update();

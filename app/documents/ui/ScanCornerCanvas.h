@@ -7,6 +7,8 @@
 #include "documents/scan/DocumentQuad.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QWidget>
 
@@ -40,6 +42,10 @@ public:
     double scale() const { return m_scale; }
     void zoomBy(double factor);
     void zoomToFit();
+    // Where the zoomed view is scrolled to (48 each way when centred at scale 1: it pans 48 px past
+    // the canvas's edges), and a pan by a pointer movement in screen pixels.
+    QPoint panOffset() const;
+    void panBy(QPointF delta);
     // The handle of corner `index` (0 top-left … 3 bottom-left).
     ScanCornerHandle* handle(int index) const;
 
@@ -54,6 +60,7 @@ private:
     friend class ScanCornerHandle;
     friend class ScanCornerSurface;
     void relayout();
+    void centreView();
     void placeHandles();
     void moveCorner(int index, double dxCanvas, double dyCanvas);
     void restyle();
@@ -63,6 +70,10 @@ private:
     int m_pageHeight;
     DocumentQuad m_quad;
     double m_scale = 1;
+    QPointF m_panRemainder;
+    // Where the canvas's top-left lies on the panned surface.
+    QPointF m_origin;
+    bool m_centred = false;
     bool m_enabled = true;
     CornerCanvasLayout m_layout;
     QScrollArea* m_view = nullptr;

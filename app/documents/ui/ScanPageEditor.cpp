@@ -13,12 +13,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -115,10 +119,7 @@ ScanPageEditor::ScanPageEditor(CmrScanNotifier& notifier, bool attachMode, QWidg
     column->addLayout(buttons);
 
     m_content = new QStackedWidget(working);
-    m_preview = plainTextLabel(QString(), u"scanCropPreview"_s, m_content);
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setWordWrap(true);
-    m_preview->setMinimumSize(200, 200);
+    m_preview = new ScanCropPreview(m_content);
     m_content->addWidget(m_preview);
     m_canvasHolder = new QWidget(m_content);
     auto* holder = new QVBoxLayout(m_canvasHolder);
@@ -227,18 +228,124 @@ void ScanPageEditor::refreshPreview()
     if (isUsableQuad(page.quad) && !page.busy)
         cropped = cropScanPreview(page);
     if (!cropped) {
-        m_preview->setPixmap(QPixmap());
-        m_preview->setText(AppStrings::of(this)(kEditorNoPreview));
+        m_preview->showMessage(AppStrings::of(this)(kEditorNoPreview));
         return;
     }
-    QImage image = QImage::fromData(*cropped);
-    const QSize box = m_preview->size().expandedTo(QSize(200, 200));
-    QPixmap shown(box);
-    shown.fill(Qt::white);
-    const QImage fitted = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter(&shown).drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, fitted);
-    m_preview->setText(QString());
-    m_preview->setPixmap(shown);
+    m_preview->showImage(QImage::fromData(*cropped));
+}
+
+ScanCropPreview::ScanCropPreview(QWidget* parent) : QLabel(parent)
+{
+    setObjectName(u"scanCropPreview"_s);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setMinimumSize(200, 200);
+}
+
+void ScanCropPreview::showImage(const QImage& image)
+{
+    m_image = image;
+    m_scale = 1;
+    m_offset = {};
+    setText(QString());
+    setCursor(Qt::OpenHandCursor);
+    update();
+}
+
+void ScanCropPreview::showMessage(const QString& message)
+{
+    m_image = QImage();
+    m_scale = 1;
+    m_offset = {};
+    unsetCursor();
+    setLabelText(this, message);
+    update();
+}
+
+void ScanCropPreview::zoomBy(double factor, QPointF about)
+{
+    if (m_image.isNull())
+        return;
+    const double next = std::clamp(m_scale * factor, 1.0, 4.0);
+    // The point under the pointer stays where it is.
+    m_offset = about - (about - m_offset) * (next / m_scale);
+    m_scale = next;
+    keepInView();
+    update();
+}
+
+void ScanCropPreview::keepInView()
+{
+    const double w = width();
+    const double h = height();
+    m_offset.setX(std::clamp(m_offset.x(), w - w * m_scale, 0.0));
+    m_offset.setY(std::clamp(m_offset.y(), h - h * m_scale, 0.0));
+}
+
+void ScanCropPreview::paintEvent(QPaintEvent* event)
+{
+    if (m_image.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(m_offset);
+    painter.scale(m_scale, m_scale);
+    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), QSizeF(fitted)), m_image);
+}
+
+void ScanCropPreview::wheelEvent(QWheelEvent* event)
+{
+    if (m_image.isNull() || event->angleDelta().y() == 0) {
+        QLabel::wheelEvent(event);
+        return;
+    }
+    zoomBy(event->angleDelta().y() > 0 ? 1.25 : 0.8, event->position());
+    event->accept();
+}
+
+void ScanCropPreview::mousePressEvent(QMouseEvent* event)
+{
+    if (m_image.isNull() || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    m_panning = true;
+    m_last = event->globalPosition();
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void ScanCropPreview::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_panning) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF now = event->globalPosition();
+    m_offset += now - m_last;
+    m_last = now;
+    keepInView();
+    update();
+    event->accept();
+}
+
+void ScanCropPreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_panning = false;
+    if (!m_image.isNull())
+        setCursor(Qt::OpenHandCursor);
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ScanCropPreview::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    keepInView();
 }
 
 } // namespace quorvane

@@ -6,11 +6,13 @@
 
 #include "documents/scan/ScanPages.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QPointF>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -19,6 +21,38 @@ namespace quorvane {
 
 class CmrScanNotifier;
 class ScanCornerCanvas;
+
+// The cropped page fitted on white, zoomed 1 to 4 times with the wheel about the pointer and
+// panned by dragging while zoomed; or a message in its place.
+class ScanCropPreview : public QLabel {
+    Q_OBJECT
+public:
+    explicit ScanCropPreview(QWidget* parent);
+
+    void showImage(const QImage& image);
+    void showMessage(const QString& message);
+    double scale() const { return m_scale; }
+    // The zoomed page's offset from the view's top-left, at most 0 each way.
+    QPointF offset() const { return m_offset; }
+    void zoomBy(double factor, QPointF about);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void keepInView();
+
+    QImage m_image;
+    double m_scale = 1;
+    QPointF m_offset;
+    QPointF m_last;
+    bool m_panning = false;
+};
 
 class ScanPageEditor : public QWidget {
     Q_OBJECT
@@ -54,7 +88,7 @@ private:
     QToolButton* m_detectAgain = nullptr;
     QToolButton* m_wholeImage = nullptr;
     QStackedWidget* m_content = nullptr;
-    QLabel* m_preview = nullptr;
+    ScanCropPreview* m_preview = nullptr;
     QWidget* m_canvasHolder = nullptr;
     ScanCornerCanvas* m_canvas = nullptr;
     QPushButton* m_confirm = nullptr;
