@@ -868,6 +868,32 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     EXPECT_TRUE(panel->selectionModeOn() || !table.state().selectedTripIds.isEmpty());
 }
 
+// An own order's card names its customer as the supplier, as the table and the detail do (the
+// company itself is the carrier); no card calls the customer the carrier.
+TEST_F(WorkOrderListBodyTest, AnOwnOrdersCardNamesItsCustomerAsTheSupplier)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const QList<Trip> loaded = runTask(readFuture(*account, workOrderListPageTripsProvider(account->read(workOrderListQueryProvider).query()))).trips;
+    ASSERT_EQ(loaded.size(), 4);
+    const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+    int own = 0;
+    for (int i = 0; i < loaded.size(); ++i) {
+        const Trip& trip = loaded[i];
+        QStringList texts;
+        for (QLabel* label : cards().value(i)->findChildren<QLabel*>())
+            texts.append(label->text());
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.startsWith(u"Carrier: "_qs)) << text.toStdString();
+        if (trip.isForwarder || !blank(trip.supplierName) || !blank(trip.contractorName) || blank(trip.customerName))
+            continue;
+        EXPECT_TRUE(texts.contains(u"Supplier: "_qs + *trip.customerName)) << texts.join(u" | "_qs).toStdString();
+        ++own;
+    }
+    EXPECT_GT(own, 0) << "the list holds an own order with a customer";
+    pictures(u"work-order-cards-own-order-supplier"_qs);
+}
+
 // The chips follow the filters; removing one lifts its filter, "Reset Filters" and "Clear All"
 // bring the defaults back (whose loading-date sort has its own chip).
 TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
