@@ -2,6 +2,8 @@
 
 #include "core/util/CivilTime.h"
 
+#include <QDateTime>
+
 namespace quorvane {
 
 namespace {
@@ -55,6 +57,17 @@ bool isDateInRangeInclusive(Instant date, Instant start, Instant end)
 {
     const int key = dayKey(date);
     return dayKey(start) <= key && key <= dayKey(end);
+}
+
+Instant startOfNextDay(Instant dateTime)
+{
+    const QDate next = dateTime.toLocal().toDateTime().date().addDays(1);
+    return Instant::fromDateTime(QDateTime(next, QTime(0, 0), Qt::LocalTime)).toLocal();
+}
+
+Instant startOfTomorrow(const Clock& clock)
+{
+    return startOfNextDay(clock.now());
 }
 
 } // namespace quorvane

@@ -58,6 +58,17 @@ const QList<QString>& invoiceLineCurrencies()
     return codes;
 }
 
+QList<QString> invoiceEditorCurrencies(const QString& homeCurrency, const QString& documentCurrency)
+{
+    QList<QString> offered;
+    for (const QString& code : {homeCurrency.trimmed().toUpper(), documentCurrency.trimmed().toUpper()}) {
+        if (!code.isEmpty() && !offered.contains(code) && !invoiceLineCurrencies().contains(code))
+            offered.append(code);
+    }
+    offered.append(invoiceLineCurrencies());
+    return offered;
+}
+
 qint64 amountCents(double value)
 {
     // std::round rounds halves away from zero; the product is rounded again first so that

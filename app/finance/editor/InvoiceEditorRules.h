@@ -26,6 +26,9 @@ QString vatCountryCurrency(QStringView code);
 
 // The currencies the line settings offer, in their order (not the home "BGN").
 const QList<QString>& invoiceLineCurrencies();
+// What the editor's currency picker offers: the company's own currency and the document's, each
+// first when the list above lacks it, then that list. A lev company can always bill in leva again.
+QList<QString> invoiceEditorCurrencies(const QString& homeCurrency, const QString& documentCurrency);
 
 // `value` in hundredths, halves away from zero.
 qint64 amountCents(double value);

@@ -416,13 +416,28 @@ TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
 
     // A euro invoice of a leva company shows the home-currency line.
     auto* currency = child<QComboBox>(page, "invoice_currency_selector_BGN");
-    EXPECT_EQ(currency->currentIndex(), -1) << "BGN is not among the offered currencies";
+    EXPECT_EQ(currency->currentText(), u"BGN"_s) << "the company's own currency is offered and shown";
     page->selectCurrency(u"EUR"_s);
     settle();
     EXPECT_EQ(page->fields().taxRate.text(), u"0"_s);
     EXPECT_EQ(child<QLabel>(page, "invoiceHomeCurrencyTotal")->text(),
         u"BGN "_s + QString::number(convertCurrency(u"EUR", u"BGN", 100.50), 'f', 2));
     EXPECT_EQ(found(page, "invoiceEurTotal"), nullptr);
+    // Back to leva from the picker: the document is in BGN again with the default rate.
+    const QString defaultRate = page->fields().defaultTaxRateText;
+    auto* euro = child<QComboBox>(page, "invoice_currency_selector_EUR");
+    ASSERT_GE(euro->findText(u"BGN"_s), 0) << "leva stay on offer once the document is in euro";
+    emit euro->textActivated(u"BGN"_s);
+    settle();
+    EXPECT_EQ(page->fields().selectedCurrency, u"BGN"_s);
+    EXPECT_EQ(page->fields().taxRate.text(), defaultRate);
+    EXPECT_EQ(child<QComboBox>(page, "invoice_currency_selector_BGN")->currentText(), u"BGN"_s);
+    testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+        settle();
+        settle();
+        EXPECT_TRUE(child(page, "lineItemSettingsBar")->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-line-settings-home-currency-"_s + suffix + u".png"_s)));
+    });
 }
 
 TEST(InvoiceEditorPageTest, ImportedInvoiceAsksForItsDates)

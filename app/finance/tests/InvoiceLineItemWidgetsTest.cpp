@@ -256,7 +256,7 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     QList<InvoiceQuantityType> units;
     QList<QString> currencies;
-    auto* bar = new LineItemSettingsBar(InvoiceQuantityType::none, u"BGN"_s,
+    auto* bar = new LineItemSettingsBar(InvoiceQuantityType::none, u"BGN"_s, u"BGN"_s,
         [&](InvoiceQuantityType unit) { units.append(unit); }, [&](const QString& code) { currencies.append(code); },
         window.get());
     layout->addWidget(bar);
@@ -271,8 +271,11 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
     EXPECT_EQ(unit->itemText(2), u"hours"_s);
     EXPECT_EQ(unit->itemText(3), u"litres"_s);
     QComboBox* currency = child<QComboBox>(bar, "invoice_currency_selector_BGN");
-    EXPECT_EQ(currency->count(), 11);
-    EXPECT_EQ(currency->currentIndex(), -1) << "a code outside the list selects nothing";
+    ASSERT_EQ(currency->count(), 12);
+    EXPECT_EQ(currency->itemText(0), u"BGN"_s) << "the company's own currency leads";
+    EXPECT_EQ(currency->currentText(), u"BGN"_s);
+    bar->setCurrency(u"RSD"_s);
+    EXPECT_EQ(currency->currentIndex(), -1) << "a code it does not offer selects nothing";
 
     emit unit->activated(1);
     settleRow();
@@ -308,7 +311,7 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
 TEST(LineItemSettingsBarTest, BulgarianTexts)
 {
     auto window = testing::makeWindow(QSize(800, 200), Language::bulgarian);
-    auto* bar = new LineItemSettingsBar(InvoiceQuantityType::litres, u"EUR"_s, {}, {}, window.get());
+    auto* bar = new LineItemSettingsBar(InvoiceQuantityType::litres, u"EUR"_s, u"EUR"_s, {}, {}, window.get());
     QStringList texts;
     for (QLabel* label : bar->findChildren<QLabel*>())
         texts.append(label->text());

@@ -1389,8 +1389,9 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     column->addLayout(titleRow);
 
     // The settings bar: one unit for every line, and the document currency among the eleven
-    // offered (any other code selects nothing).
+    // offered, with the company's own currency and the document's ahead of them.
     m_settingsBar = new LineItemSettingsBar(lineItemSettingsUnit(m_fields->lineItems), m_fields->selectedCurrency,
+        m_fields->homeCurrency,
         [this](InvoiceQuantityType unit) { setUnitForAllLines(unit); },
         [this](const QString& code) { selectCurrency(code); }, box);
     column->addWidget(m_settingsBar);

@@ -173,10 +173,10 @@ InvoiceQuantityType lineItemSettingsUnit(const QList<LineItemDraft>& lines)
     return lines.first().quantityType;
 }
 
-LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString& currency,
+LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString& currency, const QString& homeCurrency,
     std::function<void(InvoiceQuantityType)> unitChosen, std::function<void(const QString&)> currencyChosen,
     QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent), m_currencies(invoiceEditorCurrencies(homeCurrency, currency))
 {
     setObjectName(u"lineItemSettingsBar"_s);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
@@ -224,7 +224,7 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
     m_unitBlock = selectorBlock(rulerIcon, strings(lineTexts::quantityUnit), m_unit, this);
 
     m_currency = new QComboBox;
-    for (const QString& code : invoiceLineCurrencies())
+    for (const QString& code : m_currencies)
         m_currency->addItem(code);
     setCurrency(currency);
     connect(m_currency, &QComboBox::textActivated, this, [currencyChosen](const QString& code) {
@@ -245,7 +245,7 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
 void LineItemSettingsBar::setCurrency(const QString& code)
 {
     m_currency->setObjectName(u"invoice_currency_selector_"_s + code);
-    m_currency->setCurrentIndex(int(invoiceLineCurrencies().indexOf(code)));
+    m_currency->setCurrentIndex(int(m_currencies.indexOf(code)));
 }
 
 void LineItemSettingsBar::resizeEvent(QResizeEvent* event)

@@ -57,13 +57,14 @@ class LineItemSettingsBar : public QFrame {
 public:
     static constexpr int rowFrom = 640;
 
-    LineItemSettingsBar(InvoiceQuantityType unit, const QString& currency,
+    // `homeCurrency`: the company's own, offered with the document's ahead of the fixed list.
+    LineItemSettingsBar(InvoiceQuantityType unit, const QString& currency, const QString& homeCurrency,
         std::function<void(InvoiceQuantityType)> unitChosen, std::function<void(const QString&)> currencyChosen,
         QWidget* parent = nullptr);
 
     QComboBox* unitSelector() const { return m_unit; }
     QComboBox* currencySelector() const { return m_currency; }
-    // The selector follows a currency chosen elsewhere; a code outside the list selects nothing.
+    // The selector follows a currency chosen elsewhere; a code it does not offer selects nothing.
     void setCurrency(const QString& code);
     bool isStacked() const { return m_stacked; }
 
@@ -78,6 +79,7 @@ private:
     QWidget* m_currencyBlock = nullptr;
     QComboBox* m_unit = nullptr;
     QComboBox* m_currency = nullptr;
+    QList<QString> m_currencies;
     bool m_stacked = false;
 };
 

@@ -4,6 +4,7 @@
 #include "finance/api/InvoiceListEntries.h"
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/util/DateHelpers.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermOrderImportDialog.h"
 #include "tariffs/ui/AustrotermTariffPanel.h"
@@ -57,8 +58,9 @@ public:
                 [](const PageContext& context) {
                     if (context.account == nullptr)
                         return;
-                    auto* dialog = new AustrotermOrderImportDialog(
-                        *context.account, context.account->clock().now().toLocal().toDateTime().date(), context.chooser,
+                    // The orders of a table are loaded tomorrow unless the user picks another day.
+                    const QDate loading = startOfTomorrow(context.account->clock()).toDateTime().date();
+                    auto* dialog = new AustrotermOrderImportDialog(*context.account, loading, context.chooser,
                         QApplication::activeWindow());
                     dialog->setAttribute(Qt::WA_DeleteOnClose);
                     dialog->open();

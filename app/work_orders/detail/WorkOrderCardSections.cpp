@@ -102,8 +102,10 @@ std::optional<QString> workOrderCardPartyLine(const Trip& trip, Language languag
     const std::optional<QString> supplier = present(trip.supplierName) ? trip.supplierName : trip.contractorName;
     if (present(supplier))
         return cardTexts::supplier.pick(language) + u": "_s + *supplier;
+    // An own order's customer is the party the detail and the table name as the supplier (the
+    // company itself carries it): the card calls it so too.
     if (present(trip.customerName))
-        return cardTexts::carrier.pick(language) + u": "_s + *trip.customerName;
+        return cardTexts::supplier.pick(language) + u": "_s + *trip.customerName;
     return std::nullopt;
 }
 

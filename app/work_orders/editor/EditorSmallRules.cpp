@@ -12,17 +12,6 @@
 
 namespace quorvane {
 
-Instant startOfNextDay(Instant dateTime)
-{
-    const QDate next = dateTime.toLocal().toDateTime().date().addDays(1);
-    return Instant::fromDateTime(QDateTime(next, QTime(0, 0), Qt::LocalTime)).toLocal();
-}
-
-Instant startOfTomorrow(const Clock& clock)
-{
-    return startOfNextDay(clock.now());
-}
-
 Instant combineDateAndTime(Instant timeSource, Instant dateSource)
 {
     const QDateTime time = timeSource.toLocal().toDateTime();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small rules the editor and the screens around it start from: the start of tomorrow, a stop's
+// Small rules the editor and the screens around it start from: a stop's
 // date at another's time of day, whether a chosen address still fits its stop, the editor's stop
 // add and remove with the per-stop texts, and the start values of a date-range filter and of the
 // work-order table's filter panel.
@@ -25,10 +25,6 @@ class ProviderContainer;
 class RouteDraftController;
 class TripEditorState;
 
-// 00:00 local time of the day after `dateTime`'s calendar day (31 December -> 1 January).
-Instant startOfNextDay(Instant dateTime);
-// 00:00 local time of tomorrow: a default date, not the start of today.
-Instant startOfTomorrow(const Clock& clock);
 // The calendar day of `dateSource` at the time of day of `timeSource` (local time).
 Instant combineDateAndTime(Instant timeSource, Instant dateSource);
 

@@ -110,6 +110,7 @@ void clearComments(ProviderContainer& container)
 
 TripEditorState::TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, std::shared_ptr<TripEditorHost> host)
     : tripId(std::move(routeTripId))
+    , importApplier(container)
     , m_container(container)
     , m_host(std::move(host))
 {
@@ -363,6 +364,8 @@ void TripEditorState::setSelectedFiles(QStringList files)
     if (primaryFile && !selectedFiles.contains(*primaryFile)) {
         pendingImport.reset();
         primaryFile.reset();
+        // An application of the removed document still under way writes nothing more.
+        importApplier.beginApplication();
     }
     if (m_mounted)
         m_host->requestRebuild();

@@ -16,6 +16,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/ExtractedOrderApplier.h"
 #include "work_orders/editor/QueuedDocumentImport.h"
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/api/ActivityFormRow.h"
@@ -191,6 +192,9 @@ public:
     // The document a new work order was imported from, with what was read of it; its document
     // waits for the first save.
     std::optional<QueuedDocumentImport> pendingImport;
+    // Numbers each application of a read document to the form; one whose document left the
+    // selection, or that a later one overtook, stops at its next step.
+    ExtractedOrderApplier importApplier;
     std::shared_ptr<ImportedDocumentAttacher> importedDocumentAttacher;
     std::optional<QString> loadErrorMessage;
     bool isSaving = false;

@@ -171,7 +171,8 @@ QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
     std::exception_ptr failure;
     bool applied = false;
     try {
-        applied = co_await m_services->applyImport(m_editor.loadGeneration());
+        const int run = m_editor.importApplier.beginApplication();
+        applied = co_await m_services->applyImport(run);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -45,8 +45,9 @@ public:
     // editor without route plans keeps the stops as loaded.
     virtual QCoro::Task<void> restoreSavedPlan(Trip trip);
     // Fills the prepared form from the extracted document of an import (the document
-    // extraction's applier); throws when it cannot. False: the editor applies no imports.
-    virtual QCoro::Task<bool> applyImport(int generation);
+    // extraction's applier) as application `run` of the editor's applier; throws when it cannot.
+    // False: nothing was applied (the editor applies no imports, or the run was overtaken).
+    virtual QCoro::Task<bool> applyImport(int run);
     // The company's default comment template (none on any failure).
     virtual QCoro::Task<std::optional<CommentTemplate>> loadDefaultComment();
     // Counts one use of the template through the company's templates.

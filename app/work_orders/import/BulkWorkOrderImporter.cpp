@@ -145,6 +145,17 @@ QCoro::Task<QList<Result>> mapWithConcurrency(QList<Item> items, std::function<Q
     }
     co_return results;
 }
+
+// The list a read gives, or an empty one when it fails.
+template <typename T>
+QCoro::Task<QList<T>> emptyOnFailure(QCoro::Task<QList<T>> reading)
+{
+    try {
+        co_return co_await std::move(reading);
+    } catch (...) {
+        co_return QList<T>();
+    }
+}
 } // namespace
 
 QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activities, ImportAddressCheck check)
@@ -369,24 +380,13 @@ QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkI
     // The customers decide who ordered each work order: without them the run stops.
     QCoro::Task<QList<Customer>> customers = m_sources->loadCustomers();
     m_customers = co_await customers;
-    try {
-        QCoro::Task<QList<Truck>> trucks = m_sources->loadTrucks();
-        m_trucks = co_await trucks;
-    } catch (...) {
-        m_trucks.clear();
-    }
-    try {
-        QCoro::Task<QList<TrailerCandidate>> trailers = m_sources->loadTrailers();
-        m_trailers = co_await trailers;
-    } catch (...) {
-        m_trailers.clear();
-    }
-    try {
-        QCoro::Task<QList<Worker>> workers = m_sources->loadWorkers();
-        m_workers = co_await workers;
-    } catch (...) {
-        m_workers.clear();
-    }
+    // Trucks, trailers and workers are read together; a list that cannot be read is empty.
+    QCoro::Task<QList<Truck>> trucks = emptyOnFailure(m_sources->loadTrucks());
+    QCoro::Task<QList<TrailerCandidate>> trailers = emptyOnFailure(m_sources->loadTrailers());
+    QCoro::Task<QList<Worker>> workers = emptyOnFailure(m_sources->loadWorkers());
+    m_trucks = co_await std::move(trucks);
+    m_trailers = co_await std::move(trailers);
+    m_workers = co_await std::move(workers);
     m_trucksByPlate = trucksByPlate(m_trucks);
     m_trailersByPlate = trailersByPlate(m_trailers);
     try {

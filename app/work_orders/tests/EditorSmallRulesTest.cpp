@@ -3,6 +3,7 @@
 // per-stop texts, and the start values of the date-range filter and the table's filter panel.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/util/DateHelpers.h"
 #include "core/util/NumberText.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"

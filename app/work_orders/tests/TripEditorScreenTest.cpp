@@ -2656,6 +2656,32 @@ TEST_F(TripEditorImportTest, AnImportWithoutAnUnloadingStopIsNotSaved)
     EXPECT_EQ(stored(), before) << "nothing saved";
 }
 
+// A document taken out of the selection while its read values are matched against the company's
+// records fills nothing: the application that was under way is dropped, and a document picked
+// again afterwards fills the form as usual.
+TEST_F(TripEditorImportTest, ADocumentRemovedWhileItsRecordsAreReadFillsNothing)
+{
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    nextPick = {document("order.pdf")};
+    browseThroughSourceSheet();
+    const QString reviewing = u"Reviewing the OCR result and preparing matches."_qs;
+    // The matches wait for the backend's record lists; the file goes before they answer.
+    ASSERT_TRUE(waitUntil([&] { return page->editor().loadingStageTitle == reviewing; })) << message().toStdString();
+    page->editor().setSelectedFiles({});
+    ASSERT_TRUE(waitUntil([&] { return !account->read(editorImportBusyProvider) && ready(page); })) << message().toStdString();
+    EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt) << "the removed document filled the form";
+    EXPECT_EQ(account->read(editorTruckPlateProvider), std::nullopt);
+    EXPECT_FALSE(page->editor().importApplied);
+    EXPECT_FALSE(page->editor().pendingImport.has_value());
+
+    nextPick = {document("again.pdf")};
+    browseThroughSourceSheet();
+    ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
+        << message().toStdString();
+    EXPECT_TRUE(page->editor().importApplied);
+}
+
 // With the installation's key the documents card reads through the hosted model (its fake): a
 // photo of an English transport order and a Bulgarian PDF fill the form with the party the
 // document's labels name as the issuer, the plates split apart and the driver.

@@ -110,7 +110,7 @@ TEST(WorkOrderCardSections, PartyLineAndProfit)
     Trip trip;
     EXPECT_FALSE(workOrderCardPartyLine(trip, Language::english));
     trip.customerName = u"Lists Transport"_qs;
-    EXPECT_EQ(workOrderCardPartyLine(trip, Language::english), u"Carrier: Lists Transport"_qs);
+    EXPECT_EQ(workOrderCardPartyLine(trip, Language::english), u"Supplier: Lists Transport"_qs) << "an own order's customer";
     trip.contractorName = u"Acme"_qs;
     EXPECT_EQ(workOrderCardPartyLine(trip, Language::bulgarian), u"Доставчик: Acme"_qs);
     trip.supplierName = u"Balkan Cargo"_qs;

@@ -868,6 +868,32 @@ TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
     EXPECT_TRUE(panel->selectionModeOn() || !table.state().selectedTripIds.isEmpty());
 }
 
+// An own order's card names its customer as the supplier, as the table and the detail do (the
+// company itself is the carrier); no card calls the customer the carrier.
+TEST_F(WorkOrderListBodyTest, AnOwnOrdersCardNamesItsCustomerAsTheSupplier)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const QList<Trip> loaded = runTask(readFuture(*account, workOrderListPageTripsProvider(account->read(workOrderListQueryProvider).query()))).trips;
+    ASSERT_EQ(loaded.size(), 4);
+    const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+    int own = 0;
+    for (int i = 0; i < loaded.size(); ++i) {
+        const Trip& trip = loaded[i];
+        QStringList texts;
+        for (QLabel* label : cards().value(i)->findChildren<QLabel*>())
+            texts.append(label->text());
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.startsWith(u"Carrier: "_qs)) << text.toStdString();
+        if (trip.isForwarder || !blank(trip.supplierName) || !blank(trip.contractorName) || blank(trip.customerName))
+            continue;
+        EXPECT_TRUE(texts.contains(u"Supplier: "_qs + *trip.customerName)) << texts.join(u" | "_qs).toStdString();
+        ++own;
+    }
+    EXPECT_GT(own, 0) << "the list holds an own order with a customer";
+    pictures(u"work-order-cards-own-order-supplier"_qs);
+}
+
 // The chips follow the filters; removing one lifts its filter, "Reset Filters" and "Clear All"
 // bring the defaults back (whose loading-date sort has its own chip).
 TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
@@ -2883,6 +2909,57 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
     EXPECT_FALSE(field(rows[6], "pdf_url").isEmpty()) << "the document is the work order's PDF";
     EXPECT_FALSE(rows[6].pendingDocument->lastError()) << "what follows a stored document does not fail it";
     EXPECT_EQ(rows[6].routeSummary.has_value(), true);
+}
+
+// A list read that pauses before it answers, noting when it started and ended; `fail` makes it
+// throw once it has answered.
+template <typename T>
+QCoro::Task<QList<T>> pausedRead(QStringList* order, QString name, QCoro::Task<QList<T>> reading, bool fail)
+{
+    order->append(u"start "_qs + name);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(40));
+    QList<T> list = co_await std::move(reading);
+    order->append(u"end "_qs + name);
+    if (fail)
+        throw std::runtime_error("list unavailable");
+    co_return list;
+}
+
+// The run reads the trucks, the trailers and the workers side by side (all three asked before the
+// first answers), and one that cannot be read leaves its list empty without stopping the run.
+TEST_F(BulkWorkOrderImportTest, TheFleetAndWorkerListsAreReadTogether)
+{
+    settleStorage();
+    class Paused : public Sources {
+    public:
+        Paused(BulkWorkOrderImportTest& test, QStringList& order) : Sources(test), m_order(order) {}
+        QCoro::Task<QList<Truck>> loadTrucks() override
+        {
+            return pausedRead(&m_order, u"trucks"_qs, BulkImportSources::loadTrucks(), false);
+        }
+        QCoro::Task<QList<TrailerCandidate>> loadTrailers() override
+        {
+            return pausedRead(&m_order, u"trailers"_qs, BulkImportSources::loadTrailers(), true);
+        }
+        QCoro::Task<QList<Worker>> loadWorkers() override
+        {
+            return pausedRead(&m_order, u"workers"_qs, BulkImportSources::loadWorkers(), false);
+        }
+
+    private:
+        QStringList& m_order;
+    };
+    QStringList order;
+    TripOcrData carrier = read("CB 9999 XX");
+    carrier.orderMode = TripOcrOrderMode::carrier;
+    extractor->queue(FakeTripDocumentExtractor::answer(carrier));
+    BulkWorkOrderImporter run(*account, std::make_unique<Paused>(*this, order), Language::english);
+    const QList<BulkImportRow> rows = runTask(run.importFiles({pdf("own.pdf", "%PDF-1.4 own")}));
+    ASSERT_EQ(order.size(), 6);
+    EXPECT_EQ(order.mid(0, 3), (QStringList{u"start trucks"_qs, u"start trailers"_qs, u"start workers"_qs}))
+        << order.join(u", "_qs).toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].succeeded()) << rows[0].errorText.value_or(QString()).toStdString();
 }
 
 TEST_F(BulkWorkOrderImportTest, ADocumentChosenAgainWhileItWaitsIsStoredNotImportedTwice)

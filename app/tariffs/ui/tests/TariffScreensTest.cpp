@@ -1401,6 +1401,26 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
     ASSERT_EQ(options.size(), 2);
     EXPECT_STREQ(options.at(1).title.en, "Import Austroterm table");
 
+    // Opened from the entry, the table's orders are loaded tomorrow unless another day is chosen.
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        PageContext context;
+        context.account = account.get();
+        options.at(1).run(context);
+        AustrotermOrderImportDialog* opened = nullptr;
+        ASSERT_TRUE(eventually([&] { return (opened = window->findChild<AustrotermOrderImportDialog*>()) != nullptr; }));
+        const QDate tomorrow = account->clock().now().toLocal().toDateTime().date().addDays(1);
+        EXPECT_EQ(child<QLabel>(opened, "austrotermImportDate")->text(), tomorrow.toString(u"dd.MM.yyyy"_s));
+        child<QPlainTextEdit>(opened, "austrotermImportPaste")
+            ->setPlainText(u"<table><tr><th>Град</th><th>Поръчка</th><th>Адрес</th><th>Обем</th><th>Фирма</th></tr>"
+                           "<tr><td>Варна</td><td>4700</td><td>Варна, ул. Липа 3</td><td>10</td><td>Строй ООД</td></tr></table>"_s);
+        QTest::mouseClick(child<QPushButton>(opened, "austrotermImportRead"), Qt::LeftButton);
+        ASSERT_EQ(opened->orders().size(), 1);
+        EXPECT_EQ(opened->orders().first().loadingDate, tomorrow);
+        delete opened;
+    }
+
     auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -589,13 +589,12 @@ public:
             co_await std::move(restoring);
         }
     }
-    QCoro::Task<bool> applyImport(int) override
+    QCoro::Task<bool> applyImport(int run) override
     {
         if (!m_page)
             co_return false;
-        QCoro::Task<void> applying = m_page->applyImportedDocument(m_language);
-        co_await std::move(applying);
-        co_return true;
+        QCoro::Task<bool> applying = m_page->applyImportedDocument(m_language, run);
+        co_return co_await std::move(applying);
     }
 
 private:
@@ -834,21 +833,24 @@ void TripEditorPage::goBack()
         m_context.navigate(u"/transport/work-orders"_qs, false);
 }
 
-QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
+QCoro::Task<bool> TripEditorPage::applyImportedDocument(Language language, int run)
 {
     // Three announced stages: the working form and its matches, the form written, then one pass
-    // of the event loop so that the fields take the written values before the message.
+    // of the event loop so that the fields take the written values before the message. After
+    // every wait the run must still be the applier's current one: a document taken out of the
+    // selection meanwhile (or overtaken by another) fills nothing.
     const QPointer<TripEditorPage> self(this);
-    if (!m_editor->pendingImport)
-        co_return;
+    const auto current = [&] { return self && m_editor->importApplier.isCurrentApplication(run) && m_editor->pendingImport; };
+    if (!current())
+        co_return false;
     const TripOcrData order = m_editor->pendingImport->data;
     if (!m_importController)
         m_importController = std::make_unique<TripImportController>(m_account, TripImportLookups::of(m_account));
     m_editor->setLoadingStage(kImportReadingDetail.pick(language), kImportReviewingStage.pick(language));
     auto reviewing = m_importController->reviewImportedTrip(order);
     co_await std::move(reviewing);
-    if (!self)
-        co_return;
+    if (!current())
+        co_return false;
     m_importIssues = m_importController->review().issues;
     m_editor->setLoadingStage(kImportMatchingDetail.pick(language), kImportCheckingStage.pick(language));
     const int activities = m_importController->fillEditorFromImportReview(order);
@@ -862,15 +864,16 @@ QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
         auto placing = m_stopImport->apply(std::move(stops), std::move(open), m_account.read(stopAddressValidatorProvider), {});
         co_await std::move(placing);
     }
-    if (!self || generation != m_importController->importGeneration())
-        co_return;
+    if (!current() || generation != m_importController->importGeneration())
+        co_return false;
     m_editor->setLoadingStage(kImportPopulatingDetail.pick(language), kImportFillingStage.pick(language));
     auto settling = settleImportedForm(this);
     co_await std::move(settling);
     if (!self)
-        co_return;
+        co_return true;
     if (MessageHost* host = MessageHost::of(self))
         host->showMessage(extractionAppliedMessage(activities, language));
+    co_return true;
 }
 
 QCoro::Task<bool> TripEditorPage::saveBeforeLeave()

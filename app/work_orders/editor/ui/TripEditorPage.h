@@ -125,8 +125,9 @@ private:
     void updateMap();
     bool hasWorkOrderId() const;
     QCoro::Task<bool> saveBeforeLeave();
-    // An import's document, read by the extraction, into the form.
-    QCoro::Task<void> applyImportedDocument(Language language);
+    // An import's document, read by the extraction, into the form as application `run`; false
+    // when a later application or the document's removal from the selection overtook it.
+    QCoro::Task<bool> applyImportedDocument(Language language, int run);
     friend class TripEditorPageStart;
     friend class TripEditorPageActions;
     friend class TripEditorPageHost;
