@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quorvane {
 
@@ -63,10 +64,33 @@ double median3(std::array<int, 3> v)
     return v[1];
 }
 
-std::array<NormalizedPoint, 2> sideEnds(const DocumentQuad& quad, int side)
+// Side `side` of the quad (0 top, 1 right, 2 bottom, 3 left, each from corner `side` to the next)
+// in pixels of a `width` × `height` image: its start, its vector and unit direction, and its ten
+// sample steps; no side when its length is 0.
+struct PixelSide {
+    double x0;
+    double y0;
+    double dx;
+    double dy;
+    double ux;
+    double uy;
+
+    // The sample point i tenths along the side.
+    double px(int i) const { return x0 + i * dx / 10; }
+    double py(int i) const { return y0 + i * dy / 10; }
+};
+
+std::optional<PixelSide> pixelSide(const DocumentQuad& quad, int side, int width, int height)
 {
     const auto c = quadCorners(quad);
-    return {c[std::size_t(side)], c[std::size_t((side + 1) % 4)]};
+    const NormalizedPoint a = c[std::size_t(side)];
+    const NormalizedPoint b = c[std::size_t((side + 1) % 4)];
+    const double dx = (b.x - a.x) * (width - 1);
+    const double dy = (b.y - a.y) * (height - 1);
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0))
+        return std::nullopt;
+    return PixelSide{a.x * (width - 1), a.y * (height - 1), dx, dy, dx / length, dy / length};
 }
 
 // The sheet's outline, filled, inverted: what lies outside the quad.
@@ -213,18 +237,15 @@ bool sidesSeparatePaperFromBackground(const cv::Mat& image, const DocumentQuad& 
 
     int total = 0;
     for (int k = 0; k < 4; ++k) {
-        const auto [a, b] = sideEnds(quad, k);
-        const double dx = (b.x - a.x) * (width - 1);
-        const double dy = (b.y - a.y) * (height - 1);
-        const double length = std::hypot(dx, dy);
-        if (length == 0)
+        const std::optional<PixelSide> side = pixelSide(quad, k, width, height);
+        if (!side)
             return false;
-        const double ux = dx / length;
-        const double uy = dy / length;
+        const double ux = side->ux;
+        const double uy = side->uy;
         int good = 0;
         for (int i = 1; i <= 9; ++i) {
-            const double px = a.x * (width - 1) + i * dx / 10;
-            const double py = a.y * (height - 1) + i * dy / 10;
+            const double px = side->px(i);
+            const double py = side->py(i);
             int outsideHits = 0;
             int insideHits = 0;
             for (const double d : {0.02, 0.04, 0.06}) {
@@ -255,21 +276,18 @@ bool sidesSeparateNearBorder(const cv::Mat& image, const DocumentQuad& quad, con
     const auto paperOnly = [&](int x, int y) { return isSet(paper, x, y) && !isSet(background, x, y); };
     int total = 0;
     for (int k = 0; k < 4; ++k) {
-        const auto [a, b] = sideEnds(quad, k);
-        const double dx = (b.x - a.x) * (width - 1);
-        const double dy = (b.y - a.y) * (height - 1);
-        const double length = std::hypot(dx, dy);
-        if (length <= 0)
+        const std::optional<PixelSide> side = pixelSide(quad, k, width, height);
+        if (!side)
             return false;
-        const double ux = dx / length;
-        const double uy = dy / length;
+        const double ux = side->ux;
+        const double uy = side->uy;
         const double nx = uy;
         const double ny = -ux;
         const bool sideways = k % 2 == 1;
         int good = 0;
         for (int i = 1; i <= 9; ++i) {
-            const double px = a.x * (width - 1) + i * dx / 10;
-            const double py = a.y * (height - 1) + i * dy / 10;
+            const double px = side->px(i);
+            const double py = side->py(i);
             constexpr double kNone = std::numeric_limits<double>::infinity();
             const double ex = std::abs(nx) <= 1e-6 ? kNone : (nx > 0 ? (width - 1 - px) / nx : px / -nx);
             const double ey = std::abs(ny) <= 1e-6 ? kNone : (ny > 0 ? (height - 1 - py) / ny : py / -ny);
@@ -317,18 +335,15 @@ bool borderSidesLookBright(const DocumentQuad& quad, const cv::Mat& grey, double
     for (int k = 0; k < 4; ++k) {
         if (!onBorder[std::size_t(k)])
             continue;
-        const auto [a, b] = sideEnds(quad, k);
-        const double dx = (b.x - a.x) * (width - 1);
-        const double dy = (b.y - a.y) * (height - 1);
-        const double length = std::hypot(dx, dy);
-        if (length <= 0)
+        const std::optional<PixelSide> side = pixelSide(quad, k, width, height);
+        if (!side)
             return false;
-        const double ux = dx / length;
-        const double uy = dy / length;
+        const double ux = side->ux;
+        const double uy = side->uy;
         int bright = 0;
         for (int i = 1; i <= 9; ++i) {
-            const double px = a.x * (width - 1) + i * dx / 10;
-            const double py = a.y * (height - 1) + i * dy / 10;
+            const double px = side->px(i);
+            const double py = side->py(i);
             std::array<int, 3> values{};
             for (std::size_t j = 0; j < 3; ++j) {
                 const double d = 0.01 * double(j + 1) * longer;

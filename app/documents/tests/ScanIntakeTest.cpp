@@ -272,6 +272,14 @@ TEST(ScanPageDetection, ContourScoresKeepTheFirstOfEqualOnes)
     EXPECT_FALSE(scoreContourQuads({small}, 800, 1000).quad.has_value());
     const std::vector<cv::Point> whole{{0, 0}, {999, 0}, {999, 799}, {0, 799}};
     EXPECT_FALSE(scoreContourQuads({whole}, 800, 1000).quad.has_value());
+    EXPECT_TRUE(scoreContourQuads({whole}, 800, 1000, 0, 1.0).quad.has_value()) << "the colour searches allow the whole frame";
+
+    // 11% of a 1000 × 1000 image is never scored, 12% is.
+    EXPECT_FALSE(scoreContourQuads({{{100, 100}, {375, 100}, {375, 500}, {100, 500}}}, 1000, 1000).quad.has_value());
+    EXPECT_TRUE(scoreContourQuads({{{100, 100}, {400, 100}, {400, 500}, {100, 500}}}, 1000, 1000).quad.has_value());
+    // A contour of 48% of a 100 × 100 image found in the 30 px padding of its mask: clamped to the
+    // image its quad is flat and is ignored.
+    EXPECT_FALSE(scoreContourQuads({{{0, 0}, {160, 0}, {160, 30}, {0, 30}}}, 100, 100, 30).quad.has_value());
 }
 
 class ScanSessionTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/ui/PointerDrag.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,32 +64,28 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton) {
+        if (!m_drag.press(event)) {
             QWidget::mousePressEvent(event);
             return;
         }
-        m_panning = true;
-        m_last = event->globalPosition();
         setCursor(Qt::ClosedHandCursor);
         event->accept();
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!m_panning) {
+        const std::optional<QPointF> delta = m_drag.move(event);
+        if (!delta) {
             QWidget::mouseMoveEvent(event);
             return;
         }
-        const QPointF now = event->globalPosition();
-        const QPointF delta = now - m_last;
-        m_last = now;
-        m_canvas->panBy(delta);
+        m_canvas->panBy(*delta);
         event->accept();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        m_panning = false;
+        m_drag.release();
         setCursor(Qt::OpenHandCursor);
         QWidget::mouseReleaseEvent(event);
     }
@@ -127,8 +124,7 @@ protected:
 
 private:
     ScanCornerCanvas* m_canvas;
-    QPointF m_last;
-    bool m_panning = false;
+    PointerDrag m_drag;
 };
 
 ScanCornerCanvas::ScanCornerCanvas(const QByteArray& previewPng, int pageWidth, int pageHeight, QWidget* parent)
@@ -322,33 +318,29 @@ void ScanCornerHandle::paintEvent(QPaintEvent*)
 
 void ScanCornerHandle::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_canvas->m_enabled) {
+    if (!m_canvas->m_enabled || !m_drag.press(event)) {
         QWidget::mousePressEvent(event);
         return;
     }
-    m_pressed = true;
-    m_last = event->globalPosition();
     setFocus(Qt::MouseFocusReason);
     event->accept();
 }
 
 void ScanCornerHandle::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed) {
+    const std::optional<QPointF> delta = m_drag.move(event);
+    if (!delta) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    const QPointF now = event->globalPosition();
-    const QPointF delta = now - m_last;
-    m_last = now;
     // Screen pixels with the zoom taken out: the corner stays under the pointer at any zoom.
-    m_canvas->moveCorner(m_index, delta.x() / m_canvas->m_scale, delta.y() / m_canvas->m_scale);
+    m_canvas->moveCorner(m_index, delta->x() / m_canvas->m_scale, delta->y() / m_canvas->m_scale);
     event->accept();
 }
 
 void ScanCornerHandle::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_pressed = false;
+    m_drag.release();
     QWidget::mouseReleaseEvent(event);
 }
 

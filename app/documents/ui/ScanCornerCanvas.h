@@ -5,6 +5,7 @@
 // zooms from 1 to 5 times.
 
 #include "documents/scan/DocumentQuad.h"
+#include "documents/ui/PointerDrag.h"
 
 #include <QImage>
 #include <QPoint>
@@ -100,8 +101,7 @@ protected:
 private:
     ScanCornerCanvas* m_canvas;
     int m_index;
-    QPointF m_last;
-    bool m_pressed = false;
+    PointerDrag m_drag;
 };
 
 } // namespace quorvane

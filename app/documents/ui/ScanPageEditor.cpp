@@ -310,25 +310,22 @@ void ScanCropPreview::wheelEvent(QWheelEvent* event)
 
 void ScanCropPreview::mousePressEvent(QMouseEvent* event)
 {
-    if (m_image.isNull() || event->button() != Qt::LeftButton) {
+    if (m_image.isNull() || !m_drag.press(event)) {
         QLabel::mousePressEvent(event);
         return;
     }
-    m_panning = true;
-    m_last = event->globalPosition();
     setCursor(Qt::ClosedHandCursor);
     event->accept();
 }
 
 void ScanCropPreview::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_panning) {
+    const std::optional<QPointF> delta = m_drag.move(event);
+    if (!delta) {
         QLabel::mouseMoveEvent(event);
         return;
     }
-    const QPointF now = event->globalPosition();
-    m_offset += now - m_last;
-    m_last = now;
+    m_offset += *delta;
     keepInView();
     update();
     event->accept();
@@ -336,7 +333,7 @@ void ScanCropPreview::mouseMoveEvent(QMouseEvent* event)
 
 void ScanCropPreview::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_panning = false;
+    m_drag.release();
     if (!m_image.isNull())
         setCursor(Qt::OpenHandCursor);
     QLabel::mouseReleaseEvent(event);

@@ -5,6 +5,7 @@
 // be imported shows only its error.
 
 #include "documents/scan/ScanPages.h"
+#include "documents/ui/PointerDrag.h"
 
 #include <QImage>
 #include <QLabel>
@@ -50,8 +51,7 @@ private:
     QImage m_image;
     double m_scale = 1;
     QPointF m_offset;
-    QPointF m_last;
-    bool m_panning = false;
+    PointerDrag m_drag;
 };
 
 class ScanPageEditor : public QWidget {
