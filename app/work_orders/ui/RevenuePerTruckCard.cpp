@@ -241,32 +241,28 @@ RevenuePerTruckDialog::RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QSt
     : QDialog(parent), m_rows(std::move(rows)), m_currency(std::move(currency))
 {
     setObjectName(u"revenuePerTruckDialog"_s);
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(strings(revenueTexts::title));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    QLabel* title = plainTextLabel(strings(revenueTexts::title), u"revenuePerTruckDialogTitle"_s, this);
-    QFont font = title->font();
+    m_title = plainTextLabel(QString(), u"revenuePerTruckDialogTitle"_s, this);
+    QFont font = m_title->font();
     font.setBold(true);
-    title->setFont(font);
-    header->addWidget(title, 1);
-    auto* close = variantButton(u"revenuePerTruckDialogClose"_s, u"×"_s, "text", this);
-    close->setToolTip(strings(revenueTexts::close));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    m_title->setFont(font);
+    header->addWidget(m_title, 1);
+    m_close = variantButton(u"revenuePerTruckDialogClose"_s, u"×"_s, "text", this);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close);
     column->addLayout(header);
     auto* controls = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"revenuePerTruckSearch"_s);
-    m_search->setPlaceholderText(strings(revenueTexts::search));
     controls->addWidget(m_search, 1);
     controls->addSpacing(12);
     m_sort = new QComboBox(this);
     m_sort->setObjectName(u"revenuePerTruckSort"_s);
-    m_sort->addItem(strings(revenueTexts::revenue), int(TransportRevenueSort::revenue));
-    m_sort->addItem(strings(revenueTexts::workOrders), int(TransportRevenueSort::workOrders));
-    m_sort->addItem(strings(revenueTexts::average), int(TransportRevenueSort::averageRevenue));
+    m_sort->addItem(QString(), int(TransportRevenueSort::revenue));
+    m_sort->addItem(QString(), int(TransportRevenueSort::workOrders));
+    m_sort->addItem(QString(), int(TransportRevenueSort::averageRevenue));
     controls->addWidget(m_sort);
     column->addLayout(controls);
     column->addSpacing(12);
@@ -276,8 +272,27 @@ RevenuePerTruckDialog::RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QSt
     m_card = new RevenuePerTruckCard({m_rows, false, false, std::nullopt, {}, m_currency}, scroll);
     scroll->setWidget(m_card);
     column->addWidget(scroll, 1);
+    retranslate(AppStrings::of(parent ? static_cast<QObject*>(parent) : this));
     connect(m_search, &QLineEdit::textChanged, this, &RevenuePerTruckDialog::apply);
     connect(m_sort, &QComboBox::currentIndexChanged, this, &RevenuePerTruckDialog::apply);
+}
+
+void RevenuePerTruckDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate(AppStrings::of(this));
+}
+
+void RevenuePerTruckDialog::retranslate(const AppStrings& strings)
+{
+    setWindowTitle(strings(revenueTexts::title));
+    m_title->setText(strings(revenueTexts::title));
+    m_close->setToolTip(strings(revenueTexts::close));
+    m_search->setPlaceholderText(strings(revenueTexts::search));
+    const TextPair sorts[] = {revenueTexts::revenue, revenueTexts::workOrders, revenueTexts::average};
+    for (int i = 0; i < 3; ++i)
+        m_sort->setItemText(i, strings(sorts[i]));
 }
 
 void RevenuePerTruckDialog::apply()

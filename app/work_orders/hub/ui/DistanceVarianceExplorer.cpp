@@ -271,32 +271,66 @@ QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& r
     return facts;
 }
 
+namespace {
+
+// The GPS facts behind a work order's actual distance, built again in a new language.
+class GpsDetailsDialog : public QDialog {
+public:
+    GpsDetailsDialog(TripDistanceVariance row, QWidget* parent) : QDialog(parent), m_row(std::move(row))
+    {
+        setObjectName(u"varianceGpsDetailsDialog"_s);
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Room for a few chips a line in either language; more lines scroll.
+        setMinimumSize(420, 220);
+        m_column = new QVBoxLayout(this);
+        build();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange)
+            runOnceNextTurn(this, m_rebuildQueued, [this] { build(); });
+    }
+
+private:
+    void build()
+    {
+        clearLayout(m_column);
+        const AppStrings& strings = AppStrings::of(this);
+        setWindowTitle(strings(explorerTexts::gpsDetails));
+        const QList<VarianceFact> gpsFacts = WorkOrderVarianceDetail::facts(m_row, true, strings.language());
+        // Without any fact the status says what is known.
+        if (gpsFacts.isEmpty()) {
+            m_column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, this));
+        } else {
+            auto* scroll = new QScrollArea(this);
+            scroll->setObjectName(u"varianceGpsDetailsFacts"_s);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidget(factChips(gpsFacts, u"varianceGpsFacts"_s, scroll));
+            m_column->addWidget(scroll, 1);
+        }
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
+        closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        m_column->addWidget(buttons);
+        showChildren(this);
+    }
+
+    TripDistanceVariance m_row;
+    QVBoxLayout* m_column = nullptr;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace
+
 QDialog* WorkOrderVarianceDetail::openGpsDetails()
 {
-    const AppStrings& strings = AppStrings::of(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(u"varianceGpsDetailsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(explorerTexts::gpsDetails));
-    auto* column = new QVBoxLayout(dialog);
-    const QList<VarianceFact> gpsFacts = facts(m_row, true, strings.language());
-    // Without any fact the status says what is known.
-    if (gpsFacts.isEmpty()) {
-        column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, dialog));
-    } else {
-        auto* scroll = new QScrollArea(dialog);
-        scroll->setObjectName(u"varianceGpsDetailsFacts"_s);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(factChips(gpsFacts, u"varianceGpsFacts"_s, scroll));
-        column->addWidget(scroll, 1);
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
-    closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    auto* dialog = new GpsDetailsDialog(m_row, this);
     dialog->open();
     return dialog;
 }
