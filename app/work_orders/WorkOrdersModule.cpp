@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/ui/MaterialIcons.h"
+#include "domain/common/RouteArguments.h"
 #include "people/api/PeopleExtensions.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
 #include "work_orders/services/TripActualDistanceService.h"
@@ -61,7 +62,7 @@ void registerWorkOrdersModule(AppModules& modules)
             return nullptr;
         auto* hub = new TransportHubScreen(context);
         // A link's period (the fleet's cost analysis sends its days); a malformed one is ignored.
-        if (const std::optional<DateTimeRange> period = transportPeriodFromQuery(state.query(QStringLiteral("start")), state.query(QStringLiteral("end"))))
+        if (const std::optional<DateTimeRange> period = parseTransportRange(state.location.query))
             hub->setPeriod(*period, DateRangePreset::custom);
         return hub;
     }, AppModules::PageFrame::navigation);

@@ -5,6 +5,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/RichTextField.h"
 #include "finance/ui/DocumentEmailDialog.h"
 #include "settings/api/EmailHtml.h"
@@ -99,6 +100,24 @@ TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
     EXPECT_EQ(child<QLabel>(dialog, "documentEmailSizeWarning")->text(),
         u"Some file sizes are unknown. The final size is checked before sending."_s);
 
+    // A click anywhere on a file's tile toggles it; Enter in a field goes to the next one, never sends.
+    QCheckBox* contract = child<QCheckBox>(dialog, "documentEmailSupportingFile:invoice-attachment:1");
+    auto* tile = contract->parentWidget();
+    ASSERT_EQ(tile->objectName(), u"documentEmailAttachmentTile"_s);
+    QLabel* name = tile->findChild<QLabel*>(u"documentEmailAttachmentName"_s);
+    EXPECT_EQ(name->text(), u"Договор.pdf"_s);
+    EXPECT_EQ(tile->findChild<QLabel*>(u"documentEmailAttachmentKind"_s)->text(), u"Invoice attachment · 205.1 KB"_s);
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_TRUE(contract->isChecked());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() - 4, tile->height() / 2));
+    EXPECT_FALSE(contract->isChecked());
+    QLineEdit* to = child<QLineEdit>(dialog, "financial-email-recipient");
+    to->setFocus();
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->result().has_value());
+    EXPECT_FALSE(to->hasFocus());
+
     // Address and subject are checked only on send; the dialog stays open with the errors.
     child<QLineEdit>(dialog, "financial-email-recipient")->setText(u"buyer@example"_s);
     child<QLineEdit>(dialog, "financial-email-subject")->clear();
@@ -138,6 +157,24 @@ TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
     EXPECT_TRUE(result->htmlBody.contains(u"P.S. 5 &lt; 6"_s)) << result->htmlBody.toStdString();
     EXPECT_TRUE(result->htmlBody.contains(u"Invoice 0000000101 from Мост Транс ЕООД. PDF attached."_s)) << "the template stays";
     EXPECT_FALSE(result->htmlBody.contains(u"<Ltd>"_s)) << "data stays escaped";
+}
+
+TEST(DocumentEmailDialog, AttachmentIconsAndSubtitles)
+{
+    const struct {
+        const char* name;
+        char16_t icon;
+    } icons[] = {{"SCAN.JPEG", materialIcon::image}, {"photo.webp", materialIcon::image}, {"Invoice.Pdf", materialIcon::pictureAsPdf},
+        {"notes.txt", materialIcon::insertDriveFile}, {"pdf", materialIcon::insertDriveFile}, {"", materialIcon::insertDriveFile}};
+    for (const auto& c : icons)
+        EXPECT_EQ(attachmentIconFor(QString::fromLatin1(c.name)), c.icon) << c.name;
+    const struct {
+        qint64 bytes;
+        const char* subtitle;
+    } sizes[] = {{0, "Invoice PDF"}, {-5, "Invoice PDF"}, {1023, "Invoice PDF · 1023 B"}, {1024, "Invoice PDF · 1.0 KB"},
+        {250880, "Invoice PDF · 245.0 KB"}, {1048575, "Invoice PDF · 1024.0 KB"}, {1048576, "Invoice PDF · 1.0 MB"}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(attachmentSubtitle(u"Invoice PDF"_s, c.bytes), QString::fromUtf8(c.subtitle)) << c.bytes;
 }
 
 TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)

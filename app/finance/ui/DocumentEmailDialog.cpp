@@ -1,10 +1,12 @@
 #include "finance/ui/DocumentEmailDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
+#include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/editor/InvoiceEditorRules.h"
@@ -14,8 +16,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -48,6 +52,23 @@ QLabel* emailErrorLabel(const QString& name, QWidget* parent)
     return label;
 }
 
+char16_t attachmentIconFor(const QString& fileName)
+{
+    const QString name = fileName.toLower();
+    if (name.endsWith(u".pdf"_qs))
+        return materialIcon::pictureAsPdf;
+    for (const char* ending : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
+        if (name.endsWith(QLatin1StringView(ending)))
+            return materialIcon::image;
+    return materialIcon::insertDriveFile;
+}
+
+QString attachmentSubtitle(const QString& kindLabel, qint64 sizeBytes)
+{
+    const QString size = formatFileSize(sizeBytes);
+    return size.isEmpty() ? kindLabel : kindLabel + u" · "_qs + size;
+}
+
 namespace {
 
 constexpr TextPair kRequired{"This field is required", "Това поле е задължително"};
@@ -68,6 +89,67 @@ Qt::CheckState emailCategoryState(const QList<QString>& ids, const QSet<QString>
         return Qt::Unchecked;
     return ticked == ids.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
+
+// A review field: finishing it (Enter) moves the focus to the next field, never sends.
+class NextFieldLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focusNextChild();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// One document to attach: a bordered card holding the check box, the file name over its kind and
+// size (two lines each at most) and the icon of its file type; a click anywhere toggles it.
+class AttachmentTile : public QFrame {
+public:
+    AttachmentTile(const EmailAttachmentOption& option, QCheckBox* box, QWidget* parent) : QFrame(parent), m_box(box)
+    {
+        setObjectName(u"documentEmailAttachmentTile"_qs);
+        setCursor(Qt::PointingHandCursor);
+        const AppTheme& theme = themeOf(parent);
+        setStyleSheet(u"#documentEmailAttachmentTile { border: 1px solid %1; border-radius: 8px; }"_qs.arg(cssColor(theme.scheme.outlineVariant)));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(8);
+        box->setParent(this);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        const auto twoLines = [&](const QString& text, const QString& name, bool muted) {
+            QLabel* label = emailPlainLabel(text, name, this);
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
+            if (muted)
+                label->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
+            texts->addWidget(label);
+        };
+        twoLines(option.fileName, u"documentEmailAttachmentName"_qs, false);
+        twoLines(attachmentSubtitle(option.label, option.sizeBytes), u"documentEmailAttachmentKind"_qs, true);
+        row->addLayout(texts, 1);
+        QLabel* icon = emailPlainLabel(QString(), u"documentEmailAttachmentIcon"_qs, this, false);
+        icon->setPixmap(materialIconOf(attachmentIconFor(option.fileName), theme.scheme.onSurfaceVariant, 22).pixmap(22));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_box->toggle();
+    }
+
+private:
+    QCheckBox* m_box;
+};
 
 } // namespace
 
@@ -146,7 +228,7 @@ void DocumentEmailDialog::buildMessagePane(QVBoxLayout* pane)
 {
     const auto field = [&](const TextPair& label, const QString& name, const QString& value, QLabel*& error) {
         pane->addWidget(emailPlainLabel(label.pick(m_language), name + u"-label"_qs, this));
-        auto* edit = new QLineEdit(value, this);
+        auto* edit = new NextFieldLineEdit(value, this);
         edit->setObjectName(name);
         pane->addWidget(edit);
         error = emailErrorLabel(name + u"-error"_qs, this);
@@ -311,11 +393,8 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
     const auto row = [&](const EmailAttachmentOption& option, bool primary) {
         auto* box = new QCheckBox(parent);
         box->setObjectName((primary ? u"documentEmailPrimaryFile:"_qs : u"documentEmailSupportingFile:"_qs) + option.id);
-        QStringList subtitle{option.label};
-        if (const QString size = formatFileSize(option.sizeBytes); !size.isEmpty())
-            subtitle << size;
-        // Check box texts are plain text.
-        box->setText(option.fileName + u'\n' + subtitle.join(u" · "_qs));
+        box->setAccessibleName(option.fileName);
+        auto* tile = new AttachmentTile(option, box, parent);
         connect(box, &QCheckBox::toggled, this, [this, id = option.id, primary](bool on) {
             if (m_refreshing)
                 return;
@@ -323,7 +402,7 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
             on ? (void)selected.insert(id) : (void)selected.remove(id);
             refresh();
         });
-        pane->addWidget(box);
+        pane->addWidget(tile);
         (primary ? m_primaryRows : m_supportingRows).insert(option.id, box);
     };
     for (const EmailAttachmentOption& option : m_request.primary)

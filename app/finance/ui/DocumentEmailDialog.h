@@ -38,6 +38,11 @@ class RichTextField;
 // data), and the error line under a field, hidden while empty.
 QLabel* emailPlainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true);
 QLabel* emailErrorLabel(const QString& name, QWidget* parent);
+// The icon of an attached file by the ending of its lower-cased name: ".pdf" the PDF icon, an image
+// ending (".png", ".jpg", ".jpeg", ".gif", ".webp") the image icon, anything else the file icon.
+char16_t attachmentIconFor(const QString& fileName);
+// Under an attachment's file name: its kind, then " · " and its size when it has one.
+QString attachmentSubtitle(const QString& kindLabel, qint64 sizeBytes);
 
 class DocumentEmailDialog : public QDialog {
     Q_OBJECT

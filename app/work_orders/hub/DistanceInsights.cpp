@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -57,32 +58,41 @@ std::optional<TripDistanceVariance> pickLargestVarianceOrder(const TruckDistance
 QList<TripDistanceVariance> visibleVarianceOrders(const QList<TripDistanceVariance>& rows, const QString& search,
     VarianceOrderSort sort)
 {
-    const QString query = search.trimmed().toLower();
-    QList<TripDistanceVariance> visible;
-    for (const TripDistanceVariance& row : rows) {
-        if (query.isEmpty() || row.trip.tripNumber.toLower().contains(query)
-            || row.trip.customerName.value_or(QString()).toLower().contains(query)
-            || row.routeLabel.toLower().contains(query))
-            visible.append(row);
-    }
-    const auto magnitude = [](const TripDistanceVariance& row) {
-        const std::optional<double> variance = row.varianceKm();
-        return variance ? std::abs(*variance) : -1.0;
+    // Run on every keystroke: the rows that match are ordered by their positions and keys, and
+    // each is copied once into the result (a row holds its whole work order).
+    const QString query = search.trimmed();
+    const auto matches = [&](const TripDistanceVariance& row) {
+        return query.isEmpty() || row.trip.tripNumber.contains(query, Qt::CaseInsensitive)
+            || (row.trip.customerName && row.trip.customerName->contains(query, Qt::CaseInsensitive))
+            || row.routeLabel.contains(query, Qt::CaseInsensitive);
     };
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (matches(rows[i]))
+            kept.push_back(i);
     switch (sort) {
-    case VarianceOrderSort::largestVariance:
-        std::stable_sort(visible.begin(), visible.end(),
-            [&](const auto& a, const auto& b) { return magnitude(a) > magnitude(b); });
+    case VarianceOrderSort::largestVariance: {
+        std::vector<double> magnitude(size_t(rows.size()), -1.0);
+        for (const qsizetype i : kept) {
+            if (const std::optional<double> variance = rows[i].varianceKm())
+                magnitude[size_t(i)] = std::abs(*variance);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) { return magnitude[size_t(a)] > magnitude[size_t(b)]; });
         break;
+    }
     case VarianceOrderSort::newest:
-        std::stable_sort(visible.begin(), visible.end(),
-            [](const auto& a, const auto& b) { return b.firstStopAt < a.firstStopAt; });
+        std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) { return rows[b].firstStopAt < rows[a].firstStopAt; });
         break;
     case VarianceOrderSort::workOrder:
-        std::stable_sort(visible.begin(), visible.end(),
-            [](const auto& a, const auto& b) { return a.trip.tripNumber < b.trip.tripNumber; });
+        std::stable_sort(kept.begin(), kept.end(),
+            [&](qsizetype a, qsizetype b) { return rows[a].trip.tripNumber < rows[b].trip.tripNumber; });
         break;
     }
+    QList<TripDistanceVariance> visible;
+    visible.reserve(qsizetype(kept.size()));
+    for (const qsizetype i : kept)
+        visible.append(rows[i]);
     return visible;
 }
 

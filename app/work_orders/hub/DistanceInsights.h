@@ -32,8 +32,9 @@ DistancePeriodTotals summarizeDistancePeriod(const QList<TripDistanceVariance>& 
 std::optional<TripDistanceVariance> pickLargestVarianceOrder(const TruckDistanceVarianceSummary& group);
 
 enum class VarianceOrderSort { largestVariance, newest, workOrder };
-// The rows whose number, customer or route contains the trimmed, lower-cased search, in the sort's
-// order (a row without variance counts as -1 for the largest-variance order).
+// The rows whose number, customer or route contains the trimmed search in any letter case, in the
+// sort's order, equal keys keeping the rows' order (a row without variance counts as -1 for the
+// largest-variance order).
 QList<TripDistanceVariance> visibleVarianceOrders(const QList<TripDistanceVariance>& rows, const QString& search,
     VarianceOrderSort sort);
 

@@ -5,6 +5,7 @@
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/api/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/hub/ui/DistanceVarianceExplorer.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"
@@ -77,6 +78,48 @@ TEST(HubDistanceInsightsTest, KilometreTexts)
     EXPECT_EQ(formatVarianceWindow(std::nullopt, std::nullopt, Language::english), u"—"_qs);
     EXPECT_EQ(varianceStatusText(TripActualDistanceStatus::available, Language::english), u"No data available"_qs);
     EXPECT_EQ(varianceStatusText(TripActualDistanceStatus::missingGpsData, Language::bulgarian), u"Няма данни за пробег"_qs);
+}
+
+// The detail pane's three totals and the GPS details' facts, each only where its value exists.
+TEST(HubDistanceInsightsTest, WorkOrderFactsInTotalsAndGpsModes)
+{
+    const auto texts = [](const TripDistanceVariance& r, bool gps) {
+        QStringList out;
+        for (const VarianceFact& fact : WorkOrderVarianceDetail::facts(r, gps, Language::english))
+            out.append(fact.caption + u'=' + fact.value);
+        return out;
+    };
+    TripActualDistanceResult unlinked;
+    unlinked.status = TripActualDistanceStatus::unlinked;
+    const TripDistanceVariance noLink = buildTripDistanceVariance(trip("W-1", 120), unlinked);
+    EXPECT_EQ(texts(noLink, false), (QStringList{u"Total planned=120 km"_qs, u"Total actual=Unlinked"_qs, u"Total variance=—"_qs}));
+    EXPECT_TRUE(texts(noLink, true).isEmpty()) << "the dialog shows the status text alone";
+
+    TripActualDistanceResult noValue;
+    noValue.status = TripActualDistanceStatus::available;
+    noValue.source = u"  "_qs;
+    noValue.query_end_at = at("2026-12-06T17:30:00Z");
+    noValue.start_odometer_km = 1000;
+    const TripDistanceVariance endOnly = buildTripDistanceVariance(trip("W-2", 0), noValue);
+    EXPECT_EQ(texts(endOnly, false), (QStringList{u"Total planned=—"_qs, u"Total actual=No data available"_qs, u"Total variance=—"_qs}));
+    EXPECT_EQ(texts(endOnly, true), (QStringList{u"Actual-km window=… - 06 Dec, 17:30 UTC"_qs}))
+        << "a blank source and an odometer range without its end are left out";
+
+    TripActualDistanceResult full = driven(130.5);
+    full.provider_label = u" RangeGPS "_qs;
+    full.provider_vehicle_name = u"Truck 7"_qs;
+    full.source = u"gps_odometer"_qs;
+    full.query_start_at = at("2026-12-05T08:00:00Z");
+    full.query_end_at = at("2026-12-06T17:30:00Z");
+    full.start_odometer_km = 10000.25;
+    full.end_odometer_km = 10130.75;
+    full.fuel_consumed_liters = 40.129;
+    full.fuel_consumption_l_per_100_km = 30.75;
+    const TripDistanceVariance measured = buildTripDistanceVariance(trip("W-3", 100), full);
+    EXPECT_EQ(texts(measured, false), (QStringList{u"Total planned=100 km"_qs, u"Total actual=130.5 km"_qs, u"Total variance=+30.5 km"_qs}));
+    EXPECT_EQ(texts(measured, true), (QStringList{u"GPS provider=RangeGPS"_qs, u"GPS vehicle=Truck 7"_qs, u"Data source=gps_odometer"_qs,
+        u"Actual-km window=05 Dec, 08:00 - 06 Dec, 17:30 UTC"_qs, u"Odometer range=10000.25 - 10130.75 km"_qs, u"Fuel used=40.12 L"_qs,
+        u"Fuel consumption=30.75 L/100 km"_qs}));
 }
 
 TEST(HubDistanceInsightsTest, PeriodTotalsCountOnlyComparedOrders)

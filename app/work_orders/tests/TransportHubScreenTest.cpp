@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -430,6 +431,25 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
     EXPECT_EQ(card->findChild<QPushButton*>(u"revenuePerTruckViewAll"_qs), nullptr);
     card->setSettings({{}, false, true, 6, {}, u"BGN"_qs});
     EXPECT_NE(card->findChild<QLabel*>(u"revenuePerTruckEmpty"_qs), nullptr);
+
+    // The list of all trucks: searched, then by work orders; its total is that of the trucks shown.
+    rows[2].workOrders = 9;
+    auto* dialog = new RevenuePerTruckDialog(rows, u"BGN"_qs, window.get());
+    dialog->resize(738, 492);
+    dialog->show();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(u"revenuePerTruckSearch"_qs), u" cb "_qs);
+    dialog->findChild<QComboBox*>(u"revenuePerTruckSort"_qs)->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"revenuePerTruckRow0"_qs)->text(), u"CB 2"_qs);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"revenuePerTruckRow0"_qs)->toolTip(), u"CB 2"_qs);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"revenuePerTruckTotalWorkOrders"_qs)->text(), u"15"_qs);
+    EXPECT_EQ(dialog->findChild<QPushButton*>(u"revenuePerTruckDialogClose"_qs)->toolTip(), u"Close"_qs);
+    saveThemedPictures(dialog, u"transport-hub-revenue-all-trucks"_qs);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(u"revenuePerTruckSearch"_qs), u"6"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"revenuePerTruckTotalRevenue"_qs)->text(), u"700.00 BGN"_qs);
+    dialog->close();
 }
 
 // A narrow compact card puts its chips on a line of their own; rebuilding it, or widening it past
@@ -560,8 +580,29 @@ TEST_F(TransportHubTest, ExplorerWidthsAndTheFullScreenComparisonThatBackLeavesF
         auto* list = page->findChild<QWidget*>(u"distanceExplorerList"_qs);
         return list ? list->width() : -1;
     };
+    // The header's forms: the truck summary below the row, in it from 1280 px; below 600 px the
+    // truck drop-down on a line of its own.
+    const auto rectOf = [&](const char* name) {
+        auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisible() ? QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()) : QRect();
+    };
     EXPECT_EQ(listWidthAt(1000), 265);
+    EXPECT_TRUE(waitUntil([&] { return rectOf("distanceExplorerSummary").top() > rectOf("distanceExplorerTruckBox").bottom(); }));
+    EXPECT_LT(rectOf("distanceExplorerTruckBox").top(), rectOf("distanceExplorerTitle").bottom());
     EXPECT_EQ(listWidthAt(2000), 345);
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect summary = rectOf("distanceExplorerSummary");
+        return summary.isValid() && summary.top() < rectOf("distanceExplorerTruckBox").bottom();
+    }));
+    // Narrowed the way a window is, through the widths between.
+    for (const int width : {1000, 899, 599}) {
+        page->resize(width, 900);
+        waitUntil([&] { return explorer->width() == width; });
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect truck = rectOf("distanceExplorerTruckBox");
+        return truck.isValid() && truck.top() > rectOf("distanceExplorerTitle").bottom();
+    })) << explorer->width() << " " << page->minimumSizeHint().width();
 
     // 900 px: side by side, no back button.
     EXPECT_EQ(listWidthAt(900), 265);
@@ -762,23 +803,51 @@ TEST_F(TransportHubTest, FuelCardShowsItsOwnStatesAndLinksToTheFleet)
     ASSERT_FALSE(navigations.isEmpty());
     EXPECT_EQ(navigations.last(), (std::pair{u"/transport/fleet"_qs, true}));
 
-    // The card itself: rows, a failure with its retry.
+    // The card itself: the figures over all rows, the three trucks that spent most.
     auto* frame = makeWindow(QSize(600, 400)).release();
     std::unique_ptr<QWidget> owner(frame);
+    (new QVBoxLayout(frame))->setContentsMargins(0, 0, 0, 0);
     int retried = 0;
-    auto* card = new FuelByTruckCard({AsyncValue<QList<TruckFuelExpenditure>>::data({{u"CB1111AA"_qs, 1234.567, 1000, 2100.5, 3}}),
-                                         u"BGN"_qs, [&] { ++retried; }, {}},
-        frame);
+    const auto rowsOf = [](QList<TruckFuelExpenditure> rows) { return AsyncValue<QList<TruckFuelExpenditure>>::data(std::move(rows)); };
+    const QList<TruckFuelExpenditure> five{{u"CB1111AA"_qs, 100, 100, 150, 2}, {u"CB2222BB"_qs, 50, 0, 0, 1},
+        {u"CB3333CC"_qs, 1234.5678, 1234.5678, 120, 1}, {u"CB4444DD"_qs, -20, -20, -30, 1}, {u"CB5555EE"_qs, 500, 500, 10, 1}};
+    auto* card = new FuelByTruckCard({rowsOf(five.mid(0, 2)), u"BGN"_qs, [&] { ++retried; }, {}}, frame);
+    frame->layout()->addWidget(card);
     frame->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs)->text(), u"CB1111AA"_qs);
-    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckLitres0"_qs)->text(), u"1,234.56 L"_qs);
-    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckSpend0"_qs)->text(), u"2,100.50 BGN"_qs);
+    const auto text = [&](const char* name) {
+        auto* label = card->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : u"(none)"_qs;
+    };
+    // Only the priced litres weigh the price: 150 spent over 100 priced of 150 litres.
+    EXPECT_EQ(text("fuelByTruckTotalLitres"), u"Total litres: <b>150 L</b>"_qs);
+    EXPECT_EQ(text("fuelByTruckTotalSpend"), u"Fuel spend: <b>150.00 BGN</b>"_qs);
+    EXPECT_EQ(text("fuelByTruckWeightedPrice"), u"Weighted net price: <b>1.5 BGN/L</b>"_qs);
+    EXPECT_EQ(text("fuelByTruckFigures1"), u"50 L · 0.00 BGN · 0 BGN/L"_qs) << "no priced litre: a price of 0";
+    card->setSettings({rowsOf(five), u"BGN"_qs, [&] { ++retried; }, {}});
+    EXPECT_EQ(text("fuelByTruckRow2"), u"CB3333CC"_qs);
+    EXPECT_EQ(text("fuelByTruckFigures2"), u"1234.567 L · 120.00 BGN · 0.097 BGN/L"_qs) << "cut, not rounded; no grouping";
+    EXPECT_EQ(text("fuelByTruckRow3"), u"(none)"_qs) << "three trucks at most, no button for the others";
+    EXPECT_EQ(text("fuelByTruckTotalLitres"), u"Total litres: <b>1864.567 L</b>"_qs) << "a credit note's negative litres count";
+    // A refresh keeps the rows; a failure without them shows only Retry; loading only the progress.
+    card->setSettings({AsyncValue<QList<TruckFuelExpenditure>>::refreshing(rowsOf(five)), u"BGN"_qs, [&] { ++retried; }, {}});
+    EXPECT_EQ(text("fuelByTruckRow0"), u"CB1111AA"_qs);
     card->setSettings({AsyncValue<QList<TruckFuelExpenditure>>::failure(std::make_exception_ptr(std::runtime_error("offline"))),
         u"BGN"_qs, [&] { ++retried; }, {}});
-    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs), nullptr);
+    EXPECT_EQ(text("fuelByTruckRow0"), u"(none)"_qs);
+    EXPECT_EQ(text("fuelByTruckTotalLitres"), u"(none)"_qs);
     QTest::mouseClick(card->findChild<QPushButton*>(u"fuelByTruckRetry"_qs), Qt::LeftButton);
     EXPECT_EQ(retried, 1);
+    card->setSettings({AsyncValue<QList<TruckFuelExpenditure>>::loading(), u"BGN"_qs, {}, {}});
+    EXPECT_NE(card->findChild<QProgressBar*>(u"fuelByTruckProgress"_qs), nullptr);
+    EXPECT_EQ(card->findChild<QPushButton*>(u"fuelByTruckRetry"_qs), nullptr);
+    card->setSettings({rowsOf({}), u"BGN"_qs, {}, {}});
+    EXPECT_EQ(text("fuelByTruckEmpty"), u"No litre-based fuel purchases were found for the selected period."_qs);
+    EXPECT_EQ(text("fuelByTruckTotalLitres"), u"(none)"_qs);
+
+    card->setSettings({rowsOf(five), u"BGN"_qs, {}, {}});
+    frame->resize(520, 300);
+    saveThemedPictures(frame, u"transport-hub-fuel-card"_qs);
 }
 
 // Rebuilt while shown, the distance card shows its loading and failure states, not an empty frame.
@@ -817,6 +886,24 @@ TEST_F(TransportHubTest, ExplorerPictures)
         ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"varianceDetailNumber"_qs) != nullptr
                                                || page->findChild<QWidget*>(u"distanceExplorerList"_qs) != nullptr; }));
         saveThemedPictures(page, QString::fromLatin1(name));
+        if (size.width() >= DistanceVarianceExplorer::narrowBelow) {
+            // The GPS details of the selected order, then its route comparison alone.
+            auto* gps = page->findChild<QToolButton*>(u"varianceDetailGps"_qs);
+            ASSERT_NE(gps, nullptr);
+            QTest::mouseClick(gps, Qt::LeftButton);
+            QDialog* details = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (details = page->findChild<QDialog*>(u"varianceGpsDetailsDialog"_qs)) != nullptr; }));
+            // The stored distance's source, else the status alone.
+            EXPECT_TRUE(details->findChild<QLabel*>(u"varianceGpsFactsChip0"_qs) || details->findChild<QLabel*>(u"varianceGpsDetailsStatus"_qs));
+            saveThemedPictures(details, u"distance-variance-gps-details"_qs);
+            QPointer<QDialog> shown(details);
+            QTest::mouseClick(details->findChild<QPushButton*>(u"varianceGpsDetailsClose"_qs), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+            auto* explorer = page->findChild<DistanceVarianceExplorer*>();
+            explorer->toggleRouteFullscreen();
+            ASSERT_TRUE(waitUntil([&] { return explorer->isRouteFullscreen() && !page->findChild<QWidget*>(u"distanceExplorerHeader"_qs); }));
+            saveThemedPictures(page, u"distance-variance-explorer-fullscreen"_qs);
+        }
         page->close();
         QCoreApplication::processEvents();
         window.reset();
@@ -854,33 +941,3 @@ TEST_F(TransportHubTest, Pictures)
 
 } // namespace
 } // namespace quorvane::testing
-
-namespace quorvane {
-namespace {
-
-TEST(TransportHubQuery, OnlyAWellFormedStartAndEndGiveTheHubItsPeriod)
-{
-    const auto at = [](const char* text) { return Instant::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs)); };
-    const std::optional<DateTimeRange> march = transportPeriodFromQuery(u"2025-03-01T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs);
-    ASSERT_TRUE(march.has_value());
-    EXPECT_EQ(march->start, at("2025-03-01T00:00:00.000"));
-    EXPECT_EQ(march->end, at("2025-03-31T00:00:00.000"));
-    const struct {
-        std::optional<QString> start;
-        std::optional<QString> end;
-    } refused[] = {
-        {std::nullopt, u"2025-03-31T00:00:00.000"_qs},
-        {u"2025-03-01T00:00:00.000"_qs, std::nullopt},
-        {u"2025-03-01"_qs, u"2025-03-31"_qs},
-        {u"2025-03-01T00:00:00.000Z"_qs, u"2025-03-31T00:00:00.000"_qs},
-        {u"2025-02-30T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs},
-        {u"2025-03-31T00:00:00.000"_qs, u"2025-03-01T00:00:00.000"_qs},
-        {u" 2025-03-01T00:00:00.000"_qs, u"2025-03-31T00:00:00.000"_qs},
-        {u"2025-03-01T00:00:00.000&x=1"_qs, u"2025-03-31T00:00:00.000"_qs},
-    };
-    for (const auto& c : refused)
-        EXPECT_FALSE(transportPeriodFromQuery(c.start, c.end).has_value()) << c.start.value_or(u"-"_qs).toStdString();
-}
-
-} // namespace
-} // namespace quorvane

@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
@@ -10,13 +11,13 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -42,6 +43,7 @@ constexpr TextPair trucksWithRevenue{"Trucks with revenue", "Камиони с �
 constexpr TextPair trucks{"Trucks", "Камиони"};
 constexpr TextPair workOrdersCompact{"Work Orders", "Заявки"};
 constexpr TextPair search{"Search trucks...", "Търсене на камиони..."};
+constexpr TextPair close{"Close", "Затвори"};
 } // namespace revenueTexts
 
 } // namespace
@@ -117,18 +119,19 @@ void RevenuePerTruckCard::rebuild()
     }
     headerLine->addLayout(titleColumn, 1);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips wrap at the end of the title line (on their own line on a narrow compact card).
+    auto* chipBox = new QWidget(header);
+    chipBox->setObjectName(u"revenuePerTruckChips"_s);
+    auto* chips = new FlowLayout(chipBox, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     if (m_settings.refreshing) {
-        QProgressBar* busy = busyBar(u"revenuePerTruckRefreshing"_s, header);
+        QProgressBar* busy = busyBar(u"revenuePerTruckRefreshing"_s, chipBox);
         busy->setFixedSize(16, 16);
         chips->addWidget(busy);
     }
     const auto chip = [&](const TextPair& caption, const QString& value, const QString& name) {
-        QLabel* label = new QLabel(header);
+        QLabel* label = richTextLabel(RichText::fromHtml(u"%1: <b>%2</b>"_s).arg(strings(caption)).arg(value), chipBox);
         label->setObjectName(name);
-        label->setTextFormat(Qt::RichText);
-        label->setText(strings(caption).toHtmlEscaped() + u": <b>"_s + value.toHtmlEscaped() + u"</b>"_s);
         label->setStyleSheet(u"padding: 2px 8px; border-radius: 8px; background: %1;"_s.arg(cssColor(theme.scheme.surfaceVariant)));
         chips->addWidget(label);
     };
@@ -142,7 +145,7 @@ void RevenuePerTruckCard::rebuild()
     const bool chipsBelow = compact && width() < 700;
     m_chipsBelow = chipsBelow;
     if (!chipsBelow)
-        headerLine->addLayout(chips);
+        headerLine->addWidget(chipBox, 1);
     if (m_settings.onViewAll && shown < rows.size()) {
         auto* viewAll = variantButton(u"revenuePerTruckViewAll"_s, strings(revenueTexts::viewAll), "text", header);
         connect(viewAll, &QPushButton::clicked, this, [this] {
@@ -153,8 +156,8 @@ void RevenuePerTruckCard::rebuild()
     }
     m_layout->addWidget(header);
     if (chipsBelow) {
-        chips->addStretch(1);
-        m_layout->addLayout(chips);
+        chipBox->setParent(this);
+        m_layout->addWidget(chipBox);
     }
 
     if (rows.isEmpty()) {
@@ -165,43 +168,71 @@ void RevenuePerTruckCard::rebuild()
         return;
     }
 
+    // One line a truck between the headings and the total, in the columns' proportions; a thin
+    // line under every line but the total.
     auto* table = new QFrame(this);
     table->setObjectName(u"revenuePerTruckTable"_s);
     table->setStyleSheet(u"#revenuePerTruckTable { border: 1px solid %1; border-radius: 6px; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
-    auto* grid = new QGridLayout(table);
-    grid->setHorizontalSpacing(12);
-    grid->setColumnStretch(0, 18);
-    grid->setColumnStretch(1, 18);
-    grid->setColumnStretch(2, 12);
-    grid->setColumnStretch(3, 16);
-    const auto cell = [&](int row, int column, const QString& text, bool bold, const QString& name = {}) {
-        QLabel* label = plainTextLabel(text, name, table);
-        QFont font = label->font();
-        font.setBold(bold);
-        label->setFont(font);
-        label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-        if (column == 0 && !compact) {
-            label->setMaximumWidth(220);
-            label->setToolTip(text);
+    auto* lines = new QVBoxLayout(table);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    const QColor tint = theme.scheme.surfaceVariant;
+    const int stretch[] = {18, 18, 12, 16};
+    enum class Line { heading, truck, total };
+    const auto line = [&](const QStringList& texts, Line kind, const QStringList& names = {}) {
+        auto* row = new QWidget(table);
+        row->setObjectName(u"revenuePerTruckLine"_s);
+        row->setAttribute(Qt::WA_StyledBackground);
+        const QString background = kind == Line::truck ? u"transparent"_s : cssColor(kind == Line::total ? withAlpha(tint, 0.45) : tint);
+        const QString rule = kind == Line::total ? u"none"_s : u"1px solid %1"_s.arg(cssColor(theme.scheme.outlineVariant));
+        row->setStyleSheet(u"#revenuePerTruckLine { background: %1; border: none; border-bottom: %2; }"_s.arg(background, rule));
+        auto* cells = new QHBoxLayout(row);
+        cells->setContentsMargins(8, 6, 8, 6);
+        cells->setSpacing(12);
+        for (qsizetype column = 0; column < texts.size(); ++column) {
+            QLabel* label = plainTextLabel(texts[column], names.value(column), row);
+            QFont font = label->font();
+            font.setWeight(kind == Line::truck ? QFont::Medium : QFont::Bold);
+            label->setFont(font);
+            label->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (column == 0 && !compact) {
+                // The full table: a label of two lines at most, cut, with the whole label as its tooltip.
+                label->setMaximumWidth(220);
+                label->setWordWrap(true);
+                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
+                label->setToolTip(texts[column]);
+            }
+            cells->addWidget(label, stretch[column]);
         }
-        grid->addWidget(label, row, column);
+        lines->addWidget(row);
+        return row;
     };
-    cell(0, 0, strings(revenueTexts::truck), true);
-    cell(0, 1, strings(revenueTexts::revenue), true);
-    cell(0, 2, strings(revenueTexts::workOrders), true);
-    cell(0, 3, strings(revenueTexts::average), true);
-    int line = 1;
+    line({strings(revenueTexts::truck), strings(revenueTexts::revenue), strings(revenueTexts::workOrders), strings(revenueTexts::average)},
+        Line::heading);
+    int index = 0;
     for (const TruckPeriodRevenue& row : visible) {
-        cell(line, 0, row.label, false, u"revenuePerTruckRow%1"_s.arg(line - 1));
-        cell(line, 1, formatAmountWithCurrency(row.revenue, currency), false);
-        cell(line, 2, QString::number(row.workOrders), false);
-        cell(line, 3, formatAmountWithCurrency(averageRevenuePerOrder(row), currency), false);
-        ++line;
+        line({row.label, formatAmountWithCurrency(row.revenue, currency), QString::number(row.workOrders),
+                 formatAmountWithCurrency(averageRevenuePerOrder(row), currency)},
+            Line::truck, {u"revenuePerTruckRow%1"_s.arg(index++)});
     }
-    cell(line, 0, strings(revenueTexts::total), true, u"revenuePerTruckTotalRow"_s);
-    cell(line, 1, formatAmountWithCurrency(figures.totalRevenue, currency), true, u"revenuePerTruckTotalRevenue"_s);
-    cell(line, 2, QString::number(figures.totalWorkOrders), true, u"revenuePerTruckTotalWorkOrders"_s);
-    cell(line, 3, formatAmountWithCurrency(figures.averagePerOrder, currency), true);
+    line({strings(revenueTexts::total), formatAmountWithCurrency(figures.totalRevenue, currency), QString::number(figures.totalWorkOrders),
+             formatAmountWithCurrency(figures.averagePerOrder, currency)},
+        Line::total, {u"revenuePerTruckTotalRow"_s, u"revenuePerTruckTotalRevenue"_s, u"revenuePerTruckTotalWorkOrders"_s});
+    if (!compact) {
+        // The full table scrolls sideways rather than squeezing its columns.
+        table->setMinimumWidth(520);
+        auto* across = new QScrollArea(this);
+        across->setObjectName(u"revenuePerTruckTableScroll"_s);
+        across->setWidgetResizable(true);
+        across->setFrameShape(QFrame::NoFrame);
+        across->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        across->setWidget(table);
+        across->setMinimumHeight(table->sizeHint().height() + across->horizontalScrollBar()->sizeHint().height());
+        m_layout->addWidget(across);
+        showBuiltChildren(this);
+        return;
+    }
     m_layout->addWidget(table);
     showBuiltChildren(this);
 }
@@ -210,32 +241,28 @@ RevenuePerTruckDialog::RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QSt
     : QDialog(parent), m_rows(std::move(rows)), m_currency(std::move(currency))
 {
     setObjectName(u"revenuePerTruckDialog"_s);
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(strings(revenueTexts::title));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    QLabel* title = plainTextLabel(strings(revenueTexts::title), u"revenuePerTruckDialogTitle"_s, this);
-    QFont font = title->font();
+    m_title = plainTextLabel(QString(), u"revenuePerTruckDialogTitle"_s, this);
+    QFont font = m_title->font();
     font.setBold(true);
-    title->setFont(font);
-    header->addWidget(title, 1);
-    auto* close = variantButton(u"revenuePerTruckDialogClose"_s, u"×"_s, "text", this);
-    close->setToolTip(tr("Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    m_title->setFont(font);
+    header->addWidget(m_title, 1);
+    m_close = variantButton(u"revenuePerTruckDialogClose"_s, u"×"_s, "text", this);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close);
     column->addLayout(header);
     auto* controls = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"revenuePerTruckSearch"_s);
-    m_search->setPlaceholderText(strings(revenueTexts::search));
     controls->addWidget(m_search, 1);
     controls->addSpacing(12);
     m_sort = new QComboBox(this);
     m_sort->setObjectName(u"revenuePerTruckSort"_s);
-    m_sort->addItem(strings(revenueTexts::revenue), int(TransportRevenueSort::revenue));
-    m_sort->addItem(strings(revenueTexts::workOrders), int(TransportRevenueSort::workOrders));
-    m_sort->addItem(strings(revenueTexts::average), int(TransportRevenueSort::averageRevenue));
+    m_sort->addItem(QString(), int(TransportRevenueSort::revenue));
+    m_sort->addItem(QString(), int(TransportRevenueSort::workOrders));
+    m_sort->addItem(QString(), int(TransportRevenueSort::averageRevenue));
     controls->addWidget(m_sort);
     column->addLayout(controls);
     column->addSpacing(12);
@@ -245,8 +272,27 @@ RevenuePerTruckDialog::RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QSt
     m_card = new RevenuePerTruckCard({m_rows, false, false, std::nullopt, {}, m_currency}, scroll);
     scroll->setWidget(m_card);
     column->addWidget(scroll, 1);
+    retranslate(AppStrings::of(parent ? static_cast<QObject*>(parent) : this));
     connect(m_search, &QLineEdit::textChanged, this, &RevenuePerTruckDialog::apply);
     connect(m_sort, &QComboBox::currentIndexChanged, this, &RevenuePerTruckDialog::apply);
+}
+
+void RevenuePerTruckDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate(AppStrings::of(this));
+}
+
+void RevenuePerTruckDialog::retranslate(const AppStrings& strings)
+{
+    setWindowTitle(strings(revenueTexts::title));
+    m_title->setText(strings(revenueTexts::title));
+    m_close->setToolTip(strings(revenueTexts::close));
+    m_search->setPlaceholderText(strings(revenueTexts::search));
+    const TextPair sorts[] = {revenueTexts::revenue, revenueTexts::workOrders, revenueTexts::average};
+    for (int i = 0; i < 3; ++i)
+        m_sort->setItemText(i, strings(sorts[i]));
 }
 
 void RevenuePerTruckDialog::apply()

@@ -14,10 +14,14 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace quorvane {
+
+class AppStrings;
 
 class RevenuePerTruckCard : public QFrame {
     Q_OBJECT
@@ -51,10 +55,16 @@ class RevenuePerTruckDialog : public QDialog {
 public:
     RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QString currency, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void apply();
+    void retranslate(const AppStrings& strings);
     QList<TruckPeriodRevenue> m_rows;
     QString m_currency;
+    QLabel* m_title = nullptr;
+    QPushButton* m_close = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_sort = nullptr;
     RevenuePerTruckCard* m_card = nullptr;

@@ -180,19 +180,6 @@ QString TransportHubScreen::currency() const
     return value.hasValue() && !value.value().trimmed().isEmpty() ? value.value().trimmed() : u"EUR"_s;
 }
 
-std::optional<DateTimeRange> transportPeriodFromQuery(const std::optional<QString>& start, const std::optional<QString>& end)
-{
-    if (!start || !end)
-        return std::nullopt;
-    const QString pattern = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-    const QDateTime from = QDateTime::fromString(*start, pattern);
-    const QDateTime to = QDateTime::fromString(*end, pattern);
-    // The text must read back as itself: no trailing characters, no overflowing fields.
-    if (!from.isValid() || !to.isValid() || from.toString(pattern) != *start || to.toString(pattern) != *end || to < from)
-        return std::nullopt;
-    return DateTimeRange{Instant::fromDateTime(from), Instant::fromDateTime(to)};
-}
-
 void TransportHubScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
 {
     shownPeriod() = {range, preset};

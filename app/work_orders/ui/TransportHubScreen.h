@@ -47,11 +47,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The period a link hands the hub as "start" and "end" (local midnights written
-// "yyyy-MM-ddTHH:mm:ss.zzz"): both there, both exactly of that form, and the end not before the
-// start; anything else is none and the hub keeps its own period.
-std::optional<DateTimeRange> transportPeriodFromQuery(const std::optional<QString>& start, const std::optional<QString>& end);
-
 class TransportHubScreen : public QWidget {
     Q_OBJECT
 public:

@@ -71,6 +71,13 @@ TEST(RouteArguments, TransportRange)
     EXPECT_FALSE(parseTransportRange(queryOf("?start=2025-03-02&end=2025-03-01")));
     EXPECT_FALSE(parseTransportRange(queryOf("?start=2025-03-01")));
     EXPECT_TRUE(parseTransportRange(queryOf("?start=2025-03-01T08:00:00Z&end=2025-03-01T09:00:00Z")));
+    // The fleet's cost analysis links local midnights, percent-encoded.
+    const auto march = parseTransportRange(queryOf("?start=2025-03-01T00%3A00%3A00.000&end=2025-03-31T00%3A00%3A00.000"));
+    ASSERT_TRUE(march);
+    EXPECT_EQ(march->start, Instant::fromDateTime(QDate(2025, 3, 1).startOfDay()));
+    EXPECT_EQ(march->end, Instant::fromDateTime(QDate(2025, 3, 31).startOfDay()));
+    for (const char* refused : {"?start=2025-02-30&end=2025-03-01", "?start=soon&end=2025-03-01", "?end=2025-03-01"})
+        EXPECT_FALSE(parseTransportRange(queryOf(refused))) << refused;
 }
 
 TEST(RouteArguments, ScreensTakeOnlyWhatTheyCanUse)

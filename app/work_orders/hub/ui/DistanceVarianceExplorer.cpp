@@ -3,6 +3,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
@@ -178,30 +179,21 @@ private:
     std::function<void()> m_onTap;
 };
 
-QWidget* factChips(const QStringList& texts, const QString& name, QWidget* parent)
+// The facts as chips, a wrapping row 4 px apart; each chip is named after the box and its place.
+QWidget* factChips(const QList<VarianceFact>& facts, const QString& name, QWidget* parent)
 {
     const AppTheme& theme = themeOf(parent);
     auto* box = new QWidget(parent);
     box->setObjectName(name);
-    auto* flow = new QVBoxLayout(box);
+    auto* flow = new FlowLayout(box, 4);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->setSpacing(4);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        QLabel* chip = plainTextLabel(texts[i], u"%1Chip%2"_s.arg(name).arg(i), box);
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        // The caption, two blanks and the value in bold.
+        QLabel* chip = richTextLabel(RichText::fromHtml(u"%1&nbsp;&nbsp;<b>%2</b>"_s).arg(facts[i].caption).arg(facts[i].value), box);
+        chip->setObjectName(u"%1Chip%2"_s.arg(name).arg(i));
         chip->setStyleSheet(u"border: 1px solid %1; border-radius: 6px; padding: 4px 8px;"_s.arg(cssColor(theme.scheme.outlineVariant)));
-        row->addWidget(chip);
-        // Three chips a line: the row wraps rather than widening the pane.
-        if (i % 3 == 2) {
-            row->addStretch(1);
-            flow->addLayout(row);
-            row = new QHBoxLayout;
-            row->setSpacing(4);
-        }
+        flow->addWidget(chip);
     }
-    row->addStretch(1);
-    flow->addLayout(row);
     return box;
 }
 
@@ -245,14 +237,14 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
         header->addWidget(open);
     }
     column->addLayout(header);
-    column->addWidget(factChips(factTexts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this));
+    column->addWidget(factChips(facts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this));
     column->addStretch(1);
 }
 
-QStringList WorkOrderVarianceDetail::factTexts(const TripDistanceVariance& row, bool gps, Language language)
+QList<VarianceFact> WorkOrderVarianceDetail::facts(const TripDistanceVariance& row, bool gps, Language language)
 {
-    const auto fact = [language](const TextPair& caption, const QString& value) { return caption.pick(language) + u"  "_s + value; };
-    QStringList facts;
+    const auto fact = [language](const TextPair& caption, const QString& value) { return VarianceFact{caption.pick(language), value}; };
+    QList<VarianceFact> facts;
     if (!gps) {
         facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatKilometres(row.plannedKm) : u"—"_s));
         facts.append(fact(explorerTexts::totalActual,
@@ -279,26 +271,66 @@ QStringList WorkOrderVarianceDetail::factTexts(const TripDistanceVariance& row, 
     return facts;
 }
 
+namespace {
+
+// The GPS facts behind a work order's actual distance, built again in a new language.
+class GpsDetailsDialog : public QDialog {
+public:
+    GpsDetailsDialog(TripDistanceVariance row, QWidget* parent) : QDialog(parent), m_row(std::move(row))
+    {
+        setObjectName(u"varianceGpsDetailsDialog"_s);
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Room for a few chips a line in either language; more lines scroll.
+        setMinimumSize(420, 220);
+        m_column = new QVBoxLayout(this);
+        build();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange)
+            runOnceNextTurn(this, m_rebuildQueued, [this] { build(); });
+    }
+
+private:
+    void build()
+    {
+        clearLayout(m_column);
+        const AppStrings& strings = AppStrings::of(this);
+        setWindowTitle(strings(explorerTexts::gpsDetails));
+        const QList<VarianceFact> gpsFacts = WorkOrderVarianceDetail::facts(m_row, true, strings.language());
+        // Without any fact the status says what is known.
+        if (gpsFacts.isEmpty()) {
+            m_column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, this));
+        } else {
+            auto* scroll = new QScrollArea(this);
+            scroll->setObjectName(u"varianceGpsDetailsFacts"_s);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidget(factChips(gpsFacts, u"varianceGpsFacts"_s, scroll));
+            m_column->addWidget(scroll, 1);
+        }
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
+        closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        m_column->addWidget(buttons);
+        showChildren(this);
+    }
+
+    TripDistanceVariance m_row;
+    QVBoxLayout* m_column = nullptr;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace
+
 QDialog* WorkOrderVarianceDetail::openGpsDetails()
 {
-    const AppStrings& strings = AppStrings::of(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(u"varianceGpsDetailsDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(explorerTexts::gpsDetails));
-    auto* column = new QVBoxLayout(dialog);
-    const QStringList facts = factTexts(m_row, true, strings.language());
-    if (facts.isEmpty()) {
-        column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, dialog));
-    } else {
-        for (qsizetype i = 0; i < facts.size(); ++i)
-            column->addWidget(plainTextLabel(facts[i], u"varianceGpsFact%1"_s.arg(i), dialog));
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
-    closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    auto* dialog = new GpsDetailsDialog(m_row, this);
     dialog->open();
     return dialog;
 }
@@ -496,6 +528,9 @@ void DistanceVarianceExplorer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     rebuildOnWidthCrossing(this, narrowBelow, m_narrowBuilt, m_rebuildQueued, [this] { rebuild(); });
+    // The header has forms of its own below 600 and from 1280 px.
+    if (headerForm() != m_headerBuilt)
+        queueRebuild();
     // Wide, the list keeps its share of the width without a rebuild.
     if (m_list && width() >= narrowBelow)
         m_list->setFixedWidth(listWidth());
@@ -526,28 +561,53 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), QLocale::ShortFormat); };
     titles->addWidget(plainTextLabel(day(m_period.start) + u" - "_s + day(m_period.end), u"distanceExplorerPeriod"_s, header));
     line->addLayout(titles, 1);
-    auto* truckColumn = new QVBoxLayout;
-    truckColumn->addWidget(plainTextLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, header));
-    auto* trucks = new QComboBox(header);
+    const HeaderForm form = headerForm();
+    const TruckDistanceVarianceSummary* group = selectedGroup();
+    // Wide, the truck's summary stands in the row itself.
+    if (form == HeaderForm::wide && group) {
+        QWidget* summary = makeSummary(*group);
+        summary->layout()->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(summary);
+        line->addSpacing(16);
+    }
+    auto* truckBox = new QWidget(header);
+    truckBox->setObjectName(u"distanceExplorerTruckBox"_s);
+    auto* truckColumn = new QVBoxLayout(truckBox);
+    truckColumn->setContentsMargins(0, 0, 0, 0);
+    truckColumn->addWidget(plainTextLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, truckBox));
+    auto* trucks = new QComboBox(truckBox);
     trucks->setObjectName(u"distanceExplorerTruck"_s);
     trucks->setMaximumWidth(240);
-    for (const TruckDistanceVarianceSummary& group : m_groups)
-        trucks->addItem(group.label, group.key);
+    for (const TruckDistanceVarianceSummary& each : m_groups)
+        trucks->addItem(each.label, each.key);
     trucks->setCurrentIndex(std::max(0, trucks->findData(m_selectedTruckKey)));
     connect(trucks, &QComboBox::activated, this, [this, trucks](int index) { chooseTruck(trucks->itemData(index).toString()); });
     truckColumn->addWidget(trucks);
-    line->addLayout(truckColumn);
-    line->addSpacing(8);
+    if (form != HeaderForm::narrow) {
+        line->addWidget(truckBox);
+        line->addSpacing(8);
+    }
     QToolButton* closeButton = iconToolButton(u"distanceExplorerClose"_s, closeGlyph, theme.scheme.onSurface,
         strings(explorerTexts::close), header);
     connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorer::closeRequested);
     line->addWidget(closeButton, 0, Qt::AlignTop);
     column->addLayout(line);
-    if (const TruckDistanceVarianceSummary* group = selectedGroup()) {
-        if (!(width() < narrowBelow && m_showingDetailOnNarrow))
-            column->addWidget(makeSummary(*group));
+    // Narrow, the truck drop-down takes a line of its own below the row.
+    if (form == HeaderForm::narrow) {
+        column->addSpacing(8);
+        column->addWidget(truckBox, 0, Qt::AlignLeft);
     }
+    // Otherwise the summary goes below; on the narrow body only while the list is shown.
+    if (form != HeaderForm::wide && group && !(width() < narrowBelow && m_showingDetailOnNarrow))
+        column->addWidget(makeSummary(*group));
     return header;
+}
+
+DistanceVarianceExplorer::HeaderForm DistanceVarianceExplorer::headerForm() const
+{
+    if (width() < headerNarrowBelow)
+        return HeaderForm::narrow;
+    return width() >= headerWideFrom ? HeaderForm::wide : HeaderForm::regular;
 }
 
 QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummary& group)
@@ -712,6 +772,7 @@ void DistanceVarianceExplorer::rebuild()
     clearLayout(m_layout);
     const bool narrow = width() < narrowBelow;
     m_narrowBuilt = narrow;
+    m_headerBuilt = headerForm();
     const QList<TripDistanceVariance> visible = visibleOrders();
     const std::optional<TripDistanceVariance> selected = selectedOrder(visible);
     const bool fullscreen = m_routeFullscreen && selected.has_value();

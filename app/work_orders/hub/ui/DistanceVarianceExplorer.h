@@ -32,14 +32,21 @@ class ProviderSubscription;
 
 using OpenVarianceWorkOrder = std::function<void(const TripDistanceVariance& row)>;
 
+// One fact of a work order's distance: its caption and value, shown as a chip.
+struct VarianceFact {
+    QString caption;
+    QString value;
+    friend bool operator==(const VarianceFact&, const VarianceFact&) = default;
+};
+
 // The planned, actual and variance kilometres of one work order, with its GPS facts.
 class WorkOrderVarianceDetail : public QWidget {
     Q_OBJECT
 public:
     WorkOrderVarianceDetail(TripDistanceVariance row, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
         QWidget* parent = nullptr);
-    // "Total planned", "Total actual", "Total variance" chips, or the GPS facts.
-    static QStringList factTexts(const TripDistanceVariance& row, bool gps, Language language);
+    // "Total planned", "Total actual" and "Total variance", or (`gps`) the GPS facts that exist.
+    static QList<VarianceFact> facts(const TripDistanceVariance& row, bool gps, Language language);
     QDialog* openGpsDetails();
 
 private:
@@ -79,6 +86,10 @@ class DistanceVarianceExplorer : public QWidget {
 public:
     // Below this width the list and the detail take turns.
     static constexpr int narrowBelow = 900;
+    // The header: below this width the truck drop-down takes a line of its own; from the wide
+    // width the truck's summary stands in the header's row.
+    static constexpr int headerNarrowBelow = 600;
+    static constexpr int headerWideFrom = 1280;
     // The detail of `row`: `onBack` only on narrow widths; `fullscreen` with the toggle that leaves it.
     using DetailFactory = std::function<QWidget*(const TripDistanceVariance& row, std::function<void()> onBack,
         bool fullscreen, std::function<void()> onToggleFullscreen, QWidget* parent)>;
@@ -123,6 +134,8 @@ private:
     std::optional<TripDistanceVariance> selectedOrder(const QList<TripDistanceVariance>& visible) const;
     // The wide layout's list column: 23 % of the width, from 265 to 345 px.
     int listWidth() const;
+    enum class HeaderForm { narrow, regular, wide };
+    HeaderForm headerForm() const;
 
     QList<TruckDistanceVarianceSummary> m_groups;
     DateTimeRange m_period;
@@ -139,6 +152,7 @@ private:
     bool m_showingDetailOnNarrow = false;
     bool m_routeFullscreen = false;
     bool m_narrowBuilt = false;
+    HeaderForm m_headerBuilt = HeaderForm::regular;
     bool m_rebuildQueued = false;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_list;

@@ -1,17 +1,18 @@
 #include "work_orders/hub/ui/FuelByTruckCard.h"
 
+#include "core/format/NumberFormat.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
+#include "core/util/NumberText.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,23 +25,67 @@ namespace {
 
 namespace fuelTexts {
 constexpr TextPair title{"Fuel expenditure by truck", "Разход за гориво по камиони"};
-constexpr TextPair failed{"Fuel expenditure could not be loaded.", "Разходът за гориво не можа да се зареди."};
+constexpr TextPair subtitle{"Net fuel purchases from finance documents in the selected period.",
+    "Нетни покупки на гориво от финансовите документи за избрания период."};
+constexpr TextPair fleet{"Fleet", "Автопарк"};
 constexpr TextPair retry{"Retry", "Опитай отново"};
-constexpr TextPair empty{"No fuel purchases in the selected period.", "Няма покупки на гориво за избрания период."};
-constexpr TextPair truck{"Truck", "Камион"};
-constexpr TextPair litres{"Litres", "Литри"};
-constexpr TextPair spend{"Spend", "Разход"};
-constexpr TextPair fleet{"Open fleet", "Към автопарка"};
+constexpr TextPair totalLitres{"Total litres", "Общо литри"};
+constexpr TextPair spend{"Fuel spend", "Разход за гориво"};
+constexpr TextPair price{"Weighted net price", "Среднопретеглена нетна цена"};
+constexpr TextPair empty{"No litre-based fuel purchases were found for the selected period.",
+    "Няма покупки на гориво в литри за избрания период."};
 } // namespace fuelTexts
 
+// The states without figures keep the card's height.
+constexpr int kStateHeight = 132;
+
+QString litresText(double litres) { return formatTruncatedDecimal(litres, 3) + u" L"_s; }
+
+QString perLitreText(double price, const QString& currency)
+{
+    return formatTruncatedDecimal(price, 3) + u' ' + currency + u"/L"_s;
+}
+
+double perPricedLitre(double spend, double pricedLitres) { return pricedLitres > 0 ? spend / pricedLitres : 0.0; }
+
+// A label holding `inner` centred in an area of the card's state height.
+QWidget* stateArea(QWidget* inner, QWidget* parent)
+{
+    auto* area = new QWidget(parent);
+    area->setFixedHeight(kStateHeight);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(inner, 0, Qt::AlignCenter);
+    return area;
+}
+
 } // namespace
+
+FuelCardTotals fuelCardTotals(const QList<TruckFuelExpenditure>& rows)
+{
+    FuelCardTotals totals;
+    double pricedLitres = 0;
+    for (const TruckFuelExpenditure& row : rows) {
+        totals.litres += row.litres;
+        totals.spend += row.spend;
+        pricedLitres += row.pricedLitres;
+    }
+    totals.weightedNetPrice = perPricedLitre(totals.spend, pricedLitres);
+    return totals;
+}
+
+QString fuelTruckRowText(const TruckFuelExpenditure& row, const QString& currency)
+{
+    return litresText(row.litres) + u" · "_s + formatAmountWithCurrency(row.spend, currency) + u" · "_s
+        + perLitreText(perPricedLitre(row.spend, row.pricedLitres), currency);
+}
 
 FuelByTruckCard::FuelByTruckCard(Settings settings, QWidget* parent) : QFrame(parent), m_settings(std::move(settings))
 {
     setObjectName(u"fuelByTruckCard"_s);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(12, 12, 12, 12);
-    m_layout->setSpacing(8);
+    m_layout->setSpacing(12);
     rebuild();
 }
 
@@ -61,76 +106,98 @@ void FuelByTruckCard::rebuild()
     clearBuiltContent(this, m_layout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+    const QString muted = u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant));
     setStyleSheetIfChanged(this, u"quorvane--FuelByTruckCard { border: 1px solid %1; border-radius: 8px; }"_s
                                      .arg(cssColor(theme.scheme.outlineVariant)));
     const AsyncValue<QList<TruckFuelExpenditure>>& fuel = m_settings.fuel;
 
-    auto* titleRow = new QHBoxLayout;
+    auto* top = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
     QLabel* title = plainTextLabel(strings(fuelTexts::title), u"fuelByTruckTitle"_s, this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
-    titleRow->addWidget(title, 1);
-    if (fuel.isLoading()) {
-        QProgressBar* progress = busyBar(u"fuelByTruckProgress"_s, this);
-        progress->setFixedSize(18, 18);
-        titleRow->addWidget(progress);
-    }
-    auto* fleetLink = new QPushButton(strings(fuelTexts::fleet), this);
-    fleetLink->setObjectName(u"fuelByTruckFleet"_s);
-    fleetLink->setFlat(true);
+    titles->addWidget(title);
+    QLabel* subtitle = plainTextLabel(strings(fuelTexts::subtitle), u"fuelByTruckSubtitle"_s, this);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(muted);
+    // Four lines at most.
+    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 4);
+    titles->addWidget(subtitle);
+    top->addLayout(titles, 1);
+    QPushButton* fleetLink = variantButton(u"fuelByTruckFleet"_s, strings(fuelTexts::fleet), "text", this);
+    fleetLink->setIcon(materialIconOf(materialIcon::arrowForward, theme.scheme.primary, 16));
+    fleetLink->setIconSize(QSize(16, 16));
+    // The arrow after the text.
+    fleetLink->setLayoutDirection(Qt::RightToLeft);
     connect(fleetLink, &QPushButton::clicked, this, [this] {
         if (m_settings.onOpenFleet)
             m_settings.onOpenFleet();
     });
-    titleRow->addWidget(fleetLink);
-    m_layout->addLayout(titleRow);
+    top->addWidget(fleetLink, 0, Qt::AlignTop);
+    m_layout->addLayout(top);
 
-    if (fuel.hasError() && !fuel.hasValue()) {
-        auto* errorRow = new QHBoxLayout;
-        QLabel* message = plainTextLabel(strings(fuelTexts::failed), u"fuelByTruckError"_s, this);
-        message->setWordWrap(true);
-        errorRow->addWidget(message, 1);
-        auto* retry = new QPushButton(strings(fuelTexts::retry), this);
-        retry->setObjectName(u"fuelByTruckRetry"_s);
-        retry->setFlat(true);
+    // A refresh keeps showing the rows it had.
+    const QList<TruckFuelExpenditure>* rows = fuel.valueOrElse(
+        [](const QList<TruckFuelExpenditure>& value) { return &value; },
+        []() -> const QList<TruckFuelExpenditure>* { return nullptr; });
+    if (!rows && fuel.hasError()) {
+        auto* retry = variantButton(u"fuelByTruckRetry"_s, strings(fuelTexts::retry), "text", this);
+        retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
         connect(retry, &QPushButton::clicked, this, [this] {
             if (m_settings.onRetry)
                 m_settings.onRetry();
         });
-        errorRow->addWidget(retry);
-        m_layout->addLayout(errorRow);
-    } else if (fuel.hasValue()) {
-        const QList<TruckFuelExpenditure>& rows = fuel.value();
-        if (rows.isEmpty()) {
-            m_layout->addWidget(plainTextLabel(strings(fuelTexts::empty), u"fuelByTruckEmpty"_s, this));
-        } else {
-            auto* grid = new QGridLayout;
-            const auto heading = [&](const TextPair& text, int column) {
-                QLabel* label = plainTextLabel(strings(text), QString(), this);
-                label->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-                if (column > 0)
-                    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(label, 0, column);
-            };
-            heading(fuelTexts::truck, 0);
-            heading(fuelTexts::litres, 1);
-            heading(fuelTexts::spend, 2);
-            for (qsizetype i = 0; i < std::min<qsizetype>(rowsShown, rows.size()); ++i) {
-                const TruckFuelExpenditure& row = rows[i];
-                grid->addWidget(plainTextLabel(row.truckKey, u"fuelByTruckRow%1"_s.arg(i), this), int(i) + 1, 0);
-                QLabel* litres = plainTextLabel(formatCardKilometres(row.litres, strings.language()) + u" L"_s,
-                    u"fuelByTruckLitres%1"_s.arg(i), this);
-                litres->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(litres, int(i) + 1, 1);
-                QLabel* spend = plainTextLabel(locale.toString(row.spend, 'f', 2) + u" "_s + m_settings.currency,
-                    u"fuelByTruckSpend%1"_s.arg(i), this);
-                spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(spend, int(i) + 1, 2);
-            }
-            m_layout->addLayout(grid);
+        m_layout->addWidget(stateArea(retry, this));
+    } else if (!rows) {
+        m_layout->addWidget(stateArea(busyBar(u"fuelByTruckProgress"_s, this), this));
+    } else if (rows->isEmpty()) {
+        QLabel* none = plainTextLabel(strings(fuelTexts::empty), u"fuelByTruckEmpty"_s, this);
+        none->setStyleSheet(muted);
+        none->setWordWrap(true);
+        none->setAlignment(Qt::AlignCenter);
+        m_layout->addWidget(stateArea(none, this));
+    } else {
+        const QString& currency = m_settings.currency;
+        const FuelCardTotals totals = fuelCardTotals(*rows);
+        auto* chips = new QWidget(this);
+        chips->setObjectName(u"fuelByTruckChips"_s);
+        auto* flow = new FlowLayout(chips, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const auto chip = [&](const TextPair& caption, const QString& value, const QString& name) {
+            QLabel* label = richTextLabel(RichText::fromHtml(u"%1: <b>%2</b>"_s).arg(strings(caption)).arg(value), chips);
+            label->setObjectName(name);
+            label->setStyleSheet(u"border: 1px solid %1; border-radius: 6px; padding: 4px 8px;"_s
+                                     .arg(cssColor(theme.scheme.outlineVariant)));
+            flow->addWidget(label);
+        };
+        chip(fuelTexts::totalLitres, litresText(totals.litres), u"fuelByTruckTotalLitres"_s);
+        chip(fuelTexts::spend, formatAmountWithCurrency(totals.spend, currency), u"fuelByTruckTotalSpend"_s);
+        chip(fuelTexts::price, perLitreText(totals.weightedNetPrice, currency), u"fuelByTruckWeightedPrice"_s);
+        m_layout->addWidget(chips);
+        auto* list = new QVBoxLayout;
+        list->setSpacing(8);
+        for (qsizetype i = 0; i < std::min<qsizetype>(rowsShown, rows->size()); ++i) {
+            const TruckFuelExpenditure& row = (*rows)[i];
+            auto* line = new QHBoxLayout;
+            line->setSpacing(8);
+            QLabel* icon = plainTextLabel(this);
+            icon->setPixmap(materialIconOf(materialIcon::localGasStation, theme.scheme.onSurfaceVariant, 18).pixmap(18));
+            line->addWidget(icon, 0, Qt::AlignTop);
+            QLabel* key = plainTextLabel(row.truckKey, u"fuelByTruckRow%1"_s.arg(i), this);
+            key->setFont(font);
+            key->setWordWrap(true);
+            key->setMaximumHeight(key->fontMetrics().lineSpacing() * 2);
+            line->addWidget(key, 1);
+            QLabel* figures = plainTextLabel(fuelTruckRowText(row, currency), u"fuelByTruckFigures%1"_s.arg(i), this);
+            figures->setWordWrap(true);
+            figures->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            figures->setMaximumHeight(figures->fontMetrics().lineSpacing() * 2);
+            line->addWidget(figures, 2);
+            list->addLayout(line);
         }
+        m_layout->addLayout(list);
     }
     if (isVisible())
         showBuiltChildren(this);
