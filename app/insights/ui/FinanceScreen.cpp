@@ -2226,11 +2226,11 @@ void FinanceScreen::scheduleRescope()
             m_periodChip->setValue(m_range, m_preset);
         if (m_truckChip)
             m_truckChip->setChoice(m_truckId, fleet());
-        m_body->setView(currentView());
+        m_body->setView(dashboardViewOfNow());
     });
 }
 
-FinanceDashboardView FinanceScreen::currentView() const
+FinanceDashboardView FinanceScreen::dashboardViewOfNow() const
 {
     const FinanceDashboardSources* sources = m_context.app ? &m_context.app->read(financeDashboardSourcesPoint) : nullptr;
     const QList<Truck> trucks = fleet();
@@ -2247,7 +2247,7 @@ void FinanceScreen::build()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QList<Truck> trucks = fleet();
-    FinanceDashboardView view = currentView();
+    FinanceDashboardView view = dashboardViewOfNow();
     std::function<void()> openReports;
     if (m_context.app)
         openReports = [this] { this->openReports(); };

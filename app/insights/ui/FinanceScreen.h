@@ -396,7 +396,6 @@ public:
     FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
         QWidget* parent = nullptr, std::function<void()> openReports = {});
 
-    const FinanceDashboardView& view() const { return *m_view; }
     // Another period, truck, currency or amounts switch: every figure follows it in place, each
     // card built again on a turn of its own (nothing of the body is built again at once).
     void setView(FinanceDashboardView view);
@@ -445,7 +444,7 @@ private:
     // The body and the header's chips follow the period and truck in place; a whole build when
     // there is no body yet.
     void scheduleRescope();
-    FinanceDashboardView currentView() const;
+    FinanceDashboardView dashboardViewOfNow() const;
     void followAccount(ProviderContainer* account);
     QCoro::Task<> choosePeriod();
     QCoro::Task<> chooseTruck();
