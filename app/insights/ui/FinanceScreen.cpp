@@ -2208,11 +2208,7 @@ void FinanceScreen::scheduleRebuild()
 
 void FinanceScreen::scheduleRescope()
 {
-    if (m_rescopePending)
-        return;
-    m_rescopePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rescopePending = false;
+    later(this, m_rescopePending, [this] {
         // A whole build on its way takes the scope with it.
         if (!m_form || m_rebuildPending)
             return;
