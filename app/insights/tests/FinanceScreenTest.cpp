@@ -57,7 +57,9 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QGridLayout>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -365,6 +367,30 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
         return chart && monthAxis(chart)->categoriesLabels() == QStringList{u"2025-02"_qs, u"2025-03"_qs};
     }));
     pictures(window, u"finance-tab-1280"_qs);
+    // A press on February's revenue point shows its amount in the revenue colour; one far from
+    // every point shows nothing; the release on the point opens February's revenue.
+    {
+        // The pictures built the page again in each theme and language: the chart of now.
+        ASSERT_TRUE(eventually([&] {
+            chart = window.findChild<RevenueExpensesChart*>();
+            return chart && monthAxis(chart)->categoriesLabels().size() == 2;
+        }));
+        const QPoint february = chart->mapFromScene(chart->chart()->mapToPosition(QPointF(0, 2400000), chart->lines()[0]));
+        const QString tip = chart->tooltipNear(QPointF(february) + QPointF(3, 4));
+        EXPECT_TRUE(tip.contains(u"2,400,000.00 EUR"_qs)) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(u"#2fa56a"_qs, Qt::CaseInsensitive)) << tip.toStdString();
+        EXPECT_EQ(chart->tooltipNear(QPointF(february) + QPointF(9, 9)), QString());
+        QSignalSpy taps(chart, &RevenueExpensesChart::pointTapped);
+        QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, february);
+        EXPECT_TRUE(QToolTip::text().contains(u"2,400,000.00 EUR"_qs)) << QToolTip::text().toStdString();
+        QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, february);
+        ASSERT_EQ(taps.size(), 1);
+        EXPECT_EQ(taps.first(), (QVariantList{0, 0}));
+        EXPECT_TRUE(router->currentLocation().startsWith(u"/finance/invoicing?"_qs)) << router->currentLocation().toStdString();
+        EXPECT_TRUE(router->currentLocation().contains(u"2025-02"_qs)) << router->currentLocation().toStdString();
+        router->pop();
+        QToolTip::hideText();
+    }
 
     // Hidden amounts: every amount, percent and axis label is masked; the labels stay.
     auto* toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
@@ -386,6 +412,12 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     ASSERT_NE(chart, nullptr);
     for (const QString& label : amountAxis(chart)->categoriesLabels())
         EXPECT_TRUE(label.startsWith(u"••••"_qs)) << label.toStdString();
+    {
+        const QPoint february = chart->mapFromScene(chart->chart()->mapToPosition(QPointF(0, 2400000), chart->lines()[0]));
+        const QString tip = chart->tooltipNear(QPointF(february));
+        EXPECT_TRUE(tip.contains(u"••••"_qs)) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(u"2,400"_qs)) << tip.toStdString();
+    }
     toggle = window.findChild<QToolButton*>(u"financeAmountsToggle"_qs);
     EXPECT_EQ(toggle->toolTip(), u"Show"_qs);
     pictures(window, u"finance-tab-hidden-1280"_qs);
@@ -394,12 +426,20 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     toggle->click();
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"2,401,200.00 EUR"_qs; }));
 
-    // March alone: the period chip's choice reaches every figure.
+    // March alone: the period chip's choice reaches every figure, in place: the page, its body and
+    // the chip stay, each card follows the new period.
     auto* chip = window.findChild<DateRangePresetChip*>(u"financePeriodChip"_qs);
     ASSERT_NE(chip, nullptr);
+    const QPointer<DateRangePresetChip> keptChip(chip);
+    const QPointer<FinanceDashboardBody> keptBody(screen->body());
+    const QPointer<QWidget> keptVendors(window.findChild<QWidget*>(u"financeVendorExpenses"_qs));
+    const QString allTimeText = chip->text();
     emit chip->changed(dateRangeForPreset(DateRangePreset::currentMonth, clock.now()), DateRangePreset::currentMonth);
     ASSERT_TRUE(eventually([&] { return text(window, u"financeRevenueBreakdownGrossAmount"_qs) == u"1,200.00 EUR"_qs; }));
     EXPECT_EQ(screen->preset(), DateRangePreset::currentMonth);
+    EXPECT_TRUE(keptChip && keptBody && keptVendors);
+    EXPECT_EQ(screen->body(), keptBody.data());
+    EXPECT_NE(chip->text(), allTimeText);
     ASSERT_TRUE(eventually([&] {
         chart = window.findChild<RevenueExpensesChart*>();
         return chart && chart->lines()[0]->points() == QList<QPointF>{{0, 1200}};
@@ -407,6 +447,13 @@ TEST_F(FinanceScreenTest, KeyFiguresAndTheMonthsChartOfTheSeededCompany)
     EXPECT_EQ(amountAxis(chart)->categoriesLabels(), (QStringList{u"0k"_qs, u"1k"_qs}));
     EXPECT_EQ(monthAxis(chart)->min(), -0.5);
     EXPECT_EQ(monthAxis(chart)->max(), 0.5);
+    // A card built again afterwards (its view switched) takes the period of now, not of the page's build.
+    FinanceDashboardLayoutStore& layoutStore = owner->account->read(financeDashboardLayoutProvider);
+    layoutStore.setVariant(FinanceDashboardCardId::revenueExpenses, FinanceDashboardCardVariant::list);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"financeMonthRow_2025-03"_qs) != nullptr; }));
+    EXPECT_EQ(window.findChild<QWidget*>(u"financeMonthRow_2025-02"_qs), nullptr);
+    layoutStore.setVariant(FinanceDashboardCardId::revenueExpenses, FinanceDashboardCardVariant::chart);
+    ASSERT_TRUE(eventually([&] { return window.findChild<RevenueExpensesChart*>() != nullptr; }));
 
     // Refresh reads every figure afresh: an invoice saved elsewhere shows.
     runTask(owner->account->read(invoiceRepositoryProvider).createInvoice(testing::sampleInvoice(u"F-3"_qs, 1, 500, u"2025-03-25"_qs)));

@@ -251,6 +251,7 @@ int main(int argc, char** argv)
     std::vector<double> tab;
     std::vector<double> rangeChange;
     std::vector<double> longestEvent;
+    std::vector<double> longestCpu;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<ProviderOverride> appOverrides;
         appOverrides.push_back(overrideBackendClient(client));
@@ -300,6 +301,7 @@ int main(int argc, char** argv)
         }));
         // A range change: every card and the chart are built again from the new figures.
         app.longest = 0;
+        app.longestCpu = 0;
         app.recording = true;
         const QString before = grossText(window);
         const DateRangePreset preset = round % 2 ? DateRangePreset::last30Days : DateRangePreset::last90Days;
@@ -310,6 +312,7 @@ int main(int argc, char** argv)
         }));
         app.recording = false;
         longestEvent.push_back(app.longest);
+        longestCpu.push_back(app.longestCpu);
     }
     // What of the longest event is the figures' own computation, without a window.
     std::vector<double> computeOnly;
@@ -330,5 +333,7 @@ int main(int argc, char** argv)
     std::printf("  a range change until every card is drawn again:          %8.1f\n", median(rangeChange));
     std::printf("  longest event during the range change:                   %8.1f (last: %s)\n", median(longestEvent),
         qPrintable(app.longestWhat));
+    std::printf("  the same, the GUI thread's CPU time (no other process):  %8.1f (last: %s)\n", median(longestCpu),
+        qPrintable(app.longestCpuWhat));
     return 0;
 }

@@ -54,6 +54,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace quorvane {
 
@@ -589,18 +590,33 @@ FinanceKpiSection::FinanceKpiSection(ProviderContainer* account, FinanceDashboar
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(12);
-    if (m_account && m_view.sources) {
-        m_summary = m_account->listen(m_view.sources->summary()(m_view.scope),
-            [this] { later(this, m_pending, [this] { rebuild(); }); });
-        m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
-            [this] { later(this, m_pending, [this] { rebuild(); }); });
-        m_trucks = m_account->listen(m_view.sources->truckFinance()(m_view.scope),
-            [this] { later(this, m_pending, [this] { rebuild(); }); });
-    }
+    listen();
     rebuild();
 }
 
 FinanceKpiSection::~FinanceKpiSection() = default;
+
+void FinanceKpiSection::listen()
+{
+    m_summary.reset();
+    m_coverage.reset();
+    m_trucks.reset();
+    if (!m_account || !m_view.sources)
+        return;
+    m_summary = m_account->listen(m_view.sources->summary()(m_view.scope),
+        [this] { later(this, m_pending, [this] { rebuild(); }); });
+    m_coverage = m_account->listen(m_view.sources->invoicingCoverage()(m_view.scope),
+        [this] { later(this, m_pending, [this] { rebuild(); }); });
+    m_trucks = m_account->listen(m_view.sources->truckFinance()(m_view.scope),
+        [this] { later(this, m_pending, [this] { rebuild(); }); });
+}
+
+void FinanceKpiSection::setView(FinanceDashboardView view)
+{
+    m_view = std::move(view);
+    listen();
+    later(this, m_pending, [this] { rebuild(); });
+}
 
 void FinanceKpiSection::setWide(bool wide)
 {
@@ -664,6 +680,15 @@ FinanceFigureCard::FinanceFigureCard(const QString& objectName, const QString& t
 
 FinanceFigureCard::~FinanceFigureCard() = default;
 
+void FinanceFigureCard::setView(FinanceDashboardView view)
+{
+    m_view = std::move(view);
+    m_subscription.reset();
+    if (m_listen)
+        m_subscription = m_listen();
+    scheduleRebuild();
+}
+
 void FinanceFigureCard::scheduleRebuild()
 {
     later(this, m_pending, [this] { rebuild(); });
@@ -715,7 +740,7 @@ void RevenueExpensesCard::rebuild()
     } else if (m_variant == FinanceDashboardCardVariant::list) {
         column->addWidget(new MonthlyFinanceList(summary->monthlyData, m_view, body), 1);
     } else {
-        auto* chart = new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body);
+        auto* chart = new RevenueExpensesChart(summary->monthlyData, m_view.amountsHidden, body, m_view.currency);
         connect(chart, &RevenueExpensesChart::pointTapped, this, [view = m_view, months = summary->monthlyData](int line, int month) {
             if (month < 0 || month >= months.size())
                 return;
@@ -744,8 +769,9 @@ void RevenueExpensesCard::rebuild()
 }
 
 // -------------------------------------------------------------------------------------------------
-RevenueExpensesChart::RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent)
-    : QChartView(parent), m_months(std::move(months)), m_amountsHidden(amountsHidden)
+RevenueExpensesChart::RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent,
+    QString currency)
+    : QChartView(parent), m_months(std::move(months)), m_amountsHidden(amountsHidden), m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("financeRevenueExpensesChart"));
     setRenderHint(QPainter::Antialiasing);
@@ -846,6 +872,41 @@ std::optional<std::pair<int, int>> RevenueExpensesChart::pointNear(const QPointF
         }
     }
     return nearest;
+}
+
+QString RevenueExpensesChart::tooltipNear(const QPointF& position) const
+{
+    const auto point = pointNear(position);
+    if (!point)
+        return {};
+    const auto [line, month] = *point;
+    const double value = line == 0 ? m_months[month].revenue : m_months[month].expenses;
+    const QString amount = m_amountsHidden ? kMasked : formatAmountWithCurrency(value, m_currency);
+    return QStringLiteral("<div style=\"text-align:center; color:%1; font-weight:bold;\">%2</div>")
+        .arg(cssColor(line == 0 ? kRevenueColour : kExpensesColour), amount.toHtmlEscaped());
+}
+
+void RevenueExpensesChart::showTooltipAt(const QPointF& position)
+{
+    const QString tip = tooltipNear(position);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(position.toPoint()), tip, this, rect());
+}
+
+void RevenueExpensesChart::mousePressEvent(QMouseEvent* event)
+{
+    QChartView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        showTooltipAt(event->position());
+}
+
+void RevenueExpensesChart::mouseMoveEvent(QMouseEvent* event)
+{
+    QChartView::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        showTooltipAt(event->position());
 }
 
 void RevenueExpensesChart::mouseReleaseEvent(QMouseEvent* event)
@@ -1928,7 +1989,8 @@ QWidget* buildFinanceDashboardCard(FinanceDashboardCardId id, FinanceDashboardCa
 // -------------------------------------------------------------------------------------------------
 FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
     QWidget* parent, std::function<void()> openReports)
-    : QWidget(parent), m_context(std::move(context)), m_compact(compact)
+    : QWidget(parent), m_context(std::move(context)), m_view(std::make_shared<FinanceDashboardView>(view)),
+      m_compact(compact)
 {
     setObjectName(QStringLiteral("financeDashboardBody"));
     const AppStrings& strings = AppStrings::of(parent);
@@ -1979,11 +2041,19 @@ FinanceDashboardBody::FinanceDashboardBody(PageContext context, FinanceDashboard
     FinanceDashboardLayoutStore* layout =
         m_context.account ? &m_context.account->read(financeDashboardLayoutProvider) : nullptr;
     m_grid = new FinanceDashboardCardGrid(layout,
-        [account = m_context.account, view](FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
-            QWidget* parent) { return buildFinanceDashboardCard(id, variant, account, view, parent); },
+        [account = m_context.account, current = m_view](FinanceDashboardCardId id, FinanceDashboardCardVariant variant,
+            QWidget* parent) { return buildFinanceDashboardCard(id, variant, account, *current, parent); },
         this);
     column->addWidget(m_grid);
     column->addStretch(1);
+}
+
+void FinanceDashboardBody::setView(FinanceDashboardView view)
+{
+    *m_view = view;
+    m_kpi->setView(view);
+    for (FinanceFigureCard* card : m_grid->findChildren<FinanceFigureCard*>())
+        card->setView(view);
 }
 
 void FinanceDashboardBody::resizeEvent(QResizeEvent* event)
@@ -2065,7 +2135,7 @@ void FinanceScreen::setPeriod(DateTimeRange range, DateRangePreset preset)
 {
     m_range = range;
     m_preset = preset;
-    scheduleRebuild();
+    scheduleRescope();
 }
 
 void FinanceScreen::toggleAmountsVisible()
@@ -2120,7 +2190,7 @@ QCoro::Task<> FinanceScreen::chooseTruck()
     // Only a different choice is stored; every figure then follows it.
     if (const std::optional<std::optional<QString>> next = nextDashboardTruck(self->m_truckId, picked)) {
         self->m_truckId = *next;
-        self->scheduleRebuild();
+        self->scheduleRescope();
     }
 }
 
@@ -2136,18 +2206,44 @@ void FinanceScreen::scheduleRebuild()
     });
 }
 
-void FinanceScreen::build()
+void FinanceScreen::scheduleRescope()
 {
-    delete m_form;
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
+    later(this, m_rescopePending, [this] {
+        // A whole build on its way takes the scope with it.
+        if (!m_form || m_rebuildPending)
+            return;
+        if (!m_body) {
+            build();
+            return;
+        }
+        // Building the whole page again took longer than a frame; the cards follow the scope in
+        // place instead, each on a turn of its own.
+        if (m_periodChip)
+            m_periodChip->setValue(m_range, m_preset);
+        if (m_truckChip)
+            m_truckChip->setChoice(m_truckId, fleet());
+        m_body->setView(dashboardViewOfNow());
+    });
+}
+
+FinanceDashboardView FinanceScreen::dashboardViewOfNow() const
+{
     const FinanceDashboardSources* sources = m_context.app ? &m_context.app->read(financeDashboardSourcesPoint) : nullptr;
     const QList<Truck> trucks = fleet();
     std::optional<QString> plate;
     if (const Truck* truck = dashboardTruckOf(m_truckId, trucks))
         plate = truck->plateNumber;
-    FinanceDashboardView view{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency,
+    return FinanceDashboardView{sources, FinanceScope{m_range, m_truckId, plate}, !m_amountsVisible, m_currency,
         m_context.navigate, m_context.clock ? m_context.clock : m_context.account ? &m_context.account->clock() : nullptr};
+}
+
+void FinanceScreen::build()
+{
+    delete m_form;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QList<Truck> trucks = fleet();
+    FinanceDashboardView view = dashboardViewOfNow();
     std::function<void()> openReports;
     if (m_context.app)
         openReports = [this] { this->openReports(); };
@@ -2161,8 +2257,10 @@ void FinanceScreen::build()
     auto* chip = new DateRangePresetChip(m_range, m_preset, clock);
     chip->setObjectName(QStringLiteral("financePeriodChip"));
     connect(chip, &DateRangePresetChip::changed, this, &FinanceScreen::setPeriod);
+    m_periodChip = chip;
     auto* truckChip = new DashboardTruckChip;
     truckChip->setChoice(m_truckId, trucks);
+    m_truckChip = truckChip;
     connect(truckChip, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("financeTruck"), [this] { return chooseTruck(); });
     });

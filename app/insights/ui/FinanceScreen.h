@@ -35,6 +35,8 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppStrings;
+class DashboardTruckChip;
+class DateRangePresetChip;
 class ProviderSubscription;
 
 // What every card of the tab shows: the figures of one period (of one truck when given), in the
@@ -96,8 +98,11 @@ public:
 
     void setWide(bool wide);
     bool isWide() const { return m_wide; }
+    // Another period or truck: the cards follow that scope's figures from the next turn on.
+    void setView(FinanceDashboardView view);
 
 private:
+    void listen();
     void rebuild();
 
     ProviderContainer* m_account;
@@ -116,7 +121,8 @@ private:
 class RevenueExpensesChart : public QChartView {
     Q_OBJECT
 public:
-    RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent = nullptr);
+    RevenueExpensesChart(QList<MonthlyFinancial> months, bool amountsHidden, QWidget* parent = nullptr,
+        QString currency = QStringLiteral("EUR"));
 
     // The revenue line, then the expenses line.
     const QList<QSplineSeries*>& lines() const { return m_lines; }
@@ -124,19 +130,28 @@ public:
     // line (0 revenue, 1 expenses) and month index.
     std::optional<std::pair<int, int>> pointNear(const QPointF& position) const;
 
+    // The tooltip of the point near `position`: its amount in bold in its line's colour ("••••"
+    // while amounts are hidden), or nothing when no point is within 10 px.
+    QString tooltipNear(const QPointF& position) const;
+
 signals:
     // A release over a point: its line (0 revenue, 1 expenses) and month index.
     void pointTapped(int line, int month);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void relabelMonths();
 
+    void showTooltipAt(const QPointF& position);
+
     QList<MonthlyFinancial> m_months;
     bool m_amountsHidden;
+    QString m_currency;
     QList<QSplineSeries*> m_lines;
     QCategoryAxis* m_axisX;
     QCategoryAxis* m_axisY;
@@ -149,6 +164,10 @@ class FinanceFigureCard : public QFrame {
 public:
     ~FinanceFigureCard() override;
 
+    // Another period or truck: the card follows that scope's figure and is built again on the
+    // next turn, on its own.
+    void setView(FinanceDashboardView view);
+
 protected:
     ProviderContainer* m_account;
     FinanceDashboardView m_view;
@@ -159,8 +178,12 @@ protected:
     template<typename R>
     void follow(R (FinanceDashboardSources::*family)() const)
     {
-        if (m_account && m_view.sources)
-            m_subscription = m_account->listen((m_view.sources->*family)()(m_view.scope), [this] { scheduleRebuild(); });
+        m_listen = [this, family]() -> std::unique_ptr<ProviderSubscription> {
+            if (!m_account || !m_view.sources)
+                return nullptr;
+            return m_account->listen((m_view.sources->*family)()(m_view.scope), [this] { scheduleRebuild(); });
+        };
+        m_subscription = m_listen();
         rebuild();
     }
     // The state of that figure; null outside an application with the finance module.
@@ -181,6 +204,7 @@ private:
     bool m_pending = false;
     QVBoxLayout* m_column;
     QPointer<QWidget> m_content;
+    std::function<std::unique_ptr<ProviderSubscription>()> m_listen;
     std::unique_ptr<ProviderSubscription> m_subscription;
 };
 
@@ -372,6 +396,9 @@ public:
     FinanceDashboardBody(PageContext context, FinanceDashboardView view, bool compact, bool veryNarrow,
         QWidget* parent = nullptr, std::function<void()> openReports = {});
 
+    // Another period, truck, currency or amounts switch: every figure follows it in place, each
+    // card built again on a turn of its own (nothing of the body is built again at once).
+    void setView(FinanceDashboardView view);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -380,6 +407,8 @@ private:
     void arrange();
 
     PageContext m_context;
+    // Shared with the grid's card builder, so that cards built again later take the current view.
+    std::shared_ptr<FinanceDashboardView> m_view;
     bool m_compact;
     QBoxLayout* m_links = nullptr;
     FinanceKpiSection* m_kpi;
@@ -412,6 +441,10 @@ protected:
 private:
     void build();
     void scheduleRebuild();
+    // The body and the header's chips follow the period and truck in place; a whole build when
+    // there is no body yet.
+    void scheduleRescope();
+    FinanceDashboardView dashboardViewOfNow() const;
     void followAccount(ProviderContainer* account);
     QCoro::Task<> choosePeriod();
     QCoro::Task<> chooseTruck();
@@ -421,6 +454,7 @@ private:
     bool m_compact = false;
     bool m_veryNarrow = false;
     bool m_rebuildPending = false;
+    bool m_rescopePending = false;
     bool m_amountsVisible = true;
     DateTimeRange m_range;
     DateRangePreset m_preset = DateRangePreset::allTime;
@@ -429,6 +463,8 @@ private:
     std::optional<QString> m_truckId;
     QPointer<QWidget> m_form;
     QPointer<FinanceDashboardBody> m_body;
+    QPointer<DateRangePresetChip> m_periodChip;
+    QPointer<DashboardTruckChip> m_truckChip;
     QVBoxLayout* m_layout;
     std::unique_ptr<ProviderSubscription> m_currencyListener;
     std::unique_ptr<ProviderSubscription> m_layoutListener;
