@@ -18,14 +18,13 @@ using testing::runTask;
 // Answers when released (or at once), recording what it was asked.
 class FakeExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return stub.prepare(std::move(bytes), std::move(name)); }
-    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
-        asked.append(document.fileName);
+        asked.append(QString::fromUtf8(bytes) + u' ' + mimeType);
         if (hold)
             co_await qCoro(&gate, &QObject::objectNameChanged);
         // A copy: the promise moves from what it is given.
-        TripDocumentExtraction copy = answer;
+        TripExtractionResult copy = answer;
         co_return copy;
     }
     void release()
@@ -34,11 +33,10 @@ public:
         gate.setObjectName(gate.objectName() + u'.');
     }
 
-    UnavailableTripDocumentExtractor stub;
     QStringList asked;
     bool hold = false;
     QObject gate;
-    TripDocumentExtraction answer{TripDocumentExtraction::Failure::none, {}, read("X-1")};
+    TripExtractionResult answer = TripExtractionResult::succeeded(read("X-1"), {});
 
     // A work order of that number whose only stop is a loading.
     static TripOcrData read(const char* number)
@@ -124,6 +122,7 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
     // The import names the stop the document lacks, also among the read work order's own issues.
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].documentBytes, QByteArray("%PDF-1.4 /docs/order-0.pdf"));
+    EXPECT_EQ(extractor.asked, QStringList{u"%PDF-1.4 /docs/order-0.pdf application/pdf"_qs}) << "the document as typed by its bytes";
     const QList<TripImportIssue> missing{{u"missing-unloading"_qs,
         u"OCR import is missing an unloading activity. Review before saving."_qs, true}};
     EXPECT_EQ(queued[0].issues, missing);
@@ -199,22 +198,23 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     EXPECT_EQ(closed, 1);
 
     const struct {
-        TripDocumentExtraction result;
+        TripExtractionResult result;
         const char* text;
     } failures[] = {
-        {{TripDocumentExtraction::Failure::generic, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::unknown),
             "Could not read enough work-order fields from this document. Please create the work order manually."},
-        {{TripDocumentExtraction::Failure::parse, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::apiError),
             "Could not read enough work-order fields from this document. Please create the work order manually."},
-        {{TripDocumentExtraction::Failure::validation, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::jsonParseFailed),
+            "Could not read enough work-order fields from this document. Please create the work order manually."},
+        {TripExtractionResult::failure(OcrFailureReason::validationFailed),
             "The work-order OCR result is missing required data. Please review the document and try again."},
-        {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
-        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::quotaExceeded},
+        {TripExtractionResult::failure(OcrFailureReason::quotaExceeded),
             "The OCR service quota or rate limit has been reached. Please wait and try again, or use an API key with a "
             "higher quota."},
-        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::timeout},
+        {TripExtractionResult::failure(OcrFailureReason::timeout),
             "The OCR service timed out while reading the document. Please try again."},
-        {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
+        {TripExtractionResult{std::nullopt, true, std::nullopt, {}},
             "Could not read enough work-order fields from this document. Please create the work order manually."},
     };
     for (const auto& f : failures) {
@@ -226,7 +226,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     EXPECT_TRUE(applied.isEmpty());
 
     // The account changes while the extraction waits: no message, nothing applied.
-    extractor.answer = TripDocumentExtraction{TripDocumentExtraction::Failure::none, {}, FakeExtractor::read("X-2")};
+    extractor.answer = TripExtractionResult::succeeded(FakeExtractor::read("X-2"), {});
     TripDocumentsPanel fresh(extractor, hooks(), Language::english);
     extractor.hold = true;
     nextPick = files(0, 1);

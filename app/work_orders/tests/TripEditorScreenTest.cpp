@@ -62,7 +62,8 @@
 #include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/FakeTripDocumentExtractor.h"
+#include "work_orders/import/TripOcrImport.h"
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
 #include <QFile>
@@ -2428,16 +2429,15 @@ TripOcrData scriptedOrder()
 // Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {bytes, u"application/pdf"_qs, bytes, std::move(name)}; }
-    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
-        read.append(document.fileName);
+        read.append(QString::fromUtf8(bytes) + u' ' + mimeType);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         TripOcrData order = scriptedOrder();
         if (alter)
             alter(order);
-        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(std::move(order));
+        TripExtractionResult answer = FakeTripDocumentExtractor::answer(std::move(order));
         co_return answer;
     }
     QStringList read;
