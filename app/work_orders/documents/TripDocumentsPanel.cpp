@@ -251,7 +251,9 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
     try {
         const QByteArray bytes = host->readFile(file);
         if (wanted()) {
-            PreparedOcrDocument prepared = prepareOcrDocument(bytes, fileNameOf(file));
+            // Typed and checked; a photo also gets its PDF copy, the one the work order keeps.
+            const PreparedOcrDocument prepared = prepareOcrDocument(bytes, fileNameOf(file),
+                [language](const QByteArray& image) { return convertImageToPdf(image, language); }, language);
             // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
             QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
             const TripExtractionResult result = co_await std::move(extracting);

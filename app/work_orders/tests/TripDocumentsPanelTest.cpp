@@ -6,7 +6,9 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@ public:
     QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
         asked.append(QString::fromUtf8(bytes) + u' ' + mimeType);
+        askedBytes.append(bytes);
         if (hold)
             co_await qCoro(&gate, &QObject::objectNameChanged);
         // A copy: the promise moves from what it is given.
@@ -34,6 +37,7 @@ public:
     }
 
     QStringList asked;
+    QList<QByteArray> askedBytes;
     bool hold = false;
     QObject gate;
     TripExtractionResult answer = TripExtractionResult::succeeded(read("X-1"), {});
@@ -65,6 +69,8 @@ protected:
         QByteArray readFile(const QString& path) override
         {
             t.read.append(path);
+            if (t.contents.contains(path))
+                return t.contents.value(path);
             // A TIFF by its own signature; the preparation types a document by its bytes first.
             if (path.endsWith(u".tif"_qs))
                 return QByteArray("II*\0", 4) + path.toUtf8();
@@ -98,6 +104,7 @@ protected:
     FakeExtractor extractor;
     std::optional<QStringList> nextPick;
     QHash<QString, qint64> sizes;
+    QHash<QString, QByteArray> contents;
     bool pickFails = false;
     std::uint64_t session = 1;
     QStringList askedExtensions;
@@ -156,6 +163,39 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.selectedFiles().size(), 10);
     EXPECT_FALSE(panel.errorText());
+    EXPECT_FALSE(panel.busy());
+}
+
+// A photo goes to the model as it was taken; the work order keeps its PDF copy under the PDF name.
+// A picture that does not decode ends in the panel's error, in the panel's language.
+TEST_F(TripDocumentsPanelTest, APhotoIsReadAsTakenAndKeptAsAPdf)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    contents.insert(u"/docs/photo.final.jpg"_qs, jpeg);
+    contents.insert(u"/docs/broken.png"_qs, QByteArray("\x89PNG\r\n\x1a\n not a picture"));
+
+    TripDocumentsPanel panel(extractor, hooks(), Language::bulgarian);
+    nextPick = QStringList{u"/docs/photo.final.jpg"_qs};
+    runTask(panel.pickFiles());
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_TRUE(queued[0].documentBytes.startsWith("%PDF")) << "the kept copy is a PDF";
+    EXPECT_EQ(queued[0].documentFileName, u"photo.final.pdf"_qs);
+    ASSERT_EQ(extractor.askedBytes.size(), 1);
+    EXPECT_EQ(extractor.askedBytes[0], jpeg) << "the model reads the photo itself";
+    EXPECT_TRUE(extractor.asked[0].endsWith(u" image/jpeg"_qs));
+
+    nextPick = QStringList{u"/docs/broken.png"_qs};
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.selectedFiles().size(), 2) << "the file stays selected";
+    EXPECT_EQ(panel.errorText(),
+        QString::fromUtf8("Грешка при обработка на документа с OCR: Изображението не може да бъде прочетено."));
+    EXPECT_EQ(extractor.askedBytes.size(), 1) << "nothing is sent for a picture that does not decode";
+    EXPECT_EQ(queued.size(), 1);
     EXPECT_FALSE(panel.busy());
 }
 

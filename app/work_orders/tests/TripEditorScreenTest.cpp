@@ -67,6 +67,7 @@
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
 #include <QFile>
+#include <QImage>
 #include <QToolButton>
 #include "routing/RoutingModule.h"
 #include "routing/tests/RoutingTestServices.h"
@@ -2671,9 +2672,9 @@ TEST_F(TripEditorHostedImportTest, APhotoAndAPdfAreReadByTheHostedModelIntoTheFo
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     const QString photo = files.filePath(u"order.jpg"_qs);
     {
-        QFile file(photo);
-        file.open(QIODevice::WriteOnly);
-        file.write("\xFF\xD8\xFF\xE0 photo of an order");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(photo, "JPG"));
     }
     nextPick = {photo};
     browseThroughSourceSheet();
@@ -2689,6 +2690,10 @@ TEST_F(TripEditorHostedImportTest, APhotoAndAPdfAreReadByTheHostedModelIntoTheFo
     const Json sent = hosted.model.requests().first().json();
     EXPECT_EQ(sent["contents"][0]["parts"][1]["inline_data"]["mime_type"], "image/jpeg");
     EXPECT_EQ(sent["generationConfig"]["maxOutputTokens"], 16384);
+    // The work order keeps the photo as a PDF, under the PDF name.
+    ASSERT_TRUE(page->editor().pendingImport.has_value());
+    EXPECT_EQ(page->editor().pendingImport->documentFileName, u"order.pdf"_qs);
+    EXPECT_TRUE(page->editor().pendingImport->documentBytes.startsWith("%PDF"));
     window.reset();
 
     hosted.model.queueFixture(u"trip-bulgarian.json"_qs);
