@@ -6,6 +6,7 @@
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
 #include "extraction/GeminiTripDocumentExtractor.h"
 #include "extraction/api/FakeInvoiceDocumentExtractor.h"
+#include "extraction/api/FakeTripDocumentExtractor.h"
 #include "extraction/api/PdfTextHintSettings.h"
 
 namespace quorvane {
@@ -31,8 +32,11 @@ std::shared_ptr<InvoiceDocumentExtractor> makeInvoiceExtractor(Ref& ref)
         processRandom, hints);
 }
 
-std::shared_ptr<TripOcrExtractor> makeTripExtractor(Ref& ref)
+std::shared_ptr<TripDocumentExtractor> makeTripExtractor(Ref& ref)
 {
+    // Local runs without the hosted model read documents with the in-process stand-in.
+    if (documentExtractionStandInAsked())
+        return std::make_shared<FakeTripDocumentExtractor>();
     GeminiSettings settings = GeminiSettings::fromEnvironment();
     if (!settings.hasKey())
         return nullptr;
@@ -45,7 +49,7 @@ std::shared_ptr<TripOcrExtractor> makeTripExtractor(Ref& ref)
 void registerExtractionModule(AppModules& modules)
 {
     modules.overrideApp(invoiceDocumentExtractorProvider.overrideWith(makeInvoiceExtractor));
-    modules.overrideApp(tripOcrExtractorProvider.overrideWith(makeTripExtractor));
+    modules.overrideApp(tripDocumentExtractorProvider.overrideWith(makeTripExtractor));
 }
 
 } // namespace quorvane

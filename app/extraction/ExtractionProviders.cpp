@@ -1,6 +1,6 @@
 #include "extraction/api/InvoiceDocumentExtractor.h"
 #include "extraction/api/PdfTextHintSettings.h"
-#include "extraction/api/TripOcrExtractor.h"
+#include "extraction/api/TripDocumentExtractor.h"
 
 namespace quorvane {
 
@@ -9,8 +9,8 @@ namespace quorvane {
 const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtractorProvider{"invoiceDocumentExtractor",
     ProviderScope::account, [](Ref&) { return std::shared_ptr<InvoiceDocumentExtractor>(); }};
 
-const Provider<std::shared_ptr<TripOcrExtractor>> tripOcrExtractorProvider{"tripOcrExtractor", ProviderScope::account,
-    [](Ref&) { return std::shared_ptr<TripOcrExtractor>(); }};
+const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider{"tripDocumentExtractor", ProviderScope::account,
+    [](Ref&) { return std::shared_ptr<TripDocumentExtractor>(); }};
 
 const Provider<PdfTextHintSettings> pdfTextHintSettingsProvider{"pdfTextHintSettings",
     [](Ref&) { return PdfTextHintSettings{}; }};

@@ -7,13 +7,13 @@
 
 #include "extraction/DocumentPreparation.h"
 #include "extraction/api/GeminiOcrClient.h"
-#include "extraction/api/TripOcrExtractor.h"
+#include "extraction/api/TripDocumentExtractor.h"
 
 #include <optional>
 
 namespace quorvane {
 
-class GeminiTripDocumentExtractor final : public TripOcrExtractor {
+class GeminiTripDocumentExtractor final : public TripDocumentExtractor {
 public:
     static constexpr int kFirstTokens = 16384;
     static constexpr int kRepeatTokens = 32768;

@@ -32,4 +32,9 @@ using OcrImageConverter = std::function<QByteArray(const QByteArray&)>;
 PreparedOcrDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
     const OcrImageConverter& converter = {}, Language language = Language::english);
 
+// A photo or scan as a one-page A4 PDF, the picture fitted inside 2 cm margins at its own aspect
+// ratio: how an import keeps a document that came as a picture. ArgumentError when the bytes are
+// no picture. Heavy: run it on the serialized background runner.
+QByteArray convertImageToPdf(const QByteArray& image, Language language = Language::english);
+
 } // namespace quorvane

@@ -6,7 +6,7 @@
 #include "core/runtime/SerializedBackground.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
-#include "finance/import/ScanImageOptimiser.h"
+#include "extraction/api/OcrDocuments.h"
 
 #include <QDebug>
 

@@ -18,29 +18,11 @@ QString fileNameOf(const QString& path)
 
 } // namespace
 
-QString describeOcrFailure(const TripDocumentExtraction& result, Language language)
+QString describeTripOcrFailure(const TripExtractionResult& result, Language language)
 {
-    // A reading that words its failure itself is shown in its words; every other failure as the
-    // extraction describes its reason, with the work-order texts.
     static constexpr OcrFailureTexts workOrderTexts{
         tripDocumentTexts::parseFailed, tripDocumentTexts::parseFailed, tripDocumentTexts::validationFailed};
-    std::optional<OcrFailureReason> reason = OcrFailureReason::unknown;
-    switch (result.failure) {
-    case TripDocumentExtraction::Failure::parse:
-        reason = OcrFailureReason::jsonParseFailed;
-        break;
-    case TripDocumentExtraction::Failure::validation:
-        reason = OcrFailureReason::validationFailed;
-        break;
-    case TripDocumentExtraction::Failure::ownMessage:
-        if (!result.message.isEmpty())
-            return result.message;
-        reason = result.reason.value_or(OcrFailureReason::unknown);
-        break;
-    default:
-        break;
-    }
-    return describeOcrFailure(workOrderTexts, reason, language);
+    return describeOcrFailure(workOrderTexts, result, language);
 }
 
 QList<TripImportIssue> tripImportWarnings(const TripOcrData& data, Language language)
@@ -68,14 +50,9 @@ QList<TripImportIssue> tripImportWarnings(const TripOcrData& data, Language lang
     return issues;
 }
 
-PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, QString name)
+QCoro::Task<TripExtractionResult> UnavailableTripDocumentExtractor::extract(QByteArray, QString)
 {
-    return prepareOcrDocument(std::move(bytes), name);
-}
-
-QCoro::Task<TripDocumentExtraction> UnavailableTripDocumentExtractor::extract(PreparedOcrDocument)
-{
-    co_return TripDocumentExtraction{};
+    co_return TripExtractionResult::failure(OcrFailureReason::unknown);
 }
 
 QString pickedFileName(const QString& path)
@@ -163,9 +140,9 @@ void TripDocumentsPanel::clearError()
     emit changed();
 }
 
-void TripDocumentsPanel::setExtractionFailure(const TripDocumentExtraction& result)
+void TripDocumentsPanel::setExtractionFailure(const TripExtractionResult& result)
 {
-    setError(describeOcrFailure(result, m_language));
+    setError(describeTripOcrFailure(result, m_language));
 }
 
 bool TripDocumentsPanel::isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const
@@ -274,14 +251,16 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
     try {
         const QByteArray bytes = host->readFile(file);
         if (wanted()) {
-            PreparedOcrDocument prepared = extractor->prepare(bytes, fileNameOf(file));
+            // Typed and checked; a photo also gets its PDF copy, the one the work order keeps.
+            const PreparedOcrDocument prepared = prepareOcrDocument(bytes, fileNameOf(file),
+                [language](const QByteArray& image) { return convertImageToPdf(image, language); }, language);
             // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
-            QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
-            const TripDocumentExtraction result = co_await std::move(extracting);
+            QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
+            const TripExtractionResult result = co_await std::move(extracting);
             if (wanted()) {
                 host->closeProgress();
                 progressOpen = false;
-                if (result.failure != TripDocumentExtraction::Failure::none || !result.data) {
+                if (!result.success || !result.data) {
                     setExtractionFailure(result);
                 } else {
                     QueuedDocumentImport queued{*result.data, prepared.preparedBytes, prepared.fileName,

@@ -10,6 +10,7 @@
 #include "core/runtime/TextPair.h"
 #include "extraction/api/OcrDocuments.h"
 #include "extraction/api/OcrExtraction.h"
+#include "extraction/api/TripDocumentExtractor.h"
 #include "extraction/api/TripOcrData.h"
 #include "work_orders/editor/QueuedDocumentImport.h"
 
@@ -59,19 +60,6 @@ inline constexpr TextPair cameraUnsupported{"Camera capture is only supported on
     "Заснемането с камера се поддържа само на мобилни устройства."};
 } // namespace tripDocumentTexts
 
-// What the document extraction answers for one document.
-struct TripDocumentExtraction {
-    enum class Failure { none, generic, parse, validation, ownMessage };
-    Failure failure = Failure::generic;
-    // The extraction's own text for the failures it words itself (quota, time-out).
-    QString message;
-    std::optional<TripOcrData> data;
-    // Why the hosted model's reading failed, when it did; quota and time-out show their fixed texts.
-    std::optional<OcrFailureReason> reason = std::nullopt;
-    // What the reading's checks found worth a look (English).
-    QStringList warnings = {};
-};
-
 // What the dispatcher must settle before saving an imported work order: "missing-loading" when no
 // stop read is a loading, "missing-unloading" when none is an unloading, in this order.
 QList<TripImportIssue> tripImportWarnings(const TripOcrData& data, Language language);
@@ -83,24 +71,15 @@ QString formatImportFileSize(qint64 bytes);
 // The symbol of a picked file by its lower-cased extension: a page, a picture or a clip.
 QString pickedFileSymbol(const QString& path);
 
-// The message a failed extraction shows in the panel.
-QString describeOcrFailure(const TripDocumentExtraction& result, Language language);
+// The message a failed extraction shows in the work-order imports: quota and time-out in their
+// fixed texts, every other failure as one that read too little.
+QString describeTripOcrFailure(const TripExtractionResult& result, Language language);
 
-// The document extraction of work orders; until it is there, the stub below answers.
-class TripDocumentExtractor {
-public:
-    virtual ~TripDocumentExtractor() = default;
-    // Refuses what the extraction cannot read (empty, above 20 MiB, not PDF, JPEG or PNG).
-    virtual PreparedOcrDocument prepare(QByteArray bytes, QString name) = 0;
-    virtual QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) = 0;
-};
-
-// Prepares as the extraction would and answers every document with the generic failure, so that
-// an import is entered by hand.
+// Answers every document with the generic failure, so that an import is entered by hand; for an
+// editor whose account has no reader.
 class UnavailableTripDocumentExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override;
-    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override;
+    QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override;
 };
 
 // What the panel asks of the editor it imports into. Kept alive by a running extraction, which
@@ -144,7 +123,7 @@ public:
     void removeFileAt(int index);
     void setError(QString text);
     void clearError();
-    void setExtractionFailure(const TripDocumentExtraction& result);
+    void setExtractionFailure(const TripExtractionResult& result);
     bool isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const;
 
     // The source sheet's three ways. Each picks while no extraction runs; a file chosen for the

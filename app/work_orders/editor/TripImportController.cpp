@@ -13,7 +13,7 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/ExtractedOrderApplier.h"
 #include "work_orders/editor/TripEditorForm.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "work_orders/import/TripOcrImport.h"
 
 #include <QRegularExpression>
 

@@ -11,6 +11,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
+#include "extraction/api/OcrDocuments.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
@@ -19,6 +20,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "partners/api/PlacesProviders.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrderPartnerServices.h"
@@ -103,28 +105,42 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-TripActivityType activityType(const std::optional<QString>& type)
+TripActivityType activityType(ActivityType type)
 {
-    if (type == u"unloading"_s)
+    switch (type) {
+    case ActivityType::unloading:
         return TripActivityType::unloading;
-    if (type == u"midpoint"_s)
+    case ActivityType::midpoint:
         return TripActivityType::midpoint;
-    if (type == u"custom"_s)
+    case ActivityType::custom:
         return TripActivityType::custom;
-    return TripActivityType::loading;
+    default:
+        return TripActivityType::loading;
+    }
 }
 
-TimeType timeType(const ExtractedActivity& activity)
+TimeType timeType(const TripOcrActivity& activity)
 {
-    if (activity.endDateTime)
+    if (activity.slotEndTime)
         return TimeType::slot;
-    if (activity.timeType == u"slot"_s)
+    switch (activity.timeType) {
+    case ActivityTimeType::slot:
         return TimeType::slot;
-    if (activity.timeType == u"none"_s)
+    case ActivityTimeType::none:
         return TimeType::none;
-    if (activity.timeType == u"deadline"_s)
+    case ActivityTimeType::deadline:
         return TimeType::deadline;
-    return TimeType::fixed;
+    default:
+        return TimeType::fixed;
+    }
+}
+
+// A failed reading: quota and time-out in their fixed texts, an answer that could not be read or
+// was refused in the work-order words, anything else in the caller's own text.
+QString describeImportFailure(const TripExtractionResult& result, const TextPair& generic, Language language)
+{
+    const OcrFailureTexts texts{generic, tripDocumentTexts::parseFailed, tripDocumentTexts::validationFailed};
+    return describeOcrFailure(texts, result, language);
 }
 
 // Each operation in item order; at most three run at once.
@@ -158,12 +174,12 @@ QCoro::Task<QList<T>> emptyOnFailure(QCoro::Task<QList<T>> reading)
 }
 } // namespace
 
-QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activities, ImportAddressCheck check)
+QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities, ImportAddressCheck check)
 {
     ImportedStops out;
-    QList<ExtractedActivity> checked;
-    for (const ExtractedActivity& activity : activities) {
-        if (activity.notParsed || activity.address.value_or(QString()).trimmed().isEmpty()) {
+    QList<TripOcrActivity> checked;
+    for (const TripOcrActivity& activity : activities) {
+        if (activity.parseFailed || activity.address.trimmed().isEmpty()) {
             out.notFullyParsed = true;
             continue;
         }
@@ -173,23 +189,23 @@ QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activitie
         }
         checked.append(activity);
     }
-    std::function<QCoro::Task<AddressResolution>(ExtractedActivity)> resolve =
-        [check](ExtractedActivity activity) -> QCoro::Task<AddressResolution> {
-        QCoro::Task<AddressResolution> resolving = check(activity.address->trimmed(), trimmedOrNone(activity.companyName));
+    std::function<QCoro::Task<AddressResolution>(TripOcrActivity)> resolve =
+        [check](TripOcrActivity activity) -> QCoro::Task<AddressResolution> {
+        QCoro::Task<AddressResolution> resolving = check(activity.address.trimmed(), trimmedOrNone(activity.companyName));
         co_return co_await resolving;
     };
     QCoro::Task<QList<AddressResolution>> resolving = mapWithConcurrency(checked, resolve);
     const QList<AddressResolution> resolutions = co_await resolving;
     for (qsizetype i = 0; i < checked.size(); ++i) {
-        const ExtractedActivity& activity = checked[i];
+        const TripOcrActivity& activity = checked[i];
         const AddressResolution& resolution = resolutions[i];
         const bool resolved = isResolvedWithCoordinates(resolution);
         TripActivity stop;
         stop.type = activityType(activity.type);
         stop.dateTime = *activity.dateTime;
         stop.timeType = timeType(activity);
-        stop.slotEndTime = activity.endDateTime;
-        stop.address = resolved && resolution.formattedAddress ? *resolution.formattedAddress : activity.address->trimmed();
+        stop.slotEndTime = activity.slotEndTime;
+        stop.address = resolved && resolution.formattedAddress ? *resolution.formattedAddress : activity.address.trimmed();
         stop.reference = trimmedOrNone(activity.reference);
         stop.comment = trimmedOrNone(activity.comment);
         const OcrAddressCandidate* best = resolution.candidateOutcome ? resolution.candidateOutcome->topCandidate() : nullptr;
@@ -207,7 +223,7 @@ QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activitie
 }
 
 ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const std::optional<QString>& fallbackAddress,
-    const std::optional<ExtractedParty>& party)
+    const std::optional<TripOcrParty>& party)
 {
     ImportedPartyMatch match;
     if (!party)
@@ -229,11 +245,11 @@ ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const s
     return match;
 }
 
-PricingConfiguration importedPricing(const ExtractedWorkOrder& order, bool forwarderDefault)
+PricingConfiguration importedPricing(const TripOcrData& order, bool forwarderDefault)
 {
-    const double amount = order.totalAmount.value_or(0);
-    const QString currency = order.currency.value_or(QString()).trimmed();
-    const TripOcrOrderMode mode = order.mode();
+    const double amount = order.pricing.totalAmount.value_or(0);
+    const QString currency = order.pricing.currency.value_or(QString()).trimmed();
+    const TripOcrOrderMode mode = order.orderMode;
     const bool forwarded = mode == TripOcrOrderMode::forwarder || (mode == TripOcrOrderMode::unknown && forwarderDefault);
     PricingConfiguration pricing;
     pricing.pricingType = PricingType::rateBased;
@@ -243,7 +259,7 @@ PricingConfiguration importedPricing(const ExtractedWorkOrder& order, bool forwa
     if (forwarded) {
         pricing.supplierPrice = amount;
         pricing.clientPrice = amount;
-        pricing.supplierOrderNumber = trimmedOrNone(order.workOrderNumber);
+        pricing.supplierOrderNumber = trimmedOrNone(order.tripNumber);
     } else {
         pricing.ratePrice = amount;
     }
@@ -434,21 +450,18 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             co_await attaching;
             co_return BulkImportRow::fromPendingDocument(waiting);
         }
-        const PreparedOcrDocument prepared = m_extractor->prepare(bytes, file.name);
+        const PreparedOcrDocument prepared = prepareOcrDocument(bytes, file.name);
         checkSession();
         step(texts::extracting, texts::extractingDetail.pick(language).arg(file.name));
-        QCoro::Task<TripDocumentExtraction> extracting = m_extractor->extract(prepared);
-        const TripDocumentExtraction extraction = co_await extracting;
+        QCoro::Task<TripExtractionResult> extracting = m_extractor->extract(prepared.originalBytes, prepared.mimeType);
+        const TripExtractionResult extraction = co_await extracting;
         checkSession();
-        if (extraction.failure != TripDocumentExtraction::Failure::none || !extraction.data) {
-            TripDocumentExtraction failed = extraction;
-            if (failed.failure == TripDocumentExtraction::Failure::none)
-                failed.failure = TripDocumentExtraction::Failure::generic;
-            row.errorText = failed.failure == TripDocumentExtraction::Failure::generic ? texts::extractionGeneric.pick(language)
-                                                                                        : describeOcrFailure(failed, language);
+        if (!extraction.success || !extraction.data) {
+            row.errorText = describeImportFailure(extraction, texts::extractionGeneric, language);
             co_return row;
         }
-        const ExtractedWorkOrder order = extractedWorkOrderFrom(*extraction.data, extraction.warnings);
+        const TripOcrData& order = *extraction.data;
+        const std::optional<QString> truckPlate = order.vehicle ? order.vehicle->plateNumber : std::nullopt;
         step(texts::validating, texts::validatingDetail.pick(language));
         QCoro::Task<ImportedStops> building = buildImportedStops(order.activities,
             [sources = m_sources.get()](QString text, std::optional<QString> company) {
@@ -456,20 +469,22 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             });
         const ImportedStops stops = co_await building;
         checkSession();
-        if (const std::optional<QString> problem = importedRouteProblem(stops, order.vehiclePlate, language)) {
+        if (const std::optional<QString> problem = importedRouteProblem(stops, truckPlate, language)) {
             row.errorText = problem;
             co_return row;
         }
-        const ResolvedVehicle truck = resolveTruck(order.vehiclePlate, m_trucks, m_trucksByPlate);
-        const ResolvedVehicle trailer = resolveTrailer(order.trailerPlate, m_trailers, m_trailersByPlate);
-        const ResolvedDriver driver = resolveDriver(order.driverName, order.driverPhone, m_workers);
+        const ResolvedVehicle truck = resolveTruck(truckPlate, m_trucks, m_trucksByPlate);
+        const ResolvedVehicle trailer =
+            resolveTrailer(order.trailer ? order.trailer->plateNumber : std::nullopt, m_trailers, m_trailersByPlate);
+        const ResolvedDriver driver = resolveDriver(order.driver ? order.driver->name : std::nullopt,
+            order.driver ? order.driver->phone : std::nullopt, m_workers);
         std::optional<QString> fallbackAddress;
         for (const TripActivity& stop : stops.stops)
             if (!stop.address.trimmed().isEmpty()) {
                 fallbackAddress = stop.address;
                 break;
             }
-        const ImportedPartyMatch party = matchImportCustomer(m_customers, fallbackAddress, order.counterparty);
+        const ImportedPartyMatch party = matchImportCustomer(m_customers, fallbackAddress, order.supplierIssuerParty);
         const PricingConfiguration pricing = importedPricing(order, m_sources->forwarderDefault());
 
         TripSaveValues values;
@@ -486,13 +501,14 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
         values.driverPhone = driver.driverPhone;
         values.pricingConfiguration = pricing;
         values.isForwarder = pricing.isForwarder;
-        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.cargoDescription))
+        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.goods ? order.goods->description : std::nullopt))
             values.goods = QList<Goods>{*goods};
         const Customer* customer = party.customer ? &*party.customer : nullptr;
         const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {
             const std::optional<QString> kept = trimmedOrNone(own);
             return kept ? kept : proposed;
         };
+        const std::optional<qint64> paymentTermDays = order.paymentTerms ? order.paymentTerms->days : std::nullopt;
         const std::optional<QString> partyId = customer ? std::optional<QString>(customer->id) : std::nullopt;
         const std::optional<QString> partyName = customer ? partyValue(customer->name, party.name) : party.name;
         const std::optional<QString> partyPhone = customer ? partyValue(customer->phoneNumber, party.phone) : party.phone;
@@ -504,7 +520,7 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             values.supplierContractorName = partyPerson;
             values.supplierContractorPhone = partyPhone;
             values.supplierContractorEmail = partyEmail;
-            values.supplierPaymentTermDays = order.paymentTermDays;
+            values.supplierPaymentTermDays = paymentTermDays;
             values.supplierOrderNumber = pricing.supplierOrderNumber;
             values.supplierPrice = pricing.supplierPrice;
         } else {
@@ -513,8 +529,8 @@ QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file,
             values.contractorName = partyPerson;
             values.contractorPhone = partyPhone;
             values.contractorEmail = partyEmail;
-            values.clientPaymentTermDays = order.paymentTermDays;
-            values.paymentTermDays = order.paymentTermDays;
+            values.clientPaymentTermDays = paymentTermDays;
+            values.paymentTermDays = paymentTermDays;
         }
 
         step(texts::saving, texts::savingDetail.pick(language));
@@ -686,21 +702,18 @@ QCoro::Task<std::optional<QueuedDocumentImport>> importSingleWorkOrder(QWidget* 
         if (bytes.size() > kSingleImportMaxBytes)
             throw ArgumentError(name + u" exceeds the 10 MB limit."_s);
         progress->setStep(texts::preparingOne.pick(language), texts::preparingDetail.pick(language));
-        const PreparedOcrDocument prepared = extractor->prepare(bytes, name);
+        const PreparedOcrDocument prepared = prepareOcrDocument(bytes, name);
         progress->setStep(texts::extractingOne.pick(language), texts::extractingOneDetail.pick(language));
-        QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
-        TripDocumentExtraction extraction = co_await extracting;
-        if (extraction.failure == TripDocumentExtraction::Failure::none && extraction.data) {
+        QCoro::Task<TripExtractionResult> extracting = extractor->extract(prepared.originalBytes, prepared.mimeType);
+        const TripExtractionResult extraction = co_await extracting;
+        if (extraction.success && extraction.data) {
             progress->setStep(texts::validatingOne.pick(language), texts::validatingOneDetail.pick(language));
             QueuedDocumentImport out{*extraction.data, prepared.preparedBytes, prepared.fileName,
                 tripImportWarnings(*extraction.data, language)};
             out.data.importIssues += out.issues;
             result = std::move(out);
         } else {
-            if (extraction.failure == TripDocumentExtraction::Failure::none)
-                extraction.failure = TripDocumentExtraction::Failure::generic;
-            failure = extraction.failure == TripDocumentExtraction::Failure::generic ? texts::singleGeneric.pick(language)
-                                                                                      : describeOcrFailure(extraction, language);
+            failure = describeImportFailure(extraction, texts::singleGeneric, language);
         }
     } catch (...) {
         failure = texts::importFailed.pick(language) + failureText(std::current_exception());

@@ -15,7 +15,9 @@
 #include "partners/api/ImportMatching.h"
 #include "partners/api/StopAddressValidator.h"
 #include "work_orders/editor/ImportedSourceDocuments.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/TripDocumentExtractor.h"
+#include "work_orders/editor/QueuedDocumentImport.h"
+#include "work_orders/import/TripOcrImport.h"
 #include "work_orders/api/TripSavePayload.h"
 #endif
 #include "core/runtime/TextPair.h"
@@ -48,7 +50,7 @@ struct ImportedStops {
 using ImportAddressCheck = std::function<QCoro::Task<AddressResolution>(QString text, std::optional<QString> companyName)>;
 
 // At most three checks in flight.
-QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activities, ImportAddressCheck check);
+QCoro::Task<ImportedStops> buildImportedStops(QList<TripOcrActivity> activities, ImportAddressCheck check);
 
 // The ordering party: a known customer, else a new party's details from the document, else none.
 struct ImportedPartyMatch {
@@ -60,11 +62,11 @@ struct ImportedPartyMatch {
     std::optional<QString> address;
 };
 ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const std::optional<QString>& fallbackAddress,
-    const std::optional<ExtractedParty>& party);
+    const std::optional<TripOcrParty>& party);
 
 // The price block of an imported order: forwarded when the document says so, own when it says
 // carrier, the user's default otherwise; "EUR" for a blank currency.
-PricingConfiguration importedPricing(const ExtractedWorkOrder& order, bool forwarderDefault);
+PricingConfiguration importedPricing(const TripOcrData& order, bool forwarderDefault);
 
 // The first failed check of the imported stops and truck plate, in the user's language; none
 // when the work order can be created.

@@ -6,7 +6,9 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,14 @@ using testing::runTask;
 // Answers when released (or at once), recording what it was asked.
 class FakeExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return stub.prepare(std::move(bytes), std::move(name)); }
-    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
-        asked.append(document.fileName);
+        asked.append(QString::fromUtf8(bytes) + u' ' + mimeType);
+        askedBytes.append(bytes);
         if (hold)
             co_await qCoro(&gate, &QObject::objectNameChanged);
         // A copy: the promise moves from what it is given.
-        TripDocumentExtraction copy = answer;
+        TripExtractionResult copy = answer;
         co_return copy;
     }
     void release()
@@ -34,11 +36,11 @@ public:
         gate.setObjectName(gate.objectName() + u'.');
     }
 
-    UnavailableTripDocumentExtractor stub;
     QStringList asked;
+    QList<QByteArray> askedBytes;
     bool hold = false;
     QObject gate;
-    TripDocumentExtraction answer{TripDocumentExtraction::Failure::none, {}, read("X-1")};
+    TripExtractionResult answer = TripExtractionResult::succeeded(read("X-1"), {});
 
     // A work order of that number whose only stop is a loading.
     static TripOcrData read(const char* number)
@@ -67,6 +69,8 @@ protected:
         QByteArray readFile(const QString& path) override
         {
             t.read.append(path);
+            if (t.contents.contains(path))
+                return t.contents.value(path);
             // A TIFF by its own signature; the preparation types a document by its bytes first.
             if (path.endsWith(u".tif"_qs))
                 return QByteArray("II*\0", 4) + path.toUtf8();
@@ -100,6 +104,7 @@ protected:
     FakeExtractor extractor;
     std::optional<QStringList> nextPick;
     QHash<QString, qint64> sizes;
+    QHash<QString, QByteArray> contents;
     bool pickFails = false;
     std::uint64_t session = 1;
     QStringList askedExtensions;
@@ -124,6 +129,7 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
     // The import names the stop the document lacks, also among the read work order's own issues.
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].documentBytes, QByteArray("%PDF-1.4 /docs/order-0.pdf"));
+    EXPECT_EQ(extractor.asked, QStringList{u"%PDF-1.4 /docs/order-0.pdf application/pdf"_qs}) << "the document as typed by its bytes";
     const QList<TripImportIssue> missing{{u"missing-unloading"_qs,
         u"OCR import is missing an unloading activity. Review before saving."_qs, true}};
     EXPECT_EQ(queued[0].issues, missing);
@@ -157,6 +163,39 @@ TEST_F(TripDocumentsPanelTest, EveryAcceptedFileIsExtractedUpToTen)
     runTask(panel.pickFiles());
     EXPECT_EQ(panel.selectedFiles().size(), 10);
     EXPECT_FALSE(panel.errorText());
+    EXPECT_FALSE(panel.busy());
+}
+
+// A photo goes to the model as it was taken; the work order keeps its PDF copy under the PDF name.
+// A picture that does not decode ends in the panel's error, in the panel's language.
+TEST_F(TripDocumentsPanelTest, APhotoIsReadAsTakenAndKeptAsAPdf)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    contents.insert(u"/docs/photo.final.jpg"_qs, jpeg);
+    contents.insert(u"/docs/broken.png"_qs, QByteArray("\x89PNG\r\n\x1a\n not a picture"));
+
+    TripDocumentsPanel panel(extractor, hooks(), Language::bulgarian);
+    nextPick = QStringList{u"/docs/photo.final.jpg"_qs};
+    runTask(panel.pickFiles());
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_TRUE(queued[0].documentBytes.startsWith("%PDF")) << "the kept copy is a PDF";
+    EXPECT_EQ(queued[0].documentFileName, u"photo.final.pdf"_qs);
+    ASSERT_EQ(extractor.askedBytes.size(), 1);
+    EXPECT_EQ(extractor.askedBytes[0], jpeg) << "the model reads the photo itself";
+    EXPECT_TRUE(extractor.asked[0].endsWith(u" image/jpeg"_qs));
+
+    nextPick = QStringList{u"/docs/broken.png"_qs};
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.selectedFiles().size(), 2) << "the file stays selected";
+    EXPECT_EQ(panel.errorText(),
+        QString::fromUtf8("Грешка при обработка на документа с OCR: Изображението не може да бъде прочетено."));
+    EXPECT_EQ(extractor.askedBytes.size(), 1) << "nothing is sent for a picture that does not decode";
+    EXPECT_EQ(queued.size(), 1);
     EXPECT_FALSE(panel.busy());
 }
 
@@ -199,22 +238,23 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     EXPECT_EQ(closed, 1);
 
     const struct {
-        TripDocumentExtraction result;
+        TripExtractionResult result;
         const char* text;
     } failures[] = {
-        {{TripDocumentExtraction::Failure::generic, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::unknown),
             "Could not read enough work-order fields from this document. Please create the work order manually."},
-        {{TripDocumentExtraction::Failure::parse, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::apiError),
             "Could not read enough work-order fields from this document. Please create the work order manually."},
-        {{TripDocumentExtraction::Failure::validation, {}, {}},
+        {TripExtractionResult::failure(OcrFailureReason::jsonParseFailed),
+            "Could not read enough work-order fields from this document. Please create the work order manually."},
+        {TripExtractionResult::failure(OcrFailureReason::validationFailed),
             "The work-order OCR result is missing required data. Please review the document and try again."},
-        {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
-        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::quotaExceeded},
+        {TripExtractionResult::failure(OcrFailureReason::quotaExceeded),
             "The OCR service quota or rate limit has been reached. Please wait and try again, or use an API key with a "
             "higher quota."},
-        {{TripDocumentExtraction::Failure::ownMessage, {}, {}, OcrFailureReason::timeout},
+        {TripExtractionResult::failure(OcrFailureReason::timeout),
             "The OCR service timed out while reading the document. Please try again."},
-        {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
+        {TripExtractionResult{std::nullopt, true, std::nullopt, {}},
             "Could not read enough work-order fields from this document. Please create the work order manually."},
     };
     for (const auto& f : failures) {
@@ -226,7 +266,7 @@ TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
     EXPECT_TRUE(applied.isEmpty());
 
     // The account changes while the extraction waits: no message, nothing applied.
-    extractor.answer = TripDocumentExtraction{TripDocumentExtraction::Failure::none, {}, FakeExtractor::read("X-2")};
+    extractor.answer = TripExtractionResult::succeeded(FakeExtractor::read("X-2"), {});
     TripDocumentsPanel fresh(extractor, hooks(), Language::english);
     extractor.hold = true;
     nextPick = files(0, 1);

@@ -62,10 +62,12 @@
 #include "work_orders/editor/ui/IncompleteActivitiesDialog.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/FakeTripDocumentExtractor.h"
+#include "work_orders/import/TripOcrImport.h"
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
 #include <QFile>
+#include <QImage>
 #include <QToolButton>
 #include "routing/RoutingModule.h"
 #include "routing/tests/RoutingTestServices.h"
@@ -2428,16 +2430,15 @@ TripOcrData scriptedOrder()
 // Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
-    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {bytes, u"application/pdf"_qs, bytes, std::move(name)}; }
-    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    QCoro::Task<TripExtractionResult> extract(QByteArray bytes, QString mimeType) override
     {
-        read.append(document.fileName);
+        read.append(QString::fromUtf8(bytes) + u' ' + mimeType);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         TripOcrData order = scriptedOrder();
         if (alter)
             alter(order);
-        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(std::move(order));
+        TripExtractionResult answer = FakeTripDocumentExtractor::answer(std::move(order));
         co_return answer;
     }
     QStringList read;
@@ -2697,9 +2698,9 @@ TEST_F(TripEditorHostedImportTest, APhotoAndAPdfAreReadByTheHostedModelIntoTheFo
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     const QString photo = files.filePath(u"order.jpg"_qs);
     {
-        QFile file(photo);
-        file.open(QIODevice::WriteOnly);
-        file.write("\xFF\xD8\xFF\xE0 photo of an order");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(photo, "JPG"));
     }
     nextPick = {photo};
     browseThroughSourceSheet();
@@ -2715,6 +2716,10 @@ TEST_F(TripEditorHostedImportTest, APhotoAndAPdfAreReadByTheHostedModelIntoTheFo
     const Json sent = hosted.model.requests().first().json();
     EXPECT_EQ(sent["contents"][0]["parts"][1]["inline_data"]["mime_type"], "image/jpeg");
     EXPECT_EQ(sent["generationConfig"]["maxOutputTokens"], 16384);
+    // The work order keeps the photo as a PDF, under the PDF name.
+    ASSERT_TRUE(page->editor().pendingImport.has_value());
+    EXPECT_EQ(page->editor().pendingImport->documentFileName, u"order.pdf"_qs);
+    EXPECT_TRUE(page->editor().pendingImport->documentBytes.startsWith("%PDF"));
     window.reset();
 
     hosted.model.queueFixture(u"trip-bulgarian.json"_qs);

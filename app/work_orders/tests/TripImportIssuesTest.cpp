@@ -1,7 +1,8 @@
 // The points an imported work order leaves to settle: a missing loading and a missing unloading
 // stop, in this order and in the user's language, each open until a stop of its kind is there.
 
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/import/TripOcrImport.h"
 
 #include <gtest/gtest.h>
 

@@ -57,7 +57,8 @@
 #include "documents/ui/AttachFilesDialogBody.h"
 #include "documents/ui/AttachFilesDialogs.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "extraction/api/FakeTripDocumentExtractor.h"
+#include "work_orders/import/TripOcrImport.h"
 #include <qcoro/qcorotimer.h>
 #include <qcoro/qcorosignal.h>
 #include "domain/common/DomainRevisions.h"
@@ -2741,28 +2742,7 @@ namespace {
 // again while its work order still waits for it, and a storage fault counted as failed.
 class BulkWorkOrderImportTest : public ImportedSourceDocumentTest {
 protected:
-    static ExtractedActivity stop(const char* type, const char* address, std::optional<Instant> at = std::nullopt)
-    {
-        ExtractedActivity a;
-        a.type = QString::fromLatin1(type);
-        a.address = QString::fromUtf8(address);
-        a.dateTime = at ? at : std::optional<Instant>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC)));
-        return a;
-    }
-
-    static ExtractedWorkOrder order(const char* plate = "CA 1234 AB")
-    {
-        ExtractedWorkOrder o;
-        o.workOrderNumber = u" SUP-77 "_qs;
-        o.vehiclePlate = QString::fromLatin1(plate);
-        o.totalAmount = 1200;
-        o.currency = u"  "_qs;
-        o.counterparty = ExtractedParty{.name = u"Nordic Freight AB"_qs, .email = u"ops@nordic.invalid"_qs, .phone = u"+46 8 123"_qs};
-        o.activities = {stop("loading", "42.6977, 23.3219"), stop("unloading", "43.2141, 27.9147")};
-        return o;
-    }
-
-    // What the extraction answers: order() as the hosted model reads it.
+    // What the extraction answers.
     static TripOcrActivity readStop(ActivityType type, const char* address, std::optional<Instant> at = std::nullopt)
     {
         return TripOcrActivity{.type = type, .address = QString::fromUtf8(address),
@@ -2857,8 +2837,7 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
     };
     for (const Case& c : refused)
         extractor->queue(FakeTripDocumentExtractor::answer(c.order));
-    TripDocumentExtraction unreadable;
-    extractor->queue(unreadable);
+    extractor->queue(FakeTripDocumentExtractor::failure(OcrFailureReason::unknown));
     TripOcrData unknownMode = read();
     unknownMode.orderMode = TripOcrOrderMode::unknown;
     extractor->queue(FakeTripDocumentExtractor::answer(unknownMode));
@@ -3012,8 +2991,8 @@ TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
         }
         co_return r;
     };
-    QList<ExtractedActivity> activities{stop("loading", "ok a"), stop("unloading", "bad b"), stop("midpoint", "ok c"),
-        stop("custom", "ok d"), stop("unloading", "ok e")};
+    QList<TripOcrActivity> activities{readStop(ActivityType::loading, "ok a"), readStop(ActivityType::unloading, "bad b"),
+        readStop(ActivityType::midpoint, "ok c"), readStop(ActivityType::custom, "ok d"), readStop(ActivityType::unloading, "ok e")};
     const ImportedStops stops = runTask(buildImportedStops(activities, check));
     EXPECT_EQ(stops.stops.size(), 5);
     EXPECT_EQ(stops.unresolvedCount, 1);
@@ -3029,9 +3008,9 @@ TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
         std::optional<QString>(u"2 адреса не могат да бъдат надеждно разрешени. Прегледайте OCR импорта преди запазване."_qs));
 
     // An end time makes a slot.
-    ExtractedActivity slot = stop("loading", "ok slot");
-    slot.endDateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(9, 0), Qt::UTC));
-    slot.timeType = u"fixed"_qs;
+    TripOcrActivity slot = readStop(ActivityType::loading, "ok slot");
+    slot.slotEndTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(9, 0), Qt::UTC));
+    slot.timeType = ActivityTimeType::fixed;
     EXPECT_EQ(runTask(buildImportedStops({slot}, check)).stops[0].timeType, TimeType::slot);
 
     // The ordering party: by e-mail in any case, by exact name, else the proposal.
@@ -3041,22 +3020,23 @@ TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
     known.email = u"OPS@nordic.invalid"_qs;
     const QList<Customer> customers{known};
     const ImportedPartyMatch byEmail = matchImportCustomer(customers, std::nullopt,
-        ExtractedParty{.name = u"Someone else"_qs, .email = u" ops@NORDIC.invalid "_qs});
+        TripOcrParty{.name = u"Someone else"_qs, .email = u" ops@NORDIC.invalid "_qs});
     ASSERT_TRUE(byEmail.customer);
     EXPECT_EQ(byEmail.customer->id, u"c1"_qs);
-    const ImportedPartyMatch proposal = matchImportCustomer(customers, u"Sofia"_qs, ExtractedParty{.name = u" New Co "_qs});
+    const ImportedPartyMatch proposal = matchImportCustomer(customers, u"Sofia"_qs, TripOcrParty{.name = u" New Co "_qs});
     EXPECT_FALSE(proposal.customer);
     EXPECT_EQ(proposal.name, std::optional<QString>(u"New Co"_qs));
     EXPECT_EQ(proposal.address, std::optional<QString>(u"Sofia"_qs));
-    EXPECT_FALSE(matchImportCustomer(customers, std::nullopt, ExtractedParty{.name = u"  "_qs}).name);
+    EXPECT_FALSE(matchImportCustomer(customers, std::nullopt, TripOcrParty{.name = u"  "_qs}).name);
 
     // Pricing by order mode.
-    ExtractedWorkOrder o = order();
+    TripOcrData o = read();
     for (const auto& [mode, defaultOn, forwarded] :
-        {std::tuple{"forwarder", false, true}, {"carrier", true, false}, {"unknown", true, true}, {"unknown", false, false}}) {
-        o.orderMode = QString::fromLatin1(mode);
+        {std::tuple{TripOcrOrderMode::forwarder, false, true}, {TripOcrOrderMode::carrier, true, false},
+            {TripOcrOrderMode::unknown, true, true}, {TripOcrOrderMode::unknown, false, false}}) {
+        o.orderMode = mode;
         const PricingConfiguration p = importedPricing(o, defaultOn);
-        EXPECT_EQ(p.isForwarder, forwarded) << mode << defaultOn;
+        EXPECT_EQ(p.isForwarder, forwarded) << enumName(mode).toStdString() << defaultOn;
         EXPECT_EQ(p.currency, u"EUR"_qs);
         EXPECT_EQ(p.calculatedTotal, 1200);
     }

@@ -9,7 +9,8 @@
 #include "work_orders/editor/TariffPricingController.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
-#include "work_orders/import/ExtractedWorkOrder.h"
+#include "work_orders/editor/QueuedDocumentImport.h"
+#include "work_orders/import/TripOcrImport.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the work-order imports take from a work order the document extraction read (TripOcrData):
+// its goods line and the import issues still open over the editor's stops. Everything read is as
+// the document gave it: any field may be missing, and nothing in it is trusted before the import
+// checked it.
+
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "extraction/api/TripOcrData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+// One goods line for the cargo read; none without a cargo text.
+std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo);
+
+// The codes of the issues still open over the editor's stop kinds: a missing loading is settled
+// once a stop is a loading, a missing unloading once one is an unloading.
+QStringList openTripImportIssueCodes(const QList<TripImportIssue>& issues, const QList<std::optional<ActivityType>>& stopKinds);
+
+} // namespace quorvane
