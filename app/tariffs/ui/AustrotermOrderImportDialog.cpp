@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
 #include "core/auth/AuthProviders.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "core/auth/EncryptionProviders.h"
@@ -536,9 +537,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         connect(carrier, &CarrierSuggestionField::chosen, this, [this, index](const Customer& customer) {
             if (index >= m_orders.size())
                 return;
-            m_orders[index].carrierId = customer.id;
-            m_orders[index].carrierName = customer.name;
-            m_orders[index].carrierText = customer.name;
+            storeChosenCarrier(m_orders[index], customer);
             redrawSoon();
         });
     }
@@ -548,9 +547,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         [this, index](ImportedVehicleField field, const QString& text) {
             if (index >= m_orders.size())
                 return;
-            ImportedAustrotermOrder& edited = m_orders[index];
-            QString* target[4]{&edited.truckPlate, &edited.trailerPlate, &edited.driverName, &edited.driverPhone};
-            *target[int(field)] = text;
+            storeVehicleText(m_orders[index], field, text);
         },
         card));
 
@@ -659,8 +656,8 @@ QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position
         u"austrotermRowTitle_"_s + id, block));
     if (!row.street.isEmpty())
         layout->addWidget(plainTextLabel(row.street, block));
-    layout->addWidget(plainTextLabel((row.volume ? shortestDecimalText(*row.volume) : u"—"_s) + u" m³ · "_s
-            + (row.pallets ? shortestDecimalText(*row.pallets) : u"—"_s) + u" "_s + s(kAustrotermImportPallets),
+    layout->addWidget(plainTextLabel((row.volume ? shortestNumberText(*row.volume) : u"—"_s) + u" m³ · "_s
+            + (row.pallets ? shortestNumberText(*row.pallets) : u"—"_s) + u" "_s + s(kAustrotermImportPallets),
         u"austrotermRowAmounts_"_s + id, block));
     if (!row.deliveryText.trimmed().isEmpty()) {
         auto* delivery = plainTextLabel(s(kAustrotermImportDelivery) + u": "_s + row.deliveryText, block);

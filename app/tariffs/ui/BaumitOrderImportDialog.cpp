@@ -476,9 +476,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
             if (number >= m_orders.size())
                 return;
-            m_orders[number].carrierId = customer.id;
-            m_orders[number].carrierName = customer.name;
-            m_orders[number].carrierText = customer.name;
+            storeChosenCarrier(m_orders[number], customer);
             redrawSoon();
         });
     }
@@ -488,9 +486,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         [this, number](ImportedVehicleField field, const QString& text) {
             if (number >= m_orders.size())
                 return;
-            ImportedBaumitOrder& edited = m_orders[number];
-            QString* target[4]{&edited.truckPlate, &edited.trailerPlate, &edited.driverName, &edited.driverPhone};
-            *target[int(field)] = text;
+            storeVehicleText(m_orders[number], field, text);
         },
         card));
 

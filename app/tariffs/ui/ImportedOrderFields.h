@@ -66,4 +66,19 @@ enum class ImportedVehicleField { truckPlate, trailerPlate, driverName, driverPh
 QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4], bool editable,
     std::function<void(ImportedVehicleField field, const QString& text)> edited, QWidget* parent);
 
+// An imported order (Austroterm or Baumit) takes a typed vehicle text or a chosen carrier.
+template<typename Order>
+void storeVehicleText(Order& order, ImportedVehicleField field, const QString& text)
+{
+    QString* target[4]{&order.truckPlate, &order.trailerPlate, &order.driverName, &order.driverPhone};
+    *target[int(field)] = text;
+}
+template<typename Order>
+void storeChosenCarrier(Order& order, const Customer& customer)
+{
+    order.carrierId = customer.id;
+    order.carrierName = customer.name;
+    order.carrierText = customer.name;
+}
+
 } // namespace quorvane

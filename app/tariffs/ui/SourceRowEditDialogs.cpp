@@ -6,6 +6,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/logic/PlaceNames.h"
@@ -74,21 +75,6 @@ QLineEdit* labelledField(QVBoxLayout* layout, const QString& objectName, const Q
 }
 } // namespace
 
-QString shortestDecimalText(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    for (int decimals = 0; decimals <= 15; ++decimals) {
-        const QString candidate = QString::number(value, 'f', decimals);
-        if (candidate.toDouble() == value) {
-            text = candidate;
-            break;
-        }
-    }
-    if (!text.contains(u'.'))
-        text += u".0"_s;
-    return text;
-}
-
 AustrotermSourceRowEditDialog::AustrotermSourceRowEditDialog(AustrotermSourceRow row, QWidget* parent)
     : QDialog(parent), m_row(std::move(row))
 {
@@ -111,9 +97,9 @@ AustrotermSourceRowEditDialog::AustrotermSourceRowEditDialog(AustrotermSourceRow
     m_delivery->setFixedHeight(m_delivery->fontMetrics().lineSpacing() * 3 + 16);
     layout->addWidget(m_delivery);
     m_fields.append(labelledField(layout, u"austrotermRowVolume"_s, s(kAustrotermLabels[6]),
-        m_row.volume ? shortestDecimalText(*m_row.volume) : QString(), m_labels));
+        m_row.volume ? shortestNumberText(*m_row.volume) : QString(), m_labels));
     m_fields.append(labelledField(layout, u"austrotermRowPallets"_s, s(kAustrotermLabels[7]),
-        m_row.pallets ? shortestDecimalText(*m_row.pallets) : QString(), m_labels));
+        m_row.pallets ? shortestNumberText(*m_row.pallets) : QString(), m_labels));
     m_warning = plainTextLabel(s(kAustrotermReview), u"austrotermRowWarning"_s, this);
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(u"color: %1;"_s.arg(themeOf(parent != nullptr ? parent : this).scheme.error.name()));

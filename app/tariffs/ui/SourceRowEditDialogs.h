@@ -21,10 +21,6 @@ class QPlainTextEdit;
 
 namespace quorvane {
 
-// A volume or pallet count in its shortest decimal form that reads back as the same number, a
-// whole number with a trailing ".0" (26 gives "26.0").
-QString shortestDecimalText(double value);
-
 class AustrotermSourceRowEditDialog : public QDialog {
     Q_OBJECT
 public:
