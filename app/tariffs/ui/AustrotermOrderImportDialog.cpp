@@ -542,14 +542,7 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         });
     }
 
-    const QString vehicle[4]{order.truckPlate, order.trailerPlate, order.driverName, order.driverPhone};
-    layout->addWidget(importedVehicleFields(u"austrotermOrder%1_"_s.arg(index), vehicle, editable,
-        [this, index](ImportedVehicleField field, const QString& text) {
-            if (index >= m_orders.size())
-                return;
-            storeVehicleText(m_orders[index], field, text);
-        },
-        card));
+    layout->addWidget(importedOrderVehicleFields(u"austrotermOrder%1_"_s.arg(index), m_orders, index, editable, card));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(12);

@@ -481,14 +481,7 @@ QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int
         });
     }
 
-    const QString vehicle[4]{order.truckPlate, order.trailerPlate, order.driverName, order.driverPhone};
-    layout->addWidget(importedVehicleFields(u"baumitOrder%1_"_s.arg(number), vehicle, editable,
-        [this, number](ImportedVehicleField field, const QString& text) {
-            if (number >= m_orders.size())
-                return;
-            storeVehicleText(m_orders[number], field, text);
-        },
-        card));
+    layout->addWidget(importedOrderVehicleFields(u"baumitOrder%1_"_s.arg(number), m_orders, number, editable, card));
 
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(16);

@@ -81,4 +81,19 @@ void storeChosenCarrier(Order& order, const Customer& customer)
     order.carrierText = customer.name;
 }
 
+// The vehicle fields of `orders[index]`, writing into it; `orders` outlives the panel (both are
+// the import dialog's).
+template<typename Order>
+QWidget* importedOrderVehicleFields(const QString& prefix, QList<Order>& orders, qsizetype index, bool editable, QWidget* parent)
+{
+    const Order& order = orders.at(index);
+    const QString values[4]{order.truckPlate, order.trailerPlate, order.driverName, order.driverPhone};
+    return importedVehicleFields(prefix, values, editable,
+        [&orders, index](ImportedVehicleField field, const QString& text) {
+            if (index < orders.size())
+                storeVehicleText(orders[index], field, text);
+        },
+        parent);
+}
+
 } // namespace quorvane
