@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace quorvane {
@@ -420,7 +421,14 @@ void AppBottomSheet::place()
     setGeometry(window->rect());
     const int maxHeight = static_cast<int>(window->height() * m_options.maxHeightFactor);
     const int width = std::min(window->width(), 640);
-    const int height = std::min(maxHeight, std::max(m_panel->sizeHint().height(), 120));
+    int height = std::min(maxHeight, std::max(m_panel->sizeHint().height(), 120));
+    if (m_options.initialHeightFactor) {
+        const int minHeight = static_cast<int>(window->height() * m_options.minHeightFactor);
+        if (!m_height)
+            m_height = static_cast<int>(window->height() * *m_options.initialHeightFactor);
+        m_height = std::clamp(*m_height, minHeight, std::max(minHeight, maxHeight));
+        height = *m_height;
+    }
     m_panel->setGeometry((window->width() - width) / 2, window->height() - height + m_dragOffset, width, height);
 }
 
@@ -440,6 +448,7 @@ void AppBottomSheet::mousePressEvent(QMouseEvent* event)
     // Presses that the panel's controls take never get here, so only the panel itself drags.
     if (event->button() == Qt::LeftButton) {
         m_dragStartY = qRound(event->position().y());
+        m_dragStartHeight = m_panel->height();
         event->accept();
         return;
     }
@@ -450,6 +459,12 @@ void AppBottomSheet::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragStartY) {
         QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (m_options.initialHeightFactor) {
+        // A resizable panel grows and shrinks with the pointer; place() keeps it within its bounds.
+        m_height = m_dragStartHeight + *m_dragStartY - qRound(event->position().y());
+        place();
         return;
     }
     // The panel follows the pointer down, never up past its resting place.
@@ -464,6 +479,11 @@ void AppBottomSheet::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_dragStartY.reset();
+    if (m_options.initialHeightFactor) {
+        if (m_height && *m_height <= static_cast<int>(parentWidget()->height() * m_options.minHeightFactor))
+            dismiss();
+        return;
+    }
     const bool pastHalf = m_dragOffset * 2 > m_panel->height();
     m_dragOffset = 0;
     if (pastHalf) {

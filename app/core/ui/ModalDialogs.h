@@ -83,7 +83,8 @@ void closeLoadingDialogOf(std::shared_ptr<LoadingDialogHandle>& field);
 
 // A panel that rises from the bottom of the window over a scrim. A tap on the scrim, Escape, the
 // close button and dragging the panel down by more than half its height end it with none; a
-// shorter drag lets it settle back. done(value) ends it with a value.
+// shorter drag lets it settle back (a resizable sheet keeps the height it was dragged to instead).
+// done(value) ends it with a value.
 class AppBottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -94,6 +95,11 @@ public:
         // A "Cancel" button under the content (before the actions) that ends the sheet with none.
         bool showCancelButton = false;
         double maxHeightFactor = 0.9;
+        // A resizable sheet: it opens at this share of the window's height whatever its content,
+        // follows a drag up to maxHeightFactor and down to minHeightFactor without snapping, and
+        // a drag down to minHeightFactor ends it with none.
+        std::optional<double> initialHeightFactor;
+        double minHeightFactor = 0.0;
     };
 
     AppBottomSheet(QWidget* window, QWidget* content, Options options, QList<QWidget*> actions = {});
@@ -123,6 +129,9 @@ private:
     // The press of a drag on the panel (window y), and how far the panel follows it down.
     std::optional<int> m_dragStartY;
     int m_dragOffset = 0;
+    // A resizable sheet's panel height, and its height when the drag began.
+    std::optional<int> m_height;
+    int m_dragStartHeight = 0;
 };
 
 // The sheet `widget` is shown in, if any: content built before its sheet exists ends the sheet

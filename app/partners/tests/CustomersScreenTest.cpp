@@ -29,6 +29,7 @@
 #include "work_orders/repository/CustomerTripsOverride.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -508,6 +509,40 @@ TEST_F(CustomersScreenTest, ListPanelSheetAndSwipeDelete)
         QTest::keyClick(sheet, Qt::Key_Escape);
         ASSERT_TRUE(eventually([&] { return !closing || !closing->isVisible(); }));
     });
+
+    // The sheet opens at 65 % of the window and is dragged between 95 % and 20 %, where it closes.
+    {
+        clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            sheet = nullptr;
+            for (QWidget* candidate : window->findChildren<QWidget*>(u"customerDetailsSheet"_qs))
+                if (candidate->isVisible())
+                    sheet = candidate;
+            return sheet != nullptr;
+        }));
+        auto* panel = sheet->findChild<QWidget*>(u"bottomSheetPanel"_qs);
+        ASSERT_TRUE(panel);
+        const int full = sheet->height();
+        EXPECT_EQ(panel->height(), int(full * 0.65));
+        const auto drag = [&](int by) {
+            const QPoint start(panel->geometry().center().x(), panel->geometry().top() + 4);
+            const QPoint end = start + QPoint(0, by);
+            QMouseEvent press(QEvent::MouseButtonPress, start, sheet->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &press);
+            QMouseEvent move(QEvent::MouseMove, end, sheet->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, end, sheet->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &release);
+        };
+        drag(-full);
+        EXPECT_EQ(panel->height(), int(full * 0.95)) << "never above 95 %";
+        drag(int(full * 0.5));
+        EXPECT_EQ(panel->height(), int(full * 0.95) - int(full * 0.5)) << "no snapping";
+        QPointer<QWidget> closing(sheet);
+        drag(full);
+        ASSERT_TRUE(eventually([&] { return !closing || !closing->isVisible(); })) << "dragged down to 20 % it closes";
+    }
 
     // A swipe towards the start asks once, then deletes and says so.
     ASSERT_TRUE(shownRows(2));

@@ -637,7 +637,10 @@ void showCustomerDetailsSheet(QWidget* context, const PageContext& services, con
         button->setMinimumHeight(48);
     AppBottomSheet::Options options;
     options.title = strings(customerProfileWidgetsTexts::customerDetails);
-    options.maxHeightFactor = 0.9;
+    // Opens at 65 % of the window and is dragged between 20 % (which closes it) and 95 %.
+    options.initialHeightFactor = 0.65;
+    options.minHeightFactor = 0.2;
+    options.maxHeightFactor = 0.95;
     auto* sheet = new AppBottomSheet(context->window(), content, options, {remove, edit});
     sheet->setObjectName(QStringLiteral("customerDetailsSheet"));
     QObject::connect(edit, &QPushButton::clicked, sheet, [sheet, onEdit = std::move(onEdit)] {

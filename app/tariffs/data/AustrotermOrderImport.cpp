@@ -140,6 +140,7 @@ QCoro::Task<QList<ImportedAustrotermOrder>> AustrotermOrderImport::saveOrders(QL
             const Trip trip = co_await std::move(creating);
             orders[i].savedId = trip.id;
             orders[i].savedNumber = trip.tripNumber;
+            orders[i].unresolvedRows = m_payloads.value(key).unresolvedRows;
             orders[i].reviewIssue.reset();
             m_payloads.remove(key);
         } catch (...) {

@@ -231,4 +231,44 @@ ImportedAustrotermOrder combineImportedOrders(const QList<ImportedAustrotermOrde
     return combined;
 }
 
+
+std::optional<qint64> austrotermAmountCents(const QString& text)
+{
+    return amountCents(text);
+}
+
+bool moveAustrotermRow(ImportedAustrotermOrder& order, qsizetype position, int step)
+{
+    const qsizetype target = position + step;
+    if (!order.isEditable() || (step != 1 && step != -1) || position < 0 || position >= order.rows.size() || target < 0
+        || target >= order.rows.size())
+        return false;
+    order.rows.move(position, target);
+    return true;
+}
+
+void replaceAustrotermRow(ImportedAustrotermOrder& order, const AustrotermSourceRow& row)
+{
+    if (!order.isEditable())
+        return;
+    for (AustrotermSourceRow& current : order.rows)
+        if (current.index == row.index) {
+            current = row;
+            order.allowDuplicate = false;
+            return;
+        }
+}
+
+void setAustrotermForwarding(ImportedAustrotermOrder& order, bool forwarding)
+{
+    order.forwarding = forwarding;
+    if (forwarding)
+        return;
+    order.carrierId.reset();
+    order.carrierText.clear();
+    order.carrierName.clear();
+    order.carrierPriceCents.reset();
+    order.carrierPriceText.clear();
+}
+
 } // namespace quorvane

@@ -51,6 +51,8 @@ struct ImportedAustrotermOrder {
     std::optional<QString> savedId;
     std::optional<QString> savedNumber;
     std::optional<QString> reviewIssue;
+    // Stops of the saved work order that still need a date or an address.
+    int unresolvedRows = 0;
 
     bool isEditable() const { return !savedId && !saveUncertain; }
 };
@@ -92,5 +94,14 @@ AustrotermTariffMatch refreshOrderTariff(const AustrotermTariffIndex& catalogue,
 // ArgumentError "incompatible-austroterm-orders" unless two or more editable orders of one factory
 // and loading day.
 ImportedAustrotermOrder combineImportedOrders(const QList<ImportedAustrotermOrder>& orders);
+
+// A typed amount in euro cents (spaces dropped, comma as decimal point); none unless at least 0.
+std::optional<qint64> austrotermAmountCents(const QString& text);
+// The row at `position` moved one place up (step -1) or down (+1); false when it cannot move.
+bool moveAustrotermRow(ImportedAustrotermOrder& order, qsizetype position, int step);
+// The corrected row in place of the row with its index; the order keeps its grouping.
+void replaceAustrotermRow(ImportedAustrotermOrder& order, const AustrotermSourceRow& row);
+// Own transport takes no carrier: leaving forwarding drops the carrier and its price.
+void setAustrotermForwarding(ImportedAustrotermOrder& order, bool forwarding);
 
 } // namespace quorvane

@@ -263,4 +263,69 @@ void assignBaumitDuplicates(QList<ImportedBaumitOrder>& orders, const QList<Baum
         order.duplicates = byKey.value(order.groupKey());
 }
 
+std::optional<qint64> baumitAmountCents(const QString& text)
+{
+    QString cleaned = text.trimmed();
+    cleaned.replace(u',', u'.');
+    bool ok = false;
+    const double amount = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || std::abs(amount) > 1e13)
+        return std::nullopt;
+    return qint64(std::llround(amount * 100));
+}
+
+void setForwarderMode(ImportedBaumitOrder& order, bool forwarder)
+{
+    if (order.forwarder == forwarder)
+        return;
+    order.forwarder = forwarder;
+    if (forwarder)
+        return;
+    order.carrierId.reset();
+    order.carrierName.reset();
+    order.carrierText.clear();
+    order.carrierPriceCents.reset();
+    order.carrierPriceText.clear();
+}
+
+bool moveBaumitStop(QList<BaumitSourceRow>& rows, QList<ImportedBaumitOrder>& orders, qsizetype orderIndex,
+    qsizetype position, int step, const BaumitDestinationMatcher* matcher)
+{
+    if (orderIndex < 0 || orderIndex >= orders.size() || (step != 1 && step != -1))
+        return false;
+    ImportedBaumitOrder& order = orders[orderIndex];
+    const qsizetype target = position + step;
+    if (order.isLocked() || position < 0 || target < 0 || position >= order.sourceRows.size()
+        || target >= order.sourceRows.size())
+        return false;
+    const int moved = order.sourceRows.at(position).index;
+    const int other = order.sourceRows.at(target).index;
+    qsizetype movedAt = -1;
+    qsizetype otherAt = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).index == moved)
+            movedAt = i;
+        else if (rows.at(i).index == other)
+            otherAt = i;
+    }
+    if (movedAt >= 0 && otherAt >= 0)
+        rows.swapItemsAt(movedAt, otherAt);
+    order.sourceRows.move(position, target);
+    if (matcher != nullptr)
+        repriceBaumitOrder(*matcher, order);
+    return true;
+}
+
+void replaceBaumitSourceRow(QList<BaumitSourceRow>& rows, QList<ImportedBaumitOrder>& orders, const BaumitSourceRow& row,
+    const BaumitDestinationMatcher* matcher)
+{
+    for (BaumitSourceRow& current : rows)
+        if (current.index == row.index) {
+            const QSet<QString> changed{current.groupKey(), row.groupKey()};
+            current = row;
+            orders = regroupBaumitOrders(orders, rows, matcher != nullptr ? changed : QSet<QString>{}, matcher);
+            return;
+        }
+}
+
 } // namespace quorvane

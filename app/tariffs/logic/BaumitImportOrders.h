@@ -80,6 +80,12 @@ struct ImportedBaumitOrder {
 // an amount of at least 0.
 bool isValidOptionalAmount(const QString& text, const std::optional<qint64>& cents);
 
+// A typed Baumit amount in cents: trimmed, comma read as decimal point; none unless it reads as a
+// finite number (negative amounts read, so that the field can say they are not allowed).
+std::optional<qint64> baumitAmountCents(const QString& text);
+// Own transport drops the carrier and its price; the Baumit price stays.
+void setForwarderMode(ImportedBaumitOrder& order, bool forwarder);
+
 // One order a group key, in the order the keys first appear.
 QList<ImportedBaumitOrder> groupBaumitRowsIntoOrders(const QList<BaumitSourceRow>& rows);
 // After source rows changed: locked orders kept in front, the other rows grouped anew, each new
@@ -91,6 +97,15 @@ QList<ImportedBaumitOrder> regroupBaumitOrders(const QList<ImportedBaumitOrder>&
 void repriceBaumitOrder(const BaumitDestinationMatcher& matcher, ImportedBaumitOrder& order);
 // Overwrites the Baumit price (typed or not) with the quote's total and surcharge.
 void applyBaumitQuote(ImportedBaumitOrder& order, const BaumitDestinationQuote& quote);
+// The unloading stop at `position` of `orders[orderIndex]` moved by `step` (-1 or +1), in the
+// order and in the table's rows alike, and the order repriced for its new final city; false when
+// it cannot move (locked order, first stop up, last stop down).
+bool moveBaumitStop(QList<BaumitSourceRow>& rows, QList<ImportedBaumitOrder>& orders, qsizetype orderIndex,
+    qsizetype position, int step, const BaumitDestinationMatcher* matcher);
+// The corrected row in place of the table's row with its index, and the orders grouped anew; the
+// orders of the old and the new group key are repriced when a matcher is given.
+void replaceBaumitSourceRow(QList<BaumitSourceRow>& rows, QList<ImportedBaumitOrder>& orders, const BaumitSourceRow& row,
+    const BaumitDestinationMatcher* matcher);
 // An existing work order of a loading day, as the backend lists them for the duplicate check
 // (descriptions already decrypted).
 struct BaumitImportCandidate {

@@ -400,6 +400,51 @@ TEST(BaumitImportOrders, GroupsMergesPricesAndChecksOrders)
     EXPECT_EQ(kept.at(1).sourceRows.size(), 1);
 }
 
+TEST(BaumitImportOrders, MovesStopsReplacesRowsAndDropsTheCarrierOfOwnTransport)
+{
+    // Typed amounts: comma or point, negative ones read so that the field can refuse them.
+    const std::pair<const char*, std::optional<qint64>> amounts[]{{"12,50", 1250}, {" 300 ", 30000}, {"-1", -100},
+        {"0", 0}, {"", std::nullopt}, {"1.2.3", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& [text, cents] : amounts)
+        EXPECT_EQ(baumitAmountCents(QString::fromUtf8(text)), cents) << text;
+
+    QList<BaumitSourceRow> rows{baumitRow(0, "A", "", "Русе"), baumitRow(1, "B"), baumitRow(2, "A", "", "Варна")};
+    QList<ImportedBaumitOrder> orders = groupBaumitRowsIntoOrders(rows);
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_FALSE(moveBaumitStop(rows, orders, 0, 0, -1, nullptr)) << "the first stop cannot go up";
+    EXPECT_FALSE(moveBaumitStop(rows, orders, 0, 1, 1, nullptr)) << "the last stop cannot go down";
+    ASSERT_TRUE(moveBaumitStop(rows, orders, 0, 1, -1, nullptr));
+    EXPECT_EQ(orders.first().sourceRows.first().index, 2);
+    EXPECT_EQ(rows.first().index, 2) << "the table's rows swap too, so a regrouping keeps the order";
+    EXPECT_EQ(rows.at(1).index, 1);
+    EXPECT_EQ(rows.at(2).index, 0);
+
+    // A corrected row joins the group it names now; the user's entries stay with the order.
+    orders.first().carrierText = u"typed"_qs;
+    replaceBaumitSourceRow(rows, orders, baumitRow(1, "A", "", "Шумен"), nullptr);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders.first().sourceRows.size(), 3);
+    EXPECT_EQ(orders.first().carrierText, u"typed"_qs);
+
+    ImportedBaumitOrder& order = orders.first();
+    order.carrierId = u"c1"_qs;
+    order.carrierName = u"Carrier"_qs;
+    order.carrierPriceText = u"150"_qs;
+    order.carrierPriceCents = 15000;
+    order.baumitPriceCents = 20000;
+    setForwarderMode(order, false);
+    EXPECT_FALSE(order.carrierId);
+    EXPECT_FALSE(order.carrierName);
+    EXPECT_TRUE(order.carrierText.isEmpty());
+    EXPECT_FALSE(order.carrierPriceCents);
+    EXPECT_EQ(order.baumitPriceCents, 20000);
+    setForwarderMode(order, true);
+    EXPECT_FALSE(order.carrierPriceCents) << "nothing comes back";
+
+    order.submitted = true;
+    EXPECT_FALSE(moveBaumitStop(rows, orders, 0, 1, -1, nullptr)) << "a submitted order keeps its stops";
+}
+
 TEST(BaumitImportOrders, FindsDuplicatesButNeverTheOrdersOwnEarlierSave)
 {
     QList<ImportedBaumitOrder> orders
@@ -637,6 +682,39 @@ TEST(AustrotermImportOrders, GroupsChecksDatesPricesAndCombinesOrders)
     EXPECT_EQ(tariffFailureOf([&] { combineImportedOrders({priced, other}); }), u"incompatible-austroterm-orders"_qs);
 }
 
+
+TEST(AustrotermImportOrders, MovesAndReplacesRowsOfAnEditableOrderOnly)
+{
+    ImportedAustrotermOrder order({austrotermRow(0, "71"), austrotermRow(1, "71", "Бургас")});
+    EXPECT_FALSE(moveAustrotermRow(order, 0, -1));
+    EXPECT_FALSE(moveAustrotermRow(order, 1, 1));
+    ASSERT_TRUE(moveAustrotermRow(order, 1, -1));
+    EXPECT_EQ(order.rows.first().index, 1);
+
+    order.allowDuplicate = true;
+    AustrotermSourceRow corrected = austrotermRow(0, "072", "Шумен");
+    replaceAustrotermRow(order, corrected);
+    EXPECT_EQ(order.rows.at(1).city, u"Шумен"_qs) << "in place, by its index";
+    EXPECT_FALSE(order.allowDuplicate);
+    EXPECT_EQ(orderNumbersOf(order), (QStringList{u"71"_qs, u"72"_qs})) << "not regrouped";
+
+    EXPECT_EQ(austrotermAmountCents(u"1 234,5"_qs), 123450);
+    EXPECT_FALSE(austrotermAmountCents(u"-1"_qs));
+
+    order.carrierId = u"c1"_qs;
+    order.carrierText = order.carrierName = u"Carrier"_qs;
+    order.carrierPriceText = u"100"_qs;
+    order.carrierPriceCents = 10000;
+    setAustrotermForwarding(order, false);
+    EXPECT_FALSE(order.carrierId);
+    EXPECT_TRUE(order.carrierText.isEmpty() && order.carrierName.isEmpty() && order.carrierPriceText.isEmpty());
+    EXPECT_FALSE(order.carrierPriceCents);
+
+    order.savedId = u"saved"_qs;
+    EXPECT_FALSE(moveAustrotermRow(order, 1, -1)) << "a saved order never changes";
+    replaceAustrotermRow(order, austrotermRow(1, "99"));
+    EXPECT_EQ(order.rows.first().orderNumber, u"71"_qs);
+}
 
 TEST(AustrotermWorkOrderPayload, BuildsGoodsAnOrderNumberStopsAnAddressAndTheParties)
 {

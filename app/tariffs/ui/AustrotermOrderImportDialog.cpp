@@ -5,15 +5,21 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
 #include "core/auth/AuthProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/data/AustrotermOrderImport.h"
 #include "tariffs/data/TableScreenshotReaders.h"
+#include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
+#include "tariffs/ui/SourceRowEditDialogs.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
@@ -26,10 +32,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,17 +66,17 @@ constexpr TextPair kAustrotermImportUndo{"Undo combination", "Раздели о�
 constexpr TextPair kAustrotermImportNoTariff{
     "No applicable tariff. Select a tariff destination or enter the agreed net price. Trips with more than two addresses "
     "need a manual price.",
-    "Няма приложима тарифа. Изберете тарифна дестинация или въведете договорената нетна цена. Курсове с повече от два "
-    "адреса изискват ръчна цена."};
+    "Няма приложима тарифа. Изберете дестинация по тарифа или въведете договорената цена без ДДС. За повече от два "
+    "адреса въведете цена ръчно."};
 constexpr TextPair kAustrotermImportInvalidRow{
     "Review recipients, unreadable values, mixed volume units, total mismatches or fractional pallet counts. Save "
     "corrected source values to continue.",
-    "Проверете получателите, нечетимите стойности, смесените мерни единици, несъответствията в общите суми или дробния "
-    "брой палети. Запишете коригираните данни, за да продължите."};
-constexpr TextPair kAustrotermImportPallets{" Pallets", " палета"};
-constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions", "Срок и указания за доставка"};
+    "Проверете получателите, нечетливите стойности, смесените единици за обем, разликите в сборовете или дробния брой "
+    "палети. Запазете коригираните данни, за да продължите."};
+constexpr TextPair kAustrotermImportPallets{"Pallets", "Палети"};
+constexpr TextPair kAustrotermImportDelivery{"Delivery window and instructions", "Период за доставка и указания"};
 constexpr TextPair kAustrotermImportColumns[3]{{"40 m³ (one address, below 70 m³)", "40 м³ (един адрес, под 70 м³)"},
-    {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ или повече)"},
+    {"80 m³ (one address, 70 m³ or more)", "80 м³ (един адрес, 70 м³ и повече)"},
     {"80 m³ / two addresses", "80 м³ / два адреса"}};
 constexpr TextPair kAustrotermImportScreenshot{"Upload screenshot", "Качи снимка"};
 constexpr TextPair kAustrotermImportAccountChanged{"The signed-in account changed. Close and reopen this dialog.",
@@ -86,21 +94,28 @@ constexpr TextPair kAustrotermImportExists{"An order already exists for this dat
     "Вече има заявка за тази дата, завод и транспортна група."};
 constexpr TextPair kAustrotermImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
 constexpr TextPair kAustrotermImportSelected{"Selected", "Избрана"};
+constexpr TextPair kAustrotermImportUnresolved{"Some stops need a date or address review in the work order.",
+    "Някои спирки изискват дата или проверка на адреса в заявката."};
+constexpr TextPair kAustrotermImportOpen{"Open work order", "Отвори заявката"};
+constexpr TextPair kAustrotermImportLoadingDate{"Loading date", "Дата на товарене"};
+constexpr TextPair kAustrotermImportForwarding{"Forwarding — Austroterm is the supplier", "Спедиция — Аустротерм е възложител"};
+constexpr TextPair kAustrotermImportOwnTransport{
+    "TORLEK transport — Austroterm is the customer", "Транспорт на TORLEK — Аустротерм е клиент"};
+constexpr TextPair kAustrotermImportCarrier{
+    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
+constexpr TextPair kAustrotermImportPickCarrier{
+    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
+constexpr TextPair kAustrotermImportRevenue{"Net revenue (EUR)", "Приход без ДДС (EUR)"};
+constexpr TextPair kAustrotermImportCarrierPrice{"Carrier price (optional)", "Цена за превозвача (по избор)"};
+constexpr TextPair kAustrotermImportOverride{"Tariff destination (optional override)", "Дестинация по тарифа (по избор)"};
+constexpr TextPair kAustrotermImportAutomatic{"Automatic", "Автоматично"};
+constexpr TextPair kAustrotermImportApply{"Apply tariff", "Приложи тарифата"};
+constexpr TextPair kAustrotermImportEditRow{"Edit source row", "Редакция на реда"};
+constexpr TextPair kAustrotermImportDeliveryDate{"Delivery date", "Дата на разтоварване"};
+constexpr TextPair kAustrotermImportUp{"Move unloading stop up", "Премести разтоварването нагоре"};
+constexpr TextPair kAustrotermImportDown{"Move unloading stop down", "Премести разтоварването надолу"};
 
-QString shortestNumber(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    for (int decimals = 0; decimals <= 15; ++decimals) {
-        const QString candidate = QString::number(value, 'f', decimals);
-        if (candidate.toDouble() == value) {
-            text = candidate;
-            break;
-        }
-    }
-    if (!text.contains(u'.'))
-        text += u".0"_s;
-    return text;
-}
+
 } // namespace
 
 AustrotermOrderImportDialog::AustrotermOrderImportDialog(
@@ -168,6 +183,8 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
         m_locked = true;
         m_orders.clear();
         m_matches.clear();
+        m_carriers.clear();
+        m_catalogue.clear();
         m_paste->clear();
         m_error = kAustrotermImportAccountChanged;
         present();
@@ -176,6 +193,10 @@ AustrotermOrderImportDialog::AustrotermOrderImportDialog(
         setFactory(index == 1 ? std::optional(AustrotermOrigin::sofia)
                 : index == 2  ? std::optional(AustrotermOrigin::aytos)
                               : std::nullopt);
+    });
+    m_customersWatch = m_account.listen(customersListProvider, [this] {
+        if (!m_locked)
+            redrawSoon();
     });
     present();
 }
@@ -292,7 +313,7 @@ void AustrotermOrderImportDialog::splitOrder(int index)
     for (qsizetype i = 0; i < parts.size(); ++i)
         m_orders.insert(index + i, parts.at(i));
     reprice();
-    present();
+    redrawSoon();
 }
 
 void AustrotermOrderImportDialog::saveSelected()
@@ -347,8 +368,8 @@ void AustrotermOrderImportDialog::saveSelected()
 void AustrotermOrderImportDialog::reprice()
 {
     const AsyncValue<QList<AustrotermDestination>>& catalogue = m_account.read(austrotermCatalogueProvider);
-    const AustrotermTariffIndex destinations
-        = buildAustrotermTariffIndex(catalogue.hasValue() ? catalogue.value() : QList<AustrotermDestination>{});
+    m_catalogue = catalogue.hasValue() ? catalogue.value() : QList<AustrotermDestination>{};
+    const AustrotermTariffIndex destinations = buildAustrotermTariffIndex(m_catalogue);
     m_matches.clear();
     for (ImportedAustrotermOrder& order : m_orders)
         m_matches.append(refreshOrderTariff(destinations, order));
@@ -366,37 +387,85 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const ImportedAustrotermOrder& order = m_orders.at(index);
+    const bool enabled = !m_busy && !m_locked;
+    const bool editable = enabled && order.isEditable();
     const QString errorStyle = u"color: %1;"_s.arg(theme.scheme.error.name());
+    const QString id = QString::number(index);
     auto* card = new QFrame(m_cards);
-    card->setObjectName(u"austrotermOrderCard_%1"_s.arg(index));
+    card->setObjectName(u"austrotermOrderCard_"_s + id);
     card->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(card);
     auto* head = new QHBoxLayout;
-    auto* title = plainTextLabel(orderNumbersOf(order).join(u'/'), u"austrotermOrderTitle_%1"_s.arg(index), card);
+    auto* selected = new QCheckBox(s(kAustrotermImportSelected), card);
+    selected->setObjectName(u"austrotermOrderSelected_"_s + id);
+    selected->setChecked(order.selected);
+    selected->setEnabled(enabled && !order.savedId);
+    connect(selected, &QCheckBox::toggled, this, [this, index](bool on) {
+        if (index < m_orders.size())
+            m_orders[index].selected = on;
+        refreshActions();
+    });
+    head->addWidget(selected);
+    auto* title = plainTextLabel(orderNumbersOf(order).join(u'/'), u"austrotermOrderTitle_"_s + id, card);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    auto* selected = new QCheckBox(s(kAustrotermImportSelected), card);
-    selected->setObjectName(u"austrotermOrderSelected_%1"_s.arg(index));
-    selected->setChecked(order.selected);
-    connect(selected, &QCheckBox::toggled, this, [this, index](bool on) {
-        if (index < m_orders.size())
-            m_orders[index].selected = on;
-    });
-    head->addWidget(selected);
     layout->addLayout(head);
+
+    const auto groups = addressGroupsOf(order);
+    const QString firstCity = groups.isEmpty() ? QString() : groups.first().second.first().city;
+    QStringList summary{QString::number(totalVolumeOf(order), 'f', 3) + u" m³ · "_s + QString::number(groups.size())
+        + u" · "_s + firstCity};
+    if (order.revenueCents)
+        summary.append(QString::number(double(*order.revenueCents) / 100.0, 'f', 2) + u" EUR"_s);
+    if (order.savedId)
+        summary.append(s(kAustrotermImportSaved) + u": "_s + order.savedNumber.value_or(QString()));
+    if (order.reviewIssue)
+        summary.append(s(kAustrotermImportComplete));
+    if (order.unresolvedRows > 0)
+        summary.append(s(kAustrotermImportUnresolved));
+    auto* subtitle = plainTextLabel(summary.join(u'\n'), u"austrotermOrderSummary_"_s + id, card);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
+
+    if (order.savedId) {
+        auto* open = new QPushButton(s(kAustrotermImportOpen), card);
+        open->setObjectName(u"austrotermOrderOpen_"_s + id);
+        open->setFlat(true);
+        open->setEnabled(enabled && bool(m_openWorkOrder));
+        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.savedId] {
+            const auto opener = m_openWorkOrder;
+            accept();
+            if (opener)
+                opener(workOrder, false);
+        });
+        layout->addWidget(open, 0, Qt::AlignLeft);
+    }
     if (order.saveUncertain && !order.savedId)
         layout->addWidget(plainTextLabel(s(kAustrotermImportUncertain), card));
     if (!order.duplicates.isEmpty()) {
-        QStringList numbers;
-        for (const ImportDuplicateCandidate& duplicate : order.duplicates)
-            numbers.append(duplicate.tripNumber);
-        layout->addWidget(plainTextLabel(s(kAustrotermImportExists) + u" "_s + numbers.join(u", "_s), card));
+        auto* exists = plainTextLabel(s(kAustrotermImportExists), u"austrotermOrderDuplicates_"_s + id, card);
+        exists->setWordWrap(true);
+        layout->addWidget(exists);
+        auto* numbers = new QHBoxLayout;
+        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
+            auto* duplicate = new QPushButton(order.duplicates.at(d).tripNumber, card);
+            duplicate->setObjectName(u"austrotermOrderDuplicate_%1_%2"_s.arg(index).arg(d));
+            duplicate->setFlat(true);
+            duplicate->setEnabled(enabled && bool(m_openWorkOrder));
+            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] {
+                if (m_openWorkOrder)
+                    m_openWorkOrder(workOrder, true);
+            });
+            numbers->addWidget(duplicate);
+        }
+        numbers->addStretch();
+        layout->addLayout(numbers);
         auto* another = new QCheckBox(s(kAustrotermImportAnother), card);
-        another->setObjectName(u"austrotermOrderAllowDuplicate_%1"_s.arg(index));
+        another->setObjectName(u"austrotermOrderAllowDuplicate_"_s + id);
         another->setChecked(order.allowDuplicate);
-        another->setEnabled(order.isEditable());
+        another->setEnabled(editable);
         connect(another, &QCheckBox::toggled, this, [this, index](bool on) {
             if (index < m_orders.size())
                 m_orders[index].allowDuplicate = on;
@@ -404,54 +473,333 @@ QWidget* AustrotermOrderImportDialog::makeCard(int index)
         layout->addWidget(another);
     }
 
-    const auto groups = addressGroupsOf(order);
-    const QString firstCity = groups.isEmpty() ? QString() : groups.first().second.first().city;
-    QString summary = QString::number(totalVolumeOf(order), 'f', 3) + u" m³ · "_s + QString::number(groups.size()) + u" · "_s
-        + firstCity;
-    if (order.revenueCents)
-        summary += u"\n"_s + order.revenueText + u" EUR"_s;
-    if (order.savedId)
-        summary += u"\n"_s + s(kAustrotermImportSaved) + u": "_s + order.savedNumber.value_or(QString());
-    if (order.reviewIssue)
-        summary += u"\n"_s + s(kAustrotermImportComplete);
-    layout->addWidget(plainTextLabel(summary, u"austrotermOrderSummary_%1"_s.arg(index), card));
-
-    for (const AustrotermSourceRow& row : order.rows) {
-        layout->addWidget(plainTextLabel(normalizeOrderNumber(row.orderNumber) + u" · "_s + row.city + u" · "_s + row.company, card));
-        if (!row.street.isEmpty())
-            layout->addWidget(plainTextLabel(row.street, card));
-        layout->addWidget(plainTextLabel((row.volume ? shortestNumber(*row.volume) : u"—"_s) + u" m³ · "_s
-                + (row.pallets ? shortestNumber(*row.pallets) : u"—"_s) + s(kAustrotermImportPallets),
-            card));
-        if (!row.deliveryText.trimmed().isEmpty()) {
-            auto* delivery = plainTextLabel(s(kAustrotermImportDelivery) + u": "_s + row.deliveryText, card);
-            delivery->setWordWrap(true);
-            layout->addWidget(delivery);
-        }
-        if (!isAustrotermSourceRowValid(row)) {
-            auto* invalid = plainTextLabel(s(kAustrotermImportInvalidRow), card);
-            invalid->setWordWrap(true);
-            invalid->setStyleSheet(errorStyle);
-            layout->addWidget(invalid);
-        }
+    // Factory, loading date and the undoing of a combination.
+    auto* when = new QHBoxLayout;
+    when->setSpacing(16);
+    auto* factory = new QComboBox(card);
+    factory->setObjectName(u"austrotermOrderFactory_"_s + id);
+    factory->setFixedWidth(260);
+    factory->setPlaceholderText(s(kAustrotermImportFactory));
+    factory->addItems({s(kAustrotermImportSofia), s(kAustrotermImportAytos)});
+    factory->setCurrentIndex(!order.factory ? -1 : *order.factory == AustrotermOrigin::sofia ? 0 : 1);
+    factory->setEnabled(editable);
+    connect(factory, &QComboBox::activated, this, [this, index](int chosen) {
+        setOrderFactory(index, chosen == 0 ? AustrotermOrigin::sofia : AustrotermOrigin::aytos);
+    });
+    when->addWidget(factory);
+    auto* loading = new QPushButton(order.loadingDate ? order.loadingDate->toString(u"dd.MM.yyyy"_s) : s(kAustrotermImportLoadingDate), card);
+    loading->setObjectName(u"austrotermOrderLoadingDate_"_s + id);
+    loading->setEnabled(editable);
+    connect(loading, &QPushButton::clicked, this, [this, index] { pickLoadingDate(index); });
+    when->addWidget(loading);
+    if (!order.combinedFrom.isEmpty()) {
+        auto* undo = new QPushButton(s(kAustrotermImportUndo), card);
+        undo->setObjectName(u"austrotermOrderUndo_"_s + id);
+        undo->setEnabled(editable);
+        connect(undo, &QPushButton::clicked, this, [this, index] { splitOrder(index); });
+        when->addWidget(undo);
     }
+    when->addStretch();
+    layout->addLayout(when);
+
+    auto* forwarding = new QCheckBox(s(order.forwarding ? kAustrotermImportForwarding : kAustrotermImportOwnTransport), card);
+    forwarding->setObjectName(u"austrotermOrderForwarding_"_s + id);
+    forwarding->setChecked(order.forwarding);
+    forwarding->setEnabled(editable);
+    connect(forwarding, &QCheckBox::toggled, this, [this, index](bool on) {
+        if (index >= m_orders.size() || !m_orders.at(index).isEditable())
+            return;
+        setAustrotermForwarding(m_orders[index], on);
+        redrawSoon();
+    });
+    layout->addWidget(forwarding);
+
+    if (order.forwarding) {
+        layout->addWidget(plainTextLabel(s(kAustrotermImportCarrier), card));
+        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card);
+        carrier->setObjectName(u"austrotermOrderCarrier_"_s + id);
+        carrier->lineEdit()->setObjectName(u"austrotermOrderCarrierText_"_s + id);
+        carrier->lineEdit()->setAccessibleName(s(kAustrotermImportCarrier));
+        layout->addWidget(carrier);
+        auto* carrierError = plainTextLabel(s(kAustrotermImportPickCarrier), u"austrotermOrderCarrierError_"_s + id, card);
+        carrierError->setStyleSheet(errorStyle);
+        carrierError->setVisible(!order.carrierText.isEmpty() && !order.carrierId);
+        layout->addWidget(carrierError);
+        connect(carrier, &CarrierSuggestionField::edited, this, [this, index, carrierError](const QString& text) {
+            if (index >= m_orders.size())
+                return;
+            ImportedAustrotermOrder& edited = m_orders[index];
+            edited.carrierText = text;
+            if (text != edited.carrierName)
+                edited.carrierId.reset();
+            carrierError->setVisible(!edited.carrierText.isEmpty() && !edited.carrierId);
+        });
+        connect(carrier, &CarrierSuggestionField::chosen, this, [this, index](const Customer& customer) {
+            if (index >= m_orders.size())
+                return;
+            storeChosenCarrier(m_orders[index], customer);
+            redrawSoon();
+        });
+    }
+
+    layout->addWidget(importedOrderVehicleFields(u"austrotermOrder%1_"_s.arg(index), m_orders, index, editable, card));
+
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(12);
+    const auto amountField = [&](const QString& name, const TextPair& label, const QString& text) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(plainTextLabel(s(label), card));
+        auto* field = new QLineEdit(text, card);
+        field->setObjectName(name + id);
+        field->setAccessibleName(s(label));
+        field->setFixedWidth(240);
+        field->setEnabled(editable);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(field);
+        amounts->addLayout(column);
+        return field;
+    };
+    QLineEdit* revenue = amountField(u"austrotermOrderRevenue_"_s, kAustrotermImportRevenue, order.revenueText);
+    connect(revenue, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+        if (index >= m_orders.size())
+            return;
+        ImportedAustrotermOrder& edited = m_orders[index];
+        edited.manualPrice = true;
+        edited.revenueText = text;
+        edited.revenueCents = austrotermAmountCents(text);
+    });
+    if (order.forwarding) {
+        QLineEdit* cost = amountField(u"austrotermOrderCarrierPrice_"_s, kAustrotermImportCarrierPrice, order.carrierPriceText);
+        connect(cost, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+            if (index >= m_orders.size())
+                return;
+            m_orders[index].carrierPriceText = text;
+            m_orders[index].carrierPriceCents = austrotermAmountCents(text);
+        });
+    }
+    amounts->addStretch();
+    layout->addLayout(amounts);
+
+    layout->addWidget(plainTextLabel(s(kAustrotermImportOverride), card));
+    auto* override = new QComboBox(card);
+    override->setObjectName(u"austrotermOrderOverride_"_s + id);
+    override->setMinimumWidth(260);
+    override->addItem(s(kAustrotermImportAutomatic), QString());
+    for (const AustrotermDestination& destination : m_catalogue)
+        if (order.factory && destination.origin == *order.factory)
+            override->addItem(destination.name, destination.name);
+    override->setCurrentIndex(order.tariffOverride ? override->findData(*order.tariffOverride) : -1);
+    override->setEnabled(editable);
+    connect(override, &QComboBox::activated, this, [this, index, override](int chosen) {
+        if (index >= m_orders.size() || !m_orders.at(index).isEditable())
+            return;
+        const QString name = override->itemData(chosen).toString();
+        m_orders[index].tariffOverride = name.isEmpty() ? std::nullopt : std::optional(name);
+        reprice();
+        redrawSoon();
+    });
+    layout->addWidget(override, 0, Qt::AlignLeft);
 
     const AustrotermTariffMatch match = index < m_matches.size() ? m_matches.at(index) : AustrotermTariffMatch{};
     QString tariff = s(kAustrotermImportNoTariff);
     if (match.priceCents && match.column)
         tariff = match.destinationName.value_or(QString()) + u" · "_s + s(kAustrotermImportColumns[*match.column]) + u" · "_s
             + QString::number(double(*match.priceCents) / 100.0, 'f', 2) + u" EUR"_s;
-    auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_%1"_s.arg(index), card);
+    auto* tariffRow = new QHBoxLayout;
+    auto* tariffLine = plainTextLabel(tariff, u"austrotermOrderTariff_"_s + id, card);
     tariffLine->setWordWrap(true);
-    layout->addWidget(tariffLine);
-    if (!order.combinedFrom.isEmpty()) {
-        auto* undo = new QPushButton(s(kAustrotermImportUndo), card);
-        undo->setObjectName(u"austrotermOrderUndo_%1"_s.arg(index));
-        undo->setEnabled(order.isEditable());
-        connect(undo, &QPushButton::clicked, this, [this, index] { splitOrder(index); });
-        layout->addWidget(undo, 0, Qt::AlignLeft);
-    }
+    tariffRow->addWidget(tariffLine, 1);
+    auto* apply = new QPushButton(s(kAustrotermImportApply), card);
+    apply->setObjectName(u"austrotermOrderApplyTariff_"_s + id);
+    apply->setFlat(true);
+    apply->setEnabled(editable && match.priceCents.has_value());
+    connect(apply, &QPushButton::clicked, this, [this, index] {
+        if (index >= m_orders.size() || !m_orders.at(index).isEditable())
+            return;
+        m_orders[index].manualPrice = false;
+        reprice();
+        redrawSoon();
+    });
+    tariffRow->addWidget(apply);
+    layout->addLayout(tariffRow);
+    for (const std::optional<QString>* comment : {&order.loadingComment, &order.defaultComment})
+        if (*comment && !(*comment)->isEmpty()) {
+            auto* text = plainTextLabel(**comment, card);
+            text->setWordWrap(true);
+            layout->addWidget(text);
+        }
+
+    for (qsizetype r = 0; r < order.rows.size(); ++r)
+        layout->addWidget(makeRowBlock(index, r, editable, card));
     return card;
+}
+
+QWidget* AustrotermOrderImportDialog::makeRowBlock(int index, qsizetype position, bool editable, QWidget* card)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const AustrotermSourceRow& row = m_orders.at(index).rows.at(position);
+    const qsizetype count = m_orders.at(index).rows.size();
+    const QString id = u"%1_%2"_s.arg(index).arg(position);
+    auto* block = new QWidget(card);
+    block->setObjectName(u"austrotermRowBlock_"_s + id);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(plainTextLabel(normalizeOrderNumber(row.orderNumber) + u" · "_s + row.city + u" · "_s + row.company,
+        u"austrotermRowTitle_"_s + id, block));
+    if (!row.street.isEmpty())
+        layout->addWidget(plainTextLabel(row.street, block));
+    layout->addWidget(plainTextLabel((row.volume ? shortestNumberText(*row.volume) : u"—"_s) + u" m³ · "_s
+            + (row.pallets ? shortestNumberText(*row.pallets) : u"—"_s) + u" "_s + s(kAustrotermImportPallets),
+        u"austrotermRowAmounts_"_s + id, block));
+    if (!row.deliveryText.trimmed().isEmpty()) {
+        auto* delivery = plainTextLabel(s(kAustrotermImportDelivery) + u": "_s + row.deliveryText, block);
+        delivery->setWordWrap(true);
+        QFont small = delivery->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        delivery->setFont(small);
+        layout->addWidget(delivery);
+    }
+    if (!isAustrotermSourceRowValid(row)) {
+        auto* invalid = plainTextLabel(s(kAustrotermImportInvalidRow), u"austrotermRowInvalid_"_s + id, block);
+        invalid->setWordWrap(true);
+        invalid->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
+        layout->addWidget(invalid);
+    }
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    const QColor iconColour = theme.scheme.primary;
+    auto* edit = new QPushButton(materialIconOf(materialIcon::edit, iconColour, 18), s(kAustrotermImportEditRow), block);
+    edit->setObjectName(u"austrotermRowEdit_"_s + id);
+    edit->setFlat(true);
+    edit->setEnabled(editable);
+    connect(edit, &QPushButton::clicked, this, [this, index, position] { editRow(index, position); });
+    controls->addWidget(edit);
+    auto* delivery = new QPushButton(row.deliveryDate ? row.deliveryDate->toString(u"dd.MM.yyyy"_s) : s(kAustrotermImportDeliveryDate), block);
+    delivery->setObjectName(u"austrotermRowDeliveryDate_"_s + id);
+    delivery->setEnabled(editable);
+    connect(delivery, &QPushButton::clicked, this, [this, index, position] { pickDeliveryDate(index, position); });
+    controls->addWidget(delivery);
+    const auto mover = [&](const QString& name, char16_t glyph, const TextPair& tip, int step, bool possible) {
+        auto* button = new QToolButton(block);
+        button->setObjectName(name + id);
+        button->setIcon(materialIconOf(glyph, iconColour, 18));
+        button->setToolTip(s(tip));
+        button->setAccessibleName(s(tip));
+        button->setEnabled(editable && possible);
+        connect(button, &QToolButton::clicked, this, [this, index, position, step] { moveRow(index, position, step); });
+        controls->addWidget(button);
+    };
+    mover(u"austrotermRowUp_"_s, materialIcon::arrowUpward, kAustrotermImportUp, -1, position > 0);
+    mover(u"austrotermRowDown_"_s, materialIcon::arrowDownward, kAustrotermImportDown, 1, position + 1 < count);
+    controls->addStretch();
+    layout->addLayout(controls);
+    return block;
+}
+
+void AustrotermOrderImportDialog::setOrderFactory(int index, AustrotermOrigin factory)
+{
+    if (index >= m_orders.size() || !m_orders.at(index).isEditable() || m_busy || m_locked)
+        return;
+    ImportedAustrotermOrder& order = m_orders[index];
+    order.factory = factory;
+    order.tariffOverride.reset();
+    reprice();
+    redrawSoon();
+}
+
+void AustrotermOrderImportDialog::pickLoadingDate(int index)
+{
+    if (index >= m_orders.size() || !m_orders.at(index).isEditable())
+        return;
+    const std::optional<QDate> initial = m_orders.at(index).loadingDate ? m_orders.at(index).loadingDate : std::optional(m_loadingDate);
+    const QString key = m_orders.at(index).key;
+    startOwnedTask(this, u"austrotermOrderLoadingDate"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), initial, key,
+            title = AppStrings::of(this)(kAustrotermImportLoadingDate)]() -> QCoro::Task<void> {
+            auto picking = showSingleDateDialog(self, initial, title, self->m_account.clock(), firstTariffDay(), lastTariffDay());
+            const std::optional<QDate> day = co_await std::move(picking);
+            if (!self || !day || self->m_locked)
+                co_return;
+            for (ImportedAustrotermOrder& order : self->m_orders)
+                if (order.key == key && order.isEditable()) {
+                    order.loadingDate = *day;
+                    fillStopDeliveryDates(order, *day);
+                }
+            self->reprice();
+            self->redrawSoon();
+        });
+}
+
+void AustrotermOrderImportDialog::pickDeliveryDate(int index, qsizetype position)
+{
+    if (index >= m_orders.size() || !m_orders.at(index).isEditable() || position >= m_orders.at(index).rows.size())
+        return;
+    const ImportedAustrotermOrder& order = m_orders.at(index);
+    const AustrotermSourceRow& row = order.rows.at(position);
+    const std::optional<QDate> initial = row.deliveryDate ? row.deliveryDate
+        : order.loadingDate                               ? order.loadingDate
+                                                          : std::optional(m_loadingDate);
+    startOwnedTask(this, u"austrotermRowDeliveryDate"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), initial, key = order.key, rowIndex = row.index,
+            title = AppStrings::of(this)(kAustrotermImportDeliveryDate)]() -> QCoro::Task<void> {
+            auto picking = showSingleDateDialog(self, initial, title, self->m_account.clock(), firstTariffDay(), lastTariffDay());
+            const std::optional<QDate> day = co_await std::move(picking);
+            if (!self || !day || self->m_locked)
+                co_return;
+            for (ImportedAustrotermOrder& order : self->m_orders)
+                if (order.key == key && order.isEditable())
+                    for (AustrotermSourceRow& row : order.rows)
+                        if (row.index == rowIndex)
+                            row.deliveryDate = *day;
+            self->reprice();
+            self->redrawSoon();
+        });
+}
+
+void AustrotermOrderImportDialog::editRow(int index, qsizetype position)
+{
+    if (index >= m_orders.size() || !m_orders.at(index).isEditable() || position >= m_orders.at(index).rows.size())
+        return;
+    startOwnedTask(this, u"austrotermSourceRowEdit"_s,
+        [self = QPointer<AustrotermOrderImportDialog>(this), key = m_orders.at(index).key,
+            row = m_orders.at(index).rows.at(position)]() -> QCoro::Task<void> {
+            auto editing = editAustrotermSourceRow(self, row);
+            const std::optional<AustrotermSourceRow> corrected = co_await std::move(editing);
+            if (!self || !corrected || self->m_locked)
+                co_return;
+            for (ImportedAustrotermOrder& order : self->m_orders)
+                if (order.key == key)
+                    replaceAustrotermRow(order, *corrected);
+            self->reprice();
+            self->redrawSoon();
+        });
+}
+
+void AustrotermOrderImportDialog::moveRow(int index, qsizetype position, int step)
+{
+    if (index >= m_orders.size() || m_busy || m_locked || !moveAustrotermRow(m_orders[index], position, step))
+        return;
+    reprice();
+    redrawSoon();
+}
+
+void AustrotermOrderImportDialog::redrawSoon()
+{
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_redrawQueued = false;
+        present();
+    }, Qt::QueuedConnection);
+}
+
+void AustrotermOrderImportDialog::refreshActions()
+{
+    m_save->setEnabled(!m_busy && !m_locked && std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedAustrotermOrder& o) {
+        return o.selected && !o.savedId;
+    }));
 }
 
 void AustrotermOrderImportDialog::present()
@@ -465,9 +813,14 @@ void AustrotermOrderImportDialog::present()
     m_close->setText(s(kAustrotermImportClose));
     m_save->setText(s(kAustrotermImportSave));
     m_save->setVisible(!m_orders.isEmpty());
-    m_save->setEnabled(!m_busy && std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedAustrotermOrder& o) {
-        return o.selected && !o.savedId;
-    }));
+    refreshActions();
+    if (!m_locked) {
+        const AsyncValue<std::optional<AustrotermImportConfig>>& config = m_account.read(austrotermConfigProvider);
+        m_carriers = tariffCarrierCandidates(
+            m_account, config.hasValue() && config.value() ? config.value()->customerId : QString());
+    } else {
+        m_carriers.clear();
+    }
     m_close->setEnabled(!m_busy);
     m_read->setEnabled(!m_busy && !m_locked);
     m_screenshot->setEnabled(!m_busy && !m_locked && bool(m_chooser));

@@ -6,6 +6,7 @@
 // into one work order and split again.
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/CustomerRecords.h"
 #include "tariffs/logic/AustrotermImportOrders.h"
 #endif
 
@@ -14,6 +15,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -46,6 +48,9 @@ public:
     bool busy() const { return m_busy; }
     // Another sign-in empties the dialog for good.
     bool isLocked() const { return m_locked; }
+    // Opens a work order by its id; `onTop` keeps this dialog open under it.
+    using WorkOrderOpener = std::function<void(const QString& id, bool onTop)>;
+    void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -55,15 +60,30 @@ private:
     void useRows(const QList<AustrotermSourceRow>& rows);
     void reprice();
     QWidget* makeCard(int index);
+    QWidget* makeRowBlock(int index, qsizetype position, bool editable, QWidget* card);
+    void setOrderFactory(int index, AustrotermOrigin factory);
+    void pickLoadingDate(int index);
+    void pickDeliveryDate(int index, qsizetype position);
+    void editRow(int index, qsizetype position);
+    void moveRow(int index, qsizetype position, int step);
+    // The cards are drawn again once the event that changed an order is over.
+    void redrawSoon();
+    void refreshActions();
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
+    // The customers offered as carriers, kept loaded while the dialog is open.
+    std::unique_ptr<ProviderSubscription> m_customersWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QDate m_loadingDate;
     std::optional<AustrotermOrigin> m_factory;
     QList<ImportedAustrotermOrder> m_orders;
     QList<AustrotermTariffMatch> m_matches;
+    QList<AustrotermDestination> m_catalogue;
+    QList<Customer> m_carriers;
+    WorkOrderOpener m_openWorkOrder;
+    bool m_redrawQueued = false;
     std::optional<TextPair> m_error;
     QLabel* m_intro = nullptr;
     QPlainTextEdit* m_paste = nullptr;

@@ -5,16 +5,21 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/auth/AuthProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/api/PlacesProviders.h"
 #include "tariffs/api/TariffSettings.h"
 #include "tariffs/data/BaumitOrderImport.h"
 #include "tariffs/data/TableScreenshotReaders.h"
+#include "tariffs/ui/ImportedOrderFields.h"
 #include "tariffs/ui/ScreenshotFiles.h"
+#include "tariffs/ui/SourceRowEditDialogs.h"
+#include "tariffs/logic/PlaceNames.h"
 #include "tariffs/ui/TariffScreenParts.h"
 #include "tariffs/data/TariffProviders.h"
 #include "work_orders/api/TripsRepository.h"
@@ -26,6 +31,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,13 +63,62 @@ constexpr TextPair kOrderImportScreenshot{"Upload screenshot", "Качи сни�
 constexpr TextPair kOrderImportNoPicture{"The screenshot could not be read. Choose a PNG or JPG image.",
     "Снимката не може да бъде прочетена. Изберете PNG или JPG изображение."};
 constexpr TextPair kOrderImportSave{"Save selected orders", "Запази избраните заявки"};
-constexpr TextPair kOrderImportSaved{"Saved as work order ", "Записана като заявка "};
-constexpr TextPair kOrderImportNotSaved{"Not saved: ", "Не е записана: "};
-constexpr TextPair kOrderImportReview{"Review the order before saving.", "Прегледайте заявката преди запис."};
+constexpr TextPair kOrderImportSaved{"Saved: ", "Запазена: "};
+constexpr TextPair kOrderImportNotConfirmed{
+    "This order was not confirmed saved. Review the warnings and retry; saved orders are skipped.",
+    "Запазването на тази заявка не е потвърдено. Прегледайте предупрежденията и опитайте отново; запазените заявки се "
+    "пропускат."};
+constexpr TextPair kOrderImportHistoryFailed{
+    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
+    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
+constexpr TextPair kOrderImportUnresolved{
+    " cities need address resolution. Open the order to complete them.",
+    " града изискват уточняване на адреса. Отворете заявката, за да ги завършите."};
+constexpr TextPair kOrderImportSubmitted{
+    "Submitted orders keep their reviewed values when retried. Retry to recover the save result.",
+    "При повторен опит изпратените заявки запазват проверените стойности. Опитайте отново, за да получите резултата от "
+    "записването."};
+constexpr TextPair kOrderImportRowProblem{"Not saved. Source row ", "Не е записана. Изходен ред "};
+constexpr TextPair kOrderImportRowCheck{": check ", ": проверете "};
+constexpr TextPair kOrderImportOwnMode{"Non-forwarder mode (TORLEK transport)", "Без спедиция (транспорт на TORLEK)"};
+constexpr TextPair kOrderImportForwarder{"Forwarder", "Спедитор"};
+constexpr TextPair kOrderImportCarrierLine{"Carrier", "Превозвач"};
+constexpr TextPair kOrderImportFinal{"Final unloading: ", "Последно разтоварване: "};
+constexpr TextPair kOrderImportOpen{"Open work order", "Отвори заявката"};
+constexpr TextPair kOrderImportAnother{"Create another order for this group", "Създай още една заявка за тази група"};
+constexpr TextPair kOrderImportOwnSubtitle{"TORLEK transport — Baumit is the customer", "Транспорт на TORLEK — Баумит е клиент"};
+constexpr TextPair kOrderImportForwarderSubtitle{"Forwarding — Baumit is the supplier", "Спедиция — Баумит е възложител"};
+constexpr TextPair kOrderImportRowsDiffer{
+    "The rows contain different vehicle or driver details.", "Редовете съдържат различни данни за автомобил или шофьор."};
+constexpr TextPair kOrderImportRowsDifferHint{"Review the source rows and confirm the vehicle and driver fields above.",
+    "Прегледайте редовете и потвърдете данните за автомобила и шофьора по-горе."};
+constexpr TextPair kOrderImportUp{"Move unloading stop up", "Премести разтоварването нагоре"};
+constexpr TextPair kOrderImportDown{"Move unloading stop down", "Премести разтоварването надолу"};
+constexpr TextPair kOrderImportEditRow{"Edit source row", "Редакция на реда"};
+constexpr TextPair kOrderImportBaumitAmount{"Baumit price (optional)", "Цена от Баумит (по избор)"};
+constexpr TextPair kOrderImportCarrierAmount{"Carrier price (optional)", "Цена за превозвача (по избор)"};
+constexpr TextPair kOrderImportBadAmount{
+    "Enter a valid non-negative amount or leave it blank.", "Въведете валидна неотрицателна сума или оставете празно."};
+constexpr TextPair kOrderImportCarrier{
+    "Carrier (optional; select an existing company)", "Превозвач (по избор; изберете съществуваща фирма)"};
+constexpr TextPair kOrderImportPickCarrier{
+    "Select a company from the suggestions or clear this field.", "Изберете фирма от предложенията или изчистете полето."};
+constexpr TextPair kOrderImportTariffFor{"Tariff for ", "Тарифа за "};
+constexpr TextPair kOrderImportTransport{": transport ", ": транспорт "};
+constexpr TextPair kOrderImportToll{" EUR + toll ", " EUR + тол "};
+constexpr TextPair kOrderImportExtra{" EUR + extra stops ", " EUR + допълнителни разтоварвания "};
+constexpr TextPair kOrderImportExists{"An order already exists for this date, plant and transport group.",
+    "Вече има заявка за тази дата, завод и транспортна група."};
+constexpr TextPair kOrderImportTariffsFailed{
+    "Tariffs could not be loaded. Check the connection and retry.", "Тарифите не могат да се заредят. Проверете връзката и опитайте отново."};
+
+QString baumitCentsOrDash(const std::optional<qint64>& cents)
+{
+    return cents ? QString::number(double(*cents) / 100.0, 'f', 2) : QStringLiteral("—");
+}
 constexpr TextPair kOrderImportUnavailable{
     "Import is temporarily unavailable. Retry after checking the connection and company access.",
     "Импортът временно не е достъпен. Проверете връзката и достъпа до фирмата и опитайте отново."};
-constexpr TextPair kOrderImportDuplicate{"A work order of this group exists: ", "Вече има заявка за тази група: "};
 } // namespace
 
 BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, AttachmentChooser chooser, QWidget* parent)
@@ -125,6 +181,7 @@ BaumitOrderImportDialog::BaumitOrderImportDialog(ProviderContainer& account, Att
     connect(m_save, &QPushButton::clicked, this, &BaumitOrderImportDialog::saveSelected);
     // Another sign-in closes the import: its orders belong to the account that read them.
     m_accountWatch = watchTariffAccount(m_account, this, tariffScreenUser(m_account), [this] { reject(); });
+    m_customersWatch = m_account.listen(customersListProvider, [this] { redrawSoon(); });
     present();
 }
 
@@ -246,70 +303,317 @@ void BaumitOrderImportDialog::changeEvent(QEvent* event)
         present();
 }
 
+static QString baumitTariffBreakdown(const BaumitDestinationQuote& quote, const AppStrings& s)
+{
+    if (!quote.price)
+        return QString();
+    const std::optional<qint64> total = quote.price->totalCents && quote.extraStopsCents
+        ? std::optional(*quote.price->totalCents + *quote.extraStopsCents)
+        : std::nullopt;
+    return s(kOrderImportTariffFor) + quote.price->name + s(kOrderImportTransport) + baumitCentsOrDash(quote.price->baseCents)
+        + s(kOrderImportToll) + baumitCentsOrDash(quote.price->tollCents) + s(kOrderImportExtra) + baumitCentsOrDash(quote.extraStopsCents)
+        + u" EUR = "_s + baumitCentsOrDash(total) + u" EUR."_s;
+}
+
 QWidget* BaumitOrderImportDialog::makeCard(const ImportedBaumitOrder& order, int number)
 {
     const AppStrings& s = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
+    const QString errorStyle = u"color: %1;"_s.arg(theme.scheme.error.name());
+    const bool idle = !m_busy;
+    const bool editable = idle && !order.isLocked();
+    const QString id = QString::number(number);
     auto* card = new QFrame(m_cards);
-    card->setObjectName(u"baumitOrderCard_%1"_s.arg(number));
+    card->setObjectName(u"baumitOrderCard_"_s + id);
     card->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(card);
     auto* head = new QHBoxLayout;
     auto* selected = new QCheckBox(s(kOrderImportSelected), card);
-    selected->setObjectName(u"baumitOrderSelected_%1"_s.arg(number));
+    selected->setObjectName(u"baumitOrderSelected_"_s + id);
     selected->setChecked(order.selected);
+    selected->setEnabled(idle && !order.isSaved());
     connect(selected, &QCheckBox::toggled, this, [this, number](bool on) {
         if (number < m_orders.size())
             m_orders[number].selected = on;
+        redrawSoon();
     });
+    head->addWidget(selected);
     const BaumitSourceRow& first = order.sourceRows.first();
-    auto* title = plainTextLabel(
-        u"%1 · %2 · %3"_s.arg(first.loadingDate, first.plant, order.goodsDescription()), u"baumitOrderTitle_%1"_s.arg(number), card);
+    auto* title = plainTextLabel(order.goodsDescription(), u"baumitOrderTitle_"_s + id, card);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    head->addWidget(selected);
     layout->addLayout(head);
-    for (const BaumitSourceRow& row : order.sourceRows) {
-        auto* stop = plainTextLabel(u"%1 · %2"_s.arg(row.client, row.city), card);
-        layout->addWidget(stop);
-        for (const BaumitSourceField field : row.problems()) {
-            auto* problem = plainTextLabel(enumLabel(field, s.language()), card);
-            problem->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
-            layout->addWidget(problem);
+
+    const auto line = [&](const QString& text, const QString& name = QString(), bool error = false) {
+        auto* label = plainTextLabel(text, name, card);
+        label->setWordWrap(true);
+        if (error) {
+            label->setStyleSheet(errorStyle);
+            QFont semi = label->font();
+            semi.setWeight(QFont::DemiBold);
+            label->setFont(semi);
         }
+        layout->addWidget(label);
+        return label;
+    };
+    line(first.loadingDate + u" · "_s + first.plant + u" · 23 000 kg"_s, u"baumitOrderSubtitle_"_s + id);
+    for (const BaumitSourceRow& row : order.sourceRows) {
+        const QList<BaumitSourceField> problems = row.problems();
+        if (problems.isEmpty())
+            continue;
+        QStringList labels;
+        for (const BaumitSourceField field : problems)
+            labels.append(enumLabel(field, s.language()));
+        line(s(kOrderImportRowProblem) + QString::number(row.index + 1) + s(kOrderImportRowCheck) + labels.join(u", "_s) + u"."_s,
+            u"baumitOrderRowProblem_%1_%2"_s.arg(number).arg(row.index), true);
     }
+    line(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), u"baumitOrderMode_"_s + id);
+    if (order.forwarder)
+        line(s(kOrderImportCarrierLine) + u": "_s + order.carrierName.value_or(u"—"_s), u"baumitOrderCarrierLine_"_s + id);
+    line(s(kOrderImportFinal) + order.sourceRows.last().city, u"baumitOrderFinal_"_s + id);
     auto* price = plainTextLabel(card);
-    price->setObjectName(u"baumitOrderPrice_%1"_s.arg(number));
+    price->setObjectName(u"baumitOrderPrice_"_s + id);
     price->setText(s(kOrderImportBaumitPrice) + (order.baumitPriceText.isEmpty() ? s(kOrderImportNoPrice) : order.baumitPriceText + u" EUR"_s));
     layout->addWidget(price);
     if (order.tariffQuote) {
-        const QString warning = enumLabel(order.tariffQuote->status, s.language());
-        if (!warning.isEmpty()) {
-            auto* quote = plainTextLabel(warning, card);
-            quote->setWordWrap(true);
-            quote->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
-            layout->addWidget(quote);
+        const QString breakdown = baumitTariffBreakdown(*order.tariffQuote, s);
+        if (!breakdown.isEmpty())
+            line(breakdown, u"baumitOrderBreakdown_"_s + id);
+        if (order.tariffQuote->status != BaumitQuoteStatus::matched) {
+            const QString warning = enumLabel(order.tariffQuote->status, s.language());
+            if (!warning.isEmpty())
+                line(warning, u"baumitOrderQuoteWarning_"_s + id)->setStyleSheet(errorStyle);
         }
     }
     if (order.saveOutcome) {
-        QString text;
         if (order.saveOutcome->workOrderId)
-            text = s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString());
-        else if (order.saveOutcome->error == u"review-required")
-            text = s(kOrderImportReview);
-        else
-            text = s(kOrderImportNotSaved) + order.saveOutcome->error.value_or(QString());
-        auto* outcome = plainTextLabel(text, u"baumitOrderOutcome_%1"_s.arg(number), card);
-        if (!order.saveOutcome->workOrderId)
-            outcome->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
-        layout->addWidget(outcome);
+            line(s(kOrderImportSaved) + order.saveOutcome->tripNumber.value_or(QString()), u"baumitOrderOutcome_"_s + id);
+        if (order.saveOutcome->historyFailed)
+            line(s(kOrderImportHistoryFailed));
+        if (order.saveOutcome->error)
+            line(s(kOrderImportNotConfirmed), u"baumitOrderOutcome_"_s + id)->setStyleSheet(errorStyle);
     }
-    selected->setEnabled(!order.isLocked() && !m_busy);
-    for (const ImportDuplicateCandidate& duplicate : order.duplicates)
-        layout->addWidget(plainTextLabel(s(kOrderImportDuplicate) + duplicate.tripNumber, card));
+    if (!order.duplicates.isEmpty() && !order.isSaved()) {
+        line(s(kOrderImportExists), u"baumitOrderDuplicates_"_s + id)->setStyleSheet(errorStyle);
+        auto* numbers = new QHBoxLayout;
+        for (qsizetype d = 0; d < order.duplicates.size(); ++d) {
+            auto* duplicate = new QPushButton(materialIconOf(materialIcon::openInNew, theme.scheme.primary, 16),
+                order.duplicates.at(d).tripNumber, card);
+            duplicate->setObjectName(u"baumitOrderDuplicate_%1_%2"_s.arg(number).arg(d));
+            duplicate->setFlat(true);
+            duplicate->setEnabled(idle);
+            connect(duplicate, &QPushButton::clicked, this, [this, workOrder = order.duplicates.at(d).id] { openWorkOrder(workOrder); });
+            numbers->addWidget(duplicate);
+        }
+        numbers->addStretch();
+        layout->addLayout(numbers);
+    }
+    if (order.saveOutcome && order.saveOutcome->unresolvedCities > 0)
+        line(QString::number(order.saveOutcome->unresolvedCities) + s(kOrderImportUnresolved));
+
+    if (order.submitted && !order.isSaved())
+        line(s(kOrderImportSubmitted));
+    if (order.isSaved()) {
+        auto* open = new QPushButton(s(kOrderImportOpen), card);
+        open->setObjectName(u"baumitOrderOpen_"_s + id);
+        open->setFlat(true);
+        open->setEnabled(idle);
+        connect(open, &QPushButton::clicked, this, [this, workOrder = *order.saveOutcome->workOrderId] { openWorkOrder(workOrder); });
+        layout->addWidget(open, 0, Qt::AlignLeft);
+    }
+    if (!order.duplicates.isEmpty()) {
+        auto* another = new QCheckBox(s(kOrderImportAnother), card);
+        another->setObjectName(u"baumitOrderAllowDuplicate_"_s + id);
+        another->setChecked(order.allowDuplicate);
+        another->setEnabled(editable);
+        connect(another, &QCheckBox::toggled, this, [this, number](bool on) {
+            if (number < m_orders.size())
+                m_orders[number].allowDuplicate = on;
+        });
+        layout->addWidget(another);
+    }
+
+    auto* mode = new QCheckBox(s(order.forwarder ? kOrderImportForwarder : kOrderImportOwnMode), card);
+    mode->setObjectName(u"baumitOrderForwarder_"_s + id);
+    mode->setChecked(order.forwarder);
+    mode->setEnabled(editable);
+    connect(mode, &QCheckBox::toggled, this, [this, number](bool on) {
+        if (number >= m_orders.size() || m_orders.at(number).isLocked())
+            return;
+        setForwarderMode(m_orders[number], on);
+        redrawSoon();
+    });
+    layout->addWidget(mode);
+    line(s(order.forwarder ? kOrderImportForwarderSubtitle : kOrderImportOwnSubtitle));
+
+    if (order.forwarder) {
+        layout->addWidget(plainTextLabel(s(kOrderImportCarrier), card));
+        auto* carrier = new CarrierSuggestionField(editable ? m_carriers : QList<Customer>{}, order.carrierText, editable, card);
+        carrier->setObjectName(u"baumitOrderCarrier_"_s + id);
+        carrier->lineEdit()->setObjectName(u"baumitOrderCarrierText_"_s + id);
+        carrier->lineEdit()->setAccessibleName(s(kOrderImportCarrier));
+        layout->addWidget(carrier);
+        auto* carrierError = plainTextLabel(s(kOrderImportPickCarrier), u"baumitOrderCarrierError_"_s + id, card);
+        carrierError->setStyleSheet(errorStyle);
+        const auto carrierMessage = [](const ImportedBaumitOrder& o) {
+            return o.selected && !o.carrierText.trimmed().isEmpty() && !o.carrierId;
+        };
+        carrierError->setVisible(carrierMessage(order));
+        layout->addWidget(carrierError);
+        connect(carrier, &CarrierSuggestionField::edited, this, [this, number, carrierError, carrierMessage](const QString& text) {
+            if (number >= m_orders.size())
+                return;
+            ImportedBaumitOrder& edited = m_orders[number];
+            edited.carrierText = text;
+            if (text != edited.carrierName.value_or(QString())) {
+                edited.carrierId.reset();
+                edited.carrierName.reset();
+            }
+            carrierError->setVisible(carrierMessage(edited));
+        });
+        connect(carrier, &CarrierSuggestionField::chosen, this, [this, number](const Customer& customer) {
+            if (number >= m_orders.size())
+                return;
+            storeChosenCarrier(m_orders[number], customer);
+            redrawSoon();
+        });
+    }
+
+    layout->addWidget(importedOrderVehicleFields(u"baumitOrder%1_"_s.arg(number), m_orders, number, editable, card));
+
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(16);
+    const auto amountField = [&](const QString& name, const TextPair& label, const QString& text,
+                                 QString ImportedBaumitOrder::*textField, std::optional<qint64> ImportedBaumitOrder::*centsField) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(plainTextLabel(s(label) + u" (EUR)"_s, card));
+        auto* field = new QLineEdit(text, card);
+        field->setObjectName(name + id);
+        field->setAccessibleName(s(label) + u" (EUR)"_s);
+        field->setEnabled(editable);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        column->addWidget(field);
+        auto* message = plainTextLabel(s(kOrderImportBadAmount), name + u"Error_"_s + id, card);
+        message->setStyleSheet(errorStyle);
+        message->setWordWrap(true);
+        const auto invalid = [textField, centsField](const ImportedBaumitOrder& o) {
+            return o.selected && !(o.*textField).trimmed().isEmpty() && !isValidOptionalAmount(o.*textField, o.*centsField);
+        };
+        message->setVisible(invalid(order));
+        column->addWidget(message);
+        amounts->addLayout(column, 1);
+        connect(field, &QLineEdit::textEdited, this, [this, number, textField, centsField, message, invalid](const QString& typed) {
+            if (number >= m_orders.size())
+                return;
+            ImportedBaumitOrder& edited = m_orders[number];
+            edited.*textField = typed;
+            edited.*centsField = baumitAmountCents(typed);
+            message->setVisible(invalid(edited));
+        });
+    };
+    amountField(u"baumitOrderBaumitPrice_"_s, kOrderImportBaumitAmount, order.baumitPriceText, &ImportedBaumitOrder::baumitPriceText,
+        &ImportedBaumitOrder::baumitPriceCents);
+    if (order.forwarder)
+        amountField(u"baumitOrderCarrierPrice_"_s, kOrderImportCarrierAmount, order.carrierPriceText,
+            &ImportedBaumitOrder::carrierPriceText, &ImportedBaumitOrder::carrierPriceCents);
+    layout->addLayout(amounts);
+
+    if (order.rowsDiffer) {
+        auto* confirm = new QCheckBox(s(kOrderImportRowsDiffer), card);
+        confirm->setObjectName(u"baumitOrderVehicleConfirmed_"_s + id);
+        confirm->setChecked(order.vehicleConfirmed);
+        confirm->setEnabled(editable);
+        connect(confirm, &QCheckBox::toggled, this, [this, number](bool on) {
+            if (number < m_orders.size())
+                m_orders[number].vehicleConfirmed = on;
+        });
+        layout->addWidget(confirm);
+        line(s(kOrderImportRowsDifferHint));
+    }
+
+    for (qsizetype i = 0; i < order.sourceRows.size(); ++i) {
+        const BaumitSourceRow& row = order.sourceRows.at(i);
+        const QString stopId = u"%1_%2"_s.arg(number).arg(i);
+        auto* stop = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(plainTextLabel(QString::number(i + 1) + u". "_s + simplifyPlaceText(row.client), u"baumitStopTitle_"_s + stopId, card));
+        texts->addWidget(plainTextLabel(row.city.trimmed() + u", България"_s, card));
+        stop->addLayout(texts, 1);
+        const auto button = [&](const QString& name, char16_t glyph, const TextPair& tip, bool possible) {
+            auto* tool = new QToolButton(card);
+            tool->setObjectName(name + stopId);
+            tool->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
+            tool->setToolTip(s(tip));
+            tool->setAccessibleName(s(tip));
+            tool->setEnabled(editable && possible);
+            stop->addWidget(tool);
+            return tool;
+        };
+        connect(button(u"baumitStopUp_"_s, materialIcon::arrowUpward, kOrderImportUp, i > 0), &QToolButton::clicked, this,
+            [this, number, i] { moveStop(number, i, -1); });
+        connect(button(u"baumitStopDown_"_s, materialIcon::arrowDownward, kOrderImportDown, i + 1 < order.sourceRows.size()),
+            &QToolButton::clicked, this, [this, number, i] { moveStop(number, i, 1); });
+        connect(button(u"baumitStopEdit_"_s, materialIcon::edit, kOrderImportEditRow, true), &QToolButton::clicked, this,
+            [this, index = row.index] { editSourceRow(index); });
+        layout->addLayout(stop);
+    }
     return card;
+}
+
+void BaumitOrderImportDialog::moveStop(int number, qsizetype position, int step)
+{
+    if (m_busy)
+        return;
+    const AsyncValue<BaumitDestinationMatcher>& matcher = m_account.read(baumitMatcherProvider);
+    if (!matcher.hasValue()) {
+        m_error = kOrderImportTariffsFailed;
+        redrawSoon();
+        return;
+    }
+    if (moveBaumitStop(m_rows, m_orders, number, position, step, &matcher.value()))
+        redrawSoon();
+}
+
+void BaumitOrderImportDialog::editSourceRow(int rowIndex)
+{
+    if (m_busy)
+        return;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [rowIndex](const BaumitSourceRow& row) { return row.index == rowIndex; });
+    if (found == m_rows.cend())
+        return;
+    startOwnedTask(this, u"baumitSourceRowEdit"_s,
+        [self = QPointer<BaumitOrderImportDialog>(this), row = *found]() -> QCoro::Task<void> {
+            auto editing = showBaumitSourceRowEditDialog(self, row);
+            const std::optional<BaumitSourceRow> corrected = co_await std::move(editing);
+            if (!self || !corrected || self->m_busy)
+                co_return;
+            const AsyncValue<BaumitDestinationMatcher>& matcher = self->m_account.read(baumitMatcherProvider);
+            replaceBaumitSourceRow(self->m_rows, self->m_orders, *corrected, matcher.hasValue() ? &matcher.value() : nullptr);
+            self->redrawSoon();
+        });
+}
+
+void BaumitOrderImportDialog::openWorkOrder(const QString& id)
+{
+    if (m_busy)
+        return;
+    const auto opener = m_openWorkOrder;
+    accept();
+    if (opener)
+        opener(id);
+}
+
+void BaumitOrderImportDialog::redrawSoon()
+{
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_redrawQueued = false;
+        present();
+    }, Qt::QueuedConnection);
 }
 
 void BaumitOrderImportDialog::present()
@@ -326,6 +630,8 @@ void BaumitOrderImportDialog::present()
     const bool pending = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isPendingSave(); });
     const bool locked = std::any_of(m_orders.cbegin(), m_orders.cend(), [](const ImportedBaumitOrder& o) { return o.isLocked(); });
     m_save->setEnabled(!m_busy && pending);
+    const AsyncValue<std::optional<BaumitImportConfig>>& config = m_account.read(baumitImportConfigProvider);
+    m_carriers = tariffCarrierCandidates(m_account, config.hasValue() && config.value() ? config.value()->customerId : QString());
     m_read->setEnabled(!m_busy && !locked);
     m_screenshot->setEnabled(!m_busy && !locked && bool(m_chooser));
     m_cancel->setEnabled(!m_busy);

@@ -5,6 +5,7 @@
 // fields that keep it from being saved.
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/CustomerRecords.h"
 #include "tariffs/logic/BaumitImportOrders.h"
 #endif
 
@@ -13,6 +14,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -40,6 +42,8 @@ public:
     // Every pending order saved as a work order (each card then shows its number or failure).
     void saveSelected();
     bool busy() const { return m_busy; }
+    // Opens a work order by its id once the dialog closed for it.
+    void setWorkOrderOpener(std::function<void(const QString& id)> opener) { m_openWorkOrder = std::move(opener); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -48,13 +52,23 @@ private:
     void present();
     void useRows(QList<BaumitSourceRow> rows);
     QWidget* makeCard(const ImportedBaumitOrder& order, int number);
+    void moveStop(int number, qsizetype position, int step);
+    void editSourceRow(int rowIndex);
+    void openWorkOrder(const QString& id);
+    // The cards are drawn again once the event that changed an order is over.
+    void redrawSoon();
 
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_accountWatch;
+    // The customers offered as carriers, kept loaded while the dialog is open.
+    std::unique_ptr<ProviderSubscription> m_customersWatch;
     AttachmentChooser m_chooser;
     QPushButton* m_screenshot = nullptr;
     QList<BaumitSourceRow> m_rows;
     QList<ImportedBaumitOrder> m_orders;
+    QList<Customer> m_carriers;
+    std::function<void(const QString& id)> m_openWorkOrder;
+    bool m_redrawQueued = false;
     std::optional<TextPair> m_error;
     QLabel* m_intro = nullptr;
     QPlainTextEdit* m_paste = nullptr;

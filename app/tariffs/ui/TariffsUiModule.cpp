@@ -1,6 +1,8 @@
 #include "tariffs/ui/TariffsUiModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/PageContext.h"
 #include "finance/api/InvoiceListEntries.h"
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
@@ -14,10 +16,17 @@
 #include "work_orders/api/WorkOrderEditorTariffPanels.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace quorvane {
 
 namespace {
+// The work-order editor of a work order the backend returned.
+QString workOrderEditorLocation(const QString& id)
+{
+    return QStringLiteral("/transport/work-orders/edit-trip/") + id;
+}
+
 class TariffInvoiceListEntries final : public InvoiceListEntries {
 public:
     QList<QWidget*> makeEntries(ProviderContainer& account, bool compact, QWidget* parent) const override
@@ -49,6 +58,10 @@ public:
                     return;
                 auto* dialog = new BaumitOrderImportDialog(*context.account, context.chooser, QApplication::activeWindow());
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->setWorkOrderOpener([router = QPointer<AppRouter>(context.router)](const QString& id) {
+                    if (router)
+                        router->go(workOrderEditorLocation(id));
+                });
                 dialog->open();
             }});
         const AsyncValue<std::optional<AustrotermImportConfig>>& austroterm = account.read(austrotermConfigProvider);
@@ -63,6 +76,14 @@ public:
                     auto* dialog = new AustrotermOrderImportDialog(*context.account, loading, context.chooser,
                         QApplication::activeWindow());
                     dialog->setAttribute(Qt::WA_DeleteOnClose);
+                    dialog->setWorkOrderOpener([router = QPointer<AppRouter>(context.router)](const QString& id, bool onTop) {
+                        if (!router)
+                            return;
+                        if (onTop)
+                            router->push(workOrderEditorLocation(id));
+                        else
+                            router->go(workOrderEditorLocation(id));
+                    });
                     dialog->open();
                 }});
         return offered;

@@ -15,6 +15,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/DateSelection.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "tariffs/api/TariffSettings.h"
@@ -46,11 +47,15 @@
 #include "tariffs/ui/TariffEntries.h"
 #include "tariffs/ui/TariffsUiModule.h"
 #include "tariffs/ui/TariffPriceCard.h"
+#include "tariffs/ui/ImportedOrderFields.h"
+#include "tariffs/ui/SourceRowEditDialogs.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -1355,8 +1360,9 @@ TEST_F(TariffScreensTest, TheBaumitTableImportShowsOnePricedCardAnOrder)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where import_request_id = $1::uuid and import_transport_group = '0457'"_s,
                   Json::array({key.toStdString()})),
         u"1"_s);
-    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderOutcome_0")->text(),
-        u"Saved as work order "_s + *dialog->orders().first().saveOutcome->tripNumber);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderOutcome_0", [&](QLabel* label) {
+        return label->text() == u"Saved: "_s + *dialog->orders().first().saveOutcome->tripNumber;
+    }));
     EXPECT_FALSE(shown(dialog, "baumitImportChange")) << "a saved order locks the input";
     EXPECT_FALSE(child<QPushButton>(dialog, "baumitImportRead")->isEnabled());
     saveThemedPictures(dialog, u"baumit-order-import-saved"_s);
@@ -1585,6 +1591,312 @@ TEST_F(TariffScreensTest, TheTableImportsReadScreenshotsThroughTheModel)
     EXPECT_EQ(child<QLabel>(austroterm, "austrotermImportError")->text(),
         u"The table could not be read. Paste the original columns or upload a clear screenshot."_s);
     austroterm->close();
+}
+
+
+// Lets the cards be drawn again after a change (they are rebuilt once the changing event is over).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Picks `day` in the single-date dialog the last click opened.
+void pickDay(QWidget* window, QDate day)
+{
+    QDialog* picker = eventuallyLastChild<QDialog>(window, "singleDateDialog", [](QDialog* d) { return d->isVisible(); });
+    ASSERT_TRUE(picker);
+    picker->findChild<MonthCalendarPicker*>()->setSelectedDay(day);
+    QTest::mouseClick(child<QPushButton>(picker, "singleDateSave"), Qt::LeftButton);
+}
+
+// Types `text` into the carrier field as a user would and, when `choose` holds, takes the first
+// suggestion under it.
+void typeCarrier(QLineEdit* field, const QString& text, bool choose)
+{
+    // Cyrillic text has no key clicks: the field takes it as one edit.
+    field->setFocus();
+    field->setText(text);
+    emit field->textEdited(text);
+    if (!choose)
+        return;
+    auto* carrier = qobject_cast<CarrierSuggestionField*>(field->parentWidget());
+    ASSERT_TRUE(carrier);
+    ASSERT_GT(carrier->completer()->completionModel()->rowCount(), 0) << "no suggestion for " << text.toStdString();
+    emit carrier->completer()->activated(carrier->completer()->completionModel()->index(0, 0));
+}
+
+TEST_F(TariffScreensTest, TheAustrotermOrderCardsEditEachOrderOnItsOwn)
+{
+    openAs(tenant, "owner");
+    saveAustroterm("Варна", AustrotermOrigin::sofia, QDate(2026, 1, 1), {41250, 60000, 70000});
+    saveAustroterm("Бургас", AustrotermOrigin::sofia, QDate(2026, 1, 1), {30000, 50000, 65000});
+    customer("Превози Иванов ЕООД");
+    ASSERT_TRUE(eventually([&] {
+        return account->read(austrotermConfigProvider).hasValue() && account->read(austrotermCatalogueProvider).hasValue();
+    }, 15000));
+
+    auto* dialog = new AustrotermOrderImportDialog(*account, QDate(2026, 3, 4), {}, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QStringList opened;
+    dialog->setWorkOrderOpener([&opened](const QString& id, bool onTop) { opened.append(id + (onTop ? u"+"_s : u""_s)); });
+    dialog->open();
+    // The dialog follows the customers it offers as carriers.
+    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
+    child<QPlainTextEdit>(dialog, "austrotermImportPaste")
+        ->setPlainText(u"Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\n"
+                       "Варна\t4711\tВарна, ул. Липа 3\t10\tСтрой ООД\t6\n"
+                       "Бургас\t4712\tБургас, склад Север\t20\tXPS плоскости\t8\n"
+                       "Варна\t4711\tВарна, ул. Дъб 9\t5\tДом АД\t2\n"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+
+    // Each order takes its own factory; the other keeps none.
+    auto* factory = child<QComboBox>(dialog, "austrotermOrderFactory_1");
+    EXPECT_EQ(factory->currentIndex(), -1);
+    emit factory->activated(0);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderTariff_1",
+        [](QLabel* l) { return l->text() == u"Бургас · 40 m³ (one address, below 70 m³) · 300.00 EUR"_s; }));
+    EXPECT_EQ(dialog->orders().at(1).factory, AustrotermOrigin::sofia);
+    EXPECT_FALSE(dialog->orders().at(0).factory);
+
+    // The recipient read from the product column is corrected at its source row.
+    EXPECT_TRUE(shown(dialog, "austrotermRowInvalid_1_0"));
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowEdit_1_0"), Qt::LeftButton);
+    auto* edit = eventuallyLastChild<AustrotermSourceRowEditDialog>(window.get(), "austrotermSourceRowEditDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(child<QLineEdit>(edit, "austrotermRowVolume")->text(), u"20.0"_s);
+    child<QLineEdit>(edit, "austrotermRowCompany")->clear();
+    QTest::mouseClick(child<QPushButton>(edit, "austrotermRowSave"), Qt::LeftButton);
+    EXPECT_TRUE(edit->isVisible()) << "an empty recipient keeps the dialog open";
+    EXPECT_TRUE(child<QLabel>(edit, "austrotermRowWarning")->isVisible());
+    child<QLineEdit>(edit, "austrotermRowCompany")->setText(u"Бургас Строй АД"_s);
+    child<QLineEdit>(edit, "austrotermRowPallets")->setText(u"8,0"_s);
+    child<QLineEdit>(edit, "austrotermRowVolume")->setText(u"1 234,5"_s);
+    EXPECT_TRUE(child<QLabel>(edit, "austrotermRowWarning")->isVisible()) << "the warning stays while correcting";
+    saveThemedPictures(edit, u"austroterm-source-row-edit"_s);
+    QTest::mouseClick(child<QPushButton>(edit, "austrotermRowSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(1).rows.first().company == u"Бургас Строй АД"_s; }));
+    EXPECT_EQ(dialog->orders().at(1).rows.first().volume, 1234.5);
+    EXPECT_TRUE(dialog->orders().at(1).rows.first().issues.isEmpty());
+    ASSERT_TRUE(eventually([&] { return dialog->findChild<QLabel*>(u"austrotermRowInvalid_1_0"_s) == nullptr; }));
+    EXPECT_EQ(dialog->orders().at(1).revenueCents, 50000) << "1,234.5 m³ takes the 80 m³ price";
+    // Cancel leaves the row as it is.
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowEdit_1_0"), Qt::LeftButton);
+    edit = eventuallyLastChild<AustrotermSourceRowEditDialog>(window.get(), "austrotermSourceRowEditDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_TRUE(edit);
+    child<QLineEdit>(edit, "austrotermRowCity")->setText(u"Созопол"_s);
+    QTest::mouseClick(child<QPushButton>(edit, "austrotermRowCancel"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(dialog->orders().at(1).rows.first().city, u"Бургас"_s);
+
+    // The first order: factory, then a typed carrier that is no company until it is chosen.
+    emit child<QComboBox>(dialog, "austrotermOrderFactory_0")->activated(0);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).revenueCents == 70000; }))
+        << "two addresses: " << dialog->orders().at(0).revenueCents.value_or(-1) << " "
+        << child<QLabel>(dialog, "austrotermOrderTariff_0")->text().toStdString() << " groups "
+        << addressGroupsOf(dialog->orders().at(0)).size();
+    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"иванов"_s, false);
+    EXPECT_TRUE(child<QLabel>(dialog, "austrotermOrderCarrierError_0")->isVisible());
+    EXPECT_FALSE(isImportedOrderReady(dialog->orders().at(0)));
+    typeCarrier(child<QLineEdit>(dialog, "austrotermOrderCarrierText_0"), u"иванов"_s, true);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).carrierId.has_value(); }));
+    EXPECT_EQ(dialog->orders().at(0).carrierText, u"Превози Иванов ЕООД"_s);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderCarrierError_0", [](QLabel* l) { return l->isHidden(); }));
+    EXPECT_TRUE(isImportedOrderReady(dialog->orders().at(0)));
+    QTest::keyClicks(child<QLineEdit>(dialog, "austrotermOrderCarrierPrice_0"), u"550,5"_s);
+    EXPECT_EQ(dialog->orders().at(0).carrierPriceCents, 55050);
+    QTest::keyClicks(child<QLineEdit>(dialog, "austrotermOrder0_TruckPlate"), u"CB1234AB"_s);
+    EXPECT_EQ(dialog->orders().at(0).truckPlate, u"CB1234AB"_s);
+    saveThemedPictures(dialog, u"austroterm-order-card-forwarding"_s);
+
+    // Own transport drops the carrier and its price; forwarding again brings neither back.
+    child<QCheckBox>(dialog, "austrotermOrderForwarding_0")->setChecked(false);
+    ASSERT_TRUE(eventuallyChild<QCheckBox>(dialog, "austrotermOrderForwarding_0",
+        [](QCheckBox* c) { return c->text() == u"TORLEK transport — Austroterm is the customer"_s; }));
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(u"austrotermOrderCarrierText_0"_s));
+    child<QCheckBox>(dialog, "austrotermOrderForwarding_0")->setChecked(true);
+    ASSERT_TRUE(eventuallyChild<QLineEdit>(dialog, "austrotermOrderCarrierText_0", [](QLineEdit* f) { return f->text().isEmpty(); }));
+    EXPECT_FALSE(dialog->orders().at(0).carrierId);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "austrotermOrderCarrierPrice_0")->text().isEmpty());
+    EXPECT_FALSE(dialog->orders().at(0).carrierPriceCents);
+
+    // The tariff destination chosen by hand, then automatic again.
+    auto* override = child<QComboBox>(dialog, "austrotermOrderOverride_0");
+    ASSERT_EQ(override->count(), 3);
+    emit override->activated(override->findData(u"Бургас"_s));
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderTariff_0",
+        [](QLabel* l) { return l->text() == u"Бургас · 80 m³ / two addresses · 650.00 EUR"_s; }));
+    emit child<QComboBox>(dialog, "austrotermOrderOverride_0")->activated(0);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermOrderTariff_0",
+        [](QLabel* l) { return l->text() == u"Варна · 80 m³ / two addresses · 700.00 EUR"_s; }));
+
+    // A typed revenue stays until the tariff is applied again.
+    auto* revenue = child<QLineEdit>(dialog, "austrotermOrderRevenue_0");
+    revenue->clear();
+    QTest::keyClicks(revenue, u"800"_s);
+    EXPECT_TRUE(dialog->orders().at(0).manualPrice);
+    EXPECT_EQ(dialog->orders().at(0).revenueCents, 80000);
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderApplyTariff_0"), Qt::LeftButton);
+    ASSERT_TRUE(eventuallyChild<QLineEdit>(dialog, "austrotermOrderRevenue_0", [](QLineEdit* f) { return f->text() == u"700.00"_s; }));
+    EXPECT_FALSE(dialog->orders().at(0).manualPrice);
+
+    // The unloading stops change places; the first cannot go up, the last cannot go down.
+    EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowUp_0_0")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(dialog, "austrotermRowDown_0_0")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowDown_0_1")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowUp_1_0")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(dialog, "austrotermRowDown_1_0")->isEnabled()) << "one row moves neither way";
+    QTest::mouseClick(child<QToolButton>(dialog, "austrotermRowDown_0_0"), Qt::LeftButton);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermRowTitle_0_0", [](QLabel* l) { return l->text().endsWith(u"Дом АД"_s); }));
+    QTest::mouseClick(child<QToolButton>(dialog, "austrotermRowUp_0_1"), Qt::LeftButton);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "austrotermRowTitle_0_0", [](QLabel* l) { return l->text().endsWith(u"Строй ООД"_s); }));
+
+    // The order's loading day and one stop's delivery day through the date dialog.
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderLoadingDate_0"), Qt::LeftButton);
+    pickDay(window.get(), QDate(2026, 3, 9));
+    ASSERT_TRUE(eventuallyChild<QPushButton>(dialog, "austrotermOrderLoadingDate_0", [](QPushButton* b) { return b->text() == u"09.03.2026"_s; }));
+    EXPECT_EQ(dialog->orders().at(0).rows.first().deliveryDate, QDate(2026, 3, 4)) << "a stop's date is never moved";
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermRowDeliveryDate_0_1"), Qt::LeftButton);
+    pickDay(window.get(), QDate(2026, 3, 10));
+    ASSERT_TRUE(eventually([&] { return dialog->orders().at(0).rows.at(1).deliveryDate == QDate(2026, 3, 10); }));
+    saveThemedPictures(dialog, u"austroterm-order-card-edited"_s);
+
+    // Saved, the card offers the work order and nothing else.
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().at(0).savedId) << dialog->orders().at(0).reviewIssue.value_or(QString()).toStdString();
+    ASSERT_TRUE(dialog->orders().at(1).savedId) << dialog->orders().at(1).reviewIssue.value_or(QString()).toStdString();
+    const QString saved = *dialog->orders().at(0).savedId;
+    EXPECT_EQ(seed.value(u"select import_loading_date::text from public.trips where id = $1::uuid"_s, Json::array({saved.toStdString()})),
+        u"2026-03-09"_s);
+    ASSERT_TRUE(eventuallyChild<QPushButton>(dialog, "austrotermOrderOpen_0", [](QPushButton* b) { return b->isEnabled(); }));
+    EXPECT_FALSE(child<QCheckBox>(dialog, "austrotermOrderSelected_0")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>(dialog, "austrotermOrderFactory_0")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(dialog, "austrotermOrderRevenue_0")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(dialog, "austrotermRowEdit_0_0")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(dialog, "austrotermOrderSummary_0")->text().contains(u"Saved: "_s + *dialog->orders().at(0).savedNumber));
+    saveThemedPictures(dialog, u"austroterm-order-card-saved"_s);
+    QPointer<AustrotermOrderImportDialog> closing = dialog;
+    QTest::mouseClick(child<QPushButton>(dialog, "austrotermOrderOpen_0"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{saved});
+    EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
+}
+
+TEST_F(TariffScreensTest, TheBaumitOrderCardsEditModeCarrierPricesAndStops)
+{
+    openAs(tenant, "owner");
+    saveBaumit("Варна", BaumitPlant::yambol, QDate(2026, 1, 1), 18000, 2000);
+    saveBaumit("Русе", BaumitPlant::yambol, QDate(2026, 1, 1), 25000, 3000);
+    customer("Превози Иванов ЕООД");
+    ASSERT_TRUE(eventually([&] {
+        return account->read(baumitImportConfigProvider).hasValue() && account->read(baumitMatcherProvider).hasValue();
+    }, 15000));
+    auto* dialog = new BaumitOrderImportDialog(*account, {}, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QStringList opened;
+    dialog->setWorkOrderOpener([&opened](const QString& id) { opened.append(id); });
+    dialog->open();
+    ASSERT_TRUE(eventually([&] { return account->read(customersListProvider).hasValue(); }, 15000));
+    child<QPlainTextEdit>(dialog, "baumitImportPaste")
+        ->setPlainText(u"Дата;Транспортна група;Клиент;Завод;Град;Номер на ТС\n"
+                       "2026-03-04;0457;Строй ООД;ЯМБОЛ;Русе;CB1234AB\n"
+                       "2026-03-04;0457;Мазилки ЕООД;ЯМБОЛ;Варна;CB1234AB\n"
+                       "2026-03-04;;Къщи АД;ЯМБОЛ;;\n"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportRead"), Qt::LeftButton);
+    ASSERT_EQ(dialog->orders().size(), 2);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderRowProblem_1_2")->text(),
+        u"Not saved. Source row 3: check Transport Group, Unloading city."_s);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderBreakdown_0")->text(),
+        u"Tariff for Варна: transport 180.00 EUR + toll 20.00 EUR + extra stops 17.90 EUR = 217.90 EUR."_s);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitOrderFinal_0")->text(), u"Final unloading: Варна"_s);
+
+    // The last stop moved up: Ruse is the final unloading and prices the order.
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopUp_0_0")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopDown_0_1")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(dialog, "baumitStopUp_0_1"), Qt::LeftButton);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderFinal_0", [](QLabel* l) { return l->text() == u"Final unloading: Русе"_s; }));
+    EXPECT_EQ(dialog->orders().first().baumitPriceCents, 28000 + 1790);
+    EXPECT_EQ(child<QLabel>(dialog, "baumitStopTitle_0_0")->text(), u"1. Мазилки ЕООД"_s);
+
+    // Amounts: a comma reads, a negative amount is refused, an unselected order says nothing.
+    auto* price = child<QLineEdit>(dialog, "baumitOrderBaumitPrice_0");
+    price->clear();
+    QTest::keyClicks(price, u"12,50"_s);
+    EXPECT_EQ(dialog->orders().first().baumitPriceCents, 1250);
+    EXPECT_TRUE(child<QLabel>(dialog, "baumitOrderBaumitPrice_Error_0")->isHidden());
+    price->clear();
+    QTest::keyClicks(price, u"-1"_s);
+    EXPECT_FALSE(child<QLabel>(dialog, "baumitOrderBaumitPrice_Error_0")->isHidden());
+    EXPECT_FALSE(dialog->orders().first().isReady());
+    child<QCheckBox>(dialog, "baumitOrderSelected_0")->setChecked(false);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderBaumitPrice_Error_0", [](QLabel* l) { return l->isHidden(); }));
+    child<QCheckBox>(dialog, "baumitOrderSelected_0")->setChecked(true);
+    settle();
+    price = child<QLineEdit>(dialog, "baumitOrderBaumitPrice_0");
+    price->clear();
+    QTest::keyClicks(price, u"300"_s);
+
+    // A carrier only from the suggestions, with its price; own transport drops both.
+    typeCarrier(child<QLineEdit>(dialog, "baumitOrderCarrierText_0"), u"Превози"_s, false);
+    EXPECT_TRUE(child<QLabel>(dialog, "baumitOrderCarrierError_0")->isVisible());
+    EXPECT_FALSE(dialog->orders().first().isReady());
+    typeCarrier(child<QLineEdit>(dialog, "baumitOrderCarrierText_0"), u"Превози"_s, true);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderCarrierLine_0",
+        [](QLabel* l) { return l->text() == u"Carrier: Превози Иванов ЕООД"_s; }));
+    QTest::keyClicks(child<QLineEdit>(dialog, "baumitOrderCarrierPrice_0"), u"250"_s);
+    EXPECT_EQ(dialog->orders().first().carrierPriceCents, 25000);
+    EXPECT_TRUE(dialog->orders().first().isReady());
+    saveThemedPictures(dialog, u"baumit-order-card-forwarder"_s);
+    child<QCheckBox>(dialog, "baumitOrderForwarder_0")->setChecked(false);
+    ASSERT_TRUE(eventuallyChild<QLabel>(dialog, "baumitOrderMode_0",
+        [](QLabel* l) { return l->text() == u"Non-forwarder mode (TORLEK transport)"_s; }));
+    EXPECT_FALSE(dialog->orders().first().carrierId);
+    EXPECT_FALSE(dialog->orders().first().carrierPriceCents);
+    EXPECT_EQ(dialog->orders().first().baumitPriceCents, 30000) << "the Baumit price stays";
+    child<QCheckBox>(dialog, "baumitOrderForwarder_0")->setChecked(true);
+    ASSERT_TRUE(eventuallyChild<QLineEdit>(dialog, "baumitOrderCarrierText_0", [](QLineEdit* f) { return f->text().isEmpty(); }));
+    EXPECT_TRUE(child<QLineEdit>(dialog, "baumitOrderCarrierPrice_0")->text().isEmpty());
+
+    // The broken third row corrected at its source joins its group's order.
+    QTest::mouseClick(child<QToolButton>(dialog, "baumitStopEdit_1_0"), Qt::LeftButton);
+    auto* edit = eventuallyLastChild<BaumitSourceRowEditDialog>(window.get(), "baumitSourceRowEditDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_TRUE(edit);
+    child<QLineEdit>(edit, "baumitRowTransportGroup")->setText(QString(81, u'7'));
+    child<QLineEdit>(edit, "baumitRowClient")->setText(u"..."_s);
+    QTest::mouseClick(child<QPushButton>(edit, "baumitRowSave"), Qt::LeftButton);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(child<QLabel>(edit, "baumitRowTransportGroupError")->isVisible()) << "81 characters";
+    EXPECT_TRUE(child<QLabel>(edit, "baumitRowClientError")->isVisible()) << "only punctuation";
+    EXPECT_TRUE(child<QLabel>(edit, "baumitRowCityError")->isVisible());
+    EXPECT_FALSE(child<QLabel>(edit, "baumitRowLoadingDateError")->isVisible());
+    EXPECT_EQ(child<QLabel>(edit, "baumitRowCityError")->text(),
+        u"Correct the date, group, plant, client or city using Edit source row."_s);
+    saveThemedPictures(edit, u"baumit-source-row-edit"_s);
+    child<QLineEdit>(edit, "baumitRowTransportGroup")->setText(u"0457"_s);
+    child<QLineEdit>(edit, "baumitRowClient")->setText(u"Къщи АД"_s);
+    child<QLineEdit>(edit, "baumitRowCity")->setText(u"Варна"_s);
+    QTest::mouseClick(child<QPushButton>(edit, "baumitRowSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return dialog->orders().size() == 1; }));
+    EXPECT_EQ(dialog->orders().first().sourceRows.size(), 3);
+    EXPECT_EQ(dialog->orders().first().baumitPriceCents, 20000 + 2 * 1790) << "repriced to its new final stop";
+    saveThemedPictures(dialog, u"baumit-order-card-edited"_s);
+
+    // Saved: the order opens from its card, which closes the dialog.
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitImportSave"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !dialog->busy(); }, 30000));
+    ASSERT_TRUE(dialog->orders().first().isSaved());
+    ASSERT_TRUE(eventuallyChild<QPushButton>(dialog, "baumitOrderOpen_0", [](QPushButton* b) { return b->isEnabled(); }));
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopUp_0_1")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(dialog, "baumitStopEdit_0_0")->isEnabled());
+    const QString saved = *dialog->orders().first().saveOutcome->workOrderId;
+    QPointer<BaumitOrderImportDialog> closing = dialog;
+    QTest::mouseClick(child<QPushButton>(dialog, "baumitOrderOpen_0"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{saved});
+    EXPECT_TRUE(eventually([&] { return closing.isNull() || !closing->isVisible(); }));
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+#include "tariffs/ui/ImportedOrderFields.h"
+
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
+#include "domain/customers/CustomerDataProviders.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QLabel>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kImportedVehicleLabels[4]{{"Truck plate number", "Регистрационен номер на камиона"},
+    {"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"},
+    {"Driver name (optional)", "Име на шофьора (незадължително)"},
+    {"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"}};
+constexpr const char* kImportedVehicleNames[4]{"TruckPlate", "TrailerPlate", "DriverName", "DriverPhone"};
+} // namespace
+
+QList<Customer> tariffCarrierCandidates(ProviderContainer& account, const QString& shipperCustomerId)
+{
+    const AsyncValue<QList<Customer>>& customers = account.read(customersListProvider);
+    QList<Customer> carriers;
+    if (!customers.hasValue())
+        return carriers;
+    for (const Customer& customer : customers.value())
+        if (!customer.isDeleted && customer.id != shipperCustomerId)
+            carriers.append(customer);
+    return carriers;
+}
+
+QList<Customer> carrierSuggestions(const QList<Customer>& carriers, const QString& typed)
+{
+    const QString wanted = typed.trimmed().toLower();
+    QList<Customer> found;
+    for (const Customer& carrier : carriers) {
+        if (found.size() == kCarrierSuggestionLimit)
+            break;
+        if (carrier.name.toLower().contains(wanted))
+            found.append(carrier);
+    }
+    return found;
+}
+
+CarrierSuggestionField::CarrierSuggestionField(QList<Customer> carriers, const QString& text, bool editable, QWidget* parent)
+    : QWidget(parent), m_carriers(std::move(carriers))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_field = new QLineEdit(text, this);
+    m_field->setEnabled(editable);
+    m_field->setClearButtonEnabled(editable);
+    layout->addWidget(m_field);
+    m_model = new QStandardItemModel(this);
+    m_completer = new QCompleter(m_model, this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(7);
+    m_completer->setWidget(m_field);
+    m_completer->popup()->setMaximumHeight(200);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        emit edited(typed);
+        suggest();
+    });
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        const int at = index.data(Qt::UserRole).toInt();
+        if (at < 0 || at >= m_carriers.size())
+            return;
+        m_field->setText(m_carriers.at(at).name);
+        emit chosen(m_carriers.at(at));
+    });
+}
+
+QList<Customer> CarrierSuggestionField::suggestions() const
+{
+    return carrierSuggestions(m_carriers, m_field->text());
+}
+
+void CarrierSuggestionField::suggest()
+{
+    m_model->clear();
+    if (!m_field->isEnabled())
+        return;
+    const QString wanted = m_field->text().trimmed().toLower();
+    int offered = 0;
+    for (qsizetype i = 0; i < m_carriers.size() && offered < kCarrierSuggestionLimit; ++i) {
+        if (!m_carriers.at(i).name.toLower().contains(wanted))
+            continue;
+        auto* item = new QStandardItem(m_carriers.at(i).name);
+        item->setData(int(i), Qt::UserRole);
+        item->setEditable(false);
+        m_model->appendRow(item);
+        ++offered;
+    }
+    if (offered > 0 && m_field->hasFocus())
+        m_completer->complete();
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4], bool editable,
+    std::function<void(ImportedVehicleField field, const QString& text)> edited, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    const AppStrings& s = AppStrings::of(parent);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    for (int i = 0; i < 4; ++i) {
+        auto* field = new QLineEdit(values[i], panel);
+        field->setObjectName(prefix + QString::fromLatin1(kImportedVehicleNames[i]));
+        field->setAccessibleName(s(kImportedVehicleLabels[i]));
+        field->setEnabled(editable);
+        if (i == 3)
+            field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        QObject::connect(field, &QLineEdit::textEdited, panel,
+            [edited, i](const QString& text) { edited(ImportedVehicleField(i), text); });
+        const int column = i < 2 ? 0 : 1;
+        grid->addWidget(plainTextLabel(s(kImportedVehicleLabels[i]), panel), (i % 2) * 2, column);
+        grid->addWidget(field, (i % 2) * 2 + 1, column);
+    }
+    return panel;
+}
+
+} // namespace quorvane

@@ -1,0 +1,99 @@
+#pragma once
+
+// The controls the two order-table imports share on their order cards: the carrier field that
+// offers the company's customers as the suggestions under it, the candidates it offers, and the
+// vehicle and driver texts of an imported order.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/CustomerRecords.h"
+#endif
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QCompleter;
+class QLineEdit;
+class QStandardItemModel;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+inline constexpr int kCarrierSuggestionLimit = 30;
+
+// The company's customers that may carry an order: not deleted and not the shipper itself, in the
+// list's order; empty while the list loads or failed.
+QList<Customer> tariffCarrierCandidates(ProviderContainer& account, const QString& shipperCustomerId);
+// The carriers whose lower-case name holds the lower-case `typed`, at most 30, in their order.
+QList<Customer> carrierSuggestions(const QList<Customer>& carriers, const QString& typed);
+
+// A one-line field for a carrier: typing reports the text, choosing a suggestion reports the
+// customer. The owner keeps the values; the field only shows them.
+class CarrierSuggestionField : public QWidget {
+    Q_OBJECT
+public:
+    CarrierSuggestionField(QList<Customer> carriers, const QString& text, bool editable, QWidget* parent = nullptr);
+    QLineEdit* lineEdit() const { return m_field; }
+    QCompleter* completer() const { return m_completer; }
+    // The suggestions for the field's text now.
+    QList<Customer> suggestions() const;
+
+signals:
+    void edited(const QString& text);
+    void chosen(const quorvane::Customer& customer);
+
+private:
+    void suggest();
+
+    QList<Customer> m_carriers;
+    QLineEdit* m_field = nullptr;
+    QCompleter* m_completer = nullptr;
+    QStandardItemModel* m_model = nullptr;
+};
+
+} // namespace quorvane
+
+namespace quorvane {
+
+// The vehicle and driver of an imported order as typed texts, in the order of the panel.
+enum class ImportedVehicleField { truckPlate, trailerPlate, driverName, driverPhone };
+
+// Truck and trailer plates beside driver name and phone; object names `<prefix>TruckPlate`,
+// `<prefix>TrailerPlate`, `<prefix>DriverName`, `<prefix>DriverPhone`. Every edit is reported.
+QWidget* importedVehicleFields(const QString& prefix, const QString (&values)[4], bool editable,
+    std::function<void(ImportedVehicleField field, const QString& text)> edited, QWidget* parent);
+
+// An imported order (Austroterm or Baumit) takes a typed vehicle text or a chosen carrier.
+template<typename Order>
+void storeVehicleText(Order& order, ImportedVehicleField field, const QString& text)
+{
+    QString* target[4]{&order.truckPlate, &order.trailerPlate, &order.driverName, &order.driverPhone};
+    *target[int(field)] = text;
+}
+template<typename Order>
+void storeChosenCarrier(Order& order, const Customer& customer)
+{
+    order.carrierId = customer.id;
+    order.carrierName = customer.name;
+    order.carrierText = customer.name;
+}
+
+// The vehicle fields of `orders[index]`, writing into it; `orders` outlives the panel (both are
+// the import dialog's).
+template<typename Order>
+QWidget* importedOrderVehicleFields(const QString& prefix, QList<Order>& orders, qsizetype index, bool editable, QWidget* parent)
+{
+    const Order& order = orders.at(index);
+    const QString values[4]{order.truckPlate, order.trailerPlate, order.driverName, order.driverPhone};
+    return importedVehicleFields(prefix, values, editable,
+        [&orders, index](ImportedVehicleField field, const QString& text) {
+            if (index < orders.size())
+                storeVehicleText(orders[index], field, text);
+        },
+        parent);
+}
+
+} // namespace quorvane
