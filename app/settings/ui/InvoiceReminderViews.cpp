@@ -400,10 +400,12 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
     std::shared_ptr<InvoiceReminderRepository> repo = m_account.read(invoiceReminderSavesProvider);
     SettingsSaveStatusNotifier* status = &m_account.read(settingsSaveStatusNotifierProvider);
     const auto ticket = m_guard.ticket();
+    ProviderContainer* account = &m_account;
+    const AsyncGuard::Ticket accountAlive = m_account.lifetimeTicket();
     const QString failed = AppStrings::of(this)({"Could not save reminder settings. Refresh and check the scheduler and Gmail connection.",
         "Настройките не бяха запазени. Обновете и проверете автоматичната услуга и връзката с Gmail."});
     startOwnedTask(this, QStringLiteral("reminderSave"),
-        [this, ticket, repo, status, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
+        [this, ticket, account, accountAlive, repo, status, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
             SettingsSaveStatusNotifier::Action action = [repo, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
                 try {
                     co_await repo->saveSettings(from, newEnabled, days, attachments, language);
@@ -412,12 +414,16 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
                 }
             };
             const bool saved = co_await status->run(std::move(action));
+            // The stored settings are read again even when this block went during the save (its
+            // screen closed): another screen of the account would otherwise show the old ones.
+            if (accountAlive) {
+                account->invalidate(invoiceReminderSettingsProvider);
+                account->invalidate(invoiceReminderAttemptsProvider);
+            }
             if (!ticket)
                 co_return;
             m_saving = false;
             m_daysText = QString::number(saved ? days : from.overdueDays);
-            m_account.invalidate(invoiceReminderSettingsProvider);
-            m_account.invalidate(invoiceReminderAttemptsProvider);
             rebuild();
         });
 }
