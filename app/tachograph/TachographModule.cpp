@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/ExternalOpening.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "people/api/PeopleExtensions.h"
@@ -46,7 +47,18 @@ void registerTachographModule(AppModules& modules)
                 if (!opener || !opener->openFile(path).success)
                     throw StateError(QStringLiteral("The exported workbook could not be opened"));
             };
-            return new TachoScreen(std::move(deps), nullptr, tachoRouteArguments(state).findingId, std::move(exportTarget));
+            // The narrow layout's back arrow: the page below, else the dashboard.
+            auto back = [router = QPointer<AppRouter>(context.router), navigate = context.navigate] {
+                if (router && router->canPop())
+                    router->pop();
+                else if (navigate)
+                    navigate(QStringLiteral("/dashboard"), false);
+            };
+            // A sync run id that is not one still opens the card, which says the run is gone.
+            TachoRouteArguments opened = tachoRouteArguments(state);
+            if (const std::optional<QString> run = state.query(QStringLiteral("syncRunId")); !opened.syncRunId && run && !run->isEmpty())
+                opened.syncRunId = run;
+            return new TachoScreen(std::move(deps), nullptr, std::move(opened), std::move(exportTarget), std::move(back));
         },
         AppModules::PageFrame::navigation);
     modules.addPage(

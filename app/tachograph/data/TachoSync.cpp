@@ -1,11 +1,14 @@
 #include "tachograph/data/TachoSync.h"
 
+#include "tachograph/api/TachoSyncRunNotice.h"
+
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
+#include "core/util/Guards.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -30,6 +33,9 @@ constexpr TextPair liveOnly{"Live snapshots only; activity history unavailable",
 constexpr TextPair notEntitled{"Activity history is not enabled on this provider account",
     "Историята на дейностите не е активирана за този GPS акаунт"};
 constexpr TextPair nextUpdate{"Next update", "Следващо обновяване"};
+constexpr TextPair partial{"Tachograph sync partially completed", "Синхронизирането на тахографа завърши частично"};
+constexpr TextPair sourcesNotRefreshed{"Some tachograph sources could not be refreshed.",
+    "Някои източници на тахографски данни не можаха да бъдат обновени."};
 } // namespace tachoSyncTexts
 
 namespace {
@@ -165,12 +171,87 @@ QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language
     return line;
 }
 
+QStringList tachoSyncRunNoticeLines(const TachoSyncRunNotice& run, Language language)
+{
+    using namespace tachoSyncTexts;
+    const std::pair<const char16_t*, TextPair> states[] = {{u"failed", syncError}, {u"partial", partial}, {u"success", upToDate}};
+    TextPair state = noSync;
+    for (const auto& [status, text] : states)
+        if (run.status == QStringView(status))
+            state = text;
+    QStringList lines{run.label + QStringLiteral(" · ") + state.pick(language)};
+    if (const std::optional<Instant> at = run.finishedAt ? run.finishedAt : run.startedAt) {
+        const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
+        lines << locale.toString(at->toDateTime().toLocalTime(), QStringLiteral("dd MMM yyyy HH:mm"));
+    }
+    if (run.errorMessage && !run.errorMessage->trimmed().isEmpty())
+        lines << safeNotificationErrorText(run.errorMessage, sourcesNotRefreshed.pick(language));
+    return lines;
+}
+
 QString tachoSyncDoneText(const TachoSyncResult& result, Language language)
 {
     using namespace tachoSyncTexts;
     if (result.accountsProcessed == 0 && result.skippedAccounts > 0)
         return current.pick(language);
     return done.pick(language).arg(result.recordsUpserted).arg(result.apiCalls);
+}
+
+QCoro::Task<std::optional<TachoSyncRunNotice>> loadSyncRunById(BackendClient& client, QString companyId, QString syncRunId)
+{
+    if (!isUuid(std::optional<QString>(syncRunId)) || !isUuid(std::optional<QString>(companyId)))
+        co_return std::nullopt;
+    const Json rows = co_await client.from(QStringLiteral("tacho_sync_runs"))
+                                 .select(QStringLiteral("id,provider_account_id,provider,status,started_at,finished_at,error_message"))
+                                 .eq(QStringLiteral("company_id"), companyId)
+                                 .eq(QStringLiteral("id"), syncRunId)
+                                 .limit(1)
+                                 .execute();
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Tachograph sync run answered without a list"));
+    if (rows.empty() || !rows.front().is_object())
+        co_return std::nullopt;
+    const Json& run = rows.front();
+    // The run names its account; the account gives the provider and its label.
+    QString provider = textOf(run, "provider").value_or(QString());
+    QString accountLabel;
+    if (const std::optional<QString> accountId = textOf(run, "provider_account_id"); accountId && isUuid(accountId)) {
+        const Json accounts = co_await client.from(QStringLiteral("gps_geofence_accounts"))
+                                         .select(QStringLiteral("provider,label"))
+                                         .eq(QStringLiteral("company_id"), companyId)
+                                         .eq(QStringLiteral("id"), *accountId)
+                                         .limit(1)
+                                         .execute();
+        if (accounts.is_array() && !accounts.empty() && accounts.front().is_object()) {
+            provider = textOf(accounts.front(), "provider").value_or(provider);
+            accountLabel = textOf(accounts.front(), "label").value_or(QString()).trimmed();
+        }
+    }
+    QString label = providerName(provider);
+    if (!accountLabel.isEmpty())
+        label += QStringLiteral(" · ") + accountLabel;
+    const auto instantOf = [&run](const char* key) -> std::optional<Instant> {
+        const std::optional<QString> text = textOf(run, key);
+        return text ? Instant::parseIso(*text) : std::nullopt;
+    };
+    co_return TachoSyncRunNotice{.id = textOf(run, "id").value_or(syncRunId),
+        .status = textOf(run, "status").value_or(QString()),
+        .label = label,
+        .startedAt = instantOf("started_at"),
+        .finishedAt = instantOf("finished_at"),
+        .errorMessage = textOf(run, "error_message")};
+}
+
+QString safeNotificationErrorText(const std::optional<QString>& text, const QString& fallback)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        return fallback;
+    const QString lower = trimmed.toLower();
+    for (const char* technical : {"duplicate key", "unique constraint", "violates constraint", "postgrest", "sqlstate"})
+        if (lower.contains(QLatin1StringView(technical)))
+            return fallback;
+    return trimmed;
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "core/runtime/TextPair.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -47,6 +48,12 @@ QCoro::Task<QList<TachoSyncHealthRow>> fetchTachoSyncHealth(BackendClient& clien
 
 // The line of one account: provider, state and capability, with the finish and next times.
 QString tachoSyncHealthLine(const TachoSyncHealthRow& row, Instant now, Language language);
+
+struct TachoSyncRunNotice;
+
+// The lines of a sync run opened from its notification: its label and state, the finish (else
+// start) time in local time, and its error made fit to show, when it has one.
+QStringList tachoSyncRunNoticeLines(const TachoSyncRunNotice& run, Language language);
 
 // The message after a successful sync.
 QString tachoSyncDoneText(const TachoSyncResult& result, Language language);

@@ -17,6 +17,7 @@
 #include "tachograph/import/TachoImportController.h"
 #include "tachograph/ui/ComplianceReviewCard.h"
 #include "tachograph/ui/DriverHoursCard.h"
+#include "tachograph/ui/TachoDataHealthCard.h"
 #include "tachograph/import/TachoImportDetail.h"
 #include "tachograph/ui/TachoDayView.h"
 #include "tachograph/ui/TachoImportDetailPage.h"
@@ -40,6 +41,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QLabel>
@@ -115,7 +118,7 @@ protected:
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId))});
     }
 
-    void showScreen(std::optional<QString> findingId = std::nullopt)
+    void showScreen(std::optional<QString> findingId = std::nullopt, std::optional<QString> syncRunId = std::nullopt)
     {
         window.reset();
         window = std::make_unique<QWidget>();
@@ -132,7 +135,8 @@ protected:
         TachoExportTarget exportTarget;
         exportTarget.documentsFolder = [this] { return dir.path(); };
         exportTarget.openFile = [this](const QString& path) { openedFiles.append(path); };
-        screen = new TachoScreen(std::move(deps), window.get(), std::move(findingId), std::move(exportTarget));
+        TachoRouteArguments opened{std::move(findingId), std::move(syncRunId), u"1"_qs};
+        screen = new TachoScreen(std::move(deps), window.get(), std::move(opened), std::move(exportTarget), [this] { ++backs; });
         screen->resize(window->size());
         window->show();
     }
@@ -169,6 +173,7 @@ protected:
     QStringList askedExtensions;
     QStringList opened;
     QStringList openedFiles;
+    int backs = 0;
 };
 
 TEST_F(DddImportButtonTest, ownersImportEachKindOfDownloadAndLandOnIt)
@@ -536,7 +541,7 @@ TEST_F(DddImportButtonTest, theOverviewSumsEachKindOverItsRangeAndExportsIt)
     TachoExportTarget failing;
     failing.documentsFolder = [this] { return dir.path(); };
     failing.openFile = [](const QString&) { throw StateError(u"no application for xlsx"_qs); };
-    screen = new TachoScreen(std::move(deps), window.get(), std::nullopt, std::move(failing));
+    screen = new TachoScreen(std::move(deps), window.get(), TachoRouteArguments{}, std::move(failing));
     window->show();
     ASSERT_TRUE(waitUntil([&] { return visibleButtons(screen, u"savedImportsExport"_qs).size() == 1; }, 15000));
     runTask(screen->exportRange());
@@ -611,9 +616,16 @@ TEST_F(DddImportButtonTest, ownersReviewFindingsAndDecideTheirEvidence)
     showScreen();
     auto* card = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
     ASSERT_TRUE(card);
-    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 5; }, 15000));
+    // Wide: up to 10 findings; the narrow page's compact card: 5 and a line for the rest.
+    ASSERT_TRUE(waitUntil([&] { return rowsNamed(card, u"complianceFinding"_qs).size() == 7; }, 15000));
+    EXPECT_FALSE(card->findChild<QLabel*>(u"complianceMore"_qs));
+    window->resize(560, 500);
+    screen->resize(window->size());
+    ASSERT_EQ(rowsNamed(card, u"complianceFinding"_qs).size(), 5);
     EXPECT_EQ(card->findChild<QLabel*>(u"complianceMore"_qs)->text(),
         u"2 more finding(s) available in the retained review history."_qs);
+    window->resize(900, 500);
+    screen->resize(window->size());
     ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(u"exceptionEvidenceNone"_qs) != nullptr; }, 15000));
     QWidget* newest = rowOf(card, ids[0]);
     ASSERT_TRUE(newest);
@@ -728,6 +740,122 @@ TEST_F(DddImportButtonTest, membersReadFindingsWithoutButtonsAndANotificationRev
         if (c.highlighted)
             testing::saveThemedPictures(window.get(), u"tacho-compliance-notification"_qs);
     }
+}
+
+// Where a widget stands in the page's scrolled view, from the view's top.
+int topInView(TachoScreen* screen, QWidget* widget)
+{
+    auto* scroll = screen->findChild<QScrollArea*>();
+    return widget->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+}
+
+TEST_F(DddImportButtonTest, aSyncNotificationShowsItsRunInTheDataHealthCardInView)
+{
+    signIn(u"owner"_qs);
+    // Findings and the empty imports section make the page taller than its window.
+    const QStringList findings = seedFindings(seed, companyId, 7);
+    const QString accountId = *seed.value(u"INSERT INTO public.gps_geofence_accounts (company_id, provider, label, username) "
+                                          "VALUES ($1::uuid, 'eurowag', 'Fleet North', 'ops') RETURNING id::text"_qs,
+        Json::array({companyId.toStdString()}));
+    const auto run = [&](const char* status, const char* finished, const char* error) {
+        return *seed.value(u"INSERT INTO public.tacho_sync_runs (company_id, provider_account_id, provider, status, started_at, "
+                           "finished_at, error_message) VALUES ($1::uuid, $2::uuid, 'eurowag', $3, '2026-12-20T07:55:00Z', "
+                           "nullif($4, '')::timestamptz, nullif($5, '')) RETURNING id::text"_qs,
+            Json::array({companyId.toStdString(), accountId.toStdString(), status, finished, error}));
+    };
+    const QString failed = run("failed", "2026-12-20T08:00:00Z", "duplicate key value violates unique constraint \"tacho_pk\"");
+    const QString partial = run("partial", "", "  Eurowag refused one vehicle  ");
+    const QString foreign = [&] {
+        const QString other = seed.createCompany(u"Other Sync Transport"_qs);
+        return *seed.value(u"INSERT INTO public.tacho_sync_runs (company_id, status) VALUES ($1::uuid, 'success') RETURNING id::text"_qs,
+            Json::array({other.toStdString()}));
+    }();
+    const auto local = [](const char* at) {
+        return QLocale(QLocale::English).toString(Instant::parseIso(QString::fromLatin1(at))->toDateTime().toLocalTime(),
+            u"dd MMM yyyy HH:mm"_qs);
+    };
+    struct Case {
+        const char* name;
+        QString runId;
+        QStringList lines; // empty: the run is not there
+    };
+    const Case cases[] = {
+        {"a failed run with a database's wording", failed,
+            {u"Eurowag · Fleet North · SYNC ERROR"_qs, local("2026-12-20T08:00:00Z"), u"Some tachograph sources could not be refreshed."_qs}},
+        {"a partial run not finished", partial,
+            {u"Eurowag · Fleet North · Tachograph sync partially completed"_qs, local("2026-12-20T07:55:00Z"),
+                u"Eurowag refused one vehicle"_qs}},
+        {"another company's run", foreign, {}},
+        {"an id that is none", u"run-7"_qs, {}},
+    };
+    for (const Case& c : cases) {
+        showScreen(std::nullopt, c.runId);
+        auto* health = screen->findChild<TachoDataHealthCard*>(u"tachoDataHealthCard"_qs);
+        ASSERT_TRUE(health);
+        if (c.lines.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return visibleLabel(health, u"tachoSelectedSyncGone"_qs,
+                                             u"This notification is no longer available or you do not have access to it."_qs); }, 15000))
+                << c.name;
+            continue;
+        }
+        QWidget* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = health->findChild<QWidget*>(u"notification-sync-"_qs + c.runId)) != nullptr; }, 15000))
+            << c.name;
+        QStringList lines;
+        for (QLabel* label : box->findChildren<QLabel*>(u"tachoSelectedSyncLine"_qs))
+            lines << label->text();
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(box->findChild<QLabel*>(u"tachoSelectedSyncTitle"_qs)->text(), u"Selected synchronization"_qs);
+        // The card is brought to 5 % below the top of the view, and kept there while the cards
+        // above it load.
+        EXPECT_TRUE(waitUntil([&] { return std::abs(topInView(screen, health) - 500 / 20) <= 20; }, 15000))
+            << c.name << ": the card stands at " << topInView(screen, health);
+        EXPECT_GT(screen->findChild<QScrollArea*>()->verticalScrollBar()->value(), 0) << c.name << ": the page scrolled to it";
+        if (c.runId == failed)
+            testing::saveThemedPictures(window.get(), u"tacho-sync-notification"_qs);
+    }
+
+    // A read that fails offers another; the retry shows the run.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/tacho_sync_runs"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    showScreen(std::nullopt, failed);
+    auto* health = screen->findChild<TachoDataHealthCard*>(u"tachoDataHealthCard"_qs);
+    ASSERT_TRUE(waitUntil([&] { return visibleLabel(health, u"tachoSelectedSyncFailed"_qs,
+                                     u"Could not open this notification. Please try again."_qs); }, 15000));
+    seed.clearFaults();
+    testing::click(health->findChild<QToolButton*>(u"tachoSelectedSyncRetry"_qs));
+    EXPECT_TRUE(waitUntil([&] { return health->findChild<QWidget*>(u"notification-sync-"_qs + failed) != nullptr; }, 15000));
+
+    // With a finding too, the compliance card is the one brought into view.
+    const QString finding = findings.value(6);
+    showScreen(finding, failed);
+    auto* review = screen->findChild<ComplianceReviewCard*>(u"complianceReviewCard"_qs);
+    ASSERT_TRUE(waitUntil([&] { return review->findChild<QWidget*>(u"notification-finding-"_qs + finding) != nullptr; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(topInView(screen, review) - 500 / 20) <= 20; }, 15000))
+        << "the compliance card stands at " << topInView(screen, review);
+}
+
+TEST_F(DddImportButtonTest, theNarrowPageHasAWayBackAndTheCompactActions)
+{
+    signIn(u"owner"_qs);
+    showScreen();
+    auto* sync = screen->findChild<TachoSyncButton*>(u"tachoSyncButton"_qs);
+    ASSERT_TRUE(waitUntil([&] { return sync->isVisible() && button()->isVisible(); }, 15000));
+    EXPECT_FALSE(shown(screen, u"tachoBack"_qs)) << "the wide page is a first page of the navigation";
+    EXPECT_EQ(sync->text(), u"Sync now"_qs);
+    EXPECT_EQ(button()->text(), u"Import DDD File"_qs);
+    // 600 px is still wide; 599 is narrow.
+    for (const auto& [width, narrow] : {std::pair{600, false}, std::pair{599, true}}) {
+        window->resize(width, 700);
+        screen->resize(window->size());
+        EXPECT_EQ(shown(screen, u"tachoBack"_qs), narrow) << width;
+        EXPECT_EQ(sync->text().isEmpty(), narrow) << width;
+    }
+    EXPECT_EQ(sync->toolTip(), u"Sync tachograph APIs"_qs);
+    EXPECT_EQ(button()->text(), u"Import"_qs);
+    testing::saveThemedPictures(window.get(), u"tacho-screen-narrow"_qs);
+    testing::click(screen->findChild<QToolButton*>(u"tachoBack"_qs));
+    EXPECT_EQ(backs, 1);
 }
 
 // Two weeks of one driver up to the test's "now" (Sunday 20 December 2026, 09:00 UTC): 4 h of

@@ -491,9 +491,16 @@ TEST_F(TachoLinkPanelTest, TheListsCardsNameTheirLinkAndOnlyOwnersDeleteThem)
         window->grab().save(QDir(testing::screenshotDir()).filePath(u"tacho-saved-import-cards-"_qs + suffix + u".png"_qs));
     });
 
+    // The search finds a card by its linked worker's name, though the holder is Ivan Petrov.
+    ASSERT_TRUE(waitUntil([&] { return !owner->account->read(workersStreamProvider).isLoading(); }, 15000));
+    screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->setText(u"  IVANOVA "_qs);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) && !cardOf(screen, unit); }, 15000));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"tachoImportsCount"_qs)->text(), u"1 of 2"_qs);
+    screen->findChild<QLineEdit*>(u"tachoImportSearch"_qs)->setText(u"petrov"_qs);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) && !cardOf(screen, unit); }, 15000)) << "the holder's own name";
+
     // The workers list opens the company's key first. The process holds one key service, as the
     // application holds one account: the next account signs in once this load is over.
-    ASSERT_TRUE(waitUntil([&] { return !owner->account->read(workersStreamProvider).isLoading(); }, 15000));
     Session* member = signIn(u"member"_qs);
     screen = showList(*member);
     ASSERT_TRUE(waitUntil([&] { return cardOf(screen, card) != nullptr; }, 15000));

@@ -1,9 +1,13 @@
 // The sync's answers and the sync-health lines: counts read with their defaults, the refusal
 // texts, the cooldown message, and each account's state (stale after 30 hours, the Eurowag
-// suspension before an error) with its capability.
+// suspension before an error) with its capability; a notified run's lines and the error texts made
+// fit to show.
 
 #include "core/runtime/AppErrors.h"
+#include "tachograph/api/TachoSyncRunNotice.h"
 #include "tachograph/data/TachoSync.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,66 @@ TEST(TachoSync, healthLines)
     const QString withNext = tachoSyncHealthLine({.provider = u"eurowag"_qs, .nextSyncAt = u"2026-12-20T18:00:00Z"_qs}, now,
         Language::english);
     EXPECT_TRUE(withNext.contains(u"\nNext update: "_qs)) << withNext.toStdString();
+}
+
+TEST(TachoSync, notificationErrorTextsHideTheDatabasesWording)
+{
+    const QString fallback = u"fallback"_qs;
+    struct Case {
+        std::optional<QString> text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, fallback},
+        {u"   "_qs, fallback},
+        {u"  Eurowag refused the login \n"_qs, u"Eurowag refused the login"_qs},
+        {u"ERROR: duplicate key value violates unique constraint \"x\""_qs, fallback},
+        {u"Unique Constraint failed"_qs, fallback},
+        {u"new row violates constraint"_qs, fallback},
+        {u"PostgREST error PGRST116"_qs, fallback},
+        {u"SQLSTATE 42501"_qs, fallback},
+        {u"constraint of the provider"_qs, u"constraint of the provider"_qs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(safeNotificationErrorText(c.text, fallback), c.shown) << c.text.value_or(u"(none)"_qs).toStdString();
+}
+
+TEST(TachoSync, aNotifiedRunsLines)
+{
+    TachoSyncRunNotice run{.id = u"r"_qs, .status = u"skipped"_qs, .label = u"GPS"_qs};
+    EXPECT_EQ(tachoSyncRunNoticeLines(run, Language::english), QStringList{u"GPS · No completed sync"_qs}) << "no time, no error";
+    struct Case {
+        const char* status;
+        QString english;
+        QString bulgarian;
+    };
+    const Case cases[] = {
+        {"failed", u"SYNC ERROR"_qs, u"ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"_qs},
+        {"partial", u"Tachograph sync partially completed"_qs, u"Синхронизирането на тахографа завърши частично"_qs},
+        {"success", u"CURRENT"_qs, u"АКТУАЛНО"_qs},
+        {"running", u"No completed sync"_qs, u"Няма завършена синхронизация"_qs},
+    };
+    const Instant started = *Instant::parseIso(u"2026-12-20T07:55:00Z"_qs);
+    const Instant finished = *Instant::parseIso(u"2026-12-20T08:00:00Z"_qs);
+    for (const Case& c : cases) {
+        run.status = QString::fromLatin1(c.status);
+        run.startedAt = started;
+        run.finishedAt = finished;
+        run.errorMessage = u"sqlstate 23505"_qs;
+        const QStringList english = tachoSyncRunNoticeLines(run, Language::english);
+        ASSERT_EQ(english.size(), 3) << c.status;
+        EXPECT_EQ(english[0], u"GPS · "_qs + c.english);
+        EXPECT_EQ(english[1], QLocale(QLocale::English).toString(finished.toDateTime().toLocalTime(), u"dd MMM yyyy HH:mm"_qs));
+        EXPECT_EQ(english[2], u"Some tachograph sources could not be refreshed."_qs);
+        run.finishedAt.reset();
+        run.errorMessage = u"  "_qs;
+        const QStringList bulgarian = tachoSyncRunNoticeLines(run, Language::bulgarian);
+        EXPECT_EQ(bulgarian, (QStringList{u"GPS · "_qs + c.bulgarian,
+                                 QLocale(QLocale::Bulgarian).toString(started.toDateTime().toLocalTime(), u"dd MMM yyyy HH:mm"_qs)}))
+            << c.status << ": the start without a finish, no blank error";
+    }
+    run.errorMessage = u"Eurowag refused one vehicle"_qs;
+    EXPECT_EQ(tachoSyncRunNoticeLines(run, Language::bulgarian).value(2), u"Eurowag refused one vehicle"_qs);
 }
 
 } // namespace

@@ -40,10 +40,8 @@ constexpr TextPair title{"Compliance review", "Проверка за съотв�
 constexpr TextPair subtitle{"Potential findings require human review and documented exceptions",
     "Потенциалните нарушения изискват човешка проверка и документирани изключения"};
 constexpr TextPair refresh{"Refresh findings", "Обнови нарушенията"};
-constexpr TextPair openFailed{"Could not open this notification. Please try again.",
-    "Известието не може да се отвори. Опитайте отново."};
-constexpr TextPair openGone{"This notification is no longer available or you do not have access to it.",
-    "Това известие вече не е налично или нямате достъп до него."};
+using tachoNotificationTexts::openFailed;
+using tachoNotificationTexts::openGone;
 constexpr TextPair unavailable{"Compliance review is unavailable until the tachograph database upgrade is applied.",
     "Проверката за съответствие е недостъпна, докато не бъде приложена актуализацията на базата данни за тахографа."};
 constexpr TextPair none{"No open or reviewed tachograph findings.", "Няма отворени или прегледани нарушения на тахографа."};
@@ -397,6 +395,14 @@ QCoro::Task<void> ComplianceReviewCard::loadFindings()
     m_findingsShown = generation;
     m_findingsLoad = rows ? Load::loaded : Load::failed;
     m_findings = rows.value_or(QList<TachoComplianceFinding>());
+    rebuild();
+}
+
+void ComplianceReviewCard::setCompact(bool compact)
+{
+    if (compact == m_deps.compact)
+        return;
+    m_deps.compact = compact;
     rebuild();
 }
 

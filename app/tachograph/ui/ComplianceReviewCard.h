@@ -77,6 +77,8 @@ public:
 
     // The loads, each on its own: findings, the opened finding, evidence.
     QCoro::Task<void> reload();
+    // Compact shows fewer findings and evidence rows (the narrow page).
+    void setCompact(bool compact);
 
     // The review actions as the buttons run them.
     QCoro::Task<void> markReviewed(TachoComplianceFinding finding);

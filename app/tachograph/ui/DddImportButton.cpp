@@ -71,6 +71,14 @@ void DddImportButton::changeEvent(QEvent* event)
     QPushButton::changeEvent(event);
 }
 
+void DddImportButton::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    refresh();
+}
+
 void DddImportButton::refresh()
 {
     using namespace dddImportButtonTexts;

@@ -35,6 +35,8 @@ public:
 
     // The press: choose, read, import, open.
     QCoro::Task<void> runImport();
+    // The small form (the narrow page's title bar) or the full one.
+    void setCompact(bool compact);
 
 protected:
     void changeEvent(QEvent* event) override;

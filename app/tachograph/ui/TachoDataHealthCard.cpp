@@ -53,6 +53,7 @@ constexpr TextPair check{"CHECK", "ПРОВЕРКА"};
 constexpr TextPair stale{"STALE", "СТАРО"};
 constexpr TextPair syncError{"SYNC ERROR", "ГРЕШКА ПРИ СИНХРОНИЗАЦИЯ"};
 constexpr TextPair noData{"NO DATA", "НЯМА ДАННИ"};
+constexpr TextPair selectedRun{"Selected synchronization", "Избрана синхронизация"};
 } // namespace dataHealthTexts
 
 namespace {
@@ -71,6 +72,17 @@ std::pair<TextPair, QColor> badgeOf(TachoDataHealthStatus status, const AppPalet
     case TachoDataHealthStatus::noData: break;
     }
     return {noData, palette.neutral600};
+}
+
+// A thin bar that runs while a read is under way.
+QProgressBar* loadingBar(const QString& objectName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
 }
 
 QString dayText(QDate day, const AppStrings& s)
@@ -158,8 +170,8 @@ int tachoHealthColumns(int width)
     return width >= 1200 ? 3 : 2;
 }
 
-TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compact, QWidget* parent)
-    : QFrame(parent), m_account(account), m_compact(compact)
+TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compact, QWidget* parent, std::optional<QString> syncRunId)
+    : QFrame(parent), m_account(account), m_compact(compact), m_syncRunId(std::move(syncRunId))
 {
     setObjectName(QStringLiteral("tachoDataHealthCard"));
     setFrameShape(QFrame::StyledPanel);
@@ -184,6 +196,11 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     });
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     layout->addLayout(header);
+    m_selected = new QWidget(this);
+    auto* selected = new QVBoxLayout(m_selected);
+    selected->setContentsMargins(0, 8, 0, 0);
+    m_selected->setVisible(m_syncRunId.has_value());
+    layout->addWidget(m_selected);
     m_syncLines = plainTextLabel(QString(), QStringLiteral("tachoSyncHealth"), this);
     m_syncLines->setWordWrap(true);
     layout->addWidget(m_syncLines);
@@ -194,6 +211,9 @@ TachoDataHealthCard::TachoDataHealthCard(ProviderContainer* account, bool compac
     rebuild();
     if (m_account)
         startOwnedTask(this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
+    // The opened run is read once; only its retry reads it again.
+    if (m_account && m_syncRunId)
+        startOwnedTask(this, QStringLiteral("tachoSelectedSyncRun"), [this] { return loadSelectedRun(); });
     if (m_account)
         reloadOnTachoLinkChange(*m_account, this, QStringLiteral("tachoDataHealth"), [this] { return reload(); });
 }
@@ -266,10 +286,97 @@ QCoro::Task<void> TachoDataHealthCard::loadSyncHealth()
     rebuild();
 }
 
+QCoro::Task<void> TachoDataHealthCard::loadSelectedRun()
+{
+    QPointer<TachoDataHealthCard> self(this);
+    const quint64 generation = ++m_selectedGeneration;
+    m_selectedLoad = Load::loading;
+    rebuildSelectedRun();
+    const QString companyId = m_account->read(profileCompanyIdProvider).value_or(QString());
+    std::optional<TachoSyncRunNotice> run;
+    bool failed = false;
+    if (!companyId.isEmpty()) {
+        try {
+            run = co_await loadSyncRunById(m_account->read(backendClientProvider), companyId, *m_syncRunId);
+        } catch (...) {
+            failed = true;
+            qWarning().noquote() << "The notification's tachograph sync run could not be loaded:" << failureText(std::current_exception());
+        }
+    }
+    if (!self || generation != m_selectedGeneration)
+        co_return;
+    m_selectedLoad = failed ? Load::failed : Load::loaded;
+    m_selectedRun = run;
+    rebuildSelectedRun();
+}
+
+void TachoDataHealthCard::rebuildSelectedRun()
+{
+    using namespace dataHealthTexts;
+    if (!m_syncRunId)
+        return;
+    QLayout* layout = m_selected->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+    const AppStrings& s = AppStrings::of(this);
+    const AppPalette& palette = AppPalette::of(this);
+    if (m_selectedLoad == Load::loading) {
+        layout->addWidget(loadingBar(QStringLiteral("tachoSelectedSyncLoading"), m_selected));
+        return;
+    }
+    if (m_selectedLoad == Load::failed) {
+        auto* line = new QWidget(m_selected);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = plainTextLabel(s(tachoNotificationTexts::openFailed), QStringLiteral("tachoSelectedSyncFailed"), line);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        auto* retry = new QToolButton(line);
+        retry->setObjectName(QStringLiteral("tachoSelectedSyncRetry"));
+        retry->setIcon(materialIconOf(materialIcon::refresh, palette.neutral700, 20));
+        connect(retry, &QToolButton::clicked, this, [this] {
+            startOwnedTask(this, QStringLiteral("tachoSelectedSyncRun"), [this] { return loadSelectedRun(); });
+        });
+        row->addWidget(retry);
+        layout->addWidget(line);
+        return;
+    }
+    if (!m_selectedRun) {
+        QLabel* gone = plainTextLabel(s(tachoNotificationTexts::openGone), QStringLiteral("tachoSelectedSyncGone"), m_selected);
+        gone->setWordWrap(true);
+        layout->addWidget(gone);
+        return;
+    }
+    // Highlighted, full width, named after the run so that the page can bring it into view.
+    const QString name = QStringLiteral("notification-sync-") + m_selectedRun->id;
+    auto* box = new QFrame(m_selected);
+    box->setObjectName(name);
+    QColor tint = palette.accent;
+    tint.setAlphaF(0.08);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 8px; background: %3; }")
+                           .arg(name, palette.accent.name(), tint.name(QColor::HexArgb)));
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(12, 10, 12, 10);
+    QLabel* heading = plainTextLabel(s(selectedRun), QStringLiteral("tachoSelectedSyncTitle"), box);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    inner->addWidget(heading);
+    for (const QString& text : tachoSyncRunNoticeLines(*m_selectedRun, s.language())) {
+        QLabel* line = plainTextLabel(text, QStringLiteral("tachoSelectedSyncLine"), box);
+        line->setWordWrap(true);
+        inner->addWidget(line);
+    }
+    layout->addWidget(box);
+}
+
 void TachoDataHealthCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         rebuild();
+        rebuildSelectedRun();
+    }
     QFrame::changeEvent(event);
 }
 
@@ -313,12 +420,7 @@ void TachoDataHealthCard::rebuild()
     m_columns = m_compact ? 1 : tachoHealthColumns(m_body->width());
     m_grid->setSpacing(m_compact ? kCompactGap : kCardGap);
     if (m_subjectsLoad == Load::loading) {
-        auto* bar = new QProgressBar(m_body);
-        bar->setObjectName(QStringLiteral("tachoDataHealthLoading"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        m_grid->addWidget(bar, 0, 0);
+        m_grid->addWidget(loadingBar(QStringLiteral("tachoDataHealthLoading"), m_body), 0, 0);
         return;
     }
     if (m_subjectsLoad == Load::failed || m_subjects.isEmpty()) {

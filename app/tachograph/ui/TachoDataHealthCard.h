@@ -6,6 +6,7 @@
 #ifndef Q_MOC_RUN
 #include "tachograph/data/TachoDataHealth.h"
 #include "tachograph/data/TachoSync.h"
+#include "tachograph/api/TachoSyncRunNotice.h"
 #endif
 
 #include <QFrame>
@@ -40,7 +41,9 @@ int tachoHealthColumns(int width);
 class TachoDataHealthCard : public QFrame {
     Q_OBJECT
 public:
-    TachoDataHealthCard(ProviderContainer* account, bool compact, QWidget* parent = nullptr);
+    // `syncRunId`: the sync run a notification opened, shown above the providers' lines.
+    TachoDataHealthCard(ProviderContainer* account, bool compact, QWidget* parent = nullptr,
+                        std::optional<QString> syncRunId = std::nullopt);
     ~TachoDataHealthCard() override;
 
     void setCompact(bool compact);
@@ -55,7 +58,9 @@ private:
     enum class Load { loading, loaded, failed };
     QCoro::Task<void> loadSubjects();
     QCoro::Task<void> loadSyncHealth();
+    QCoro::Task<void> loadSelectedRun();
     void rebuild();
+    void rebuildSelectedRun();
 
     ProviderContainer* m_account = nullptr;
     bool m_compact = false;
@@ -63,6 +68,11 @@ private:
     QLabel* m_subtitle = nullptr;
     QToolButton* m_refresh = nullptr;
     QLabel* m_syncLines = nullptr;
+    std::optional<QString> m_syncRunId;
+    QWidget* m_selected = nullptr;
+    Load m_selectedLoad = Load::loading;
+    std::optional<TachoSyncRunNotice> m_selectedRun;
+    quint64 m_selectedGeneration = 0;
     QWidget* m_body = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_columns = 0;

@@ -31,6 +31,10 @@
 #include "people/api/PeopleProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/CompactBlocks.h"
+
+#include <QScrollBar>
+#include <QTimer>
 
 #include <QDialog>
 
@@ -104,22 +108,30 @@ QList<T> loadedList(ProviderContainer& account, const Provider<AsyncValue<QList<
 
 } // namespace
 
-TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, std::optional<QString> openedFindingId,
-                         TachoExportTarget exportTarget)
+TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, TachoRouteArguments opened,
+                         TachoExportTarget exportTarget, std::function<void()> back)
     : QWidget(parent), m_deps(deps), m_exportTarget(std::move(exportTarget))
 {
     setObjectName(QStringLiteral("tachoScreen"));
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
-    // The title above its actions, which wrap on a narrow window.
+    // The title above its actions, which wrap on a narrow window; the narrow one has a way back.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(4);
+    if (back) {
+        m_back = new AppBackButton(std::move(back), this);
+        m_back->setObjectName(QStringLiteral("tachoBack"));
+        titleRow->addWidget(m_back, 0, Qt::AlignVCenter);
+    }
     m_title = tachoPageTitle(QStringLiteral("tachoTitle"), this);
     m_title->setWordWrap(true);
-    layout->addWidget(m_title);
+    titleRow->addWidget(m_title, 1);
+    layout->addLayout(titleRow);
     auto* actionsHost = new QWidget(this);
     auto* actions = new FlowLayout(actionsHost, 8);
     actions->setContentsMargins(0, 8, 0, 0);
-    auto* sync = new TachoSyncButton(m_deps.account, [this] {
+    auto* sync = m_sync = new TachoSyncButton(m_deps.account, [this] {
         if (m_live)
             m_live->refresh();
         if (m_dataHealth)
@@ -149,7 +161,7 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     });
     banner->addWidget(m_issueRetry);
     layout->addWidget(m_issueBanner);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -158,19 +170,23 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     if (m_deps.account) {
         auto* hours = new DriverHoursCard(m_deps.account, content);
         contentLayout->addWidget(hours);
-        m_dataHealth = new TachoDataHealthCard(m_deps.account, false, content);
+        m_dataHealth = new TachoDataHealthCard(m_deps.account, false, content, opened.syncRunId);
         contentLayout->addWidget(m_dataHealth);
         contentLayout->addWidget(new GpsTachoSnapshotsCard(m_deps.account, content));
         ComplianceReviewCard::Dependencies review;
         review.account = m_deps.account;
-        review.compact = true;
-        review.openedFindingId = std::move(openedFindingId);
+        review.openedFindingId = opened.findingId;
         // A review changes the drivers' counts of open findings.
         review.findingsChanged = [hours] {
             startOwnedTask(hours, QStringLiteral("driverHours"), [hours] { return hours->reload(); });
         };
         m_review = new ComplianceReviewCard(std::move(review), content);
         contentLayout->addWidget(m_review);
+        // A finding wins over a sync run; the page is made again for every notification tap.
+        if (opened.findingId)
+            m_revealed = m_review;
+        else if (opened.syncRunId)
+            m_revealed = m_dataHealth;
     }
     auto* overviewHost = new QWidget(content);
     m_overview = new QVBoxLayout(overviewHost);
@@ -184,6 +200,14 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
     contentLayout->addWidget(m_rowsHost, 1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    if (m_revealed) {
+        m_revealPinned = true;
+        content->installEventFilter(this);
+        // Any scroll of the user's own lets the card go.
+        connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealPinned = false; });
+        connect(scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_revealPinned = false; });
+        QTimer::singleShot(0, this, [this] { reveal(); });
+    }
     if (m_deps.account) {
         m_live = &m_deps.account->read(tachoImportsLiveProvider);
         m_relay = std::make_unique<QObject>();
@@ -191,10 +215,44 @@ TachoScreen::TachoScreen(DddImportButton::Dependencies deps, QWidget* parent, st
         // The cards offer the delete to owners and admins.
         m_deps.account->listen(currentCompanyMemberProvider, [this] { rebuild(); }).release()->setParent(this);
     }
+    applyWidth();
     rebuild();
 }
 
 TachoScreen::~TachoScreen() = default;
+
+bool TachoScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The cards above the revealed one grow as they load: it is brought back into view.
+    if (event->type() == QEvent::Resize && m_revealPinned && !m_revealing)
+        QTimer::singleShot(0, this, [this] { reveal(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void TachoScreen::reveal()
+{
+    if (!m_revealed || !m_revealPinned || !m_scroll->widget())
+        return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int top = m_revealed->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+    const int target = std::clamp(top - int(m_scroll->viewport()->height() * 0.05), bar->minimum(), bar->maximum());
+    m_revealing = true;
+    bar->setValue(target);
+    m_revealing = false;
+}
+
+void TachoScreen::applyWidth()
+{
+    const bool narrow = width() < 600;
+    if (m_back)
+        m_back->setVisible(narrow);
+    m_sync->setCompact(narrow);
+    m_import->setCompact(narrow);
+    if (m_dataHealth)
+        m_dataHealth->setCompact(narrow);
+    if (m_review)
+        m_review->setCompact(narrow);
+}
 
 QWidget* TachoScreen::loadingPlaceholders(QWidget* parent) const
 {
@@ -325,8 +383,7 @@ QWidget* TachoScreen::buildSectionHead(QWidget* parent)
 void TachoScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_dataHealth)
-        m_dataHealth->setCompact(width() < 600);
+    applyWidth();
     const int columns = width() < 600 ? 0 : savedImportsGrid(m_rowsHost->width()).columns;
     if (columns != m_columns)
         rebuild();
@@ -533,9 +590,31 @@ void TachoScreen::rebuild()
         }
         startOwnedTask(this, QStringLiteral("tachoImportSummaries"), [this, unasked] { return loadSummaries(unasked); });
     }
+    // The cards name the linked worker or truck, and the search finds an import by its worker's
+    // name: the live lists are followed once an import links one.
+    bool workerLinks = false;
+    bool truckLinks = false;
+    for (const TachoImportRecord& record : *imports) {
+        workerLinks = workerLinks || record.workerId.has_value();
+        truckLinks = truckLinks || record.truckId.has_value();
+    }
+    if (m_deps.account && workerLinks && !m_watchingWorkers) {
+        m_watchingWorkers = true;
+        m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    if (m_deps.account && truckLinks && !m_watchingTrucks) {
+        m_watchingTrucks = true;
+        m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
+    }
+    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
+    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
+    QHash<QString, QString> workerNames;
+    for (const Worker& worker : workers)
+        workerNames.insert(worker.id, worker.name.toLower());
+
     // The search, the chips and the count.
     const bool wide = width() >= 600;
-    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text());
+    const QList<TachoImportRecord> shown = filterSavedImports(*imports, m_filter, m_search->text(), workerNames);
     const bool filtered = m_filter != TachoImportFilter::all || !m_search->text().trimmed().isEmpty();
     m_search->setPlaceholderText(s(searchHint));
     m_searchClear->setToolTip(s(clearSearch));
@@ -570,23 +649,6 @@ void TachoScreen::rebuild()
     grid->setSpacing(wide ? 16 : 12);
     m_rows->addWidget(gridHost);
     int index = 0;
-    // The cards name the linked worker or truck: the live lists are followed once an import links one.
-    bool workerLinks = false;
-    bool truckLinks = false;
-    for (const TachoImportRecord& record : shown) {
-        workerLinks = workerLinks || record.workerId.has_value();
-        truckLinks = truckLinks || record.truckId.has_value();
-    }
-    if (m_deps.account && workerLinks && !m_watchingWorkers) {
-        m_watchingWorkers = true;
-        m_deps.account->listen(workersStreamProvider, [this] { rebuild(); }).release()->setParent(this);
-    }
-    if (m_deps.account && truckLinks && !m_watchingTrucks) {
-        m_watchingTrucks = true;
-        m_deps.account->listen(fleetTrucksStreamProvider, [this] { rebuild(); }).release()->setParent(this);
-    }
-    const QList<Worker> workers = m_watchingWorkers ? loadedList(*m_deps.account, workersStreamProvider) : QList<Worker>();
-    const QList<Truck> vehicles = m_watchingTrucks ? loadedList(*m_deps.account, fleetTrucksStreamProvider) : QList<Truck>();
     const bool manager = m_deps.account && isTachoManager(*m_deps.account);
     for (const TachoImportRecord& record : shown) {
         SavedImportCardInput input;

@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/enums/StartupEnums.h"
+#include "domain/common/RouteArguments.h"
 #include "tachograph/data/TachoRangeFiles.h"
 #include "tachograph/data/TachoRepository.h"
 #include "tachograph/live/SavedImportsFilter.h"
@@ -14,6 +15,7 @@
 #include "tachograph/ui/DddImportButton.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -25,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -32,6 +35,7 @@ namespace quorvane {
 class ComplianceReviewCard;
 class TachoDataHealthCard;
 class TachoImportsLive;
+class TachoSyncButton;
 
 // Where the overview's Excel export goes: the documents folder (empty when there is none) and
 // the hand-over of the saved file to the system, which throws when it cannot start.
@@ -43,8 +47,10 @@ struct TachoExportTarget {
 class TachoScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr,
-                         std::optional<QString> openedFindingId = std::nullopt, TachoExportTarget exportTarget = {});
+    // `opened`: the finding or sync run a notification opened, brought into view. `back`: the
+    // narrow layout's back arrow (none without it).
+    explicit TachoScreen(DddImportButton::Dependencies deps, QWidget* parent = nullptr, TachoRouteArguments opened = {},
+                         TachoExportTarget exportTarget = {}, std::function<void()> back = {});
 
     // The overview's export of its range: the workbook saved and opened, or why not.
     QCoro::Task<void> exportRange();
@@ -52,10 +58,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    // The narrow or wide forms of the title bar and the cards.
+    void applyWidth();
+    // Scrolls the notification's card to 5 % below the top of the view.
+    void reveal();
     QWidget* buildSectionHead(QWidget* parent);
     QWidget* loadingPlaceholders(QWidget* parent) const;
     // The card of a company without saved imports, with its own import button.
@@ -74,6 +85,14 @@ private:
     DddImportButton::Dependencies m_deps;
     QLabel* m_title = nullptr;
     DddImportButton* m_import = nullptr;
+    TachoSyncButton* m_sync = nullptr;
+    QWidget* m_back = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    // The card a notification opened; kept in view while the cards above it load, until the
+    // user scrolls.
+    QPointer<QWidget> m_revealed;
+    bool m_revealPinned = false;
+    bool m_revealing = false;
     QWidget* m_issueBanner = nullptr;
     QLabel* m_issue = nullptr;
     QPushButton* m_issueRetry = nullptr;

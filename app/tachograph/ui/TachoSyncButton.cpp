@@ -19,6 +19,8 @@ namespace quorvane {
 namespace tachoSyncButtonTexts {
 constexpr TextPair syncNow{"Sync now", "Синхронизирай сега"};
 constexpr TextPair syncing{"Syncing...", "Синхронизиране..."};
+constexpr TextPair syncTooltip{"Sync tachograph APIs", "Синхронизирай API на тахографа"};
+constexpr TextPair syncingTooltip{"Syncing tachograph data", "Синхронизиране на данните от тахографа"};
 constexpr TextPair failed{"Tachograph sync failed: ", "Синхронизирането на тахографа неуспешно: "};
 } // namespace tachoSyncButtonTexts
 
@@ -48,10 +50,25 @@ void TachoSyncButton::refresh()
     using namespace tachoSyncButtonTexts;
     setVisible(m_account && isTachoManager(*m_account));
     const AppStrings& s = AppStrings::of(this);
-    setText(s(m_syncing ? syncing : syncNow));
-    setIcon(materialIconOf(m_syncing ? materialIcon::refresh : materialIcon::sync, palette().color(QPalette::ButtonText),
-        m_syncing ? 16 : 18));
+    if (m_compact) {
+        setText(QString());
+        setToolTip(s(m_syncing ? syncingTooltip : syncTooltip));
+        setIcon(materialIconOf(m_syncing ? materialIcon::refresh : materialIcon::sync, palette().color(QPalette::ButtonText), 18));
+    } else {
+        setText(s(m_syncing ? syncing : syncNow));
+        setToolTip(QString());
+        setIcon(materialIconOf(m_syncing ? materialIcon::refresh : materialIcon::sync, palette().color(QPalette::ButtonText),
+            m_syncing ? 16 : 18));
+    }
     setEnabled(!m_syncing);
+}
+
+void TachoSyncButton::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    refresh();
 }
 
 QCoro::Task<void> TachoSyncButton::runSync()

@@ -24,6 +24,8 @@ public:
     ~TachoSyncButton() override;
 
     QCoro::Task<void> runSync();
+    // Compact: the icon alone with a tooltip (the narrow page's title bar).
+    void setCompact(bool compact);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,6 +36,7 @@ private:
     ProviderContainer* m_account = nullptr;
     std::function<void()> m_synced;
     bool m_syncing = false;
+    bool m_compact = false;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };
 
