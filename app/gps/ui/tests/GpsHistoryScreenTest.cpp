@@ -696,6 +696,50 @@ TEST(GpsHistoryScreen, TheDayHeaderStaysPinnedOverTheScrolledRangesAndTheNextDay
     EXPECT_FALSE(pinned->isVisible());
 }
 
+TEST(GpsHistoryScreen, APointsCardFollowsThePointerAndAClickPinsIt)
+{
+    Host host;
+    const QList<GpsHistoryPoint> points = dayWithStops();
+    GpsHistoryScreen* screen = openYesterday(host, points);
+    ASSERT_TRUE(showing(screen, u"gps-history-content"_s));
+    TileMapWidget* map = screen->workspace()->historyMap()->map();
+    const GpsHistoryPoint& driving = points[3];
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    QCoreApplication::processEvents();
+    const QPoint onPoint = map->toScreen({driving.position.latitude, driving.position.longitude}).toPoint();
+    const QPoint aside = onPoint + QPoint(0, 70);
+    const auto card = [&] { return screen->findChild<QLabel*>(u"gps-history-point-card"_s); };
+
+    // Below zoom 12 the points are not drawn, and hovering their place shows nothing.
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 11);
+    QTest::mouseMove(map, onPoint);
+    QTest::qWait(20);
+    EXPECT_EQ(card(), nullptr);
+    map->setCamera({driving.position.latitude, driving.position.longitude}, 13);
+    QTest::mouseMove(map, aside);
+
+    // Resting on the point shows its card; leaving the points closes it shortly after.
+    QTest::mouseMove(map, onPoint);
+    ASSERT_TRUE(eventually([&] { return card() && card()->isVisible(); }));
+    EXPECT_TRUE(card()->text().startsWith(u"Point 4\nMoving\n"_s)) << card()->text().toStdString();
+    QTest::mouseMove(map, aside);
+    EXPECT_TRUE(card()->isVisible()) << "not at once";
+    EXPECT_TRUE(eventually([&] { return !card()->isVisible(); }, 2000));
+
+    // A click pins it: leaving the points no longer closes it; a click on the map does.
+    QTest::mouseMove(map, onPoint);
+    ASSERT_TRUE(eventually([&] { return card()->isVisible(); }));
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, onPoint);
+    QTest::mouseMove(map, aside);
+    QTest::qWait(GpsHistoryMap::kHoverCloseMs * 3);
+    EXPECT_TRUE(card()->isVisible());
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, aside);
+    EXPECT_FALSE(card()->isVisible());
+    // Once unpinned it follows the pointer again.
+    QTest::mouseMove(map, onPoint);
+    EXPECT_TRUE(eventually([&] { return card()->isVisible(); }));
+}
+
 TEST(GpsHistoryScreen, TheSummaryOpensIntoItsFullCardAndEveryRangeShowsItsFigures)
 {
     Host host;
